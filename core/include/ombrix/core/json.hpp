@@ -1,0 +1,36 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <string_view>
+
+#include "ombrix/core/error.hpp"
+
+namespace ombrix::core {
+
+// Objects keep their keys in insertion order, which is the order they are
+// written in.
+using Json = nlohmann::ordered_json;
+
+// Strict reading: exactly one JSON value with nothing but white space after
+// it, no duplicate keys in any object, integers and floats kept apart.
+// Errors carry "line L column C".
+Result<Json> parse_json_strict(std::string_view text);
+
+// Pretty form: two-space indentation, one member per line, "[]" and "{}"
+// for empty containers. Floats are printed in their shortest exact form
+// (as 32-bit floats when the value is one) with ".0" on whole values;
+// strings keep non-ASCII text as is.
+std::string write_json_pretty(const Json& value);
+std::string write_json_compact(const Json& value);
+
+// Shortest text of a float as the writer prints it ("1.0", "0.1", "2.5").
+std::string format_json_float(double value);
+
+// A record read either as an object or as an array of its fields in their
+// declared order: returns the member `name` at `index` when `record` is an
+// array, else the member by name; null when absent.
+const Json* record_field(const Json& record, std::string_view name, size_t index);
+
+}  // namespace ombrix::core

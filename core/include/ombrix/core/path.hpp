@@ -1,0 +1,48 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ombrix/core/error.hpp"
+
+namespace ombrix::core {
+
+namespace fs = std::filesystem;
+
+// Component-wise prefix test: "/a/bc" does not start with "/a/b", and
+// trailing separators or "." components do not matter.
+bool path_starts_with(const fs::path& path, const fs::path& prefix);
+
+// The path with `prefix` removed component-wise, or nothing when `path`
+// does not start with it. Stripping a path from itself gives an empty path.
+std::optional<fs::path> strip_path_prefix(const fs::path& path, const fs::path& prefix);
+
+// The path in double quotes with quotes, backslashes, control characters
+// and invalid UTF-8 bytes escaped — the form error messages show.
+std::string quoted_path(const fs::path& path);
+
+// The final component as UTF-8 text, or nothing when there is none or it is
+// not valid UTF-8.
+std::optional<std::string> file_name_utf8(const fs::path& path);
+
+// Extension and stem rules: the extension is the text after the last dot of
+// the file name when that dot is not its first character ("a.md" → "md",
+// ".md" → none, "a." → ""); the stem is the rest.
+std::optional<std::string> file_extension(const fs::path& path);
+std::optional<std::string> file_stem(const fs::path& path);
+
+// ASCII-lower-cased extension, empty when there is none.
+std::string lower_extension(const fs::path& path);
+
+// Resolves `candidate` (relative to `root`, or absolute) and confines it to
+// `root`: ".." escapes, absolute paths elsewhere and symbolic links whose
+// target leaves the root are refused. Returns the lexically normal absolute
+// path inside the root.
+Result<fs::path> confine_to_root(const fs::path& root, const fs::path& candidate);
+
+// Canonical form when it can be computed, the path unchanged otherwise.
+fs::path canonical_or_same(const fs::path& path);
+
+}  // namespace ombrix::core

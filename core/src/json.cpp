@@ -1,0 +1,241 @@
+#include "ombrix/core/json.hpp"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+namespace ombrix::core {
+
+namespace {
+
+// Builds the document from SAX events and rejects duplicate keys.
+class StrictBuilder : public nlohmann::json_sax<Json> {
+public:
+    explicit StrictBuilder(Json& root) : root_(root) {}
+
+    bool null() override { return put(Json(nullptr)); }
+    bool boolean(bool v) override { return put(Json(v)); }
+    bool number_integer(number_integer_t v) override { return put(Json(v)); }
+    bool number_unsigned(number_unsigned_t v) override { return put(Json(v)); }
+    bool number_float(number_float_t v, const string_t&) override { return put(Json(v)); }
+    bool string(string_t& v) override { return put(Json(std::move(v))); }
+    bool binary(binary_t&) override { return false; }
+
+    bool start_object(std::size_t) override {
+        Json* made = place(Json::object());
+        if (!made) return false;
+        stack_.push_back(made);
+        return true;
+    }
+    bool key(string_t& k) override {
+        Json* object = stack_.back();
+        if (object->contains(k)) {
+            duplicate_key_ = k;
+            return false;
+        }
+        pending_key_ = std::move(k);
+        return true;
+    }
+    bool end_object() override {
+        stack_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        Json* made = place(Json::array());
+        if (!made) return false;
+        stack_.push_back(made);
+        return true;
+    }
+    bool end_array() override {
+        stack_.pop_back();
+        return true;
+    }
+    bool parse_error(std::size_t position, const std::string&,
+                     const nlohmann::detail::exception& ex) override {
+        error_position_ = position;
+        error_text_ = ex.what();
+        return false;
+    }
+
+    const std::string& duplicate_key() const { return duplicate_key_; }
+    size_t error_position() const { return error_position_; }
+    const std::string& error_text() const { return error_text_; }
+
+private:
+    bool put(Json value) { return place(std::move(value)) != nullptr; }
+
+    Json* place(Json value) {
+        if (stack_.empty()) {
+            root_ = std::move(value);
+            return &root_;
+        }
+        Json* parent = stack_.back();
+        if (parent->is_array()) {
+            parent->push_back(std::move(value));
+            return &parent->back();
+        }
+        auto [it, inserted] = parent->emplace(pending_key_, std::move(value));
+        return &it.value();
+    }
+
+    Json& root_;
+    std::vector<Json*> stack_;
+    std::string pending_key_;
+    std::string duplicate_key_;
+    size_t error_position_ = 0;
+    std::string error_text_;
+};
+
+std::pair<size_t, size_t> line_and_column(std::string_view text, size_t position) {
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i < position && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return {line, column};
+}
+
+void write_string(std::string& out, const std::string& s) {
+    out.push_back('"');
+    for (char ch : s) {
+        auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            default:
+                if (c < 0x20) {
+                    out += fmt::format("\\u{:04x}", c);
+                } else {
+                    out.push_back(ch);
+                }
+        }
+    }
+    out.push_back('"');
+}
+
+void write_value(std::string& out, const Json& v, int indent, int depth) {
+    auto newline = [&](int d) {
+        if (indent < 0) return;
+        out.push_back('\n');
+        out.append(static_cast<size_t>(d * indent), ' ');
+    };
+    switch (v.type()) {
+        case Json::value_t::null: out += "null"; break;
+        case Json::value_t::boolean: out += v.get<bool>() ? "true" : "false"; break;
+        case Json::value_t::number_integer: out += fmt::format("{}", v.get<int64_t>()); break;
+        case Json::value_t::number_unsigned: out += fmt::format("{}", v.get<uint64_t>()); break;
+        case Json::value_t::number_float: out += format_json_float(v.get<double>()); break;
+        case Json::value_t::string: write_string(out, v.get_ref<const std::string&>()); break;
+        case Json::value_t::array: {
+            if (v.empty()) {
+                out += "[]";
+                break;
+            }
+            out.push_back('[');
+            bool first = true;
+            for (const auto& item : v) {
+                if (!first) out.push_back(',');
+                first = false;
+                newline(depth + 1);
+                write_value(out, item, indent, depth + 1);
+            }
+            newline(depth);
+            out.push_back(']');
+            break;
+        }
+        case Json::value_t::object: {
+            if (v.empty()) {
+                out += "{}";
+                break;
+            }
+            out.push_back('{');
+            bool first = true;
+            for (auto it = v.begin(); it != v.end(); ++it) {
+                if (!first) out.push_back(',');
+                first = false;
+                newline(depth + 1);
+                write_string(out, it.key());
+                out += indent < 0 ? ":" : ": ";
+                write_value(out, it.value(), indent, depth + 1);
+            }
+            newline(depth);
+            out.push_back('}');
+            break;
+        }
+        case Json::value_t::binary:
+        case Json::value_t::discarded: out += "null"; break;
+    }
+}
+
+}  // namespace
+
+Result<Json> parse_json_strict(std::string_view text) {
+    Json root;
+    StrictBuilder builder(root);
+    bool ok = false;
+    try {
+        ok = Json::sax_parse(text.begin(), text.end(), &builder, Json::input_format_t::json, true);
+    } catch (const std::exception& ex) {
+        return fail(fmt::format("Invalid JSON: {}", ex.what()));
+    }
+    if (ok) return root;
+    if (!builder.duplicate_key().empty()) {
+        return fail(fmt::format("Invalid JSON: duplicate key \"{}\"", builder.duplicate_key()));
+    }
+    auto [line, column] = line_and_column(text, builder.error_position() == 0
+                                                    ? 0
+                                                    : builder.error_position() - 1);
+    return fail(fmt::format("Invalid JSON at line {} column {}: {}", line, column,
+                            builder.error_text()));
+}
+
+std::string format_json_float(double value) {
+    if (!std::isfinite(value)) return "null";
+    char buf[64];
+    std::to_chars_result res;
+    auto as_float = static_cast<float>(value);
+    if (static_cast<double>(as_float) == value) {
+        res = std::to_chars(buf, buf + sizeof buf, as_float);
+    } else {
+        res = std::to_chars(buf, buf + sizeof buf, value);
+    }
+    std::string out(buf, res.ptr);
+    if (out.find_first_of(".eE") == std::string::npos) out += ".0";
+    return out;
+}
+
+std::string write_json_pretty(const Json& value) {
+    std::string out;
+    write_value(out, value, 2, 0);
+    return out;
+}
+
+std::string write_json_compact(const Json& value) {
+    std::string out;
+    write_value(out, value, -1, 0);
+    return out;
+}
+
+const Json* record_field(const Json& record, std::string_view name, size_t index) {
+    if (record.is_array()) {
+        return index < record.size() ? &record[index] : nullptr;
+    }
+    if (record.is_object()) {
+        auto it = record.find(std::string(name));
+        return it == record.end() ? nullptr : &it.value();
+    }
+    return nullptr;
+}
+
+}  // namespace ombrix::core

@@ -1,0 +1,155 @@
+#include "ombrix/core/path.hpp"
+
+#include <fmt/format.h>
+
+#include <vector>
+
+#include "ombrix/core/unicode.hpp"
+
+namespace ombrix::core {
+
+namespace {
+
+// Components as the comparisons see them: empty elements (trailing
+// separators) and "." after the first component are skipped.
+std::vector<fs::path> significant_components(const fs::path& path) {
+    std::vector<fs::path> out;
+    for (const auto& part : path) {
+        const auto& native = part.native();
+        if (native.empty()) continue;
+        if (native == "." && !out.empty()) continue;
+        out.push_back(part);
+    }
+    return out;
+}
+
+}  // namespace
+
+bool path_starts_with(const fs::path& path, const fs::path& prefix) {
+    return strip_path_prefix(path, prefix).has_value();
+}
+
+std::optional<fs::path> strip_path_prefix(const fs::path& path, const fs::path& prefix) {
+    auto parts = significant_components(path);
+    auto prefix_parts = significant_components(prefix);
+    if (prefix_parts.size() > parts.size()) return std::nullopt;
+    for (size_t i = 0; i < prefix_parts.size(); ++i) {
+        if (parts[i] != prefix_parts[i]) return std::nullopt;
+    }
+    fs::path rest;
+    for (size_t i = prefix_parts.size(); i < parts.size(); ++i) rest /= parts[i];
+    return rest;
+}
+
+std::string quoted_path(const fs::path& path) {
+    const std::string& raw = path.native();
+    std::string out;
+    out.reserve(raw.size() + 2);
+    out.push_back('"');
+    size_t i = 0;
+    while (i < raw.size()) {
+        size_t start = i;
+        auto cp = decode_utf8(raw, i);
+        if (!cp) {
+            out += fmt::format("\\x{:02x}", static_cast<unsigned char>(raw[start]));
+            i = start + 1;
+            continue;
+        }
+        switch (*cp) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\0': out += "\\0"; break;
+            default:
+                if (*cp < 0x20 || *cp == 0x7f) {
+                    out += fmt::format("\\u{{{:x}}}", static_cast<unsigned>(*cp));
+                } else {
+                    out.append(raw, start, i - start);
+                }
+        }
+    }
+    out.push_back('"');
+    return out;
+}
+
+std::optional<std::string> file_name_utf8(const fs::path& path) {
+    auto parts = significant_components(path);
+    if (parts.empty()) return std::nullopt;
+    const std::string& name = parts.back().native();
+    if (name == "." || name == ".." || name == "/") return std::nullopt;
+    if (!is_valid_utf8(name)) return std::nullopt;
+    return name;
+}
+
+namespace {
+
+// Splits a file name at its last dot; `.hidden` has no extension.
+std::pair<std::string, std::optional<std::string>> split_name(const std::string& name) {
+    if (name == "..") return {name, std::nullopt};
+    auto dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) return {name, std::nullopt};
+    return {name.substr(0, dot), name.substr(dot + 1)};
+}
+
+std::optional<std::string> raw_file_name(const fs::path& path) {
+    auto parts = significant_components(path);
+    if (parts.empty()) return std::nullopt;
+    const std::string& name = parts.back().native();
+    if (name == "." || name == ".." || name == "/") return std::nullopt;
+    return name;
+}
+
+}  // namespace
+
+std::optional<std::string> file_extension(const fs::path& path) {
+    auto name = raw_file_name(path);
+    if (!name) return std::nullopt;
+    return split_name(*name).second;
+}
+
+std::optional<std::string> file_stem(const fs::path& path) {
+    auto name = raw_file_name(path);
+    if (!name) return std::nullopt;
+    return split_name(*name).first;
+}
+
+std::string lower_extension(const fs::path& path) {
+    auto ext = file_extension(path);
+    if (!ext) return {};
+    return ascii_lower(*ext);
+}
+
+fs::path canonical_or_same(const fs::path& path) {
+    std::error_code ec;
+    auto canonical = fs::canonical(path, ec);
+    return ec ? path : canonical;
+}
+
+Result<fs::path> confine_to_root(const fs::path& root, const fs::path& candidate) {
+    const fs::path normal_root = root.lexically_normal();
+    fs::path joined = candidate.is_absolute() ? candidate : root / candidate;
+    fs::path normal = joined.lexically_normal();
+    if (!path_starts_with(normal, normal_root)) {
+        return fail(fmt::format("Path {} is outside the vault {}", quoted_path(candidate),
+                                quoted_path(root)));
+    }
+    // Symbolic links: whatever part of the path exists must resolve inside
+    // the root's real location.
+    std::error_code ec;
+    fs::path real_root = fs::weakly_canonical(normal_root, ec);
+    if (ec) real_root = normal_root;
+    fs::path real = fs::weakly_canonical(normal, ec);
+    if (!ec && !path_starts_with(real, real_root)) {
+        return fail(fmt::format("Path {} leads outside the vault {} through a symbolic link",
+                                quoted_path(candidate), quoted_path(root)));
+    }
+    // Drop a trailing separator left by lexically_normal ("a/b/").
+    if (!normal.empty() && !normal.has_filename() && normal != normal.root_path()) {
+        normal = normal.parent_path();
+    }
+    return normal;
+}
+
+}  // namespace ombrix::core

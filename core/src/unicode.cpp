@@ -1,0 +1,331 @@
+#include "ombrix/core/unicode.hpp"
+
+#include <unicode/brkiter.h>
+#include <unicode/uchar.h>
+#include <unicode/ucasemap.h>
+#include <unicode/uscript.h>
+#include <unicode/utext.h>
+
+#include <memory>
+
+namespace ombrix::core {
+
+size_t utf8_sequence_length(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if ((lead & 0xE0) == 0xC0) return 2;
+    if ((lead & 0xF0) == 0xE0) return 3;
+    if ((lead & 0xF8) == 0xF0) return 4;
+    return 1;
+}
+
+std::optional<char32_t> decode_utf8(std::string_view text, size_t& i) {
+    if (i >= text.size()) return std::nullopt;
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    unsigned char c = s[i];
+    if (c < 0x80) {
+        ++i;
+        return c;
+    }
+    size_t len;
+    char32_t cp;
+    if (c >= 0xC2 && c <= 0xDF) {
+        len = 2;
+        cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3;
+        cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4;
+        cp = c & 0x07;
+    } else {
+        return std::nullopt;
+    }
+    if (i + len > text.size()) return std::nullopt;
+    for (size_t k = 1; k < len; ++k) {
+        unsigned char cc = s[i + k];
+        if ((cc & 0xC0) != 0x80) return std::nullopt;
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF.
+    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF)) {
+        return std::nullopt;
+    }
+    i += len;
+    return cp;
+}
+
+std::optional<char32_t> decode_utf8_before(std::string_view text, size_t& end) {
+    if (end == 0 || end > text.size()) return std::nullopt;
+    size_t start = end - 1;
+    while (start > 0 && end - start < 4 &&
+           (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
+        --start;
+    }
+    size_t i = start;
+    auto cp = decode_utf8(text, i);
+    if (!cp || i != end) return std::nullopt;
+    end = start;
+    return cp;
+}
+
+void append_utf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+bool is_valid_utf8(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        // Fast path over ASCII runs.
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        if (!decode_utf8(text, i)) return false;
+    }
+    return true;
+}
+
+std::string to_valid_utf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t start = i;
+        if (decode_utf8(text, i)) {
+            out.append(text.substr(start, i - start));
+        } else {
+            out += "\xEF\xBF\xBD";
+            i = start + 1;
+        }
+    }
+    return out;
+}
+
+bool is_char_boundary(std::string_view text, size_t offset) {
+    if (offset == 0 || offset >= text.size()) return offset <= text.size();
+    return (static_cast<unsigned char>(text[offset]) & 0xC0) != 0x80;
+}
+
+namespace {
+
+bool is_ascii(std::string_view text) {
+    for (unsigned char c : text) {
+        if (c >= 0x80) return false;
+    }
+    return true;
+}
+
+template <typename Fn>
+std::string icu_case_map(std::string_view text, Fn fn) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map(ucasemap_open("", 0, &status),
+                                                             &ucasemap_close);
+    if (U_FAILURE(status)) return std::string(text);
+    std::string valid = to_valid_utf8(text);
+    std::string out(valid.size() + 16, '\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        status = U_ZERO_ERROR;
+        int32_t len = fn(map.get(), out.data(), static_cast<int32_t>(out.size()), valid.data(),
+                         static_cast<int32_t>(valid.size()), &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            out.assign(static_cast<size_t>(len), '\0');
+            continue;
+        }
+        if (U_FAILURE(status)) return valid;
+        out.resize(static_cast<size_t>(len));
+        return out;
+    }
+    return valid;
+}
+
+}  // namespace
+
+std::string to_lower(std::string_view text) {
+    if (is_ascii(text)) return ascii_lower(text);
+    return icu_case_map(text, ucasemap_utf8ToLower);
+}
+
+std::string to_upper(std::string_view text) {
+    if (is_ascii(text)) {
+        std::string out(text);
+        for (char& c : out) {
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        }
+        return out;
+    }
+    return icu_case_map(text, ucasemap_utf8ToUpper);
+}
+
+std::string ascii_lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+bool ascii_iequals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+bool is_white_space(char32_t cp) {
+    if (cp < 0x80) return cp == ' ' || (cp >= 0x09 && cp <= 0x0D);
+    return u_isUWhiteSpace(static_cast<UChar32>(cp));
+}
+
+bool is_alphabetic(char32_t cp) {
+    if (cp < 0x80) return (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z');
+    return u_isUAlphabetic(static_cast<UChar32>(cp));
+}
+
+bool is_numeric(char32_t cp) {
+    if (cp < 0x80) return cp >= '0' && cp <= '9';
+    auto type = u_charType(static_cast<UChar32>(cp));
+    return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
+}
+
+bool is_alphanumeric(char32_t cp) { return is_alphabetic(cp) || is_numeric(cp); }
+
+std::string_view trim_start(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t next = i;
+        auto cp = decode_utf8(text, next);
+        if (!cp || !is_white_space(*cp)) break;
+        i = next;
+    }
+    return text.substr(i);
+}
+
+std::string_view trim_end(std::string_view text) {
+    size_t end = text.size();
+    while (end > 0) {
+        size_t prev = end;
+        auto cp = decode_utf8_before(text, prev);
+        if (!cp || !is_white_space(*cp)) break;
+        end = prev;
+    }
+    return text.substr(0, end);
+}
+
+std::string_view trim(std::string_view text) { return trim_end(trim_start(text)); }
+
+size_t char_count(std::string_view text) {
+    size_t n = 0;
+    for (unsigned char c : text) {
+        if ((c & 0xC0) != 0x80) ++n;
+    }
+    return n;
+}
+
+namespace {
+
+struct GraphemeIterator {
+    UText* utext = nullptr;
+    std::unique_ptr<icu::BreakIterator> iter;
+
+    explicit GraphemeIterator(std::string_view text) {
+        UErrorCode status = U_ZERO_ERROR;
+        utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+        if (U_FAILURE(status)) {
+            utext = nullptr;
+            return;
+        }
+        iter.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status)) {
+            iter.reset();
+            return;
+        }
+        iter->setText(utext, status);
+        if (U_FAILURE(status)) iter.reset();
+    }
+    ~GraphemeIterator() {
+        iter.reset();
+        if (utext) utext_close(utext);
+    }
+    GraphemeIterator(const GraphemeIterator&) = delete;
+    GraphemeIterator& operator=(const GraphemeIterator&) = delete;
+};
+
+size_t next_char_boundary(std::string_view text, size_t offset) {
+    size_t i = offset + 1;
+    while (i < text.size() && !is_char_boundary(text, i)) ++i;
+    return std::min(i, text.size());
+}
+
+size_t prev_char_boundary(std::string_view text, size_t offset) {
+    if (offset == 0) return 0;
+    size_t i = offset - 1;
+    while (i > 0 && !is_char_boundary(text, i)) --i;
+    return i;
+}
+
+}  // namespace
+
+size_t next_grapheme_boundary(std::string_view text, size_t offset) {
+    if (offset >= text.size()) return text.size();
+    // ASCII followed by ASCII (other than CR LF) is always its own cluster.
+    if (offset + 1 < text.size() && static_cast<unsigned char>(text[offset]) < 0x80 &&
+        static_cast<unsigned char>(text[offset + 1]) < 0x80 &&
+        !(text[offset] == '\r' && text[offset + 1] == '\n')) {
+        return offset + 1;
+    }
+    GraphemeIterator it(text);
+    if (!it.iter) return next_char_boundary(text, offset);
+    int32_t next = it.iter->following(static_cast<int32_t>(offset));
+    if (next == icu::BreakIterator::DONE) return text.size();
+    return static_cast<size_t>(next);
+}
+
+size_t prev_grapheme_boundary(std::string_view text, size_t offset) {
+    if (offset == 0) return 0;
+    if (offset > text.size()) offset = text.size();
+    if (offset >= 2 && static_cast<unsigned char>(text[offset - 1]) < 0x80 &&
+        static_cast<unsigned char>(text[offset - 2]) < 0x80 &&
+        !(text[offset - 2] == '\r' && text[offset - 1] == '\n') &&
+        (offset == text.size() || static_cast<unsigned char>(text[offset]) < 0x80)) {
+        return offset - 1;
+    }
+    GraphemeIterator it(text);
+    if (!it.iter) return prev_char_boundary(text, offset);
+    int32_t prev = it.iter->preceding(static_cast<int32_t>(offset));
+    if (prev == icu::BreakIterator::DONE) return 0;
+    return static_cast<size_t>(prev);
+}
+
+bool is_wide(char32_t cp) {
+    auto width = u_getIntPropertyValue(static_cast<UChar32>(cp), UCHAR_EAST_ASIAN_WIDTH);
+    return width == U_EA_WIDE || width == U_EA_FULLWIDTH;
+}
+
+bool is_cjk(char32_t cp) {
+    UErrorCode status = U_ZERO_ERROR;
+    auto script = uscript_getScript(static_cast<UChar32>(cp), &status);
+    if (U_FAILURE(status)) return false;
+    return script == USCRIPT_HAN || script == USCRIPT_HIRAGANA || script == USCRIPT_KATAKANA ||
+           script == USCRIPT_HANGUL;
+}
+
+}  // namespace ombrix::core
