@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace ombrix::vault {
+
+namespace fs = std::filesystem;
+
+// The kind of a vault entry; decides the viewer a file opens in and which
+// files the vault-wide features read.
+enum class NodeType : uint8_t {
+    Folder = 0,
+    Markdown = 1,
+    Canvas = 2,
+    Drawing = 3,
+    Base = 4,
+    Image = 5,
+    Pdf = 6,
+    Other = 7,
+};
+
+// Kind from the path: a directory (symbolic links followed) is a Folder,
+// everything else is decided by the name alone.
+NodeType node_type_from_path(const fs::path& path);
+
+// Kind of a file (not a folder) from its name.
+NodeType node_type_from_name(const fs::path& path);
+
+// One file or folder of the vault's tree.
+struct FileTreeNode {
+    std::string name;    // empty when the name is not valid UTF-8
+    fs::path path;       // absolute
+    fs::path rel_path;   // relative to the scanned root; empty for the root
+    std::vector<FileTreeNode> children;  // sorted; empty for files
+    bool expanded = false;
+    NodeType node_type = NodeType::Other;
+
+    // One node without children.
+    static FileTreeNode make(const fs::path& root, const fs::path& path);
+
+    // Folders first, then by full-Unicode lower-cased name; ties keep the
+    // listing order. Recursive.
+    void sort();
+
+    bool is_folder() const { return node_type == NodeType::Folder; }
+
+    friend bool operator==(const FileTreeNode&, const FileTreeNode&) = default;
+};
+
+namespace file_tree {
+
+// The whole tree under `root`, sorted; hidden names (leading ".") are left
+// out at every depth. Never fails: unreadable folders are empty.
+FileTreeNode scan(const fs::path& root);
+
+// Fills a folder node's children recursively (unsorted).
+void populate_children(FileTreeNode& node, const fs::path& root);
+
+}  // namespace file_tree
+
+}  // namespace ombrix::vault

@@ -1,0 +1,149 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "ombrix/core/error.hpp"
+#include "ombrix/vault/file_tree.hpp"
+#include "ombrix/vault/frontmatter.hpp"
+
+namespace ombrix::vault {
+
+namespace fs = std::filesystem;
+
+// One parsed note of the cache. Copies share the text and the front matter;
+// the body is a view into the raw text, never a second copy.
+class CachedNoteEntry {
+public:
+    CachedNoteEntry(std::shared_ptr<const std::string> raw,
+                    std::shared_ptr<const Frontmatter> frontmatter, size_t body_offset)
+        : raw_(std::move(raw)), frontmatter_(std::move(frontmatter)), body_offset_(body_offset) {}
+
+    // Splits `text` into front matter and body.
+    static CachedNoteEntry from_text(std::string text);
+
+    const Frontmatter& frontmatter() const { return *frontmatter_; }
+    std::string_view raw() const { return *raw_; }
+    std::string_view body() const { return std::string_view(*raw_).substr(body_offset_); }
+    const std::shared_ptr<const std::string>& shared_raw() const { return raw_; }
+
+private:
+    std::shared_ptr<const std::string> raw_;
+    std::shared_ptr<const Frontmatter> frontmatter_;
+    size_t body_offset_ = 0;
+};
+
+// A note split into front matter, the rebuilt header text and the body.
+struct NoteParts {
+    Frontmatter frontmatter;
+    std::optional<std::string> header;
+    std::string body;
+};
+
+struct PathHash {
+    size_t operator()(const fs::path& p) const noexcept {
+        return std::hash<std::string>{}(p.native());
+    }
+};
+
+using PathSet = std::unordered_set<fs::path, PathHash>;
+
+class VaultWatcher;
+
+// An open vault: its canonical root, the last scan of its file tree, the
+// cache of parsed notes and the set of encrypted files. Movable, not
+// copyable.
+class Vault {
+public:
+    // Opens (creating the folder when missing) and scans the vault.
+    static core::Result<Vault> open(const fs::path& folder);
+
+    Vault(Vault&&) noexcept;
+    Vault& operator=(Vault&&) noexcept;
+    ~Vault();
+
+    const fs::path& root() const { return root_; }
+    const FileTreeNode& tree() const { return tree_; }
+    // For the file explorer's expanded flags.
+    FileTreeNode& tree() { return tree_; }
+
+    // A path relative to the root, or absolute, made absolute. A path that
+    // begins with the root is used unchanged; no other normalisation.
+    fs::path resolve_path(const fs::path& path) const;
+
+    core::Result<std::string> read_raw(const fs::path& path) const;
+    core::Result<CachedNoteEntry> read_cached_note(const fs::path& path);
+    core::Result<std::pair<Frontmatter, std::string>> read_note(const fs::path& path);
+    core::Result<NoteParts> read_note_full(const fs::path& path);
+
+    // Writes the whole text (atomically); Markdown notes are cached with the
+    // written text, any other file's entry is dropped.
+    core::VoidResult write_raw(const fs::path& path, std::string_view text);
+    core::VoidResult write_note(const fs::path& path, std::string_view text) {
+        return write_raw(path, text);
+    }
+    // Writes a binary file (atomically) and rescans the tree.
+    core::Result<fs::path> write_bytes(const fs::path& path, std::string_view bytes);
+
+    // Rescans the tree, rebuilds the encrypted set, empties the cache and
+    // recounts the trash.
+    void refresh_tree();
+
+    std::vector<FileTreeNode> collect_files() const;
+    std::vector<fs::path> collect_folders() const;
+
+    uint64_t tree_generation() const { return generation_->load(std::memory_order_acquire); }
+    size_t trash_count() const { return trash_count_; }
+
+    // Encrypted-file set.
+    bool is_in_encrypted_set(const fs::path& path) const;
+    void add_encrypted(const fs::path& path);
+    void remove_encrypted(const fs::path& path);
+    PathSet encrypted_files() const;
+    size_t encrypted_count() const;
+
+    // Cache maintenance for the operations built on the store.
+    void drop_cached(const fs::path& path);
+    void clear_cache();
+    void store_cached(const fs::path& resolved, CachedNoteEntry entry);
+    std::optional<CachedNoteEntry> cached(const fs::path& resolved) const;
+    size_t cache_size() const;
+    void bump_generation() { generation_->fetch_add(1, std::memory_order_acq_rel); }
+    void rescan_tree_only();
+    void recount_trash();
+    void rebuild_encrypted_set();
+
+    // True when the path lies lexically inside the root (no ".." escape, no
+    // absolute path elsewhere).
+    bool contains(const fs::path& resolved) const;
+
+private:
+    Vault() = default;
+
+    struct Locked;
+
+    fs::path root_;
+    FileTreeNode tree_;
+    std::unique_ptr<std::atomic<uint64_t>> generation_;
+    std::unique_ptr<Locked> locked_;
+    size_t trash_count_ = 0;
+};
+
+// Entries directly inside `.trash` of the root; 0 when it cannot be listed.
+size_t count_trash_items(const fs::path& root);
+
+// Adds every file under `node` whose first four bytes are the encrypted
+// payload's magic. Never fails.
+void scan_encrypted_files_in_tree(const FileTreeNode& node, PathSet& out);
+
+}  // namespace ombrix::vault

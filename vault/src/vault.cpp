@@ -1,0 +1,293 @@
+#include "ombrix/vault/vault.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <mutex>
+
+#include <fmt/format.h>
+
+#include "ombrix/core/file_io.hpp"
+#include "ombrix/core/path.hpp"
+
+namespace ombrix::vault {
+
+namespace {
+
+constexpr char kEncryptedMagic[4] = {'V', 'T', 'G', 'E'};
+
+core::Error read_error(const fs::path& path, core::Error cause) {
+    return std::move(cause).context(fmt::format("Failed to read file at {}", core::quoted_path(path)));
+}
+
+core::Error outside_error(const fs::path& path) {
+    return core::Error(fmt::format("Path {} is outside the vault", core::quoted_path(path)));
+}
+
+bool starts_with_magic(const fs::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char head[4];
+    ssize_t n = ::read(fd, head, sizeof head);
+    ::close(fd);
+    return n == 4 && std::memcmp(head, kEncryptedMagic, 4) == 0;
+}
+
+}  // namespace
+
+struct Vault::Locked {
+    mutable std::shared_mutex cache_mutex;
+    std::unordered_map<std::string, CachedNoteEntry> cache;
+    mutable std::shared_mutex encrypted_mutex;
+    PathSet encrypted;
+};
+
+CachedNoteEntry CachedNoteEntry::from_text(std::string text) {
+    auto raw = std::make_shared<const std::string>(std::move(text));
+    ParsedNote parsed = Frontmatter::parse_with_header(*raw);
+    size_t offset = static_cast<size_t>(parsed.body.data() - raw->data());
+    if (parsed.body.empty()) offset = raw->size();
+    auto frontmatter = std::make_shared<const Frontmatter>(std::move(parsed.frontmatter));
+    return CachedNoteEntry(std::move(raw), std::move(frontmatter), offset);
+}
+
+Vault::Vault(Vault&&) noexcept = default;
+Vault& Vault::operator=(Vault&&) noexcept = default;
+Vault::~Vault() = default;
+
+core::Result<Vault> Vault::open(const fs::path& folder) {
+    std::error_code ec;
+    auto status = fs::status(folder, ec);
+    if (ec || !fs::exists(status)) {
+        fs::create_directories(folder, ec);
+        if (ec) {
+            return core::fail(core::Error::from_error_code(ec).context(fmt::format(
+                "Failed to create vault directory at {}", core::quoted_path(folder))));
+        }
+    }
+    Vault vault;
+    vault.root_ = core::canonical_or_same(folder);
+    vault.tree_ = file_tree::scan(vault.root_);
+    vault.generation_ = std::make_unique<std::atomic<uint64_t>>(1);
+    vault.locked_ = std::make_unique<Locked>();
+    scan_encrypted_files_in_tree(vault.tree_, vault.locked_->encrypted);
+    vault.trash_count_ = count_trash_items(vault.root_);
+    return vault;
+}
+
+fs::path Vault::resolve_path(const fs::path& path) const {
+    if (core::path_starts_with(path, root_)) return path;
+    if (path.is_relative()) return root_ / path;
+    return core::canonical_or_same(path);
+}
+
+bool Vault::contains(const fs::path& resolved) const {
+    return core::path_starts_with(resolved.lexically_normal(), root_);
+}
+
+core::Result<std::string> Vault::read_raw(const fs::path& path) const {
+    fs::path resolved = resolve_path(path);
+    if (auto hit = cached(resolved)) return std::string(hit->raw());
+    if (!contains(resolved)) return core::fail(read_error(resolved, outside_error(path)));
+    auto text = core::read_file_utf8(resolved);
+    if (!text) return core::fail(read_error(resolved, text.error()));
+    return std::move(*text);
+}
+
+core::Result<CachedNoteEntry> Vault::read_cached_note(const fs::path& path) {
+    fs::path resolved = resolve_path(path);
+    if (auto hit = cached(resolved)) return *hit;
+    if (!contains(resolved)) return core::fail(read_error(resolved, outside_error(path)));
+    auto text = core::read_file_utf8(resolved);
+    if (!text) return core::fail(read_error(resolved, text.error()));
+    CachedNoteEntry entry = CachedNoteEntry::from_text(std::move(*text));
+    store_cached(resolved, entry);
+    return entry;
+}
+
+core::Result<std::pair<Frontmatter, std::string>> Vault::read_note(const fs::path& path) {
+    auto entry = read_cached_note(path);
+    if (!entry) return core::fail(entry.error());
+    return std::pair{entry->frontmatter(), std::string(entry->body())};
+}
+
+core::Result<NoteParts> Vault::read_note_full(const fs::path& path) {
+    auto entry = read_cached_note(path);
+    if (!entry) return core::fail(entry.error());
+    ParsedNote parsed = Frontmatter::parse_with_header(entry->raw());
+    return NoteParts{std::move(parsed.frontmatter), std::move(parsed.header),
+                     std::string(parsed.body)};
+}
+
+core::VoidResult Vault::write_raw(const fs::path& path, std::string_view text) {
+    fs::path resolved = resolve_path(path);
+    if (!contains(resolved)) {
+        return core::fail(outside_error(path).context(
+            fmt::format("Failed to write file at {}", core::quoted_path(resolved))));
+    }
+    if (resolved.has_parent_path()) {
+        if (auto made = core::create_dirs(resolved.parent_path()); !made) return made;
+    }
+    if (auto written = core::write_file_atomic(resolved, text); !written) {
+        return core::fail(std::move(written.error())
+                              .context(fmt::format("Failed to write file at {}",
+                                                   core::quoted_path(resolved))));
+    }
+    if (node_type_from_path(resolved) == NodeType::Markdown) {
+        store_cached(resolved, CachedNoteEntry::from_text(std::string(text)));
+    } else {
+        drop_cached(resolved);
+    }
+    return {};
+}
+
+core::Result<fs::path> Vault::write_bytes(const fs::path& path, std::string_view bytes) {
+    fs::path resolved = resolve_path(path);
+    if (!contains(resolved)) {
+        return core::fail(outside_error(path).context(
+            fmt::format("Failed to write binary file at {}", core::quoted_path(resolved))));
+    }
+    if (resolved.has_parent_path()) {
+        if (auto made = core::create_dirs(resolved.parent_path()); !made) {
+            return core::fail(made.error());
+        }
+    }
+    if (auto written = core::write_file_atomic(resolved, bytes); !written) {
+        return core::fail(std::move(written.error())
+                              .context(fmt::format("Failed to write binary file at {}",
+                                                   core::quoted_path(resolved))));
+    }
+    rescan_tree_only();
+    return resolved;
+}
+
+void Vault::rescan_tree_only() {
+    tree_ = file_tree::scan(root_);
+    bump_generation();
+}
+
+void Vault::rebuild_encrypted_set() {
+    PathSet fresh;
+    scan_encrypted_files_in_tree(tree_, fresh);
+    std::unique_lock lock(locked_->encrypted_mutex);
+    locked_->encrypted.swap(fresh);
+}
+
+void Vault::recount_trash() { trash_count_ = count_trash_items(root_); }
+
+void Vault::refresh_tree() {
+    rescan_tree_only();
+    rebuild_encrypted_set();
+    clear_cache();
+    recount_trash();
+}
+
+namespace {
+
+void walk_files(const FileTreeNode& node, std::vector<FileTreeNode>& out) {
+    if (!node.is_folder()) {
+        out.push_back(node);
+        return;
+    }
+    for (const auto& child : node.children) walk_files(child, out);
+}
+
+void walk_folders(const FileTreeNode& node, std::vector<fs::path>& out) {
+    if (!node.is_folder()) return;
+    out.push_back(node.path);
+    for (const auto& child : node.children) walk_folders(child, out);
+}
+
+}  // namespace
+
+std::vector<FileTreeNode> Vault::collect_files() const {
+    std::vector<FileTreeNode> out;
+    walk_files(tree_, out);
+    return out;
+}
+
+std::vector<fs::path> Vault::collect_folders() const {
+    std::vector<fs::path> out;
+    walk_folders(tree_, out);
+    return out;
+}
+
+bool Vault::is_in_encrypted_set(const fs::path& path) const {
+    fs::path resolved = resolve_path(path);
+    std::shared_lock lock(locked_->encrypted_mutex);
+    return locked_->encrypted.contains(resolved);
+}
+
+void Vault::add_encrypted(const fs::path& path) {
+    fs::path resolved = resolve_path(path);
+    std::unique_lock lock(locked_->encrypted_mutex);
+    locked_->encrypted.insert(resolved);
+}
+
+void Vault::remove_encrypted(const fs::path& path) {
+    fs::path resolved = resolve_path(path);
+    std::unique_lock lock(locked_->encrypted_mutex);
+    locked_->encrypted.erase(resolved);
+}
+
+PathSet Vault::encrypted_files() const {
+    std::shared_lock lock(locked_->encrypted_mutex);
+    return locked_->encrypted;
+}
+
+size_t Vault::encrypted_count() const {
+    std::shared_lock lock(locked_->encrypted_mutex);
+    return locked_->encrypted.size();
+}
+
+void Vault::drop_cached(const fs::path& path) {
+    std::unique_lock lock(locked_->cache_mutex);
+    locked_->cache.erase(path.native());
+}
+
+void Vault::clear_cache() {
+    std::unique_lock lock(locked_->cache_mutex);
+    locked_->cache.clear();
+}
+
+void Vault::store_cached(const fs::path& resolved, CachedNoteEntry entry) {
+    std::unique_lock lock(locked_->cache_mutex);
+    locked_->cache.insert_or_assign(resolved.native(), std::move(entry));
+}
+
+std::optional<CachedNoteEntry> Vault::cached(const fs::path& resolved) const {
+    std::shared_lock lock(locked_->cache_mutex);
+    auto it = locked_->cache.find(resolved.native());
+    if (it == locked_->cache.end()) return std::nullopt;
+    return it->second;
+}
+
+size_t Vault::cache_size() const {
+    std::shared_lock lock(locked_->cache_mutex);
+    return locked_->cache.size();
+}
+
+size_t count_trash_items(const fs::path& root) {
+    fs::path trash = root / ".trash";
+    DIR* dir = ::opendir(trash.c_str());
+    if (!dir) return 0;
+    size_t count = 0;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string_view name = entry->d_name;
+        if (name != "." && name != "..") ++count;
+    }
+    ::closedir(dir);
+    return count;
+}
+
+void scan_encrypted_files_in_tree(const FileTreeNode& node, PathSet& out) {
+    if (node.is_folder()) {
+        for (const auto& child : node.children) scan_encrypted_files_in_tree(child, out);
+        return;
+    }
+    if (starts_with_magic(node.path)) out.insert(node.path);
+}
+
+}  // namespace ombrix::vault
