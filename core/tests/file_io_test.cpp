@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "ombrix/core/file_io.hpp"
+#include "ombrix/core/uuid.hpp"
+
+namespace fs = std::filesystem;
+using namespace ombrix::core;
+
+namespace {
+
+fs::path fresh_dir(const std::string& name) {
+    fs::path dir = fs::temp_directory_path() / ("ombrix-fileio-" + name + "-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+}  // namespace
+
+TEST(FileIoTest, AtomicWriteReplacesContentAndKeepsMode) {
+    fs::path dir = fresh_dir("replace");
+    fs::path file = dir / "note.md";
+    ASSERT_TRUE(write_file_atomic(file, "first").has_value());
+    ::chmod(file.c_str(), 0600);
+    ASSERT_TRUE(write_file_atomic(file, "second").has_value());
+    EXPECT_EQ(read_file_bytes(file).value(), "second");
+    struct stat st {};
+    ::stat(file.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // No temporary file is left behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    fs::remove_all(dir);
+}
+
+TEST(FileIoTest, FailedWriteLeavesOldFileIntact) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
+    fs::path dir = fresh_dir("readonly");
+    fs::path file = dir / "note.md";
+    ASSERT_TRUE(write_file_atomic(file, "keep me").has_value());
+    ::chmod(dir.c_str(), 0500);
+    auto result = write_file_atomic(file, "lost");
+    ::chmod(dir.c_str(), 0700);
+    EXPECT_FALSE(result.has_value());
+    EXPECT_EQ(read_file_bytes(file).value(), "keep me");
+    fs::remove_all(dir);
+}
+
+TEST(FileIoTest, WriteOverAFolderFailsWithoutDamage) {
+    fs::path dir = fresh_dir("folder");
+    fs::create_directory(dir / "sub");
+    EXPECT_FALSE(write_file_atomic(dir / "sub", "x").has_value());
+    EXPECT_TRUE(fs::is_directory(dir / "sub"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    fs::remove_all(dir);
+}
+
+TEST(FileIoTest, ReadErrors) {
+    fs::path dir = fresh_dir("read");
+    EXPECT_FALSE(read_file_bytes(dir / "missing").has_value());
+    ASSERT_TRUE(write_file_atomic(dir / "bin", std::string("VTGE\xff\x00", 6)).has_value());
+    EXPECT_TRUE(read_file_bytes(dir / "bin").has_value());
+    EXPECT_FALSE(read_file_utf8(dir / "bin").has_value());
+    EXPECT_FALSE(read_file_bytes(dir).has_value());
+    fs::remove_all(dir);
+}
+
+TEST(UuidTest, VersionFourLayoutAndUniqueness) {
+    UuidGenerator gen;
+    std::set<std::string> seen;
+    for (int i = 0; i < 1000; ++i) {
+        std::string id = gen.next();
+        ASSERT_EQ(id.size(), 36u);
+        EXPECT_EQ(id[14], '4');
+        EXPECT_NE(std::string("89ab").find(id[19]), std::string::npos);
+        seen.insert(id);
+    }
+    EXPECT_EQ(seen.size(), 1000u);
+    EXPECT_EQ(UuidGenerator(7).next(), UuidGenerator(7).next());
+}

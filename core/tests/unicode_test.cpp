@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "ombrix/core/unicode.hpp"
+
+using namespace ombrix::core;
+
+TEST(UnicodeTest, FullCaseMapping) {
+    EXPECT_EQ(to_lower("Hello WORLD"), "hello world");
+    EXPECT_EQ(to_lower("ÀÉÎ Straße"), "àéî straße");
+    EXPECT_EQ(to_upper("straße"), "STRASSE");     // one letter becomes two
+    EXPECT_EQ(to_lower("İ"), "i\xCC\x87");        // dotted capital I grows a combining dot
+    EXPECT_EQ(to_lower("ΟΔΟΣ"), "οδος");          // final sigma
+    EXPECT_EQ(to_lower("中文Abc"), "中文abc");
+}
+
+TEST(UnicodeTest, TrimUsesUnicodeWhiteSpace) {
+    EXPECT_EQ(trim("  a b \t\n"), "a b");
+    EXPECT_EQ(trim("\u3000全角\u00A0"), "全角");  // ideographic space and no-break space
+    EXPECT_EQ(trim("\xEF\xBB\xBFx"), "\xEF\xBB\xBFx");  // a byte-order mark is not white space
+}
+
+TEST(UnicodeTest, ClassifiesCodePoints) {
+    EXPECT_TRUE(is_alphanumeric(U'中'));
+    EXPECT_TRUE(is_alphanumeric(U'٣'));  // Arabic-Indic digit
+    EXPECT_TRUE(is_alphanumeric(U'Ⅻ'));  // letter number
+    EXPECT_FALSE(is_alphanumeric(U'-'));
+    EXPECT_TRUE(is_white_space(U'\u2003'));
+    EXPECT_FALSE(is_white_space(U'\u200B'));  // zero width space is not White_Space
+    EXPECT_TRUE(is_wide(U'中'));
+    EXPECT_FALSE(is_wide(U'a'));
+}
+
+TEST(UnicodeTest, Utf8Validation) {
+    EXPECT_TRUE(is_valid_utf8("plain 中文 😀"));
+    EXPECT_FALSE(is_valid_utf8("\xC0\x80"));        // overlong
+    EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80"));    // surrogate
+    EXPECT_FALSE(is_valid_utf8("\xE4\xB8"));        // truncated
+    EXPECT_EQ(to_valid_utf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+}
+
+TEST(UnicodeTest, GraphemeSteps) {
+    // e + combining acute, a flag, an emoji with skin tone, a family ZWJ sequence.
+    std::string text = "e\u0301🇨🇳👍🏽👨‍👩‍👧x";
+    std::vector<size_t> forward;
+    for (size_t i = 0; i < text.size();) {
+        i = next_grapheme_boundary(text, i);
+        forward.push_back(i);
+    }
+    ASSERT_EQ(forward.size(), 5u);
+    EXPECT_EQ(forward[0], 3u);
+    EXPECT_EQ(forward[4], text.size());
+    std::vector<size_t> backward;
+    for (size_t i = text.size(); i > 0;) {
+        i = prev_grapheme_boundary(text, i);
+        backward.push_back(i);
+    }
+    ASSERT_EQ(backward.size(), 5u);
+    EXPECT_EQ(backward.back(), 0u);
+    EXPECT_EQ(backward[0], text.size() - 1);
+    EXPECT_EQ(next_grapheme_boundary("a\r\nb", 1), 3u);
+    EXPECT_EQ(prev_grapheme_boundary("a\r\nb", 3), 1u);
+}

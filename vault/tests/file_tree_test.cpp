@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include "ombrix/vault/file_tree.hpp"
+#include "temp_vault.hpp"
+
+using namespace ombrix::vault;
+using ombrix::vault::testing::TempFolder;
+
+namespace {
+
+std::vector<std::string> child_names(const FileTreeNode& node) {
+    std::vector<std::string> names;
+    for (const auto& child : node.children) names.push_back(child.name);
+    return names;
+}
+
+}  // namespace
+
+TEST(NodeTypeTest, KindFromName) {
+    struct Case {
+        const char* name;
+        NodeType expected;
+    } cases[] = {
+        {"Notes.MD", NodeType::Markdown},    {"a.markdown", NodeType::Markdown},
+        {"img.JPEG", NodeType::Image},       {"pic.WebP", NodeType::Image},
+        {"logo.svg", NodeType::Image},       {"doc.pdf", NodeType::Pdf},
+        {"data.canvas", NodeType::Canvas},   {"table.base", NodeType::Base},
+        {"x.draw", NodeType::Drawing},       {"Y.Excalidraw.MD", NodeType::Drawing},
+        {".draw", NodeType::Drawing},        {"photo.tiff", NodeType::Other},
+        {"README", NodeType::Other},         {"trailing.", NodeType::Other},
+        {".md", NodeType::Other},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(node_type_from_path(std::string("/nowhere/") + c.name), c.expected) << c.name;
+    }
+}
+
+TEST(NodeTypeTest, FolderWinsOverExtension) {
+    TempFolder dir;
+    std::filesystem::create_directories(dir.path() / "ideas.md");
+    EXPECT_EQ(node_type_from_path(dir.path() / "ideas.md"), NodeType::Folder);
+}
+
+TEST(FileTreeTest, SortsFoldersFirstThenLowerCasedNames) {
+    TempFolder dir;
+    dir.write("b", "");
+    dir.write("A", "");
+    dir.write("c.md", "");
+    std::filesystem::create_directories(dir.path() / "Z");
+    dir.write("a", "");
+    dir.write("a b", "");
+    dir.write("ab", "");
+    FileTreeNode root = file_tree::scan(dir.path());
+    auto names = child_names(root);
+    ASSERT_EQ(names.size(), 7u);
+    EXPECT_EQ(names[0], "Z");
+    // "A" and "a" lower-case alike and keep the listing order between them.
+    std::vector<std::string> rest(names.begin() + 1, names.end());
+    auto pos = [&](const std::string& n) { return std::find(rest.begin(), rest.end(), n) - rest.begin(); };
+    EXPECT_LT(pos("a"), pos("a b"));
+    EXPECT_LT(pos("A"), pos("a b"));
+    EXPECT_LT(pos("a b"), pos("ab"));
+    EXPECT_LT(pos("ab"), pos("b"));
+    EXPECT_LT(pos("b"), pos("c.md"));
+}
+
+TEST(FileTreeTest, HiddenEntriesNeverAppear) {
+    TempFolder dir;
+    dir.write(".trash/old.md", "");
+    dir.write(".notes.md", "");
+    dir.write("sub/.hidden/x.md", "");
+    dir.write("sub/.secret.md", "");
+    dir.write("sub/visible.md", "");
+    dir.write("_exports/page.html", "");
+    FileTreeNode root = file_tree::scan(dir.path());
+    EXPECT_EQ(child_names(root), (std::vector<std::string>{"_exports", "sub"}));
+    EXPECT_EQ(child_names(root.children[1]), (std::vector<std::string>{"visible.md"}));
+}
+
+TEST(FileTreeTest, RootAndChildFields) {
+    TempFolder dir;
+    dir.write("notes/a.md", "");
+    FileTreeNode root = file_tree::scan(dir.path());
+    EXPECT_TRUE(root.rel_path.empty());
+    EXPECT_TRUE(root.expanded);
+    EXPECT_EQ(root.node_type, NodeType::Folder);
+    const FileTreeNode& notes = root.children.at(0);
+    EXPECT_FALSE(notes.expanded);
+    EXPECT_EQ(notes.rel_path, std::filesystem::path("notes"));
+    const FileTreeNode& note = notes.children.at(0);
+    EXPECT_EQ(note.rel_path, std::filesystem::path("notes/a.md"));
+    EXPECT_EQ(note.path, dir.path() / "notes/a.md");
+    EXPECT_EQ(note.node_type, NodeType::Markdown);
+}
+
+TEST(FileTreeTest, MissingOrEmptyRootHasNoChildren) {
+    TempFolder dir;
+    EXPECT_TRUE(file_tree::scan(dir.path()).children.empty());
+    EXPECT_TRUE(file_tree::scan(dir.path() / "missing").children.empty());
+}
+
+TEST(FileTreeTest, RootThatIsAFileIsASingleNode) {
+    TempFolder dir;
+    auto file = dir.write("only.md", "x");
+    FileTreeNode root = file_tree::scan(file);
+    EXPECT_EQ(root.node_type, NodeType::Markdown);
+    EXPECT_TRUE(root.children.empty());
+}
+
+TEST(FileTreeTest, SymlinkCycleDoesNotRecurseForever) {
+    TempFolder dir;
+    dir.write("a/note.md", "");
+    std::filesystem::create_directory_symlink(dir.path() / "a", dir.path() / "a" / "loop");
+    std::filesystem::create_directory_symlink(dir.path() / "a", dir.path() / "linked");
+    FileTreeNode root = file_tree::scan(dir.path());
+    // "linked" is descended once; the loop inside stops where it meets its ancestor.
+    const FileTreeNode* linked = nullptr;
+    for (const auto& child : root.children) {
+        if (child.name == "linked") linked = &child;
+    }
+    ASSERT_NE(linked, nullptr);
+    EXPECT_EQ(linked->node_type, NodeType::Folder);
+    EXPECT_EQ(child_names(*linked), (std::vector<std::string>{"loop", "note.md"}));
+    EXPECT_TRUE(linked->children[0].children.empty());
+}
+
+TEST(FileTreeTest, InvalidUtf8NameGivesEmptyName) {
+    TempFolder dir;
+    dir.write(std::string("bad\xff.md"), "");
+    FileTreeNode root = file_tree::scan(dir.path());
+    ASSERT_EQ(root.children.size(), 1u);
+    EXPECT_EQ(root.children[0].name, "");
+    EXPECT_EQ(root.children[0].node_type, NodeType::Markdown);
+}

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include "ombrix/vault/vault.hpp"
+#include "temp_vault.hpp"
+
+using namespace ombrix::vault;
+using ombrix::vault::testing::TempFolder;
+namespace fs = std::filesystem;
+
+namespace {
+
+Vault open_vault(const TempFolder& dir) {
+    auto vault = Vault::open(dir.path());
+    EXPECT_TRUE(vault.has_value());
+    return std::move(*vault);
+}
+
+}  // namespace
+
+TEST(VaultStoreTest, OpeningAMissingFolderCreatesIt) {
+    TempFolder dir;
+    fs::path folder = dir.path() / "new" / "vault";
+    auto vault = Vault::open(folder);
+    ASSERT_TRUE(vault.has_value());
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(vault->tree().children.empty());
+    EXPECT_EQ(vault->tree_generation(), 1u);
+    EXPECT_TRUE(vault->collect_files().empty());
+    EXPECT_EQ(vault->collect_folders(), std::vector<fs::path>{vault->root()});
+}
+
+TEST(VaultStoreTest, OpeningFailsWhenTheFolderCannotBeCreated) {
+    TempFolder dir;
+    dir.write("file", "x");
+    auto vault = Vault::open(dir.path() / "file" / "vault");
+    ASSERT_FALSE(vault.has_value());
+    EXPECT_EQ(vault.error().message(),
+              "Failed to create vault directory at \"" + (dir.path() / "file/vault").string() + "\"");
+    EXPECT_FALSE(vault.error().causes().empty());
+}
+
+TEST(VaultStoreTest, RootIsCanonical) {
+    TempFolder dir;
+    fs::create_directories(dir.path() / "real");
+    fs::create_directory_symlink(dir.path() / "real", dir.path() / "alias");
+    auto vault = Vault::open(dir.path() / "alias" / "." );
+    ASSERT_TRUE(vault.has_value());
+    EXPECT_EQ(vault->root(), fs::canonical(dir.path() / "real"));
+}
+
+TEST(VaultStoreTest, ResolvePathKeys) {
+    TempFolder dir;
+    dir.write("notes/a.md", "hello");
+    Vault vault = open_vault(dir);
+    fs::path absolute = vault.root() / "notes/a.md";
+    EXPECT_EQ(vault.resolve_path("notes/a.md"), absolute);
+    EXPECT_EQ(vault.resolve_path(absolute), absolute);
+    ASSERT_TRUE(vault.read_cached_note("notes/a.md").has_value());
+    EXPECT_EQ(vault.cache_size(), 1u);
+    ASSERT_TRUE(vault.read_cached_note(absolute).has_value());
+    EXPECT_EQ(vault.cache_size(), 1u);
+    // Another spelling of the same file is another key.
+    ASSERT_TRUE(vault.read_cached_note("notes/../notes/a.md").has_value());
+    EXPECT_EQ(vault.cache_size(), 2u);
+}
+
+TEST(VaultStoreTest, ReadsKeepBomAndLineEndings) {
+    TempFolder dir;
+    std::string text = "\xEF\xBB\xBF# Title\r\nline\r\n";
+    dir.write("bom.md", text);
+    Vault vault = open_vault(dir);
+    EXPECT_EQ(vault.read_raw("bom.md").value(), text);
+    auto entry = vault.read_cached_note("bom.md").value();
+    EXPECT_EQ(entry.raw(), text);
+    EXPECT_EQ(entry.body(), text);
+}
+
+TEST(VaultStoreTest, CachedTextWinsUntilTheChangeIsPolled) {
+    TempFolder dir;
+    dir.write("a.md", "old");
+    Vault vault = open_vault(dir);
+    EXPECT_EQ(vault.read_raw("a.md").value(), "old");
+    EXPECT_EQ(vault.cache_size(), 0u);  // read_raw never fills the cache
+    ASSERT_TRUE(vault.read_cached_note("a.md").has_value());
+    dir.write("a.md", "new on disk");
+    EXPECT_EQ(vault.read_raw("a.md").value(), "old");
+    EXPECT_EQ(vault.read_cached_note("a.md")->raw(), "old");
+}
+
+TEST(VaultStoreTest, ReadErrorsNameThePath) {
+    TempFolder dir;
+    dir.write("secret.md", std::string("VTGE\x01\xff\xfe", 7));
+    Vault vault = open_vault(dir);
+    for (const char* name : {"missing.md", "secret.md"}) {
+        auto result = vault.read_cached_note(name);
+        ASSERT_FALSE(result.has_value()) << name;
+        EXPECT_EQ(result.error().message(),
+                  "Failed to read file at \"" + (vault.root() / name).string() + "\"");
+        EXPECT_FALSE(result.error().causes().empty());
+    }
+    EXPECT_EQ(vault.cache_size(), 0u);
+}
+
+TEST(VaultStoreTest, WriteRawCachesMarkdownAndDropsOtherKinds) {
+    TempFolder dir;
+    dir.write("board.canvas", "{}");
+    Vault vault = open_vault(dir);
+    ASSERT_TRUE(vault.read_cached_note("board.canvas").has_value());
+    ASSERT_TRUE(vault.write_raw("board.canvas", R"({"nodes":[]})").has_value());
+    EXPECT_FALSE(vault.cached(vault.resolve_path("board.canvas")).has_value());
+
+    ASSERT_TRUE(vault.write_raw("n.md", "written").has_value());
+    fs::remove(vault.root() / "n.md");  // the cache must answer without the disk
+    EXPECT_EQ(vault.read_cached_note("n.md")->raw(), "written");
+}
+
+TEST(VaultStoreTest, WriteRawCreatesFoldersButLeavesTheTree) {
+    TempFolder dir;
+    Vault vault = open_vault(dir);
+    ASSERT_TRUE(vault.write_raw("deep/er/new.md", "x").has_value());
+    EXPECT_EQ(dir.read("deep/er/new.md"), "x");
+    EXPECT_TRUE(vault.tree().children.empty());
+    EXPECT_EQ(vault.tree_generation(), 1u);
+}
+
+TEST(VaultStoreTest, FailedWriteKeepsFileAndCacheEntry) {
+    TempFolder dir;
+    dir.write("a.md", "original");
+    fs::create_directories(dir.path() / "folder.md");
+    Vault vault = open_vault(dir);
+    ASSERT_TRUE(vault.read_cached_note("folder.md").has_value() == false);
+    ASSERT_TRUE(vault.read_cached_note("a.md").has_value());
+    auto result = vault.write_raw("folder.md", "text");
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().message(),
+              "Failed to write file at \"" + (vault.root() / "folder.md").string() + "\"");
+    EXPECT_EQ(vault.read_cached_note("a.md")->raw(), "original");
+}
+
+TEST(VaultStoreTest, WritesOutsideTheVaultAreRefused) {
+    TempFolder dir;
+    fs::create_directories(dir.path() / "vault");
+    auto vault = Vault::open(dir.path() / "vault");
+    ASSERT_TRUE(vault.has_value());
+    EXPECT_FALSE(vault->write_raw("../escaped.md", "x").has_value());
+    EXPECT_FALSE(vault->write_bytes(dir.path() / "escaped.png", "x").has_value());
+    EXPECT_FALSE(vault->read_raw("../vault/../../etc/passwd").has_value());
+    EXPECT_FALSE(fs::exists(dir.path() / "escaped.md"));
+    EXPECT_FALSE(fs::exists(dir.path() / "escaped.png"));
+}
+
+TEST(VaultStoreTest, WriteBytesRescansTreeButNotCache) {
+    TempFolder dir;
+    dir.write("a.md", "a");
+    Vault vault = open_vault(dir);
+    ASSERT_TRUE(vault.read_cached_note("a.md").has_value());
+    auto written = vault.write_bytes("assets/p.png", std::string("\x89PNG\0", 5));
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(*written, vault.root() / "assets/p.png");
+    EXPECT_EQ(vault.tree_generation(), 2u);
+    EXPECT_EQ(vault.collect_files().size(), 2u);
+    EXPECT_EQ(vault.cache_size(), 1u);
+}
+
+TEST(VaultStoreTest, RefreshTreeClearsCacheAndRecounts) {
+    TempFolder dir;
+    dir.write("a.md", "a");
+    Vault vault = open_vault(dir);
+    ASSERT_TRUE(vault.read_cached_note("a.md").has_value());
+    dir.write(".trash/1.md", "");
+    dir.write(".trash/2", "");
+    dir.write("locked.md", std::string(80, 'x').replace(0, 4, "VTGE"));
+    vault.refresh_tree();
+    EXPECT_EQ(vault.cache_size(), 0u);
+    EXPECT_EQ(vault.tree_generation(), 2u);
+    EXPECT_EQ(vault.trash_count(), 2u);
+    EXPECT_TRUE(vault.is_in_encrypted_set("locked.md"));
+    EXPECT_FALSE(vault.is_in_encrypted_set("a.md"));
+}
+
+TEST(VaultStoreTest, EncryptedSetLooksAtTheMagicOnly) {
+    TempFolder dir;
+    dir.write("short.md", "VTGE");
+    dir.write("tiny.md", "VTG");
+    dir.write("img.png", std::string("VTGE") + std::string(70, '\0'));
+    Vault vault = open_vault(dir);
+    EXPECT_TRUE(vault.is_in_encrypted_set("short.md"));
+    EXPECT_TRUE(vault.is_in_encrypted_set("img.png"));
+    EXPECT_FALSE(vault.is_in_encrypted_set("tiny.md"));
+    EXPECT_EQ(vault.encrypted_count(), 2u);
+}
+
+TEST(VaultStoreTest, CollectWalksInTreeOrder) {
+    TempFolder dir;
+    dir.write("b.md", "");
+    dir.write("A/z.md", "");
+    dir.write("A/B/y.canvas", "");
+    Vault vault = open_vault(dir);
+    std::vector<fs::path> files;
+    for (const auto& node : vault.collect_files()) files.push_back(node.rel_path);
+    EXPECT_EQ(files, (std::vector<fs::path>{"A/B/y.canvas", "A/z.md", "b.md"}));
+    EXPECT_EQ(vault.collect_folders(),
+              (std::vector<fs::path>{vault.root(), vault.root() / "A", vault.root() / "A/B"}));
+}
+
+TEST(VaultStoreTest, CountTrashItemsWithoutTrash) {
+    TempFolder dir;
+    EXPECT_EQ(count_trash_items(dir.path()), 0u);
+}
