@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "main/startup.hpp"
+
+using namespace ombrix::app;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempDir {
+    fs::path path = fs::temp_directory_path() / ("ombrix-startup-" + std::to_string(::getpid()));
+    TempDir() {
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~TempDir() { fs::remove_all(path); }
+};
+
+}  // namespace
+
+TEST(StartupTest, ExportSwitchAnywhere) {
+    EXPECT_TRUE(wants_marketplace_export({"ombrix", "vault", "--export-marketplace-json"}));
+    EXPECT_FALSE(wants_marketplace_export({"ombrix", "vault"}));
+}
+
+TEST(StartupTest, VaultChoiceOrder) {
+    TempDir dir;
+    fs::create_directories(dir.path / "last");
+    fs::path work = dir.path / "work";
+    fs::create_directories(work / "demo_vault");
+    fs::path empty_work = dir.path / "empty";
+    fs::create_directories(empty_work);
+
+    struct Case {
+        std::vector<std::string> args;
+        std::optional<fs::path> last;
+        std::optional<fs::path> documents;
+        fs::path working;
+        fs::path expected;
+    } cases[] = {
+        {{"ombrix", "does/not/exist", "extra"}, dir.path / "last", std::nullopt, work, "does/not/exist"},
+        {{"ombrix"}, dir.path / "last", std::nullopt, work, dir.path / "last"},
+        {{"ombrix"}, dir.path / "deleted", std::nullopt, work, "demo_vault"},
+        {{"ombrix"}, std::nullopt, fs::path("/home/u/Documents"), empty_work, "/home/u/Documents/OmbrixVault"},
+        {{"ombrix"}, std::nullopt, std::nullopt, empty_work, "."},
+    };
+    for (const auto& c : cases) {
+        VaultChoiceInputs inputs{c.args, c.last, c.documents, c.working};
+        EXPECT_EQ(choose_vault_path(inputs), c.expected);
+    }
+}
+
+TEST(StartupTest, StartLines) {
+    EXPECT_TRUE(start_banner_line().starts_with("Starting Ombrix ("));
+    EXPECT_TRUE(start_banner_line().ends_with(")..."));
+    EXPECT_EQ(loading_line("demo_vault"), "Loading Workspace from: \"demo_vault\"");
+    EXPECT_EQ(loading_line("a\"b"), "Loading Workspace from: \"a\\\"b\"");
+}
+
+TEST(StartupTest, XdgDocumentsDir) {
+    const char* text = "# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/文档\"\n";
+    EXPECT_EQ(parse_xdg_documents_dir(text, "/home/u"), fs::path("/home/u/文档"));
+    EXPECT_EQ(parse_xdg_documents_dir("XDG_DOCUMENTS_DIR=\"/data/docs\"", "/home/u"), fs::path("/data/docs"));
+    EXPECT_EQ(parse_xdg_documents_dir("XDG_DOCUMENTS_DIR=\"$HOME/\"", "/home/u"), fs::path("/home/u"));
+    EXPECT_FALSE(parse_xdg_documents_dir("", "/home/u").has_value());
+}
