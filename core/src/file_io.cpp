@@ -45,15 +45,25 @@ VoidResult write_all(int fd, std::string_view bytes) {
 Result<std::string> read_file_bytes(const fs::path& path) {
     Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
     if (file.fd < 0) return fail(Error::from_errno(errno));
+    // Most notes fit in one small read: a short read of a regular file means
+    // end of file, so open, read and close are all it takes.
+    constexpr size_t kFirstChunk = 32 * 1024;
+    char chunk[kFirstChunk];
+    ssize_t n;
+    do {
+        n = ::read(file.fd, chunk, kFirstChunk);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return fail(Error::from_errno(errno));
+    size_t filled = static_cast<size_t>(n);
+    std::string out(chunk, filled);
+    if (filled < kFirstChunk) return out;
     struct stat st {};
-    if (::fstat(file.fd, &st) != 0) return fail(Error::from_errno(errno));
-    if (S_ISDIR(st.st_mode)) return fail(Error::from_errno(EISDIR));
-    std::string out;
-    out.resize(static_cast<size_t>(st.st_size));
-    size_t filled = 0;
+    if (::fstat(file.fd, &st) == 0 && static_cast<size_t>(st.st_size) > out.size()) {
+        out.resize(static_cast<size_t>(st.st_size));
+    }
     while (true) {
-        if (filled == out.size()) out.resize(out.size() + 4096 + out.size() / 2);
-        ssize_t n = ::read(file.fd, out.data() + filled, out.size() - filled);
+        if (filled == out.size()) out.resize(out.size() + out.size() / 2 + 4096);
+        n = ::read(file.fd, out.data() + filled, out.size() - filled);
         if (n < 0) {
             if (errno == EINTR) continue;
             return fail(Error::from_errno(errno));

@@ -6,6 +6,8 @@
 #include <unicode/uscript.h>
 #include <unicode/utext.h>
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace ombrix::core {
@@ -89,8 +91,17 @@ void append_utf8(std::string& out, char32_t cp) {
 
 bool is_valid_utf8(std::string_view text) {
     size_t i = 0;
-    while (i < text.size()) {
-        // Fast path over ASCII runs.
+    const size_t n = text.size();
+    while (i < n) {
+        // Fast path over ASCII runs, eight bytes at a time.
+        if (i + 8 <= n) {
+            uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         if (static_cast<unsigned char>(text[i]) < 0x80) {
             ++i;
             continue;

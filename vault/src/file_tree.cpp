@@ -1,9 +1,12 @@
 #include "ombrix/vault/file_tree.hpp"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -40,19 +43,34 @@ bool is_directory_followed(const fs::path& path) {
 
 using FolderId = std::pair<dev_t, ino_t>;
 
-// Lists one folder; `ancestors` holds the folders on the way down so a
-// symbolic link back to one of them is not followed again.
-void populate(FileTreeNode& node, const fs::path& root, std::set<FolderId>& ancestors) {
+constexpr char kEncryptedMagic[4] = {'V', 'T', 'G', 'E'};
+
+struct ScanContext {
+    std::set<FolderId> ancestors;        // folders on the way down (symlink cycles)
+    std::vector<fs::path>* encrypted;    // when set, files starting with the magic
+};
+
+bool starts_with_magic_at(int dir_fd, const char* name) {
+    int fd = ::openat(dir_fd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    char head[4];
+    ssize_t n = ::read(fd, head, sizeof head);
+    ::close(fd);
+    return n == 4 && std::memcmp(head, kEncryptedMagic, 4) == 0;
+}
+
+void populate(FileTreeNode& node, ScanContext& ctx) {
     struct stat self {};
     if (::stat(node.path.c_str(), &self) != 0) return;
     FolderId id{self.st_dev, self.st_ino};
-    if (!ancestors.insert(id).second) return;
+    if (!ctx.ancestors.insert(id).second) return;
 
     DIR* dir = ::opendir(node.path.c_str());
     if (!dir) {
-        ancestors.erase(id);
+        ctx.ancestors.erase(id);
         return;
     }
+    const int dir_fd = ::dirfd(dir);
     while (dirent* entry = ::readdir(dir)) {
         std::string_view raw = entry->d_name;
         if (raw == "." || raw == "..") continue;
@@ -60,40 +78,56 @@ void populate(FileTreeNode& node, const fs::path& root, std::set<FolderId>& ance
         // which keeps the leading dot either way.
         if (!raw.empty() && raw.front() == '.') continue;
 
-        fs::path child_path = node.path / std::string(raw);
         FileTreeNode child;
-        child.path = child_path;
-        child.rel_path = core::strip_path_prefix(child_path, root).value_or(child_path);
+        child.path = node.path / raw;
+        child.rel_path = node.rel_path.empty() ? fs::path(raw) : node.rel_path / raw;
         if (core::is_valid_utf8(raw)) child.name = std::string(raw);
 
         bool folder;
         if (entry->d_type == DT_DIR) {
             folder = true;
         } else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-            folder = is_directory_followed(child_path);
+            struct stat st {};
+            folder = ::fstatat(dir_fd, entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
         } else {
             folder = false;
         }
-        child.node_type = folder ? NodeType::Folder : node_type_from_name(child_path);
-        if (folder) populate(child, root, ancestors);
+        if (folder) {
+            child.node_type = NodeType::Folder;
+            populate(child, ctx);
+        } else {
+            child.node_type = node_type_from_file_name(raw);
+            if (ctx.encrypted && starts_with_magic_at(dir_fd, entry->d_name)) {
+                ctx.encrypted->push_back(child.path);
+            }
+        }
         node.children.push_back(std::move(child));
     }
     ::closedir(dir);
-    ancestors.erase(id);
+    ctx.ancestors.erase(id);
 }
 
 }  // namespace
 
-NodeType node_type_from_name(const fs::path& path) {
-    auto name = core::file_name_utf8(path);
-    if (name) {
-        if (ends_with_ascii_ci(*name, ".excalidraw.md") || ends_with_ascii_ci(*name, ".draw")) {
-            return NodeType::Drawing;
-        }
+NodeType node_type_from_file_name(std::string_view name) {
+    if (core::is_valid_utf8(name) &&
+        (ends_with_ascii_ci(name, ".excalidraw.md") || ends_with_ascii_ci(name, ".draw"))) {
+        return NodeType::Drawing;
     }
-    auto ext = core::file_extension(path);
-    if (!ext || ext->empty() || !core::is_valid_utf8(*ext)) return NodeType::Other;
-    return type_from_extension(*ext);
+    auto dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || name == "..") return NodeType::Other;
+    std::string_view ext = name.substr(dot + 1);
+    if (ext.empty() || !core::is_valid_utf8(ext)) return NodeType::Other;
+    return type_from_extension(ext);
+}
+
+NodeType node_type_from_name(const fs::path& path) {
+    auto name = path.filename();
+    if (name.empty() || name == "." || name == "..") {
+        // "dir/" names its last real component.
+        name = path.parent_path().filename();
+    }
+    return node_type_from_file_name(name.native());
 }
 
 NodeType node_type_from_path(const fs::path& path) {
@@ -134,16 +168,23 @@ void FileTreeNode::sort() {
 namespace file_tree {
 
 void populate_children(FileTreeNode& node, const fs::path& root) {
-    std::set<FolderId> ancestors;
-    populate(node, root, ancestors);
+    // Children's relative paths are built from the parent's.
+    node.rel_path = core::strip_path_prefix(node.path, root).value_or(node.path);
+    ScanContext ctx{{}, nullptr};
+    populate(node, ctx);
 }
 
-FileTreeNode scan(const fs::path& root) {
+FileTreeNode scan(const fs::path& root) { return scan_with_encrypted(root, nullptr); }
+
+FileTreeNode scan_with_encrypted(const fs::path& root, std::vector<fs::path>* encrypted) {
     FileTreeNode node = FileTreeNode::make(root, root);
     node.expanded = true;
     if (node.is_folder()) {
-        populate_children(node, root);
+        ScanContext ctx{{}, encrypted};
+        populate(node, ctx);
         node.sort();
+    } else if (encrypted) {
+        if (starts_with_magic_at(AT_FDCWD, root.c_str())) encrypted->push_back(root);
     }
     return node;
 }

@@ -69,10 +69,11 @@ core::Result<Vault> Vault::open(const fs::path& folder) {
     }
     Vault vault;
     vault.root_ = core::canonical_or_same(folder);
-    vault.tree_ = file_tree::scan(vault.root_);
+    std::vector<fs::path> encrypted;
+    vault.tree_ = file_tree::scan_with_encrypted(vault.root_, &encrypted);
     vault.generation_ = std::make_unique<std::atomic<uint64_t>>(1);
     vault.locked_ = std::make_unique<Locked>();
-    scan_encrypted_files_in_tree(vault.tree_, vault.locked_->encrypted);
+    vault.locked_->encrypted.insert(encrypted.begin(), encrypted.end());
     vault.trash_count_ = count_trash_items(vault.root_);
     return vault;
 }
@@ -171,15 +172,25 @@ void Vault::rescan_tree_only() {
 void Vault::rebuild_encrypted_set() {
     PathSet fresh;
     scan_encrypted_files_in_tree(tree_, fresh);
+    swap_encrypted_set(std::move(fresh));
+}
+
+void Vault::swap_encrypted_set(PathSet fresh) {
     std::unique_lock lock(locked_->encrypted_mutex);
     locked_->encrypted.swap(fresh);
+}
+
+void Vault::rescan_tree_and_encrypted() {
+    std::vector<fs::path> encrypted;
+    tree_ = file_tree::scan_with_encrypted(root_, &encrypted);
+    bump_generation();
+    swap_encrypted_set(PathSet(encrypted.begin(), encrypted.end()));
 }
 
 void Vault::recount_trash() { trash_count_ = count_trash_items(root_); }
 
 void Vault::refresh_tree() {
-    rescan_tree_only();
-    rebuild_encrypted_set();
+    rescan_tree_and_encrypted();
     clear_cache();
     recount_trash();
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ombrix::vault {
@@ -28,6 +29,7 @@ NodeType node_type_from_path(const fs::path& path);
 
 // Kind of a file (not a folder) from its name.
 NodeType node_type_from_name(const fs::path& path);
+NodeType node_type_from_file_name(std::string_view file_name);
 
 // One file or folder of the vault's tree.
 struct FileTreeNode {
@@ -58,6 +60,10 @@ FileTreeNode scan(const fs::path& root);
 
 // Fills a folder node's children recursively (unsorted).
 void populate_children(FileTreeNode& node, const fs::path& root);
+
+// `scan`, also collecting the files whose first four bytes are the
+// encrypted-note magic — one pass instead of two over a large vault.
+FileTreeNode scan_with_encrypted(const fs::path& root, std::vector<fs::path>* encrypted);
 
 }  // namespace file_tree
 

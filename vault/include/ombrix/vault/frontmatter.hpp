@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "ombrix/core/error.hpp"
 #include "ombrix/core/yaml.hpp"
 
 namespace ombrix::vault {
@@ -14,6 +15,18 @@ struct ParsedNote;
 
 // A note's YAML header: three keys with a fixed meaning and the free
 // properties in the order the header gave them.
+//
+// Reading ("title", "aliases" and "tags" matched case-sensitively):
+// - the YAML is exactly one document whose top level is a mapping;
+// - "title" is any scalar as its text; a plain null (empty, "~", null,
+//   Null, NULL) means no title, a quoted one is text; given twice it is an
+//   error, as is a collection;
+// - "aliases" and "tags" are sequences of scalars, each as its text; an
+//   empty value is an empty list; a single string, "~"/"null", a mapping
+//   or a nested sequence is an error, as is the key given twice;
+// - every other key (any scalar, as its text) is a free property with its
+//   resolved YAML value; a key given twice keeps its last value at the
+//   position where it first appeared.
 struct Frontmatter {
     std::optional<std::string> title;
     std::vector<std::string> aliases;
@@ -25,10 +38,18 @@ struct Frontmatter {
     bool empty() const { return !title && aliases.empty() && tags.empty() && extra.empty(); }
 
     // Splits a note into header and body (the body is a view into `text`).
+    // A text without a recognised header is all body, unchanged.
     static ParsedNote parse_with_header(std::string_view text);
 
-    // "---\n…\n---\n", or nothing for an empty front matter.
+    // "---\n…\n---\n", or nothing for an empty front matter (or one that
+    // cannot be written).
     std::optional<std::string> to_yaml_header() const;
+
+    // The YAML text of a header by the rules above, and its writing:
+    // "title" (null when there is none), "aliases", "tags", then the free
+    // properties in their order.
+    static core::Result<Frontmatter> from_yaml(std::string_view yaml);
+    core::Result<std::string> to_yaml() const;
 
     void add_tag(std::string_view tag);
     void remove_tag(std::string_view tag);

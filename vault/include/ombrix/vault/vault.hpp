@@ -122,6 +122,10 @@ public:
     void rescan_tree_only();
     void recount_trash();
     void rebuild_encrypted_set();
+    void swap_encrypted_set(PathSet fresh);
+    // One pass that rescans the tree (+1 generation) and rebuilds the
+    // encrypted set.
+    void rescan_tree_and_encrypted();
 
     // True when the path lies lexically inside the root (no ".." escape, no
     // absolute path elsewhere).

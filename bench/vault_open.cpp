@@ -1,0 +1,86 @@
+// Opens a vault and reads every note through the cache with its front
+// matter, as the window does when it indexes a vault.
+//   vault_open <vault folder> [benchmark flags]
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "ombrix/vault/vault.hpp"
+
+namespace {
+
+std::filesystem::path g_vault_folder;
+
+struct OpenResult {
+    size_t notes = 0;
+    size_t text_bytes = 0;
+};
+
+OpenResult open_and_read_all() {
+    auto vault = ombrix::vault::Vault::open(g_vault_folder);
+    if (!vault) {
+        std::fprintf(stderr, "%s\n", vault.error().full_message().c_str());
+        std::exit(1);
+    }
+    OpenResult result;
+    for (const auto& node : vault->collect_files()) {
+        if (node.node_type != ombrix::vault::NodeType::Markdown) continue;
+        auto entry = vault->read_cached_note(node.path);
+        if (!entry) continue;
+        benchmark::DoNotOptimize(entry->frontmatter().tags.size());
+        result.notes += 1;
+        result.text_bytes += entry->raw().size();
+    }
+    return result;
+}
+
+void BM_OpenAndReadEveryNote(benchmark::State& state) {
+    OpenResult last;
+    for (auto _ : state) last = open_and_read_all();
+    state.counters["notes"] = static_cast<double>(last.notes);
+    state.counters["notes_per_s"] =
+        benchmark::Counter(static_cast<double>(last.notes), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["text_MB"] = static_cast<double>(last.text_bytes) / 1e6;
+}
+BENCHMARK(BM_OpenAndReadEveryNote)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Memory held by one open vault with every note cached, against the size of
+// the notes' text.
+void report_memory() {
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    auto vault = ombrix::vault::Vault::open(g_vault_folder);
+    size_t text = 0, notes = 0;
+    for (const auto& node : vault->collect_files()) {
+        if (node.node_type != ombrix::vault::NodeType::Markdown) continue;
+        if (auto entry = vault->read_cached_note(node.path)) {
+            text += entry->raw().size();
+            ++notes;
+        }
+    }
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    std::printf("vault_open: %zu notes, %.1f MB of text, peak RSS %.1f MB\n", notes, text / 1e6,
+                after.ru_maxrss / 1024.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argv[1][0] == '-') {
+        std::fprintf(stderr, "usage: %s <vault folder> [benchmark flags]\n", argv[0]);
+        return 2;
+    }
+    g_vault_folder = argv[1];
+    argv[1] = argv[0];
+    --argc;
+    ++argv;
+    report_memory();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,108 @@
+#include "text_scan.hpp"
+
+#include "ombrix/core/path.hpp"
+#include "ombrix/core/unicode.hpp"
+
+namespace ombrix::vault::detail {
+
+std::string note_title(const FileTreeNode& node) {
+    if (!node.name.empty()) {
+        // Same cut as the stem rule of core::file_stem on a UTF-8 name.
+        auto dot = node.name.rfind('.');
+        if (dot == std::string::npos || dot == 0) return node.name;
+        return node.name.substr(0, dot);
+    }
+    auto stem = core::file_stem(node.path);
+    if (stem && core::is_valid_utf8(*stem)) return *stem;
+    return node.name;
+}
+
+std::vector<NoteRef> markdown_notes(const FileTreeNode& root) {
+    std::vector<NoteRef> out;
+    for_each_file(root, [&](const FileTreeNode& node) {
+        if (node.node_type == NodeType::Markdown) out.push_back({node.path, note_title(node)});
+        return true;
+    });
+    return out;
+}
+
+std::vector<std::string_view> split_lines(std::string_view text) {
+    std::vector<std::string_view> out;
+    for_each_line(text, [&](std::string_view line, size_t) {
+        out.push_back(line);
+        return true;
+    });
+    return out;
+}
+
+std::vector<std::string_view> split_pieces(std::string_view text) {
+    std::vector<std::string_view> out;
+    size_t start = 0;
+    while (true) {
+        size_t nl = text.find('\n', start);
+        if (nl == std::string_view::npos) {
+            out.push_back(text.substr(start));
+            return out;
+        }
+        out.push_back(text.substr(start, nl - start));
+        start = nl + 1;
+    }
+}
+
+std::string join_pieces(const std::vector<std::string>& pieces) {
+    std::string out;
+    size_t total = pieces.size();
+    for (const auto& p : pieces) total += p.size();
+    out.reserve(total);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (i != 0) out.push_back('\n');
+        out += pieces[i];
+    }
+    return out;
+}
+
+bool FrontMatterSkip::skip(std::string_view line, size_t number) {
+    switch (state_) {
+        case State::Before:
+            state_ = State::Done;
+            if (number == 1 && core::trim(line) == "---") {
+                state_ = State::Inside;
+                return true;
+            }
+            return false;
+        case State::Inside:
+            if (core::trim(line) == "---") state_ = State::Done;
+            return true;
+        case State::Done:
+            return false;
+    }
+    return false;
+}
+
+bool is_fence_marker(std::string_view line, bool tildes) {
+    // Most lines start with a visible character; skip the trim for them.
+    if (!line.empty() && line[0] != '`' && line[0] != '~' &&
+        !(static_cast<unsigned char>(line[0]) <= ' ' ||
+          static_cast<unsigned char>(line[0]) >= 0x80)) {
+        return false;
+    }
+    std::string_view rest = core::trim_start(line);
+    return rest.starts_with("```") || (tildes && rest.starts_with("~~~"));
+}
+
+std::string_view cut_chars(std::string_view text, size_t max_chars) {
+    size_t count = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            if (count == max_chars) return text.substr(0, i);
+            ++count;
+        }
+    }
+    return text;
+}
+
+std::string trimmed_cut(std::string_view text, size_t max_chars) {
+    return std::string(cut_chars(core::trim(text), max_chars));
+}
+
+}  // namespace ombrix::vault::detail

@@ -1,0 +1,86 @@
+#pragma once
+
+// Shared pieces of the vault-wide scans: walking the tree's files, cutting a
+// text into lines, front-matter and code-fence skipping, character cuts.
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ombrix/vault/file_tree.hpp"
+
+namespace ombrix::vault::detail {
+
+// Visits every non-folder node under `node` depth-first in tree order (the
+// order of `Vault::collect_files`) without copying it. `fn` returns false to
+// stop the walk; the result says whether the walk ran to its end.
+template <typename Fn>
+bool for_each_file(const FileTreeNode& node, Fn&& fn) {
+    if (!node.is_folder()) return fn(node);
+    for (const auto& child : node.children) {
+        if (!for_each_file(child, fn)) return false;
+    }
+    return true;
+}
+
+// A note's title: its file stem when that is UTF-8, else its file name.
+std::string note_title(const FileTreeNode& node);
+
+// The Markdown notes of the tree in walk order (path and title), for the
+// operations that write while they walk.
+struct NoteRef {
+    fs::path path;
+    std::string title;
+};
+std::vector<NoteRef> markdown_notes(const FileTreeNode& root);
+
+// Lines cut at line feeds; a carriage return just before a line feed is
+// dropped and a final line feed does not start another line. `fn(line,
+// number)` gets 1-based numbers and returns false to stop.
+template <typename Fn>
+void for_each_line(std::string_view text, Fn&& fn) {
+    size_t start = 0;
+    size_t number = 1;
+    while (start < text.size()) {
+        const void* nl = std::memchr(text.data() + start, '\n', text.size() - start);
+        size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - text.data())
+                        : text.size();
+        size_t line_end = end;
+        if (nl && line_end > start && text[line_end - 1] == '\r') --line_end;
+        if (!fn(text.substr(start, line_end - start), number)) return;
+        if (!nl) return;
+        start = end + 1;
+        ++number;
+    }
+}
+
+std::vector<std::string_view> split_lines(std::string_view text);
+
+// Pieces cut at every line feed, kept unchanged: joining them with "\n"
+// gives the text back.
+std::vector<std::string_view> split_pieces(std::string_view text);
+std::string join_pieces(const std::vector<std::string>& pieces);
+
+// Skips a leading front-matter block: a first line that trims to "---"
+// through the next line that trims to "---" (or to the end without one).
+class FrontMatterSkip {
+public:
+    // True when the line (given in order, starting with line 1) is skipped.
+    bool skip(std::string_view line, size_t number);
+
+private:
+    enum class State { Before, Inside, Done } state_ = State::Before;
+};
+
+// A line that opens or closes a code fence: after leading white space it
+// begins with three backticks (or, with `tildes`, three tildes).
+bool is_fence_marker(std::string_view line, bool tildes);
+
+// The prefix of `text` holding its first `max_chars` characters.
+std::string_view cut_chars(std::string_view text, size_t max_chars);
+
+// Trimmed and cut to `max_chars` characters, as an owned string.
+std::string trimmed_cut(std::string_view text, size_t max_chars);
+
+}  // namespace ombrix::vault::detail
