@@ -1,0 +1,197 @@
+// The buffer, its selection and whole-text undo.
+#include "markdown_editor/markdown_editor.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "markdown_editor/text_boundaries.hpp"
+#include "markdown_editor/text_transforms.hpp"
+
+namespace ombrix::app {
+
+namespace {
+
+std::string without_line_breaks(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c != '\r' && c != '\n') out.push_back(c);
+    }
+    return out;
+}
+
+std::string crlf_to_lf(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+}  // namespace
+
+MarkdownEditor::MarkdownEditor(std::string initial_text) : content_(std::move(initial_text)) {
+    selected_range = {content_.size(), content_.size()};
+}
+
+size_t MarkdownEditor::cursor() const {
+    return snap_offset(content_, selection_reversed ? selected_range.start : selected_range.end);
+}
+
+std::string MarkdownEditor::selected_text() const {
+    if (selected_range.start >= selected_range.end) return {};
+    size_t s = snap_offset(content_, selected_range.start);
+    size_t e = snap_offset(content_, selected_range.end);
+    if (s >= e) return {};
+    return content_.substr(s, e - s);
+}
+
+SnapshotSelection MarkdownEditor::current_selection() const {
+    return {selected_range.start, selected_range.end, selection_reversed};
+}
+
+void MarkdownEditor::set_selection(size_t start, size_t end, bool reversed) {
+    start = snap_offset(content_, start);
+    end = snap_offset(content_, end);
+    if (end < start) end = start;
+    selected_range = {start, end};
+    selection_reversed = reversed;
+}
+
+void MarkdownEditor::emit_text_change(EditorContext& cx) {
+    cx.emit(MarkdownEditorEvent::Changed{content_});
+    if (!single_line) cx.emit(MarkdownEditorEvent::CursorMoved{cursor()});
+}
+
+void MarkdownEditor::set_content(std::string_view text, EditorContext& cx) {
+    content_ = single_line ? without_line_breaks(text) : std::string(text);
+    selected_range = {content_.size(), content_.size()};
+    selection_reversed = false;
+    marked_range_.reset();
+    history_.clear();
+    match_ranges.clear();
+    active_match.reset();
+    layout_dirty = true;
+    cx.notify();
+}
+
+void MarkdownEditor::set_content_with_undo(std::string_view text, EditorContext& cx) {
+    std::string normalized = single_line ? without_line_breaks(text) : crlf_to_lf(text);
+    if (normalized == content_) return;
+    push_undo_snapshot();
+    history_.note_edit(content_, 0, content_.size(), normalized);
+    content_ = std::move(normalized);
+    set_selection(selected_range.start, selected_range.end, selection_reversed);
+    marked_range_.reset();
+    layout_dirty = true;
+    match_ranges.clear();
+    active_match.reset();
+    cx.notify();
+}
+
+void MarkdownEditor::apply_text_edit(size_t start, size_t end, std::string_view text,
+                                     EditorContext& cx) {
+    std::string filtered;
+    if (single_line && text.find_first_of("\r\n") != std::string_view::npos) {
+        filtered = without_line_breaks(text);
+        text = filtered;
+    }
+    push_undo_snapshot();
+    start = snap_offset(content_, start);
+    end = snap_offset(content_, end);
+    if (end < start) end = start;
+    history_.note_edit(content_, start, end, text);
+    content_.replace(start, end - start, text);
+    size_t caret = start + text.size();
+    selected_range = {caret, caret};
+    selection_reversed = false;
+    marked_range_.reset();
+    layout_dirty = true;
+    emit_text_change(cx);
+    cx.notify();
+}
+
+void MarkdownEditor::push_undo_snapshot() { history_.push_step(current_selection()); }
+
+void MarkdownEditor::undo(EditorContext& cx) {
+    auto restored = history_.undo(content_, current_selection());
+    if (!restored) {
+        cx.beep();
+        return;
+    }
+    set_selection(restored->start, restored->end, restored->reversed);
+    marked_range_.reset();
+    layout_dirty = true;
+    emit_text_change(cx);
+    cx.notify();
+}
+
+void MarkdownEditor::redo(EditorContext& cx) {
+    auto restored = history_.redo(content_, current_selection());
+    if (!restored) {
+        cx.beep();
+        return;
+    }
+    set_selection(restored->start, restored->end, restored->reversed);
+    marked_range_.reset();
+    layout_dirty = true;
+    emit_text_change(cx);
+    cx.notify();
+}
+
+EditorSessionState MarkdownEditor::export_session_state() const {
+    EditorSessionState state{content_, history_, selected_range.start, selected_range.end,
+                             selection_reversed};
+    // An open composition counts as typed text in the saved session.
+    state.history.settle_composition();
+    return state;
+}
+
+void MarkdownEditor::restore_session_state(EditorSessionState state, std::string_view disk_text,
+                                           EditorContext& cx) {
+    std::string disk = single_line ? without_line_breaks(disk_text) : crlf_to_lf(disk_text);
+    state.history.settle_composition();
+    if (state.content != disk) {
+        // The file changed behind the session: the disk wins, and one undo
+        // brings the session's text back.
+        state.history.push_snapshot_of(
+            disk, state.content,
+            {state.selection_start, state.selection_end, state.selection_reversed});
+    }
+    content_ = std::move(disk);
+    history_ = std::move(state.history);
+    set_selection(state.selection_start, state.selection_end, state.selection_reversed);
+    marked_range_.reset();
+    layout_dirty = true;
+    match_ranges.clear();
+    active_match.reset();
+    cx.notify();
+}
+
+void MarkdownEditor::set_font_size(float size, EditorContext& cx) {
+    size = std::clamp(size, 11.0f, 26.0f);
+    float height = std::max(20.0f, std::round(1.7f * size));
+    if (std::abs(font_size - size) <= 0.1f && std::abs(line_height - height) <= 0.1f) return;
+    font_size = size;
+    line_height = height;
+    line_shapes_stale = true;
+    cx.notify();
+}
+
+void MarkdownEditor::perform_edit(const TextEdit& edit, EditorContext& cx) {
+    if (edit.changes_text()) apply_text_edit(edit.start, edit.end, edit.text, cx);
+    set_selection(edit.selection_start, edit.selection_end, false);
+    cx.notify();
+}
+
+void MarkdownEditor::wrap_selection(std::string_view prefix, std::string_view suffix,
+                                    std::string_view placeholder, EditorContext& cx, bool focus) {
+    perform_edit(toggle_inline_wrap_edit(content_, selected_range.start, selected_range.end, prefix,
+                                         suffix, placeholder),
+                 cx);
+    if (focus) cx.focus_editor();
+}
+
+}  // namespace ombrix::app

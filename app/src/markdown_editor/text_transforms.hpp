@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "markdown_editor/text_edit.hpp"
+
+namespace ombrix::app {
+
+// Structural edits as pure functions over the text and a selection (byte
+// offsets on character boundaries). Each returns at most one edit; the
+// editor performs it as one undo step and then selects what it says.
+// Lines are separated by line feeds only, so a carriage return stays part of
+// its line.
+
+// The block of whole lines the selection touches: from the start of the
+// line holding the smaller end to the end of the line holding the larger
+// one, without the final line feed. A selection that ends at the start of a
+// line does not take that line in.
+std::optional<std::pair<size_t, size_t>> selected_lines_bounds(std::string_view text, size_t a,
+                                                               size_t b);
+
+std::optional<TextEdit> move_lines_edit(std::string_view text, size_t a, size_t b, bool up);
+std::optional<TextEdit> duplicate_lines_edit(std::string_view text, size_t a, size_t b, bool up);
+std::optional<TextEdit> delete_lines_edit(std::string_view text, size_t a, size_t b);
+
+// Indents (two blanks) or outdents the list item holding the cursor; none
+// for a line that is not a list item.
+std::optional<TextEdit> list_indent_edit(std::string_view text, size_t cursor, bool indent);
+
+std::optional<TextEdit> toggle_comment_edit(std::string_view text, size_t a, size_t b);
+std::optional<TextEdit> toggle_checkbox_edit(std::string_view text, size_t a, size_t b);
+std::optional<TextEdit> toggle_blockquote_edit(std::string_view text, size_t a, size_t b);
+std::optional<TextEdit> wrap_callout_edit(std::string_view text, size_t a, size_t b);
+std::optional<TextEdit> wrap_code_block_edit(std::string_view text, size_t a, size_t b);
+std::optional<TextEdit> adjust_heading_level_edit(std::string_view text, size_t a, size_t b,
+                                                  bool raise);
+std::optional<TextEdit> sort_selected_lines_edit(std::string_view text, size_t a, size_t b,
+                                                 bool descending);
+
+// Runs of blank lines outside fenced code blocks become one empty line.
+std::string collapse_blank_lines(std::string_view text);
+
+// Adds or removes `prefix` and `suffix` around the selection; an empty
+// selection is wrapped around `placeholder`, which is left selected.
+TextEdit toggle_inline_wrap_edit(std::string_view text, size_t a, size_t b,
+                                 std::string_view prefix, std::string_view suffix,
+                                 std::string_view placeholder);
+
+// Auto-pairing for one typed character over [start, end): wrapping a
+// selection in a pair, stepping over a closing character, or inserting an
+// empty pair. None when the character is to be inserted plainly.
+std::optional<TextEdit> compute_auto_pair_edit(std::string_view text, size_t start, size_t end,
+                                               std::string_view typed);
+
+// The range of an empty pair around the cursor, which Backspace deletes as
+// a whole.
+std::optional<std::pair<size_t, size_t>> pair_backspace_range(std::string_view text,
+                                                              size_t cursor);
+
+}  // namespace ombrix::app
