@@ -1,0 +1,159 @@
+#include <array>
+
+#include "ombrix/core/unicode.hpp"
+#include "ombrix/markdown/inline_span.hpp"
+#include "text_scan.hpp"
+
+namespace ombrix::markdown {
+
+namespace {
+
+using detail::ForwardFinder;
+using detail::npos;
+
+// Bytes that may open a span; every other byte (including all bytes of
+// non-ASCII characters) is plain text.
+constexpr std::array<bool, 256> opener_bytes = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : std::string_view("[`$*#")) table[c] = true;
+    return table;
+}();
+
+bool preceded_by_white_space(std::string_view s, size_t i) {
+    if (i == 0) return true;
+    size_t end = i;
+    auto cp = core::decode_utf8_before(s, end);
+    return cp && core::is_white_space(*cp);
+}
+
+class InlineScanner {
+public:
+    explicit InlineScanner(std::string_view s) : s_(s) {}
+
+    std::vector<InlineSpan> run() {
+        const size_t n = s_.size();
+        while (i_ < n) {
+            auto c = static_cast<unsigned char>(s_[i_]);
+            if (!opener_bytes[c]) {
+                ++i_;
+                continue;
+            }
+            if (!try_span(static_cast<char>(c))) ++i_;  // an opener without closer is plain
+        }
+        flush();
+        return std::move(out_);
+    }
+
+private:
+    // Pending plain text is always the contiguous range [pending_, i_).
+    void flush() {
+        if (pending_ < i_) out_.emplace_back(InlineSpan::Text{std::string(s_.substr(pending_, i_ - pending_))});
+        pending_ = i_;
+    }
+
+    void finish_at(size_t next) {
+        i_ = next;
+        pending_ = next;
+    }
+
+    std::string_view between(size_t from, size_t to) const { return s_.substr(from, to - from); }
+
+    bool has(size_t k) const { return k < s_.size(); }
+    char at(size_t k) const { return s_[k]; }
+
+    bool try_span(char c) {
+        const size_t i = i_;
+        if (c == '[' && has(i + 1) && at(i + 1) == '[') {
+            flush();
+            size_t j = close_wiki_.find(s_, i + 2);
+            if (j != npos) {
+                emit_wiki_link(between(i + 2, j));
+                finish_at(j + 2);
+                return true;
+            }
+            return false;
+        }
+        if (c == '[' && has(i + 2) && at(i + 1) == '^') {
+            size_t end = detail::scan_label(s_, i + 2);
+            if (end > i + 2 && has(end) && at(end) == ']') {
+                flush();
+                out_.emplace_back(InlineSpan::FootnoteRef{std::string(between(i + 2, end))});
+                finish_at(end + 1);
+                return true;
+            }
+            return false;
+        }
+        if (c == '`') {
+            flush();
+            if (!has(i + 1)) return false;
+            size_t j = tick_.find(s_, i + 1);
+            if (j == npos) return false;
+            out_.emplace_back(InlineSpan::Code{std::string(between(i + 1, j))});
+            finish_at(j + 1);
+            return true;
+        }
+        if (c == '$') {
+            if (!has(i + 1) || at(i + 1) == '$') return false;
+            flush();
+            size_t j = dollar_.find(s_, i + 1);
+            if (j == npos) return false;
+            out_.emplace_back(InlineSpan::Math{std::string(between(i + 1, j))});
+            finish_at(j + 1);
+            return true;
+        }
+        if (c == '*' && has(i + 1) && at(i + 1) == '*') {
+            flush();
+            size_t j = close_bold_.find(s_, i + 2);
+            if (j == npos) return false;  // the first '*' is plain; italic does not apply
+            out_.emplace_back(InlineSpan::Bold{std::string(between(i + 2, j))});
+            finish_at(j + 2);
+            return true;
+        }
+        if (c == '*') {
+            flush();
+            if (!has(i + 1)) return false;
+            size_t j = star_.find(s_, i + 1);
+            if (j == npos) return false;
+            out_.emplace_back(InlineSpan::Italic{std::string(between(i + 1, j))});
+            finish_at(j + 1);
+            return true;
+        }
+        if (c == '#' && has(i + 1) && preceded_by_white_space(s_, i)) {
+            size_t end = detail::scan_label(s_, i + 1);
+            if (end == i + 1) return false;
+            flush();
+            out_.emplace_back(InlineSpan::Tag{std::string(between(i + 1, end))});
+            finish_at(end);
+            return true;
+        }
+        return false;
+    }
+
+    void emit_wiki_link(std::string_view inner) {
+        InlineSpan::WikiLink link;
+        size_t bar = inner.find('|');
+        if (bar != npos) {
+            link.target = std::string(core::trim(inner.substr(0, bar)));
+            link.alias = std::string(core::trim(inner.substr(bar + 1)));
+        } else {
+            link.target = std::string(core::trim(inner));
+        }
+        out_.emplace_back(std::move(link));
+    }
+
+    std::string_view s_;
+    size_t i_ = 0;
+    size_t pending_ = 0;
+    std::vector<InlineSpan> out_;
+    ForwardFinder close_wiki_{"]]"};
+    ForwardFinder close_bold_{"**"};
+    ForwardFinder tick_{"`"};
+    ForwardFinder dollar_{"$"};
+    ForwardFinder star_{"*"};
+};
+
+}  // namespace
+
+std::vector<InlineSpan> parse_inlines(std::string_view text) { return InlineScanner(text).run(); }
+
+}  // namespace ombrix::markdown

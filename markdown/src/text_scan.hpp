@@ -1,0 +1,89 @@
+#pragma once
+
+// Small byte-level helpers shared by the parsers and the highlighter.
+
+#include <cstddef>
+#include <string_view>
+
+#include "ombrix/core/unicode.hpp"
+
+namespace ombrix::markdown::detail {
+
+inline constexpr size_t npos = std::string_view::npos;
+
+// Remembers the last answer of a forward search so that a scan whose start
+// position only grows never searches the same bytes twice: the first
+// occurrence at or after `from` is also the first one at or after any later
+// start up to it. This keeps lines full of unclosed openers linear.
+class ForwardFinder {
+public:
+    explicit ForwardFinder(std::string_view needle) : needle_(needle) {}
+
+    size_t find(std::string_view haystack, size_t from) {
+        if (!valid_ || from < from_ || (cached_ != npos && cached_ < from)) {
+            cached_ = from > haystack.size() ? npos : haystack.find(needle_, from);
+            from_ = from;
+            valid_ = true;
+        }
+        return cached_;
+    }
+
+private:
+    std::string_view needle_;
+    size_t cached_ = npos;
+    size_t from_ = 0;
+    bool valid_ = false;
+};
+
+// Byte length of the character starting at `i`; an invalid sequence counts
+// as one byte.
+inline size_t char_len_at(std::string_view s, size_t i) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) return 1;
+    size_t j = i;
+    if (core::decode_utf8(s, j)) return j - i;
+    return 1;
+}
+
+// The code point at `i` (advancing `i`), or nothing for an invalid byte
+// (then `i` moves one byte).
+inline std::optional<char32_t> next_char(std::string_view s, size_t& i) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+        ++i;
+        return c;
+    }
+    auto cp = core::decode_utf8(s, i);
+    if (!cp) ++i;
+    return cp;
+}
+
+inline bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+inline bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Unicode letters and digits, '-' and '_': the characters of tags and
+// footnote labels.
+inline bool is_label_char(char32_t cp) {
+    if (cp < 0x80) {
+        auto c = static_cast<char>(cp);
+        return is_ascii_alpha(c) || is_ascii_digit(c) || c == '-' || c == '_';
+    }
+    return core::is_alphanumeric(cp);
+}
+
+// End of the run of label characters starting at `i`.
+inline size_t scan_label(std::string_view s, size_t i) {
+    while (i < s.size()) {
+        size_t j = i;
+        auto cp = next_char(s, j);
+        if (!cp || !is_label_char(*cp)) break;
+        i = j;
+    }
+    return i;
+}
+
+inline bool starts_with(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
+
+}  // namespace ombrix::markdown::detail

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ombrix/markdown/markdown_parser.hpp"
+#include "test_support.hpp"
+
+namespace ombrix::markdown {
+namespace {
+
+using testing::describe;
+using Blocks = std::vector<std::string>;
+
+struct BlockCase {
+    std::string input;
+    Blocks expected;
+};
+
+class BlockRules : public ::testing::TestWithParam<BlockCase> {};
+
+TEST_P(BlockRules, ParsesToExpectedBlocks) {
+    MarkdownParser parser(core::UuidGenerator(7));
+    EXPECT_EQ(describe(parser.parse(GetParam().input)), GetParam().expected)
+        << "input: " << GetParam().input;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Empty, BlockRules,
+    ::testing::Values(BlockCase{"", {"Paragraph«»"}}, BlockCase{"\n\n  \n", {"Paragraph«»"}},
+                      BlockCase{"\r\n", {"Paragraph«»"}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    TocAndRules, BlockRules,
+    ::testing::Values(BlockCase{"[TOC]", {"Toc«»"}}, BlockCase{"  [toc]  ", {"Toc«»"}},
+                      BlockCase{"[[_toc_]]", {"Toc«»"}}, BlockCase{"---", {"Rule«»"}},
+                      BlockCase{"***\n___", {"Rule«»", "Rule«»"}},
+                      BlockCase{"----", {"Paragraph«----»"}},
+                      BlockCase{"text\n---", {"Paragraph«text\n---»"}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Footnotes, BlockRules,
+    ::testing::Values(
+        BlockCase{"[^a]: first\n    second\n\tthird", {"Footnote[a]«first\nsecond\nthird»"}},
+        BlockCase{"[^a b]: x", {"Paragraph«[^a b]: x»"}},
+        BlockCase{"[^]: x", {"Paragraph«[^]: x»"}},
+        BlockCase{"[^n-1_x]:   spaced  ", {"Footnote[n-1_x]«spaced»"}},
+        BlockCase{"[^a]:", {"Footnote[a]«»"}},
+        BlockCase{"[^a]: x\n  two spaces", {"Footnote[a]«x»", "Paragraph«  two spaces»"}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Fences, BlockRules,
+    ::testing::Values(
+        BlockCase{"```python\nx = 1\n  y\n```", {"Code[python]«x = 1\n  y»"}},
+        BlockCase{"```Python\nunclosed\n# not a heading", {"Code[python]«unclosed\n# not a heading»"}},
+        BlockCase{"```\na\n```js\nafter", {"Code[]«a»", "Paragraph«after»"}},
+        BlockCase{"````  Rust  \nfn\n   ```", {"Code[rust]«fn»"}},
+        BlockCase{"```mermaid\ngraph TD\n```", {"Mermaid«graph TD»"}},
+        BlockCase{"```MERMAID\nA\n```", {"Mermaid«A»"}},
+        BlockCase{"```\n```", {"Code[]«»"}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Math, BlockRules,
+    ::testing::Values(BlockCase{"$$\na+b\n$$", {"Math«a+b»"}},
+                      BlockCase{"$$$\nx\n$$", {"Math«x»"}}, BlockCase{"$$$$", {"Math«»"}},
+                      BlockCase{"$$ a $$", {"Math«a»"}},
+                      BlockCase{"$$ lost\nbody\n$$ rest", {"Math«body»"}},
+                      BlockCase{"$$\nopen to end\nmore", {"Math«open to end\nmore»"}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Headings, BlockRules,
+    ::testing::Values(BlockCase{"# Title #", {"Heading1«Title #»"}},
+                      BlockCase{"###### six", {"Heading6«six»"}},
+                      BlockCase{"####### seven", {"Paragraph«####### seven»"}},
+                      BlockCase{"#Title", {"Paragraph«#Title»"}},
+                      BlockCase{"#", {"Paragraph«#»"}},
+                      BlockCase{"  ##   spaced  ", {"Heading2«spaced»"}},
+                      BlockCase{"#\tTab", {"Paragraph«#\tTab»"}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    ListItems, BlockRules,
+    ::testing::Values(
+        BlockCase{"- [ ] open", {"Todo[ ]«open»"}}, BlockCase{"- [x] done", {"Todo[x]«done»"}},
+        BlockCase{"  - [X]  two blanks", {"Todo[x]« two blanks»"}},
+        BlockCase{"- [ ]", {"Paragraph«- [ ]»"}}, BlockCase{"- [ ] ", {"Paragraph«- [ ] »"}},
+        BlockCase{"- [link](x)", {"Paragraph«- [link](x)»"}},
+        BlockCase{"- item", {"Bullet«item»"}}, BlockCase{"* item", {"Bullet«item»"}},
+        BlockCase{"* [ ] x", {"Bullet«[ ] x»"}}, BlockCase{"+ item", {"Paragraph«+ item»"}},
+        BlockCase{"- a\n- b", {"Bullet«a»", "Bullet«b»"}},
+        BlockCase{"12. item", {"Numbered12«item»"}},
+        BlockCase{"007. bond", {"Numbered7«bond»"}},
+        BlockCase{"1.", {"Paragraph«1.»"}}, BlockCase{"1.item", {"Paragraph«1.item»"}},
+        BlockCase{"18446744073709551615. max", {"Numbered18446744073709551615«max»"}},
+        BlockCase{"18446744073709551616. over", {"Paragraph«18446744073709551616. over»"}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, BlockRules,
+    ::testing::Values(BlockCase{"![[pic.png]]", {"Image[pic.png]«pic.png»"}},
+                      BlockCase{"![[pic.png|]]", {"Image[pic.png]()«pic.png»"}},
+                      BlockCase{"![[ pic.png | Alt text ]]", {"Image[pic.png](Alt text)«pic.png»"}},
+                      BlockCase{"![alt](http://x/y.png)", {"Image[http://x/y.png](alt)«http://x/y.png»"}},
+                      BlockCase{"![](  u  )", {"Image[u]«u»"}},
+                      BlockCase{"![[]]", {"Paragraph«![[]]»"}},
+                      BlockCase{"![](  )", {"Paragraph«![](  )»"}},
+                      BlockCase{"![a](b) after", {"Paragraph«![a](b) after»"}},
+                      BlockCase{"![[|alt]]", {"Paragraph«![[|alt]]»"}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, BlockRules,
+    ::testing::Values(
+        BlockCase{"| a |\n| x |", {"Paragraph«| a |»", "Paragraph«| x |»"}},
+        BlockCase{"| a |\n|---|\n| 1 |\n", {"Table[a][1]«a»"}},
+        BlockCase{"| a | b |\n| --- | :-: |\n| 1 |\n| 2 | 3 | 4 |\ntext",
+                  {"Table[a,b][1][2,3,4]«a | b»", "Paragraph«text»"}},
+        BlockCase{"|a||b|\n|:|:|:|", {"Table[a,,b]«a |  | b»"}},
+        BlockCase{"| a |\n| |", {"Paragraph«| a |»", "Paragraph«| |»"}},
+        BlockCase{"| h |\n|-|\n\n| not a row |", {"Table[h]«h»", "Paragraph«| not a row |»"}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Quotes, BlockRules,
+    ::testing::Values(
+        BlockCase{"> [!note] Title\n> body\n>> deeper", {"Callout[NOTE](Title)«body\ndeeper»"}},
+        BlockCase{"> [!tip]", {"Callout[TIP]«»"}},
+        BlockCase{"> [!warn no bracket", {"Quote«[!warn no bracket»"}},
+        BlockCase{"> [!Info]   spaced   title \n>\n> x", {"Callout[INFO](spaced   title)«\nx»"}},
+        BlockCase{"> a\n> > b", {"Quote«a\n> b»"}},
+        BlockCase{"> a\n>> b", {"Quote«a»", "Paragraph«>> b»"}},
+        BlockCase{">text", {"Paragraph«>text»"}},
+        BlockCase{">\n> a\n>", {"Quote«\na\n»"}},
+        BlockCase{"> a\nlazy", {"Quote«a»", "Paragraph«lazy»"}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Paragraphs, BlockRules,
+    ::testing::Values(
+        BlockCase{"  one\n    two  \n+ three\n$ four", {"Paragraph«  one\n    two  \n+ three\n$ four»"}},
+        BlockCase{"a\n# h", {"Paragraph«a»", "Heading1«h»"}},
+        BlockCase{"a\n#tag", {"Paragraph«a»", "Paragraph«#tag»"}},
+        BlockCase{"a\n1. x", {"Paragraph«a»", "Numbered1«x»"}},
+        BlockCase{"a\n- x", {"Paragraph«a»", "Bullet«x»"}},
+        BlockCase{"a\n|x", {"Paragraph«a»", "Paragraph«|x»"}},
+        BlockCase{"a\n![[i]]", {"Paragraph«a»", "Image[i]«i»"}},
+        BlockCase{"a\n[^f]: n", {"Paragraph«a»", "Footnote[f]«n»"}},
+        BlockCase{"a\n[toc]", {"Paragraph«a»", "Toc«»"}},
+        BlockCase{"a\n```\nc\n```", {"Paragraph«a»", "Code[]«c»"}},
+        BlockCase{"a\n$$x$$", {"Paragraph«a»", "Math«x»"}},
+        BlockCase{"a\n> q", {"Paragraph«a»", "Quote«q»"}},
+        BlockCase{"a\n\nb", {"Paragraph«a»", "Paragraph«b»"}},
+        BlockCase{"a\r\nb\r\n", {"Paragraph«a\nb»"}},
+        BlockCase{"a\r\r\nb\r", {"Paragraph«a\nb»"}},
+        BlockCase{"---\ntitle: front matter\n---", {"Rule«»", "Paragraph«title: front matter\n---»"}}));
+
+TEST(BlockParser, BlocksCarryTheirInlineSpans) {
+    MarkdownParser parser;
+    auto blocks = parser.parse("# A **b**\n\n```\n`x`\n```");
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(describe(blocks[0].spans), "Text«A » Bold«b»");
+    EXPECT_EQ(describe(blocks[1].spans), "Code«x»");
+}
+
+TEST(BlockParser, IdsAreFreshVersionFourUuids) {
+    MarkdownParser parser;
+    auto first = parser.parse("a\n\nb");
+    auto second = parser.parse("a\n\nb");
+    ASSERT_EQ(first.size(), 2u);
+    for (const auto* blocks : {&first, &second}) {
+        for (const auto& block : *blocks) {
+            EXPECT_EQ(block.id[6] >> 4, 4);
+            EXPECT_EQ(block.id[8] & 0xC0, 0x80);
+        }
+    }
+    EXPECT_NE(first[0].id, first[1].id);
+    EXPECT_NE(first[0].id, second[0].id);
+    EXPECT_NE(first[1].id, second[1].id);
+    EXPECT_EQ(first[0].text, second[0].text);
+    EXPECT_EQ(first[0].spans, second[0].spans);
+    EXPECT_EQ(first[0].kind, second[0].kind);
+}
+
+struct RowCase {
+    std::string line;
+    std::vector<std::string> cells;
+};
+
+TEST(BlockParser, SplitTableRow) {
+    for (const auto& c : std::vector<RowCase>{{"| a | b |", {"a", "b"}},
+                                              {"|a||b|", {"a", "", "b"}},
+                                              {"|", {""}},
+                                              {"||", {""}},
+                                              {"a | b", {"a", "b"}},
+                                              {"| a \\| b |", {"a \\", "b"}}}) {
+        EXPECT_EQ(MarkdownParser::split_table_row(c.line), c.cells) << c.line;
+    }
+}
+
+TEST(BlockParser, TableSeparator) {
+    for (std::string yes : {"| --- | :-: |", "|:|", "|---|", "|- -|---:|"}) {
+        EXPECT_TRUE(MarkdownParser::is_table_separator(yes)) << yes;
+    }
+    for (std::string no : {"", "| |", "|", "---", "| a |", "|---| |", "|-x-|"}) {
+        EXPECT_FALSE(MarkdownParser::is_table_separator(no)) << no;
+    }
+}
+
+TEST(BlockParser, LineHelpers) {
+    auto fn = MarkdownParser::parse_footnote_def_line("[^x]: a ]: b");
+    ASSERT_TRUE(fn);
+    EXPECT_EQ(fn->first, "x");
+    EXPECT_EQ(fn->second, "a ]: b");
+    EXPECT_FALSE(MarkdownParser::parse_footnote_def_line("[^x] a"));
+
+    auto item = MarkdownParser::parse_numbered_list_line("3. a. b");
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->first, 3u);
+    EXPECT_EQ(item->second, "a. b");
+    EXPECT_FALSE(MarkdownParser::parse_numbered_list_line("a1. x"));
+    EXPECT_FALSE(MarkdownParser::parse_numbered_list_line(". x"));
+
+    auto img = MarkdownParser::parse_image_embed_line("![a](b](c)");
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->first, "b](c");
+    EXPECT_EQ(img->second, "a");
+}
+
+}  // namespace
+}  // namespace ombrix::markdown

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ombrix/markdown/inline_span.hpp"
+#include "test_support.hpp"
+
+namespace ombrix::markdown {
+namespace {
+
+using testing::describe;
+
+struct InlineCase {
+    std::string input;
+    std::string expected;
+};
+
+class InlineSpans : public ::testing::TestWithParam<InlineCase> {};
+
+TEST_P(InlineSpans, ParsesToExpectedSpans) {
+    EXPECT_EQ(describe(parse_inlines(GetParam().input)), GetParam().expected)
+        << "input: " << GetParam().input;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InlineSpans,
+    ::testing::Values(
+        InlineCase{"", ""},
+        InlineCase{"plain text", "Text«plain text»"},
+        InlineCase{"a **b** c", "Text«a » Bold«b» Text« c»"},
+        InlineCase{"***x***", "Bold«*x» Text«*»"},
+        InlineCase{"**", "Text«*» Text«*»"},
+        InlineCase{"**a", "Text«*» Text«*a»"},
+        InlineCase{"**a*", "Text«*» Italic«a»"},
+        InlineCase{"****", "Bold«»"},
+        InlineCase{"*it* x", "Italic«it» Text« x»"},
+        InlineCase{"a*", "Text«a» Text«*»"},
+        InlineCase{"x [[a", "Text«x » Text«[[a»"},
+        InlineCase{"[[Note#Part|shown]]", "WikiLink«Note#Part»|«shown»"},
+        InlineCase{"[[ a | ]]", "WikiLink«a»|«»"},
+        InlineCase{"[[]]", "WikiLink«»"},
+        InlineCase{"see [[ Target ]] now", "Text«see » WikiLink«Target» Text« now»"},
+        InlineCase{"[[a|b|c]]", "WikiLink«a»|«b|c»"},
+        InlineCase{"$5 and $6", "Math«5 and » Text«6»"},
+        InlineCase{"$$x$$", "Text«$» Math«x» Text«$»"},
+        InlineCase{"$", "Text«$»"},
+        InlineCase{"``", "Code«»"},
+        InlineCase{"a`b", "Text«a» Text«`b»"},
+        InlineCase{"`x` y", "Code«x» Text« y»"},
+        InlineCase{"`**not bold**`", "Code«**not bold**»"},
+        InlineCase{"#tag", "Tag«tag»"},
+        InlineCase{"see #tag", "Text«see » Tag«tag»"},
+        InlineCase{"line\n#tag", "Text«line\n» Tag«tag»"},
+        InlineCase{"a#tag", "Text«a#tag»"},
+        InlineCase{"# title", "Text«# title»"},
+        InlineCase{"#a/b", "Tag«a» Text«/b»"},
+        InlineCase{"x #", "Text«x #»"},
+        InlineCase{"#项目-计划_1 end", "Tag«项目-计划_1» Text« end»"},
+        InlineCase{"全角\u3000#标签", "Text«全角\u3000» Tag«标签»"},
+        InlineCase{"[^note-1]", "FootnoteRef«note-1»"},
+        InlineCase{"x[^1] y", "Text«x» FootnoteRef«1» Text« y»"},
+        InlineCase{"[^a b]", "Text«[^a b]»"},
+        InlineCase{"[^]", "Text«[^]»"},
+        InlineCase{"[text](url)", "Text«[text](url)»"},
+        InlineCase{"_x_", "Text«_x_»"},
+        InlineCase{"\\*x\\*", "Text«\\» Italic«x\\»"},
+        InlineCase{"**b** and *i* and `c` and $m$ and [[w]] #t [^f]",
+                   "Bold«b» Text« and » Italic«i» Text« and » Code«c» Text« and » Math«m» "
+                   "Text« and » WikiLink«w» Text« » Tag«t» Text« » FootnoteRef«f»"}));
+
+TEST(InlineParser, InvalidUtf8IsKeptAsPlainBytes) {
+    std::string text = "a\xff\xfe **b** #t\xc3";
+    auto spans = parse_inlines(text);
+    EXPECT_EQ(describe(spans), "Text«a\xff\xfe » Bold«b» Text« » Tag«t» Text«\xc3»");
+}
+
+TEST(InlineParser, SpanTextsConcatenateBackToTheInputForPlainRuns) {
+    // Splitting by an unclosed opener never loses or duplicates bytes.
+    std::string text = "left ** [[ ` $ right";
+    std::string joined;
+    for (const auto& span : parse_inlines(text)) joined += span.get_if<InlineSpan::Text>()->text;
+    EXPECT_EQ(joined, text);
+}
+
+TEST(InlineParser, ThousandsOfUnclosedOpenersStayPlain) {
+    std::string text;
+    for (int k = 0; k < 5000; ++k) text += "[[x ";
+    text += "**tail";
+    auto spans = parse_inlines(text);
+    std::string joined;
+    for (const auto& span : spans) {
+        ASSERT_NE(span.get_if<InlineSpan::Text>(), nullptr) << describe(span);
+        joined += span.get_if<InlineSpan::Text>()->text;
+    }
+    EXPECT_EQ(joined, text);
+}
+
+}  // namespace
+}  // namespace ombrix::markdown
