@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "allocation_counter.hpp"
+#include "i18n/builtin_packs.hpp"
+#include "i18n/i18n_registry.hpp"
+#include "i18n/locale.hpp"
+#include "ombrix/core/json.hpp"
+
+namespace ombrix::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+public:
+    TempDir() {
+        path_ = fs::temp_directory_path() / ("ombrix-i18n-" + std::to_string(::getpid()) + "-" +
+                                             std::to_string(counter_++));
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+
+    void write(const fs::path& rel, std::string_view text) const {
+        fs::create_directories((path_ / rel).parent_path());
+        std::ofstream(path_ / rel, std::ios::binary) << text;
+    }
+
+private:
+    static inline int counter_ = 0;
+    fs::path path_;
+};
+
+TEST(Locale, FromCodeNormalisesKnownSpellings) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "zh-CN"},       {"zh", "zh-CN"},    {"ZhCn", "zh-CN"}, {"zh_CN", "zh-CN"},
+        {" \tzh-CN\n", "zh-CN"}, {"en", "en-US"}, {" en ", "en-US"}, {"EnUs", "en-US"},
+        {"en_US", "en-US"},  {"zh-cn", "zh-cn"}, {"EN-US", "EN-US"}, {"fr-FR", "fr-FR"},
+        {"\xE3\x80\x80" "de\xE3\x80\x80", "de"},
+    };
+    for (auto [in, out] : cases) EXPECT_EQ(Locale::from_code(in).code(), out) << in;
+    EXPECT_EQ(Locale().to_json_text(), "zh-CN");
+    EXPECT_TRUE(prefers_chinese(""));
+    EXPECT_TRUE(prefers_chinese("zh-TW"));
+    EXPECT_FALSE(prefers_chinese("en-US"));
+}
+
+TEST(BuiltinPacks, CarryTheSameKeysInTheSameOrder) {
+    auto zh = core::parse_json_strict(builtin_zh_cn_pack_json());
+    auto en = core::parse_json_strict(builtin_en_us_pack_json());
+    ASSERT_TRUE(zh && en);
+    const auto& zs = (*zh)["strings"];
+    const auto& es = (*en)["strings"];
+    ASSERT_EQ(zs.size(), 199u);
+    ASSERT_EQ(es.size(), 199u);
+    auto zi = zs.begin();
+    auto ei = es.begin();
+    for (; zi != zs.end(); ++zi, ++ei) {
+        EXPECT_EQ(zi.key(), ei.key());
+        EXPECT_FALSE(zi.value().get<std::string>().empty()) << zi.key();
+        EXPECT_FALSE(ei.value().get<std::string>().empty()) << ei.key();
+    }
+    EXPECT_EQ(zs.begin().key(), "header.new_note");
+    EXPECT_EQ((*zh)["name"], "简体中文 (zh-CN)");
+    EXPECT_EQ((*en)["badge"], "🌐 EN");
+}
+
+TEST(I18nRegistry, StartsWithTheBuiltinPacks) {
+    I18nRegistry registry;
+    ASSERT_EQ(registry.packs().size(), 2u);
+    EXPECT_EQ(registry.packs()[0].code, "zh-CN");
+    EXPECT_EQ(registry.packs()[1].code, "en-US");
+    EXPECT_TRUE(registry.packs()[0].builtin);
+    EXPECT_EQ(registry.active(), 0u);
+    EXPECT_EQ(registry.t("status.saved"), "已保存");
+    EXPECT_EQ(registry.t("status.mode.graph"), "🌌 知识图谱");
+    ASSERT_TRUE(registry.set_active_code("en"));
+    EXPECT_EQ(registry.t("status.saved"), "Saved");
+    EXPECT_EQ(registry.t("status.disk_modified_conflict"), "⚠️ Modified externally on disk (Unsaved *)");
+    EXPECT_EQ(registry.t("modal.delete_folder.desc").view().find('\n') != std::string_view::npos, true);
+}
+
+TEST(I18nRegistry, MissingKeyGivesTheKey) {
+    I18nRegistry registry;
+    EXPECT_EQ(registry.t("cmd.open.title"), "cmd.open.title");
+    EXPECT_FALSE(registry.get_active("cmd.open.title"));
+    EXPECT_TRUE(registry.get_active("status.saved"));
+}
+
+TEST(I18nRegistry, TfReplacesPlaceholdersInOrder) {
+    I18nRegistry registry;
+    registry.set_active_code("en-US");
+    EXPECT_EQ(registry.tf("status.links", {{"out", "3"}, {"back", "5"}}), "🔗 3 out / 5 back");
+    EXPECT_EQ(registry.tf("status.links", {{"out", "3"}}), "🔗 3 out / {back} back");
+    EXPECT_EQ(registry.tf("status.saved", {{"unused", "x"}}), "Saved");
+    // A value holding a later placeholder is replaced as well.
+    EXPECT_EQ(registry.tf("status.links", {{"out", "{back}"}, {"back", "5"}}), "🔗 5 out / 5 back");
+    // A value holding its own placeholder is not replaced again.
+    EXPECT_EQ(registry.tf("status.saved_as", {{"x", "{x}"}}), "status.saved_as");
+    EXPECT_EQ(registry.tf("sidebar.left.bookmarks", {{"count", "{count}{count}"}}),
+              "⭐ Bookmarks ({count}{count})");
+}
+
+TEST(I18nRegistry, VaultPackMergesIntoBuiltinEnglish) {
+    TempDir vault;
+    vault.write(".plugins/locales/mine.json",
+                R"({"code": "en", "name": "Mine", "strings": {"status.saved": "Stored"}})");
+    auto registry = I18nRegistry::load_with_vault(vault.path(), "en-US", std::nullopt);
+    ASSERT_EQ(registry.packs().size(), 2u);
+    EXPECT_EQ(registry.active(), 1u);
+    EXPECT_EQ(registry.t("status.saved"), "Stored");
+    EXPECT_EQ(registry.t("status.save_failed"), "Save failed");
+    EXPECT_EQ(registry.active_pack().name, "Mine");
+    EXPECT_EQ(registry.active_pack().badge, default_badge());
+    EXPECT_EQ(registry.active_pack().code, "en-US");
+    EXPECT_TRUE(registry.active_pack().builtin);
+}
+
+TEST(I18nRegistry, CaseInsensitiveCodeMatchKeepsTheOriginalCode) {
+    I18nRegistry registry;
+    auto code = registry.register_json(R"({"code": "EN-us", "name": "E", "badge": "B"})", false);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(*code, "EN-us");
+    ASSERT_EQ(registry.packs().size(), 2u);
+    EXPECT_EQ(registry.packs()[1].code, "en-US");
+    EXPECT_EQ(registry.packs()[1].badge, "B");
+}
+
+TEST(I18nRegistry, UserPacksLoadInPathOrderAndVaultPacksWin) {
+    TempDir home;
+    TempDir vault;
+    const fs::path user = ".config/ombrix/locales";
+    home.write(user / "b.json", R"({"code": "fr-FR", "name": "B", "strings": {"k": "b", "only_b": "yes"}})");
+    home.write(user / "a.json", R"({"code": "fr-FR", "name": "A", "strings": {"k": "a", "only_a": "yes"}})");
+    home.write(user / "c.JSON", R"({"code": "de", "name": "upper case extension"})");
+    home.write(user / "d.json", R"({"name": "no code"})");
+    home.write(user / "e.json", R"({"code": "de", "name": "N", "strings": {"x": 1}})");
+    home.write(user / "f.json", R"({"code": "de", "code": "de", "name": "twice"})");
+    home.write(user / "g.json", "{\"code\": \"de\", \"name\": \"\xff\"}");
+    home.write(user / "h.json", R"({"code": "de", "name": "T"} trailing)");
+    fs::create_directories(home.path() / user / "folder.json");
+    vault.write(".plugins/locales/v.json", R"({"code": "fr-fr", "name": "V", "strings": {"only_a": "vault"}})");
+
+    auto registry = I18nRegistry::load_with_vault(vault.path(), "fr-FR", home.path());
+    ASSERT_EQ(registry.packs().size(), 3u);
+    EXPECT_EQ(registry.active(), 2u);
+    const LocalePack& fr = registry.active_pack();
+    EXPECT_FALSE(fr.builtin);
+    EXPECT_EQ(fr.name, "V");
+    EXPECT_EQ(registry.t("k"), "b");
+    EXPECT_EQ(registry.t("only_b"), "yes");
+    EXPECT_EQ(registry.t("only_a"), "vault");
+    // French lacks the key: English comes before Chinese.
+    EXPECT_EQ(registry.t("status.saved"), "Saved");
+}
+
+TEST(I18nRegistry, RequestedCodeSelection) {
+    const std::pair<const char*, size_t> cases[] = {
+        {"", 0}, {"zh", 0}, {"EN-US", 1}, {"en", 1}, {"de", 0}};
+    for (auto [code, index] : cases) {
+        auto registry = I18nRegistry::load_with_vault(std::nullopt, code, std::nullopt);
+        EXPECT_EQ(registry.active(), index) << code;
+    }
+}
+
+TEST(I18nRegistry, CycleAndSetActive) {
+    I18nRegistry registry;
+    ASSERT_TRUE(registry.register_json(R"(["ja-JP", "日本語"])", false));
+    EXPECT_EQ(registry.packs()[2].badge, default_badge());
+    EXPECT_EQ(registry.cycle_active().code, "en-US");
+    EXPECT_EQ(registry.cycle_active().code, "ja-JP");
+    EXPECT_EQ(registry.cycle_active().code, "zh-CN");
+    EXPECT_FALSE(registry.set_active_code("de"));
+    EXPECT_EQ(registry.active(), 0u);
+}
+
+TEST(LocalePack, ReaderErrors) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"name": "x"})", "missing field `code`"},
+        {R"({"code": "x"})", "missing field `name`"},
+        {R"("text")", "struct RawLocalePack"},
+        {R"(["x", "y", "b", {}, 5])", "invalid length"},
+        {R"({"code": "x", "name": "y", "strings": {"a": 1}})", "expected a string for `a`"},
+        {R"({"code": "x", "name": "y", "badge": null})", "`badge`"},
+        {R"({"code": "x", "name": "y"} {})", "line 1"},
+        {R"({"code": "x", "code": "y", "name": "y"})", "duplicate"},
+    };
+    for (auto [json, fragment] : cases) {
+        auto pack = LocalePack::from_json_str(json, false);
+        ASSERT_FALSE(pack) << json;
+        EXPECT_NE(pack.error().full_message().find(fragment), std::string::npos)
+            << json << " → " << pack.error().full_message();
+    }
+    auto ok = LocalePack::from_json_str(R"({"code": " zh ", "name": "n", "extra": [1], "strings": {}})", true);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->code, "zh-CN");
+}
+
+TEST(I18nRegistry, LookupsOfKnownKeysDoNotAllocate) {
+    I18nRegistry registry;
+    registry.set_active_code("en-US");
+    SharedText first = registry.t("status.saved");
+    size_t before = testing::allocation_count();
+    for (int i = 0; i < 1000; ++i) {
+        SharedText text = registry.t("status.saved");
+        SharedText fallback = registry.t("modal.search.hint");
+        ASSERT_TRUE(text.shares_with(first));
+        ASSERT_FALSE(fallback.view().empty());
+    }
+    EXPECT_EQ(testing::allocation_count(), before);
+    SharedText missing = registry.t("no.such.key");
+    EXPECT_GT(testing::allocation_count(), before);
+}
+
+}  // namespace
+}  // namespace ombrix::app
