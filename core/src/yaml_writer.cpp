@@ -65,12 +65,21 @@ bool is_indicator(char c) {
     }
 }
 
+// White space (Unicode's, wider than YAML's) at either end: written plain
+// or as a block it would not survive a caller trimming the document.
+bool has_white_space_at_ends(std::string_view s) {
+    size_t front = 0, back = s.size();
+    auto first = decode_utf8(s, front);
+    auto last = decode_utf8_before(s, back);
+    return (first && is_white_space(*first)) || (last && is_white_space(*last));
+}
+
 // A single-line text that a plain scalar in block context reads back as
 // the same string.
 bool plain_reads_back(std::string_view s, const TextShape& shape) {
     if (s.empty() || shape.has_line_feed || shape.has_tab || shape.has_unsafe) return false;
     if (classify_plain_scalar(s) != YamlPlainKind::String) return false;
-    if (s.front() == ' ' || s.back() == ' ') return false;
+    if (has_white_space_at_ends(s)) return false;
     if (s.starts_with("---") || s.starts_with("...")) return false;
     if (is_indicator(s[0])) {
         // "-x", "?x" and ":x" are plain; the other indicators never start one.
@@ -85,14 +94,15 @@ bool plain_reads_back(std::string_view s, const TextShape& shape) {
 
 // Text with line feeds that a literal block scalar reproduces exactly, also
 // when the document's trailing white space is trimmed away: at most one
-// final line feed, and no blank or space at the end of the last line.
+// final line feed, and no white space at the end of the last line.
 bool literal_reads_back(std::string_view s, const TextShape& shape) {
     if (!shape.has_line_feed || shape.has_unsafe) return false;
     std::string_view body = s;
     if (body.ends_with('\n')) body.remove_suffix(1);
-    if (body.empty()) return false;
-    char last = body.back();
-    return last != '\n' && last != ' ' && last != '\t';
+    if (body.empty() || body.back() == '\n') return false;
+    size_t end = body.size();
+    auto last = decode_utf8_before(body, end);
+    return last && !is_white_space(*last);
 }
 
 void append_single_quoted(std::string& out, std::string_view s) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "ombrix/core/unicode.hpp"
 #include "ombrix/core/yaml.hpp"
 
 namespace ombrix::core {
@@ -162,7 +163,8 @@ std::vector<YamlValue> tricky_scalars() {
         "\xc2\x85", "\xe2\x80\xa8", "\xe2\x80\xa9", "\xef\xbb\xbf", "\xef\xbf\xbe", "\r", "\r\n",
         "a\n", "a\nb", "a\nb\n", "a\n\n", "\na", "\n\na\n", " a\nb", "a\n b", "a\n  \nb", "  \nb",
         "a \n", "a\nb ", "a\n\tb\n", "# not a comment\nx", "line\n---\nline", "x\n...\n", "\n",
-        "\n\n", "- a\n- b", "key: value\nother: 1",
+        "\n\n", "- a\n- b", "key: value\nother: 1", "nbsp\xc2\xa0", "\xe3\x80\x80ideographic",
+        "a\nb\xe3\x80\x80", "a\nb\xe3\x80\x80\n",
     };
     for (const char* t : texts) values.push_back(str(t));
     values.push_back(str(std::string("nul\0inside", 10)));
@@ -217,8 +219,7 @@ TEST(YamlRoundTrip, SurvivesTrimmingTheDocument) {
         YamlValue doc = map({{str("k"), v}});
         auto text = write_yaml(doc);
         ASSERT_TRUE(text);
-        std::string trimmed = *text;
-        while (!trimmed.empty() && (trimmed.back() == '\n' || trimmed.back() == ' ')) trimmed.pop_back();
+        std::string trimmed(trim(*text));
         auto back = parse_yaml_document(trimmed + "\n");
         ASSERT_TRUE(back) << trimmed;
         EXPECT_EQ(*back, doc) << trimmed;

@@ -1,19 +1,45 @@
-// Placeholder until the YAML reader lands: every note is all body.
+// Splitting a note into its YAML header and body, and writing the header.
 #include "ombrix/vault/frontmatter.hpp"
+
+#include <fmt/format.h>
+
+#include "ombrix/core/unicode.hpp"
 
 namespace ombrix::vault {
 
-ParsedNote Frontmatter::parse_with_header(std::string_view text) { return {{}, std::nullopt, text}; }
-std::optional<std::string> Frontmatter::to_yaml_header() const { return std::nullopt; }
-void Frontmatter::add_tag(std::string_view) {}
-void Frontmatter::remove_tag(std::string_view) {}
-void Frontmatter::add_alias(std::string_view) {}
-void Frontmatter::remove_alias(std::string_view) {}
-void Frontmatter::set_extra_prop(std::string_view, std::string_view) {}
-void Frontmatter::remove_extra_prop(std::string_view) {}
-const core::YamlValue* Frontmatter::find_extra(std::string_view) const { return nullptr; }
-std::optional<std::string_view> Frontmatter::status_value() const { return std::nullopt; }
-std::optional<std::string> Frontmatter::cycle_status() { return std::nullopt; }
-std::vector<std::pair<std::string, std::string>> Frontmatter::extra_display_pairs() const { return {}; }
+ParsedNote Frontmatter::parse_with_header(std::string_view text) {
+    ParsedNote all_body{{}, std::nullopt, text};
+    // Leading white space is skipped only to find the opening dashes; a
+    // byte-order mark is not white space, so a note starting with one has
+    // no header.
+    std::string_view start = core::trim_start(text);
+    if (!start.starts_with("---")) return all_body;
+    std::string_view rest = start.substr(3);
+    size_t close = rest.find("\n---");
+    if (close == std::string_view::npos) return all_body;
+
+    std::string_view yaml = rest.substr(0, close);
+    // The line feed before the closing dashes ends the YAML's last line, so
+    // a block scalar there keeps its final line break.
+    auto fm = from_yaml(rest.substr(0, close + 1));
+    if (!fm) return all_body;
+
+    std::string header = fmt::format("---{}\n---\n", yaml);
+    std::string_view body = rest.substr(close + 4);
+    size_t body_start = body.find_first_not_of("\r\n");
+    body.remove_prefix(body_start == std::string_view::npos ? body.size() : body_start);
+    return ParsedNote{std::move(*fm), std::move(header), body};
+}
+
+std::optional<std::string> Frontmatter::to_yaml_header() const {
+    if (empty()) return std::nullopt;
+    auto written = to_yaml();
+    if (!written) return std::nullopt;
+    std::string_view yaml = *written;
+    if (yaml.starts_with("---\n")) yaml.remove_prefix(4);
+    yaml = core::trim(yaml);
+    if (yaml.empty() || yaml == "{}") return std::nullopt;
+    return fmt::format("---\n{}\n---\n", yaml);
+}
 
 }  // namespace ombrix::vault

@@ -1,0 +1,139 @@
+// Reading a header's YAML into a Frontmatter and writing it back.
+#include <fmt/format.h>
+
+#include <string>
+#include <unordered_map>
+
+#include "ombrix/vault/frontmatter.hpp"
+
+namespace ombrix::vault {
+
+namespace {
+
+using core::YamlNode;
+
+bool is_string_tag(std::string_view tag) { return tag.empty() || tag == "!" || tag == "!!str"; }
+
+// Scalars whose text front matter may take as it stands. Other tags (a
+// title "!Thing x") are refused rather than silently dropped on rewrite.
+core::Result<std::string> scalar_text(const YamlNode& node, std::string_view what) {
+    if (!node.is_scalar()) return core::fail(fmt::format("{} must be a scalar", what));
+    if (!is_string_tag(node.tag)) return core::fail(fmt::format("{} has the tag {}", what, node.tag));
+    return node.text;
+}
+
+core::Result<std::optional<std::string>> read_title(const YamlNode& node) {
+    if (node.is_plain_null()) return std::optional<std::string>();
+    auto text = scalar_text(node, "\"title\"");
+    if (!text) return core::fail(std::move(text.error()));
+    return std::optional<std::string>(std::move(*text));
+}
+
+core::Result<std::vector<std::string>> read_list(const YamlNode& node, std::string_view key) {
+    std::vector<std::string> items;
+    if (node.is_plain_empty()) return items;
+    if (node.kind != YamlNode::Kind::Sequence || !(node.tag.empty() || node.tag == "!" || node.tag == "!!seq")) {
+        return core::fail(fmt::format("\"{}\" must be a sequence", key));
+    }
+    items.reserve(node.children.size());
+    for (const auto& child : node.children) {
+        auto text = scalar_text(child, fmt::format("An item of \"{}\"", key));
+        if (!text) return core::fail(std::move(text.error()));
+        items.push_back(std::move(*text));
+    }
+    return items;
+}
+
+// Free properties with an index once there are enough of them that a
+// linear search would hurt.
+class ExtraBuilder {
+public:
+    explicit ExtraBuilder(std::vector<std::pair<std::string, core::YamlValue>>& extra) : extra_(extra) {}
+
+    void put(std::string key, core::YamlValue value) {
+        if (auto* slot = find(key)) {
+            *slot = std::move(value);
+            return;
+        }
+        extra_.emplace_back(std::move(key), std::move(value));
+        if (extra_.size() >= kIndexFrom) index_new_entries();
+    }
+
+private:
+    static constexpr size_t kIndexFrom = 16;
+
+    core::YamlValue* find(const std::string& key) {
+        if (extra_.size() < kIndexFrom) {
+            for (auto& [k, v] : extra_) {
+                if (k == key) return &v;
+            }
+            return nullptr;
+        }
+        auto it = index_.find(key);
+        return it == index_.end() ? nullptr : &extra_[it->second].second;
+    }
+
+    // Keys are unique, so the index holds exactly the first index_.size()
+    // entries.
+    void index_new_entries() {
+        for (size_t i = index_.size(); i < extra_.size(); ++i) index_.emplace(extra_[i].first, i);
+    }
+
+    std::vector<std::pair<std::string, core::YamlValue>>& extra_;
+    std::unordered_map<std::string, size_t> index_;
+};
+
+}  // namespace
+
+core::Result<Frontmatter> Frontmatter::from_yaml(std::string_view yaml) {
+    auto root = core::parse_yaml_node(yaml);
+    if (!root) return core::fail(std::move(root.error()).context("The front matter is not valid YAML"));
+    if (root->kind != YamlNode::Kind::Mapping || !(root->tag.empty() || root->tag == "!" || root->tag == "!!map")) {
+        return core::fail("The front matter is not a mapping");
+    }
+    Frontmatter fm;
+    ExtraBuilder extra(fm.extra);
+    bool seen_title = false, seen_aliases = false, seen_tags = false;
+    for (size_t i = 0; i < root->mapping_size(); ++i) {
+        auto key = scalar_text(root->key_at(i), "A front matter key");
+        if (!key) return core::fail(std::move(key.error()));
+        const YamlNode& value = root->value_at(i);
+        if (*key == "title") {
+            if (std::exchange(seen_title, true)) return core::fail("\"title\" is given twice");
+            auto title = read_title(value);
+            if (!title) return core::fail(std::move(title.error()));
+            fm.title = std::move(*title);
+        } else if (*key == "aliases" || *key == "tags") {
+            bool& seen = *key == "tags" ? seen_tags : seen_aliases;
+            if (std::exchange(seen, true)) return core::fail(fmt::format("\"{}\" is given twice", *key));
+            auto list = read_list(value, *key);
+            if (!list) return core::fail(std::move(list.error()));
+            (*key == "tags" ? fm.tags : fm.aliases) = std::move(*list);
+        } else {
+            auto resolved = core::to_yaml_value(value);
+            if (!resolved) {
+                return core::fail(std::move(resolved.error()).context(fmt::format("In the property \"{}\"", *key)));
+            }
+            extra.put(std::move(*key), std::move(*resolved));
+        }
+    }
+    return fm;
+}
+
+core::Result<std::string> Frontmatter::to_yaml() const {
+    auto text_list = [](const std::vector<std::string>& items) {
+        core::YamlSequence seq;
+        seq.reserve(items.size());
+        for (const auto& item : items) seq.emplace_back(item);
+        return seq;
+    };
+    core::YamlMapping root;
+    root.reserve(3 + extra.size());
+    root.emplace_back(std::string("title"), title ? core::YamlValue(*title) : core::YamlValue(core::YamlNull{}));
+    root.emplace_back(std::string("aliases"), text_list(aliases));
+    root.emplace_back(std::string("tags"), text_list(tags));
+    for (const auto& [key, value] : extra) root.emplace_back(key, value);
+    return core::write_yaml(root);
+}
+
+}  // namespace ombrix::vault
