@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+
+#include "theme/color.hpp"
+
+namespace ombrix::app {
+
+// Syntax colours by highlighter token kind (0 Text … 16 Math): Catppuccin
+// Mocha when dark, Latte when light, whatever the theme. Kinds past the
+// last take the text colour.
+uint32_t token_rgb_for(uint8_t token_kind, bool light);
+Hsla token_color_for(uint8_t token_kind, bool light);
+
+}  // namespace ombrix::app
