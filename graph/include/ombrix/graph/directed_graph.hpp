@@ -1,0 +1,143 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace ombrix::graph {
+
+using NodeId = uint32_t;
+
+// A directed graph over dense node ids with at most one edge per ordered
+// pair. Orders are stable: `edges()` lists edges in the order they were
+// first added, and each node's incoming and outgoing lists keep the order in
+// which their edges were added; removing an edge keeps the order of the rest.
+// Replacing the weight of an existing edge keeps its place.
+template <typename Weight>
+class DirectedGraph {
+public:
+    struct Edge {
+        NodeId source;
+        NodeId target;
+        Weight weight;
+    };
+
+    size_t node_count() const { return outgoing_.size(); }
+    size_t edge_count() const { return index_.size(); }
+
+    // Adds the next vertex; its id is the previous node count.
+    NodeId add_node() {
+        outgoing_.emplace_back();
+        incoming_.emplace_back();
+        return static_cast<NodeId>(outgoing_.size() - 1);
+    }
+
+    void clear() {
+        outgoing_.clear();
+        incoming_.clear();
+        slots_.clear();
+        index_.clear();
+        dead_ = 0;
+    }
+
+    // Adds source -> target, or replaces the weight of that edge. True when
+    // the edge is new. Both ids must exist.
+    bool add_edge(NodeId source, NodeId target, Weight weight) {
+        auto [it, inserted] = index_.try_emplace(key(source, target), slots_.size());
+        if (!inserted) {
+            slots_[it->second].edge.weight = std::move(weight);
+            return false;
+        }
+        slots_.push_back(Slot{Edge{source, target, std::move(weight)}, true});
+        outgoing_[source].push_back(target);
+        incoming_[target].push_back(source);
+        return true;
+    }
+
+    const Weight* edge_weight(NodeId source, NodeId target) const {
+        auto it = index_.find(key(source, target));
+        return it == index_.end() ? nullptr : &slots_[it->second].edge.weight;
+    }
+
+    bool remove_edge(NodeId source, NodeId target) {
+        auto it = index_.find(key(source, target));
+        if (it == index_.end()) return false;
+        kill_slot(it->second);
+        index_.erase(it);
+        erase_value(outgoing_[source], target);
+        erase_value(incoming_[target], source);
+        maybe_compact();
+        return true;
+    }
+
+    // Removes every edge leaving `source`.
+    void remove_outgoing(NodeId source) {
+        std::vector<NodeId>& out = outgoing_[source];
+        for (NodeId target : out) {
+            auto it = index_.find(key(source, target));
+            kill_slot(it->second);
+            index_.erase(it);
+            erase_value(incoming_[target], source);
+        }
+        out.clear();
+        maybe_compact();
+    }
+
+    const std::vector<NodeId>& outgoing(NodeId node) const { return outgoing_[node]; }
+    const std::vector<NodeId>& incoming(NodeId node) const { return incoming_[node]; }
+
+    // Calls fn(const Edge&) for every edge in insertion order.
+    template <typename Fn>
+    void for_each_edge(Fn&& fn) const {
+        for (const Slot& slot : slots_) {
+            if (slot.alive) fn(slot.edge);
+        }
+    }
+
+private:
+    struct Slot {
+        Edge edge;
+        bool alive;
+    };
+
+    static uint64_t key(NodeId source, NodeId target) {
+        return (static_cast<uint64_t>(source) << 32) | target;
+    }
+
+    static void erase_value(std::vector<NodeId>& list, NodeId value) {
+        auto it = std::find(list.begin(), list.end(), value);
+        if (it != list.end()) list.erase(it);
+    }
+
+    void kill_slot(size_t slot) {
+        slots_[slot].alive = false;
+        ++dead_;
+    }
+
+    // Drops dead slots once they outnumber the live ones, so iteration stays
+    // proportional to the edge count.
+    void maybe_compact() {
+        if (dead_ < 1024 || dead_ < index_.size()) return;
+        std::vector<Slot> live;
+        live.reserve(index_.size());
+        for (Slot& slot : slots_) {
+            if (!slot.alive) continue;
+            index_[key(slot.edge.source, slot.edge.target)] = live.size();
+            live.push_back(std::move(slot));
+        }
+        slots_ = std::move(live);
+        dead_ = 0;
+    }
+
+    std::vector<std::vector<NodeId>> outgoing_;
+    std::vector<std::vector<NodeId>> incoming_;
+    std::vector<Slot> slots_;
+    std::unordered_map<uint64_t, size_t> index_;
+    size_t dead_ = 0;
+};
+
+}  // namespace ombrix::graph

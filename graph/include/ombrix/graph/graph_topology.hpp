@@ -1,0 +1,108 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "ombrix/graph/directed_graph.hpp"
+#include "ombrix/graph/wiki_link.hpp"
+
+namespace ombrix::vault {
+class Vault;
+}
+
+namespace ombrix::graph {
+
+namespace fs = std::filesystem;
+
+// One node of the link graph: a note, canvas or drawing, or a ghost for a
+// link target without a file.
+struct NoteNode {
+    std::string name;
+    std::vector<std::string> tags;   // front-matter tags; empty but for notes
+    std::optional<fs::path> path;    // absent for ghosts
+    std::optional<std::string> kind; // "markdown", "canvas" or "drawing"
+    bool on_disk = false;
+
+    friend bool operator==(const NoteNode&, const NoteNode&) = default;
+};
+
+// Weight of the edge from a linking node to a linked node.
+struct NoteEdge {
+    std::optional<std::string> alias;
+    bool embed = false;
+
+    friend bool operator==(const NoteEdge&, const NoteEdge&) = default;
+};
+
+struct StringHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+
+// The vault's link graph, keyed by node name (file stem or link target,
+// compared byte for byte). Node ids are handed out in the order names are
+// first met and start again at 0 on every full index. Lives in memory only.
+class GraphTopology {
+public:
+    GraphTopology() = default;
+
+    // Rebuilds everything from the vault's tree, its note cache and the
+    // canvas files. Never fails: unreadable files become nodes without links.
+    void index_vault(vault::Vault& vault);
+
+    // Re-registers one Markdown note and replaces its outgoing links with the
+    // links of `text`. Never removes nodes.
+    void update_markdown_note(std::string_view name, const fs::path& path,
+                              std::vector<std::string> tags, std::string_view text);
+
+    void register_disk_note_with_type(std::string_view name, const fs::path& path,
+                                      std::vector<std::string> tags, std::string_view kind);
+
+    // Replaces every outgoing edge of the named node by one edge per distinct
+    // target (links to the node itself are dropped; for a repeated target the
+    // last link's alias and embed flag stay).
+    void update_note_links(std::string_view name, const std::vector<WikiLink>& links);
+
+    NodeId get_or_create_node_id(std::string_view name);
+
+    // Names of the nodes linking to / linked from the named node, in the
+    // order their edges were added; empty for an unknown name.
+    std::vector<std::string> get_backlinks(std::string_view name) const;
+    std::vector<std::string> get_forward_links(std::string_view name) const;
+
+    // Nodes with a path and no edges either way, sorted by lower-cased name.
+    std::vector<std::pair<std::string, fs::path>> orphan_notes() const;
+
+    // Ghost nodes that something links to, with their linking names, sorted
+    // by lower-cased name.
+    std::vector<std::pair<std::string, std::vector<std::string>>> unresolved_links() const;
+
+    // Every edge as (source, target) in the order the edges were added.
+    std::vector<std::pair<std::string, std::string>> all_edges() const;
+
+    // Every node, in id order.
+    const std::vector<NoteNode>& all_nodes() const { return notes_; }
+
+    const NoteNode* find(std::string_view name) const;
+    std::optional<NodeId> id_of(std::string_view name) const;
+    const NoteEdge* edge(std::string_view source, std::string_view target) const;
+    size_t node_count() const { return notes_.size(); }
+    size_t edge_count() const { return graph_.edge_count(); }
+    NodeId next_id() const { return next_id_; }
+
+    void clear();
+
+private:
+    DirectedGraph<NoteEdge> graph_;
+    // Indexed by node id; notes_[id].name is the id's name.
+    std::vector<NoteNode> notes_;
+    std::unordered_map<std::string, NodeId, StringHash, std::equal_to<>> id_by_name_;
+    NodeId next_id_ = 0;
+};
+
+}  // namespace ombrix::graph
