@@ -11,6 +11,7 @@
 
 #include "ombrix/core/file_io.hpp"
 #include "ombrix/core/path.hpp"
+#include "ombrix/vault/vault_watcher.hpp"
 
 namespace ombrix::vault {
 
@@ -69,6 +70,10 @@ core::Result<Vault> Vault::open(const fs::path& folder) {
     }
     Vault vault;
     vault.root_ = core::canonical_or_same(folder);
+    // Watching starts before the scan so that nothing changed during the
+    // scan goes unseen. Without a watch the vault works, blind to outside
+    // changes.
+    if (auto watcher = VaultWatcher::create(vault.root_)) vault.watcher_ = std::move(*watcher);
     std::vector<fs::path> encrypted;
     vault.tree_ = file_tree::scan_with_encrypted(vault.root_, &encrypted);
     vault.generation_ = std::make_unique<std::atomic<uint64_t>>(1);
@@ -256,6 +261,13 @@ size_t Vault::encrypted_count() const {
 void Vault::drop_cached(const fs::path& path) {
     std::unique_lock lock(locked_->cache_mutex);
     locked_->cache.erase(path.native());
+}
+
+void Vault::drop_cached_under(const fs::path& resolved) {
+    std::unique_lock lock(locked_->cache_mutex);
+    std::erase_if(locked_->cache, [&](const auto& entry) {
+        return core::path_starts_with(fs::path(entry.first), resolved);
+    });
 }
 
 void Vault::clear_cache() {

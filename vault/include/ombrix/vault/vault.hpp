@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "ombrix/core/error.hpp"
+#include "ombrix/vault/file_ops.hpp"
 #include "ombrix/vault/file_tree.hpp"
 #include "ombrix/vault/frontmatter.hpp"
+#include "ombrix/vault/vault_events.hpp"
 
 namespace ombrix::vault {
 
@@ -131,6 +133,52 @@ public:
     // absolute path elsewhere).
     bool contains(const fs::path& resolved) const;
 
+    // Drops the cache entries of a path and of everything under it.
+    void drop_cached_under(const fs::path& resolved);
+
+    // --- Changes made by other programs (vault_poll.cpp) ---
+
+    // The changes the watcher saw since the last call, oldest first; never
+    // blocks. Echoes of this program's own writes (the file holds exactly
+    // the cached text) are dropped, changed notes leave the cache, and the
+    // tree is rescanned once when anything appeared or disappeared.
+    std::vector<VaultEvent> poll_events();
+    bool has_watcher() const { return watcher_ != nullptr; }
+
+    // --- File operations (file_ops.cpp, file_import.cpp, orphans.cpp) ---
+    // New entries never take a name that exists, deleting moves to `.trash`
+    // and every change of the folder structure ends with `refresh_tree`.
+    // Paths outside the vault are refused.
+
+    fs::path unique_path(const fs::path& folder, std::string_view stem,
+                         std::optional<std::string_view> extension) const;
+    core::VoidResult delete_entry(const fs::path& path);
+    std::vector<fs::path> list_trash() const;
+    core::Result<fs::path> restore_from_trash(const fs::path& path);
+    core::Result<fs::path> move_entry(const fs::path& path, const fs::path& target_folder);
+    // `new_name` is one file name: no separator, not empty, not "." or "..".
+    core::Result<fs::path> rename_entry(const fs::path& path, std::string_view new_name);
+    core::Result<fs::path> create_folder(const std::optional<fs::path>& parent, std::string_view name);
+    core::Result<fs::path> create_file_with_ext(const std::optional<fs::path>& folder,
+                                                std::string_view stem,
+                                                std::optional<std::string_view> extension,
+                                                std::string_view content);
+    core::Result<fs::path> duplicate_file(const fs::path& path);
+    core::Result<ImportSummary> import_folder(const fs::path& source);
+    std::vector<fs::path> find_orphan_attachments() const;
+    OrphanScan scan_orphan_attachments() const;
+    core::Result<OrphanCleanup> clean_orphan_attachments();
+
+    // --- Encrypted notes (note_encryption.cpp) ---
+
+    core::VoidResult encrypt_note_file(const fs::path& path, std::string_view password);
+    core::VoidResult decrypt_note_file(const fs::path& path, std::string_view password);
+    bool is_file_encrypted(const fs::path& path) const { return is_in_encrypted_set(path); }
+    // Reads a note from disk, decrypting it when it is encrypted; the cache
+    // is not used.
+    core::Result<std::pair<Frontmatter, std::string>> read_note_with_password(
+        const fs::path& path, std::optional<std::string_view> password) const;
+
 private:
     Vault() = default;
 
@@ -141,6 +189,7 @@ private:
     std::unique_ptr<std::atomic<uint64_t>> generation_;
     std::unique_ptr<Locked> locked_;
     size_t trash_count_ = 0;
+    std::unique_ptr<VaultWatcher> watcher_;  // none when watching could not start
 };
 
 // Entries directly inside `.trash` of the root; 0 when it cannot be listed.

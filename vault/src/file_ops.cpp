@@ -1,0 +1,282 @@
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include <dirent.h>
+#include <fmt/format.h>
+
+#include "ombrix/core/exclusive_write.hpp"
+#include "ombrix/core/file_io.hpp"
+#include "ombrix/core/path.hpp"
+#include "ombrix/core/unicode.hpp"
+#include "ombrix/vault/file_ops.hpp"
+#include "ombrix/vault/vault.hpp"
+#include "file_ops_internal.hpp"
+
+namespace ombrix::vault {
+
+namespace detail {
+
+bool is_folder(const fs::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string stem_or(const fs::path& path, std::string_view fallback) {
+    auto stem = core::file_stem(path);
+    if (!stem || !core::is_valid_utf8(*stem)) return std::string(fallback);
+    return *stem;
+}
+
+std::optional<std::string> utf8_extension(const fs::path& path) {
+    auto ext = core::file_extension(path);
+    if (!ext || !core::is_valid_utf8(*ext)) return std::nullopt;
+    return ext;
+}
+
+core::Error outside_vault(const fs::path& path) {
+    return core::Error(fmt::format("Path {} is outside the vault", core::quoted_path(path)));
+}
+
+core::VoidResult move_to_trash(const fs::path& root, const fs::path& resolved) {
+    fs::path trash = root / ".trash";
+    if (auto made = core::create_dirs(trash); !made) return made;
+    // A folder keeps no extension: "a.b" becomes "a".
+    std::string stem = stem_or(resolved, "deleted");
+    std::optional<std::string> ext = is_folder(resolved) ? std::nullopt : utf8_extension(resolved);
+    fs::path target = unique_path_in(trash, stem, ext);
+    if (auto moved = core::rename_no_replace(resolved, target); !moved) {
+        return core::fail(std::move(moved.error())
+                              .context(fmt::format("Failed to move {} to trash {}",
+                                                   core::quoted_path(resolved),
+                                                   core::quoted_path(target))));
+    }
+    return {};
+}
+
+}  // namespace detail
+
+using detail::is_folder;
+using detail::outside_vault;
+using detail::stem_or;
+using detail::utf8_extension;
+
+fs::path unique_path_in(const fs::path& folder, std::string_view stem,
+                        std::optional<std::string_view> extension) {
+    auto candidate = [&](std::optional<int> n) {
+        std::string name(stem);
+        if (n) name += fmt::format(" {}", *n);
+        if (extension) {
+            name += '.';
+            name += *extension;
+        }
+        return folder / name;
+    };
+    fs::path first = candidate(std::nullopt);
+    if (!core::entry_exists(first)) return first;
+    for (int n = 1; n <= 999; ++n) {
+        fs::path next = candidate(n);
+        if (!core::entry_exists(next)) return next;
+    }
+    return candidate(9999);
+}
+
+namespace {
+
+// The root itself, however it is written ("root", "root/", "root/.").
+bool same_as(const fs::path& resolved, const fs::path& root) {
+    auto rest = core::strip_path_prefix(resolved.lexically_normal(), root);
+    return rest && rest->empty();
+}
+
+std::string exists_message(const fs::path& path) {
+    return fmt::format("Target already exists: {}", core::quoted_path(path));
+}
+
+bool is_taken(const core::Error& error) { return error.code() == std::errc::file_exists; }
+
+bool same_inode(const fs::path& a, const fs::path& b) {
+    struct stat sa {}, sb {};
+    return ::lstat(a.c_str(), &sa) == 0 && ::lstat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+fs::path Vault::unique_path(const fs::path& folder, std::string_view stem,
+                            std::optional<std::string_view> extension) const {
+    return unique_path_in(resolve_path(folder), stem, extension);
+}
+
+core::VoidResult Vault::delete_entry(const fs::path& path) {
+    fs::path resolved = resolve_path(path);
+    if (same_as(resolved, root_)) return core::fail("Cannot delete vault root");
+    if (!contains(resolved)) return core::fail(outside_vault(resolved));
+    if (!core::entry_exists(resolved)) return {};
+    if (auto moved = detail::move_to_trash(root_, resolved); !moved) return moved;
+    refresh_tree();
+    return {};
+}
+
+std::vector<fs::path> Vault::list_trash() const {
+    std::vector<fs::path> out;
+    fs::path trash = root_ / ".trash";
+    DIR* dir = ::opendir(trash.c_str());
+    if (!dir) return out;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        out.push_back(trash / std::string(name));
+    }
+    ::closedir(dir);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+core::Result<fs::path> Vault::restore_from_trash(const fs::path& path) {
+    fs::path resolved = resolve_path(path);
+    if (!core::entry_exists(resolved)) {
+        return core::fail(fmt::format("Trash item does not exist: {}", core::quoted_path(resolved)));
+    }
+    if (!contains(resolved) || same_as(resolved, root_)) return core::fail(outside_vault(resolved));
+    std::string stem = stem_or(resolved, "restored");
+    std::optional<std::string> ext = is_folder(resolved) ? std::nullopt : utf8_extension(resolved);
+    // Always into the root: the trash does not remember where things were.
+    fs::path target = unique_path_in(root_, stem, ext);
+    if (auto moved = core::rename_no_replace(resolved, target); !moved) {
+        return core::fail(std::move(moved.error())
+                              .context(fmt::format("Failed to restore {} to {}",
+                                                   core::quoted_path(resolved),
+                                                   core::quoted_path(target))));
+    }
+    refresh_tree();
+    return target;
+}
+
+core::Result<fs::path> Vault::move_entry(const fs::path& path, const fs::path& target_folder) {
+    fs::path source = resolve_path(path);
+    fs::path folder = resolve_path(target_folder);
+    if (same_as(source, root_)) return core::fail("Cannot move vault root");
+    if (is_folder(source) &&
+        core::path_starts_with(folder.lexically_normal(), source.lexically_normal())) {
+        return core::fail("Cannot move a folder into itself");
+    }
+    auto name = core::file_name_utf8(source);
+    if (!name) return core::fail("Invalid file name");
+    if (!contains(source)) return core::fail(outside_vault(source));
+    if (!contains(folder)) return core::fail(outside_vault(folder));
+
+    fs::path target = folder / *name;
+    if (target.lexically_normal() == source.lexically_normal()) return target;
+    if (core::entry_exists(target)) return core::fail(exists_message(target));
+    if (auto made = core::create_dirs(folder); !made) return core::fail(made.error());
+    if (auto moved = core::rename_no_replace(source, target); !moved) {
+        if (is_taken(moved.error())) return core::fail(exists_message(target));
+        return core::fail(std::move(moved.error())
+                              .context(fmt::format("Failed to move {} to {}",
+                                                   core::quoted_path(source),
+                                                   core::quoted_path(target))));
+    }
+    refresh_tree();
+    return target;
+}
+
+core::Result<fs::path> Vault::rename_entry(const fs::path& path, std::string_view new_name) {
+    fs::path source = resolve_path(path);
+    // One name, nothing that walks elsewhere.
+    if (new_name.empty() || new_name == "." || new_name == ".." ||
+        new_name.find('/') != std::string_view::npos ||
+        new_name.find('\0') != std::string_view::npos) {
+        return core::fail(fmt::format("Invalid file name: {}",
+                                      core::quoted_path(fs::path(std::string(new_name)))));
+    }
+    if (same_as(source, root_) || !contains(source)) return core::fail(outside_vault(source));
+    fs::path parent = source.has_parent_path() ? source.parent_path() : root_;
+    fs::path target = parent / std::string(new_name);
+    if (!contains(target) || same_as(target, root_)) return core::fail(outside_vault(target));
+
+    core::VoidResult renamed;
+    if (core::entry_exists(target)) {
+        // Only the source itself may be there: a change of letter case on
+        // a volume that ignores case.
+        bool itself = same_inode(source, target) &&
+                      core::to_lower(core::file_name_utf8(source).value_or("")) ==
+                          core::to_lower(new_name);
+        if (!itself) return core::fail(exists_message(target));
+        if (::rename(source.c_str(), target.c_str()) != 0) {
+            renamed = core::fail(core::Error::from_errno(errno));
+        }
+    } else {
+        renamed = core::rename_no_replace(source, target);
+        if (!renamed && is_taken(renamed.error())) return core::fail(exists_message(target));
+    }
+    if (!renamed) {
+        return core::fail(std::move(renamed.error())
+                              .context(fmt::format("Failed to rename {} to {}",
+                                                   core::quoted_path(source),
+                                                   core::quoted_path(target))));
+    }
+    refresh_tree();
+    return target;
+}
+
+core::Result<fs::path> Vault::create_folder(const std::optional<fs::path>& parent,
+                                            std::string_view name) {
+    fs::path base = parent ? resolve_path(*parent) : root_;
+    fs::path folder = unique_path_in(base, name, std::nullopt);
+    auto failed = [&](core::Error cause) {
+        return core::fail(std::move(cause).context(
+            fmt::format("Failed to create folder at {}", core::quoted_path(folder))));
+    };
+    if (name.empty() || !contains(folder) || same_as(folder, root_)) {
+        return failed(outside_vault(folder));
+    }
+    if (auto made = core::create_dirs(folder.parent_path()); !made) return failed(made.error());
+    // mkdir itself refuses a name that is taken (the untested 9999 name).
+    if (::mkdir(folder.c_str(), 0777) != 0) return failed(core::Error::from_errno(errno));
+    refresh_tree();
+    return folder;
+}
+
+core::Result<fs::path> Vault::create_file_with_ext(const std::optional<fs::path>& folder,
+                                                   std::string_view stem,
+                                                   std::optional<std::string_view> extension,
+                                                   std::string_view content) {
+    fs::path base = folder ? resolve_path(*folder) : root_;
+    fs::path path = unique_path_in(base, stem, extension);
+    auto failed = [&](core::Error cause) {
+        return core::fail(std::move(cause).context(
+            fmt::format("Failed to write file at {}", core::quoted_path(path))));
+    };
+    if (!contains(path) || same_as(path, root_)) return failed(outside_vault(path));
+    if (auto made = core::create_dirs(path.parent_path()); !made) return core::fail(made.error());
+    // Written whole and put in place without replacing anything.
+    if (auto written = core::write_new_file_atomic(path, content); !written) {
+        return failed(written.error());
+    }
+    refresh_tree();
+    return path;
+}
+
+core::Result<fs::path> Vault::duplicate_file(const fs::path& path) {
+    fs::path source = resolve_path(path);
+    fs::path folder = source.has_parent_path() ? source.parent_path() : root_;
+    std::string stem = fmt::format("{} 副本", stem_or(source, "copy"));
+    std::optional<std::string> ext = utf8_extension(source);
+    fs::path target = unique_path_in(folder, stem, ext);
+    auto failed = [&](core::Error cause) {
+        return core::fail(std::move(cause).context(
+            fmt::format("Failed to duplicate {}", core::quoted_path(source))));
+    };
+    if (!contains(source) || !contains(target)) return failed(outside_vault(source));
+    auto bytes = core::read_file_bytes(source);
+    if (!bytes) return failed(bytes.error());
+    if (auto written = core::write_new_file_atomic(target, *bytes); !written) {
+        return failed(written.error());
+    }
+    refresh_tree();
+    return target;
+}
+
+}  // namespace ombrix::vault

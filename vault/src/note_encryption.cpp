@@ -1,0 +1,84 @@
+#include <fmt/format.h>
+
+#include "file_ops_internal.hpp"
+#include "ombrix/core/file_io.hpp"
+#include "ombrix/core/path.hpp"
+#include "ombrix/core/unicode.hpp"
+#include "ombrix/vault/crypto.hpp"
+#include "ombrix/vault/vault.hpp"
+
+namespace ombrix::vault {
+
+core::VoidResult Vault::encrypt_note_file(const fs::path& path, std::string_view password) {
+    auto text = read_raw(path);
+    if (!text) return core::fail(text.error());
+    auto payload = crypto::encrypt_payload(*text, password);
+    if (!payload) return core::fail(payload.error());
+
+    fs::path resolved = resolve_path(path);
+    auto failed = [&](core::Error cause) {
+        return core::fail(std::move(cause).context(
+            fmt::format("Failed to write encrypted note: {}", core::quoted_path(resolved))));
+    };
+    if (!contains(resolved)) return failed(detail::outside_vault(resolved));
+    // Through a temporary file and a rename: a failed write leaves the note
+    // as it was.
+    if (auto written = core::write_file_atomic(resolved, *payload); !written) {
+        return failed(written.error());
+    }
+    drop_cached(resolved);
+    add_encrypted(resolved);
+    bump_generation();
+    return {};
+}
+
+core::VoidResult Vault::decrypt_note_file(const fs::path& path, std::string_view password) {
+    fs::path resolved = resolve_path(path);
+    auto read_failed = [&](core::Error cause) {
+        return core::fail(std::move(cause).context(
+            fmt::format("Failed to read file: {}", core::quoted_path(resolved))));
+    };
+    if (!contains(resolved)) return read_failed(detail::outside_vault(resolved));
+    auto bytes = core::read_file_bytes(resolved);
+    if (!bytes) return read_failed(bytes.error());
+    auto text = crypto::decrypt_text(*bytes, password);
+    if (!text) return core::fail(text.error());
+    if (auto written = write_raw(resolved, *text); !written) {
+        return core::fail(std::move(written.error())
+                              .context(fmt::format("Failed to write decrypted note: {}",
+                                                   core::quoted_path(resolved))));
+    }
+    remove_encrypted(resolved);
+    bump_generation();
+    return {};
+}
+
+core::Result<std::pair<Frontmatter, std::string>> Vault::read_note_with_password(
+    const fs::path& path, std::optional<std::string_view> password) const {
+    fs::path resolved = resolve_path(path);
+    auto read_failed = [&](core::Error cause) {
+        return core::fail(std::move(cause).context(
+            fmt::format("Failed to read file: {}", core::quoted_path(resolved))));
+    };
+    if (!contains(resolved)) return read_failed(detail::outside_vault(resolved));
+    auto bytes = core::read_file_bytes(resolved);
+    if (!bytes) return read_failed(bytes.error());
+
+    std::string text;
+    if (crypto::is_encrypted_payload(*bytes)) {
+        if (!password) return core::fail("此笔记已被端到端加密，请输入主密码解锁");
+        auto plain = crypto::decrypt_text(*bytes, *password);
+        if (!plain) return core::fail(plain.error());
+        text = std::move(*plain);
+    } else {
+        if (!core::is_valid_utf8(*bytes)) {
+            return core::fail(core::Error("stream did not contain valid UTF-8")
+                                  .context("File content is not valid UTF-8"));
+        }
+        text = std::move(*bytes);
+    }
+    ParsedNote parsed = Frontmatter::parse_with_header(text);
+    return std::pair{std::move(parsed.frontmatter), std::string(parsed.body)};
+}
+
+}  // namespace ombrix::vault
