@@ -1,7 +1,9 @@
 #include "ombrix/markdown/markdown_parser.hpp"
 
+#include <optional>
+#include <tuple>
+
 #include "ombrix/core/unicode.hpp"
-#include "ombrix/markdown/lines.hpp"
 #include "text_scan.hpp"
 
 namespace ombrix::markdown {
@@ -51,14 +53,54 @@ std::string join_cells(const std::vector<std::string>& cells) {
     return out;
 }
 
+// Walks the lines of a text without storing them: the rules look at the
+// current line and at most the one after it. Lines follow split_lines.
+class LineCursor {
+public:
+    explicit LineCursor(std::string_view text) : text_(text) { load(0); }
+
+    bool done() const { return start_ > text_.size(); }
+    std::string_view line() const { return line_; }
+    void advance() { load(next_); }
+
+    // The line after the current one, if any.
+    std::optional<std::string_view> peek() const {
+        if (next_ >= text_.size()) return std::nullopt;
+        return line_at(next_).first;
+    }
+
+private:
+    std::pair<std::string_view, size_t> line_at(size_t start) const {
+        size_t nl = text_.find('\n', start);
+        size_t end = nl == npos ? text_.size() : nl;
+        std::string_view line = text_.substr(start, end - start);
+        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        return {line, end + 1};
+    }
+
+    void load(size_t start) {
+        start_ = start;
+        if (start >= text_.size()) {
+            start_ = text_.size() + 1;  // a final "\n" makes no extra line
+            return;
+        }
+        std::tie(line_, next_) = line_at(start);
+    }
+
+    std::string_view text_;
+    std::string_view line_;
+    size_t start_ = 0;
+    size_t next_ = 0;
+};
+
 class BlockReader {
 public:
-    BlockReader(std::string_view text, core::UuidGenerator& ids)
-        : lines_(split_lines(text)), ids_(ids) {}
+    BlockReader(std::string_view text, core::UuidGenerator& ids) : lines_(text), ids_(ids) {
+        blocks_.reserve(text.size() / 256 + 1);
+    }
 
     std::vector<Block> run() {
-        blocks_.reserve(lines_.size() / 2 + 1);
-        while (cursor_ < lines_.size()) read_block();
+        while (!lines_.done()) read_block();
         if (blocks_.empty()) add(BlockKind::Paragraph{}, std::string());
         return std::move(blocks_);
     }
@@ -68,23 +110,21 @@ private:
         blocks_.push_back(Block::create(std::move(kind), std::move(text), ids_));
     }
 
-    std::string_view trimmed(size_t k) const { return core::trim(lines_[k]); }
-
+    
     void read_block() {
-        const std::string_view raw = lines_[cursor_];
-        const std::string_view t = core::trim(raw);
+        const std::string_view t = detail::trim(lines_.line());
         if (t.empty()) {
-            ++cursor_;
+            lines_.advance();
             return;
         }
         const char first = t.front();
         if (is_toc_marker(t)) {
-            ++cursor_;
+            lines_.advance();
             add(BlockKind::Toc{}, std::string());
             return;
         }
         if (is_rule(t)) {
-            ++cursor_;
+            lines_.advance();
             add(BlockKind::HorizontalRule{}, std::string());
             return;
         }
@@ -104,33 +144,32 @@ private:
         }
         if (first == '#' && read_heading(t)) return;
         if (is_task_line(t)) {
-            ++cursor_;
+            lines_.advance();
             add(BlockKind::Todo{t[3] != ' '}, std::string(t.substr(6)));
             return;
         }
         if ((starts_with(t, "- ") && !starts_with(t, "- [")) || starts_with(t, "* ")) {
-            ++cursor_;
+            lines_.advance();
             add(BlockKind::BulletItem{}, std::string(t.substr(2)));
             return;
         }
         if (detail::is_ascii_digit(first)) {
             if (auto item = MarkdownParser::parse_numbered_list_line(t)) {
-                ++cursor_;
+                lines_.advance();
                 add(BlockKind::NumberedItem{item->first}, std::move(item->second));
                 return;
             }
         }
         if (first == '!') {
             if (auto image = MarkdownParser::parse_image_embed_line(t)) {
-                ++cursor_;
+                lines_.advance();
                 std::string text = image->first;
                 add(BlockKind::Image{std::move(image->first), std::move(image->second)},
                     std::move(text));
                 return;
             }
         }
-        if (first == '|' && cursor_ + 1 < lines_.size() &&
-            MarkdownParser::is_table_separator(trimmed(cursor_ + 1))) {
+        if (first == '|' && next_is_table_separator()) {
             read_table(t);
             return;
         }
@@ -146,16 +185,15 @@ private:
     }
 
     void read_footnote(std::string label, std::string first_text) {
-        ++cursor_;
+        lines_.advance();
         std::string text = std::move(first_text);
-        while (cursor_ < lines_.size()) {
-            std::string_view raw = lines_[cursor_];
+        for (; !lines_.done(); lines_.advance()) {
+            std::string_view raw = lines_.line();
             if (!starts_with(raw, "    ") && !starts_with(raw, "\t")) break;
             text.push_back('\n');
-            text.append(core::trim(raw));
-            ++cursor_;
+            text.append(detail::trim(raw));
         }
-        std::string trimmed_text(core::trim(text));
+        std::string trimmed_text(detail::trim(text));
         add(BlockKind::FootnoteDef{std::move(label)}, std::move(trimmed_text));
     }
 
@@ -163,11 +201,12 @@ private:
         size_t info = t.find_first_not_of('`');
         std::string language =
             core::to_lower(core::trim(info == npos ? std::string_view() : t.substr(info)));
-        ++cursor_;
+        lines_.advance();
         std::vector<std::string_view> body;
-        while (cursor_ < lines_.size()) {
-            std::string_view raw = lines_[cursor_++];
-            if (starts_with(core::trim(raw), "```")) break;
+        while (!lines_.done()) {
+            std::string_view raw = lines_.line();
+            lines_.advance();
+            if (starts_with(detail::trim(raw), "```")) break;
             body.push_back(raw);
         }
         if (language == "mermaid") {
@@ -178,15 +217,16 @@ private:
     }
 
     void read_math(std::string_view t) {
-        ++cursor_;
+        lines_.advance();
         if (t.size() >= 4 && t.ends_with("$$")) {
-            add(BlockKind::MathBlock{}, std::string(core::trim(t.substr(2, t.size() - 4))));
+            add(BlockKind::MathBlock{}, std::string(detail::trim(t.substr(2, t.size() - 4))));
             return;
         }
         std::vector<std::string_view> body;
-        while (cursor_ < lines_.size()) {
-            std::string_view raw = lines_[cursor_++];
-            if (starts_with(core::trim(raw), "$$")) break;
+        while (!lines_.done()) {
+            std::string_view raw = lines_.line();
+            lines_.advance();
+            if (starts_with(detail::trim(raw), "$$")) break;
             body.push_back(raw);
         }
         add(BlockKind::MathBlock{}, join_lines(body));
@@ -195,21 +235,21 @@ private:
     bool read_heading(std::string_view t) {
         size_t count = t.find_first_not_of('#');
         if (count == npos || count > 6 || t[count] != ' ') return false;
-        ++cursor_;
+        lines_.advance();
         add(BlockKind::Heading{static_cast<uint8_t>(count)},
-            std::string(core::trim(t.substr(count + 1))));
+            std::string(detail::trim(t.substr(count + 1))));
         return true;
     }
 
     void read_table(std::string_view t) {
         BlockKind::Table table;
         table.header = MarkdownParser::split_table_row(t);
-        cursor_ += 2;  // the header and the separator
-        while (cursor_ < lines_.size()) {
-            std::string_view row = trimmed(cursor_);
+        lines_.advance();  // the header
+        lines_.advance();  // the separator
+        for (; !lines_.done(); lines_.advance()) {
+            std::string_view row = detail::trim(lines_.line());
             if (row.empty() || row.front() != '|') break;
             table.rows.push_back(MarkdownParser::split_table_row(row));
-            ++cursor_;
         }
         std::string text = join_cells(table.header);
         add(std::move(table), std::move(text));
@@ -221,24 +261,22 @@ private:
         callout.kind = core::to_upper(t.substr(4, close - 4));
         std::string_view title = core::trim(t.substr(close + 1));
         if (!title.empty()) callout.title = std::string(title);
-        ++cursor_;
+        lines_.advance();
         std::vector<std::string_view> body;
-        while (cursor_ < lines_.size()) {
-            std::string_view line = trimmed(cursor_);
+        for (; !lines_.done(); lines_.advance()) {
+            std::string_view line = detail::trim(lines_.line());
             if (line.empty() || line.front() != '>') break;
             body.push_back(strip_quote_markers(line));
-            ++cursor_;
         }
         add(std::move(callout), join_lines(body));
     }
 
     void read_quote() {
         std::vector<std::string_view> body;
-        while (cursor_ < lines_.size()) {
-            std::string_view line = trimmed(cursor_);
+        for (; !lines_.done(); lines_.advance()) {
+            std::string_view line = detail::trim(lines_.line());
             if (!is_quote_line(line)) break;
             body.push_back(strip_quote_markers(line));
-            ++cursor_;
         }
         add(BlockKind::Blockquote{}, join_lines(body));
     }
@@ -268,17 +306,22 @@ private:
     }
 
     void read_paragraph() {
-        std::vector<std::string_view> body{lines_[cursor_++]};
-        while (cursor_ < lines_.size() && !ends_paragraph(trimmed(cursor_))) {
-            body.push_back(lines_[cursor_++]);
+        std::vector<std::string_view> body{lines_.line()};
+        lines_.advance();
+        for (; !lines_.done() && !ends_paragraph(detail::trim(lines_.line())); lines_.advance()) {
+            body.push_back(lines_.line());
         }
         add(BlockKind::Paragraph{}, join_lines(body));
     }
 
-    std::vector<std::string_view> lines_;
+    bool next_is_table_separator() const {
+        auto next = lines_.peek();
+        return next && MarkdownParser::is_table_separator(detail::trim(*next));
+    }
+
+    LineCursor lines_;
     core::UuidGenerator& ids_;
     std::vector<Block> blocks_;
-    size_t cursor_ = 0;
 };
 
 }  // namespace
