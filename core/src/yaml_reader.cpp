@@ -160,6 +160,8 @@ public:
                                                           : event.data.mapping_start.tag);
                     open.anchor = anchor_name(is_sequence ? event.data.sequence_start.anchor
                                                           : event.data.mapping_start.anchor);
+                    // Room for a typical front matter without regrowing.
+                    open.node.children.reserve(is_sequence ? 4 : 16);
                     open_.push_back(std::move(open));
                     break;
                 }

@@ -226,6 +226,17 @@ TEST(YamlRoundTrip, SurvivesTrimmingTheDocument) {
     }
 }
 
+TEST(YamlValue, CopiesOfTaggedValuesAreDeep) {
+    YamlValue original = make_yaml_tagged("!T", seq({str("a")}));
+    YamlValue copy = original;
+    auto& inner = std::get<YamlSequence>(std::get<YamlTagged>(copy.data).value->data);
+    inner.push_back(str("b"));
+    EXPECT_EQ(original, make_yaml_tagged("!T", seq({str("a")})));
+    EXPECT_NE(copy, original);
+    copy = original;
+    EXPECT_EQ(copy, original);
+}
+
 TEST(YamlRoundTrip, NanStaysNan) {
     auto back = parse_back(seq({std::nan("")}));
     auto* items = std::get_if<YamlSequence>(&back.data);

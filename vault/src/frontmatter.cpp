@@ -24,7 +24,9 @@ ParsedNote Frontmatter::parse_with_header(std::string_view text) {
     auto fm = from_yaml(rest.substr(0, close + 1));
     if (!fm) return all_body;
 
-    std::string header = fmt::format("---{}\n---\n", yaml);
+    std::string header;
+    header.reserve(yaml.size() + 8);
+    header.append("---").append(yaml).append("\n---\n");
     std::string_view body = rest.substr(close + 4);
     size_t body_start = body.find_first_not_of("\r\n");
     body.remove_prefix(body_start == std::string_view::npos ? body.size() : body_start);

@@ -14,31 +14,30 @@ using core::YamlNode;
 
 bool is_string_tag(std::string_view tag) { return tag.empty() || tag == "!" || tag == "!!str"; }
 
-// Scalars whose text front matter may take as it stands. Other tags (a
-// title "!Thing x") are refused rather than silently dropped on rewrite.
-core::Result<std::string> scalar_text(const YamlNode& node, std::string_view what) {
-    if (!node.is_scalar()) return core::fail(fmt::format("{} must be a scalar", what));
-    if (!is_string_tag(node.tag)) return core::fail(fmt::format("{} has the tag {}", what, node.tag));
-    return node.text;
+// The text of a scalar front matter may take as it stands, or nothing.
+// Other tags (a title "!Thing x") are refused rather than silently dropped
+// on rewrite.
+std::string* plain_text(YamlNode& node) {
+    return node.is_scalar() && is_string_tag(node.tag) ? &node.text : nullptr;
 }
 
-core::Result<std::optional<std::string>> read_title(const YamlNode& node) {
+core::Result<std::optional<std::string>> read_title(YamlNode& node) {
     if (node.is_plain_null()) return std::optional<std::string>();
-    auto text = scalar_text(node, "\"title\"");
-    if (!text) return core::fail(std::move(text.error()));
+    std::string* text = plain_text(node);
+    if (!text) return core::fail("\"title\" must be a text scalar");
     return std::optional<std::string>(std::move(*text));
 }
 
-core::Result<std::vector<std::string>> read_list(const YamlNode& node, std::string_view key) {
+core::Result<std::vector<std::string>> read_list(YamlNode& node, std::string_view key) {
     std::vector<std::string> items;
     if (node.is_plain_empty()) return items;
     if (node.kind != YamlNode::Kind::Sequence || !(node.tag.empty() || node.tag == "!" || node.tag == "!!seq")) {
         return core::fail(fmt::format("\"{}\" must be a sequence", key));
     }
     items.reserve(node.children.size());
-    for (const auto& child : node.children) {
-        auto text = scalar_text(child, fmt::format("An item of \"{}\"", key));
-        if (!text) return core::fail(std::move(text.error()));
+    for (auto& child : node.children) {
+        std::string* text = plain_text(child);
+        if (!text) return core::fail(fmt::format("Every item of \"{}\" must be a text scalar", key));
         items.push_back(std::move(*text));
     }
     return items;
@@ -95,9 +94,9 @@ core::Result<Frontmatter> Frontmatter::from_yaml(std::string_view yaml) {
     ExtraBuilder extra(fm.extra);
     bool seen_title = false, seen_aliases = false, seen_tags = false;
     for (size_t i = 0; i < root->mapping_size(); ++i) {
-        auto key = scalar_text(root->key_at(i), "A front matter key");
-        if (!key) return core::fail(std::move(key.error()));
-        const YamlNode& value = root->value_at(i);
+        std::string* key = plain_text(root->children[2 * i]);
+        if (!key) return core::fail("Front matter keys must be text scalars");
+        YamlNode& value = root->children[2 * i + 1];
         if (*key == "title") {
             if (std::exchange(seen_title, true)) return core::fail("\"title\" is given twice");
             auto title = read_title(value);

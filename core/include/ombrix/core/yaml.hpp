@@ -24,9 +24,19 @@ using YamlMapping = std::vector<std::pair<YamlValue, YamlValue>>;  // in documen
 // A value under an explicit tag such as "!Thing". Tags are kept in their
 // short form: "!Thing" for local tags, "!!binary" for the standard
 // "tag:yaml.org,2002:" ones, and the full URI for any other global tag.
+// Copies are deep: a copy never shares its value with the original.
 struct YamlTagged {
     std::string tag;
     std::shared_ptr<YamlValue> value;
+
+    YamlTagged() = default;
+    YamlTagged(std::string tag, std::shared_ptr<YamlValue> value)
+        : tag(std::move(tag)), value(std::move(value)) {}
+    YamlTagged(const YamlTagged& other);
+    YamlTagged& operator=(const YamlTagged& other);
+    YamlTagged(YamlTagged&&) noexcept = default;
+    YamlTagged& operator=(YamlTagged&&) noexcept = default;
+
     friend bool operator==(const YamlTagged& a, const YamlTagged& b);
 };
 
@@ -53,6 +63,14 @@ inline bool operator==(const YamlTagged& a, const YamlTagged& b) {
     if (a.tag != b.tag) return false;
     if (!a.value || !b.value) return a.value == b.value;
     return *a.value == *b.value;
+}
+
+inline YamlTagged::YamlTagged(const YamlTagged& other)
+    : tag(other.tag), value(other.value ? std::make_shared<YamlValue>(*other.value) : nullptr) {}
+
+inline YamlTagged& YamlTagged::operator=(const YamlTagged& other) {
+    if (this != &other) *this = YamlTagged(other);
+    return *this;
 }
 
 YamlTagged make_yaml_tagged(std::string tag, YamlValue value);
