@@ -4,6 +4,10 @@
 #include <numeric>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "repulsion.hpp"
 
 namespace ombrix::graph::detail {
@@ -14,6 +18,9 @@ namespace {
 // kMaxDepth (coincident bodies) a cell stays a leaf whatever its size.
 constexpr uint32_t kLeafSize = 8;
 constexpr int kMaxDepth = 32;
+// Position of the padding bodies: their force on any real body rounds to 0.
+constexpr float kFarAway = 1e18f;
+
 
 struct Cell {
     float com_x;  // centre of mass
@@ -51,11 +58,23 @@ public:
         float half = std::max(max_x - min_x, max_y - min_y) * 0.5f;
         half = half * 1.0001f + 1e-3f;
         build(0, static_cast<uint32_t>(n), (min_x + max_x) * 0.5f, (min_y + max_y) * 0.5f, half, 0);
-        sorted_x_.resize(n);
-        sorted_y_.resize(n);
-        for (size_t i = 0; i < n; ++i) {
-            sorted_x_[i] = px[order_[i]];
-            sorted_y_[i] = py[order_[i]];
+        // Leaf bodies in tree order, each leaf padded to whole groups of
+        // four with bodies so far away that they add nothing.
+        leaf_x_.reserve(n + cells_.size() * 3);
+        leaf_y_.reserve(n + cells_.size() * 3);
+        for (Cell& cell : cells_) {
+            if (!cell.leaf) continue;
+            const uint32_t first = static_cast<uint32_t>(leaf_x_.size());
+            for (uint32_t i = cell.body_begin; i < cell.body_end; ++i) {
+                leaf_x_.push_back(px[order_[i]]);
+                leaf_y_.push_back(py[order_[i]]);
+            }
+            while (leaf_x_.size() % 4 != 0) {
+                leaf_x_.push_back(kFarAway);
+                leaf_y_.push_back(kFarAway);
+            }
+            cell.body_begin = first;
+            cell.body_end = static_cast<uint32_t>(leaf_x_.size());
         }
     }
 
@@ -70,14 +89,7 @@ public:
         while (k < count) {
             const Cell& cell = cells_[k];
             if (cell.leaf) {
-                for (uint32_t j = cell.body_begin; j < cell.body_end; ++j) {
-                    const float dx = x - sorted_x_[j];
-                    const float dy = y - sorted_y_[j];
-                    const float q = dx * dx + dy * dy + 1.0f;
-                    const float scale = strength / q / std::sqrt(q);
-                    sum_x += dx * scale;
-                    sum_y += dy * scale;
-                }
+                add_leaf(cell, x, y, strength, sum_x, sum_y);
                 k = cell.next;
                 continue;
             }
@@ -100,7 +112,48 @@ public:
         out_y += sum_y;
     }
 
+    template <typename Fn>
+    void for_each_body(Fn&& fn) const {
+        for (uint32_t body : order_) fn(body);
+    }
+
 private:
+    // Bodies of one leaf, four at a time.
+    void add_leaf(const Cell& cell, float x, float y, float strength, float& sum_x,
+                  float& sum_y) const {
+#if defined(__SSE2__)
+        const __m128 bx = _mm_set1_ps(x);
+        const __m128 by = _mm_set1_ps(y);
+        const __m128 one = _mm_set1_ps(1.0f);
+        const __m128 pull = _mm_set1_ps(strength);
+        __m128 acc_x = _mm_setzero_ps();
+        __m128 acc_y = _mm_setzero_ps();
+        for (uint32_t j = cell.body_begin; j < cell.body_end; j += 4) {
+            const __m128 dx = _mm_sub_ps(bx, _mm_loadu_ps(leaf_x_.data() + j));
+            const __m128 dy = _mm_sub_ps(by, _mm_loadu_ps(leaf_y_.data() + j));
+            const __m128 q = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), one);
+            const __m128 scale = _mm_div_ps(_mm_div_ps(pull, q), _mm_sqrt_ps(q));
+            acc_x = _mm_add_ps(acc_x, _mm_mul_ps(dx, scale));
+            acc_y = _mm_add_ps(acc_y, _mm_mul_ps(dy, scale));
+        }
+        alignas(16) float lanes_x[4];
+        alignas(16) float lanes_y[4];
+        _mm_store_ps(lanes_x, acc_x);
+        _mm_store_ps(lanes_y, acc_y);
+        sum_x += (lanes_x[0] + lanes_x[1]) + (lanes_x[2] + lanes_x[3]);
+        sum_y += (lanes_y[0] + lanes_y[1]) + (lanes_y[2] + lanes_y[3]);
+#else
+        for (uint32_t j = cell.body_begin; j < cell.body_end; ++j) {
+            const float dx = x - leaf_x_[j];
+            const float dy = y - leaf_y_[j];
+            const float q = dx * dx + dy * dy + 1.0f;
+            const float scale = strength / q / std::sqrt(q);
+            sum_x += dx * scale;
+            sum_y += dy * scale;
+        }
+#endif
+    }
+
     void build(uint32_t begin, uint32_t end, float cx, float cy, float half, int depth) {
         const uint32_t index = static_cast<uint32_t>(cells_.size());
         cells_.push_back(Cell{});
@@ -153,8 +206,8 @@ private:
     float theta_;
     std::vector<uint32_t> order_;
     std::vector<Cell> cells_;
-    std::vector<float> sorted_x_;
-    std::vector<float> sorted_y_;
+    std::vector<float> leaf_x_;
+    std::vector<float> leaf_y_;
 };
 
 }  // namespace
@@ -164,7 +217,11 @@ void add_barnes_hut_repulsion(const float* px, const float* py, size_t n, float 
     if (n < 2) return;
     QuadTree tree(px, py, n, theta);
     const float theta_sq = theta * theta;
-    for (size_t i = 0; i < n; ++i) tree.force_at(px[i], py[i], strength, theta_sq, fx[i], fy[i]);
+    // Bodies in tree order: neighbours in space walk nearly the same cells,
+    // which keeps those cells in cache.
+    tree.for_each_body([&](uint32_t body) {
+        tree.force_at(px[body], py[body], strength, theta_sq, fx[body], fy[body]);
+    });
 }
 
 }  // namespace ombrix::graph::detail

@@ -13,10 +13,17 @@ void GraphTopology::clear() {
     next_id_ = 0;
 }
 
+namespace {
+
+uint64_t name_key(std::string_view name) { return std::hash<std::string_view>{}(name); }
+
+}  // namespace
+
 NodeId GraphTopology::get_or_create_node_id(std::string_view name) {
-    if (auto it = id_by_name_.find(name); it != id_by_name_.end()) return it->second;
-    NodeId id = next_id_++;
-    id_by_name_.emplace(std::string(name), id);
+    auto same = [&](uint32_t id) { return notes_[id].name == name; };
+    auto [id, inserted] = id_by_name_.find_or_insert(name_key(name), same, next_id_);
+    if (!inserted) return id;
+    ++next_id_;
     NoteNode node;
     node.name = std::string(name);
     notes_.push_back(std::move(node));
@@ -25,9 +32,7 @@ NodeId GraphTopology::get_or_create_node_id(std::string_view name) {
 }
 
 std::optional<NodeId> GraphTopology::id_of(std::string_view name) const {
-    auto it = id_by_name_.find(name);
-    if (it == id_by_name_.end()) return std::nullopt;
-    return it->second;
+    return id_by_name_.find(name_key(name), [&](uint32_t id) { return notes_[id].name == name; });
 }
 
 const NoteNode* GraphTopology::find(std::string_view name) const {

@@ -4,9 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "ombrix/graph/flat_id_table.hpp"
 
 namespace ombrix::graph {
 
@@ -47,9 +48,10 @@ public:
     // Adds source -> target, or replaces the weight of that edge. True when
     // the edge is new. Both ids must exist.
     bool add_edge(NodeId source, NodeId target, Weight weight) {
-        auto [it, inserted] = index_.try_emplace(key(source, target), slots_.size());
+        auto [slot, inserted] =
+            index_.find_or_insert(key(source, target), any, static_cast<uint32_t>(slots_.size()));
         if (!inserted) {
-            slots_[it->second].edge.weight = std::move(weight);
+            slots_[slot].edge.weight = std::move(weight);
             return false;
         }
         slots_.push_back(Slot{Edge{source, target, std::move(weight)}, true});
@@ -59,15 +61,15 @@ public:
     }
 
     const Weight* edge_weight(NodeId source, NodeId target) const {
-        auto it = index_.find(key(source, target));
-        return it == index_.end() ? nullptr : &slots_[it->second].edge.weight;
+        auto slot = index_.find(key(source, target), any);
+        return slot ? &slots_[*slot].edge.weight : nullptr;
     }
 
     bool remove_edge(NodeId source, NodeId target) {
-        auto it = index_.find(key(source, target));
-        if (it == index_.end()) return false;
-        kill_slot(it->second);
-        index_.erase(it);
+        auto slot = index_.find(key(source, target), any);
+        if (!slot) return false;
+        kill_slot(*slot);
+        index_.erase(key(source, target), any);
         erase_value(outgoing_[source], target);
         erase_value(incoming_[target], source);
         maybe_compact();
@@ -78,9 +80,8 @@ public:
     void remove_outgoing(NodeId source) {
         std::vector<NodeId>& out = outgoing_[source];
         for (NodeId target : out) {
-            auto it = index_.find(key(source, target));
-            kill_slot(it->second);
-            index_.erase(it);
+            if (auto slot = index_.find(key(source, target), any)) kill_slot(*slot);
+            index_.erase(key(source, target), any);
             erase_value(incoming_[target], source);
         }
         out.clear();
@@ -104,6 +105,9 @@ private:
         bool alive;
     };
 
+    // Edge keys are unique, so any entry with the key is the one sought.
+    static constexpr auto any = [](uint32_t) { return true; };
+
     static uint64_t key(NodeId source, NodeId target) {
         return (static_cast<uint64_t>(source) << 32) | target;
     }
@@ -126,7 +130,8 @@ private:
         live.reserve(index_.size());
         for (Slot& slot : slots_) {
             if (!slot.alive) continue;
-            index_[key(slot.edge.source, slot.edge.target)] = live.size();
+            index_.assign(key(slot.edge.source, slot.edge.target), any,
+                          static_cast<uint32_t>(live.size()));
             live.push_back(std::move(slot));
         }
         slots_ = std::move(live);
@@ -136,7 +141,7 @@ private:
     std::vector<std::vector<NodeId>> outgoing_;
     std::vector<std::vector<NodeId>> incoming_;
     std::vector<Slot> slots_;
-    std::unordered_map<uint64_t, size_t> index_;
+    FlatIdTable index_;  // (source, target) -> slot
     size_t dead_ = 0;
 };
 

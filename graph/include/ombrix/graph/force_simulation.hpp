@@ -24,9 +24,9 @@ inline constexpr float kBatchStepDt = 0.016f;
 inline constexpr float kDragStepDt = 0.012f;
 
 // Up to this many nodes every pair is computed; above it the repulsion is
-// approximated with a Barnes–Hut quadtree (one all-pairs step of this size
-// costs a few milliseconds).
-inline constexpr size_t kExactRepulsionLimit = 1500;
+// approximated with a Barnes–Hut quadtree. An all-pairs step at this size
+// takes about 2.5 ms, and its cost grows with the square of the count.
+inline constexpr size_t kExactRepulsionLimit = 2000;
 // Opening angle of the quadtree: a cell of side s at distance d from a node
 // acts as one body at its centre of mass when s / d < theta.
 inline constexpr float kBarnesHutTheta = 0.8f;

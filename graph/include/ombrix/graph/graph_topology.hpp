@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ombrix/graph/directed_graph.hpp"
+#include "ombrix/graph/flat_id_table.hpp"
 #include "ombrix/graph/wiki_link.hpp"
 
 namespace ombrix::vault {
@@ -101,7 +102,7 @@ private:
     DirectedGraph<NoteEdge> graph_;
     // Indexed by node id; notes_[id].name is the id's name.
     std::vector<NoteNode> notes_;
-    std::unordered_map<std::string, NodeId, StringHash, std::equal_to<>> id_by_name_;
+    FlatIdTable id_by_name_;  // hash of the name -> node id
     NodeId next_id_ = 0;
 };
 
