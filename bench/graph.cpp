@@ -1,0 +1,148 @@
+// The link graph over a large vault: a full index with the note cache warm,
+// a per-note update, and one force-simulation step at several graph sizes.
+//   graph <vault folder> [benchmark flags]
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "ombrix/graph/force_simulation.hpp"
+#include "ombrix/graph/graph_topology.hpp"
+#include "ombrix/vault/vault.hpp"
+
+namespace {
+
+using ombrix::graph::ForceSimulation;
+using ombrix::graph::GraphTopology;
+using ombrix::graph::RepulsionMethod;
+using ombrix::vault::Vault;
+
+struct Fixture {
+    Vault vault;
+    GraphTopology graph;
+    // Notes to update in turn: name, path, tags and text.
+    struct Note {
+        std::string name;
+        std::filesystem::path path;
+        std::vector<std::string> tags;
+        std::string text;
+    };
+    std::vector<Note> notes;
+};
+
+std::optional<Fixture> g_fixture;
+
+Fixture& fixture() { return *g_fixture; }
+
+void load(const std::filesystem::path& folder) {
+    auto vault = Vault::open(folder);
+    if (!vault) {
+        std::fprintf(stderr, "%s\n", vault.error().full_message().c_str());
+        std::exit(1);
+    }
+    g_fixture.emplace(Fixture{std::move(*vault), GraphTopology(), {}});
+    Fixture& f = fixture();
+    auto cold_start = std::chrono::steady_clock::now();
+    f.graph.index_vault(f.vault);  // fills the note cache
+    double cold_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - cold_start).count();
+    std::printf("graph: %zu nodes, %zu edges; first index (cache cold) %.1f ms\n",
+                f.graph.node_count(), f.graph.edge_count(), cold_ms);
+    for (const auto& node : f.graph.all_nodes()) {
+        if (node.kind != "markdown" || !node.path) continue;
+        auto entry = f.vault.read_cached_note(*node.path);
+        if (!entry) continue;
+        f.notes.push_back({node.name, *node.path, entry->frontmatter().tags, std::string(entry->body())});
+        if (f.notes.size() == 1000) break;
+    }
+}
+
+void BM_IndexVaultWarmCache(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        f.graph.index_vault(f.vault);
+        benchmark::DoNotOptimize(f.graph.edge_count());
+    }
+    state.counters["nodes"] = static_cast<double>(f.graph.node_count());
+    state.counters["edges"] = static_cast<double>(f.graph.edge_count());
+}
+BENCHMARK(BM_IndexVaultWarmCache)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// One saved note: its links extracted again and its outgoing edges replaced.
+void BM_UpdateOneNote(benchmark::State& state) {
+    Fixture& f = fixture();
+    size_t i = 0;
+    for (auto _ : state) {
+        const auto& note = f.notes[i++ % f.notes.size()];
+        f.graph.update_markdown_note(note.name, note.path, note.tags, note.text);
+    }
+}
+BENCHMARK(BM_UpdateOneNote)->Unit(benchmark::kMicrosecond);
+
+// The first `count` nodes of the graph (ghosts included) with the edges
+// among them, on the start rings and after 50 steps.
+ForceSimulation simulation_of(size_t count) {
+    const GraphTopology& graph = fixture().graph;
+    std::vector<std::pair<std::string, bool>> nodes;
+    std::unordered_set<std::string> names;
+    for (const auto& node : graph.all_nodes()) {
+        if (nodes.size() == count) break;
+        nodes.emplace_back(node.name, !node.on_disk);
+        names.insert(node.name);
+    }
+    std::vector<std::pair<std::string, std::string>> edges;
+    for (auto& edge : graph.all_edges()) {
+        if (names.contains(edge.first) && names.contains(edge.second)) edges.push_back(std::move(edge));
+    }
+    ForceSimulation sim = ForceSimulation::for_board();
+    sim.sync_topology(nodes, edges);
+    return sim;
+}
+
+void simulation_step(benchmark::State& state, RepulsionMethod method) {
+    ForceSimulation sim = simulation_of(static_cast<size_t>(state.range(0)));
+    for (int i = 0; i < 50; ++i) sim.step(ombrix::graph::kBatchStepDt, method);
+    for (auto _ : state) {
+        sim.step(ombrix::graph::kBatchStepDt, method);
+        benchmark::DoNotOptimize(sim.nodes().front().x);
+    }
+    state.counters["nodes"] = static_cast<double>(sim.nodes().size());
+    state.counters["edges"] = static_cast<double>(sim.edges().size());
+}
+
+void BM_SimulationStep(benchmark::State& state) { simulation_step(state, RepulsionMethod::Automatic); }
+BENCHMARK(BM_SimulationStep)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
+
+// Where the all-pairs step stops being cheap (the automatic choice switches
+// to Barnes–Hut above ombrix::graph::kExactRepulsionLimit nodes).
+void BM_SimulationStepExact(benchmark::State& state) { simulation_step(state, RepulsionMethod::Exact); }
+BENCHMARK(BM_SimulationStepExact)->Arg(1000)->Arg(2000)->Arg(2500)->Arg(3000)->Unit(benchmark::kMillisecond);
+
+void BM_SimulationStepBarnesHut(benchmark::State& state) {
+    simulation_step(state, RepulsionMethod::BarnesHut);
+}
+BENCHMARK(BM_SimulationStepBarnesHut)->Arg(2000)->Arg(3000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argv[1][0] == '-') {
+        std::fprintf(stderr, "usage: %s <vault folder> [benchmark flags]\n", argv[0]);
+        return 2;
+    }
+    std::filesystem::path folder = argv[1];
+    argv[1] = argv[0];
+    --argc;
+    ++argv;
+    load(folder);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
