@@ -77,9 +77,7 @@ public:
     core::VoidResult copy(const fs::path& from, const fs::path& to) {
         auto id = folder_id(from);
         if (!id) return core::fail(core::Error::from_errno(ENOTDIR));
-        // A link back to a folder on the way down, or into the vault
-        // itself, would copy without end.
-        if (*id == vault_root_ || ancestors_.contains(*id)) return {};
+        if (!descends(*id)) return {};
         ancestors_.insert(*id);
         auto copied = copy_entries(from, to);
         ancestors_.erase(*id);
@@ -87,6 +85,10 @@ public:
     }
 
 private:
+    // A link back to a folder on the way down, or the vault itself inside
+    // the imported folder, would copy without end.
+    bool descends(const FolderId& id) const { return !(id == vault_root_) && !ancestors_.contains(id); }
+
     core::VoidResult copy_entries(const fs::path& from, const fs::path& to) {
         // The listing is taken whole first: what the copy creates must not
         // show up in it.
@@ -111,6 +113,7 @@ private:
             struct stat st {};
             if (::stat(source.c_str(), &st) != 0) continue;  // a broken link
             if (S_ISDIR(st.st_mode)) {
+                if (!descends(FolderId{st.st_dev, st.st_ino})) continue;
                 if (core::entry_exists(target) && !detail::is_folder(target)) {
                     target = unique_path_in(to, target.filename().string(), std::nullopt);
                 }

@@ -54,14 +54,14 @@ std::vector<VaultEvent> Vault::poll_events() {
                 modified(resolved);
                 break;
             case VaultWatchEvent::Kind::Created: {
-                // A file the tree already shows was replaced in place: a
-                // save through a temporary file and a rename (ours among
-                // them) is a modification, not a new file.
-                if (!tree_files) {
+                // A file the tree already shows, replaced by a rename: a
+                // save through a temporary file (ours among them) is a
+                // modification, not a new file.
+                if (event.by_rename && !tree_files) {
                     tree_files.emplace();
                     collect_file_paths(tree_, *tree_files);
                 }
-                if (tree_files->contains(resolved.native()) &&
+                if (event.by_rename && tree_files->contains(resolved.native()) &&
                     node_type_from_path(resolved) != NodeType::Folder) {
                     modified(resolved);
                     break;

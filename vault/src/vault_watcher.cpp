@@ -77,7 +77,7 @@ core::Result<std::unique_ptr<VaultWatcher>> VaultWatcher::create(const fs::path&
         std::lock_guard lock(queue->mutex);
         for (auto& path : event->paths) {
             if (is_ignored_watch_path(root, path)) continue;
-            queue->events.push_back({kind, std::move(path)});
+            queue->events.push_back({kind, std::move(path), event->by_rename});
         }
     };
 

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include <fmt/format.h>
@@ -104,6 +105,7 @@ struct RecursiveWatcher::State {
     std::map<stdfs::path, int> by_path;  // contiguous per subtree
     bool limit_reported = false;
     std::vector<WatchEvent> pending;
+    std::unordered_set<std::string> created_in_batch;
 
     std::atomic<size_t> watch_count{0};
     std::thread thread;
@@ -116,14 +118,17 @@ struct RecursiveWatcher::State {
     void flush() {
         for (auto& event : pending) callback(std::move(event));
         pending.clear();
+        created_in_batch.clear();
     }
 
-    void emit(WatchEventKind kind, std::vector<stdfs::path> paths) {
-        pending.push_back(WatchEvent{kind, std::move(paths)});
+    void emit(WatchEventKind kind, std::vector<stdfs::path> paths, bool by_rename = false) {
+        pending.push_back(WatchEvent{kind, std::move(paths), by_rename});
     }
 
     void emit_modified(const stdfs::path& path) {
-        // Writes to one file read in one go are one change.
+        // Writes to one file read in one go are one change, and writing a
+        // file just created is part of its creation.
+        if (created_in_batch.contains(path.native())) return;
         if (!pending.empty()) {
             const WatchEvent& last = pending.back();
             if (last.kind == WatchEventKind::Modified && last.paths.size() == 1 &&
@@ -266,10 +271,17 @@ struct RecursiveWatcher::State {
 
         if (event.mask & (IN_CREATE | IN_MOVED_TO)) {
             if (!folder && is_folder_link(path)) folder = true;
-            std::vector<stdfs::path> created{path};
-            if (folder && !skipped(name)) walk(path, &created);
-            emit(WatchEventKind::Created, std::move(created));
+            bool by_rename = (event.mask & IN_MOVED_TO) != 0;
+            created_in_batch.insert(path.native());
+            emit(WatchEventKind::Created, {path}, by_rename);
+            if (folder && !skipped(name)) {
+                std::vector<stdfs::path> inside;
+                walk(path, &inside);
+                for (const auto& p : inside) created_in_batch.insert(p.native());
+                if (!inside.empty()) emit(WatchEventKind::Created, std::move(inside));
+            }
         } else if (event.mask & (IN_DELETE | IN_MOVED_FROM)) {
+            created_in_batch.erase(path.native());
             forget_under(path);
             emit(WatchEventKind::Removed, {path});
         } else if (event.mask & (IN_MODIFY | IN_CLOSE_WRITE)) {

@@ -26,6 +26,8 @@ struct VaultWatchEvent {
     };
     Kind kind = Kind::Modified;
     fs::path path;
+    // Created by a rename onto this name rather than as a new file.
+    bool by_rename = false;
 
     friend bool operator==(const VaultWatchEvent&, const VaultWatchEvent&) = default;
 };

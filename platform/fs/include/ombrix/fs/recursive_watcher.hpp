@@ -24,6 +24,9 @@ enum class WatchEventKind : uint8_t {
 struct WatchEvent {
     WatchEventKind kind = WatchEventKind::Modified;
     std::vector<std::filesystem::path> paths;  // absolute, under the watched root
+    // A creation by a rename onto the name (a move, or a save through a
+    // temporary file that replaced the old file), not a new file.
+    bool by_rename = false;
 
     friend bool operator==(const WatchEvent&, const WatchEvent&) = default;
 };
@@ -49,7 +52,8 @@ struct WatchOptions {
 //  - a move is reported as the removal of the old path and the creation of
 //    the new one (a move within the tree, into it or out of it alike);
 //  - writes are reported as modifications; a burst of writes to one file
-//    read in one go is reported once;
+//    read in one go is reported once, and writes to a file created in the
+//    same burst count as part of its creation;
 //  - a kernel queue overflow re-walks the tree to catch up on new folders
 //    and is reported as a Rescan;
 //  - reaching the per-user watch limit is logged once as a warning and
