@@ -162,9 +162,10 @@ void append_literal(std::string& out, std::string_view s, size_t content_indent)
     bool keeps_final_line_feed = s.ends_with('\n');
     std::string_view body = keeps_final_line_feed ? s.substr(0, s.size() - 1) : s;
     // The reader guesses the indentation from the first line with text; a
-    // line starting with a blank there needs the indentation stated.
+    // line starting with a blank or a tab there needs the indentation stated.
     size_t first_text = body.find_first_not_of('\n');
-    bool needs_indicator = first_text != std::string_view::npos && body[first_text] == ' ';
+    bool needs_indicator =
+        first_text != std::string_view::npos && (body[first_text] == ' ' || body[first_text] == '\t');
     out += '|';
     if (needs_indicator) out += '2';
     if (!keeps_final_line_feed) out += '-';
@@ -203,6 +204,11 @@ void append_uri_escaped(std::string& out, std::string_view s) {
             out += fmt::format("%{:02X}", static_cast<unsigned>(byte));
         }
     }
+}
+
+bool is_core_schema_tag(std::string_view tag) {
+    return tag == "!!str" || tag == "!!null" || tag == "!!bool" || tag == "!!int" || tag == "!!float" ||
+           tag == "!!seq" || tag == "!!map";
 }
 
 enum class Place {
@@ -286,13 +292,19 @@ private:
     }
 
     bool append_tag(std::string_view tag) {
+        if (is_core_schema_tag(tag)) {
+            // Read back, these give the plain value, never a tagged one.
+            set_error(fmt::format("The standard tag {} cannot be kept on a value", tag));
+            return false;
+        }
         if (tag.starts_with("!!") && tag.size() > 2) {
             out_ += "!!";
             append_uri_escaped(out_, tag.substr(2));
         } else if (tag.starts_with("!") && tag.size() > 1 && !tag.starts_with("!!")) {
             out_ += '!';
             append_uri_escaped(out_, tag.substr(1));
-        } else if (!tag.empty() && !tag.starts_with("!")) {
+        } else if (!tag.empty() && tag != "!") {
+            // A global tag, or "!!" itself.
             out_ += "!<";
             append_uri_escaped(out_, tag);
             out_ += '>';

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 
 #include "ombrix/core/unicode.hpp"
@@ -43,6 +44,7 @@ TEST(YamlWriter, WritesBlockStyleExactly) {
         {map({{str("text"), str("line 1\nline 2\n")}}), "text: |\n  line 1\n  line 2\n"},
         {map({{str("text"), str("line 1\n\nline 3")}}), "text: |-\n  line 1\n\n  line 3\n"},
         {map({{str("text"), str("  indented\nnext")}}), "text: |2-\n    indented\n  next\n"},
+        {map({{str("text"), str("\tx\ny")}}), "text: |2-\n  \tx\n  y\n"},
         {seq({str("a\nb")}), "- |-\n  a\n  b\n"},
         {str("top\nlevel"), "|-\n  top\n  level\n"},
         {map({{str("t"), make_yaml_tagged("!Thing", str("x"))}}), "t: !Thing x\n"},
@@ -53,6 +55,7 @@ TEST(YamlWriter, WritesBlockStyleExactly) {
         {map({{str("b"), make_yaml_tagged("!!binary", str("aGk="))}}), "b: !!binary aGk=\n"},
         {make_yaml_tagged("tag:example.com,2000:x", int64_t{1}), "!<tag:example.com%2C2000:x> 1\n"},
         {make_yaml_tagged("!a!b c", YamlNull{}), "!a%21b%20c null\n"},
+        {make_yaml_tagged("!!", int64_t{1}), "!<%21%21> 1\n"},
         {map({{str("中文"), str("值 and ünïcode")}}), "中文: 值 and ünïcode\n"},
         {map({{int64_t{1}, str("one")}, {YamlNull{}, str("none")}, {str("1"), str("text")}}),
          "1: one\nnull: none\n'1': text\n"},
@@ -145,6 +148,8 @@ TEST(YamlWriter, RefusesWhatYamlCannotHold) {
     EXPECT_FALSE(write_yaml(make_yaml_tagged("!outer", make_yaml_tagged("!inner", str("x")))));
     EXPECT_FALSE(write_yaml(make_yaml_tagged("!", str("x"))));
     EXPECT_FALSE(write_yaml(make_yaml_tagged("", str("x"))));
+    EXPECT_FALSE(write_yaml(make_yaml_tagged("!!str", str("x"))));
+    EXPECT_FALSE(write_yaml(make_yaml_tagged("!!seq", seq({}))));
 }
 
 // Values that stress every choice the writer makes; each must read back as
@@ -223,6 +228,33 @@ TEST(YamlRoundTrip, SurvivesTrimmingTheDocument) {
         auto back = parse_yaml_document(trimmed + "\n");
         ASSERT_TRUE(back) << trimmed;
         EXPECT_EQ(*back, doc) << trimmed;
+    }
+}
+
+// Short random strings over the characters that matter to YAML's syntax.
+TEST(YamlRoundTrip, RandomShortStringsReadBackAsThemselves) {
+    const char* pieces[] = {"-", ":", " ", "\n", "\t", "#", "'", "\"", "[", "]", "{", "}", ",", "!", "&",
+                            "*", "|", ">", "?", "%", "@", "`", "~", "\\", ".", "0", "1", "e", "x", "n",
+                            "null", "true", "0x", "é", "中", "\r", "\xc2\xa0", "\xc2\x85", "\x01", "---",
+                            "...", "inf", "+", "<<", "="};
+    std::mt19937 rng(7);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        size_t n = rng() % 9;
+        for (size_t k = 0; k < n; ++k) text += pieces[rng() % std::size(pieces)];
+        YamlValue doc = map({{str(text), seq({str(text), map({{str("k"), str(text)}})})}, {str("v"), str(text)}});
+        const std::string tag = "!" + text;
+        bool standard = tag == "!!str" || tag == "!!null" || tag == "!!bool" || tag == "!!int" ||
+                        tag == "!!float" || tag == "!!seq" || tag == "!!map";
+        if (!text.empty() && !standard) {
+            // Any text works as a tag after "!"; the writer escapes what it must.
+            std::get<YamlMapping>(doc.data).emplace_back(str("t"), make_yaml_tagged(tag, str(text)));
+        }
+        auto written_text = write_yaml(doc);
+        ASSERT_TRUE(written_text) << text;
+        auto back = parse_yaml_document(std::string(trim(*written_text)) + "\n");
+        ASSERT_TRUE(back) << *written_text << (back ? "" : back.error().message());
+        ASSERT_EQ(*back, doc) << *written_text;
     }
 }
 
