@@ -134,6 +134,89 @@ bool cpu_has_avx2() {
 
 }  // namespace
 
+namespace {
+
+inline bool ascii_space(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
+
+inline bool tag_hash_at(const unsigned char* s, size_t pos, size_t size) {
+    if (s[pos] != '#') return false;
+    if (pos + 1 >= size || ascii_space(s[pos + 1])) return false;
+    return pos == 0 || ascii_space(s[pos - 1]) || s[pos - 1] >= 0x80;
+}
+
+#if defined(__SSE2__)
+// Bit j set when byte j of `v` is ASCII white space.
+inline unsigned space_mask_sse2(__m128i v) {
+    __m128i blank = _mm_cmpeq_epi8(v, _mm_set1_epi8(' '));
+    __m128i off = _mm_sub_epi8(v, _mm_set1_epi8(0x09));
+    __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(off, _mm_set1_epi8(4)), off);
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(blank, low)));
+}
+#endif
+
+#if defined(OMBRIX_HAVE_AVX2_DISPATCH)
+__attribute__((target("avx2"))) inline unsigned space_mask_avx2(__m256i v) {
+    __m256i blank = _mm256_cmpeq_epi8(v, _mm256_set1_epi8(' '));
+    __m256i off = _mm256_sub_epi8(v, _mm256_set1_epi8(0x09));
+    __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(off, _mm256_set1_epi8(4)), off);
+    return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(blank, low)));
+}
+
+__attribute__((target("avx2"))) size_t tag_hash_avx2(const unsigned char* s, size_t size,
+                                                      size_t& i) {
+    const __m256i hash = _mm256_set1_epi8('#');
+    while (i + 33 <= size) {
+        __m256i cur = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        unsigned hashes = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(cur, hash)));
+        if (hashes != 0) {
+            __m256i prev = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i - 1));
+            __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 1));
+            unsigned before = space_mask_avx2(prev) | static_cast<unsigned>(_mm256_movemask_epi8(prev));
+            unsigned m = hashes & before & ~space_mask_avx2(next);
+            if (m != 0) return i + static_cast<unsigned>(__builtin_ctz(m));
+        }
+        i += 32;
+    }
+    return std::string_view::npos;
+}
+#endif
+
+}  // namespace
+
+size_t find_tag_hash(std::string_view text, size_t from) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t size = text.size();
+    size_t i = from;
+    if (i < size && i == 0) {
+        if (tag_hash_at(s, 0, size)) return 0;
+        i = 1;
+    }
+#if defined(OMBRIX_HAVE_AVX2_DISPATCH)
+    if (cpu_has_avx2()) {
+        if (size_t hit = tag_hash_avx2(s, size, i); hit != std::string_view::npos) return hit;
+    }
+#endif
+#if defined(__SSE2__)
+    const __m128i hash = _mm_set1_epi8('#');
+    while (i + 17 <= size) {
+        __m128i cur = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        unsigned hashes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(cur, hash)));
+        if (hashes != 0) {
+            __m128i prev = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i - 1));
+            __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 1));
+            unsigned before = space_mask_sse2(prev) | static_cast<unsigned>(_mm_movemask_epi8(prev));
+            unsigned m = hashes & before & ~space_mask_sse2(next);
+            if (m != 0) return i + static_cast<unsigned>(__builtin_ctz(m));
+        }
+        i += 16;
+    }
+#endif
+    for (; i < size; ++i) {
+        if (tag_hash_at(s, i, size)) return i;
+    }
+    return std::string_view::npos;
+}
+
 bool special_case_char_at(std::string_view text, size_t pos) {
     if (pos >= text.size()) return false;
     return special_at(reinterpret_cast<const unsigned char*>(text.data()), pos, text.size());

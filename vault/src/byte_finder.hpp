@@ -45,6 +45,12 @@ private:
     bool watch_special_ = false;
 };
 
+// The next '#' at or after `from` that may start a tag word: at the start
+// of the text or after an ASCII white-space byte or a non-ASCII byte (the
+// caller decodes the character), and followed by a byte that is not ASCII
+// white space. `npos` when there is none.
+size_t find_tag_hash(std::string_view text, size_t from);
+
 // True when U+0130 or U+212A starts at `pos`.
 bool special_case_char_at(std::string_view text, size_t pos);
 

@@ -5,6 +5,11 @@
 
 namespace ombrix::vault::detail {
 
+core::Result<CachedNoteEntry> read_note_entry(Vault& vault, const FileTreeNode& node) {
+    if (auto hit = vault.cached(node.path)) return std::move(*hit);
+    return vault.read_cached_note(node.path);
+}
+
 std::string note_title(const FileTreeNode& node) {
     if (!node.name.empty()) {
         // Same cut as the stem rule of core::file_stem on a UTF-8 name.

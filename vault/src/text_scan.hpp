@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "ombrix/core/error.hpp"
 #include "ombrix/vault/file_tree.hpp"
+#include "ombrix/vault/vault.hpp"
 
 namespace ombrix::vault::detail {
 
@@ -23,6 +25,10 @@ bool for_each_file(const FileTreeNode& node, Fn&& fn) {
     }
     return true;
 }
+
+// A tree node's note through the cache. The tree's paths are already
+// resolved, so a cache hit needs no path work at all.
+core::Result<CachedNoteEntry> read_note_entry(Vault& vault, const FileTreeNode& node);
 
 // A note's title: its file stem when that is UTF-8, else its file name.
 std::string note_title(const FileTreeNode& node);

@@ -1,0 +1,163 @@
+// The vault-wide queries behind the sidebars and the search dialog, over a
+// warm note cache, against `grep -rF` over the same folder.
+//   vault_queries <vault folder> [benchmark flags]
+// Prints a summary (median of several runs, pinned to one core), then the
+// Google Benchmark table.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ombrix/vault/links.hpp"
+#include "ombrix/vault/search.hpp"
+#include "ombrix/vault/tags.hpp"
+#include "ombrix/vault/tasks.hpp"
+#include "ombrix/vault/vault.hpp"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using ombrix::vault::Vault;
+
+constexpr const char* kCommonWord = "project";
+constexpr const char* kMissingWord = "quokkaphant";
+constexpr const char* kBacklinkTitle = "Note 00042";
+
+double median_ms(int runs, const std::function<void()>& fn) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        fn();
+        auto end = std::chrono::steady_clock::now();
+        times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Runs `grep -rF word folder`, reading and dropping its output through a
+// pipe (grep stops early when its output is /dev/null).
+bool run_grep(const std::string& word, const fs::path& folder) {
+    int fds[2];
+    if (::pipe(fds) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    std::string grep = "grep", flags = "-rF", dir = folder.string();
+    std::string pattern = word;
+    char* args[] = {grep.data(), flags.data(), pattern.data(), dir.data(), nullptr};
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, "grep", &actions, nullptr, args, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (rc != 0) {
+        ::close(fds[0]);
+        return false;
+    }
+    char buf[65536];
+    while (::read(fds[0], buf, sizeof buf) > 0) {
+    }
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) <= 1;
+}
+
+void pin_to_one_core() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    int cpu = sched_getcpu();
+    CPU_SET(cpu < 0 ? 0 : cpu, &set);
+    sched_setaffinity(0, sizeof set, &set);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argv[1][0] == '-') {
+        std::fprintf(stderr, "usage: %s <vault folder> [benchmark flags]\n", argv[0]);
+        return 2;
+    }
+    const fs::path folder = argv[1];
+    argv[1] = argv[0];
+    --argc;
+    ++argv;
+
+    pin_to_one_core();
+    auto opened = Vault::open(folder);
+    if (!opened) {
+        std::fprintf(stderr, "%s\n", opened.error().full_message().c_str());
+        return 1;
+    }
+    Vault vault = std::move(*opened);
+
+    // Warm the cache: every note read once.
+    auto warm_start = std::chrono::steady_clock::now();
+    auto none = ombrix::vault::search_vault(vault, kMissingWord);
+    double warm_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                               warm_start)
+                         .count();
+    std::printf("vault_queries: %zu notes cached in %.0f ms (cold search, %zu hits)\n",
+                vault.cache_size(), warm_ms, none.size());
+
+    size_t sink = 0;
+    auto search_common = [&] { sink += ombrix::vault::search_vault(vault, kCommonWord).size(); };
+    auto search_missing = [&] { sink += ombrix::vault::search_vault(vault, kMissingWord).size(); };
+    auto backlinks = [&] {
+        sink += ombrix::vault::find_backlink_mentions(vault, kBacklinkTitle).size();
+    };
+    auto tags = [&] { sink += ombrix::vault::collect_tag_counts(vault).size(); };
+    auto tasks = [&] { sink += ombrix::vault::find_open_tasks(vault).size(); };
+
+    const int runs = 9;
+    std::printf("  search \"%s\" (common word):   %7.2f ms  (%zu hits)\n", kCommonWord,
+                median_ms(runs, search_common),
+                ombrix::vault::search_vault(vault, kCommonWord).size());
+    std::printf("  grep -rF \"%s\":               %7.2f ms\n", kCommonWord,
+                median_ms(3, [&] { run_grep(kCommonWord, folder); }));
+    std::printf("  search \"%s\" (nowhere):   %7.2f ms  (%zu hits)\n", kMissingWord,
+                median_ms(runs, search_missing),
+                ombrix::vault::search_vault(vault, kMissingWord).size());
+    std::printf("  grep -rF \"%s\":           %7.2f ms\n", kMissingWord,
+                median_ms(3, [&] { run_grep(kMissingWord, folder); }));
+    std::printf("  backlinks of \"%s\":        %7.2f ms  (%zu lines)\n", kBacklinkTitle,
+                median_ms(runs, backlinks),
+                ombrix::vault::find_backlink_mentions(vault, kBacklinkTitle).size());
+    std::printf("  all tags:                        %7.2f ms  (%zu tags)\n", median_ms(runs, tags),
+                ombrix::vault::collect_tag_counts(vault).size());
+    std::printf("  all open tasks:                  %7.2f ms  (%zu tasks)\n",
+                median_ms(runs, tasks), ombrix::vault::find_open_tasks(vault).size());
+    std::fflush(stdout);
+
+    auto add = [&](const char* name, std::function<void()> fn) {
+        benchmark::RegisterBenchmark(name, [fn](benchmark::State& state) {
+            for (auto _ : state) fn();
+        })->Unit(benchmark::kMillisecond);
+    };
+    add("search_common_word", search_common);
+    add("search_missing_word", search_missing);
+    add("backlinks_of_one_note", backlinks);
+    add("collect_tag_counts", tags);
+    add("find_open_tasks", tasks);
+    add("grep_rF_missing_word", [&] { run_grep(kMissingWord, folder); });
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    benchmark::DoNotOptimize(sink);
+    return 0;
+}

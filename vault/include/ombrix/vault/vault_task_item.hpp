@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+namespace ombrix::vault {
+
+// One line of a note found by a vault scan: an open task, a backlink line or
+// an unlinked mention.
+struct VaultTaskItem {
+    std::filesystem::path path;  // absolute path of the note
+    std::string title;           // the note's file stem (its name when the stem is not UTF-8)
+    std::string text;            // the task text, or the trimmed and cut line
+    size_t line = 0;             // 1-based
+
+    friend bool operator==(const VaultTaskItem&, const VaultTaskItem&) = default;
+};
+
+}  // namespace ombrix::vault

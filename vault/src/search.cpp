@@ -1,0 +1,316 @@
+#include "ombrix/vault/search.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "byte_finder.hpp"
+#include "case_fold.hpp"
+#include "ombrix/core/file_io.hpp"
+#include "ombrix/core/path.hpp"
+#include "ombrix/core/unicode.hpp"
+#include "ombrix/vault/vault.hpp"
+#include "text_scan.hpp"
+
+namespace ombrix::vault {
+
+namespace {
+
+using detail::ByteFinder;
+
+bool is_word_char(char32_t cp) { return cp == '_' || core::is_alphanumeric(cp); }
+
+bool left_edge_ok(std::string_view hay, size_t pos) {
+    if (pos == 0) return true;
+    size_t p = pos;
+    auto cp = core::decode_utf8_before(hay, p);
+    return !cp || !is_word_char(*cp);
+}
+
+bool right_edge_ok(std::string_view hay, size_t end) {
+    if (end >= hay.size()) return true;
+    size_t p = end;
+    auto cp = core::decode_utf8(hay, p);
+    return !cp || !is_word_char(*cp);
+}
+
+bool contains_match(std::string_view hay, std::string_view needle, bool whole_word) {
+    if (needle.empty()) return true;
+    if (!whole_word) return hay.find(needle) != std::string_view::npos;
+    size_t from = 0;
+    while (from <= hay.size()) {
+        size_t pos = hay.find(needle, from);
+        if (pos == std::string_view::npos) return false;
+        size_t end = pos + needle.size();
+        if (left_edge_ok(hay, pos) && right_edge_ok(hay, end)) return true;
+        from = end;
+    }
+    return false;
+}
+
+// The query prepared once for many texts.
+class Matcher {
+public:
+    Matcher(std::string_view query, SearchOptions options) : options_(options) {
+        if (options.case_sensitive) {
+            needle_.assign(query);
+        } else {
+            std::string buf;
+            needle_.assign(detail::lower_for_match(query, buf));
+            if (!needle_.empty() && is_ascii(needle_)) {
+                folded_ = ByteFinder::ascii_fold(needle_);
+                ascii_fold_ = true;
+            }
+        }
+    }
+
+    const std::string& needle() const { return needle_; }
+
+    bool matches(std::string_view text) const {
+        if (needle_.empty()) return true;
+        if (ascii_fold_ && is_ascii(text)) return matches_ascii(text);
+        std::string_view hay = options_.case_sensitive ? text : detail::lower_for_match(text, buf_);
+        return contains_match(hay, needle_, options_.whole_word);
+    }
+
+private:
+    static bool is_ascii(std::string_view text) {
+        for (char c : text) {
+            if (static_cast<unsigned char>(c) >= 0x80) return false;
+        }
+        return true;
+    }
+
+    // ASCII text lower-cases byte for byte, so the folded needle is found
+    // in the text itself and the word edges are the text's own bytes.
+    bool matches_ascii(std::string_view text) const {
+        size_t from = 0;
+        while (auto hit = folded_.find(text, from)) {
+            size_t end = hit->pos + needle_.size();
+            if (!options_.whole_word) return true;
+            if (left_edge_ok(text, hit->pos) && right_edge_ok(text, end)) return true;
+            from = end;
+        }
+        return false;
+    }
+
+    SearchOptions options_;
+    std::string needle_;
+    detail::ByteFinder folded_;
+    bool ascii_fold_ = false;
+    mutable std::string buf_;
+};
+
+// Finds the lines of one text that the matcher accepts, in order. Only lines
+// that hold the anchor (or one of the characters the anchor watches for)
+// are matched in full; `emit(line, number)` returns false to stop.
+class LineScanner {
+public:
+    LineScanner(const Matcher& matcher, bool case_sensitive) : matcher_(matcher) {
+        const std::string& needle = matcher.needle();
+        impossible_ = needle.find('\n') != std::string::npos;
+        anchor_ = case_sensitive ? ByteFinder::exact(needle) : detail::anchor_for_lowered(needle);
+    }
+
+    template <typename Emit>
+    void scan(std::string_view text, Emit&& emit) const {
+        if (impossible_) return;
+        if (anchor_.empty()) {
+            scan_all(text, 0, 1, emit);
+            return;
+        }
+        const char* s = text.data();
+        size_t pos = 0;
+        size_t counted_pos = 0;
+        size_t counted_lines = 0;
+        auto number_at = [&](size_t line_start) {
+            counted_lines += static_cast<size_t>(
+                std::count(s + counted_pos, s + line_start, '\n'));
+            counted_pos = line_start;
+            return counted_lines + 1;
+        };
+        while (pos < text.size()) {
+            auto hit = anchor_.find(text, pos);
+            if (!hit) return;
+            size_t line_start = pos;
+            if (hit->pos > pos) {
+                const void* nl = ::memrchr(s + pos, '\n', hit->pos - pos);
+                if (nl) line_start = static_cast<size_t>(static_cast<const char*>(nl) - s) + 1;
+            }
+            if (hit->special) {
+                scan_all(text, line_start, number_at(line_start), emit);
+                return;
+            }
+            const void* nl = std::memchr(s + hit->pos, '\n', text.size() - hit->pos);
+            size_t line_end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - s)
+                                 : text.size();
+            size_t cut = line_end;
+            if (nl && cut > line_start && s[cut - 1] == '\r') --cut;
+            std::string_view line = text.substr(line_start, cut - line_start);
+            if (matcher_.matches(line)) {
+                if (!emit(line, number_at(line_start))) return;
+            }
+            if (!nl) return;
+            pos = line_end + 1;
+        }
+    }
+
+private:
+    template <typename Emit>
+    void scan_all(std::string_view text, size_t start, size_t first_number, Emit& emit) const {
+        detail::for_each_line(text.substr(start), [&](std::string_view line, size_t k) {
+            if (!matcher_.matches(line)) return true;
+            return emit(line, first_number + k - 1);
+        });
+    }
+
+    const Matcher& matcher_;
+    ByteFinder anchor_;
+    bool impossible_ = false;
+};
+
+// Files whose lines are searched.
+bool has_searchable_text(NodeType type) {
+    return type == NodeType::Markdown || type == NodeType::Canvas || type == NodeType::Drawing ||
+           type == NodeType::Base;
+}
+
+// "Starts with the folder, component by component". A folder path in
+// normal form is compared as a string prefix ending at a separator; any
+// other form goes through the component-wise helper.
+class Scope {
+public:
+    explicit Scope(fs::path folder) : folder_(std::move(folder)) {
+        std::string text = folder_.native();
+        while (text.size() > 1 && text.back() == '/') text.pop_back();
+        fast_ = !text.empty() && text.front() == '/' &&
+                fs::path(text).lexically_normal().native() == text;
+        prefix_ = std::move(text);
+    }
+
+    bool contains(const fs::path& path) const {
+        if (!fast_) return core::path_starts_with(path, folder_);
+        const std::string& p = path.native();
+        if (prefix_ == "/") return !p.empty() && p.front() == '/';
+        if (!p.starts_with(prefix_)) return false;
+        return p.size() == prefix_.size() || p[prefix_.size()] == '/';
+    }
+
+private:
+    fs::path folder_;
+    std::string prefix_;
+    bool fast_ = false;
+};
+
+std::string rel_text(const FileTreeNode& node) {
+    const std::string& raw = node.rel_path.native();
+    if (core::is_valid_utf8(raw)) return raw;
+    return core::to_valid_utf8(raw);
+}
+
+SearchHit file_hit(const FileTreeNode& node, std::string rel, std::string preview) {
+    SearchHit hit;
+    hit.path = node.path;
+    hit.rel_path = std::move(rel);
+    hit.title = node.name;
+    hit.preview = std::move(preview);
+    hit.is_file_match = true;
+    hit.node_type = node.node_type;
+    return hit;
+}
+
+}  // namespace
+
+bool text_matches_query(std::string_view text, std::string_view query, SearchOptions options) {
+    if (query.empty()) return true;
+    return Matcher(query, options).matches(text);
+}
+
+std::vector<SearchHit> search_vault(Vault& vault, std::string_view query,
+                                    std::optional<std::string_view> folder) {
+    return search_vault_with_options(vault, query, folder, SearchOptions{});
+}
+
+std::vector<SearchHit> search_vault_with_options(Vault& vault, std::string_view query,
+                                                 std::optional<std::string_view> folder,
+                                                 SearchOptions options) {
+    const std::string_view q = core::trim(query);
+    std::optional<Scope> scope;
+    if (folder) {
+        fs::path resolved = vault.resolve_path(fs::path(std::string(*folder)));
+        std::error_code ec;
+        fs::path canonical = fs::canonical(resolved, ec);
+        scope.emplace(ec ? resolved : canonical);
+    }
+
+    std::vector<SearchHit> file_hits;
+    std::vector<SearchHit> line_hits;
+    const Matcher matcher(q, options);
+    const LineScanner scanner(matcher, options.case_sensitive);
+
+    detail::for_each_file(vault.tree(), [&](const FileTreeNode& node) {
+        if (scope && !scope->contains(node.path)) return true;
+        if (q.empty()) {
+            std::string rel = rel_text(node);
+            std::string preview = rel;
+            file_hits.push_back(file_hit(node, std::move(rel), std::move(preview)));
+            return file_hits.size() < kMaxSearchHits;
+        }
+        const std::string& raw_rel = node.rel_path.native();
+        bool rel_valid = core::is_valid_utf8(raw_rel);
+        std::string fixed_rel = rel_valid ? std::string() : core::to_valid_utf8(raw_rel);
+        std::string_view rel = rel_valid ? std::string_view(raw_rel) : std::string_view(fixed_rel);
+        if (matcher.matches(node.name) || matcher.matches(rel)) {
+            file_hits.push_back(
+                file_hit(node, std::string(rel), fmt::format("文件匹配: {}", rel)));
+            // Nothing found later can reach the first 80 entries.
+            if (file_hits.size() >= kMaxSearchHits) return false;
+        }
+        // Once 80 line hits are in, later line hits fall behind them and are
+        // cut from the result: the files need not be read.
+        if (options.names_only || !has_searchable_text(node.node_type) ||
+            line_hits.size() >= kMaxSearchHits) {
+            return true;
+        }
+        std::optional<CachedNoteEntry> entry;
+        std::string disk_text;
+        std::string_view text;
+        if (node.node_type == NodeType::Markdown) {
+            auto read = detail::read_note_entry(vault, node);
+            if (!read) return true;
+            entry.emplace(std::move(*read));
+            text = entry->raw();
+        } else {
+            auto read = core::read_file_utf8(node.path);
+            if (!read) return true;
+            disk_text = std::move(*read);
+            text = disk_text;
+        }
+        size_t from_file = 0;
+        scanner.scan(text, [&](std::string_view line, size_t number) {
+            SearchHit hit;
+            hit.line = number;
+            hit.path = node.path;
+            hit.rel_path = std::string(rel);
+            hit.title = node.name;
+            hit.preview = detail::trimmed_cut(line, kSearchPreviewChars);
+            hit.is_file_match = false;
+            hit.node_type = node.node_type;
+            line_hits.push_back(std::move(hit));
+            ++from_file;
+            return from_file < kMaxLineHitsPerFile && line_hits.size() < kMaxSearchHits;
+        });
+        return true;
+    });
+
+    std::vector<SearchHit> out = std::move(file_hits);
+    for (auto& hit : line_hits) {
+        if (out.size() >= kMaxSearchHits) break;
+        out.push_back(std::move(hit));
+    }
+    if (out.size() > kMaxSearchHits) out.resize(kMaxSearchHits);
+    return out;
+}
+
+}  // namespace ombrix::vault

@@ -1,0 +1,179 @@
+#include "ombrix/vault/snapshots.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+
+#include <fmt/format.h>
+
+#include "ombrix/core/file_io.hpp"
+#include "ombrix/core/path.hpp"
+#include "ombrix/core/siphash.hpp"
+#include "ombrix/core/unicode.hpp"
+#include "ombrix/vault/vault.hpp"
+#include "text_scan.hpp"
+
+namespace ombrix::vault {
+
+namespace {
+
+constexpr std::string_view kSnapshotExtension = "snapshot";
+
+uint64_t now_seconds() {
+    auto since = std::chrono::system_clock::now().time_since_epoch();
+    auto secs = std::chrono::duration_cast<std::chrono::seconds>(since).count();
+    return secs < 0 ? 0 : static_cast<uint64_t>(secs);
+}
+
+// An id names a file inside the snapshot folder: no separators, no "." or
+// "..", no NUL.
+bool is_safe_id(std::string_view id) {
+    return !id.empty() && id != "." && id != ".." && id.find('/') == std::string_view::npos &&
+           id.find('\0') == std::string_view::npos;
+}
+
+core::Result<fs::path> snapshot_file(const Vault& vault, const fs::path& note, std::string_view id) {
+    fs::path file = snapshots_dir_for(vault, note) / fmt::format("{}.{}", id, kSnapshotExtension);
+    if (!is_safe_id(id)) {
+        return core::fail(core::Error(fmt::format("Invalid snapshot id \"{}\"", id)));
+    }
+    return file;
+}
+
+// Unsigned decimal with an optional leading '+'; nothing on any other text
+// or on overflow.
+std::optional<uint64_t> parse_seconds(std::string_view text) {
+    if (text.starts_with('+')) text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    uint64_t value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+fs::path snapshots_dir_for(const Vault& vault, const fs::path& note) {
+    fs::path resolved = vault.resolve_path(note);
+    uint64_t hash = core::siphash13(core::to_valid_utf8(resolved.native()));
+    return vault.root() / ".snapshots" / fmt::format("{:016x}", hash);
+}
+
+std::string snapshot_id(uint64_t seconds, std::string_view text) {
+    core::SipHasher13 hasher;
+    hasher.write_u64_le(seconds);
+    hasher.write(text);
+    auto low = static_cast<uint32_t>(hasher.finish() & 0xffffffffULL);
+    return fmt::format("{}_{:08x}", seconds, low);
+}
+
+core::Result<SnapshotItem> create_snapshot(const Vault& vault, const fs::path& note,
+                                           std::optional<std::string_view> label) {
+    return create_snapshot_at(vault, note, label, now_seconds());
+}
+
+core::Result<SnapshotItem> create_snapshot_at(const Vault& vault, const fs::path& note,
+                                              std::optional<std::string_view> label,
+                                              uint64_t seconds) {
+    fs::path resolved = vault.resolve_path(note);
+    auto text = core::read_file_utf8(resolved);
+    if (!text) {
+        return core::fail(std::move(text.error())
+                              .context(fmt::format("Failed to read note for snapshot: {}",
+                                                   core::quoted_path(resolved))));
+    }
+    fs::path dir = snapshots_dir_for(vault, resolved);
+    if (auto made = core::create_dirs(dir); !made) return core::fail(made.error());
+    std::string id = snapshot_id(seconds, *text);
+    fs::path file = dir / fmt::format("{}.{}", id, kSnapshotExtension);
+    if (auto written = core::write_file_atomic(file, *text); !written) {
+        return core::fail(written.error());
+    }
+    SnapshotItem item;
+    item.label = label ? std::string(*label) : std::string("自动快照");
+    item.title = fmt::format("{}_{}", seconds, item.label);
+    item.id = std::move(id);
+    item.path = std::move(file);
+    item.timestamp = seconds;
+    item.size = text->size();
+    return item;
+}
+
+std::vector<SnapshotItem> list_snapshots(const Vault& vault, const fs::path& note) {
+    std::vector<SnapshotItem> out;
+    std::error_code ec;
+    fs::directory_iterator it(snapshots_dir_for(vault, note), ec);
+    if (ec) return out;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        const fs::path& path = it->path();
+        const std::string name = path.filename().native();
+        size_t dot = name.rfind('.');
+        if (dot == std::string::npos || dot == 0) continue;
+        if (std::string_view(name).substr(dot + 1) != kSnapshotExtension) continue;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) continue;
+        std::string stem = name.substr(0, dot);
+        SnapshotItem item;
+        item.id = core::is_valid_utf8(stem) ? stem : std::string();
+        std::string_view secs = std::string_view(stem).substr(0, stem.find('_'));
+        item.timestamp = parse_seconds(secs).value_or(0);
+        item.title = fmt::format("快照 {}", item.id);
+        item.label = "历史版本";
+        item.path = path;
+        item.size = static_cast<uint64_t>(st.st_size);
+        out.push_back(std::move(item));
+    }
+    std::stable_sort(out.begin(), out.end(), [](const SnapshotItem& a, const SnapshotItem& b) {
+        return a.timestamp > b.timestamp;
+    });
+    return out;
+}
+
+core::Result<std::string> diff_snapshot(const Vault& vault, const fs::path& note,
+                                        std::string_view id) {
+    auto file = snapshot_file(vault, note, id);
+    if (!file) return core::fail(file.error());
+    auto old_text = core::read_file_utf8(*file);
+    if (!old_text) return core::fail(old_text.error());
+    auto new_text = core::read_file_utf8(vault.resolve_path(note));
+    if (!new_text) return core::fail(new_text.error());
+    auto old_lines = detail::split_lines(*old_text);
+    auto new_lines = detail::split_lines(*new_text);
+    std::string out;
+    size_t count = std::max(old_lines.size(), new_lines.size());
+    for (size_t i = 0; i < count; ++i) {
+        bool has_old = i < old_lines.size();
+        bool has_new = i < new_lines.size();
+        if (has_old && has_new && old_lines[i] == new_lines[i]) {
+            fmt::format_to(std::back_inserter(out), "  {}\n", old_lines[i]);
+            continue;
+        }
+        if (has_old) fmt::format_to(std::back_inserter(out), "- {}\n", old_lines[i]);
+        if (has_new) fmt::format_to(std::back_inserter(out), "+ {}\n", new_lines[i]);
+    }
+    return out;
+}
+
+core::Result<std::string> restore_snapshot(Vault& vault, const fs::path& note, std::string_view id) {
+    fs::path file = snapshots_dir_for(vault, note) / fmt::format("{}.{}", id, kSnapshotExtension);
+    auto checked = snapshot_file(vault, note, id);
+    core::Result<std::string> text = checked ? core::read_file_utf8(*checked)
+                                             : core::Result<std::string>(core::fail(checked.error()));
+    if (!text) {
+        return core::fail(std::move(text.error())
+                              .context(fmt::format("Snapshot file not found: {}",
+                                                   core::quoted_path(file))));
+    }
+    fs::path resolved = vault.resolve_path(note);
+    if (auto written = vault.write_raw(resolved, *text); !written) {
+        return core::fail(std::move(written.error())
+                              .context(fmt::format("Failed to restore note: {}",
+                                                   core::quoted_path(resolved))));
+    }
+    return std::move(*text);
+}
+
+}  // namespace ombrix::vault

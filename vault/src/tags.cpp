@@ -1,0 +1,258 @@
+#include "ombrix/vault/tags.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <cstdint>
+
+#include "byte_finder.hpp"
+#include "ombrix/core/unicode.hpp"
+#include "ombrix/vault/vault.hpp"
+#include "text_scan.hpp"
+
+namespace ombrix::vault {
+
+namespace {
+
+// Tag counts over the whole vault: an open-addressing table keyed by the
+// tag text. Each tag remembers the last note that counted it, so a tag
+// repeated in one note counts once without a per-note set.
+class TagCounter {
+public:
+    TagCounter() : slots_(1024, kEmpty) {}
+
+    void start_note() { ++note_; }
+
+    void add(std::string_view tag) {
+        if (tag.empty()) return;
+        uint64_t h = hash(tag);
+        size_t mask = slots_.size() - 1;
+        for (size_t i = static_cast<size_t>(h) & mask;; i = (i + 1) & mask) {
+            uint32_t slot = slots_[i];
+            if (slot == kEmpty) {
+                slots_[i] = static_cast<uint32_t>(entries_.size());
+                entries_.push_back(Entry{std::string(tag), h, 1, note_});
+                if (entries_.size() * 2 > slots_.size()) grow();
+                return;
+            }
+            Entry& e = entries_[slot];
+            if (e.hash == h && e.tag == tag) {
+                if (e.last_note != note_) {
+                    e.last_note = note_;
+                    ++e.count;
+                }
+                return;
+            }
+        }
+    }
+
+    std::vector<TagCount> take() {
+        std::vector<TagCount> out;
+        out.reserve(entries_.size());
+        for (auto& e : entries_) out.emplace_back(std::move(e.tag), e.count);
+        return out;
+    }
+
+private:
+    static constexpr uint32_t kEmpty = 0xffffffffU;
+
+    struct Entry {
+        std::string tag;
+        uint64_t hash;
+        size_t count;
+        size_t last_note;
+    };
+
+    static uint64_t hash(std::string_view s) {
+        uint64_t h = 0xcbf29ce484222325ULL;
+        for (unsigned char c : s) h = (h ^ c) * 0x100000001b3ULL;
+        return h ^ (h >> 29);
+    }
+
+    void grow() {
+        std::vector<uint32_t> bigger(slots_.size() * 2, kEmpty);
+        size_t mask = bigger.size() - 1;
+        for (uint32_t k = 0; k < entries_.size(); ++k) {
+            size_t i = static_cast<size_t>(entries_[k].hash) & mask;
+            while (bigger[i] != kEmpty) i = (i + 1) & mask;
+            bigger[i] = k;
+        }
+        slots_.swap(bigger);
+    }
+
+    std::vector<uint32_t> slots_;
+    std::vector<Entry> entries_;
+    size_t note_ = 0;
+};
+
+bool is_tag_char(char32_t cp) { return cp == '_' || cp == '-' || core::is_alphanumeric(cp); }
+
+bool is_space_before(std::string_view text, size_t pos) {
+    if (pos == 0) return true;
+    auto c = static_cast<unsigned char>(text[pos - 1]);
+    if (c < 0x80) return core::is_white_space(c);
+    size_t p = pos;
+    auto cp = core::decode_utf8_before(text, p);
+    return cp && core::is_white_space(*cp);
+}
+
+// End of the white-space-free word that starts at `pos`.
+size_t word_end(std::string_view text, size_t pos) {
+    size_t i = pos;
+    while (i < text.size()) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            if (core::is_white_space(c)) return i;
+            ++i;
+            continue;
+        }
+        size_t next = i;
+        auto cp = core::decode_utf8(text, next);
+        if (!cp) {
+            ++i;
+            continue;
+        }
+        if (core::is_white_space(*cp)) return i;
+        i = next;
+    }
+    return i;
+}
+
+// Characters other than letters, digits, '_' and '-' trimmed from both ends.
+std::string_view trim_to_tag(std::string_view word) {
+    size_t start = 0;
+    while (start < word.size()) {
+        size_t next = start;
+        auto cp = core::decode_utf8(word, next);
+        if (cp && is_tag_char(*cp)) break;
+        start = cp ? next : start + 1;
+    }
+    size_t end = word.size();
+    while (end > start) {
+        size_t prev = end;
+        auto cp = core::decode_utf8_before(word, prev);
+        if (cp && is_tag_char(*cp)) break;
+        end = cp ? prev : end - 1;
+    }
+    return word.substr(start, end - start);
+}
+
+std::string_view strip_hashes(std::string_view tag) {
+    size_t i = tag.find_first_not_of('#');
+    return i == std::string_view::npos ? std::string_view() : tag.substr(i);
+}
+
+// Inline tags of a body: words that begin with '#'.
+template <typename Fn>
+void for_each_inline_tag(std::string_view body, Fn&& fn) {
+    size_t pos = 0;
+    while (pos < body.size()) {
+        // Candidates only: a '#' after white space (or a non-ASCII byte, decoded
+        // here) and before something other than white space.
+        size_t at = detail::find_tag_hash(body, pos);
+        if (at == std::string_view::npos) return;
+        if (!is_space_before(body, at)) {
+            pos = at + 1;
+            continue;
+        }
+        size_t end = word_end(body, at + 1);
+        std::string_view tag = trim_to_tag(body.substr(at + 1, end - at - 1));
+        if (!tag.empty()) fn(tag);
+        pos = end;
+    }
+}
+
+// Replaces "#old" by "#new" where it starts a word and is not glued to a
+// longer tag; nothing when no match changes.
+std::optional<std::string> rename_in_body(std::string_view body, std::string_view old_pat,
+                                          std::string_view new_pat) {
+    std::string out;
+    bool changed = false;
+    size_t copied = 0;
+    size_t pos = 0;
+    while (true) {
+        size_t at = body.find(old_pat, pos);
+        if (at == std::string_view::npos) break;
+        size_t end = at + old_pat.size();
+        bool left = is_space_before(body, at);
+        bool right = end >= body.size();
+        if (!right) {
+            size_t p = end;
+            auto cp = core::decode_utf8(body, p);
+            right = !cp || !is_tag_char(*cp);
+        }
+        if (left && right) {
+            out.append(body.substr(copied, at - copied));
+            out.append(new_pat);
+            copied = end;
+            changed = true;
+        }
+        pos = end;
+    }
+    if (!changed) return std::nullopt;
+    out.append(body.substr(copied));
+    return out;
+}
+
+}  // namespace
+
+std::vector<TagCount> collect_tag_counts(Vault& vault) {
+    TagCounter counter;
+    auto add = [&](std::string_view tag) { counter.add(tag); };
+    detail::for_each_file(vault.tree(), [&](const FileTreeNode& node) {
+        if (node.node_type != NodeType::Markdown) return true;
+        auto entry = detail::read_note_entry(vault, node);
+        if (!entry) return true;
+        counter.start_note();
+        for (const auto& tag : entry->frontmatter().tags) add(strip_hashes(core::trim(tag)));
+        for_each_inline_tag(entry->body(), add);
+        return true;
+    });
+    std::vector<TagCount> out = counter.take();
+    std::sort(out.begin(), out.end(), [](const TagCount& a, const TagCount& b) {
+        if (a.second != b.second) return a.second > b.second;
+        return a.first < b.first;
+    });
+    return out;
+}
+
+size_t rename_tag_across_vault(Vault& vault, std::string_view old_tag, std::string_view new_tag) {
+    const std::string_view old_name = strip_hashes(core::trim(old_tag));
+    const std::string_view new_name = strip_hashes(core::trim(new_tag));
+    if (old_name.empty() || new_name.empty() || old_name == new_name) return 0;
+    const std::string old_pat = "#" + std::string(old_name);
+    const std::string new_pat = "#" + std::string(new_name);
+    const auto finder = detail::ByteFinder::exact(old_pat);
+    auto is_old = [&](const std::string& tag) { return strip_hashes(core::trim(tag)) == old_name; };
+
+    size_t written = 0;
+    for (const auto& ref : detail::markdown_notes(vault.tree())) {
+        auto entry = vault.read_cached_note(ref.path);
+        if (!entry) continue;
+        const auto& cached_tags = entry->frontmatter().tags;
+        bool in_header = std::any_of(cached_tags.begin(), cached_tags.end(), is_old);
+        if (!in_header && !finder.contains(entry->body())) continue;
+
+        auto parts = vault.read_note_full(ref.path);
+        if (!parts) continue;
+        bool changed = false;
+        for (auto& tag : parts->frontmatter.tags) {
+            if (is_old(tag)) {
+                tag = new_name;
+                changed = true;
+            }
+        }
+        std::string body = std::move(parts->body);
+        if (auto renamed = rename_in_body(body, old_pat, new_pat)) {
+            body = std::move(*renamed);
+            changed = true;
+        }
+        if (!changed) continue;
+        auto header = parts->frontmatter.to_yaml_header();
+        std::string content = header ? *header + body : std::move(body);
+        if (content == entry->raw()) continue;
+        if (vault.write_raw(ref.path, content)) ++written;
+    }
+    return written;
+}
+
+}  // namespace ombrix::vault

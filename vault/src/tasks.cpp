@@ -1,0 +1,85 @@
+#include "ombrix/vault/tasks.hpp"
+
+#include <fmt/format.h>
+
+#include "byte_finder.hpp"
+#include "ombrix/core/path.hpp"
+#include "ombrix/core/unicode.hpp"
+#include "ombrix/vault/vault.hpp"
+#include "text_scan.hpp"
+
+namespace ombrix::vault {
+
+namespace {
+
+constexpr std::string_view kUnnamedTask = "(未命名待办)";
+
+// The text after the check box when the line is an open task.
+std::optional<std::string_view> open_task_rest(std::string_view line) {
+    std::string_view rest = core::trim_start(line);
+    if (rest.starts_with("- [ ] ") || rest.starts_with("* [ ] ")) return rest.substr(6);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<VaultTaskItem> find_open_tasks(Vault& vault) {
+    std::vector<VaultTaskItem> out;
+    // Every open task holds these bytes; notes without them are not walked.
+    const auto box = detail::ByteFinder::exact("[ ] ");
+    detail::for_each_file(vault.tree(), [&](const FileTreeNode& node) {
+        if (node.node_type != NodeType::Markdown) return true;
+        auto entry = detail::read_note_entry(vault, node);
+        if (!entry) return true;
+        std::string_view text = entry->raw();
+        if (!box.contains(text)) return true;
+        std::string title = detail::note_title(node);
+        detail::FrontMatterSkip front;
+        bool fenced = false;
+        detail::for_each_line(text, [&](std::string_view line, size_t number) {
+            if (front.skip(line, number)) return true;
+            if (detail::is_fence_marker(line, true)) {
+                fenced = !fenced;
+                return true;
+            }
+            if (fenced) return true;
+            auto rest = open_task_rest(line);
+            if (!rest) return true;
+            std::string task = detail::trimmed_cut(*rest, kTaskTextChars);
+            if (task.empty()) task = kUnnamedTask;
+            out.push_back(VaultTaskItem{node.path, title, std::move(task), number});
+            return out.size() < kMaxOpenTasks;
+        });
+        return out.size() < kMaxOpenTasks;
+    });
+    return out;
+}
+
+core::Result<bool> complete_task_at_line(Vault& vault, const fs::path& note, size_t line) {
+    if (line == 0) return false;
+    fs::path resolved = vault.resolve_path(note);
+    auto text = vault.read_raw(resolved);
+    if (!text) {
+        return core::fail(std::move(text.error())
+                              .context(fmt::format("Failed to read note for task toggle: {}",
+                                                   core::quoted_path(resolved))));
+    }
+    auto views = detail::split_pieces(*text);
+    if (line > views.size()) return false;
+    std::string_view piece = views[line - 1];
+    if (!open_task_rest(piece)) return false;
+    std::vector<std::string> pieces(views.begin(), views.end());
+    std::string& target = pieces[line - 1];
+    size_t box = target.find("[ ]");
+    target.replace(box, 3, "[x]");
+    std::string joined = detail::join_pieces(pieces);
+    if (text->ends_with('\n') && !joined.ends_with('\n')) joined.push_back('\n');
+    if (auto written = vault.write_raw(resolved, joined); !written) {
+        return core::fail(std::move(written.error())
+                              .context(fmt::format("Failed to write completed task to {}",
+                                                   core::quoted_path(resolved))));
+    }
+    return true;
+}
+
+}  // namespace ombrix::vault
