@@ -14,9 +14,9 @@ using core::YamlNode;
 
 bool is_string_tag(std::string_view tag) { return tag.empty() || tag == "!" || tag == "!!str"; }
 
-// The text of a scalar front matter may take as it stands, or nothing.
-// Other tags (a title "!Thing x") are refused rather than silently dropped
-// on rewrite.
+// The text of a scalar, where front matter takes it as it stands; null for
+// collections and for scalars under any other tag (a title "!Thing x" is
+// refused rather than losing its tag when the header is written back).
 std::string* plain_text(YamlNode& node) {
     return node.is_scalar() && is_string_tag(node.tag) ? &node.text : nullptr;
 }
