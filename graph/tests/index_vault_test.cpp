@@ -205,3 +205,15 @@ TEST(IndexVaultTest, ReindexStartsOverFromEmpty) {
     EXPECT_EQ(graph.id_of("A"), 0u);
     EXPECT_EQ(graph.all_edges(), (EdgeList{{"A", "B"}, {"B", "A"}}));
 }
+
+TEST(IndexVaultTest, NoteHeaderGivesTagsAndNoLinks) {
+    TempFolder dir;
+    dir.write("Daily.md", "---\ntitle: \"[[NotALink]]\"\ntags:\n  - journal\n  - 日记\n---\nToday [[Plan]]\n");
+    Vault vault = open_vault(dir);
+    GraphTopology graph;
+    graph.index_vault(vault);
+    ASSERT_NE(graph.find("Daily"), nullptr);
+    EXPECT_EQ(graph.find("Daily")->tags, (Names{"journal", "日记"}));
+    EXPECT_EQ(graph.get_forward_links("Daily"), Names{"Plan"});
+    EXPECT_EQ(graph.find("NotALink"), nullptr);
+}
