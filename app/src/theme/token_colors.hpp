@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "ombrix/markdown/highlight.hpp"
 #include "theme/color.hpp"
 
 namespace ombrix::app {
@@ -11,5 +12,8 @@ namespace ombrix::app {
 // last take the text colour.
 uint32_t token_rgb_for(uint8_t token_kind, bool light);
 Hsla token_color_for(uint8_t token_kind, bool light);
+inline Hsla token_color_for(markdown::TokenKind kind, bool light) {
+    return token_color_for(static_cast<uint8_t>(kind), light);
+}
 
 }  // namespace ombrix::app

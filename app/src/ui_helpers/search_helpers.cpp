@@ -1,0 +1,112 @@
+#include "ui_helpers/search_helpers.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "ombrix/core/path.hpp"
+#include "ombrix/core/path_compare.hpp"
+#include "ombrix/core/unicode.hpp"
+#include "ui_helpers/text_lines.hpp"
+
+namespace ombrix::app {
+
+namespace {
+
+std::string first_chars(std::string_view text, size_t count) {
+    size_t i = 0;
+    for (size_t n = 0; i < text.size() && n < count; ++n) {
+        size_t before = i;
+        if (!core::decode_utf8(text, i)) i = before + 1;
+    }
+    return std::string(text.substr(0, i));
+}
+
+}  // namespace
+
+std::optional<SearchQuickJump> parse_search_quick_jump(std::string_view text) {
+    std::string_view t = core::trim(text);
+    if (t.empty()) return std::nullopt;
+    if (t.front() == '@') return QuickJumpHeading{core::to_lower(core::trim(t.substr(1)))};
+    if (t.front() != ':') return std::nullopt;
+    std::string_view r = core::trim(t.substr(1));
+    if (r.empty()) return QuickJumpLine{1};
+    if (r.front() == '+') r.remove_prefix(1);
+    if (r.empty()) return std::nullopt;
+    uint64_t number = 0;
+    auto [end, ec] = std::from_chars(r.data(), r.data() + r.size(), number);
+    if (ec != std::errc() || end != r.data() + r.size()) return std::nullopt;
+    return QuickJumpLine{number == 0 ? 1 : number};
+}
+
+vault::SearchHit build_line_jump_hit(const fs::path& note_path, std::string_view note_title,
+                                     std::optional<std::string_view> frontmatter_block,
+                                     std::string_view body, uint64_t requested) {
+    uint64_t count = std::max<uint64_t>(count_text_lines(body), 1);
+    uint64_t line = requested == 0 ? 1 : std::min(requested, count);
+    std::string_view target;
+    uint64_t n = 0;
+    for_each_text_line(body, [&](std::string_view text, size_t) {
+        if (++n == line) target = text;
+    });
+    std::string preview(core::trim(target));
+    if (preview.empty()) preview = "(空行)";
+    preview = first_chars(preview, 100);
+    uint64_t header_lines =
+        frontmatter_block ? static_cast<uint64_t>(std::count(frontmatter_block->begin(), frontmatter_block->end(), '\n'))
+                          : 0;
+
+    vault::SearchHit hit;
+    hit.line = static_cast<size_t>(line + header_lines);
+    hit.path = note_path;
+    hit.rel_path = std::string(note_title);
+    hit.title = fmt::format("📍 跳至第 {} 行", line);
+    hit.preview = fmt::format("当前笔记 · 共 {} 行 · {}", count, preview);
+    hit.is_file_match = false;
+    hit.node_type = vault::NodeType::Markdown;
+    return hit;
+}
+
+std::vector<SearchResultGroup> group_search_hits(const std::vector<vault::SearchHit>& hits) {
+    std::vector<SearchResultGroup> groups;
+    std::unordered_map<std::string, size_t> by_path;
+    for (size_t i = 0; i < hits.size(); ++i) {
+        const vault::SearchHit& hit = hits[i];
+        auto [it, inserted] = by_path.try_emplace(core::path_key(hit.path), groups.size());
+        if (inserted) {
+            groups.push_back(SearchResultGroup{hit.path, hit.title, hit.rel_path, hit.node_type, {}});
+        }
+        groups[it->second].hits.emplace_back(i, hit);
+    }
+    return groups;
+}
+
+std::vector<vault::SearchHit> prioritize_recent_search_hits(std::vector<vault::SearchHit> hits,
+                                                            const fs::path& root,
+                                                            const std::vector<RecentFile>& recent) {
+    std::unordered_set<std::string> seen;
+    std::vector<vault::SearchHit> result;
+    for (const RecentFile& entry : recent) {
+        std::error_code ec;
+        if (!fs::exists(fs::status(entry.path, ec)) || ec) continue;
+        if (!seen.insert(core::path_key(entry.path)).second) continue;
+        vault::SearchHit hit;
+        auto rel = core::strip_path_prefix(entry.path, root);
+        hit.rel_path = core::to_valid_utf8(rel ? rel->native() : entry.path.native());
+        hit.path = entry.path;
+        hit.title = core::file_name_utf8(entry.path).value_or(hit.rel_path);
+        hit.preview = fmt::format("🕒 最近访问 · {}", hit.rel_path);
+        hit.is_file_match = true;
+        hit.node_type = entry.node_type;
+        result.push_back(std::move(hit));
+    }
+    for (vault::SearchHit& hit : hits) {
+        if (seen.insert(core::path_key(hit.path)).second) result.push_back(std::move(hit));
+    }
+    return result;
+}
+
+}  // namespace ombrix::app

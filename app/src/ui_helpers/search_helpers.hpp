@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "ombrix/vault/file_tree.hpp"
+#include "ombrix/vault/search.hpp"
+
+namespace ombrix::app {
+
+namespace fs = std::filesystem;
+
+// A search-box text asking for a jump inside the open note.
+struct QuickJumpLine {
+    uint64_t line = 1;  // at least 1
+    friend bool operator==(const QuickJumpLine&, const QuickJumpLine&) = default;
+};
+struct QuickJumpHeading {
+    std::string text;  // lower-cased
+    friend bool operator==(const QuickJumpHeading&, const QuickJumpHeading&) = default;
+};
+using SearchQuickJump = std::variant<QuickJumpLine, QuickJumpHeading>;
+
+// ":<number>" jumps to a line, "@<text>" to a heading; anything else is a
+// vault search (none).
+std::optional<SearchQuickJump> parse_search_quick_jump(std::string_view text);
+
+// The hit that jumps to line `requested` (clamped to the body) of the open
+// note; its `line` counts the header lines too.
+vault::SearchHit build_line_jump_hit(const fs::path& note_path, std::string_view note_title,
+                                     std::optional<std::string_view> frontmatter_block,
+                                     std::string_view body, uint64_t requested);
+
+// The hits of one file, each with its place in the flat list.
+struct SearchResultGroup {
+    fs::path path;
+    std::string title;
+    std::string rel_path;
+    vault::NodeType node_type = vault::NodeType::Other;
+    std::vector<std::pair<size_t, vault::SearchHit>> hits;
+
+    friend bool operator==(const SearchResultGroup&, const SearchResultGroup&) = default;
+};
+
+// Groups in the order of their first hits; paths compared by component.
+std::vector<SearchResultGroup> group_search_hits(const std::vector<vault::SearchHit>& hits);
+
+struct RecentFile {
+    fs::path path;
+    vault::NodeType node_type = vault::NodeType::Other;
+};
+
+// Recent files that still exist first, in recency order, then the listing
+// without repeats.
+std::vector<vault::SearchHit> prioritize_recent_search_hits(std::vector<vault::SearchHit> hits,
+                                                            const fs::path& root,
+                                                            const std::vector<RecentFile>& recent);
+
+}  // namespace ombrix::app
