@@ -60,7 +60,8 @@ struct Entry {
     bool folder = false;
 };
 
-std::vector<Entry> list_folder(const stdfs::path& dir) {
+// The entries of a folder; only its subfolders when `folders_only`.
+std::vector<Entry> list_folder(const stdfs::path& dir, bool folders_only) {
     std::vector<Entry> out;
     DIR* handle = ::opendir(dir.c_str());
     if (!handle) return out;
@@ -71,6 +72,7 @@ std::vector<Entry> list_folder(const stdfs::path& dir) {
         if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
             folder = folder_id(dir / std::string(name)).has_value();
         }
+        if (folders_only && !folder) continue;
         out.push_back({std::string(name), folder});
     }
     ::closedir(handle);
@@ -211,7 +213,7 @@ struct RecursiveWatcher::State {
     // `created` when given.
     void walk(const stdfs::path& dir, std::vector<stdfs::path>* created) {
         if (add_watch(dir) != Added::New) return;
-        for (auto& entry : list_folder(dir)) {
+        for (auto& entry : list_folder(dir, created == nullptr)) {
             stdfs::path child = dir / entry.name;
             if (created) created->push_back(child);
             if (entry.folder && !skipped(entry.name)) walk(child, created);
@@ -223,7 +225,7 @@ struct RecursiveWatcher::State {
     void resync(const stdfs::path& dir) {
         Added added = add_watch(dir);
         if (added == Added::Failed || added == Added::Alias) return;
-        for (auto& entry : list_folder(dir)) {
+        for (auto& entry : list_folder(dir, true)) {
             if (entry.folder && !skipped(entry.name)) resync(dir / entry.name);
         }
     }
