@@ -1,0 +1,268 @@
+#include "renderer.hpp"
+
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+#include "image_internal.hpp"
+#include "text_internal.hpp"
+
+namespace ombrix::ui {
+
+namespace {
+
+QRectF to_qrect(const Bounds& b) { return {b.origin.x, b.origin.y, b.size.width, b.size.height}; }
+
+Corners<float> clamp_radii(Corners<float> r, const Bounds& b) {
+    float m = std::max(0.0f, std::min(b.size.width, b.size.height) / 2);
+    r.top_left = std::clamp(r.top_left, 0.0f, m);
+    r.top_right = std::clamp(r.top_right, 0.0f, m);
+    r.bottom_right = std::clamp(r.bottom_right, 0.0f, m);
+    r.bottom_left = std::clamp(r.bottom_left, 0.0f, m);
+    return r;
+}
+
+bool has_radius(const Corners<float>& r) {
+    return r.top_left > 0 || r.top_right > 0 || r.bottom_right > 0 || r.bottom_left > 0;
+}
+
+QPainterPath rounded_path(const Bounds& b, Corners<float> r) {
+    r = clamp_radii(r, b);
+    QPainterPath p;
+    float x = b.left(), y = b.top(), R = b.right(), B = b.bottom();
+    p.moveTo(x + r.top_left, y);
+    p.lineTo(R - r.top_right, y);
+    if (r.top_right > 0) p.arcTo(QRectF(R - 2 * r.top_right, y, 2 * r.top_right, 2 * r.top_right), 90, -90);
+    p.lineTo(R, B - r.bottom_right);
+    if (r.bottom_right > 0)
+        p.arcTo(QRectF(R - 2 * r.bottom_right, B - 2 * r.bottom_right, 2 * r.bottom_right, 2 * r.bottom_right), 0, -90);
+    p.lineTo(x + r.bottom_left, B);
+    if (r.bottom_left > 0) p.arcTo(QRectF(x, B - 2 * r.bottom_left, 2 * r.bottom_left, 2 * r.bottom_left), 270, -90);
+    p.lineTo(x, y + r.top_left);
+    if (r.top_left > 0) p.arcTo(QRectF(x, y, 2 * r.top_left, 2 * r.top_left), 180, -90);
+    p.closeSubpath();
+    return p;
+}
+
+QPainterPath to_qpath(const Path& path) {
+    QPainterPath p;
+    for (const auto& c : path.commands()) {
+        switch (c.verb) {
+        case Path::Verb::MoveTo: p.moveTo(c.points[0].x, c.points[0].y); break;
+        case Path::Verb::LineTo: p.lineTo(c.points[0].x, c.points[0].y); break;
+        case Path::Verb::CubicTo:
+            p.cubicTo(c.points[0].x, c.points[0].y, c.points[1].x, c.points[1].y, c.points[2].x, c.points[2].y);
+            break;
+        case Path::Verb::Close: p.closeSubpath(); break;
+        }
+    }
+    return p;
+}
+
+void paint_quad(QPainter& p, const PaintQuad& q) {
+    const Bounds& b = q.bounds;
+    if (b.empty()) return;
+    Corners<float> r = clamp_radii(q.corner_radii, b);
+    bool rounded = has_radius(r);
+    const auto& w = q.border_widths;
+    bool border = !q.border_color.is_transparent() && (w.top > 0 || w.right > 0 || w.bottom > 0 || w.left > 0);
+    if (!rounded) {
+        if (q.background && !q.background->is_transparent()) p.fillRect(to_qrect(b), to_qcolor(*q.background));
+        if (border) {
+            QColor c = to_qcolor(q.border_color);
+            if (w.top > 0) p.fillRect(QRectF(b.left(), b.top(), b.size.width, w.top), c);
+            if (w.bottom > 0) p.fillRect(QRectF(b.left(), b.bottom() - w.bottom, b.size.width, w.bottom), c);
+            float inner_top = b.top() + w.top, inner_h = b.size.height - w.top - w.bottom;
+            if (w.left > 0) p.fillRect(QRectF(b.left(), inner_top, w.left, inner_h), c);
+            if (w.right > 0) p.fillRect(QRectF(b.right() - w.right, inner_top, w.right, inner_h), c);
+        }
+        return;
+    }
+    p.setRenderHint(QPainter::Antialiasing, true);
+    QPainterPath outer = rounded_path(b, r);
+    if (q.background && !q.background->is_transparent()) p.fillPath(outer, to_qcolor(*q.background));
+    if (border) {
+        Bounds inner{{b.left() + w.left, b.top() + w.top},
+                     {std::max(0.0f, b.size.width - w.left - w.right), std::max(0.0f, b.size.height - w.top - w.bottom)}};
+        Corners<float> ir{std::max(0.0f, r.top_left - std::max(w.top, w.left)),
+                          std::max(0.0f, r.top_right - std::max(w.top, w.right)),
+                          std::max(0.0f, r.bottom_right - std::max(w.bottom, w.right)),
+                          std::max(0.0f, r.bottom_left - std::max(w.bottom, w.left))};
+        QPainterPath ring = outer;
+        ring.addPath(rounded_path(inner, ir));
+        ring.setFillRule(Qt::OddEvenFill);
+        p.fillPath(ring, to_qcolor(q.border_color));
+    }
+}
+
+void paint_shadow(QPainter& p, const PaintShadow& s) {
+    if (s.color.is_transparent()) return;
+    p.setRenderHint(QPainter::Antialiasing, true);
+    float blur = std::max(0.0f, s.blur_radius);
+    int layers = blur <= 0 ? 1 : std::clamp(static_cast<int>(std::ceil(blur / 2)), 2, 8);
+    float step = blur / static_cast<float>(layers);
+    Rgba c = s.color;
+    c.a = 1 - std::pow(1 - std::min(0.999f, s.color.a), 1.0f / static_cast<float>(layers));
+    QColor qc = to_qcolor(c);
+    for (int i = 0; i < layers; ++i) {
+        // From the outer halo inwards; the layers pile up towards the
+        // centre, fading the edge over the blur radius.
+        float grow = blur / 2 - step * static_cast<float>(i);
+        Bounds b = s.bounds.dilate(grow);
+        if (b.empty()) continue;
+        Corners<float> r = s.corner_radii;
+        r.top_left = std::max(0.0f, r.top_left + grow);
+        r.top_right = std::max(0.0f, r.top_right + grow);
+        r.bottom_right = std::max(0.0f, r.bottom_right + grow);
+        r.bottom_left = std::max(0.0f, r.bottom_left + grow);
+        p.fillPath(rounded_path(b, r), qc);
+    }
+}
+
+void paint_text(QPainter& p, const PaintText& t) {
+    const ShapedLine::Data* d = t.line.data();
+    if (!d) return;
+    float top = t.origin.y + (t.line_height - (d->ascent + d->descent)) / 2;
+    QPointF origin(t.origin.x, top);
+    if (t.opacity < 1) p.setOpacity(t.opacity);
+    for (const auto& bg : d->backgrounds)
+        p.fillRect(QRectF(t.origin.x + bg.x0, t.origin.y, bg.x1 - bg.x0, t.line_height), bg.color);
+    for (const auto& g : d->glyphs) {
+        p.setPen(g.color);
+        p.drawGlyphRun(origin, g.run);
+    }
+    for (const auto& deco : d->decorations) {
+        if (deco.wavy) {
+            p.setRenderHint(QPainter::Antialiasing, true);
+            QPainterPath wave;
+            float y = top + deco.y;
+            wave.moveTo(t.origin.x + deco.x0, y);
+            float amp = std::max(1.0f, deco.thickness);
+            bool up = true;
+            for (float x = deco.x0; x < deco.x1; x += 2 * amp) {
+                wave.quadTo(t.origin.x + x + amp, y + (up ? -amp : amp), t.origin.x + std::min(deco.x1, x + 2 * amp), y);
+                up = !up;
+            }
+            p.strokePath(wave, QPen(deco.color, deco.thickness));
+        } else {
+            p.fillRect(QRectF(t.origin.x + deco.x0, top + deco.y, deco.x1 - deco.x0, deco.thickness), deco.color);
+        }
+    }
+    if (t.opacity < 1) p.setOpacity(1);
+}
+
+void paint_image(QPainter& p, const PaintImage& img, float device_scale) {
+    if (!img.image || img.bounds.empty()) return;
+    int w = static_cast<int>(std::ceil(img.bounds.size.width * device_scale));
+    int h = static_cast<int>(std::ceil(img.bounds.size.height * device_scale));
+    std::optional<std::uint32_t> tint;
+    if (img.tint) tint = img.tint->to_u32();
+    const auto& impl = img.image->impl();
+    const QImage& raster = (impl.svg || tint || true) ? impl.rasterized(w, h, tint) : impl.raster;
+    if (img.opacity < 1) p.setOpacity(img.opacity);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    if (has_radius(img.corner_radii)) {
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setClipPath(rounded_path(img.bounds, img.corner_radii), Qt::IntersectClip);
+        p.drawImage(to_qrect(img.bounds), raster);
+        p.restore();
+    } else {
+        p.drawImage(to_qrect(img.bounds), raster);
+    }
+    if (img.opacity < 1) p.setOpacity(1);
+}
+
+Bounds align_to_device(const Bounds& b, float scale) {
+    float x0 = std::floor(b.left() * scale) / scale, y0 = std::floor(b.top() * scale) / scale;
+    float x1 = std::ceil(b.right() * scale) / scale, y1 = std::ceil(b.bottom() * scale) / scale;
+    return {{x0, y0}, {x1 - x0, y1 - y0}};
+}
+
+}  // namespace
+
+Bounds Renderer::render(const Scene& scene, Size logical, float scale, Rgba background) {
+    const auto& ops = scene.ops();
+    Bounds full{{0, 0}, logical};
+    int dw = std::max(1, static_cast<int>(std::ceil(logical.width * scale)));
+    int dh = std::max(1, static_cast<int>(std::ceil(logical.height * scale)));
+    bool full_repaint = !valid_ || logical != size_ || scale != scale_ || background != background_;
+    if (full_repaint && (image_.width() != dw || image_.height() != dh)) {
+        image_ = QImage(dw, dh, QImage::Format_ARGB32_Premultiplied);
+    }
+    image_.setDevicePixelRatio(scale);
+    Bounds damage;
+    if (full_repaint) {
+        damage = full;
+    } else {
+        // Ops equal at both ends are unchanged; the middle differs.
+        std::size_t n = previous_.size(), m = ops.size();
+        std::size_t prefix = 0;
+        while (prefix < n && prefix < m && previous_[prefix] == ops[prefix]) ++prefix;
+        std::size_t suffix = 0;
+        while (suffix < n - prefix && suffix < m - prefix && previous_[n - 1 - suffix] == ops[m - 1 - suffix]) ++suffix;
+        for (std::size_t i = prefix; i < n - suffix; ++i) damage = damage.union_with(previous_[i].damage);
+        for (std::size_t i = prefix; i < m - suffix; ++i) damage = damage.union_with(ops[i].damage);
+        damage = damage.intersect(full);
+    }
+    size_ = logical;
+    scale_ = scale;
+    background_ = background;
+    valid_ = true;
+    previous_ = ops;
+    if (damage.empty()) return {};
+    damage = align_to_device(damage, scale).intersect(full);
+    paint_ops(ops, damage);
+    return damage;
+}
+
+void Renderer::paint_ops(const std::vector<DrawOp>& ops, const Bounds& damage) {
+    QPainter p(&image_);
+    p.setClipRect(to_qrect(damage));
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(to_qrect(damage), to_qcolor(background_));
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    Bounds current_clip = damage;
+    Transform current_transform;
+    for (const DrawOp& op : ops) {
+        if (!op.damage.intersects(damage)) continue;
+        Bounds clip = op.clip.intersect(damage);
+        if (clip.empty()) continue;
+        if (clip != current_clip || !(op.transform == current_transform)) {
+            p.resetTransform();
+            p.setClipRect(to_qrect(clip));
+            current_clip = clip;
+            current_transform = op.transform;
+            if (!op.transform.is_identity())
+                p.setTransform(QTransform(op.transform.scale, 0, 0, op.transform.scale, op.transform.translation.x,
+                                          op.transform.translation.y));
+        }
+        p.setRenderHint(QPainter::Antialiasing, false);
+        std::visit(
+            [&](const auto& prim) {
+                using T = std::decay_t<decltype(prim)>;
+                if constexpr (std::is_same_v<T, PaintQuad>) {
+                    paint_quad(p, prim);
+                } else if constexpr (std::is_same_v<T, PaintShadow>) {
+                    paint_shadow(p, prim);
+                } else if constexpr (std::is_same_v<T, PaintPath>) {
+                    p.setRenderHint(QPainter::Antialiasing, true);
+                    QPainterPath path = to_qpath(prim.path);
+                    if (prim.path.stroke_width() > 0) {
+                        QPen pen(to_qcolor(prim.color), prim.path.stroke_width(), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+                        p.strokePath(path, pen);
+                    } else {
+                        p.fillPath(path, to_qcolor(prim.color));
+                    }
+                } else if constexpr (std::is_same_v<T, PaintText>) {
+                    paint_text(p, prim);
+                } else if constexpr (std::is_same_v<T, PaintImage>) {
+                    paint_image(p, prim, scale_ * op.transform.scale);
+                }
+            },
+            op.primitive);
+    }
+}
+
+}  // namespace ombrix::ui

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QtGui/QImage>
+#include <vector>
+
+#include "ombrix/ui/scene.hpp"
+
+namespace ombrix::ui {
+
+// Rasterises scenes into a backing image with QPainter. Each call compares
+// the scene with the previous one and repaints only the area where they
+// differ.
+class Renderer {
+public:
+    // Returns the repainted area in logical pixels (empty when nothing
+    // changed).
+    Bounds render(const Scene& scene, Size logical_size, float scale, Rgba background);
+    const QImage& image() const { return image_; }
+    void invalidate() { valid_ = false; }
+
+private:
+    void paint_ops(const std::vector<DrawOp>& ops, const Bounds& damage);
+
+    QImage image_;
+    std::vector<DrawOp> previous_;
+    Size size_;
+    float scale_ = 1;
+    Rgba background_;
+    bool valid_ = false;
+};
+
+}  // namespace ombrix::ui
