@@ -21,7 +21,6 @@ constexpr int kMaxDepth = 32;
 // Position of the padding bodies: their force on any real body rounds to 0.
 constexpr float kFarAway = 1e18f;
 
-
 struct Cell {
     float com_x;  // centre of mass
     float com_y;
