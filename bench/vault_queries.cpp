@@ -1,11 +1,10 @@
 // The vault-wide queries behind the sidebars and the search dialog, over a
 // warm note cache, against `grep -rF` over the same folder.
 //   vault_queries <vault folder> [benchmark flags]
-// Prints a summary (median of several runs, pinned to one core), then the
-// Google Benchmark table.
+// Every query runs on the calling thread alone. Prints a summary (median
+// of several runs), then the Google Benchmark table.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,7 +34,8 @@ constexpr const char* kCommonWord = "project";
 constexpr const char* kMissingWord = "quokkaphant";
 constexpr const char* kBacklinkTitle = "Note 00042";
 
-double median_ms(int runs, const std::function<void()>& fn) {
+// "median ms (best ms)" over several runs.
+std::string timing(int runs, const std::function<void()>& fn) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         auto start = std::chrono::steady_clock::now();
@@ -44,7 +44,9 @@ double median_ms(int runs, const std::function<void()>& fn) {
         times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
     }
     std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%8.2f ms (best %7.2f)", times[times.size() / 2], times.front());
+    return buf;
 }
 
 // Runs `grep -rF word folder`, reading and dropping its output through a
@@ -77,14 +79,6 @@ bool run_grep(const std::string& word, const fs::path& folder) {
     return WIFEXITED(status) && WEXITSTATUS(status) <= 1;
 }
 
-void pin_to_one_core() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    int cpu = sched_getcpu();
-    CPU_SET(cpu < 0 ? 0 : cpu, &set);
-    sched_setaffinity(0, sizeof set, &set);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,7 +91,6 @@ int main(int argc, char** argv) {
     --argc;
     ++argv;
 
-    pin_to_one_core();
     auto opened = Vault::open(folder);
     if (!opened) {
         std::fprintf(stderr, "%s\n", opened.error().full_message().c_str());
@@ -124,23 +117,23 @@ int main(int argc, char** argv) {
     auto tasks = [&] { sink += ombrix::vault::find_open_tasks(vault).size(); };
 
     const int runs = 9;
-    std::printf("  search \"%s\" (common word):   %7.2f ms  (%zu hits)\n", kCommonWord,
-                median_ms(runs, search_common),
+    std::printf("  search \"%s\" (common word):   %s  (%zu hits)\n", kCommonWord,
+                timing(runs, search_common).c_str(),
                 ombrix::vault::search_vault(vault, kCommonWord).size());
-    std::printf("  grep -rF \"%s\":               %7.2f ms\n", kCommonWord,
-                median_ms(3, [&] { run_grep(kCommonWord, folder); }));
-    std::printf("  search \"%s\" (nowhere):   %7.2f ms  (%zu hits)\n", kMissingWord,
-                median_ms(runs, search_missing),
+    std::printf("  grep -rF \"%s\":               %s\n", kCommonWord,
+                timing(3, [&] { run_grep(kCommonWord, folder); }).c_str());
+    std::printf("  search \"%s\" (nowhere):   %s  (%zu hits)\n", kMissingWord,
+                timing(runs, search_missing).c_str(),
                 ombrix::vault::search_vault(vault, kMissingWord).size());
-    std::printf("  grep -rF \"%s\":           %7.2f ms\n", kMissingWord,
-                median_ms(3, [&] { run_grep(kMissingWord, folder); }));
-    std::printf("  backlinks of \"%s\":        %7.2f ms  (%zu lines)\n", kBacklinkTitle,
-                median_ms(runs, backlinks),
+    std::printf("  grep -rF \"%s\":           %s\n", kMissingWord,
+                timing(3, [&] { run_grep(kMissingWord, folder); }).c_str());
+    std::printf("  backlinks of \"%s\":        %s  (%zu lines)\n", kBacklinkTitle,
+                timing(runs, backlinks).c_str(),
                 ombrix::vault::find_backlink_mentions(vault, kBacklinkTitle).size());
-    std::printf("  all tags:                        %7.2f ms  (%zu tags)\n", median_ms(runs, tags),
+    std::printf("  all tags:                        %s  (%zu tags)\n", timing(runs, tags).c_str(),
                 ombrix::vault::collect_tag_counts(vault).size());
-    std::printf("  all open tasks:                  %7.2f ms  (%zu tasks)\n",
-                median_ms(runs, tasks), ombrix::vault::find_open_tasks(vault).size());
+    std::printf("  all open tasks:                  %s  (%zu tasks)\n",
+                timing(runs, tasks).c_str(), ombrix::vault::find_open_tasks(vault).size());
     std::fflush(stdout);
 
     auto add = [&](const char* name, std::function<void()> fn) {

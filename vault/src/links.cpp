@@ -263,7 +263,7 @@ size_t update_wikilinks_on_rename(Vault& vault, std::string_view old_name,
     if (old_name.empty() || new_name.empty() || old_name == new_name) return 0;
     size_t written = 0;
     for (const auto& ref : detail::markdown_notes(vault.tree())) {
-        auto entry = vault.read_cached_note(ref.path);
+        auto entry = detail::read_note_entry(vault, ref.path);
         if (!entry) continue;
         std::string_view text = entry->raw();
         // The new text is built only from the first link that changes.

@@ -226,7 +226,7 @@ size_t rename_tag_across_vault(Vault& vault, std::string_view old_tag, std::stri
 
     size_t written = 0;
     for (const auto& ref : detail::markdown_notes(vault.tree())) {
-        auto entry = vault.read_cached_note(ref.path);
+        auto entry = detail::read_note_entry(vault, ref.path);
         if (!entry) continue;
         const auto& cached_tags = entry->frontmatter().tags;
         bool in_header = std::any_of(cached_tags.begin(), cached_tags.end(), is_old);

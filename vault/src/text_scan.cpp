@@ -6,8 +6,12 @@
 namespace ombrix::vault::detail {
 
 core::Result<CachedNoteEntry> read_note_entry(Vault& vault, const FileTreeNode& node) {
-    if (auto hit = vault.cached(node.path)) return std::move(*hit);
-    return vault.read_cached_note(node.path);
+    return read_note_entry(vault, node.path);
+}
+
+core::Result<CachedNoteEntry> read_note_entry(Vault& vault, const fs::path& tree_path) {
+    if (auto hit = vault.cached(tree_path)) return std::move(*hit);
+    return vault.read_cached_note(tree_path);
 }
 
 std::string note_title(const FileTreeNode& node) {

@@ -29,6 +29,7 @@ bool for_each_file(const FileTreeNode& node, Fn&& fn) {
 // A tree node's note through the cache. The tree's paths are already
 // resolved, so a cache hit needs no path work at all.
 core::Result<CachedNoteEntry> read_note_entry(Vault& vault, const FileTreeNode& node);
+core::Result<CachedNoteEntry> read_note_entry(Vault& vault, const fs::path& tree_path);
 
 // A note's title: its file stem when that is UTF-8, else its file name.
 std::string note_title(const FileTreeNode& node);
