@@ -111,6 +111,11 @@ public:
         const std::string& needle = matcher.needle();
         impossible_ = needle.find('\n') != std::string::npos;
         anchor_ = case_sensitive ? ByteFinder::exact(needle) : detail::anchor_for_lowered(needle);
+        // Without an anchor the needle is made of non-ASCII cased letters,
+        // which only a line with a non-ASCII byte can hold.
+        for (char c : needle) {
+            if (static_cast<unsigned char>(c) < 0x80) needs_non_ascii_ = false;
+        }
     }
 
     template <typename Emit>
@@ -160,14 +165,23 @@ private:
     template <typename Emit>
     void scan_all(std::string_view text, size_t start, size_t first_number, Emit& emit) const {
         detail::for_each_line(text.substr(start), [&](std::string_view line, size_t k) {
+            if (needs_non_ascii_ && !has_non_ascii(line)) return true;
             if (!matcher_.matches(line)) return true;
             return emit(line, first_number + k - 1);
         });
     }
 
+    static bool has_non_ascii(std::string_view line) {
+        for (char c : line) {
+            if (static_cast<unsigned char>(c) >= 0x80) return true;
+        }
+        return false;
+    }
+
     const Matcher& matcher_;
     ByteFinder anchor_;
     bool impossible_ = false;
+    bool needs_non_ascii_ = true;
 };
 
 // Files whose lines are searched.

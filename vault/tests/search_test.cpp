@@ -308,7 +308,7 @@ TEST(SearchVaultTest, CaseFoldingCornersMatchTheRule) {
     Vault vault = open_vault(dir);
     const std::vector<std::string> queries = {"kelvin", "KELVIN", "k", "istanbul", "i̇stanbul",
                                               "école", "STRASSE", "straße", "οδος", "知识k",
-                                              "e", "ς", "\u0307"};
+                                              "e", "ς", "\u0307", "ß", "É", "ΟΔ"};
     for (const auto& q : queries) {
         for (SearchOptions options : {kDefault, kWord, kCase}) {
             std::vector<size_t> expected;
