@@ -476,7 +476,6 @@ void Window::dispatch_mouse_exited() {
 bool Window::dispatch_scroll_wheel(const ScrollWheelEvent& e) {
     mouse_position_ = e.position;
     modifiers_ = e.modifiers;
-    bool handled = false;
     app_.reset_propagation();
     update_hover(true);
     std::vector<HitboxId> path = hovered_path_;
@@ -485,12 +484,12 @@ bool Window::dispatch_scroll_wheel(const ScrollWheelEvent& e) {
         for (auto& l : scroll_) {
             if (l.hitbox == h) {
                 l.fn(e, *this, app_);
-                handled = true;
             }
         }
     }
+    bool taken = !app_.propagating();
     app_.reset_propagation();
-    return handled;
+    return taken;
 }
 
 // ---- Keys and actions ----

@@ -89,7 +89,8 @@ public:
     Rgba background() const { return background_; }
 
     // ---- Input from the host ----
-    // Each returns whether some handler took the event.
+    // Each returns whether some handler took the event (for the wheel:
+    // whether a handler stopped it, e.g. a scroller that moved).
     bool dispatch_mouse_down(const MouseDownEvent& e);
     bool dispatch_mouse_up(const MouseUpEvent& e);
     bool dispatch_mouse_move(const MouseMoveEvent& e);
