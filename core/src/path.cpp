@@ -10,34 +10,79 @@ namespace ombrix::core {
 
 namespace {
 
-// Components as the comparisons see them: empty elements (trailing
-// separators) and "." after the first component are skipped.
-std::vector<fs::path> significant_components(const fs::path& path) {
-    std::vector<fs::path> out;
-    for (const auto& part : path) {
-        const auto& native = part.native();
-        if (native.empty()) continue;
-        if (native == "." && !out.empty()) continue;
-        out.push_back(part);
+// Walks a path's components as the comparisons see them, without
+// allocating: the root "/" first, then the names between separators; empty
+// names (repeated or trailing separators) and "." after the first component
+// are skipped.
+class ComponentCursor {
+public:
+    explicit ComponentCursor(std::string_view text) : text_(text) {}
+
+    bool next(std::string_view& out) {
+        if (!started_) {
+            started_ = true;
+            if (!text_.empty() && text_.front() == '/') {
+                while (pos_ < text_.size() && text_[pos_] == '/') ++pos_;
+                out = text_.substr(0, 1);
+                return true;
+            }
+            if (next_name(out)) return true;  // a leading "." counts
+            return false;
+        }
+        while (next_name(out)) {
+            if (out != ".") return true;
+        }
+        return false;
     }
+
+private:
+    bool next_name(std::string_view& out) {
+        while (pos_ < text_.size() && text_[pos_] == '/') ++pos_;
+        if (pos_ >= text_.size()) return false;
+        size_t end = text_.find('/', pos_);
+        if (end == std::string_view::npos) end = text_.size();
+        out = text_.substr(pos_, end - pos_);
+        pos_ = end;
+        return true;
+    }
+
+    std::string_view text_;
+    size_t pos_ = 0;
+    bool started_ = false;
+};
+
+// Components of `path` left after matching all of `prefix`, or false when
+// `prefix` is not a component-wise prefix.
+bool match_prefix(ComponentCursor& path, std::string_view prefix) {
+    ComponentCursor want(prefix);
+    std::string_view a, b;
+    while (want.next(b)) {
+        if (!path.next(a) || a != b) return false;
+    }
+    return true;
+}
+
+std::vector<std::string_view> significant_components(const fs::path& path) {
+    std::vector<std::string_view> out;
+    ComponentCursor cursor(path.native());
+    std::string_view part;
+    while (cursor.next(part)) out.push_back(part);
     return out;
 }
 
 }  // namespace
 
 bool path_starts_with(const fs::path& path, const fs::path& prefix) {
-    return strip_path_prefix(path, prefix).has_value();
+    ComponentCursor cursor(path.native());
+    return match_prefix(cursor, prefix.native());
 }
 
 std::optional<fs::path> strip_path_prefix(const fs::path& path, const fs::path& prefix) {
-    auto parts = significant_components(path);
-    auto prefix_parts = significant_components(prefix);
-    if (prefix_parts.size() > parts.size()) return std::nullopt;
-    for (size_t i = 0; i < prefix_parts.size(); ++i) {
-        if (parts[i] != prefix_parts[i]) return std::nullopt;
-    }
+    ComponentCursor cursor(path.native());
+    if (!match_prefix(cursor, prefix.native())) return std::nullopt;
     fs::path rest;
-    for (size_t i = prefix_parts.size(); i < parts.size(); ++i) rest /= parts[i];
+    std::string_view part;
+    while (cursor.next(part)) rest /= part;
     return rest;
 }
 
@@ -77,10 +122,10 @@ std::string quoted_path(const fs::path& path) {
 std::optional<std::string> file_name_utf8(const fs::path& path) {
     auto parts = significant_components(path);
     if (parts.empty()) return std::nullopt;
-    const std::string& name = parts.back().native();
+    std::string_view name = parts.back();
     if (name == "." || name == ".." || name == "/") return std::nullopt;
     if (!is_valid_utf8(name)) return std::nullopt;
-    return name;
+    return std::string(name);
 }
 
 namespace {
@@ -96,9 +141,9 @@ std::pair<std::string, std::optional<std::string>> split_name(const std::string&
 std::optional<std::string> raw_file_name(const fs::path& path) {
     auto parts = significant_components(path);
     if (parts.empty()) return std::nullopt;
-    const std::string& name = parts.back().native();
+    std::string_view name = parts.back();
     if (name == "." || name == ".." || name == "/") return std::nullopt;
-    return name;
+    return std::string(name);
 }
 
 }  // namespace
