@@ -155,6 +155,11 @@ LayoutId Text::request_layout(Window& window) {
             const auto& lines = st->layout(width);
             float w = st->widest;
             if (width && st->wrap) w = std::min(w, *width + 0.001f);
+            // Truncated text gives way to its container and ends in "…".
+            if (st->style.ellipsis) {
+                if (aw.kind == AvailableSpace::Kind::MinContent) w = 0;
+                else if (width) w = std::min(w, *width);
+            }
             return {std::ceil(w * 64) / 64, st->line_height * static_cast<float>(lines.size())};
         });
 }
