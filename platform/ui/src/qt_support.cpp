@@ -14,12 +14,13 @@ void ensure_gui_application() {
         std::getenv("WAYLAND_DISPLAY") == nullptr) {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     }
-    // The application object lives for the rest of the process, as Qt
-    // expects of it.
+    // The application object lives for the rest of the process and is
+    // never destroyed: tearing Qt down during static destruction crashes.
     static int argc = 1;
     static char name[] = "ombrix";
     static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> app(new QApplication(argc, argv));
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
 }
 
 std::string bundled_fonts_dir() { return OMBRIX_FONTS_DIR; }
