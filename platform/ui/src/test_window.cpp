@@ -222,6 +222,12 @@ void TestWindow::run_until_parked() {
     settle();
 }
 
+Bounds TestWindow::render(bool full) {
+    if (full) impl_->renderer.invalidate();
+    return impl_->renderer.render(window_->scene(), window_->viewport_size(), window_->scale_factor(),
+                                  window_->background());
+}
+
 core::VoidResult TestWindow::save_png(const std::string& path) {
     draw_if_needed();
     impl_->renderer.render(window_->scene(), window_->viewport_size(), window_->scale_factor(), window_->background());

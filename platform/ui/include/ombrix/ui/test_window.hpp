@@ -70,6 +70,10 @@ public:
     void advance_clock(Duration d);
     void run_until_parked();
 
+    // Rasterises the last frame into the backing image, repainting only
+    // what changed since the previous call (everything when `full`).
+    // Returns the repainted area.
+    Bounds render(bool full = false);
     // Paints the last frame (only what changed) and saves it.
     core::VoidResult save_png(const std::string& path);
     // The painted colour at a point, 0xRRGGBBAA.

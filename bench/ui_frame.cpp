@@ -1,0 +1,123 @@
+// Frame time of the UI kit's sample view (header, sidebar, text input,
+// 10,000-row list, Bézier canvas) at 1280×820, offscreen: build the element
+// tree, lay it out, paint the scene and rasterise it with QPainter.
+//   full frame     — everything rebuilt and repainted
+//   one change     — one character typed into the input: the tree is
+//                    rebuilt and laid out, only the changed area repainted
+//   hover change   — the pointer moves onto a button with a hover style
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "ombrix/ui/sample_view.hpp"
+#include "ombrix/ui/test_window.hpp"
+#include "ombrix/ui/ui.hpp"
+
+using namespace ombrix::ui;
+
+namespace {
+
+struct Bench {
+    App app{App::Options{.manual_clock = true}};
+    Entity<SampleView> view;
+    std::unique_ptr<TestWindow> window;
+
+    Bench() {
+        bind_sample_keys(app);
+        view = make_sample_view(app);
+        window = std::make_unique<TestWindow>(app, view, Size{1280, 820});
+        window->window().set_record_elements(false);
+        window->draw();
+        window->render(true);
+        // Focus the input so typing goes there.
+        auto input = view.read(app).input;
+        input.read(app).focus_handle().focus(window->window());
+        window->draw();
+        window->render();
+        app.run_pending();
+    }
+
+    void full_frame() {
+        window->draw();
+        window->render(true);
+        app.run_pending();
+    }
+
+    void typed_char(int i) {
+        char c = (i % 2) ? 'a' : 'b';
+        Keystroke k{{}, std::string(1, c), std::string(1, c)};
+        window->window().dispatch_key_down({k, false});
+        window->draw();
+        window->render();
+        app.run_pending();
+        if (i % 40 == 39) {  // keep the text short
+            view.read(app).input.update(app, [](SampleInput& s, Context<SampleInput>& cx) {
+                s.set_text("");
+                cx.notify();
+            });
+        }
+    }
+
+    void hover(int i) {
+        window->window().dispatch_mouse_move({(i % 2) ? Point{1160, 20} : Point{900, 20}, std::nullopt, {}});
+        window->draw();
+        window->render();
+        app.run_pending();
+    }
+};
+
+template <typename F>
+double median_ms(int n, F&& f) {
+    std::vector<double> t;
+    t.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        auto a = std::chrono::steady_clock::now();
+        f(i);
+        auto b = std::chrono::steady_clock::now();
+        t.push_back(std::chrono::duration<double, std::milli>(b - a).count());
+    }
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
+Bench& bench() {
+    static Bench b;
+    return b;
+}
+
+void BM_FullFrame(benchmark::State& state) {
+    for (auto _ : state) bench().full_frame();
+}
+void BM_OneElementChanged(benchmark::State& state) {
+    int i = 0;
+    for (auto _ : state) bench().typed_char(i++);
+}
+void BM_HoverChanged(benchmark::State& state) {
+    int i = 0;
+    for (auto _ : state) bench().hover(i++);
+}
+
+BENCHMARK(BM_FullFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneElementChanged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HoverChanged)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Bench& b = bench();
+    for (int i = 0; i < 20; ++i) b.full_frame();  // warm caches
+    double full = median_ms(200, [&](int) { b.full_frame(); });
+    double typed = median_ms(200, [&](int i) { b.typed_char(i); });
+    double hover = median_ms(200, [&](int i) { b.hover(i); });
+    std::printf("ui_frame 1280x820: median full frame %.3f ms, one element changed %.3f ms, hover change %.3f ms\n",
+                full, typed, hover);
+    std::fflush(stdout);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
