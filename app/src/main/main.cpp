@@ -1,32 +1,162 @@
+// Process entry: the export switch, logging, the vault choice and its two
+// start lines, then the interface loop with the icon, key bindings, menus
+// and the one main window.
+
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include <QtCore/QtGlobal>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QIcon>
+#include <QtGui/QImageReader>
+#include <QtWidgets/QMainWindow>
+#include <spdlog/spdlog.h>
+
+#include "main/dock_icon.hpp"
+#include "main/logging.hpp"
 #include "main/startup.hpp"
-#include "ombrix/vault/vault.hpp"
+#include "ombrix/platform_app/desktop.hpp"
+#include "ombrix/platform_app/menu.hpp"
+#include "ombrix/ui/native_window.hpp"
+#include "shell_state/global_state.hpp"
+#include "ui/app_menu.hpp"
+#include "ui/app_window.hpp"
+
+namespace {
+
+using namespace ombrix;
+namespace fs = std::filesystem;
+
+void route_qt_messages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    std::string text = message.toStdString();
+    switch (type) {
+        case QtDebugMsg: spdlog::debug("qt: {}", text); break;
+        case QtInfoMsg: spdlog::info("qt: {}", text); break;
+        case QtWarningMsg: spdlog::warn("qt: {}", text); break;
+        default: spdlog::error("qt: {}", text); break;
+    }
+}
+
+std::optional<fs::path> executable_path() {
+    std::error_code ec;
+    fs::path p = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::nullopt;
+    return p;
+}
+
+// The first loadable icon file; none leaves the default icon.
+std::optional<std::string> find_icon() {
+    std::error_code ec;
+    std::optional<fs::path> cwd = fs::current_path(ec);
+    if (ec) cwd.reset();
+    for (const auto& file : app::icon_candidates(executable_path(), cwd, fs::path(OMBRIX_ASSETS_DIR))) {
+        if (!fs::is_regular_file(file, ec)) continue;
+        QImageReader reader(QString::fromStdString(file.string()));
+        if (reader.canRead()) return file.string();
+    }
+    return std::nullopt;
+}
+
+platform_app::MenuItem to_platform(const app::MenuEntry& e) {
+    using K = app::MenuEntry::Kind;
+    platform_app::MenuItem item;
+    switch (e.kind) {
+        case K::Separator: return platform_app::MenuItem::separator();
+        case K::Services: return platform_app::MenuItem::services();
+        case K::Submenu: {
+            std::vector<platform_app::MenuItem> items;
+            for (const auto& child : e.items) items.push_back(to_platform(child));
+            return platform_app::MenuItem::submenu(e.label, std::move(items));
+        }
+        case K::Action: break;
+    }
+    item.kind = platform_app::MenuItem::Kind::Action;
+    item.label = e.label;
+    item.action = e.action;
+    item.role = static_cast<platform_app::EditRole>(e.role);
+    return item;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    using namespace ombrix;
     std::vector<std::string> args(argv, argv + argc);
     if (app::wants_marketplace_export(args)) {
-        std::puts("[]");
+        // The built-in catalogue is empty until plugins ship with the program.
+        std::puts("{\n  \"plugins\": []\n}");
         return 0;
     }
 
+    app::configure_logging(std::getenv("OMBRIX_LOG"), std::getenv("NO_COLOR"));
+    qInstallMessageHandler(route_qt_messages);
+
+    auto global_file = app::config_path(app::home_dir());
+    app::OmbrixGlobalState global = app::OmbrixGlobalState::load(global_file);
     app::VaultChoiceInputs inputs;
     inputs.args = args;
+    inputs.last_vault = global.last_vault;
     inputs.documents_folder = app::find_documents_folder();
-    inputs.working_folder = std::filesystem::current_path();
-    std::filesystem::path vault_path = app::choose_vault_path(inputs);
+    std::error_code ec;
+    inputs.working_folder = fs::current_path(ec);
+    fs::path vault_path = app::choose_vault_path(inputs);
+    app::OmbrixGlobalState::load(global_file).record_vault(global_file, vault_path);
 
     std::puts(app::start_banner_line().c_str());
     std::puts(app::loading_line(vault_path).c_str());
     std::fflush(stdout);
 
-    auto vault = vault::Vault::open(vault_path);
-    if (!vault) {
-        std::fprintf(stderr, "Failed to open vault: %s\n", vault.error().full_message().c_str());
+    ui::App ui_app;
+    ui::QtPlatform platform(ui_app);
+
+    std::optional<std::string> icon = find_icon();
+    if (icon) QGuiApplication::setWindowIcon(QIcon(QString::fromStdString(*icon)));
+
+    app::app_menu::register_actions(ui_app);
+    if (auto bound = ui_app.bind_keys(app::global_key_bindings()); !bound) {
+        std::fprintf(stderr, "Failed to bind keys: %s\n", bound.error().full_message().c_str());
         return 1;
     }
+    ui_app.on_action<app::app_menu::QuitApp>([](const app::app_menu::QuitApp&, ui::App& a) { a.quit(); });
+    std::vector<fs::path> menu_vaults = app::OmbrixGlobalState::load(global_file).recent_vaults;
+
+    app::AppEnvironment env = app::AppEnvironment::from_process();
+    env.menu_recent_vaults = menu_vaults;
+    env.pick_folder = []() -> std::optional<fs::path> {
+        if (auto picked = platform_app::pick_folder("Open Vault")) return fs::path(*picked);
+        return std::nullopt;
+    };
+    auto window_entity = app::AppWindow::open(ui_app, vault_path, std::move(env));
+    if (!window_entity) {
+        std::fprintf(stderr, "Failed to open vault: %s\n", window_entity.error().full_message().c_str());
+        return 1;
+    }
+
+    ui::WindowOptions options;
+    options.title = "Ombrix | 极速个人知识库";
+    options.size = {1280, 820};
+    options.background = ui::rgb(0x181825);
+    options.icon_path = icon;
+    ui::NativeWindow window(ui_app, *window_entity, options);
+    if (!window.qt_window()) {
+        std::fprintf(stderr, "Failed to open main window\n");
+        return 1;
+    }
+    window.qt_window()->move(100, 100);
+
+    std::vector<platform_app::Menu> menus;
+    for (const auto& spec : app::build_menu_bar(menu_vaults)) {
+        platform_app::Menu menu{spec.name, {}};
+        for (const auto& entry : spec.items) menu.items.push_back(to_platform(entry));
+        menus.push_back(std::move(menu));
+    }
+    platform_app::set_menu_bar(window, menus, ui_app.keymap());
+    window.show();
+    window.qt_window()->raise();
+    window.qt_window()->activateWindow();
+    platform.run();
     return 0;
 }

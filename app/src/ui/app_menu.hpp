@@ -1,0 +1,101 @@
+#pragma once
+
+// The window's 39 named actions (namespace app_menu), the seven global key
+// bindings and the menu bar built from them.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ombrix/ui/action.hpp"
+
+namespace ombrix::ui {
+class App;
+}
+
+namespace ombrix::app::app_menu {
+
+OMBRIX_ACTION(app_menu, QuitApp)
+OMBRIX_ACTION(app_menu, OpenSettingsAction)
+OMBRIX_ACTION(app_menu, CheckForUpdatesAction)
+OMBRIX_ACTION(app_menu, NewFileAction)
+OMBRIX_ACTION(app_menu, QuickOpenAction)
+OMBRIX_ACTION(app_menu, OpenDailyNoteAction)
+OMBRIX_ACTION(app_menu, QuickCaptureAction)
+OMBRIX_ACTION(app_menu, SaveFileAction)
+OMBRIX_ACTION(app_menu, ExportShareCardAction)
+OMBRIX_ACTION(app_menu, OpenVaultAction)
+OMBRIX_ACTION(app_menu, OpenRecentAction)
+OMBRIX_ACTION(app_menu, OpenRecent0)
+OMBRIX_ACTION(app_menu, OpenRecent1)
+OMBRIX_ACTION(app_menu, OpenRecent2)
+OMBRIX_ACTION(app_menu, OpenRecent3)
+OMBRIX_ACTION(app_menu, OpenRecent4)
+OMBRIX_ACTION(app_menu, OpenRecent5)
+OMBRIX_ACTION(app_menu, OpenRecent6)
+OMBRIX_ACTION(app_menu, OpenRecent7)
+OMBRIX_ACTION(app_menu, OpenRecent8)
+OMBRIX_ACTION(app_menu, OpenRecent9)
+OMBRIX_ACTION(app_menu, ClearRecentAction)
+OMBRIX_ACTION(app_menu, UndoAction)
+OMBRIX_ACTION(app_menu, RedoAction)
+OMBRIX_ACTION(app_menu, CutAction)
+OMBRIX_ACTION(app_menu, CopyAction)
+OMBRIX_ACTION(app_menu, PasteAction)
+OMBRIX_ACTION(app_menu, SelectAllAction)
+OMBRIX_ACTION(app_menu, FindInVaultAction)
+OMBRIX_ACTION(app_menu, CommandPaletteAction)
+OMBRIX_ACTION(app_menu, TogglePreviewAction)
+OMBRIX_ACTION(app_menu, ToggleSplitPreviewAction)
+OMBRIX_ACTION(app_menu, RevealActiveFileAction)
+OMBRIX_ACTION(app_menu, ToggleLeftSidebarAction)
+OMBRIX_ACTION(app_menu, ToggleRightSidebarAction)
+OMBRIX_ACTION(app_menu, ToggleGraphViewAction)
+OMBRIX_ACTION(app_menu, ZoomInAction)
+OMBRIX_ACTION(app_menu, ZoomOutAction)
+OMBRIX_ACTION(app_menu, ResetZoomAction)
+
+// The recent-vault action for entry `index` (0 to 9).
+std::optional<ui::AnyAction> open_recent_action(size_t index);
+// The digit of an OpenRecentN action, none for any other action.
+std::optional<size_t> open_recent_index(const ui::AnyAction& action);
+
+// Registers all 39 actions by name.
+void register_actions(ui::App& app);
+// Names of the 39 actions in the order the root binds them.
+std::vector<std::string> action_names();
+
+}  // namespace ombrix::app::app_menu
+
+namespace ombrix::app {
+
+// The seven bindings without a key context: cmd-q, cmd-shift-i, cmd-shift-s,
+// cmd-=, cmd-+, cmd--, cmd-0.
+std::vector<ui::KeyBinding> global_key_bindings();
+
+// "📁 name — 📁 parent", or "📁 name" when the parent has no name.
+std::string recent_vault_label(const std::filesystem::path& vault);
+
+// The menu bar's content, platform-free: labels, actions and roles.
+enum class MenuRole : unsigned char { None, Undo, Redo, Cut, Copy, Paste, SelectAll };
+
+struct MenuEntry {
+    enum class Kind : unsigned char { Action, Separator, Submenu, Services };
+    Kind kind = Kind::Separator;
+    std::string label;
+    ui::AnyAction action;
+    MenuRole role = MenuRole::None;
+    std::vector<MenuEntry> items;
+};
+
+struct MenuSpec {
+    std::string name;
+    std::vector<MenuEntry> items;
+};
+
+// The five menus Ombrix, File, Edit, View, Help; "Open Recent" lists the
+// first ten of `recent_vaults`.
+std::vector<MenuSpec> build_menu_bar(const std::vector<std::filesystem::path>& recent_vaults);
+
+}  // namespace ombrix::app
