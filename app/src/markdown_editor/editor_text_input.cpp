@@ -35,6 +35,7 @@ void MarkdownEditor::replace_and_mark_text_in_range(std::optional<ByteRange> ran
 
     if (!marked_range_) history_.begin_composition(current_selection());
     history_.note_edit(content_, start, end, text);
+    note_change(start, content_.size() - end);
     content_.replace(start, end - start, text);
 
     if (text.empty()) {

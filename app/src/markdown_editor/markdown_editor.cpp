@@ -67,6 +67,7 @@ void MarkdownEditor::emit_text_change(EditorContext& cx) {
 
 void MarkdownEditor::set_content(std::string_view text, EditorContext& cx) {
     content_ = single_line ? without_line_breaks(text) : std::string(text);
+    note_change(0, 0);
     selected_range = {content_.size(), content_.size()};
     selection_reversed = false;
     marked_range_.reset();
@@ -82,7 +83,9 @@ void MarkdownEditor::set_content_with_undo(std::string_view text, EditorContext&
     if (normalized == content_) return;
     push_undo_snapshot();
     history_.note_edit(content_, 0, content_.size(), normalized);
+    std::string before = std::move(content_);
     content_ = std::move(normalized);
+    note_replaced(before);
     set_selection(selected_range.start, selected_range.end, selection_reversed);
     marked_range_.reset();
     layout_dirty = true;
@@ -103,6 +106,7 @@ void MarkdownEditor::apply_text_edit(size_t start, size_t end, std::string_view 
     end = snap_offset(content_, end);
     if (end < start) end = start;
     history_.note_edit(content_, start, end, text);
+    note_change(start, content_.size() - end);
     content_.replace(start, end - start, text);
     size_t caret = start + text.size();
     selected_range = {caret, caret};
@@ -113,9 +117,48 @@ void MarkdownEditor::apply_text_edit(size_t start, size_t end, std::string_view 
     cx.notify();
 }
 
+void MarkdownEditor::note_change(size_t prefix, size_t suffix) {
+    ++revision_;
+    if (pending_change_) {
+        pending_change_->prefix = std::min(pending_change_->prefix, prefix);
+        pending_change_->suffix = std::min(pending_change_->suffix, suffix);
+    } else {
+        pending_change_ = PendingChange{prefix, suffix};
+    }
+}
+
+void MarkdownEditor::note_replaced(std::string_view before) {
+    std::string_view after = content_;
+    size_t limit = std::min(before.size(), after.size());
+    size_t prefix = 0;
+    while (prefix < limit && before[prefix] == after[prefix]) ++prefix;
+    size_t suffix = 0;
+    while (suffix < limit - prefix &&
+           before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) {
+        ++suffix;
+    }
+    note_change(prefix, suffix);
+}
+
+EditorLayout& MarkdownEditor::layout() {
+    if (!layout_.synced()) {
+        layout_.sync(content_, 0, 0);
+        pending_change_.reset();
+    } else if (pending_change_) {
+        layout_.sync(content_, pending_change_->prefix, pending_change_->suffix);
+        pending_change_.reset();
+    }
+    layout_.set_marked(marked_range_);
+    return layout_;
+}
+
 void MarkdownEditor::push_undo_snapshot() { history_.push_step(current_selection()); }
 
 void MarkdownEditor::undo(EditorContext& cx) {
+    history_.settle_composition();
+    if (const TextPatch* patch = history_.next_undo_patch()) {
+        note_change(patch->start, content_.size() - std::min(content_.size(), patch->start + patch->length));
+    }
     auto restored = history_.undo(content_, current_selection());
     if (!restored) {
         cx.beep();
@@ -129,6 +172,10 @@ void MarkdownEditor::undo(EditorContext& cx) {
 }
 
 void MarkdownEditor::redo(EditorContext& cx) {
+    history_.settle_composition();
+    if (const TextPatch* patch = history_.next_redo_patch()) {
+        note_change(patch->start, content_.size() - std::min(content_.size(), patch->start + patch->length));
+    }
     auto restored = history_.redo(content_, current_selection());
     if (!restored) {
         cx.beep();
@@ -161,6 +208,7 @@ void MarkdownEditor::restore_session_state(EditorSessionState state, std::string
             {state.selection_start, state.selection_end, state.selection_reversed});
     }
     content_ = std::move(disk);
+    note_change(0, 0);
     history_ = std::move(state.history);
     set_selection(state.selection_start, state.selection_end, state.selection_reversed);
     marked_range_.reset();

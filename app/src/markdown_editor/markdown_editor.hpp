@@ -1,35 +1,32 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "markdown_editor/byte_range.hpp"
 #include "markdown_editor/clipboard.hpp"
 #include "markdown_editor/completion_prefix.hpp"
 #include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/editor_layout.hpp"
 #include "markdown_editor/editor_session_state.hpp"
 #include "markdown_editor/text_edit.hpp"
 #include "markdown_editor/undo_history.hpp"
 
+namespace ombrix::ui {
+class AnyElement;
+class App;
+class FocusHandle;
+class Window;
+template <typename T>
+class Context;
+}  // namespace ombrix::ui
+
 namespace ombrix::app {
-
-struct ByteRange {
-    size_t start = 0;
-    size_t end = 0;
-
-    bool empty() const { return start >= end; }
-    friend bool operator==(const ByteRange&, const ByteRange&) = default;
-};
-
-// Where the element was last painted (window coordinates, pixels).
-struct EditorBounds {
-    float x = 0;
-    float y = 0;
-    float width = 0;
-    float height = 0;
-};
 
 // The text-editing component's model: one UTF-8 text addressed by byte
 // offsets, a directed selection, an input-method composition range and
@@ -61,6 +58,13 @@ public:
     bool light_theme = false;
     bool layout_dirty = true;       // text changed since the last highlighting
     bool line_shapes_stale = false; // font size changed: shaped lines must go
+    // Where Cut, Copy and Paste go; the system clipboard when not set.
+    std::shared_ptr<Clipboard> clipboard;
+
+    // ---- view (defined with the UI kit) ----
+    ui::AnyElement render(ui::Window& window, ui::Context<MarkdownEditor>& cx);
+    // The handle that gives this editor the keyboard focus.
+    ui::FocusHandle focus_handle(ui::App& app);
 
     const std::string& content() const { return content_; }
     const std::optional<ByteRange>& marked_range() const { return marked_range_; }
@@ -124,7 +128,79 @@ public:
     void complete_slash_command(std::string_view insertion, EditorContext& cx,
                                 bool focus = false);
 
+    // ---- layout and positions (window coordinates) ----
+    // The line index and line layout, brought up to date with the text.
+    EditorLayout& layout();
+    // Counts changes of the text.
+    uint64_t content_revision() const { return revision_; }
+    // The byte offset under a point; 0 above the text, the text length
+    // below it or before the first paint.
+    size_t index_for_mouse_position(float x, float y);
+    // The offset one visual row up (delta < 0) or `delta` rows down, at the
+    // horizontal position `goal_x` (the offset's own when none).
+    size_t vertical_target_offset(size_t offset, int delta, std::optional<float> goal_x = std::nullopt);
+    // Distance from the top of the element to the visual row of `offset`.
+    float y_offset_for_byte_offset(size_t offset);
+    // x of `offset` within its visual row; none before the first paint.
+    std::optional<float> row_x_for_offset(size_t offset);
+    // The rectangle of the range's part on the first visual row it touches,
+    // inside an element placed at `element`.
+    std::optional<EditorBounds> bounds_for_byte_range(size_t start, size_t end,
+                                                      const EditorBounds& element);
+    // The word (letters and digits of any script, "_") around `offset`.
+    ByteRange word_range_at(size_t offset) const;
+
+    // ---- mouse ----
+    void on_mouse_down(float x, float y, int click_count, bool shift, EditorContext& cx);
+    void on_mouse_move(float x, float y, EditorContext& cx);
+    // False when the editor does not take the event (single-line inputs).
+    bool on_right_mouse_down(float x, float y, EditorContext& cx);
+
+    // ---- action handlers ----
+    void move_up(EditorContext& cx);
+    void move_down(EditorContext& cx);
+    void move_left(EditorContext& cx);
+    void move_right(EditorContext& cx);
+    void select_up(EditorContext& cx);
+    void select_down(EditorContext& cx);
+    void select_left(EditorContext& cx);
+    void select_right(EditorContext& cx);
+    void move_home(EditorContext& cx);
+    void move_end(EditorContext& cx);
+    void select_all(EditorContext& cx);
+    void backspace(EditorContext& cx);
+    void delete_forward(EditorContext& cx);
+    void enter(EditorContext& cx);
+    void tab(EditorContext& cx);
+    void outdent(EditorContext& cx);
+    void delete_lines(EditorContext& cx);
+    void move_lines(bool up, EditorContext& cx);
+    void duplicate_lines(bool up, EditorContext& cx);
+    void follow_wikilink(EditorContext& cx);
+    void request_save(EditorContext& cx);
+    void request_toggle_preview(EditorContext& cx);
+
 private:
+    struct PendingChange {
+        size_t prefix = 0;  // unchanged bytes at the start
+        size_t suffix = 0;  // unchanged bytes at the end
+    };
+    struct GoalColumn {
+        float x = 0;
+        size_t offset = 0;
+        uint64_t revision = 0;
+    };
+
+    // Records that the text changed except for its first `prefix` and last
+    // `suffix` bytes (counted before and after the change alike).
+    void note_change(size_t prefix, size_t suffix);
+    void note_replaced(std::string_view before);
+    void collapse_at(size_t offset);
+    void select_to(size_t offset);
+    void move_vertically(int delta, bool extend, EditorContext& cx);
+    void move_horizontally(bool forward, bool extend, EditorContext& cx);
+    void run_line_transform(std::optional<TextEdit> edit, EditorContext& cx);
+
     SnapshotSelection current_selection() const;
     void set_selection(size_t start, size_t end, bool reversed);
     // Performs a transform's edit (when it changes anything) and selects
@@ -138,6 +214,11 @@ private:
     std::string content_;
     std::optional<ByteRange> marked_range_;
     UndoHistory history_;
+    EditorLayout layout_;
+    std::optional<PendingChange> pending_change_;
+    uint64_t revision_ = 0;
+    std::optional<GoalColumn> goal_;
+    uint64_t focus_id_ = 0;
 };
 
 }  // namespace ombrix::app

@@ -1,0 +1,79 @@
+// Token-coloured runs and shaping of editor lines through the UI kit.
+#include "markdown_editor/kit_line_shaper.hpp"
+
+#include <algorithm>
+
+#include "theme/token_colors.hpp"
+
+namespace ombrix::app {
+
+namespace {
+
+bool is_bold_kind(uint8_t kind) {
+    using markdown::TokenKind;
+    return kind == static_cast<uint8_t>(TokenKind::Keyword) ||
+           kind == static_cast<uint8_t>(TokenKind::Heading) ||
+           kind == static_cast<uint8_t>(TokenKind::Bold);
+}
+
+ui::TextRun run_for(uint8_t kind, size_t len, const KitShaperKey& key) {
+    ui::TextRun run;
+    run.len = len;
+    run.font = ui::Font{key.family, ui::FontWeight{is_bold_kind(kind) ? ui::FontWeight::BOLD : key.weight},
+                        key.italic};
+    run.color = ui::rgb(token_rgb_for(kind, key.light));
+    if (kind == static_cast<uint8_t>(markdown::TokenKind::WikiLink)) {
+        run.underline = ui::UnderlineStyle{run.color, 1.0f, false};
+    }
+    return run;
+}
+
+// Appends the span [start, end) of `kind`, cut around the composition.
+void push_span_runs(std::vector<ui::TextRun>& runs, size_t start, size_t end, uint8_t kind,
+                    std::optional<ByteRange> marked, const KitShaperKey& key) {
+    if (start >= end) return;
+    if (!marked || marked->end <= start || marked->start >= end) {
+        runs.push_back(run_for(kind, end - start, key));
+        return;
+    }
+    const size_t ms = std::max(start, marked->start);
+    const size_t me = std::min(end, marked->end);
+    if (ms > start) runs.push_back(run_for(kind, ms - start, key));
+    ui::TextRun composed = run_for(kind, me - ms, key);
+    composed.underline = ui::UnderlineStyle{composed.color, 1.5f, false};
+    runs.push_back(composed);
+    if (end > me) runs.push_back(run_for(kind, end - me, key));
+}
+
+}  // namespace
+
+std::vector<ui::TextRun> editor_line_runs(std::string_view line,
+                                          std::span<const markdown::HighlightSpan> spans,
+                                          std::optional<ByteRange> marked, const KitShaperKey& key) {
+    std::vector<ui::TextRun> runs;
+    size_t at = 0;
+    for (const markdown::HighlightSpan& span : spans) {
+        const size_t s = std::min<size_t>(span.start, line.size());
+        const size_t e = std::min<size_t>(span.end, line.size());
+        if (s < at || e <= s) continue;
+        if (s > at) push_span_runs(runs, at, s, 0, marked, key);  // a gap reads as text
+        push_span_runs(runs, s, e, span.kind, marked, key);
+        at = e;
+    }
+    if (at < line.size()) push_span_runs(runs, at, line.size(), 0, marked, key);
+    return runs;
+}
+
+ShapedRowPtr KitLineShaper::shape(std::string_view line, std::span<const markdown::HighlightSpan> spans,
+                                  std::optional<ByteRange> marked, size_t start, size_t end) {
+    end = std::min(end, line.size());
+    start = std::min(start, end);
+    std::vector<ui::TextRun> runs = editor_line_runs(line, spans, marked, key_);
+    if (start != 0 || end != line.size()) runs = ui::slice_runs(runs, start, end);
+    ui::Font font{key_.family, ui::FontWeight{key_.weight}, key_.italic};
+    ui::ShapedLine shaped =
+        text_system_.shape_line(line.substr(start, end - start), font, key_.font_size, runs);
+    return std::make_shared<KitShapedRow>(std::move(shaped));
+}
+
+}  // namespace ombrix::app
