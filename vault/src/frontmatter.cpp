@@ -3,11 +3,16 @@
 
 #include <fmt/format.h>
 
+#include "frontmatter_fast.hpp"
 #include "ombrix/core/unicode.hpp"
 
 namespace ombrix::vault {
 
 ParsedNote Frontmatter::parse_with_header(std::string_view text) {
+    return detail::split_note(text, detail::HeaderReader::Both);
+}
+
+ParsedNote detail::split_note(std::string_view text, HeaderReader reader) {
     ParsedNote all_body{{}, std::nullopt, text};
     // Leading white space is skipped only to find the opening dashes; a
     // byte-order mark is not white space, so a note starting with one has
@@ -21,7 +26,7 @@ ParsedNote Frontmatter::parse_with_header(std::string_view text) {
     std::string_view yaml = rest.substr(0, close);
     // The line feed before the closing dashes ends the YAML's last line, so
     // a block scalar there keeps its final line break.
-    auto fm = from_yaml(rest.substr(0, close + 1));
+    auto fm = read_header_yaml(rest.substr(0, close + 1), reader);
     if (!fm) return all_body;
 
     std::string header;

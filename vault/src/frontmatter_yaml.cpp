@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "frontmatter_fast.hpp"
 #include "ombrix/vault/frontmatter.hpp"
 
 namespace ombrix::vault {
@@ -85,6 +86,10 @@ private:
 }  // namespace
 
 core::Result<Frontmatter> Frontmatter::from_yaml(std::string_view yaml) {
+    return detail::read_header_yaml(yaml, detail::HeaderReader::Both);
+}
+
+core::Result<Frontmatter> detail::read_frontmatter_yaml(std::string_view yaml) {
     auto root = core::parse_yaml_node(yaml);
     if (!root) return core::fail(std::move(root.error()).context("The front matter is not valid YAML"));
     if (root->kind != YamlNode::Kind::Mapping || !(root->tag.empty() || root->tag == "!" || root->tag == "!!map")) {
