@@ -15,6 +15,7 @@
 #include "ui/event_handlers.hpp"
 #include "ui/vault_paths.hpp"
 #include "ui/welcome_note.hpp"
+#include "ombrix/ui/focus.hpp"
 #include "ui_helpers/dates.hpp"
 
 namespace ombrix::app {
@@ -47,7 +48,9 @@ EditorInput make_input(ui::Context<AppWindow>& cx, std::string_view text) {
         e.padding_y = 8;
         return e;
     });
-    input.focus = cx.focus_handle();
+    input.focus = input.entity.update(cx.app(), [&](MarkdownEditor& e, ui::Context<MarkdownEditor>&) {
+        return e.focus_handle(cx.app());
+    });
     return input;
 }
 
@@ -203,7 +206,9 @@ AppWindow AppWindow::create(vault::Vault opened, AppEnvironment env_in, ui::Cont
 
     // The note editor.
     w.editor.entity = cx.app().make<MarkdownEditor>([&](ui::Context<MarkdownEditor>&) { return MarkdownEditor(w.raw_text); });
-    w.editor.focus = cx.focus_handle();
+    w.editor.focus = w.editor.entity.update(cx.app(), [&](MarkdownEditor& e, ui::Context<MarkdownEditor>&) {
+        return e.focus_handle(cx.app());
+    });
     w.update_editor(w.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
         e.set_font_size(w.preview_font_size - 1, ecx);
     });

@@ -109,14 +109,15 @@ ui::Div render_status_bar(const AppWindow& w, const Colors& c) {
 ui::Div render_editor_area(const AppWindow& w, const Colors& c) {
     ui::Div area = region_box("editor-area").relative().flex_1().w_full().h_full().overflow_hidden();
     if (w.show_graph_view) {
-        area = std::move(area).child(region_box("graph-board").size_full().bg(c(0x11111b)).track_focus(w.graph_board.focus));
+        area.child(region_box("graph-board").size_full().bg(c(0x11111b)).track_focus(w.graph_board.focus));
     } else {
-        ui::Div view = region_box(w.view_kind == 0 && w.is_editing ? "note-editor" : "document-view").size_full();
-        if (w.view_kind == 0 && w.is_editing) view = std::move(view).track_focus(w.editor.focus);
-        area = std::move(area).child(region_box("pane-group").size_full().flex_col().child(std::move(view)));
+        bool editing = w.view_kind == 0 && w.is_editing;
+        ui::Div view = region_box(editing ? "note-editor" : "document-view").size_full().overflow_hidden();
+        if (editing) view.child(w.editor.entity);
+        area.child(region_box("pane-group").size_full().flex_col().child(std::move(view)));
     }
     if (w.hover_preview) {
-        area = std::move(area).child(region_box("hover-preview-card")
+        area.child(region_box("hover-preview-card")
                                          .absolute()
                                          .right(ui::px(16))
                                          .bottom(ui::px(16))
@@ -202,7 +203,7 @@ ui::Div render_toasts(const AppWindow& w, const Colors& c, Cx& cx) {
     for (const auto& toast : w.toasts) {
         ToastLook look = toast_look(toast.kind);
         uint64_t id = toast.id;
-        stack = std::move(stack).child(
+        stack.child(
             ui::div()
                 .id(fmt::format("toast-pill-{}", id))
                 .px(ui::rems(0.75f))
@@ -250,7 +251,7 @@ ui::AnyElement AppWindow::render(ui::Window& window, ui::Context<AppWindow>& cx)
     // Body row: sidebars with their resizers around the editor column.
     ui::Div body = ui::div().id("body-row").flex_1().w_full().overflow_hidden().flex_row();
     if (left_sidebar_open) {
-        body = std::move(body)
+        body
                    .child(render_left_sidebar(*this, c))
                    .child(resizer("left-sidebar-resizer", true, 0x89b4fa, c)
                               .on_mouse_down(ui::MouseButton::Left,
@@ -273,11 +274,11 @@ ui::AnyElement AppWindow::render(ui::Window& window, ui::Context<AppWindow>& cx)
                          .child(render_tab_strip(c))
                          .child(render_toolbar(c))
                          .child(render_editor_area(*this, c));
-    if (terminal_open) column = std::move(column).child(render_terminal_drawer(*this, c, cx));
-    column = std::move(column).child(render_status_bar(*this, c));
-    body = std::move(body).child(std::move(column));
+    if (terminal_open) column.child(render_terminal_drawer(*this, c, cx));
+    column.child(render_status_bar(*this, c));
+    body.child(std::move(column));
     if (right_sidebar_open) {
-        body = std::move(body)
+        body
                    .child(resizer("right-sidebar-resizer", true, 0xcba6f7, c)
                               .on_mouse_down(ui::MouseButton::Left,
                                              cx.listener([](AppWindow& self, const ui::MouseDownEvent& e, ui::Window&,
@@ -303,7 +304,7 @@ ui::AnyElement AppWindow::render(ui::Window& window, ui::Context<AppWindow>& cx)
     root = bind_app_menu_actions(std::move(root), cx);
 
     // Pointer handling of the whole window: click-away, drags.
-    root = std::move(root)
+    root
                .on_mouse_down(ui::MouseButton::Left,
                               cx.listener([](AppWindow& self, const ui::MouseDownEvent&, ui::Window&, Cx& wcx) {
                                   if (!self.tree_context_menu && !self.editor_context_menu &&
@@ -361,9 +362,9 @@ ui::AnyElement AppWindow::render(ui::Window& window, ui::Context<AppWindow>& cx)
         {shortcuts_open, "shortcuts-modal", 0x000000aau, [](AppWindow& s) { s.shortcuts_open = false; }},
     };
     for (const auto& spec : dialogs) {
-        if (spec.open) root = std::move(root).child(render_modal(spec, c, cx));
+        if (spec.open) root.child(render_modal(spec, c, cx));
     }
-    if (!toasts.empty()) root = std::move(root).child(render_toasts(*this, c, cx));
+    if (!toasts.empty()) root.child(render_toasts(*this, c, cx));
     return ui::AnyElement(std::move(root));
 }
 

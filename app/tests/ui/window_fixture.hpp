@@ -1,0 +1,94 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "ombrix/ui/test_window.hpp"
+#include "ombrix/ui/ui.hpp"
+#include "ui/app_window.hpp"
+
+namespace ombrix::app::testing {
+
+namespace fs = std::filesystem;
+
+inline fs::path unique_temp_dir(const char* tag) {
+    static std::atomic<int> counter{0};
+    fs::path dir = fs::temp_directory_path() /
+                   ("ombrix-" + std::string(tag) + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+inline void write_text(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+inline std::string read_text(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A vault and a home folder in a temporary folder, a window over them on a
+// manual clock, drawn offscreen.
+class WindowFixture : public ::testing::Test {
+protected:
+    fs::path dir = unique_temp_dir("window");
+    fs::path home = dir / "home";
+    fs::path vault_dir = dir / "vault";
+    std::unique_ptr<ui::App> app;
+    ui::Entity<AppWindow> entity;
+    std::unique_ptr<ui::TestWindow> tw;
+
+    void SetUp() override {
+        fs::create_directories(home);
+        write_text(vault_dir / "Alpha.md", "# Alpha\n\nLinks to [[Beta]].\n");
+        write_text(vault_dir / "Beta.md", "# Beta\n\nBody.\n");
+    }
+    void TearDown() override {
+        tw.reset();
+        entity = {};
+        app.reset();
+        fs::remove_all(dir);
+    }
+
+    AppEnvironment environment(std::vector<fs::path> menu_vaults = {}) {
+        AppEnvironment env;
+        env.home = home;
+        env.today = [] { return std::string("2025-03-14"); };
+        env.menu_recent_vaults = std::move(menu_vaults);
+        return env;
+    }
+
+    void open(AppEnvironment env) {
+        app = std::make_unique<ui::App>(ui::App::Options{.manual_clock = true});
+        auto opened = AppWindow::open(*app, vault_dir, std::move(env));
+        ASSERT_TRUE(opened) << opened.error().full_message();
+        entity = *opened;
+        tw = std::make_unique<ui::TestWindow>(*app, entity, ui::Size{1280, 820});
+        tw->draw();
+    }
+    void open() { open(environment()); }
+
+    AppWindow& w() { return const_cast<AppWindow&>(entity.read(*app)); }
+
+    template <typename F>
+    void update(F f) {
+        entity.update(*app, [&](AppWindow& win, ui::Context<AppWindow>& cx) { f(win, cx); });
+        tw->draw();
+    }
+};
+
+}  // namespace ombrix::app::testing
