@@ -47,6 +47,11 @@ struct Bench {
         app.run_pending();
     }
 
+    void build_only() {
+        window->draw();
+        app.run_pending();
+    }
+
     void typed_char(int i) {
         char c = (i % 2) ? 'a' : 'b';
         Keystroke k{{}, std::string(1, c), std::string(1, c)};
@@ -107,14 +112,33 @@ BENCHMARK(BM_HoverChanged)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
+// A first frame from nothing: no cached layout or shaped text.
+double cold_frame_ms() {
+    std::vector<double> t;
+    for (int i = 0; i < 5; ++i) {
+        App app(App::Options{.manual_clock = true});
+        bind_sample_keys(app);
+        auto view = make_sample_view(app);
+        auto a = std::chrono::steady_clock::now();
+        TestWindow w(app, view, Size{1280, 820});
+        w.render(true);
+        t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
+    }
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
 int main(int argc, char** argv) {
+    double cold = cold_frame_ms();
     Bench& b = bench();
     for (int i = 0; i < 20; ++i) b.full_frame();  // warm caches
     double full = median_ms(200, [&](int) { b.full_frame(); });
+    double build = median_ms(200, [&](int) { b.build_only(); });
     double typed = median_ms(200, [&](int i) { b.typed_char(i); });
     double hover = median_ms(200, [&](int i) { b.hover(i); });
-    std::printf("ui_frame 1280x820: median full frame %.3f ms, one element changed %.3f ms, hover change %.3f ms\n",
-                full, typed, hover);
+    std::printf("ui_frame 1280x820: median full frame %.3f ms (of which build, layout and scene %.3f ms), "
+                "one element changed %.3f ms, hover change %.3f ms; first frame from cold caches %.3f ms\n",
+                full, build, typed, hover, cold);
     std::fflush(stdout);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -206,7 +206,10 @@ void Div::paint(Bounds bounds, Window& window) {
     Corners<float> radii{st->corner_radii.top_left.resolve_or_zero(w, rem), st->corner_radii.top_right.resolve_or_zero(w, rem),
                          st->corner_radii.bottom_right.resolve_or_zero(w, rem),
                          st->corner_radii.bottom_left.resolve_or_zero(w, rem)};
-    if (!st->box_shadow.empty()) window.paint_shadows(bounds, radii, st->box_shadow);
+    if (!st->box_shadow.empty()) {
+        bool opaque = st->background && st->background->a >= 1 && window.opacity() >= 1;
+        window.paint_shadows(bounds, radii, st->box_shadow, opaque);
+    }
     Edges<float> borders{st->border_widths.top.resolve_or_zero(w, rem), st->border_widths.right.resolve_or_zero(w, rem),
                          st->border_widths.bottom.resolve_or_zero(w, rem), st->border_widths.left.resolve_or_zero(w, rem)};
     if (st->background || st->has_border()) window.paint_quad({bounds, radii, st->background, borders, st->border_color});

@@ -98,13 +98,16 @@ void paint_quad(QPainter& p, const PaintQuad& q) {
 
 void paint_shadow(QPainter& p, const PaintShadow& s) {
     if (s.color.is_transparent()) return;
-    p.setRenderHint(QPainter::Antialiasing, true);
+    // The layers blur the edge anyway; anti-aliasing them only costs time.
+    p.setRenderHint(QPainter::Antialiasing, false);
     float blur = std::max(0.0f, s.blur_radius);
     int layers = blur <= 0 ? 1 : std::clamp(static_cast<int>(std::ceil(blur / 2)), 2, 8);
     float step = blur / static_cast<float>(layers);
     Rgba c = s.color;
     c.a = 1 - std::pow(1 - std::min(0.999f, s.color.a), 1.0f / static_cast<float>(layers));
     QColor qc = to_qcolor(c);
+    QPainterPath cutout;
+    if (s.cutout) cutout = rounded_path(*s.cutout, s.cutout_radii);
     for (int i = 0; i < layers; ++i) {
         // From the outer halo inwards; the layers pile up towards the
         // centre, fading the edge over the blur radius.
@@ -116,7 +119,12 @@ void paint_shadow(QPainter& p, const PaintShadow& s) {
         r.top_right = std::max(0.0f, r.top_right + grow);
         r.bottom_right = std::max(0.0f, r.bottom_right + grow);
         r.bottom_left = std::max(0.0f, r.bottom_left + grow);
-        p.fillPath(rounded_path(b, r), qc);
+        QPainterPath layer = rounded_path(b, r);
+        if (s.cutout) {
+            layer.addPath(cutout);
+            layer.setFillRule(Qt::OddEvenFill);
+        }
+        p.fillPath(layer, qc);
     }
 }
 

@@ -264,7 +264,6 @@ AnyElement SampleView::render(Window&, Context<SampleView>& cx) {
 
     float phase = curve_phase;
     auto curves = canvas([phase](Bounds b, Window& w) {
-                      w.paint_quad({b, Corners<float>::all(8), rgb(kCrust), {}, {}});
                       for (int k = 0; k < 5; ++k) {
                           float y0 = b.top() + 20 + static_cast<float>(k) * 22;
                           Path p = Path::stroke(2);
@@ -273,7 +272,7 @@ AnyElement SampleView::render(Window&, Context<SampleView>& cx) {
                                             {b.left() + b.size.width * 0.6f, y0 + 80},
                                             {b.right() - 16, y0 + 10});
                           std::uint32_t colors[] = {kBlue, kMauve, kGreen, kPeach, kText};
-                          w.paint_path(p, rgb(colors[k]).with_alpha(0.85f));
+                          w.paint_path(p, rgb(colors[k]));
                       }
                       Path dot = Path::fill();
                       float cx0 = b.right() - 40, cy0 = b.top() + 30;
@@ -306,7 +305,7 @@ AnyElement SampleView::render(Window&, Context<SampleView>& cx) {
                                .border_1()
                                .border_color(rgb(kSurface0))
                                .child(std::move(list)))
-                    .child(div().id("curves").shadow_md().rounded(8).child(std::move(curves)));
+                    .child(div().id("curves").shadow_md().rounded(8).bg(rgb(kCrust)).child(std::move(curves)));
 
     return div()
         .id("sample-root")

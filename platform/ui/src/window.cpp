@@ -614,7 +614,8 @@ void Window::paint_quad(const PaintQuad& quad) {
     push_op(std::move(q), b);
 }
 
-void Window::paint_shadows(const Bounds& bounds, const Corners<float>& radii, const std::vector<BoxShadow>& shadows) {
+void Window::paint_shadows(const Bounds& bounds, const Corners<float>& radii, const std::vector<BoxShadow>& shadows,
+                           bool opaque) {
     float o = opacities_.back();
     for (const auto& s : shadows) {
         PaintShadow ps;
@@ -624,6 +625,10 @@ void Window::paint_shadows(const Bounds& bounds, const Corners<float>& radii, co
                            std::max(0.0f, radii.bottom_left + s.spread_radius)};
         ps.color = s.color.fade(o);
         ps.blur_radius = s.blur_radius;
+        if (opaque && transforms_.back().is_identity()) {
+            ps.cutout = bounds;
+            ps.cutout_radii = radii;
+        }
         if (ps.color.is_transparent()) continue;
         Bounds damage = ps.bounds.dilate(s.blur_radius / 2 + 1);
         push_op(std::move(ps), damage);

@@ -34,6 +34,10 @@ struct PaintShadow {
     Corners<float> corner_radii;
     Rgba color;
     float blur_radius = 0;
+    // When the element casting the shadow is opaque, the part under it is
+    // never seen and is not painted.
+    std::optional<Bounds> cutout;
+    Corners<float> cutout_radii;
 
     friend bool operator==(const PaintShadow&, const PaintShadow&) = default;
 };

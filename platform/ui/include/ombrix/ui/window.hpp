@@ -226,7 +226,10 @@ public:
     // Painting, in window coordinates under the current mask, transform
     // and opacity.
     void paint_quad(const PaintQuad& quad);
-    void paint_shadows(const Bounds& bounds, const Corners<float>& radii, const std::vector<BoxShadow>& shadows);
+    // `opaque` says the element itself covers its bounds (the shadow
+    // under it need not be painted).
+    void paint_shadows(const Bounds& bounds, const Corners<float>& radii, const std::vector<BoxShadow>& shadows,
+                       bool opaque = false);
     void paint_path(const Path& path, Rgba color);
     // `origin` is the top left of a line box `line_height` tall.
     void paint_text(const ShapedLine& line, Point origin, float line_height);
