@@ -67,3 +67,27 @@ TEST(StartupTest, XdgDocumentsDir) {
     EXPECT_EQ(parse_xdg_documents_dir("XDG_DOCUMENTS_DIR=\"$HOME/\"", "/home/u"), fs::path("/home/u"));
     EXPECT_FALSE(parse_xdg_documents_dir("", "/home/u").has_value());
 }
+
+#include "main/dock_icon.hpp"
+#include "main/logging.hpp"
+
+TEST(StartupTest, LogFilter) {
+    EXPECT_EQ(parse_log_filter(nullptr).level, spdlog::level::info);
+    EXPECT_EQ(parse_log_filter("DEBUG").level, spdlog::level::debug);
+    EXPECT_EQ(parse_log_filter("warning").level, spdlog::level::warn);
+    auto bad = parse_log_filter("loud");
+    EXPECT_FALSE(bad.level);
+    EXPECT_TRUE(bad.warning);
+}
+
+TEST(StartupTest, IconCandidateOrder) {
+    auto files = icon_candidates(fs::path("/opt/Ombrix.app/Contents/MacOS/ombrix"), fs::path("/work"), "/src/assets");
+    ASSERT_EQ(files.size(), 10u);
+    EXPECT_EQ(files[0], fs::path("/opt/Ombrix.app/Contents/Resources/ombrix_icon.png"));
+    EXPECT_EQ(files[1], fs::path("/opt/Ombrix.app/Contents/Resources/AppIcon.icns"));
+    EXPECT_EQ(files[2], fs::path("/opt/Ombrix.app/Contents/MacOS/ombrix_icon.png"));
+    EXPECT_EQ(files[4], fs::path("/work/assets/ombrix_icon.png"));
+    EXPECT_EQ(files[7], fs::path("/work/AppIcon.icns"));
+    EXPECT_EQ(files[8], fs::path("/src/assets/ombrix_icon.png"));
+    EXPECT_EQ(icon_candidates(std::nullopt, std::nullopt, "/src/assets").size(), 2u);
+}

@@ -1,0 +1,321 @@
+#include "ui/app_menu.hpp"
+#include "ui/focus.hpp"
+#include "ui/panel_drag.hpp"
+#include "ui/vault_paths.hpp"
+#include "window_fixture.hpp"
+
+using namespace ombrix;
+using namespace ombrix::app;
+using namespace ombrix::app::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+class WindowBehaviourTest : public WindowFixture {};
+
+}  // namespace
+
+TEST(PanelDragTest, StepsAreClamped) {
+    struct Case {
+        PanelDrag drag;
+        float x, y;
+        float left, right, terminal;
+    } cases[] = {
+        {{PanelDrag::LeftSidebar{260, 260}}, 1260, 0, 440, 280, 220},
+        {{PanelDrag::LeftSidebar{260, 260}}, -500, 0, 180, 280, 220},
+        {{PanelDrag::LeftSidebar{260, 260}}, 300, 0, 300, 280, 220},
+        {{PanelDrag::RightSidebar{1000, 280}}, 0, 0, 260, 460, 220},
+        {{PanelDrag::RightSidebar{1000, 280}}, 1270, 0, 260, 200, 220},
+        {{PanelDrag::Terminal{600, 220}}, 0, -900, 260, 280, 600},
+        {{PanelDrag::Terminal{600, 220}}, 0, 819, 260, 280, 120},
+    };
+    for (const auto& c : cases) {
+        PanelSizes sizes;
+        EXPECT_FALSE(apply_drag_step(c.drag, c.x, c.y, sizes));
+        EXPECT_EQ(sizes.left_sidebar_width, c.left);
+        EXPECT_EQ(sizes.right_sidebar_width, c.right);
+        EXPECT_EQ(sizes.terminal_height, c.terminal);
+    }
+    // Pane splits stay within 0.15..0.85; a narrow window counts as 200 px.
+    PanelSizes narrow;
+    narrow.window_width = 500;
+    auto far = apply_drag_step({PanelDrag::PaneSplit{false, {}, 300, 0.5f}}, 5000, 0, narrow);
+    ASSERT_TRUE(far);
+    EXPECT_FLOAT_EQ(far->ratio, 0.85f);
+    auto small = apply_drag_step({PanelDrag::PaneSplit{false, {}, 300, 0.5f}}, 280, 0, narrow);
+    EXPECT_FLOAT_EQ(small->ratio, 0.4f);  // 20 px of the 200 px floor
+    auto up = apply_drag_step({PanelDrag::PaneSplit{true, {}, 400, 0.5f}}, 0, -4000, narrow);
+    EXPECT_FLOAT_EQ(up->ratio, 0.15f);
+}
+
+TEST_F(WindowBehaviourTest, DraggingTheLeftResizerStopsAtItsBoundAndSaves) {
+    open();
+    auto centre = tw->center_of("left-sidebar-resizer");
+    ASSERT_TRUE(centre);
+    tw->drag(*centre, {centre->x + 1000, centre->y});
+    EXPECT_EQ(w().left_sidebar_width, 440);
+    EXPECT_FALSE(w().panel_resize_drag.active());
+    auto saved = load_persisted_state(w().vault.root());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->left_sidebar_width, 440);
+    // No drag: moving the pointer changes nothing.
+    tw->mouse_move({10, 10});
+    EXPECT_EQ(w().left_sidebar_width, 440);
+}
+
+TEST(FocusTest, ArbitrationTable) {
+    using S = FocusSlot;
+    FocusFlags base;
+    struct Case {
+        const char* name;
+        FocusFlags flags;
+        std::optional<S> focused;
+        std::optional<S> expected;
+    };
+    auto with = [&](auto f) {
+        FocusFlags x = base;
+        f(x);
+        return x;
+    };
+    Case cases[] = {
+        {"palette over search", with([](FocusFlags& f) { f.palette_open = f.search_modal_open = true; }), S::Root,
+         S::PaletteInput},
+        {"settings feed input kept", with([](FocusFlags& f) { f.settings_open = true; f.is_editing = true; }),
+         S::UpdateFeedInput, std::nullopt},
+        {"settings, nothing focused", with([](FocusFlags& f) { f.settings_open = true; f.is_editing = true; }),
+         std::nullopt, S::MainEditor},
+        {"preview gives root", base, S::MainEditor, S::Root},
+        {"source gives editor", with([](FocusFlags& f) { f.is_editing = true; }), S::Root, S::MainEditor},
+        {"graph gives root", with([](FocusFlags& f) { f.is_editing = true; f.show_graph_view = true; }),
+         S::MainEditor, S::Root},
+        {"base gives root", with([](FocusFlags& f) { f.view_kind = 3; }), std::nullopt, S::Root},
+        {"base filter kept", with([](FocusFlags& f) { f.view_kind = 3; }), S::BaseBoard, std::nullopt},
+        {"canvas board", with([](FocusFlags& f) { f.view_kind = 1; }), S::Root, S::CanvasBoard},
+        {"already focused", with([](FocusFlags& f) { f.view_kind = 2; }), S::DrawingBoard, std::nullopt},
+        {"prefs field kept over marketplace",
+         with([](FocusFlags& f) { f.marketplace_open = f.plugin_preferences_open = true; }), S::PluginPreferenceInput,
+         std::nullopt},
+        {"prefs closed returns to marketplace", with([](FocusFlags& f) { f.marketplace_open = true; }),
+         S::PluginPreferenceInput, S::MarketplaceQueryInput},
+        {"terminal input while open", with([](FocusFlags& f) { f.terminal_open = true; }), S::TerminalInput,
+         std::nullopt},
+        {"terminal input hidden", base, S::TerminalInput, S::Root},
+        {"agent inputs on Ai tab", with([](FocusFlags& f) { f.right_panel_tab = RightPanelTab::Ai; }),
+         S::AgentPromptInput, std::nullopt},
+        {"filter hidden on Tasks", with([](FocusFlags& f) { f.right_panel_tab = RightPanelTab::Tasks; }),
+         S::SidebarFilterInput, S::Root},
+        {"find bar only while editing", with([](FocusFlags& f) { f.find_bar_open = true; }), S::FindInput, S::Root},
+    };
+    for (const auto& c : cases) EXPECT_EQ(choose_focus_target(c.flags, c.focused), c.expected) << c.name;
+}
+
+TEST_F(WindowBehaviourTest, FocusFollowsTheEditModeOnTheNextFrame) {
+    open();
+    EXPECT_EQ(w().focused_slot(tw->window()), FocusSlot::Root);
+    update([](AppWindow& win, auto&) { win.is_editing = true; });
+    tw->draw();
+    EXPECT_EQ(w().focused_slot(tw->window()), FocusSlot::MainEditor);
+    update([](AppWindow& win, auto&) { win.search_modal_open = true; });
+    tw->draw();
+    EXPECT_EQ(w().focused_slot(tw->window()), FocusSlot::SearchInput);
+}
+
+TEST(AppMenuTest, ActionsKeysAndMenus) {
+    auto names = app_menu::action_names();
+    EXPECT_EQ(names.size(), 39u);
+    EXPECT_EQ(names.front(), "app_menu::OpenVaultAction");
+    EXPECT_EQ(names[13], "app_menu::QuitApp");
+
+    auto bindings = global_key_bindings();
+    ASSERT_EQ(bindings.size(), 7u);
+    for (const auto& b : bindings) EXPECT_TRUE(b.valid()) << b.source();
+    EXPECT_EQ(bindings[3].action(), ui::AnyAction::of(app_menu::ZoomInAction{}));
+    EXPECT_EQ(bindings[4].action(), ui::AnyAction::of(app_menu::ZoomInAction{}));
+
+    std::vector<fs::path> recent;
+    for (int i = 0; i < 12; ++i) recent.push_back("/vaults/v" + std::to_string(i));
+    auto menus = build_menu_bar(recent);
+    ASSERT_EQ(menus.size(), 5u);
+    const auto& file = menus[1].items;
+    const auto& open_recent = file.back();
+    ASSERT_EQ(open_recent.label, "Open Recent");
+    // Manage, separator, ten vaults, separator, Clear Recent.
+    ASSERT_EQ(open_recent.items.size(), 14u);
+    EXPECT_EQ(open_recent.items[2].label, "📁 v0 — 📁 vaults");
+    EXPECT_EQ(open_recent.items[11].action, *app_menu::open_recent_action(9));
+    EXPECT_EQ(build_menu_bar({})[1].items.back().items.size(), 4u);
+    EXPECT_EQ(recent_vault_label("/top"), "📁 top");
+    int settings_items = 0;
+    for (const auto& m : menus)
+        for (const auto& e : m.items)
+            if (e.action == ui::AnyAction::of(app_menu::OpenSettingsAction{})) ++settings_items;
+    EXPECT_EQ(settings_items, 3);
+    EXPECT_EQ(menus[2].items[0].role, MenuRole::Undo);
+}
+
+TEST_F(WindowBehaviourTest, ActionTable) {
+    open();
+    // Toggling a sidebar flips it and writes the state file.
+    ASSERT_TRUE(tw->dispatch_action(ui::AnyAction::of(app_menu::ToggleLeftSidebarAction{})));
+    EXPECT_FALSE(w().left_sidebar_open);
+    EXPECT_FALSE(load_persisted_state(w().vault.root())->left_sidebar_open);
+
+    // A recent item past the end does nothing.
+    tw->dispatch_action(ui::AnyAction::of(app_menu::OpenRecent3{}));
+    EXPECT_FALSE(w().vault_switcher_open);
+
+    tw->dispatch_action(ui::AnyAction::of(app_menu::OpenSettingsAction{}));
+    EXPECT_TRUE(w().settings_open);
+
+    tw->dispatch_action(ui::AnyAction::of(app_menu::QuickOpenAction{}));
+    EXPECT_TRUE(w().search_modal_open);
+    EXPECT_TRUE(w().search_file_names_only);
+    tw->dispatch_action(ui::AnyAction::of(app_menu::FindInVaultAction{}));
+    EXPECT_FALSE(w().search_file_names_only);
+
+    tw->dispatch_action(ui::AnyAction::of(app_menu::ZoomInAction{}));
+    EXPECT_EQ(w().preview_font_size, 16);
+    EXPECT_EQ(w().status_message, "预览字号: 16px (编辑字号: 15px)");
+    tw->dispatch_action(ui::AnyAction::of(app_menu::ResetZoomAction{}));
+    EXPECT_EQ(w().preview_font_size, 15);
+
+    // With a dialog open its input holds focus; closed, the graph view gives the root.
+    EXPECT_EQ(w().focused_slot(tw->window()), FocusSlot::SearchInput);
+    update([](AppWindow& win, auto&) { win.search_modal_open = false; });
+    tw->dispatch_action(ui::AnyAction::of(app_menu::ToggleGraphViewAction{}));
+    EXPECT_TRUE(w().show_graph_view);
+    EXPECT_EQ(w().focused_slot(tw->window()), FocusSlot::Root);
+
+    // Select all reaches the editor only while editing.
+    update([](AppWindow& win, auto&) {
+        win.show_graph_view = false;
+        win.is_editing = true;
+    });
+    tw->dispatch_action(ui::AnyAction::of(app_menu::SelectAllAction{}));
+    const auto& ed = w().editor.entity.read(*app);
+    EXPECT_EQ(ed.selected_range.start, 0u);
+    EXPECT_EQ(ed.selected_range.end, ed.content().size());
+}
+
+TEST_F(WindowBehaviourTest, OpenRecentOpensTheVaultItsLabelNames) {
+    fs::path other = dir / "other";
+    write_text(other / "Other.md", "# Other\n");
+    // The menu was built from [other]; the window's own list starts with this vault.
+    open(environment({other}));
+    ASSERT_FALSE(w().recent_vaults.empty());
+    EXPECT_TRUE(same_path(w().recent_vaults.front(), w().vault.root()));
+    tw->dispatch_action(ui::AnyAction::of(app_menu::OpenRecent0{}));
+    EXPECT_TRUE(same_path(w().vault.root(), fs::canonical(other)));
+    EXPECT_EQ(w().title, "Other");
+    EXPECT_EQ(w().status_message, "已切换仓库: other");
+}
+
+TEST_F(WindowBehaviourTest, QuitSavesAnEditedNoteAndDirtyFlagOutlivesStatusMessages) {
+    open();
+    update([](AppWindow& win, auto&) { win.is_editing = true; });
+    fs::path note = w().path;
+    w().update_editor(w().editor, *app, [](MarkdownEditor& e, EditorContext& ecx) {
+        e.replace_text_in_range(ByteRange{0, 0}, "Edited. ", ecx);
+    });
+    tw->draw();
+    EXPECT_TRUE(w().note_dirty);
+    EXPECT_EQ(w().status_message, "未保存 *");
+    // A toast replaces the status text but the note stays unsaved.
+    update([](AppWindow& win, auto& cx) { win.show_toast("hello", 0, cx); });
+    EXPECT_TRUE(w().note_dirty);
+    tw->dispatch_action(ui::AnyAction::of(app_menu::QuitApp{}));
+    EXPECT_FALSE(w().note_dirty);
+    EXPECT_TRUE(read_text(note).starts_with("Edited. "));
+}
+
+TEST_F(WindowBehaviourTest, PeriodicTasksFireAtTheirPeriods) {
+    open();
+    tw->advance_clock(89ms);
+    EXPECT_EQ(w().agent_task_passes, 0u);
+    tw->advance_clock(1ms);
+    EXPECT_EQ(w().agent_task_passes, 1u);
+    tw->advance_clock(559ms);
+    EXPECT_EQ(w().vault_sync_passes, 0u);
+    tw->advance_clock(1ms);
+    EXPECT_EQ(w().vault_sync_passes, 1u);
+    EXPECT_EQ(w().agent_task_passes, 7u);
+    tw->advance_clock(5s - 650ms);
+    EXPECT_EQ(w().update_task_passes, 1u);
+    EXPECT_EQ(w().silent_update_checks, 1u);
+    update([](AppWindow& win, auto&) { win.auto_update_enabled = false; });
+    tw->advance_clock(3600s);
+    EXPECT_EQ(w().update_task_passes, 2u);
+    EXPECT_EQ(w().silent_update_checks, 1u);
+}
+
+namespace {
+
+// Advances the window clock until `done` holds or real time runs out, so the
+// watcher thread's events reach the 650 ms task.
+template <typename F>
+bool settle(WindowFixture& f, ui::TestWindow& tw, F done) {
+    (void)f;
+    for (int i = 0; i < 60; ++i) {
+        std::this_thread::sleep_for(50ms);
+        tw.advance_clock(650ms);
+        if (done()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST_F(WindowBehaviourTest, OutsideEditReloadsTheOpenNoteOrOnlyWarnsWhenEdited) {
+    open();
+    fs::path note = w().path;
+    ASSERT_EQ(w().title, "Alpha");
+    write_text(note, "# Alpha\n\nChanged outside.\n");
+    ASSERT_TRUE(settle(*this, *tw, [&] { return w().status_message == "已从磁盘同步更新"; }));
+    EXPECT_EQ(w().raw_text, "# Alpha\n\nChanged outside.\n");
+    EXPECT_EQ(w().editor.entity.read(*app).content(), w().raw_text);
+
+    // With unsaved edits the window keeps them and warns.
+    update([](AppWindow& win, auto&) { win.is_editing = true; });
+    w().update_editor(w().editor, *app, [](MarkdownEditor& e, EditorContext& ecx) {
+        e.replace_text_in_range(ByteRange{0, 0}, "Mine. ", ecx);
+    });
+    write_text(note, "# Alpha\n\nChanged again.\n");
+    ASSERT_TRUE(settle(*this, *tw, [&] { return w().status_message == "⚠️ 磁盘已被外部修改 (未保存 *)"; }));
+    EXPECT_TRUE(w().note_dirty);
+    EXPECT_TRUE(w().raw_text.starts_with("Mine. "));
+}
+
+TEST_F(WindowBehaviourTest, EmptyVaultGetsTheWelcomeNote) {
+    fs::remove_all(vault_dir);
+    fs::create_directories(vault_dir);
+    open();
+    EXPECT_EQ(w().title, "Welcome");
+    EXPECT_EQ(w().status_message, "已保存");
+    EXPECT_TRUE(fs::exists(vault_dir / "Welcome.md"));
+    EXPECT_EQ(w().calendar_year, 2025);
+    EXPECT_EQ(w().calendar_month, 3);
+}
+
+TEST_F(WindowBehaviourTest, SavedSizesAreClampedAndTabsRestored) {
+    PersistedAppState state;
+    state.left_sidebar_width = 100;
+    state.right_sidebar_width = 900;
+    state.preview_font_size = 40;
+    state.open_tabs = {"Missing.md", "Beta.md"};
+    state.pinned_tabs = {"Beta.md"};
+    state.last_active_file = "Alpha.md";
+    state.acp_command = "   ";
+    ASSERT_TRUE(write_persisted_state(vault_dir, state));
+    open();
+    EXPECT_EQ(w().left_sidebar_width, 180);
+    EXPECT_EQ(w().right_sidebar_width, 460);
+    EXPECT_EQ(w().preview_font_size, 24);
+    EXPECT_EQ(w().editor.entity.read(*app).font_size, 23);
+    EXPECT_EQ(w().acp_command, "gemini --experimental-acp");
+    const auto* pane = w().workspace.active_pane();
+    ASSERT_TRUE(pane);
+    ASSERT_EQ(pane->items.size(), 2u);
+    EXPECT_TRUE(pane->items[0].is_pinned);
+    EXPECT_EQ(pane->items[1].title, "Alpha");
+    EXPECT_EQ(pane->active_index, 1u);
+}
