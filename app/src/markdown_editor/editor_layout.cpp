@@ -71,22 +71,37 @@ void EditorLayout::sync(std::string_view text, size_t prefix, size_t suffix) {
     const size_t old_change_end = old_len - suffix;
     const size_t new_change_end = new_len - suffix;
     const size_t a = line_at_offset(prefix);
-    const size_t b = line_at_offset(old_change_end);
+    size_t b_end = line_at_offset(old_change_end) + 1;  // old lines [a, b_end) are replaced
     const size_t region_start = starts_[a];
     size_t stop = new_len;
     if (new_change_end < new_len) {
         const void* hit = std::memchr(text.data() + new_change_end, '\n', new_len - new_change_end);
         if (hit) stop = static_cast<size_t>(static_cast<const char*>(hit) - text.data());
     }
-
-    std::vector<size_t> new_starts{region_start};
-    for_each_line_feed(text, region_start, stop, [&](size_t pos) { new_starts.push_back(pos + 1); });
-    const size_t old_count = b - a + 1;
+    // When the change ends at an unchanged line start that stays a line
+    // start, that line and the ones after it are kept as they are (lines
+    // inserted or removed above them).
+    bool keeps_last = starts_[b_end - 1] == old_change_end &&
+                      (new_change_end == 0 || text[new_change_end - 1] == '\n');
+    std::vector<size_t> new_starts;
+    if (keeps_last) {
+        --b_end;
+        if (new_change_end > region_start) {
+            stop = new_change_end - 1;
+            new_starts.push_back(region_start);
+        }
+    } else {
+        new_starts.push_back(region_start);
+    }
+    if (!new_starts.empty()) {
+        for_each_line_feed(text, region_start, stop, [&](size_t pos) { new_starts.push_back(pos + 1); });
+    }
+    const size_t old_count = b_end - a;
     const size_t new_count = new_starts.size();
     const auto delta = static_cast<std::ptrdiff_t>(new_len) - static_cast<std::ptrdiff_t>(old_len);
 
     // Rows and caches of the replaced lines go.
-    for (size_t i = a; i <= b; ++i) {
+    for (size_t i = a; i < b_end; ++i) {
         total_rows_ -= rows_[i];
         if (cache_[i] && cache_[i]->shaped) --shaped_lines_;
     }
@@ -102,7 +117,7 @@ void EditorLayout::sync(std::string_view text, size_t prefix, size_t suffix) {
         fresh.reserve(new_count);
         for (size_t k = 0; k < new_count; ++k) fresh.push_back(make(k));
         vec.erase(vec.begin() + static_cast<std::ptrdiff_t>(a),
-                  vec.begin() + static_cast<std::ptrdiff_t>(b + 1));
+                  vec.begin() + static_cast<std::ptrdiff_t>(b_end));
         vec.insert(vec.begin() + static_cast<std::ptrdiff_t>(a), std::make_move_iterator(fresh.begin()),
                    std::make_move_iterator(fresh.end()));
     };
@@ -121,7 +136,7 @@ void EditorLayout::sync(std::string_view text, size_t prefix, size_t suffix) {
     // Fence lines: drop the replaced ones, shift the later ones, add the new.
     const auto line_delta = static_cast<std::ptrdiff_t>(new_count) - static_cast<std::ptrdiff_t>(old_count);
     auto first_gone = std::lower_bound(fences_.begin(), fences_.end(), a);
-    auto last_gone = std::upper_bound(first_gone, fences_.end(), b);
+    auto last_gone = std::lower_bound(first_gone, fences_.end(), b_end);
     for (auto it = last_gone; it != fences_.end(); ++it) {
         *it = static_cast<size_t>(static_cast<std::ptrdiff_t>(*it) + line_delta);
     }

@@ -102,7 +102,7 @@ float MarkdownEditor::y_offset_for_byte_offset(size_t offset) {
     offset = snap_offset(content_, offset);
     const size_t line = lay.line_at_offset(offset);
     size_t row = lay.first_row(line);
-    if (lay.is_shaped(line)) {
+    if (lay.has_shaper()) {
         LineLayoutInfo info = lay.line_layout(content_, line);
         row = info.first_row + row_for_column(info, offset - info.start);
     } else if (!single_line) {
