@@ -19,6 +19,7 @@
 #include "main/dock_icon.hpp"
 #include "main/logging.hpp"
 #include "main/startup.hpp"
+#include "markdown_editor/key_map.hpp"
 #include "ombrix/platform_app/desktop.hpp"
 #include "ombrix/platform_app/menu.hpp"
 #include "ombrix/ui/native_window.hpp"
@@ -115,6 +116,10 @@ int main(int argc, char** argv) {
     std::optional<std::string> icon = find_icon();
     if (icon) QGuiApplication::setWindowIcon(QIcon(QString::fromStdString(*icon)));
 
+    if (auto keys = app::bind_editor_keys(ui_app); !keys) {
+        std::fprintf(stderr, "Failed to bind editor keys: %s\n", keys.error().full_message().c_str());
+        return 1;
+    }
     app::app_menu::register_actions(ui_app);
     if (auto bound = ui_app.bind_keys(app::global_key_bindings()); !bound) {
         std::fprintf(stderr, "Failed to bind keys: %s\n", bound.error().full_message().c_str());

@@ -1,0 +1,101 @@
+// Start-up of the window over a vault (the only argument): the time from
+// entering the program to the first painted frame of the real window,
+// link-graph indexing included, then the frame time of the idle window.
+// Run under a display (xvfb-run) or with QT_QPA_PLATFORM=offscreen. Set
+// OMBRIX_BENCH_SCREENSHOT to a PNG path to keep what the first frame showed.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ombrix/ui/native_window.hpp"
+#include "ombrix/ui/test_window.hpp"
+#include "ui/app_window.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+using namespace ombrix;
+
+fs::path g_vault;
+
+ombrix::app::AppEnvironment bench_env(const fs::path& home) {
+    ombrix::app::AppEnvironment env;
+    env.home = home;
+    env.today = [] { return std::string("2025-01-01"); };
+    return env;
+}
+
+void BM_IdleFrame(benchmark::State& state) {
+    fs::path home = fs::temp_directory_path() / "ombrix-bench-startup-home";
+    fs::create_directories(home);
+    ui::App app({.manual_clock = true});
+    auto window = app::AppWindow::open(app, g_vault, bench_env(home));
+    if (!window) {
+        state.SkipWithError("vault did not open");
+        return;
+    }
+    ui::TestWindow tw(app, *window, {1280, 820});
+    for (auto _ : state) {
+        tw.window().refresh();
+        tw.draw();
+        benchmark::DoNotOptimize(tw.window().frame_count());
+    }
+}
+BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    auto started = Clock::now();
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s VAULT [benchmark flags]\n", argv[0]);
+        return 2;
+    }
+    g_vault = argv[1];
+    fs::path home = fs::temp_directory_path() / "ombrix-bench-startup-home";
+    fs::create_directories(home);
+
+    {
+        ui::App app;
+        ui::QtPlatform platform(app);
+        auto window = app::AppWindow::open(app, g_vault, bench_env(home));
+        if (!window) {
+            std::fprintf(stderr, "Failed to open vault: %s\n", window.error().full_message().c_str());
+            return 1;
+        }
+        auto built = Clock::now();
+        ui::WindowOptions options;
+        options.title = "Ombrix | 极速个人知识库";
+        ui::NativeWindow native(app, *window, options);
+        native.show();
+        std::optional<Clock::time_point> first_frame;
+        auto watch = app.interval(std::chrono::milliseconds(1), [&](ui::App& a) {
+            if (first_frame || native.window().frame_count() == 0) return;
+            first_frame = Clock::now();
+            if (const char* shot = std::getenv("OMBRIX_BENCH_SCREENSHOT")) (void)native.save_screenshot(shot);
+            a.quit();
+        });
+        platform.run();
+        auto ms = [&](Clock::time_point t) { return std::chrono::duration<double, std::milli>(t - started).count(); };
+        std::printf("notes in link graph: %zu\n", window->read(app).graph.node_count());
+        std::printf("window object built: %.1f ms after start\n", ms(built));
+        if (first_frame) std::printf("first painted frame: %.1f ms after start (target < 300 ms)\n", ms(*first_frame));
+        std::fflush(stdout);
+    }
+
+    --argc;
+    ++argv;
+    argv[0] = argv[-1];
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
