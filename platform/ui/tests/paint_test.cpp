@@ -1,0 +1,131 @@
+// Painting: borders, corners, images, icons, clips, transforms, HiDPI.
+
+#include <gtest/gtest.h>
+
+#include <QtGui/QImage>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "ombrix/ui/test_window.hpp"
+#include "ombrix/ui/ui.hpp"
+
+using namespace ombrix::ui;
+
+namespace {
+
+struct Scripted {
+    std::function<AnyElement(Window&)> build;
+    AnyElement render(Window& w, Context<Scripted>&) { return build(w); }
+};
+
+std::filesystem::path temp_dir() {
+    auto d = std::filesystem::temp_directory_path() / "ombrix_ui_paint";
+    std::filesystem::create_directories(d);
+    return d;
+}
+
+}  // namespace
+
+TEST(Colors, HexAndHsla) {
+    EXPECT_EQ(rgb(0x89b4fa).to_u32(), 0x89b4faffu);
+    EXPECT_EQ(rgba(0x11111baa).to_u32(), 0x11111baau);
+    EXPECT_EQ(hsla(0, 1, 0.5f, 1).to_u32(), 0xff0000ffu);
+    EXPECT_EQ(hsla(1.0f / 3, 1, 0.5f, 0.5f).to_u32(), 0x00ff0080u);
+    EXPECT_EQ(hsla(0, 0, 1, 1).to_u32(), 0xffffffffu);
+}
+
+TEST(Painting, BordersCornersClipsAndTransforms) {
+    App app({.manual_clock = true});
+    auto v = app.make_value(Scripted{[](Window&) {
+        return div()
+            .size_full()
+            .bg(rgb(0x000000))
+            .child(div().id("box").absolute().left(10).top(10).size(100).bg(rgb(0x0000ff)).border_l(10).border_t_1()
+                       .border_color(rgb(0xff0000)).rounded_br(40))
+            .child(div().id("clip").absolute().left(150).top(10).size(50).overflow_hidden().child(
+                div().w(200).h(50).flex_shrink_0().bg(rgb(0x00ff00))))
+            .child(canvas([](Bounds b, Window& w) {
+                       w.with_transform({2, {b.left(), b.top()}}, [&] {
+                           w.paint_quad({{{0, 0}, {10, 10}}, {}, rgb(0xffff00), {}, {}});
+                       });
+                   })
+                       .absolute()
+                       .left(250)
+                       .top(10)
+                       .size(50));
+    }});
+    TestWindow w(app, v, {320, 130});
+    EXPECT_EQ(w.pixel_at({12, 50}), 0xff0000ffu);   // left border
+    EXPECT_EQ(w.pixel_at({50, 10.5f}), 0xff0000ffu); // top border
+    EXPECT_EQ(w.pixel_at({50, 50}), 0x0000ffffu);    // inside
+    EXPECT_EQ(w.pixel_at({108, 108}), 0x000000ffu);  // cut off by the rounded corner
+    EXPECT_EQ(w.pixel_at({190, 30}), 0x00ff00ffu);   // inside the clip
+    EXPECT_EQ(w.pixel_at({210, 30}), 0x000000ffu);   // clipped away
+    EXPECT_EQ(w.pixel_at({268, 28}), 0xffff00ffu);   // scaled ×2
+    EXPECT_EQ(w.pixel_at({272, 32}), 0x000000ffu);
+    ASSERT_TRUE(w.save_png((temp_dir() / "borders.png").string()));
+}
+
+TEST(Painting, ImagesFitTheirBoxAndIconsTakeTheTextColour) {
+    auto dir = temp_dir();
+    QImage red(40, 20, QImage::Format_ARGB32);
+    red.fill(QColor(255, 0, 0));
+    ASSERT_TRUE(red.save(QString::fromStdString((dir / "wide.png").string())));
+    ASSERT_TRUE(red.save(QString::fromStdString((dir / "wide.jpg").string())));
+    {
+        std::ofstream svg(dir / "icon.svg");
+        svg << R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16"><rect width="16" height="16" fill="black"/></svg>)";
+    }
+    App app({.manual_clock = true});
+    std::string png = (dir / "wide.png").string(), jpg = (dir / "wide.jpg").string(), svg = (dir / "icon.svg").string();
+    auto v = app.make_value(Scripted{[=](Window&) {
+        return div()
+            .size_full()
+            .flex_col()
+            .items_start()
+            .bg(rgb(0xffffff))
+            .child(img(png))
+            .child(div().id("boxed").size(100).child(img(jpg).size_full()))
+            .child(div().text_color(rgb(0x00ff00)).child(svg_icon(svg).size(20)))
+            .child(img("/no/such/image.png").size(10));
+    }});
+    TestWindow w(app, v, {200, 200});
+    auto recs = w.find_all(png);
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs[0].bounds.size, (Size{40, 20}));  // natural size
+    // 40×20 into 100×100: 100×50, centred vertically.
+    EXPECT_EQ(w.pixel_at({50, 20 + 10}), 0xffffffffu);
+    EXPECT_GT((w.pixel_at({50, 70}) >> 24) & 0xff, 0xf0u);  // red from the jpeg
+    EXPECT_EQ(w.pixel_at({10, 130}), 0x00ff00ffu);           // tinted icon
+    ASSERT_TRUE(w.save_png((dir / "images.png").string()));
+}
+
+TEST(Painting, HiDpiDoublesThePixels) {
+    App app({.manual_clock = true});
+    auto v = app.make_value(Scripted{[](Window&) {
+        return div().size_full().bg(rgb(0x000000)).child(div().size(10).bg(rgb(0xffffff)));
+    }});
+    TestWindow w(app, v, {40, 40}, 2.0f);
+    ASSERT_TRUE(w.save_png((temp_dir() / "hidpi.png").string()));
+    QImage saved(QString::fromStdString((temp_dir() / "hidpi.png").string()));
+    EXPECT_EQ(saved.width(), 80);
+    EXPECT_EQ(saved.pixelColor(19, 19), QColor(255, 255, 255));
+    EXPECT_EQ(saved.pixelColor(21, 21), QColor(0, 0, 0));
+}
+
+TEST(Painting, OnlyTheChangedAreaIsRepainted) {
+    App app({.manual_clock = true});
+    auto color = std::make_shared<std::uint32_t>(0x336699);
+    auto v = app.make_value(Scripted{[color](Window&) {
+        return div().size_full().bg(rgb(0x000000)).child(div().id("a").size(20).bg(rgb(*color))).child(div().size(30).bg(rgb(0x123456)));
+    }});
+    TestWindow w(app, v, {200, 100});
+    EXPECT_EQ(w.render(), (Bounds{{0, 0}, {200, 100}}));
+    EXPECT_TRUE(w.render().empty());  // nothing changed
+    *color = 0xff0000;
+    w.draw();
+    EXPECT_EQ(w.render(), (Bounds{{0, 0}, {20, 20}}));
+    EXPECT_EQ(w.pixel_at({5, 5}), 0xff0000ffu);
+    EXPECT_EQ(w.pixel_at({25, 5}), 0x123456ffu);
+}
