@@ -6,6 +6,7 @@
 #include <unicode/uscript.h>
 #include <unicode/utext.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -89,26 +90,116 @@ void append_utf8(std::string& out, char32_t cp) {
     }
 }
 
-bool is_valid_utf8(std::string_view text) {
-    size_t i = 0;
-    const size_t n = text.size();
-    while (i < n) {
-        // Fast path over ASCII runs, eight bytes at a time.
-        if (i + 8 <= n) {
-            uint64_t word;
-            std::memcpy(&word, text.data() + i, 8);
-            if ((word & 0x8080808080808080ULL) == 0) {
-                i += 8;
-                continue;
-            }
-        }
-        if (static_cast<unsigned char>(text[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        if (!decode_utf8(text, i)) return false;
+namespace {
+
+// UTF-8 validation as a finite automaton whose whole transition function
+// for one byte fits in 64 bits: each state is a bit offset (a multiple of 6)
+// and the row of a byte holds, at each state's offset, the next state. One
+// step is then a table load and a shift, with no branch on the byte.
+enum Utf8State : uint64_t {
+    kUtf8Accept = 0,
+    kUtf8Error = 6,
+    kUtf8Tail1 = 12,   // one continuation byte left
+    kUtf8Tail2 = 18,   // two left
+    kUtf8Tail3 = 24,   // three left
+    kUtf8AfterE0 = 30, // A0..BF next (no overlong 3-byte forms)
+    kUtf8AfterED = 36, // 80..9F next (no surrogates)
+    kUtf8AfterF0 = 42, // 90..BF next (no overlong 4-byte forms)
+    kUtf8AfterF4 = 48, // 80..8F next (nothing past U+10FFFF)
+};
+
+constexpr uint64_t utf8_next_state(uint64_t state, unsigned byte) {
+    auto in = [byte](unsigned lo, unsigned hi) { return byte >= lo && byte <= hi; };
+    switch (state) {
+        case kUtf8Accept:
+            if (byte < 0x80) return kUtf8Accept;
+            if (in(0xC2, 0xDF)) return kUtf8Tail1;
+            if (byte == 0xE0) return kUtf8AfterE0;
+            if (byte == 0xED) return kUtf8AfterED;
+            if (in(0xE1, 0xEF)) return kUtf8Tail2;
+            if (byte == 0xF0) return kUtf8AfterF0;
+            if (byte == 0xF4) return kUtf8AfterF4;
+            if (in(0xF1, 0xF3)) return kUtf8Tail3;
+            return kUtf8Error;
+        case kUtf8Tail1: return in(0x80, 0xBF) ? kUtf8Accept : kUtf8Error;
+        case kUtf8Tail2: return in(0x80, 0xBF) ? kUtf8Tail1 : kUtf8Error;
+        case kUtf8Tail3: return in(0x80, 0xBF) ? kUtf8Tail2 : kUtf8Error;
+        case kUtf8AfterE0: return in(0xA0, 0xBF) ? kUtf8Tail1 : kUtf8Error;
+        case kUtf8AfterED: return in(0x80, 0x9F) ? kUtf8Tail1 : kUtf8Error;
+        case kUtf8AfterF0: return in(0x90, 0xBF) ? kUtf8Tail2 : kUtf8Error;
+        case kUtf8AfterF4: return in(0x80, 0x8F) ? kUtf8Tail2 : kUtf8Error;
+        default: return kUtf8Error;
     }
-    return true;
+}
+
+constexpr std::array<uint64_t, 256> kUtf8Rows = [] {
+    std::array<uint64_t, 256> rows{};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        for (uint64_t state = 0; state <= kUtf8AfterF4; state += 6) {
+            rows[byte] |= utf8_next_state(state, byte) << state;
+        }
+    }
+    return rows;
+}();
+
+bool ascii_block(const unsigned char* p) {
+    uint64_t a, b;
+    std::memcpy(&a, p, 8);
+    std::memcpy(&b, p + 8, 8);
+    return ((a | b) & 0x8080808080808080ULL) == 0;
+}
+
+bool ascii_64(const unsigned char* p) {
+    return ascii_block(p) && ascii_block(p + 16) && ascii_block(p + 32) && ascii_block(p + 48);
+}
+
+// Only the low six bits of a state are the state; the shift ignores the
+// rest. An error state is final, so it is looked at once per block.
+uint64_t run_utf8(const unsigned char* p, size_t n, uint64_t state) {
+    size_t i = 0;
+    while (i < n) {
+        // Between characters, skip ASCII sixteen bytes at a time.
+        if ((state & 63) == kUtf8Accept) {
+            while (i + 16 <= n && ascii_block(p + i)) i += 16;
+        }
+        size_t end = n - i < 16 ? n : i + 16;
+        for (; i < end; ++i) state = kUtf8Rows[p[i]] >> (state & 63);
+        if ((state & 63) == kUtf8Error) return kUtf8Error;
+    }
+    return state & 63;
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    if (n < 64) return run_utf8(p, n, kUtf8Accept) == kUtf8Accept;
+    // Two halves, cut where a character starts, run side by side: each step
+    // waits on the one before it, so two independent chains go twice as
+    // fast. Valid halves make a valid whole, and a valid whole has valid
+    // halves. More than three continuation bytes in a row are invalid.
+    size_t mid = n / 2;
+    for (int k = 0; (p[mid] & 0xC0) == 0x80; ++k, ++mid) {
+        if (k == 3) return false;
+    }
+    const unsigned char* a = p;
+    const unsigned char* b = p + mid;
+    const size_t a_len = mid, b_len = n - mid;
+    // Blocks of 64 bytes: an ASCII skip tried on every 16 bytes costs more
+    // in mixed CJK and ASCII text than it saves.
+    const size_t common = (a_len < b_len ? a_len : b_len) & ~size_t{63};
+    uint64_t sa = kUtf8Accept, sb = kUtf8Accept;
+    for (size_t i = 0; i < common; i += 64) {
+        if (((sa | sb) & 63) == kUtf8Accept && ascii_64(a + i) && ascii_64(b + i)) continue;
+        for (size_t k = i; k < i + 64; ++k) {
+            sa = kUtf8Rows[a[k]] >> (sa & 63);
+            sb = kUtf8Rows[b[k]] >> (sb & 63);
+        }
+        if ((sa & 63) == kUtf8Error || (sb & 63) == kUtf8Error) return false;
+    }
+    return run_utf8(a + common, a_len - common, sa) == kUtf8Accept &&
+           run_utf8(b + common, b_len - common, sb) == kUtf8Accept;
 }
 
 std::string to_valid_utf8(std::string_view text) {
