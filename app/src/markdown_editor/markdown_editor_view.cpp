@@ -57,6 +57,7 @@ ui::AnyElement MarkdownEditor::render(ui::Window& window, EditorCx& cx) {
     return ui::div()
         .w_full()
         .min_h(ui::relative(1))
+        .flex_shrink_0()  // grows with its text inside a scrolling parent
         .flex_col()
         .key_context(std::string(kEditorKeyContext))
         .track_focus(focus)
