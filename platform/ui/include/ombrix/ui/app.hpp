@@ -247,8 +247,10 @@ public:
     template <typename U, typename F>
     Subscription observe(const Entity<U>& observed, F&& f);
 
-    // Runs `f(App&)` on the interface thread at the next turn of the loop.
+    // Runs `f(App&)` on the interface thread at the next turn of the loop
+    // (a foreground task); `spawn` is the same.
     void defer(std::function<void(App&)> f);
+    void spawn(std::function<void(App&)> f) { defer(std::move(f)); }
     // One-shot timer: `f(App&)` after `delay`.
     Task timer(Duration delay, std::function<void(App&)> f);
     // Fixed-delay repetition: `f(App&)` every `period`, measured from the
@@ -256,7 +258,8 @@ public:
     Task interval(Duration period, std::function<void(App&)> f);
     Task interval(Duration first_delay, Duration period, std::function<void(App&)> f);
     // Runs `work()` on the background pool; the result comes back to the
-    // interface thread as `then(result, App&)`.
+    // interface thread as `then(result, App&)` (`then(App&)` for a void
+    // job). The job is copied into the pool, so it must be copyable.
     template <typename W, typename Then>
     Task background(W work, Then then);
 
@@ -388,10 +391,15 @@ public:
         };
     }
 
-    // `f(T&, Context<T>&)` at the next turn of the loop.
+    // `f(T&, Context<T>&)` at the next turn of the loop (a foreground
+    // task), skipped when the entity is gone by then. `spawn` is the same.
     template <typename F>
     void defer(F f) {
         app_.defer([self = weak_entity(), f = std::move(f)](App& app) mutable { self.update(app, f); });
+    }
+    template <typename F>
+    void spawn(F f) {
+        defer(std::move(f));
     }
     // `f(T&, Context<T>&)` once after `delay`, unless the entity is gone.
     template <typename F>
@@ -410,11 +418,18 @@ public:
                              [self = weak_entity(), f = std::move(f)](App& app) mutable { self.update(app, f); });
     }
     // `work()` on the pool, then `then(T&, Result, Context<T>&)` here.
+    // With a `void` job: `then(T&, Context<T>&)`.
     template <typename W, typename Then>
     Task background(W work, Then then) {
-        return app_.background(std::move(work), [self = weak_entity(), then = std::move(then)](auto result, App& app) mutable {
-            self.update(app, [&](T& t, Context<T>& cx) { then(t, std::move(result), cx); });
-        });
+        if constexpr (std::is_void_v<std::invoke_result_t<W&>>) {
+            return app_.background(std::move(work), [self = weak_entity(), then = std::move(then)](App& app) mutable {
+                self.update(app, [&](T& t, Context<T>& cx) { then(t, cx); });
+            });
+        } else {
+            return app_.background(std::move(work), [self = weak_entity(), then = std::move(then)](auto result, App& app) mutable {
+                self.update(app, [&](T& t, Context<T>& cx) { then(t, std::move(result), cx); });
+            });
+        }
     }
 
     FocusHandle focus_handle() { return app_.focus_handle(); }
@@ -492,12 +507,21 @@ template <typename W, typename Then>
 Task App::background(W work, Then then) {
     using R = std::invoke_result_t<W&>;
     auto state = std::make_shared<detail::TaskState>();
-    post_background(
-        [work = std::move(work), then = std::move(then)]() mutable -> std::function<void(App&)> {
-            auto result = std::make_shared<R>(work());
-            return [result, then = std::move(then)](App& app) mutable { then(std::move(*result), app); };
-        },
-        state);
+    if constexpr (std::is_void_v<R>) {
+        post_background(
+            [work = std::move(work), then = std::move(then)]() mutable -> std::function<void(App&)> {
+                work();
+                return [then = std::move(then)](App& app) mutable { then(app); };
+            },
+            state);
+    } else {
+        post_background(
+            [work = std::move(work), then = std::move(then)]() mutable -> std::function<void(App&)> {
+                auto result = std::make_shared<R>(work());
+                return [result, then = std::move(then)](App& app) mutable { then(std::move(*result), app); };
+            },
+            state);
+    }
     return Task(state);
 }
 
