@@ -46,7 +46,10 @@ QtPlatform::QtPlatform(App& app) : impl_(std::make_unique<Impl>(app)) {
         impl->timer.start(static_cast<int>(std::clamp<long long>(ms, 0, 1LL << 30)));
     };
     hooks.quit = [] { QCoreApplication::quit(); };
+    auto wake = hooks.wake;
     app.set_platform_hooks(std::move(hooks));
+    // Timers and jobs queued before the platform existed run once the loop starts.
+    wake();
 }
 
 QtPlatform::~QtPlatform() { impl_->app.set_platform_hooks({}); }
