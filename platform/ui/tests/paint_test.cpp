@@ -101,6 +101,30 @@ TEST(Painting, ImagesFitTheirBoxAndIconsTakeTheTextColour) {
     ASSERT_TRUE(w.save_png((dir / "images.png").string()));
 }
 
+TEST(Images, DecodeEveryFormat) {
+    auto dir = temp_dir();
+    QImage image(6, 4, QImage::Format_ARGB32);
+    image.fill(QColor(0, 128, 255));
+    for (const char* ext : {"png", "jpg", "webp", "bmp"}) {
+        auto path = (dir / (std::string("f.") + ext)).string();
+        ASSERT_TRUE(image.save(QString::fromStdString(path))) << ext;
+        auto loaded = RenderImage::load(path);
+        ASSERT_TRUE(loaded) << ext << ": " << loaded.error().full_message();
+        EXPECT_EQ((*loaded)->size(), (Size{6, 4})) << ext;
+    }
+    // Qt reads GIF but does not write it: a 1×1 GIF by hand.
+    static const unsigned char gif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0x00,
+                                        0x00, 0x00, 0xff, 0xff, 0xff, 0x21, 0xf9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2c,
+                                        0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
+    auto g = RenderImage::decode(std::string_view(reinterpret_cast<const char*>(gif), sizeof gif), "gif");
+    ASSERT_TRUE(g);
+    EXPECT_EQ((*g)->size(), (Size{1, 1}));
+    auto missing = RenderImage::load((dir / "missing.png").string());
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.error().full_message().find("missing.png"), std::string::npos);
+    EXPECT_FALSE(RenderImage::decode("<svg broken", "svg"));
+}
+
 TEST(Painting, HiDpiDoublesThePixels) {
     App app({.manual_clock = true});
     auto v = app.make_value(Scripted{[](Window&) {

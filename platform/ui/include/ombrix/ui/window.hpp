@@ -236,8 +236,11 @@ public:
     void paint_image(const std::shared_ptr<const RenderImage>& image, const Bounds& bounds,
                      const Corners<float>& radii = {}, std::optional<Rgba> tint = std::nullopt);
 
-    // Images by path, loaded once and shared.
+    // Images by path, loaded once and shared (a failed load paints
+    // nothing). `forget_image` reloads a changed file at its next use.
     std::shared_ptr<const RenderImage> image_for_path(const std::string& path);
+    void forget_image(const std::string& path) { images_.erase(path); }
+    void forget_images() { images_.clear(); }
 
     // Records for tests (only when enabled).
     bool recording() const { return record_elements_; }
