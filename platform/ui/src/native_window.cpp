@@ -13,6 +13,8 @@
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QWidget>
 #include <cmath>
+#include <cstdio>
+#include <exception>
 
 #include <fmt/format.h>
 
@@ -22,6 +24,23 @@
 
 namespace ombrix::ui {
 
+namespace {
+
+// Nothing may throw through Qt's event loop: a handler that throws is
+// reported and the event dropped.
+template <typename F>
+void guarded(const char* what, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "ombrix ui: %s failed: %s\n", what, e.what());
+    } catch (...) {
+        std::fprintf(stderr, "ombrix ui: %s failed\n", what);
+    }
+}
+
+}  // namespace
+
 // ---- QtPlatform ----
 
 struct QtPlatform::Impl {
@@ -30,7 +49,7 @@ struct QtPlatform::Impl {
     QTimer timer;
     explicit Impl(App& a) : app(a) {
         timer.setSingleShot(true);
-        QObject::connect(&timer, &QTimer::timeout, &context, [this] { app.run_pending(); });
+        QObject::connect(&timer, &QTimer::timeout, &context, [this] { guarded("timer", [&] { app.run_pending(); }); });
     }
 };
 
@@ -39,7 +58,8 @@ QtPlatform::QtPlatform(App& app) : impl_(std::make_unique<Impl>(app)) {
     Impl* impl = impl_.get();
     PlatformHooks hooks;
     hooks.wake = [impl] {
-        QMetaObject::invokeMethod(&impl->context, [impl] { impl->app.run_pending(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &impl->context, [impl] { guarded("task", [&] { impl->app.run_pending(); }); }, Qt::QueuedConnection);
     };
     hooks.arm_timer = [impl](Duration d) {
         auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
@@ -111,7 +131,7 @@ protected:
         Size size{static_cast<float>(width()), static_cast<float>(height())};
         float scale = static_cast<float>(devicePixelRatioF());
         window_->resize(size, scale);
-        if (window_->needs_frame()) window_->draw();
+        if (window_->needs_frame()) guarded("frame", [&] { window_->draw(); });
         renderer_.render(window_->scene(), window_->viewport_size(), window_->scale_factor(), window_->background());
         QPainter p(this);
         p.drawImage(QPointF(0, 0), renderer_.image());
@@ -123,14 +143,16 @@ protected:
     void mousePressEvent(QMouseEvent* e) override { press(e); }
     void mouseDoubleClickEvent(QMouseEvent* e) override { press(e); }
     void mouseReleaseEvent(QMouseEvent* e) override {
-        window_->dispatch_mouse_up({our_button(e->button()), point(e), modifiers_from_qt(e->modifiers()), click_count_});
+        guarded("mouse up", [&] {
+            window_->dispatch_mouse_up({our_button(e->button()), point(e), modifiers_from_qt(e->modifiers()), click_count_});
+        });
     }
     void mouseMoveEvent(QMouseEvent* e) override {
         std::optional<MouseButton> pressed;
         if (e->buttons() & Qt::LeftButton) pressed = MouseButton::Left;
         else if (e->buttons() & Qt::RightButton) pressed = MouseButton::Right;
         else if (e->buttons() & Qt::MiddleButton) pressed = MouseButton::Middle;
-        window_->dispatch_mouse_move({point(e), pressed, modifiers_from_qt(e->modifiers())});
+        guarded("mouse move", [&] { window_->dispatch_mouse_move({point(e), pressed, modifiers_from_qt(e->modifiers())}); });
     }
     void wheelEvent(QWheelEvent* e) override {
         ScrollDelta delta;
@@ -141,16 +163,18 @@ protected:
             delta = {ScrollDelta::Unit::Lines,
                      {static_cast<float>(-e->angleDelta().x()) / 40.0f, static_cast<float>(-e->angleDelta().y()) / 40.0f}};
         }
-        window_->dispatch_scroll_wheel({{static_cast<float>(e->position().x()), static_cast<float>(e->position().y())},
-                                        delta,
-                                        modifiers_from_qt(e->modifiers())});
+        guarded("wheel", [&] {
+            window_->dispatch_scroll_wheel({{static_cast<float>(e->position().x()), static_cast<float>(e->position().y())},
+                                            delta,
+                                            modifiers_from_qt(e->modifiers())});
+        });
     }
     void leaveEvent(QEvent*) override { window_->dispatch_mouse_exited(); }
 
     void keyPressEvent(QKeyEvent* e) override {
         auto k = keystroke_from_qt(e->key(), e->modifiers(), from_qstring(e->text()));
         if (!k) return;
-        window_->dispatch_key_down({*k, e->isAutoRepeat()});
+        guarded("key", [&] { window_->dispatch_key_down({*k, e->isAutoRepeat()}); });
     }
     void keyReleaseEvent(QKeyEvent* e) override {
         auto k = keystroke_from_qt(e->key(), e->modifiers(), {});
@@ -174,7 +198,7 @@ protected:
         ime.replacement_length = e->replacementLength();
         for (const auto& a : e->attributes())
             if (a.type == QInputMethodEvent::Cursor) ime.preedit_cursor = a.start;
-        window_->dispatch_ime(ime);
+        guarded("input method", [&] { window_->dispatch_ime(ime); });
         e->accept();
     }
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override {
@@ -225,7 +249,7 @@ private:
         last_press_ms_ = now;
         last_press_ = p;
         last_button_ = b;
-        window_->dispatch_mouse_down({b, p, modifiers_from_qt(e->modifiers()), click_count_});
+        guarded("mouse down", [&] { window_->dispatch_mouse_down({b, p, modifiers_from_qt(e->modifiers()), click_count_}); });
     }
 
     Window* window_;
