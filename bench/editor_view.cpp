@@ -114,6 +114,32 @@ void BM_KeystrokeRelayoutPaintRaster(benchmark::State& state) { keystroke(state,
 BENCHMARK(BM_KeystrokeRelayoutPaint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KeystrokeRelayoutPaintRaster)->Unit(benchmark::kMicrosecond);
 
+// An input-method composition in the middle of the note: two preedit
+// updates and the commit, each with its frame.
+void BM_ImeCompositionAndCommit(benchmark::State& state) {
+    Bench b(note_text());
+    const size_t middle = b.model().layout().line_count() / 2;
+    b.scroll_to_line(middle);
+    const size_t at = b.model().layout().line_start(middle + 5) + 4;
+    auto r = b.model().bounds_for_byte_range(at, at, *b.model().last_bounds);
+    b.window->click_at({r->x + 0.5f, r->y + r->height / 2});
+    b.settle();
+    int typed = 0;
+    for (auto _ : state) {
+        b.window->ime_preedit("zh");
+        b.window->ime_preedit("zhong");
+        b.window->ime_commit("中");
+        b.settle();
+        if (++typed == 200) {
+            state.PauseTiming();
+            for (int i = 0; i < typed; ++i) b.window->type_keys("backspace");
+            typed = 0;
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_ImeCompositionAndCommit)->Unit(benchmark::kMicrosecond);
+
 // Scrolls down by one page per iteration (each page shows lines never
 // shown before), back to the top at the end.
 void scroll_page(benchmark::State& state, bool raster) {

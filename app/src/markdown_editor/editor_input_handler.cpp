@@ -1,6 +1,7 @@
 #include "markdown_editor/editor_input_handler.hpp"
 
 #include "markdown_editor/text_boundaries.hpp"
+#include "markdown_editor/utf16_offsets.hpp"
 #include "markdown_editor/view_editor_context.hpp"
 
 namespace ombrix::app {
@@ -8,8 +9,7 @@ namespace ombrix::app {
 namespace {
 
 ByteRange to_bytes(std::string_view text, ui::Utf16Range range) {
-    auto [s, e] = range_from_utf16(text, range.start, range.end);
-    return {s, e};
+    return {byte_offset_at_utf16(text, range.start), byte_offset_at_utf16(text, range.end)};
 }
 
 }  // namespace
@@ -23,7 +23,7 @@ std::optional<std::string> EditorInputHandler::text_for_range(ui::Utf16Range ran
         ByteRange b = to_bytes(text, range);
         const size_t start = std::min(b.start, b.end);
         const size_t end = std::max(b.start, b.end);
-        adjusted = {offset_to_utf16(text, start), offset_to_utf16(text, end)};
+        adjusted = {utf16_units_before(text, start), utf16_units_before(text, end)};
         out = text.substr(start, end - start);
     });
     return out;
@@ -33,8 +33,8 @@ std::optional<ui::Utf16Selection> EditorInputHandler::selected_text_range(ui::Wi
     std::optional<ui::Utf16Selection> out;
     editor_.update(app, [&](MarkdownEditor& e, ui::Context<MarkdownEditor>&) {
         const std::string& text = e.content();
-        out = ui::Utf16Selection{{offset_to_utf16(text, e.selected_range.start),
-                                  offset_to_utf16(text, e.selected_range.end)},
+        out = ui::Utf16Selection{{utf16_units_before(text, e.selected_range.start),
+                                  utf16_units_before(text, e.selected_range.end)},
                                  e.selection_reversed};
     });
     return out;
@@ -44,7 +44,7 @@ std::optional<ui::Utf16Range> EditorInputHandler::marked_text_range(ui::Window&,
     std::optional<ui::Utf16Range> out;
     editor_.update(app, [&](MarkdownEditor& e, ui::Context<MarkdownEditor>&) {
         if (const auto& m = e.marked_range()) {
-            out = ui::Utf16Range{offset_to_utf16(e.content(), m->start), offset_to_utf16(e.content(), m->end)};
+            out = ui::Utf16Range{utf16_units_before(e.content(), m->start), utf16_units_before(e.content(), m->end)};
         }
     });
     return out;
@@ -100,7 +100,7 @@ std::optional<std::size_t> EditorInputHandler::character_index_for_point(ui::Poi
                                                                          ui::App& app) {
     std::optional<std::size_t> out;
     editor_.update(app, [&](MarkdownEditor& e, ui::Context<MarkdownEditor>&) {
-        out = offset_to_utf16(e.content(), e.index_for_mouse_position(point.x, point.y));
+        out = utf16_units_before(e.content(), e.index_for_mouse_position(point.x, point.y));
     });
     return out;
 }

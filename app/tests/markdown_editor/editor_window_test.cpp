@@ -159,6 +159,9 @@ TEST(EditorWindow, InputMethodShowsMarkedTextThenCommits) {
     auto caret = w.window->window().ime_cursor_bounds();
     ASSERT_TRUE(caret);
     EXPECT_GT(caret->origin.x, w.point_of(5).x);
+    auto dir = std::filesystem::temp_directory_path() / "ombrix_editor_view";
+    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(w.window->save_png((dir / "composition.png").string()));
 
     ASSERT_TRUE(w.window->ime_commit("中文"));
     EXPECT_EQ(w.model().content(), "hello中文");
