@@ -47,6 +47,15 @@ struct Bench {
         app.run_pending();
     }
 
+    // The window width changes each frame, so the whole tree is laid out
+    // again (shaped text stays cached).
+    void relayout(int i) {
+        window->window().resize({(i % 2) ? 1280.0f : 1279.0f, 820}, 1);
+        window->draw();
+        window->render(true);
+        app.run_pending();
+    }
+
     void build_only() {
         window->draw();
         app.run_pending();
@@ -134,11 +143,14 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 20; ++i) b.full_frame();  // warm caches
     double full = median_ms(200, [&](int) { b.full_frame(); });
     double build = median_ms(200, [&](int) { b.build_only(); });
+    double relayout = median_ms(200, [&](int i) { b.relayout(i); });
+    b.window->window().resize({1280, 820}, 1);
     double typed = median_ms(200, [&](int i) { b.typed_char(i); });
     double hover = median_ms(200, [&](int i) { b.hover(i); });
     std::printf("ui_frame 1280x820: median full frame %.3f ms (of which build, layout and scene %.3f ms), "
-                "one element changed %.3f ms, hover change %.3f ms; first frame from cold caches %.3f ms\n",
-                full, build, typed, hover, cold);
+                "full frame with a new layout %.3f ms, one element changed %.3f ms, hover change %.3f ms; "
+                "first frame from cold caches %.3f ms\n",
+                full, build, relayout, typed, hover, cold);
     std::fflush(stdout);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
