@@ -295,7 +295,7 @@ Size LayoutEngine::compute(LayoutId id, const Input& in) {
         node.performed = true;
         node.performed_key = key;
     } else {
-        int slot = node.memo_count < 4 ? node.memo_count++ : 3;
+        int slot = node.memo_count < 8 ? node.memo_count++ : 7;
         node.memo[slot] = {key, result};
     }
     return result;

@@ -125,7 +125,7 @@ private:
             std::uint64_t key;
             Size size;
         };
-        Memo memo[4]{};
+        Memo memo[8]{};
         int memo_count = 0;
         std::uint64_t performed_key = 0;
         bool performed = false;
