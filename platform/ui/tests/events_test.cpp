@@ -362,3 +362,16 @@ TEST(Keys, UnhandledActionsReachTheAppAndClicksMoveFocus) {
     EXPECT_TRUE(f.window->dispatch_action(*save));
     EXPECT_EQ(f.take(), (Strings{"root save"}));
 }
+
+TEST(Keys, DeeperContextBindingsWinOverGlobalOnes) {
+    KeyFixture f;
+    f.app.on_action<test_actions::Quit>([log = f.log](const test_actions::Quit&, App&) { log->push_back("app quit"); });
+    ASSERT_TRUE(f.app.bind_keys({KeyBinding("escape", test_actions::Up{}, "MarkdownEditor"),
+                                 KeyBinding("escape", test_actions::Quit{})}));
+    f.editor_focus.focus(f.window->window());
+    f.window->type_keys("escape");
+    EXPECT_EQ(f.take(), (Strings{"editor up"}));
+    f.root_focus.focus(f.window->window());
+    f.window->type_keys("escape");
+    EXPECT_EQ(f.take(), (Strings{"app quit"}));
+}
