@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -74,11 +75,10 @@ core::Result<Vault> Vault::open(const fs::path& folder) {
     // scan goes unseen. Without a watch the vault works, blind to outside
     // changes.
     if (auto watcher = VaultWatcher::create(vault.root_)) vault.watcher_ = std::move(*watcher);
-    std::vector<fs::path> encrypted;
-    vault.tree_ = file_tree::scan_with_encrypted(vault.root_, &encrypted);
+    vault.tree_ = file_tree::scan(vault.root_);
     vault.generation_ = std::make_unique<std::atomic<uint64_t>>(1);
     vault.locked_ = std::make_unique<Locked>();
-    vault.locked_->encrypted.insert(encrypted.begin(), encrypted.end());
+    scan_encrypted_files_in_tree(vault.tree_, vault.locked_->encrypted);
     vault.trash_count_ = count_trash_items(vault.root_);
     return vault;
 }
@@ -186,10 +186,9 @@ void Vault::swap_encrypted_set(PathSet fresh) {
 }
 
 void Vault::rescan_tree_and_encrypted() {
-    std::vector<fs::path> encrypted;
-    tree_ = file_tree::scan_with_encrypted(root_, &encrypted);
+    tree_ = file_tree::scan(root_);
     bump_generation();
-    swap_encrypted_set(PathSet(encrypted.begin(), encrypted.end()));
+    rebuild_encrypted_set();
 }
 
 void Vault::recount_trash() { trash_count_ = count_trash_items(root_); }
@@ -305,12 +304,41 @@ size_t count_trash_items(const fs::path& root) {
     return count;
 }
 
-void scan_encrypted_files_in_tree(const FileTreeNode& node, PathSet& out) {
-    if (node.is_folder()) {
-        for (const auto& child : node.children) scan_encrypted_files_in_tree(child, out);
+namespace {
+
+void collect_file_nodes(const FileTreeNode& node, std::vector<const FileTreeNode*>& out) {
+    if (!node.is_folder()) {
+        out.push_back(&node);
         return;
     }
-    if (starts_with_magic(node.path)) out.insert(node.path);
+    for (const auto& child : node.children) collect_file_nodes(child, out);
+}
+
+}  // namespace
+
+void scan_encrypted_files_in_tree(const FileTreeNode& node, PathSet& out) {
+    std::vector<const FileTreeNode*> files;
+    collect_file_nodes(node, files);
+    // One open and one small read per file: on a large vault that is mostly
+    // waiting on the system, so the files are split over a few threads.
+    unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    threads = std::min<unsigned>(threads, static_cast<unsigned>(files.size() / 512 + 1));
+    std::vector<char> hits(files.size(), 0);
+    auto work = [&](unsigned slot) {
+        for (size_t i = slot; i < files.size(); i += threads) {
+            hits[i] = starts_with_magic(files[i]->path) ? 1 : 0;
+        }
+    };
+    if (threads == 1) {
+        work(0);
+    } else {
+        std::vector<std::jthread> pool;
+        for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work, t);
+        work(0);
+    }
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (hits[i]) out.insert(files[i]->path);
+    }
 }
 
 }  // namespace ombrix::vault

@@ -99,6 +99,8 @@ core::Result<ui::Entity<AppWindow>> AppWindow::open(ui::App& app, const fs::path
 // the window is built and again when the vault changes.
 void AppWindow::load_vault_bound_state(const PersistedAppState& state, ui::Context<AppWindow>&) {
     // Link graph.
+    // Fill the note cache on all cores first; indexing then reads from it.
+    vault.preload_notes();
     graph = graph::GraphTopology();
     graph.index_vault(vault);
 

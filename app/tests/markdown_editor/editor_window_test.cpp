@@ -30,6 +30,9 @@ struct EditorHost {
 };
 
 class EditorWindow {
+    // Declared first so it outlives the window and entities below.
+    ui::App app_;
+
 public:
     explicit EditorWindow(std::string text, ui::Size size = {600, 700}, bool single_line = false)
         : app_({.manual_clock = true}) {
@@ -82,9 +85,6 @@ public:
     std::vector<MarkdownEditorEvent> events;
     ui::Subscription subscription;
     std::unique_ptr<ui::TestWindow> window;
-
-private:
-    ui::App app_;
 };
 
 std::string mixed_paragraph() {

@@ -101,6 +101,12 @@ public:
     // recounts the trash.
     void refresh_tree();
 
+    // Reads every Markdown note of the tree that is not cached yet into the
+    // cache, on up to `max_threads` threads (0: one per core), exactly as
+    // `read_cached_note` would one by one; unreadable notes are skipped.
+    // Returns the number of notes added.
+    size_t preload_notes(unsigned max_threads = 0);
+
     std::vector<FileTreeNode> collect_files() const;
     std::vector<fs::path> collect_folders() const;
 

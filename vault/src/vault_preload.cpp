@@ -1,0 +1,69 @@
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "ombrix/core/file_io.hpp"
+#include "ombrix/vault/vault.hpp"
+
+namespace ombrix::vault {
+
+namespace {
+
+void collect_uncached_notes(const Vault& vault, const FileTreeNode& node,
+                            std::vector<const FileTreeNode*>& out) {
+    if (node.is_folder()) {
+        for (const auto& child : node.children) collect_uncached_notes(vault, child, out);
+        return;
+    }
+    if (node.node_type == NodeType::Markdown && !vault.cached(node.path)) out.push_back(&node);
+}
+
+}  // namespace
+
+size_t Vault::preload_notes(unsigned max_threads) {
+    std::vector<const FileTreeNode*> notes;
+    collect_uncached_notes(*this, tree_, notes);
+    if (notes.empty()) return 0;
+
+    // Reading is mostly waiting on system calls, so a few threads pay even
+    // for a few hundred notes; below that one thread does it.
+    unsigned threads = max_threads ? max_threads : std::max(1u, std::thread::hardware_concurrency());
+    threads = std::min<unsigned>(threads, static_cast<unsigned>(notes.size() / 128 + 1));
+
+    std::vector<std::vector<std::pair<const FileTreeNode*, CachedNoteEntry>>> results(threads);
+    std::atomic<size_t> next{0};
+    auto work = [&](unsigned slot) {
+        constexpr size_t kBatch = 32;
+        auto& out = results[slot];
+        while (true) {
+            size_t start = next.fetch_add(kBatch, std::memory_order_relaxed);
+            if (start >= notes.size()) break;
+            size_t end = std::min(notes.size(), start + kBatch);
+            for (size_t i = start; i < end; ++i) {
+                if (is_in_encrypted_set(notes[i]->path)) continue;
+                auto text = core::read_file_utf8(notes[i]->path);
+                if (!text) continue;
+                out.emplace_back(notes[i], CachedNoteEntry::from_text(std::move(*text)));
+            }
+        }
+    };
+    if (threads == 1) {
+        work(0);
+    } else {
+        std::vector<std::jthread> pool;
+        pool.reserve(threads - 1);
+        for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work, t);
+        work(0);
+    }
+
+    size_t added = 0;
+    for (auto& batch : results) {
+        for (auto& [node, entry] : batch) {
+            store_cached(node->path, std::move(entry));
+            ++added;
+        }
+    }
+    return added;
+}
+
+}  // namespace ombrix::vault
