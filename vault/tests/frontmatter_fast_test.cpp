@@ -274,6 +274,12 @@ private:
     int pick(int n) { return static_cast<int>(rng_() % static_cast<uint32_t>(n)); }
 
     std::string value() {
+        // Mostly everyday values, so that the simple reader answers often
+        // and its answers are checked; the rest is everything YAML treats
+        // specially.
+        static const char* everyday[] = {"plain", "two words", "计划", "Note 00280", "2026-08-19", "3", "todo",
+                                         "-1.5", "N3192", "笔记03192", "x_y.z", "a-b"};
+        if (pick(3) != 0) return everyday[rng_() % std::size(everyday)];
         static const char* values[] = {
             "plain",  "two words", "计划",   "日本語 テキスト", "a  b",  "1",     "-5",     "+5",      "0",
             "-0",     "007",       "1_000",  "0x1F",           "0xg",   "0o17",  "0o8",    "1.50",    "-0.0",
