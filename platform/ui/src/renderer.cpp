@@ -83,16 +83,26 @@ void paint_quad(QPainter& p, const PaintQuad& q) {
     QPainterPath outer = rounded_path(b, r);
     if (q.background && !q.background->is_transparent()) p.fillPath(outer, to_qcolor(*q.background));
     if (border) {
-        Bounds inner{{b.left() + w.left, b.top() + w.top},
-                     {std::max(0.0f, b.size.width - w.left - w.right), std::max(0.0f, b.size.height - w.top - w.bottom)}};
-        Corners<float> ir{std::max(0.0f, r.top_left - std::max(w.top, w.left)),
-                          std::max(0.0f, r.top_right - std::max(w.top, w.right)),
-                          std::max(0.0f, r.bottom_right - std::max(w.bottom, w.right)),
-                          std::max(0.0f, r.bottom_left - std::max(w.bottom, w.left))};
-        QPainterPath ring = outer;
-        ring.addPath(rounded_path(inner, ir));
-        ring.setFillRule(Qt::OddEvenFill);
-        p.fillPath(ring, to_qcolor(q.border_color));
+        QColor color = to_qcolor(q.border_color);
+        if (w.top == w.right && w.top == w.bottom && w.top == w.left) {
+            // Even borders: a stroke along the inset outline.
+            float h = w.top / 2;
+            Corners<float> mid{std::max(0.0f, r.top_left - h), std::max(0.0f, r.top_right - h),
+                               std::max(0.0f, r.bottom_right - h), std::max(0.0f, r.bottom_left - h)};
+            p.strokePath(rounded_path(b.inset(h), mid), QPen(color, w.top));
+        } else {
+            // Uneven: the outline minus the inner shape. Sides without a
+            // border push the inner shape past the edge, so no hairline is
+            // left where the two outlines would meet.
+            auto side = [](float width) { return width > 0 ? width : -1.0f; };
+            Bounds inner{{b.left() + side(w.left), b.top() + side(w.top)},
+                         {b.size.width - side(w.left) - side(w.right), b.size.height - side(w.top) - side(w.bottom)}};
+            Corners<float> ir{std::max(0.0f, r.top_left - std::max(w.top, w.left)),
+                              std::max(0.0f, r.top_right - std::max(w.top, w.right)),
+                              std::max(0.0f, r.bottom_right - std::max(w.bottom, w.right)),
+                              std::max(0.0f, r.bottom_left - std::max(w.bottom, w.left))};
+            p.fillPath(outer.subtracted(rounded_path(inner, ir)), color);
+        }
     }
 }
 
