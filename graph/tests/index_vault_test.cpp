@@ -7,10 +7,10 @@
 
 #include "ombrix/graph/graph_topology.hpp"
 #include "ombrix/vault/vault.hpp"
-#include "temp_folder.hpp"
+#include "ombrix/testing/temp_folder.hpp"
 
 using namespace ombrix::graph;
-using ombrix::graph::testing::TempFolder;
+using ombrix::testing::TempFolder;
 using ombrix::vault::CachedNoteEntry;
 using ombrix::vault::Frontmatter;
 using ombrix::vault::Vault;

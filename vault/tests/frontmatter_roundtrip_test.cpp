@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ombrix/testing/temp_folder.hpp"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -39,23 +41,7 @@ void expect_round_trip(const Frontmatter& fm, const std::string& origin) {
     EXPECT_EQ(back.frontmatter.to_yaml_header(), header) << origin;
 }
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::random_device rd;
-        path_ = fs::temp_directory_path() /
-                ("ombrix-frontmatter-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-        fs::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using ombrix::testing::TempFolder;
 
 TEST(FrontmatterRoundTrip, EveryNoteOfAGeneratedVault) {
     fs::path tool = fs::path(OMBRIX_SOURCE_DIR) / ".." / "shared" / "tools" / "make-vault";

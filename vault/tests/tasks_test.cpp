@@ -8,15 +8,11 @@
 
 using namespace ombrix::vault;
 using ombrix::vault::testing::TempFolder;
+using ombrix::vault::testing::open_vault;
 namespace fs = std::filesystem;
 
 namespace {
 
-Vault open_vault(const TempFolder& dir) {
-    auto vault = Vault::open(dir.path());
-    EXPECT_TRUE(vault.has_value());
-    return std::move(*vault);
-}
 
 std::vector<std::string> texts(const std::vector<VaultTaskItem>& items) {
     std::vector<std::string> out;

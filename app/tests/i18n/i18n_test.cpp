@@ -8,32 +8,14 @@
 #include "i18n/i18n_registry.hpp"
 #include "i18n/locale.hpp"
 #include "ombrix/core/json.hpp"
+#include "ombrix/testing/temp_folder.hpp"
 
 namespace ombrix::app {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-public:
-    TempDir() {
-        path_ = fs::temp_directory_path() / ("ombrix-i18n-" + std::to_string(::getpid()) + "-" +
-                                             std::to_string(counter_++));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-    void write(const fs::path& rel, std::string_view text) const {
-        fs::create_directories((path_ / rel).parent_path());
-        std::ofstream(path_ / rel, std::ios::binary) << text;
-    }
-
-private:
-    static inline int counter_ = 0;
-    fs::path path_;
-};
+using TempDir = ombrix::testing::TempFolder;
 
 TEST(Locale, FromCodeNormalisesKnownSpellings) {
     const std::pair<const char*, const char*> cases[] = {

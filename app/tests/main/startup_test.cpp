@@ -4,20 +4,13 @@
 #include <filesystem>
 
 #include "main/startup.hpp"
+#include "ombrix/testing/temp_folder.hpp"
 
 using namespace ombrix::app;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-    fs::path path = fs::temp_directory_path() / ("ombrix-startup-" + std::to_string(::getpid()));
-    TempDir() {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
 
 }  // namespace
 
@@ -27,11 +20,11 @@ TEST(StartupTest, ExportSwitchAnywhere) {
 }
 
 TEST(StartupTest, VaultChoiceOrder) {
-    TempDir dir;
-    fs::create_directories(dir.path / "last");
-    fs::path work = dir.path / "work";
+    ombrix::testing::TempFolder dir;
+    fs::create_directories(dir.path() / "last");
+    fs::path work = dir.path() / "work";
     fs::create_directories(work / "demo_vault");
-    fs::path empty_work = dir.path / "empty";
+    fs::path empty_work = dir.path() / "empty";
     fs::create_directories(empty_work);
 
     struct Case {
@@ -41,9 +34,9 @@ TEST(StartupTest, VaultChoiceOrder) {
         fs::path working;
         fs::path expected;
     } cases[] = {
-        {{"ombrix", "does/not/exist", "extra"}, dir.path / "last", std::nullopt, work, "does/not/exist"},
-        {{"ombrix"}, dir.path / "last", std::nullopt, work, dir.path / "last"},
-        {{"ombrix"}, dir.path / "deleted", std::nullopt, work, "demo_vault"},
+        {{"ombrix", "does/not/exist", "extra"}, dir.path() / "last", std::nullopt, work, "does/not/exist"},
+        {{"ombrix"}, dir.path() / "last", std::nullopt, work, dir.path() / "last"},
+        {{"ombrix"}, dir.path() / "deleted", std::nullopt, work, "demo_vault"},
         {{"ombrix"}, std::nullopt, fs::path("/home/u/Documents"), empty_work, "/home/u/Documents/OmbrixVault"},
         {{"ombrix"}, std::nullopt, std::nullopt, empty_work, "."},
     };

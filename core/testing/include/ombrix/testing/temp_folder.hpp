@@ -4,11 +4,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <random>
 #include <fstream>
 #include <string>
 #include <string_view>
 
-namespace ombrix::graph::testing {
+namespace ombrix::testing {
 
 namespace fs = std::filesystem;
 
@@ -19,7 +20,7 @@ public:
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         path_ = fs::temp_directory_path() /
                 (std::string("ombrix-") + info->test_suite_name() + "-" + info->name() + "-" +
-                 std::to_string(::getpid()));
+                 std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()));
         fs::remove_all(path_);
         fs::create_directories(path_);
     }
@@ -50,4 +51,4 @@ private:
     fs::path path_;
 };
 
-}  // namespace ombrix::graph::testing
+}  // namespace ombrix::testing
