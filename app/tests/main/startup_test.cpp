@@ -9,11 +9,6 @@
 using namespace ombrix::app;
 namespace fs = std::filesystem;
 
-namespace {
-
-
-}  // namespace
-
 TEST(StartupTest, ExportSwitchAnywhere) {
     EXPECT_TRUE(wants_marketplace_export({"ombrix", "vault", "--export-marketplace-json"}));
     EXPECT_FALSE(wants_marketplace_export({"ombrix", "vault"}));
