@@ -365,5 +365,32 @@ TEST(FrontmatterFast, GeneratedAndMutatedHeaders) {
     EXPECT_GT(recognised_by_full, simple + total / 20) << recognised_by_full;
 }
 
+// Frontmatter::from_yaml takes YAML from any caller, also without a final
+// line break, and must give the same answer either way.
+TEST(FrontmatterFast, FromYamlWithoutTheFinalLineBreak) {
+    HeaderGenerator gen(7);
+    size_t simple_answers = 0;
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = gen.header();
+        if (i % 2 == 1) text = gen.mutate(std::move(text));
+        size_t open = text.find("---");
+        size_t close = text.find("\n---", open == std::string::npos ? 0 : open + 3);
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::string yaml = text.substr(open + 3, close - open - 3);
+        auto simple = detail::read_simple_frontmatter(yaml);
+        auto full = detail::read_frontmatter_yaml(yaml);
+        auto both = Frontmatter::from_yaml(yaml);
+        ASSERT_EQ(both.has_value(), full.has_value()) << escaped(yaml);
+        if (full) {
+            ASSERT_TRUE(same_frontmatter(*both, *full)) << escaped(yaml);
+        }
+        if (!simple) continue;
+        ++simple_answers;
+        ASSERT_TRUE(full) << escaped(yaml);
+        ASSERT_TRUE(same_frontmatter(*simple, *full)) << escaped(yaml);
+    }
+    EXPECT_GT(simple_answers, 2000u);
+}
+
 }  // namespace
 }  // namespace ombrix::vault
