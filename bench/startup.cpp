@@ -16,6 +16,7 @@
 
 #include "ombrix/ui/native_window.hpp"
 #include "ombrix/ui/test_window.hpp"
+#include "main/allocator.hpp"
 #include "ui/app_window.hpp"
 
 namespace {
@@ -55,6 +56,7 @@ BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     auto started = Clock::now();
+    ombrix::app::configure_allocator();
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s VAULT [benchmark flags]\n", argv[0]);
         return 2;

@@ -16,6 +16,7 @@
 #include <QtWidgets/QMainWindow>
 #include <spdlog/spdlog.h>
 
+#include "main/allocator.hpp"
 #include "main/dock_icon.hpp"
 #include "main/logging.hpp"
 #include "main/startup.hpp"
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    app::configure_allocator();
     app::configure_logging(std::getenv("OMBRIX_LOG"), std::getenv("NO_COLOR"));
     qInstallMessageHandler(route_qt_messages);
 
