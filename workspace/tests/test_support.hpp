@@ -20,12 +20,12 @@ inline std::vector<std::string> titles(const Pane& pane) {
     return out;
 }
 
-// A pane from a spec like "P* A B" (a star marks a pinned tab) with the
-// active position given.
-inline Pane make_pane(core::UuidGenerator& ids, const std::vector<std::string>& spec,
+// A pane from tab names such as {"P*", "A", "B"} (a star marks a pinned
+// tab) with the active position given.
+inline Pane make_pane(core::UuidGenerator& ids, const std::vector<std::string>& tabs,
                       size_t active) {
     Pane pane = Pane::empty(ids);
-    for (const auto& entry : spec) {
+    for (const auto& entry : tabs) {
         bool pinned = !entry.empty() && entry.back() == '*';
         pane.items.push_back(note_tab(ids, pinned ? entry.substr(0, entry.size() - 1) : entry, pinned));
     }
