@@ -227,6 +227,14 @@ std::string write_json_compact(const Json& value) {
     return out;
 }
 
+std::optional<std::string_view> unit_variant_name(const Json& value) {
+    if (value.is_string()) return std::string_view(value.get_ref<const std::string&>());
+    if (value.is_object() && value.size() == 1 && value.begin().value().is_null()) {
+        return std::string_view(value.begin().key());
+    }
+    return std::nullopt;
+}
+
 const Json* record_field(const Json& record, std::string_view name, size_t index) {
     if (record.is_array()) {
         return index < record.size() ? &record[index] : nullptr;

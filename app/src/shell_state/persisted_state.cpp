@@ -65,14 +65,9 @@ core::Error type_error(Key key, std::string_view expected) {
 }
 
 core::Result<RightPanelTab> read_right_panel_tab(const Json& value) {
-    std::string_view name;
-    if (value.is_string()) {
-        name = value.get_ref<const std::string&>();
-    } else if (value.is_object() && value.size() == 1 && value.begin().value().is_null()) {
-        name = value.begin().key();
-    } else {
-        return core::fail("invalid type, expected enum RightPanelTab");
-    }
+    auto variant = core::unit_variant_name(value);
+    if (!variant) return core::fail("invalid type, expected enum RightPanelTab");
+    std::string_view name = *variant;
     for (size_t i = 0; i < kRightPanelTabs.size(); ++i) {
         if (kRightPanelTabs[i] == name) return static_cast<RightPanelTab>(i);
     }

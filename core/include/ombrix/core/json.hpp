@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,11 @@ std::string write_json_compact(const Json& value);
 
 // Shortest text of a float as the writer prints it ("1.0", "0.1", "2.5").
 std::string format_json_float(double value);
+
+// The name of a field-less enum value, written either as a string ("Dark")
+// or as an object with one null member ({"Dark": null}); nothing for any
+// other shape.
+std::optional<std::string_view> unit_variant_name(const Json& value);
 
 // A record read either as an object or as an array of its fields in their
 // declared order: returns the member `name` at `index` when `record` is an
