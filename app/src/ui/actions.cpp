@@ -50,11 +50,7 @@ void forward_edit_action(AppWindow& w, EditAction action, ui::Context<AppWindow>
     if (!w.is_editing) {
         // The preview's copy and select-all belong to the preview; it keeps
         // no selection of its own yet.
-        if (action == EditAction::SelectAll && !w.document.blocks.empty()) {
-            w.preview_selection_start = 0;
-            w.preview_selection_end = w.document.blocks.size() - 1;
-            cx.notify();
-        }
+        if (action == EditAction::SelectAll) w.select_all_preview(cx);
         return;
     }
     Clipboard& clip = clipboard_of(w);

@@ -25,6 +25,7 @@
 #include "ombrix/markdown/document_tree.hpp"
 #include "ombrix/ui/app.hpp"
 #include "ombrix/ui/element.hpp"
+#include "ombrix/ui/input.hpp"
 #include "ombrix/ui/scroll.hpp"
 #include "ombrix/vault/frontmatter.hpp"
 #include "ombrix/vault/search.hpp"
@@ -133,6 +134,15 @@ public:
     void open_quick_capture(ui::Window* window, ui::Context<AppWindow>& cx);
     void reveal_active_file_in_tree(ui::Context<AppWindow>& cx);
     void quit(ui::Context<AppWindow>& cx);
+    void step_slide(int step, ui::Context<AppWindow>& cx);
+    void select_all_preview(ui::Context<AppWindow>& cx);
+    void open_shortcuts_modal(ui::Context<AppWindow>& cx);
+    // Keeps the caret's row inside the source view's scroll area.
+    void ensure_editor_cursor_visible(size_t offset, ui::Context<AppWindow>& cx);
+
+    // ---- keys no focused element took ----
+    // True when the key was acted on (its propagation then stops).
+    bool handle_key_down(const ui::KeyDownEvent& event, ui::Window& window, ui::Context<AppWindow>& cx);
 
     // ---- focus ----
     FocusFlags focus_flags() const;

@@ -275,13 +275,22 @@ AppWindow AppWindow::create(vault::Vault opened, AppEnvironment env_in, ui::Cont
 
     w.start_periodic_tasks_sync(cx);
 
+    // The remaining inputs.
+    w.shortcut_filter_input = make_input(cx, "");
+    subscribe_input(cx, w.shortcut_filter_input, &handle_shortcut_filter_input_event);
+    w.terminal_input = make_input(cx, "");
+    subscribe_input(cx, w.terminal_input, &handle_terminal_input_event);
+    w.marketplace_query_input = make_input(cx, "");
+    subscribe_input(cx, w.marketplace_query_input, &handle_marketplace_query_input_event);
+
     // Theme flag into the editors (the tree filter and password inputs keep theirs).
     for (EditorInput AppWindow::*field :
          {&AppWindow::editor, &AppWindow::rename_input, &AppWindow::search_input, &AppWindow::find_input,
           &AppWindow::replace_input, &AppWindow::palette_input, &AppWindow::property_input,
           &AppWindow::vault_path_input, &AppWindow::tag_rename_input, &AppWindow::sidebar_filter_input,
           &AppWindow::quick_capture_input, &AppWindow::agent_command_input, &AppWindow::agent_prompt_input,
-          &AppWindow::api_key_input, &AppWindow::update_feed_input}) {
+          &AppWindow::api_key_input, &AppWindow::update_feed_input, &AppWindow::shortcut_filter_input,
+          &AppWindow::terminal_input, &AppWindow::marketplace_query_input}) {
         (w.*field).entity.update(cx.app(), [&](MarkdownEditor& e, ui::Context<MarkdownEditor>& ecx) {
             e.light_theme = w.light_mode;
             ecx.notify();
@@ -306,13 +315,6 @@ AppWindow AppWindow::create(vault::Vault opened, AppEnvironment env_in, ui::Cont
                                                          : fmt::format("{}/marketplace.json", kReleaseServer);
     w.agent_messages = {{"system", std::string(kAgentGreeting)}};
 
-    // The remaining inputs.
-    w.shortcut_filter_input = make_input(cx, "");
-    subscribe_input(cx, w.shortcut_filter_input, &handle_shortcut_filter_input_event);
-    w.terminal_input = make_input(cx, "");
-    subscribe_input(cx, w.terminal_input, &handle_terminal_input_event);
-    w.marketplace_query_input = make_input(cx, "");
-    subscribe_input(cx, w.marketplace_query_input, &handle_marketplace_query_input_event);
     return w;
 }
 

@@ -52,6 +52,9 @@ void handle_note_editor_event(AppWindow& w, const MarkdownEditorEvent& e, Window
         w.note_dirty = true;
         w.status_message = "未保存 *";
         cx.notify();
+    } else if (auto* moved = e.get<MarkdownEditorEvent::CursorMoved>()) {
+        w.ensure_editor_cursor_visible(moved->offset, cx);
+        // The split preview follows the caret once the preview is drawn.
     } else if (e.is<MarkdownEditorEvent::SaveRequested>()) {
         w.save_current_note(cx);
     } else if (e.is<MarkdownEditorEvent::TogglePreview>()) {

@@ -112,8 +112,12 @@ ui::Div render_editor_area(const AppWindow& w, const Colors& c) {
         area.child(region_box("graph-board").size_full().bg(c(0x11111b)).track_focus(w.graph_board.focus));
     } else {
         bool editing = w.view_kind == 0 && w.is_editing;
-        ui::Div view = region_box(editing ? "note-editor" : "document-view").size_full().overflow_hidden();
-        if (editing) view.child(w.editor.entity);
+        ui::Div view = region_box(editing ? "note-editor" : "document-view").size_full();
+        if (editing) {
+            view.flex_col().overflow_y_scroll().track_scroll(w.editor_scroll).child(w.editor.entity);
+        } else {
+            view.overflow_hidden();
+        }
         area.child(region_box("pane-group").size_full().flex_col().child(std::move(view)));
     }
     if (w.hover_preview) {
@@ -329,6 +333,9 @@ ui::AnyElement AppWindow::render(ui::Window& window, ui::Context<AppWindow>& cx)
                    self.terminal_height = sizes.terminal_height;
                    if (split) self.workspace.center_panes.adjust_split_ratio(split->split_id, split->ratio);
                    wcx.notify();
+               }))
+               .on_key_down(cx.listener([](AppWindow& self, const ui::KeyDownEvent& e, ui::Window& win, Cx& wcx) {
+                   if (self.handle_key_down(e, win, wcx)) wcx.stop_propagation();
                }))
                .on_mouse_up(ui::MouseButton::Left,
                             cx.listener([](AppWindow& self, const ui::MouseUpEvent&, ui::Window&, Cx& wcx) {

@@ -1,5 +1,7 @@
 // View modes, zoom, the dialogs the menu opens and quitting.
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "ombrix/core/path.hpp"
@@ -105,6 +107,33 @@ void AppWindow::quit(ui::Context<AppWindow>& cx) {
         persist_app_state();
     }
     cx.app().quit();
+}
+
+}  // namespace ombrix::app
+
+namespace ombrix::app {
+
+void AppWindow::ensure_editor_cursor_visible(size_t offset, ui::Context<AppWindow>& cx) {
+    float view_height = editor_scroll.bounds().size.height;
+    if (view_height <= 40) return;  // not laid out yet
+    float y = 0;
+    float line = 20;
+    editor.entity.update(cx.app(), [&](MarkdownEditor& e, ui::Context<MarkdownEditor>&) {
+        y = e.y_offset_for_byte_offset(offset);
+        line = std::max(e.line_height, 20.0f);
+    });
+    float top = std::max(editor_scroll.offset().y, 0.0f);
+    float margin = std::min(1.5f * line, view_height / 4);
+    float new_top;
+    if (y < top + margin) {
+        new_top = y - margin;
+    } else if (y + line > top + view_height - margin) {
+        new_top = y + line + margin - view_height;
+    } else {
+        return;
+    }
+    editor_scroll.set_offset({0, std::max(new_top, 0.0f)});
+    cx.notify();
 }
 
 }  // namespace ombrix::app

@@ -319,3 +319,28 @@ TEST_F(WindowBehaviourTest, SavedSizesAreClampedAndTabsRestored) {
     EXPECT_EQ(pane->items[1].title, "Alpha");
     EXPECT_EQ(pane->active_index, 1u);
 }
+
+TEST_F(WindowBehaviourTest, LightThemeReachesEveryInputButTheTreeFilterAndPassword) {
+    PersistedAppState state;
+    state.theme_mode = ThemeMode::Light;
+    ASSERT_TRUE(write_persisted_state(vault_dir, state));
+    open();
+    struct Case {
+        const char* name;
+        EditorInput AppWindow::*input;
+        bool light;
+    };
+    const Case cases[] = {
+        {"editor", &AppWindow::editor, true},
+        {"rename", &AppWindow::rename_input, true},
+        {"update feed", &AppWindow::update_feed_input, true},
+        {"shortcut filter", &AppWindow::shortcut_filter_input, true},
+        {"terminal", &AppWindow::terminal_input, true},
+        {"marketplace query", &AppWindow::marketplace_query_input, true},
+        {"tree filter", &AppWindow::tree_filter_input, false},
+        {"password", &AppWindow::password_input, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ((w().*c.input).entity.read(*app).light_theme, c.light) << c.name;
+    }
+}

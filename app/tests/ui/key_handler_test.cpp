@@ -1,0 +1,298 @@
+// Keys that reach the window root: Escape's order, the chords and the
+// presentation keys, typed through an offscreen window.
+
+#include <functional>
+
+#include "markdown_editor/key_map.hpp"
+#include "ui/editor_bridge.hpp"
+#include "window_fixture.hpp"
+
+using namespace ombrix;
+using namespace ombrix::app;
+using namespace ombrix::app::testing;
+
+namespace {
+
+class KeyHandlerTest : public WindowFixture {
+protected:
+    // Back to the note's preview with nothing open.
+    void reset() {
+        update([](AppWindow& w, ui::Context<AppWindow>& cx) {
+            w.view_kind = 0;
+            w.is_editing = false;
+            w.show_graph_view = false;
+            w.search_modal_open = w.palette_open = w.settings_open = w.template_modal_open = false;
+            w.marketplace_open = w.shortcuts_open = w.quick_capture_open = w.slides_open = false;
+            w.tab_context_menu.reset();
+            w.hover_preview.reset();
+            w.left_sidebar_open = w.right_sidebar_open = true;
+            w.search_file_names_only = false;
+            w.search_grouped = true;
+            w.update_editor(w.editor, cx.app(), [](MarkdownEditor& e, EditorContext& ecx) {
+                e.set_content("word", ecx);
+                e.selected_range = ByteRange{0, 0};
+                e.completion_active = false;
+            });
+        });
+    }
+
+public:
+    AppWindow& win() { return w(); }
+    ui::TestWindow& test_window() { return *tw; }
+    std::string search_text() { return w().editor_text(w().search_input, *app); }
+    std::string editor_text() { return w().editor_text(w().editor, *app); }
+};
+
+}  // namespace
+
+TEST_F(KeyHandlerTest, ChordTable) {
+    open();
+    using Setup = std::function<void(AppWindow&, ui::Context<AppWindow>&)>;
+    using Check = std::function<void(KeyHandlerTest&)>;
+    struct Case {
+        const char* name;
+        Setup setup;
+        const char* keys;
+        Check check;
+    };
+    auto none = [](AppWindow&, ui::Context<AppWindow>&) {};
+    auto editing_with_selection = [](AppWindow& w, ui::Context<AppWindow>& cx) {
+        w.is_editing = true;
+        w.update_editor(w.editor, cx.app(), [](MarkdownEditor& e, EditorContext&) { e.selected_range = ByteRange{0, 4}; });
+    };
+    const Case cases[] = {
+        {"ctrl-p opens the file finder", none, "ctrl-p",
+         [](KeyHandlerTest& t) {
+             EXPECT_TRUE(t.win().search_modal_open);
+             EXPECT_TRUE(t.win().search_file_names_only);
+             EXPECT_FALSE(t.win().search_grouped);
+         }},
+        {"ctrl-o too", none, "ctrl-o", [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().search_file_names_only); }},
+        {"ctrl-shift-p opens the palette", none, "ctrl-shift-p",
+         [](KeyHandlerTest& t) {
+             EXPECT_TRUE(t.win().palette_open);
+             EXPECT_FALSE(t.win().search_modal_open);
+         }},
+        {"f1 opens the palette", none, "f1", [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().palette_open); }},
+        {"ctrl-shift-f searches the text, grouped",
+         [](AppWindow& w, ui::Context<AppWindow>&) {
+             w.search_file_names_only = true;
+             w.search_grouped = false;
+         },
+         "ctrl-shift-f",
+         [](KeyHandlerTest& t) {
+             EXPECT_TRUE(t.win().search_modal_open);
+             EXPECT_FALSE(t.win().search_file_names_only);
+             EXPECT_TRUE(t.win().search_grouped);
+         }},
+        {"ctrl-g goes to a line", none, "ctrl-g", [](KeyHandlerTest& t) { EXPECT_EQ(t.search_text(), ":"); }},
+        {"ctrl-shift-o goes to a heading", none, "ctrl-shift-o",
+         [](KeyHandlerTest& t) { EXPECT_EQ(t.search_text(), "@"); }},
+        {"ctrl-b in the preview flips the left sidebar", none, "ctrl-b",
+         [](KeyHandlerTest& t) {
+             EXPECT_FALSE(t.win().left_sidebar_open);
+             EXPECT_TRUE(t.win().right_sidebar_open);
+         }},
+        {"ctrl-alt-b flips the right sidebar", none, "ctrl-alt-b",
+         [](KeyHandlerTest& t) {
+             EXPECT_TRUE(t.win().left_sidebar_open);
+             EXPECT_FALSE(t.win().right_sidebar_open);
+         }},
+        {"ctrl-\\ flips the left sidebar", none, "ctrl-\\", [](KeyHandlerTest& t) { EXPECT_FALSE(t.win().left_sidebar_open); }},
+        {"ctrl-shift-\\ flips the right sidebar", none, "ctrl-shift-\\",
+         [](KeyHandlerTest& t) {
+             EXPECT_TRUE(t.win().left_sidebar_open);
+             EXPECT_FALSE(t.win().right_sidebar_open);
+         }},
+        {"ctrl-, opens the settings", none, "ctrl-,", [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().settings_open); }},
+        {"ctrl-, again closes them", [](AppWindow& w, ui::Context<AppWindow>&) { w.settings_open = true; }, "ctrl-,",
+         [](KeyHandlerTest& t) { EXPECT_FALSE(t.win().settings_open); }},
+        {"ctrl-t opens templates and closes the search",
+         [](AppWindow& w, ui::Context<AppWindow>&) { w.search_modal_open = true; }, "ctrl-t",
+         [](KeyHandlerTest& t) {
+             EXPECT_TRUE(t.win().template_modal_open);
+             EXPECT_FALSE(t.win().search_modal_open);
+         }},
+        {"ctrl-shift-x flips the marketplace", none, "ctrl-shift-x",
+         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().marketplace_open); }},
+        {"ctrl-shift-/ opens the shortcut sheet", none, "ctrl-shift-/",
+         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().shortcuts_open); }},
+        {"ctrl-shift-i opens quick capture", none, "ctrl-shift-i",
+         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().quick_capture_open); }},
+        {"ctrl-e switches to the source view", none, "ctrl-e",
+         [](KeyHandlerTest& t) {
+             EXPECT_TRUE(t.win().is_editing);
+             EXPECT_EQ(t.win().focused_slot(t.test_window().window()), FocusSlot::MainEditor);
+         }},
+        {"ctrl-k without a selection opens the palette", none, "ctrl-k",
+         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().palette_open); }},
+        {"ctrl-k on a canvas opens the palette",
+         [](AppWindow& w, ui::Context<AppWindow>&) {
+             w.view_kind = 1;
+             w.is_editing = true;
+         },
+         "ctrl-k", [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().palette_open); }},
+        {"ctrl-k with a selection makes a link", editing_with_selection, "ctrl-k",
+         [](KeyHandlerTest& t) {
+             EXPECT_EQ(t.editor_text(), "[word](https://)");
+             EXPECT_FALSE(t.win().palette_open);
+         }},
+        {"ctrl-b with a selection bolds it", editing_with_selection, "ctrl-b",
+         [](KeyHandlerTest& t) {
+             EXPECT_EQ(t.editor_text(), "**word**");
+             EXPECT_TRUE(t.win().left_sidebar_open);
+         }},
+        {"ctrl-b while editing without a selection flips the sidebar",
+         [](AppWindow& w, ui::Context<AppWindow>&) { w.is_editing = true; }, "ctrl-b",
+         [](KeyHandlerTest& t) {
+             EXPECT_EQ(t.editor_text(), "word");
+             EXPECT_FALSE(t.win().left_sidebar_open);
+         }},
+        {"ctrl-i without a selection inserts the italic placeholder",
+         [](AppWindow& w, ui::Context<AppWindow>&) { w.is_editing = true; }, "ctrl-i",
+         [](KeyHandlerTest& t) { EXPECT_EQ(t.editor_text(), "*斜体文本*word"); }},
+        {"ctrl-a in the preview selects every block", none, "ctrl-a",
+         [](KeyHandlerTest& t) {
+             EXPECT_EQ(t.win().preview_selection_start, 0u);
+             EXPECT_EQ(t.win().preview_selection_end, t.win().document.blocks.size() - 1);
+         }},
+        {"ctrl-= zooms in", none, "ctrl-=", [](KeyHandlerTest& t) { EXPECT_EQ(t.win().preview_font_size, 16); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        update(c.setup);
+        tw->type_keys(c.keys);
+        tw->draw();
+        c.check(*this);
+        update([](AppWindow& w, ui::Context<AppWindow>& cx) { w.adjust_font_size(true, 0, cx); });
+    }
+}
+
+TEST_F(KeyHandlerTest, EscapeClosesMenusFirstThenOneDialogAtATime) {
+    open();
+    reset();
+    update([](AppWindow& w, ui::Context<AppWindow>&) {
+        w.search_modal_open = true;
+        w.settings_open = true;
+        w.tab_context_menu = TabContextMenuState{};
+        w.hover_preview = HoverPreviewState{};
+    });
+    // The tab menu and the hover card go together; no dialog closes.
+    tw->type_keys("escape");
+    EXPECT_FALSE(w().tab_context_menu);
+    EXPECT_FALSE(w().hover_preview);
+    EXPECT_TRUE(w().search_modal_open);
+    EXPECT_TRUE(w().settings_open);
+    // Then the search dialog, then the settings dialog.
+    tw->type_keys("escape");
+    EXPECT_FALSE(w().search_modal_open);
+    EXPECT_TRUE(w().settings_open);
+    tw->type_keys("escape");
+    EXPECT_FALSE(w().settings_open);
+}
+
+TEST_F(KeyHandlerTest, EscapeWithTheCompletionPopupOnlyHidesIt) {
+    open();
+    reset();
+    update([](AppWindow& w, ui::Context<AppWindow>& cx) {
+        w.settings_open = true;
+        w.completion_selected = 2;
+        w.update_editor(w.editor, cx.app(), [](MarkdownEditor& e, EditorContext&) { e.completion_active = true; });
+    });
+    tw->type_keys("escape");
+    EXPECT_FALSE(w().editor.entity.read(*app).completion_active);
+    EXPECT_EQ(w().completion_selected, 0u);
+    EXPECT_TRUE(w().settings_open);
+}
+
+TEST_F(KeyHandlerTest, PresentationKeysPageSlidesButModifiedArrowsDoNot) {
+    open();
+    reset();
+    update([](AppWindow& w, ui::Context<AppWindow>&) {
+        w.raw_text = "one\n\n---\n\ntwo\n\n---\n\nthree\n";
+        w.slides_open = true;
+        w.slide_index = 0;
+    });
+    struct Case {
+        const char* keys;
+        size_t slide;
+        bool fullscreen;
+    };
+    const Case cases[] = {
+        {"right", 1, true},       {"space", 2, true},  {"pagedown", 2, true}, {"up", 1, true},
+        {"ctrl-alt-left", 1, true}, {"f", 1, false},  {"shift-f", 1, true},   {"left left", 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        tw->type_keys(c.keys);
+        EXPECT_EQ(w().slide_index, c.slide);
+        EXPECT_EQ(w().slides_fullscreen, c.fullscreen);
+    }
+}
+
+TEST_F(KeyHandlerTest, OnlyKeysItActsOnAreTaken) {
+    open();
+    struct Case {
+        const char* key;
+        bool editing;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"enter", false, false},      // no folder delete pending, no tree row
+        {"ctrl-shift-c", false, false},
+        {"ctrl-a", true, false},      // select all in the source view is the editor's
+        {"ctrl-c", true, false},
+        {"ctrl-i", false, false},     // italics only in the source view
+        {"q", false, false},
+        {"ctrl-a", false, true},
+        {"escape", false, true},
+        {"ctrl-j", false, true},      // taken even before the terminal exists
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        reset();
+        update([&](AppWindow& win, ui::Context<AppWindow>&) { win.is_editing = c.editing; });
+        auto keystroke = ui::Keystroke::parse(c.key);
+        ASSERT_TRUE(keystroke);
+        bool taken = false;
+        entity.update(*app, [&](AppWindow& win, ui::Context<AppWindow>& cx) {
+            taken = win.handle_key_down(ui::KeyDownEvent{*keystroke, false}, tw->window(), cx);
+        });
+        EXPECT_EQ(taken, c.taken);
+        EXPECT_FALSE(w().search_modal_open || w().palette_open || w().settings_open);
+    }
+}
+
+TEST_F(KeyHandlerTest, MovingTheCaretPastTheViewScrollsTheSourceView) {
+    open();
+    ASSERT_TRUE(bind_editor_keys(*app));
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i) + "\n";
+    update([&](AppWindow& win, ui::Context<AppWindow>& cx) {
+        win.is_editing = true;
+        win.update_editor(win.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
+            e.set_content(text, ecx);
+            e.selected_range = ByteRange{0, 0};
+        });
+    });
+    tw->draw();
+    ASSERT_EQ(w().focused_slot(tw->window()), FocusSlot::MainEditor);
+    EXPECT_EQ(w().editor_scroll.offset().y, 0);
+    // Walk the caret down past the bottom edge: the view follows it.
+    for (int i = 0; i < 60; ++i) tw->type_keys("down");
+    tw->draw();
+    float y = w().editor.entity.update(*app, [](MarkdownEditor& e, ui::Context<MarkdownEditor>&) {
+        return e.y_offset_for_byte_offset(e.cursor());
+    });
+    float top = w().editor_scroll.offset().y;
+    float height = w().editor_scroll.bounds().size.height;
+    EXPECT_GT(top, 0) << "content " << w().editor_scroll.content_size().height << " cursor "
+                      << w().editor.entity.read(*app).cursor() << " view " << height;
+    EXPECT_GE(y, top);
+    EXPECT_LE(y, top + height);
+    // Back to the first line: the view returns to the very top.
+    tw->type_keys("ctrl-home");
+    for (int i = 0; i < 60; ++i) tw->type_keys("up");
+    EXPECT_EQ(w().editor_scroll.offset().y, 0);
+}
