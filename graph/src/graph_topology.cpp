@@ -10,6 +10,8 @@ void GraphTopology::clear() {
     graph_.clear();
     notes_.clear();
     id_by_name_.clear();
+    name_text_.clear();
+    name_ends_.clear();
     next_id_ = 0;
 }
 
@@ -20,19 +22,21 @@ uint64_t name_key(std::string_view name) { return std::hash<std::string_view>{}(
 }  // namespace
 
 NodeId GraphTopology::get_or_create_node_id(std::string_view name) {
-    auto same = [&](uint32_t id) { return notes_[id].name == name; };
+    auto same = [&](uint32_t id) { return packed_name(id) == name; };
     auto [id, inserted] = id_by_name_.find_or_insert(name_key(name), same, next_id_);
     if (!inserted) return id;
     ++next_id_;
     NoteNode node;
     node.name = std::string(name);
+    name_text_.append(name);
+    name_ends_.push_back(name_text_.size());
     notes_.push_back(std::move(node));
     graph_.add_node();
     return id;
 }
 
 std::optional<NodeId> GraphTopology::id_of(std::string_view name) const {
-    return id_by_name_.find(name_key(name), [&](uint32_t id) { return notes_[id].name == name; });
+    return id_by_name_.find(name_key(name), [&](uint32_t id) { return packed_name(id) == name; });
 }
 
 const NoteNode* GraphTopology::find(std::string_view name) const {
@@ -47,33 +51,73 @@ const NoteEdge* GraphTopology::edge(std::string_view source, std::string_view ta
     return graph_.edge_weight(*s, *t);
 }
 
-void GraphTopology::register_disk_note_with_type(std::string_view name, const fs::path& path,
-                                                 std::vector<std::string> tags,
-                                                 std::string_view kind) {
+void GraphTopology::reserve(size_t nodes) {
+    notes_.reserve(nodes);
+    name_ends_.reserve(nodes);
+    id_by_name_.reserve(nodes);
+    graph_.reserve(nodes, 0);
+}
+
+NodeId GraphTopology::register_disk_note(std::string_view name, const fs::path& path,
+                                         std::vector<std::string> tags, std::string_view kind) {
     NodeId id = get_or_create_node_id(name);
     NoteNode& node = notes_[id];
     node.path = path;
     node.on_disk = true;
     node.tags = std::move(tags);
     node.kind = std::string(kind);
+    return id;
 }
 
-void GraphTopology::update_note_links(std::string_view name, const std::vector<WikiLink>& links) {
-    // `name` may view a node's own name, which moves when a new node is added.
-    const std::string own(name);
-    NodeId source = get_or_create_node_id(own);
+void GraphTopology::register_disk_note_with_type(std::string_view name, const fs::path& path,
+                                                 std::vector<std::string> tags,
+                                                 std::string_view kind) {
+    register_disk_note(name, path, std::move(tags), kind);
+}
+
+// A link of a node to itself resolves to the node's own id and is dropped;
+// looking the name up first creates nothing, since the node exists.
+void GraphTopology::add_link(NodeId source, std::string_view target,
+                             const std::optional<std::string_view>& alias, bool embed) {
+    NodeId target_id = get_or_create_node_id(target);
+    if (target_id == source) return;
+    NoteEdge weight;
+    if (alias) weight.alias.emplace(*alias);
+    weight.embed = embed;
+    graph_.add_edge(source, target_id, std::move(weight));
+}
+
+template <typename Links>
+void GraphTopology::replace_links(NodeId source, const Links& links) {
     graph_.remove_outgoing(source);
-    for (const WikiLink& link : links) {
-        if (link.target == own) continue;
-        NodeId target = get_or_create_node_id(link.target);
-        graph_.add_edge(source, target, NoteEdge{link.alias, link.embed});
+    for (const auto& link : links) {
+        std::optional<std::string_view> alias;
+        if (link.alias) alias = *link.alias;
+        add_link(source, link.target, alias, link.embed);
     }
+}
+
+void GraphTopology::replace_links_from_text(NodeId source, std::string_view text) {
+    graph_.remove_outgoing(source);
+    WikiLinkScanner scanner(text);
+    while (auto link = scanner.next()) add_link(source, link->target, link->alias, link->embed);
+}
+
+// `name` is read only before any node is added, so it may view a node's own
+// name (which moves when the node list grows).
+void GraphTopology::update_note_links(std::string_view name, const std::vector<WikiLink>& links) {
+    replace_links(get_or_create_node_id(name), links);
+}
+
+void GraphTopology::update_note_links(std::string_view name,
+                                      const std::vector<WikiLinkRef>& links) {
+    replace_links(get_or_create_node_id(name), links);
 }
 
 void GraphTopology::update_markdown_note(std::string_view name, const fs::path& path,
                                          std::vector<std::string> tags, std::string_view text) {
-    register_disk_note_with_type(name, path, std::move(tags), "markdown");
-    update_note_links(name, WikiLink::extract_all(text));
+    NodeId source = register_disk_note(name, path, std::move(tags), "markdown");
+    replace_links_from_text(source, text);
 }
 
 namespace {

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,41 +98,92 @@ std::vector<WikiLink> canvas_links(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+// A link of a note found by the first pass over the note bodies: its target
+// resolved, its alias still a view into the body.
+struct PendingLink {
+    const char* alias_data;
+    size_t alias_size;
+    NodeId target;
+    bool has_alias;
+    bool embed;
+};
+
+}  // namespace
+
 void GraphTopology::index_vault(vault::Vault& vault) {
     clear();
 
     std::vector<GraphFile> files;
     collect(vault.tree(), true, files);
+    reserve(files.size());
 
     struct ReadNote {
-        size_t file;
+        NodeId id;
         vault::CachedNoteEntry entry;
+        size_t first_link = 0;
+        size_t end_link = 0;
     };
     std::vector<ReadNote> notes;
     notes.reserve(files.size());
-    for (size_t i = 0; i < files.size(); ++i) {
-        const GraphFile& file = files[i];
+    for (const GraphFile& file : files) {
         switch (file.node->node_type) {
             case NodeType::Markdown: {
                 auto entry = vault.read_cached_note(file.node->path);
                 std::vector<std::string> tags;
                 if (entry) tags = entry->frontmatter().tags;
-                register_disk_note_with_type(file.name, file.node->path, std::move(tags),
-                                             "markdown");
-                if (entry) notes.push_back(ReadNote{i, std::move(*entry)});
+                NodeId id =
+                    register_disk_note(file.name, file.node->path, std::move(tags), "markdown");
+                if (entry) notes.push_back(ReadNote{id, std::move(*entry)});
                 break;
             }
             case NodeType::Canvas:
-                register_disk_note_with_type(file.name, file.node->path, {}, "canvas");
+                register_disk_note(file.name, file.node->path, {}, "canvas");
                 break;
             default:
-                register_disk_note_with_type(file.name, file.node->path, {}, "drawing");
+                register_disk_note(file.name, file.node->path, {}, "drawing");
                 break;
         }
     }
 
+    // First pass: resolve every link's target, creating ghost nodes in the
+    // order the links are met, and count each node's incoming links so the
+    // second pass can size the graph once.
+    std::vector<PendingLink> links;
+    std::vector<uint32_t> incoming;
+    for (ReadNote& note : notes) {
+        note.first_link = links.size();
+        WikiLinkScanner scanner(note.entry.body());
+        while (auto link = scanner.next()) {
+            NodeId target = get_or_create_node_id(link->target);
+            if (target == note.id) continue;
+            if (target >= incoming.size()) incoming.resize(static_cast<size_t>(target) + 1);
+            ++incoming[target];
+            PendingLink pending{nullptr, 0, target, link->alias.has_value(), link->embed};
+            if (link->alias) {
+                pending.alias_data = link->alias->data();
+                pending.alias_size = link->alias->size();
+            }
+            links.push_back(pending);
+        }
+        note.end_link = links.size();
+    }
+
+    // Second pass: the edges, in the same order as applying each note's
+    // links in turn.
+    graph_.reserve(notes_.size(), links.size());
+    for (NodeId id = 0; id < incoming.size(); ++id) graph_.reserve_adjacency(id, 0, incoming[id]);
     for (const ReadNote& note : notes) {
-        update_note_links(files[note.file].name, WikiLink::extract_all(note.entry.body()));
+        graph_.remove_outgoing(note.id);
+        graph_.reserve_adjacency(note.id, note.end_link - note.first_link, 0);
+        for (size_t i = note.first_link; i < note.end_link; ++i) {
+            const PendingLink& link = links[i];
+            NoteEdge weight;
+            if (link.has_alias) weight.alias.emplace(link.alias_data, link.alias_size);
+            weight.embed = link.embed;
+            graph_.add_edge(note.id, link.target, std::move(weight));
+        }
     }
 
     for (const GraphFile& file : files) {

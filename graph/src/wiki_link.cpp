@@ -8,34 +8,56 @@ namespace ombrix::graph {
 
 namespace {
 
-// Parses the text between the brackets; nothing when the target is empty.
-std::optional<WikiLink> parse_link_text(std::string_view inner) {
-    WikiLink link;
+bool is_ascii_space(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
+
+// Trims Unicode white space from both ends. Most parts start and end with a
+// plain ASCII character, which needs no decoding.
+std::string_view trim_part(std::string_view part) {
+    if (part.empty()) return part;
+    const auto first = static_cast<unsigned char>(part.front());
+    const auto last = static_cast<unsigned char>(part.back());
+    if (first < 0x80 && last < 0x80 && !is_ascii_space(first) && !is_ascii_space(last)) {
+        return part;
+    }
+    return core::trim(part);
+}
+
+// Splits the text between the brackets; nothing when the target is empty.
+std::optional<WikiLinkRef> parse_link_text(std::string_view inner) {
+    WikiLinkRef link;
     std::string_view left = inner;
     if (size_t bar = inner.find('|'); bar != std::string_view::npos) {
         left = inner.substr(0, bar);
-        link.alias = std::string(core::trim(inner.substr(bar + 1)));
+        link.alias = trim_part(inner.substr(bar + 1));
     }
-    left = core::trim(left);
+    left = trim_part(left);
     std::string_view target = left;
     if (size_t hash = left.find('#'); hash != std::string_view::npos) {
-        target = core::trim(left.substr(0, hash));
-        link.heading = std::string(core::trim(left.substr(hash + 1)));
+        target = trim_part(left.substr(0, hash));
+        link.heading = trim_part(left.substr(hash + 1));
     }
     if (target.empty()) return std::nullopt;
-    link.target = std::string(target);
+    link.target = target;
     return link;
+}
+
+std::optional<std::string> owned(const std::optional<std::string_view>& part) {
+    if (!part) return std::nullopt;
+    return std::string(*part);
 }
 
 }  // namespace
 
-std::vector<WikiLink> WikiLink::extract_all(std::string_view text) {
-    std::vector<WikiLink> links;
-    const char* const data = text.data();
-    const size_t size = text.size();
-    size_t p = 0;
+WikiLink WikiLinkRef::to_owned() const {
+    return WikiLink{std::string(target), std::string(raw), owned(heading), owned(alias), embed};
+}
+
+std::optional<WikiLinkRef> WikiLinkScanner::next() {
+    const char* const data = text_.data();
+    const size_t size = text_.size();
+    size_t p = pos_;
     while (p < size) {
-        // Jump to the next '!' or '[' candidate; every opening starts with one.
+        // Jump to the next '[' candidate; every opening holds one.
         const void* hit = std::memchr(data + p, '[', size - p);
         if (hit == nullptr) break;
         size_t bracket = static_cast<size_t>(static_cast<const char*>(hit) - data);
@@ -45,28 +67,39 @@ std::vector<WikiLink> WikiLink::extract_all(std::string_view text) {
 
         bool embed = false;
         size_t start = 0;
-        if (text.compare(p, 3, "![[") == 0) {
+        if (text_.compare(p, 3, "![[") == 0) {
             embed = true;
             start = p + 3;
-        } else if (text.compare(p, 2, "[[") == 0) {
+        } else if (text_.compare(p, 2, "[[") == 0) {
             start = p + 2;
         } else {
             p = bracket + 1;
             continue;
         }
-        size_t close = text.find("]]", start);
+        size_t close = text_.find("]]", start);
         if (close == std::string_view::npos) {
             // Nothing closes after this opening, so no later opening can
             // close either.
             break;
         }
-        if (auto link = parse_link_text(text.substr(start, close - start))) {
-            link->raw = std::string(text.substr(p, close + 2 - p));
-            link->embed = embed;
-            links.push_back(std::move(*link));
-        }
+        auto link = parse_link_text(text_.substr(start, close - start));
+        const size_t link_start = p;
         p = close + 2;
+        if (link) {
+            link->raw = text_.substr(link_start, p - link_start);
+            link->embed = embed;
+            pos_ = p;
+            return link;
+        }
     }
+    pos_ = size;
+    return std::nullopt;
+}
+
+std::vector<WikiLink> WikiLink::extract_all(std::string_view text) {
+    std::vector<WikiLink> links;
+    WikiLinkScanner scanner(text);
+    while (auto link = scanner.next()) links.push_back(link->to_owned());
     return links;
 }
 

@@ -37,6 +37,20 @@ public:
         return static_cast<NodeId>(outgoing_.size() - 1);
     }
 
+    // Room for `nodes` vertices and `edges` edges without regrowing.
+    void reserve(size_t nodes, size_t edges) {
+        outgoing_.reserve(nodes);
+        incoming_.reserve(nodes);
+        slots_.reserve(edges);
+        index_.reserve(edges);
+    }
+
+    // Room for that many more entries in the adjacency lists of one node.
+    void reserve_adjacency(NodeId node, size_t outgoing, size_t incoming) {
+        outgoing_[node].reserve(outgoing_[node].size() + outgoing);
+        incoming_[node].reserve(incoming_[node].size() + incoming);
+    }
+
     void clear() {
         outgoing_.clear();
         incoming_.clear();

@@ -23,6 +23,14 @@ public:
         used_ = 0;
     }
 
+    // Makes room for `count` entries, so inserting up to that many never
+    // rebuilds the table.
+    void reserve(size_t count) {
+        size_t capacity = slots_.empty() ? 16 : slots_.size();
+        while ((count + 1) * 2 > capacity) capacity *= 2;
+        if (capacity != slots_.size()) rebuild(capacity);
+    }
+
     template <typename Same>
     std::optional<uint32_t> find(uint64_t key, Same&& same) const {
         if (slots_.empty()) return std::nullopt;
@@ -114,6 +122,10 @@ private:
     void grow() {
         size_t capacity = slots_.empty() ? 16 : slots_.size();
         if ((size_ + 1) * 4 > capacity) capacity *= 2;
+        rebuild(capacity);
+    }
+
+    void rebuild(size_t capacity) {
         std::vector<Slot> old = std::move(slots_);
         slots_.assign(capacity, Slot{});
         used_ = size_;

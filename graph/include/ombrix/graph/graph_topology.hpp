@@ -68,6 +68,8 @@ public:
     // target (links to the node itself are dropped; for a repeated target the
     // last link's alias and embed flag stay).
     void update_note_links(std::string_view name, const std::vector<WikiLink>& links);
+    // The same for links viewed in a text.
+    void update_note_links(std::string_view name, const std::vector<WikiLinkRef>& links);
 
     NodeId get_or_create_node_id(std::string_view name);
 
@@ -99,10 +101,30 @@ public:
     void clear();
 
 private:
+    // register_disk_note_with_type, returning the node's id.
+    NodeId register_disk_note(std::string_view name, const fs::path& path,
+                              std::vector<std::string> tags, std::string_view kind);
+    // Replaces the outgoing edges of `source` by one edge per link of
+    // `text`, in text order.
+    void replace_links_from_text(NodeId source, std::string_view text);
+    template <typename Links>
+    void replace_links(NodeId source, const Links& links);
+    void add_link(NodeId source, std::string_view target,
+                  const std::optional<std::string_view>& alias, bool embed);
+    void reserve(size_t nodes);
+
     DirectedGraph<NoteEdge> graph_;
     // Indexed by node id; notes_[id].name is the id's name.
     std::vector<NoteNode> notes_;
     FlatIdTable id_by_name_;  // hash of the name -> node id
+    // Every node's name again, packed end to end in id order, so that
+    // checking a hash hit reads a small dense array instead of a node.
+    std::string name_text_;
+    std::vector<size_t> name_ends_;
+    std::string_view packed_name(NodeId id) const {
+        const size_t start = id == 0 ? 0 : name_ends_[id - 1];
+        return std::string_view(name_text_).substr(start, name_ends_[id] - start);
+    }
     NodeId next_id_ = 0;
 };
 
