@@ -250,6 +250,9 @@ public:
     ui::ScrollHandle tree_scroll;
     ui::ScrollHandle palette_scroll;
     ui::ScrollHandle search_scroll;
+    // A shown input or view that held focus when the pointer went down on
+    // the window's bare background; it keeps focus over the root.
+    std::optional<ui::FocusHandle> focus_kept_on_click;
 
     // ---- sidebars, view and appearance ----
     bool left_sidebar_open = true;

@@ -248,6 +248,11 @@ ui::Div render_toasts(const AppWindow& w, const Colors& c, Cx& cx) {
 }  // namespace
 
 ui::AnyElement AppWindow::render(ui::Window& window, ui::Context<AppWindow>& cx) {
+    if (focus_kept_on_click) {
+        // A click on the background focused the root; focus stays where it was.
+        if (window.focused() == focus_handle.id()) window.focus(*focus_kept_on_click);
+        focus_kept_on_click.reset();
+    }
     sync_window_focus(window);
     refresh_right_sidebar_data_if_needed();
     Colors c{palette()};
@@ -310,7 +315,11 @@ ui::AnyElement AppWindow::render(ui::Window& window, ui::Context<AppWindow>& cx)
     // Pointer handling of the whole window: click-away, drags.
     root
                .on_mouse_down(ui::MouseButton::Left,
-                              cx.listener([](AppWindow& self, const ui::MouseDownEvent&, ui::Window&, Cx& wcx) {
+                              cx.listener([](AppWindow& self, const ui::MouseDownEvent&, ui::Window& win, Cx& wcx) {
+                                  self.focus_kept_on_click.reset();
+                                  if (auto slot = self.focused_slot(win); slot && self.has_mounted_child_focus(win)) {
+                                      self.focus_kept_on_click = self.handle_for(*slot);
+                                  }
                                   if (!self.tree_context_menu && !self.editor_context_menu &&
                                       !self.preview_context_menu && !self.tab_context_menu) {
                                       return;
@@ -340,6 +349,7 @@ ui::AnyElement AppWindow::render(ui::Window& window, ui::Context<AppWindow>& cx)
                .on_mouse_up(ui::MouseButton::Left,
                             cx.listener([](AppWindow& self, const ui::MouseUpEvent&, ui::Window&, Cx& wcx) {
                                 self.preview_dragging = false;
+                                self.focus_kept_on_click.reset();
                                 if (!self.panel_resize_drag.active()) return;
                                 self.panel_resize_drag = PanelDrag{};
                                 self.persist_app_state();

@@ -344,3 +344,31 @@ TEST_F(WindowBehaviourTest, LightThemeReachesEveryInputButTheTreeFilterAndPasswo
         EXPECT_EQ((w().*c.input).entity.read(*app).light_theme, c.light) << c.name;
     }
 }
+
+TEST_F(WindowBehaviourTest, ClickOnTheBackgroundLeavesFocusOnAShownInput) {
+    open();
+    struct Case {
+        const char* name;
+        bool terminal_open;
+        bool editing;
+        FocusSlot focus_before;
+        FocusSlot focus_after;
+    };
+    const Case cases[] = {
+        {"shown terminal input keeps focus", true, false, FocusSlot::TerminalInput, FocusSlot::TerminalInput},
+        {"hidden terminal input loses it to the root", false, false, FocusSlot::TerminalInput, FocusSlot::Root},
+        {"editor keeps focus while editing", false, true, FocusSlot::MainEditor, FocusSlot::MainEditor},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        update([&](AppWindow& win, auto&) {
+            win.terminal_open = c.terminal_open;
+            win.is_editing = c.editing;
+        });
+        w().handle_for(c.focus_before).focus(tw->window());
+        tw->draw();
+        tw->click("global-header");
+        tw->draw();
+        EXPECT_EQ(w().focused_slot(tw->window()), c.focus_after);
+    }
+}
