@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -73,6 +74,23 @@ void BM_IndexVaultWarmCache(benchmark::State& state) {
     state.counters["edges"] = static_cast<double>(f.graph.edge_count());
 }
 BENCHMARK(BM_IndexVaultWarmCache)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The index as the window builds it at start-up: a new, empty graph over a
+// warm note cache (the graph's destruction is not timed).
+void BM_IndexVaultFreshGraph(benchmark::State& state) {
+    Fixture& f = fixture();
+    size_t edges = 0;
+    for (auto _ : state) {
+        auto graph = std::make_unique<GraphTopology>();
+        graph->index_vault(f.vault);
+        edges = graph->edge_count();
+        state.PauseTiming();
+        graph.reset();
+        state.ResumeTiming();
+    }
+    state.counters["edges"] = static_cast<double>(edges);
+}
+BENCHMARK(BM_IndexVaultFreshGraph)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // One saved note: its links extracted again and its outgoing edges replaced.
 void BM_UpdateOneNote(benchmark::State& state) {

@@ -15,15 +15,13 @@ void GraphTopology::clear() {
     next_id_ = 0;
 }
 
-namespace {
-
-uint64_t name_key(std::string_view name) { return std::hash<std::string_view>{}(name); }
-
-}  // namespace
-
 NodeId GraphTopology::get_or_create_node_id(std::string_view name) {
+    return get_or_create_node_id(name, name_key(name));
+}
+
+NodeId GraphTopology::get_or_create_node_id(std::string_view name, uint64_t key) {
     auto same = [&](uint32_t id) { return packed_name(id) == name; };
-    auto [id, inserted] = id_by_name_.find_or_insert(name_key(name), same, next_id_);
+    auto [id, inserted] = id_by_name_.find_or_insert(key, same, next_id_);
     if (!inserted) return id;
     ++next_id_;
     NoteNode node;

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,28 +23,58 @@ struct GraphFile {
     const FileTreeNode* node;
 };
 
+bool ascii_iequals(std::string_view text, std::string_view lower_word) {
+    if (text.size() != lower_word.size()) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != lower_word[i]) return false;
+    }
+    return true;
+}
+
 // Folder and file names whose whole subtree stays out of the graph; compared
-// after lower-casing ASCII letters.
+// after lower-casing ASCII letters. Names that are not UTF-8 never match.
 bool is_sensitive_component(std::string_view component) {
-    std::string lower = core::ascii_lower(component);
-    return lower == ".ssh" || lower == ".env" || lower == "private" || lower == ".secrets" ||
-           lower == ".sensitive" || lower.starts_with(".sensitive_");
+    if (ascii_iequals(component, ".ssh") || ascii_iequals(component, ".env") ||
+        ascii_iequals(component, "private") || ascii_iequals(component, ".secrets") ||
+        ascii_iequals(component, ".sensitive")) {
+        return true;
+    }
+    constexpr std::string_view prefix = ".sensitive_";
+    return component.size() > prefix.size() &&
+           ascii_iequals(component.substr(0, prefix.size()), prefix) &&
+           core::is_valid_utf8(component);
 }
 
 bool has_sensitive_component(const fs::path& path) {
     for (const fs::path& part : path) {
         const std::string& text = part.native();
         if (text.empty() || text == "/" || text == "." || text == "..") continue;
-        if (!core::is_valid_utf8(text)) continue;
         if (is_sensitive_component(text)) return true;
     }
     return false;
 }
 
+// The text after the last '/', when that is a plain name (not empty, "." or
+// ".."): then it is the path's file name as both fs::path and core see it.
+std::optional<std::string_view> plain_last_name(const fs::path& path) {
+    std::string_view text = path.native();
+    size_t slash = text.rfind('/');
+    std::string_view name = slash == std::string_view::npos ? text : text.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") return std::nullopt;
+    return name;
+}
+
 // The file stem, or the tree's name for the file when the stem is missing or
 // not UTF-8.
 std::string node_name_of(const FileTreeNode& node) {
-    if (auto stem = core::file_stem(node.path); stem && core::is_valid_utf8(*stem)) {
+    if (auto name = plain_last_name(node.path)) {
+        size_t dot = name->rfind('.');
+        std::string_view stem =
+            dot == std::string_view::npos || dot == 0 ? *name : name->substr(0, dot);
+        if (core::is_valid_utf8(stem)) return std::string(stem);
+    } else if (auto stem = core::file_stem(node.path); stem && core::is_valid_utf8(*stem)) {
         return std::move(*stem);
     }
     if (!node.name.empty()) return node.name;
@@ -56,8 +87,14 @@ std::string node_name_of(const FileTreeNode& node) {
 void collect(const FileTreeNode& node, bool is_root, std::vector<GraphFile>& out) {
     if (!is_root) {
         const fs::path& rel = node.rel_path.empty() ? node.path : node.rel_path;
-        bool sensitive = node.rel_path.empty() ? has_sensitive_component(rel)
-                                               : has_sensitive_component(rel.filename());
+        bool sensitive = false;
+        if (node.rel_path.empty()) {
+            sensitive = has_sensitive_component(rel);
+        } else if (auto name = plain_last_name(rel)) {
+            sensitive = is_sensitive_component(*name);
+        } else {
+            sensitive = has_sensitive_component(rel.filename());
+        }
         if (sensitive) return;
     }
     switch (node.node_type) {
@@ -151,19 +188,28 @@ void GraphTopology::index_vault(vault::Vault& vault) {
     // order the links are met, and count each node's incoming links so the
     // second pass can size the graph once.
     std::vector<PendingLink> links;
-    std::vector<uint32_t> incoming;
+    std::vector<uint32_t> incoming(notes_.size());
+    // One note's links, with their keys: the id table slots of a note's
+    // targets are requested together, so their loads overlap.
+    std::vector<std::pair<WikiLinkRef, uint64_t>> found;
     for (ReadNote& note : notes) {
-        note.first_link = links.size();
+        found.clear();
         WikiLinkScanner scanner(note.entry.body());
         while (auto link = scanner.next()) {
-            NodeId target = get_or_create_node_id(link->target);
+            const uint64_t key = name_key(link->target);
+            id_by_name_.prefetch(key);
+            found.emplace_back(*link, key);
+        }
+        note.first_link = links.size();
+        for (const auto& [link, key] : found) {
+            NodeId target = get_or_create_node_id(link.target, key);
             if (target == note.id) continue;
             if (target >= incoming.size()) incoming.resize(static_cast<size_t>(target) + 1);
             ++incoming[target];
-            PendingLink pending{nullptr, 0, target, link->alias.has_value(), link->embed};
-            if (link->alias) {
-                pending.alias_data = link->alias->data();
-                pending.alias_size = link->alias->size();
+            PendingLink pending{nullptr, 0, target, link.alias.has_value(), link.embed};
+            if (link.alias) {
+                pending.alias_data = link.alias->data();
+                pending.alias_size = link.alias->size();
             }
             links.push_back(pending);
         }
@@ -177,6 +223,9 @@ void GraphTopology::index_vault(vault::Vault& vault) {
     for (const ReadNote& note : notes) {
         graph_.remove_outgoing(note.id);
         graph_.reserve_adjacency(note.id, note.end_link - note.first_link, 0);
+        for (size_t i = note.first_link; i < note.end_link; ++i) {
+            graph_.prefetch_edge(note.id, links[i].target);
+        }
         for (size_t i = note.first_link; i < note.end_link; ++i) {
             const PendingLink& link = links[i];
             NoteEdge weight;

@@ -31,6 +31,11 @@ public:
         if (capacity != slots_.size()) rebuild(capacity);
     }
 
+    // Starts loading the slot where a lookup of `key` begins; a hint only.
+    void prefetch(uint64_t key) const {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[position(key, slots_.size() - 1)]);
+    }
+
     template <typename Same>
     std::optional<uint32_t> find(uint64_t key, Same&& same) const {
         if (slots_.empty()) return std::nullopt;

@@ -112,6 +112,11 @@ private:
     void add_link(NodeId source, std::string_view target,
                   const std::optional<std::string_view>& alias, bool embed);
     void reserve(size_t nodes);
+    // get_or_create_node_id with the name's key already computed.
+    NodeId get_or_create_node_id(std::string_view name, uint64_t key);
+    static uint64_t name_key(std::string_view name) {
+        return std::hash<std::string_view>{}(name);
+    }
 
     DirectedGraph<NoteEdge> graph_;
     // Indexed by node id; notes_[id].name is the id's name.
