@@ -187,7 +187,7 @@ void GraphTopology::index_vault(vault::Vault& vault) {
     // First pass: resolve every link's target, creating ghost nodes in the
     // order the links are met, and count each node's incoming links so the
     // second pass can size the graph once.
-    std::vector<PendingLink> links;
+    std::vector<PendingLink, LargeBlockAllocator<PendingLink>> links;
     std::vector<uint32_t> incoming(notes_.size());
     // One note's links, with their keys: the id table slots of a note's
     // targets are requested together, so their loads overlap.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ombrix/graph/flat_id_table.hpp"
+#include "ombrix/graph/large_block_allocator.hpp"
 
 namespace ombrix::graph {
 
@@ -145,7 +146,7 @@ private:
     // proportional to the edge count.
     void maybe_compact() {
         if (dead_ < 1024 || dead_ < index_.size()) return;
-        std::vector<Slot> live;
+        std::vector<Slot, LargeBlockAllocator<Slot>> live;
         live.reserve(index_.size());
         for (Slot& slot : slots_) {
             if (!slot.alive) continue;
@@ -159,7 +160,7 @@ private:
 
     std::vector<std::vector<NodeId>> outgoing_;
     std::vector<std::vector<NodeId>> incoming_;
-    std::vector<Slot> slots_;
+    std::vector<Slot, LargeBlockAllocator<Slot>> slots_;
     FlatIdTable index_;  // (source, target) -> slot
     size_t dead_ = 0;
 };

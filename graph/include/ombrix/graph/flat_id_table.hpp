@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "ombrix/graph/large_block_allocator.hpp"
+
 namespace ombrix::graph {
 
 // An open-addressing table from 64-bit keys to 32-bit values, stored flat so
@@ -131,7 +133,7 @@ private:
     }
 
     void rebuild(size_t capacity) {
-        std::vector<Slot> old = std::move(slots_);
+        Slots old = std::move(slots_);
         slots_.assign(capacity, Slot{});
         used_ = size_;
         const size_t mask = capacity - 1;
@@ -143,7 +145,8 @@ private:
         }
     }
 
-    std::vector<Slot> slots_;
+    using Slots = std::vector<Slot, LargeBlockAllocator<Slot>>;
+    Slots slots_;
     size_t size_ = 0;  // live entries
     size_t used_ = 0;  // live entries and tombstones
 };
