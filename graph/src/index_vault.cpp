@@ -133,6 +133,16 @@ std::vector<WikiLink> canvas_links(std::string_view text) {
     return links;
 }
 
+// The note as `Vault::read_cached_note` gives it. Tree paths lie under the
+// root, where that resolves a path to itself, so a cache hit needs no
+// resolving.
+core::Result<vault::CachedNoteEntry> read_note(vault::Vault& vault, const fs::path& path) {
+    if (core::path_starts_with(path, vault.root())) {
+        if (auto hit = vault.cached(path)) return std::move(*hit);
+    }
+    return vault.read_cached_note(path);
+}
+
 }  // namespace
 
 namespace {
@@ -167,7 +177,7 @@ void GraphTopology::index_vault(vault::Vault& vault) {
     for (const GraphFile& file : files) {
         switch (file.node->node_type) {
             case NodeType::Markdown: {
-                auto entry = vault.read_cached_note(file.node->path);
+                auto entry = read_note(vault, file.node->path);
                 std::vector<std::string> tags;
                 if (entry) tags = entry->frontmatter().tags;
                 NodeId id =
