@@ -98,23 +98,7 @@ void Window::finish_frame() {
     std::erase_if(element_state_, [&](const auto& kv) { return kv.second.used_frame != frame_count_; });
     layout_.end_frame();
     drawing_ = false;
-    // Cursor of the element under the pointer.
-    CursorStyle cursor = CursorStyle::Arrow;
-    bool found = false;
-    for (HitboxId h : hovered_path_) {
-        for (auto it = cursors_.rbegin(); it != cursors_.rend(); ++it) {
-            if (it->first == h) {
-                cursor = it->second;
-                found = true;
-                break;
-            }
-        }
-        if (found) break;
-    }
-    if (cursor != cursor_) {
-        cursor_ = cursor;
-        if (platform_) platform_->set_cursor(cursor);
-    }
+    update_cursor();
     if (platform_) platform_->input_method_changed();
 }
 
@@ -222,24 +206,30 @@ void Window::update_hover(bool notify_listeners) {
             if (was != now) l.fn(now, *this, app_);
         }
         // The cursor follows the pointer between frames too.
-        CursorStyle cursor = CursorStyle::Arrow;
-        bool found = false;
-        for (HitboxId h : hovered_path_) {
-            for (auto it = cursors_.rbegin(); it != cursors_.rend(); ++it)
-                if (it->first == h) {
-                    cursor = it->second;
-                    found = true;
-                    break;
-                }
-            if (found) break;
-        }
-        if (cursor != cursor_) {
-            cursor_ = cursor;
-            if (platform_) platform_->set_cursor(cursor);
-        }
+        update_cursor();
     }
     hovered_keys_ = std::move(sensitive);
     hovered_all_keys_ = std::move(all);
+}
+
+// The cursor of the innermost hovered element that asked for one.
+void Window::update_cursor() {
+    CursorStyle cursor = CursorStyle::Arrow;
+    bool found = false;
+    for (HitboxId h : hovered_path_) {
+        for (auto it = cursors_.rbegin(); it != cursors_.rend(); ++it) {
+            if (it->first == h) {
+                cursor = it->second;
+                found = true;
+                break;
+            }
+        }
+        if (found) break;
+    }
+    if (cursor != cursor_) {
+        cursor_ = cursor;
+        if (platform_) platform_->set_cursor(cursor);
+    }
 }
 
 // ---- Listener registration ----

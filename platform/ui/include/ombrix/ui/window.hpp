@@ -284,6 +284,7 @@ private:
     void begin_frame();
     void finish_frame();
     void update_hover(bool notify_listeners);
+    void update_cursor();
     std::vector<HitboxId> hit_path(Point p) const;
     std::vector<int> focus_path() const;
     bool dispatch_action_on_path(const AnyAction& action, const std::vector<int>& path);
