@@ -154,29 +154,19 @@ EditorLayout& MarkdownEditor::layout() {
 
 void MarkdownEditor::push_undo_snapshot() { history_.push_step(current_selection()); }
 
-void MarkdownEditor::undo(EditorContext& cx) {
-    history_.settle_composition();
-    if (const TextPatch* patch = history_.next_undo_patch()) {
-        note_change(patch->start, content_.size() - std::min(content_.size(), patch->start + patch->length));
-    }
-    auto restored = history_.undo(content_, current_selection());
-    if (!restored) {
-        cx.beep();
-        return;
-    }
-    set_selection(restored->start, restored->end, restored->reversed);
-    marked_range_.reset();
-    layout_dirty = true;
-    emit_text_change(cx);
-    cx.notify();
-}
+void MarkdownEditor::undo(EditorContext& cx) { step_history(HistoryDirection::Undo, cx); }
 
-void MarkdownEditor::redo(EditorContext& cx) {
+void MarkdownEditor::redo(EditorContext& cx) { step_history(HistoryDirection::Redo, cx); }
+
+void MarkdownEditor::step_history(HistoryDirection direction, EditorContext& cx) {
+    const bool back = direction == HistoryDirection::Undo;
     history_.settle_composition();
-    if (const TextPatch* patch = history_.next_redo_patch()) {
+    const TextPatch* patch = back ? history_.next_undo_patch() : history_.next_redo_patch();
+    if (patch) {
         note_change(patch->start, content_.size() - std::min(content_.size(), patch->start + patch->length));
     }
-    auto restored = history_.redo(content_, current_selection());
+    auto restored = back ? history_.undo(content_, current_selection())
+                         : history_.redo(content_, current_selection());
     if (!restored) {
         cx.beep();
         return;

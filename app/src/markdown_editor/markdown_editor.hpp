@@ -181,6 +181,9 @@ public:
     void request_toggle_preview(EditorContext& cx);
 
 private:
+    enum class HistoryDirection { Undo, Redo };
+    void step_history(HistoryDirection direction, EditorContext& cx);
+
     struct PendingChange {
         size_t prefix = 0;  // unchanged bytes at the start
         size_t suffix = 0;  // unchanged bytes at the end
