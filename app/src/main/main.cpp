@@ -155,9 +155,9 @@ int main(int argc, char** argv) {
     window.qt_window()->move(100, 100);
 
     std::vector<platform_app::Menu> menus;
-    for (const auto& spec : app::build_menu_bar(menu_vaults)) {
-        platform_app::Menu menu{spec.name, {}};
-        for (const auto& entry : spec.items) menu.items.push_back(to_platform(entry));
+    for (const auto& menu_model : app::build_menu_bar(menu_vaults)) {
+        platform_app::Menu menu{menu_model.name, {}};
+        for (const auto& entry : menu_model.items) menu.items.push_back(to_platform(entry));
         menus.push_back(std::move(menu));
     }
     platform_app::set_menu_bar(window, menus, ui_app.keymap());

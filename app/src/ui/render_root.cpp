@@ -165,11 +165,11 @@ struct OverlaySpec {
     void (*close)(AppWindow&);
 };
 
-ui::Div render_modal(const OverlaySpec& spec, const Colors& c, Cx& cx) {
-    ui::Rgba backdrop = spec.fixed_backdrop ? ui::rgba(*spec.fixed_backdrop) : ui::rgba(c.palette.map_hex(0x11111b) << 8 | 0xaa);
-    auto close = spec.close;
+ui::Div render_modal(const OverlaySpec& overlay, const Colors& c, Cx& cx) {
+    ui::Rgba backdrop = overlay.fixed_backdrop ? ui::rgba(*overlay.fixed_backdrop) : ui::rgba(c.palette.map_hex(0x11111b) << 8 | 0xaa);
+    auto close = overlay.close;
     return ui::div()
-        .id(fmt::format("{}-backdrop", spec.prefix))
+        .id(fmt::format("{}-backdrop", overlay.prefix))
         .absolute()
         .inset_0()
         .flex()
@@ -183,7 +183,7 @@ ui::Div render_modal(const OverlaySpec& spec, const Colors& c, Cx& cx) {
                            wcx.notify();
                        }))
         .child(ui::div()
-                   .id(fmt::format("{}-card", spec.prefix))
+                   .id(fmt::format("{}-card", overlay.prefix))
                    .w(ui::px(560))
                    .h(ui::px(360))
                    .bg(c(0x1e1e2e))
@@ -378,8 +378,8 @@ ui::AnyElement AppWindow::render(ui::Window& window, ui::Context<AppWindow>& cx)
         {quick_capture_open, "quick-capture", std::nullopt, [](AppWindow& s) { s.quick_capture_open = false; }},
         {shortcuts_open, "shortcuts-modal", 0x000000aau, [](AppWindow& s) { s.shortcuts_open = false; }},
     };
-    for (const auto& spec : dialogs) {
-        if (spec.open) root.child(render_modal(spec, c, cx));
+    for (const auto& overlay : dialogs) {
+        if (overlay.open) root.child(render_modal(overlay, c, cx));
     }
     if (!toasts.empty()) root.child(render_toasts(*this, c, cx));
     return ui::AnyElement(std::move(root));
