@@ -94,6 +94,20 @@ void MarkdownEditor::move_right(EditorContext& cx) { move_horizontally(true, fal
 void MarkdownEditor::select_left(EditorContext& cx) { move_horizontally(false, true, cx); }
 void MarkdownEditor::select_right(EditorContext& cx) { move_horizontally(true, true, cx); }
 
+namespace {
+
+// The wrapped row of a laid-out line that holds `offset`; the last row when
+// the offset is at the line's end.
+size_t visual_row_at(const LineLayoutInfo& info, size_t offset) {
+    const size_t rel = std::min(offset - info.start, info.end - info.start);
+    for (size_t i = 0; i < info.rows.size(); ++i) {
+        if (info.rows[i].end > rel) return i;
+    }
+    return info.rows.size() - 1;
+}
+
+}  // namespace
+
 void MarkdownEditor::move_home(EditorContext& cx) {
     goal_.reset();
     const size_t c = cursor();
@@ -101,14 +115,7 @@ void MarkdownEditor::move_home(EditorContext& cx) {
     EditorLayout& lay = layout();
     if (lay.has_shaper()) {
         LineLayoutInfo info = lay.line_layout(content_, lay.line_at_offset(c));
-        const size_t rel = std::min(c - info.start, info.end - info.start);
-        size_t k = info.rows.size() - 1;
-        for (size_t i = 0; i < info.rows.size(); ++i) {
-            if (info.rows[i].end > rel) {
-                k = i;
-                break;
-            }
-        }
+        const size_t k = visual_row_at(info, c);
         const size_t t = info.start + info.rows[k].start;
         if (c > t) target = t;
     }
@@ -124,14 +131,7 @@ void MarkdownEditor::move_end(EditorContext& cx) {
     EditorLayout& lay = layout();
     if (lay.has_shaper()) {
         LineLayoutInfo info = lay.line_layout(content_, lay.line_at_offset(c));
-        const size_t rel = std::min(c - info.start, info.end - info.start);
-        size_t k = info.rows.size() - 1;
-        for (size_t i = 0; i < info.rows.size(); ++i) {
-            if (info.rows[i].end > rel) {
-                k = i;
-                break;
-            }
-        }
+        const size_t k = visual_row_at(info, c);
         const VisualLineInfo& row = info.rows[k];
         size_t t = info.start + row.end;
         if (k + 1 < info.rows.size() && row.end > row.start) {
