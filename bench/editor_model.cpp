@@ -5,6 +5,8 @@
 //   build/bench/editor_model NOTE.md    (uses that note instead)
 #include <benchmark/benchmark.h>
 
+#include "note_argument.hpp"
+
 #include <cstdio>
 #include <string>
 
@@ -90,20 +92,8 @@ void report_history_memory() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && argv[1][0] != '-') {
-        auto text = ombrix::core::read_file_utf8(argv[1]);
-        if (!text) {
-            std::fprintf(stderr, "Failed to read note at \"%s\": %s\n", argv[1],
-                         text.error().full_message().c_str());
-            return 1;
-        }
-        note_text() = std::move(*text);
-        argv[1] = argv[0];
-        --argc;
-        ++argv;
-    } else {
-        note_text() = make_note(1 << 20);
-    }
+    auto given = ombrix::bench::take_note_argument(argc, argv);
+    note_text() = given ? std::move(*given) : make_note(1 << 20);
     report_history_memory();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -7,6 +7,8 @@
 //   build/bench/editor_view NOTE.md    (uses that note instead)
 #include <benchmark/benchmark.h>
 
+#include "note_argument.hpp"
+
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -194,20 +196,8 @@ BENCHMARK(BM_OpenNote)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && argv[1][0] != '-') {
-        auto text = ombrix::core::read_file_utf8(argv[1]);
-        if (!text) {
-            std::fprintf(stderr, "Failed to read note at \"%s\": %s\n", argv[1],
-                         text.error().full_message().c_str());
-            return 1;
-        }
-        note_text() = std::move(*text);
-        argv[1] = argv[0];
-        --argc;
-        ++argv;
-    } else {
-        note_text() = make_note(1 << 20);
-    }
+    auto given = ombrix::bench::take_note_argument(argc, argv);
+    note_text() = given ? std::move(*given) : make_note(1 << 20);
     size_t lines = 1;
     for (char c : note_text()) lines += c == '\n' ? 1 : 0;
     std::printf("note: %zu bytes, %zu lines\n", note_text().size(), lines);
