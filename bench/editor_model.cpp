@@ -80,11 +80,13 @@ void report_history_memory() {
     KeepingContext cx;
     MarkdownEditor editor(note_text());
     for (size_t i = 0; i < 200; ++i) {
-        size_t at = ombrix::app::snap_offset(editor.content(), (i * 104729) % editor.content().size());
+        size_t at =
+            ombrix::app::snap_offset(editor.content(), (i * 104729) % editor.content().size());
         editor.apply_text_edit(at, at, "x", cx);
     }
     std::printf("note size: %zu bytes\n", note_text().size());
-    std::printf("undo steps after 200 single-character edits: %zu\n", editor.history().undo_count());
+    std::printf("undo steps after 200 single-character edits: %zu\n",
+                editor.history().undo_count());
     std::printf("undo history memory: %zu bytes (%.3f MB)\n", editor.history().memory_bytes(),
                 static_cast<double>(editor.history().memory_bytes()) / (1024.0 * 1024.0));
 }

@@ -52,7 +52,13 @@ std::string make_note(size_t bytes) {
 struct Host {
     ui::Entity<MarkdownEditor> editor;
     ui::AnyElement render(ui::Window&, ui::Context<Host>&) {
-        return ui::div().id("pane").size_full().flex_col().bg(ui::rgb(0x1e1e2e)).overflow_y_scroll().child(editor);
+        return ui::div()
+            .id("pane")
+            .size_full()
+            .flex_col()
+            .bg(ui::rgb(0x1e1e2e))
+            .overflow_y_scroll()
+            .child(editor);
     }
 };
 
@@ -60,12 +66,15 @@ struct Host {
 struct Bench {
     explicit Bench(const std::string& text) : app({.manual_clock = true}) {
         (void)ombrix::app::bind_editor_keys(app);
-        editor = app.make<MarkdownEditor>([&](ui::Context<MarkdownEditor>&) { return MarkdownEditor(text); });
+        editor = app.make<MarkdownEditor>(
+            [&](ui::Context<MarkdownEditor>&) { return MarkdownEditor(text); });
         host = app.make_value(Host{editor});
         window = std::make_unique<ui::TestWindow>(app, host, ui::Size{900, 800});
         window->draw();
         ui::FocusHandle focus;
-        editor.update(app, [&](MarkdownEditor& e, ui::Context<MarkdownEditor>&) { focus = e.focus_handle(app); });
+        editor.update(app, [&](MarkdownEditor& e, ui::Context<MarkdownEditor>&) {
+            focus = e.focus_handle(app);
+        });
         focus.focus(window->window());
         settle();
     }
@@ -111,8 +120,12 @@ void keystroke(benchmark::State& state, bool raster) {
         }
     }
 }
-void BM_KeystrokeRelayoutPaint(benchmark::State& state) { keystroke(state, false); }
-void BM_KeystrokeRelayoutPaintRaster(benchmark::State& state) { keystroke(state, true); }
+void BM_KeystrokeRelayoutPaint(benchmark::State& state) {
+    keystroke(state, false);
+}
+void BM_KeystrokeRelayoutPaintRaster(benchmark::State& state) {
+    keystroke(state, true);
+}
 BENCHMARK(BM_KeystrokeRelayoutPaint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KeystrokeRelayoutPaintRaster)->Unit(benchmark::kMicrosecond);
 
@@ -159,8 +172,12 @@ void scroll_page(benchmark::State& state, bool raster) {
         }
     }
 }
-void BM_ScrollPage(benchmark::State& state) { scroll_page(state, false); }
-void BM_ScrollPageRaster(benchmark::State& state) { scroll_page(state, true); }
+void BM_ScrollPage(benchmark::State& state) {
+    scroll_page(state, false);
+}
+void BM_ScrollPageRaster(benchmark::State& state) {
+    scroll_page(state, true);
+}
 BENCHMARK(BM_ScrollPage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScrollPageRaster)->Unit(benchmark::kMicrosecond);
 

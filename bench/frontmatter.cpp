@@ -40,23 +40,24 @@ void BM_ParseWithHeader(benchmark::State& state) {
     }
     state.counters["notes"] = static_cast<double>(g_notes.size());
     state.counters["headers"] = static_cast<double>(headers);
-    state.counters["notes_per_s"] =
-        benchmark::Counter(static_cast<double>(g_notes.size()), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["notes_per_s"] = benchmark::Counter(
+        static_cast<double>(g_notes.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_ParseWithHeader)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_ToYamlHeader(benchmark::State& state) {
     std::vector<ombrix::vault::Frontmatter> parsed;
     parsed.reserve(g_notes.size());
-    for (const auto& note : g_notes) parsed.push_back(ombrix::vault::Frontmatter::parse_with_header(note).frontmatter);
+    for (const auto& note : g_notes)
+        parsed.push_back(ombrix::vault::Frontmatter::parse_with_header(note).frontmatter);
     for (auto _ : state) {
         for (const auto& fm : parsed) {
             auto header = fm.to_yaml_header();
             benchmark::DoNotOptimize(header);
         }
     }
-    state.counters["notes_per_s"] =
-        benchmark::Counter(static_cast<double>(parsed.size()), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["notes_per_s"] = benchmark::Counter(
+        static_cast<double>(parsed.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_ToYamlHeader)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -40,7 +40,9 @@ struct Fixture {
 
 std::optional<Fixture> g_fixture;
 
-Fixture& fixture() { return *g_fixture; }
+Fixture& fixture() {
+    return *g_fixture;
+}
 
 void load(const std::filesystem::path& folder) {
     auto vault = Vault::open(folder);
@@ -52,14 +54,17 @@ void load(const std::filesystem::path& folder) {
     Fixture& f = fixture();
     auto cold_start = std::chrono::steady_clock::now();
     f.graph.index_vault(f.vault);  // fills the note cache
-    double cold_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - cold_start).count();
+    double cold_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - cold_start)
+            .count();
     std::printf("graph: %zu nodes, %zu edges; first index (cache cold) %.1f ms\n",
                 f.graph.node_count(), f.graph.edge_count(), cold_ms);
     for (const auto& node : f.graph.all_nodes()) {
         if (node.kind != "markdown" || !node.path) continue;
         auto entry = f.vault.read_cached_note(*node.path);
         if (!entry) continue;
-        f.notes.push_back({node.name, *node.path, entry->frontmatter().tags, std::string(entry->body())});
+        f.notes.push_back(
+            {node.name, *node.path, entry->frontmatter().tags, std::string(entry->body())});
         if (f.notes.size() == 1000) break;
     }
 }
@@ -116,7 +121,8 @@ ForceSimulation simulation_of(size_t count) {
     }
     std::vector<std::pair<std::string, std::string>> edges;
     for (auto& edge : graph.all_edges()) {
-        if (names.contains(edge.first) && names.contains(edge.second)) edges.push_back(std::move(edge));
+        if (names.contains(edge.first) && names.contains(edge.second))
+            edges.push_back(std::move(edge));
     }
     ForceSimulation sim = ForceSimulation::for_board();
     sim.sync_topology(nodes, edges);
@@ -134,13 +140,22 @@ void simulation_step(benchmark::State& state, RepulsionMethod method) {
     state.counters["edges"] = static_cast<double>(sim.edges().size());
 }
 
-void BM_SimulationStep(benchmark::State& state) { simulation_step(state, RepulsionMethod::Automatic); }
+void BM_SimulationStep(benchmark::State& state) {
+    simulation_step(state, RepulsionMethod::Automatic);
+}
 BENCHMARK(BM_SimulationStep)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
 
 // Where the all-pairs step stops being cheap (the automatic choice switches
 // to Barnes–Hut above ombrix::graph::kExactRepulsionLimit nodes).
-void BM_SimulationStepExact(benchmark::State& state) { simulation_step(state, RepulsionMethod::Exact); }
-BENCHMARK(BM_SimulationStepExact)->Arg(1000)->Arg(2000)->Arg(2500)->Arg(3000)->Unit(benchmark::kMillisecond);
+void BM_SimulationStepExact(benchmark::State& state) {
+    simulation_step(state, RepulsionMethod::Exact);
+}
+BENCHMARK(BM_SimulationStepExact)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(2500)
+    ->Arg(3000)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SimulationStepBarnesHut(benchmark::State& state) {
     simulation_step(state, RepulsionMethod::BarnesHut);

@@ -99,9 +99,15 @@ Corpus& corpus() {
 }
 
 // md4c with callbacks that do nothing: the cost of its parse alone.
-int md_noop_block(MD_BLOCKTYPE, void*, void*) { return 0; }
-int md_noop_span(MD_SPANTYPE, void*, void*) { return 0; }
-int md_noop_text(MD_TEXTTYPE, const MD_CHAR*, MD_SIZE, void*) { return 0; }
+int md_noop_block(MD_BLOCKTYPE, void*, void*) {
+    return 0;
+}
+int md_noop_span(MD_SPANTYPE, void*, void*) {
+    return 0;
+}
+int md_noop_text(MD_TEXTTYPE, const MD_CHAR*, MD_SIZE, void*) {
+    return 0;
+}
 
 const MD_PARSER md4c_parser = {
     0,
@@ -116,8 +122,8 @@ const MD_PARSER md4c_parser = {
 };
 
 void md4c_parse(const std::string& text) {
-    benchmark::DoNotOptimize(md_parse(text.data(), static_cast<MD_SIZE>(text.size()),
-                                      &md4c_parser, nullptr));
+    benchmark::DoNotOptimize(
+        md_parse(text.data(), static_cast<MD_SIZE>(text.size()), &md4c_parser, nullptr));
 }
 
 void BM_ParseVault_Ombrix(benchmark::State& state) {
@@ -174,7 +180,9 @@ void highlight_text(benchmark::State& state, const std::string& text) {
     state.counters["lines"] = static_cast<double>(lines.size());
 }
 
-void BM_HighlightBigNote(benchmark::State& state) { highlight_text(state, corpus().big_note); }
+void BM_HighlightBigNote(benchmark::State& state) {
+    highlight_text(state, corpus().big_note);
+}
 
 void BM_Highlight10kLines(benchmark::State& state) {
     highlight_text(state, corpus().ten_thousand_lines);
@@ -245,18 +253,32 @@ int main(int argc, char** argv) {
                static_cast<double>(c.note_bytes) / 1e6,
                static_cast<double>(c.big_note.size()) / 1e6, md::split_lines(c.big_note).size());
 
-    benchmark::RegisterBenchmark("parse_vault/ombrix", BM_ParseVault_Ombrix)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("parse_vault/md4c", BM_ParseVault_Md4c)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("serialize_vault/ombrix", BM_SerializeVault_Ombrix)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("parse_1mb/ombrix", BM_ParseBigNote_Ombrix)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("parse_1mb/md4c", BM_ParseBigNote_Md4c)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("serialize_1mb/ombrix", BM_SerializeBigNote_Ombrix)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("highlight_1mb", BM_HighlightBigNote)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("highlight_10k_lines", BM_Highlight10kLines)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("parse_vault/ombrix", BM_ParseVault_Ombrix)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("parse_vault/md4c", BM_ParseVault_Md4c)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("serialize_vault/ombrix", BM_SerializeVault_Ombrix)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("parse_1mb/ombrix", BM_ParseBigNote_Ombrix)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("parse_1mb/md4c", BM_ParseBigNote_Md4c)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("serialize_1mb/ombrix", BM_SerializeBigNote_Ombrix)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("highlight_1mb", BM_HighlightBigNote)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("highlight_10k_lines", BM_Highlight10kLines)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("inline_unclosed_openers", BM_InlineUnclosedOpeners)
-        ->RangeMultiplier(10)->Range(1000, 100000)->Complexity()->Unit(benchmark::kMicrosecond);
+        ->RangeMultiplier(10)
+        ->Range(1000, 100000)
+        ->Complexity()
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("highlight_unclosed_openers", BM_HighlightUnclosedOpeners)
-        ->RangeMultiplier(10)->Range(1000, 100000)->Complexity()->Unit(benchmark::kMicrosecond);
+        ->RangeMultiplier(10)
+        ->Range(1000, 100000)
+        ->Complexity()
+        ->Unit(benchmark::kMicrosecond);
 
     benchmark::Initialize(&rest_count, rest.data());
     SummaryReporter reporter;

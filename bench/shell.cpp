@@ -29,8 +29,12 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -51,7 +55,8 @@ BENCHMARK(BM_I18nLookupHit);
 
 void BM_I18nLookupFallback(benchmark::State& state) {
     I18nRegistry registry;
-    registry.register_json(R"({"code": "fr-FR", "name": "Français", "strings": {"x": "y"}})", false);
+    registry.register_json(R"({"code": "fr-FR", "name": "Français", "strings": {"x": "y"}})",
+                           false);
     registry.set_active_code("fr-FR");
     for (auto _ : state) {
         auto text = registry.t("modal.search.hint");
@@ -89,7 +94,8 @@ void report(const char* name, size_t calls, Fn&& fn) {
     for (size_t i = 0; i < calls; ++i) fn(i);
     auto elapsed = std::chrono::steady_clock::now() - start;
     size_t allocations = g_allocations.load() - allocations_before;
-    double ns = std::chrono::duration<double, std::nano>(elapsed).count() / static_cast<double>(calls);
+    double ns =
+        std::chrono::duration<double, std::nano>(elapsed).count() / static_cast<double>(calls);
     fmt::print("{:<30} {:8.2f} ns/call  {:.3f} allocations/call\n", name, ns,
                static_cast<double>(allocations) / static_cast<double>(calls));
 }
@@ -99,13 +105,18 @@ void print_summary() {
     I18nRegistry registry;
     registry.set_active_code("en-US");
     size_t sink = 0;
-    report("I18nRegistry::t (hit)", kCalls, [&](size_t) { sink += registry.t("status.saved").view().size(); });
-    report("I18nRegistry::t (zh pack)", kCalls, [&](size_t) { sink += registry.t("modal.search.hint").view().size(); });
-    report("I18nRegistry::t (missing)", kCalls / 10, [&](size_t) { sink += registry.t("no.such.key").view().size(); });
+    report("I18nRegistry::t (hit)", kCalls,
+           [&](size_t) { sink += registry.t("status.saved").view().size(); });
+    report("I18nRegistry::t (zh pack)", kCalls,
+           [&](size_t) { sink += registry.t("modal.search.hint").view().size(); });
+    report("I18nRegistry::t (missing)", kCalls / 10,
+           [&](size_t) { sink += registry.t("no.such.key").view().size(); });
     ThemePalette palette = ThemePalette::for_theme("nord", false);
-    report("ThemePalette::map_hex", kCalls, [&](size_t i) { sink += palette.map_hex(kBaseColours[i % 6]); });
+    report("ThemePalette::map_hex", kCalls,
+           [&](size_t i) { sink += palette.map_hex(kBaseColours[i % 6]); });
     ThemePalette light = ThemePalette::for_theme("catppuccin-mocha", true);
-    report("ThemePalette::map_hex (light)", kCalls, [&](size_t i) { sink += light.map_hex(kBaseColours[i % 6]); });
+    report("ThemePalette::map_hex (light)", kCalls,
+           [&](size_t i) { sink += light.map_hex(kBaseColours[i % 6]); });
     benchmark::DoNotOptimize(sink);
 }
 

@@ -70,7 +70,8 @@ int main(int argc, char** argv) {
         ui::QtPlatform platform(app);
         auto window = app::AppWindow::open(app, g_vault, bench_env(home));
         if (!window) {
-            std::fprintf(stderr, "Failed to open vault: %s\n", window.error().full_message().c_str());
+            std::fprintf(stderr, "Failed to open vault: %s\n",
+                         window.error().full_message().c_str());
             return 1;
         }
         auto built = Clock::now();
@@ -82,14 +83,19 @@ int main(int argc, char** argv) {
         auto watch = app.interval(std::chrono::milliseconds(1), [&](ui::App& a) {
             if (first_frame || native.window().frame_count() == 0) return;
             first_frame = Clock::now();
-            if (const char* shot = std::getenv("OMBRIX_BENCH_SCREENSHOT")) (void)native.save_screenshot(shot);
+            if (const char* shot = std::getenv("OMBRIX_BENCH_SCREENSHOT"))
+                (void)native.save_screenshot(shot);
             a.quit();
         });
         platform.run();
-        auto ms = [&](Clock::time_point t) { return std::chrono::duration<double, std::milli>(t - started).count(); };
+        auto ms = [&](Clock::time_point t) {
+            return std::chrono::duration<double, std::milli>(t - started).count();
+        };
         std::printf("notes in link graph: %zu\n", window->read(app).graph.node_count());
         std::printf("window object built: %.1f ms after start\n", ms(built));
-        if (first_frame) std::printf("first painted frame: %.1f ms after start (target < 300 ms)\n", ms(*first_frame));
+        if (first_frame)
+            std::printf("first painted frame: %.1f ms after start (target < 300 ms)\n",
+                        ms(*first_frame));
         std::fflush(stdout);
     }
 

@@ -77,7 +77,8 @@ struct Bench {
     }
 
     void hover(int i) {
-        window->window().dispatch_mouse_move({(i % 2) ? Point{1160, 20} : Point{900, 20}, std::nullopt, {}});
+        window->window().dispatch_mouse_move(
+            {(i % 2) ? Point{1160, 20} : Point{900, 20}, std::nullopt, {}});
         window->draw();
         window->render();
         app.run_pending();
@@ -131,7 +132,8 @@ double cold_frame_ms() {
         auto a = std::chrono::steady_clock::now();
         TestWindow w(app, view, Size{1280, 820});
         w.render(true);
-        t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
+        t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a)
+                        .count());
     }
     std::sort(t.begin(), t.end());
     return t[t.size() / 2];
@@ -147,10 +149,11 @@ int main(int argc, char** argv) {
     b.window->window().resize({1280, 820}, 1);
     double typed = median_ms(200, [&](int i) { b.typed_char(i); });
     double hover = median_ms(200, [&](int i) { b.hover(i); });
-    std::printf("ui_frame 1280x820: median full frame %.3f ms (of which build, layout and scene %.3f ms), "
-                "full frame with a new layout %.3f ms, one element changed %.3f ms, hover change %.3f ms; "
-                "first frame from cold caches %.3f ms\n",
-                full, build, relayout, typed, hover, cold);
+    std::printf(
+        "ui_frame 1280x820: median full frame %.3f ms (of which build, layout and scene %.3f ms), "
+        "full frame with a new layout %.3f ms, one element changed %.3f ms, hover change %.3f ms; "
+        "first frame from cold caches %.3f ms\n",
+        full, build, relayout, typed, hover, cold);
     std::fflush(stdout);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

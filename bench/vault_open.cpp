@@ -41,8 +41,8 @@ void BM_OpenAndReadEveryNote(benchmark::State& state) {
     OpenResult last;
     for (auto _ : state) last = open_and_read_all();
     state.counters["notes"] = static_cast<double>(last.notes);
-    state.counters["notes_per_s"] =
-        benchmark::Counter(static_cast<double>(last.notes), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["notes_per_s"] = benchmark::Counter(
+        static_cast<double>(last.notes), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["text_MB"] = static_cast<double>(last.text_bytes) / 1e6;
 }
 BENCHMARK(BM_OpenAndReadEveryNote)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -71,8 +71,7 @@ bool run_grep(const std::string& word, const fs::path& folder) {
         return false;
     }
     char buf[65536];
-    while (::read(fds[0], buf, sizeof buf) > 0) {
-    }
+    while (::read(fds[0], buf, sizeof buf) > 0) {}
     ::close(fds[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -101,9 +100,9 @@ int main(int argc, char** argv) {
     // Warm the cache: every note read once.
     auto warm_start = std::chrono::steady_clock::now();
     auto none = ombrix::vault::search_vault(vault, kMissingWord);
-    double warm_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                               warm_start)
-                         .count();
+    double warm_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - warm_start)
+            .count();
     std::printf("vault_queries: %zu notes cached in %.0f ms (cold search, %zu hits)\n",
                 vault.cache_size(), warm_ms, none.size());
 
@@ -132,8 +131,8 @@ int main(int argc, char** argv) {
                 ombrix::vault::find_backlink_mentions(vault, kBacklinkTitle).size());
     std::printf("  all tags:                        %s  (%zu tags)\n", timing(runs, tags).c_str(),
                 ombrix::vault::collect_tag_counts(vault).size());
-    std::printf("  all open tasks:                  %s  (%zu tasks)\n",
-                timing(runs, tasks).c_str(), ombrix::vault::find_open_tasks(vault).size());
+    std::printf("  all open tasks:                  %s  (%zu tasks)\n", timing(runs, tasks).c_str(),
+                ombrix::vault::find_open_tasks(vault).size());
     std::fflush(stdout);
 
     auto add = [&](const char* name, std::function<void()> fn) {

@@ -155,13 +155,14 @@ void BM_BurstOfNewFiles(benchmark::State& state) {
     state.counters["burst_ms"] = last.burst_s * 1e3;
     state.counters["polls"] = static_cast<double>(last.polls);
     state.counters["events"] = static_cast<double>(last.events);
-    std::printf("burst of %d files: %zu/%d reported per round, tree %s a fresh scan; "
-                "last round: burst %.1f ms, burst end to consistent tree %.2f ms, %zu polls, "
-                "%zu events\n",
-                kFiles, all_reported / rounds, kFiles,
-                all_consistent ? "matches" : "DOES NOT match", last.burst_s * 1e3,
-                last.settle_s * 1e3, last.polls, last.events);
-    if (!all_consistent || all_reported != rounds * kFiles) state.SkipWithError("files were missed");
+    std::printf(
+        "burst of %d files: %zu/%d reported per round, tree %s a fresh scan; "
+        "last round: burst %.1f ms, burst end to consistent tree %.2f ms, %zu polls, "
+        "%zu events\n",
+        kFiles, all_reported / rounds, kFiles, all_consistent ? "matches" : "DOES NOT match",
+        last.burst_s * 1e3, last.settle_s * 1e3, last.polls, last.events);
+    if (!all_consistent || all_reported != rounds * kFiles)
+        state.SkipWithError("files were missed");
 }
 BENCHMARK(BM_BurstOfNewFiles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

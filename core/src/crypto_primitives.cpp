@@ -29,7 +29,9 @@ struct KdfDeleter {
 template <typename T>
 using Owned = std::unique_ptr<T, KdfDeleter>;
 
-std::unexpected<Error> openssl_fail() { return fail(openssl_error_text()); }
+std::unexpected<Error> openssl_fail() {
+    return fail(openssl_error_text());
+}
 
 // Runs one key derivation with the given parameters.
 VoidResult derive(const char* name, OSSL_PARAM* params, std::span<uint8_t> out) {
@@ -42,10 +44,12 @@ VoidResult derive(const char* name, OSSL_PARAM* params, std::span<uint8_t> out) 
 }
 
 // OpenSSL's parameter arrays take non-const pointers even for inputs.
-void* mutable_ptr(const void* p) { return const_cast<void*>(p); }
+void* mutable_ptr(const void* p) {
+    return const_cast<void*>(p);
+}
 
-VoidResult run_cipher(const EVP_CIPHER* cipher, std::span<const uint8_t, 32> key,
-                      const uint8_t* iv, std::string_view in, char* out) {
+VoidResult run_cipher(const EVP_CIPHER* cipher, std::span<const uint8_t, 32> key, const uint8_t* iv,
+                      std::string_view in, char* out) {
     Owned<EVP_CIPHER_CTX> ctx(EVP_CIPHER_CTX_new());
     if (!ctx) return openssl_fail();
     if (EVP_EncryptInit_ex(ctx.get(), cipher, nullptr, key.data(), iv) != 1) return openssl_fail();
@@ -185,6 +189,8 @@ bool constant_time_equal(std::span<const uint8_t> a, std::span<const uint8_t> b)
     return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
-void secure_zero(void* data, size_t size) { OPENSSL_cleanse(data, size); }
+void secure_zero(void* data, size_t size) {
+    OPENSSL_cleanse(data, size);
+}
 
 }  // namespace ombrix::core

@@ -106,13 +106,27 @@ void write_string(std::string& out, const std::string& s) {
     for (char ch : s) {
         auto c = static_cast<unsigned char>(ch);
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
             default:
                 if (c < 0x20) {
                     out += fmt::format("\\u{:04x}", c);
@@ -131,12 +145,24 @@ void write_value(std::string& out, const Json& v, int indent, int depth) {
         out.append(static_cast<size_t>(d * indent), ' ');
     };
     switch (v.type()) {
-        case Json::value_t::null: out += "null"; break;
-        case Json::value_t::boolean: out += v.get<bool>() ? "true" : "false"; break;
-        case Json::value_t::number_integer: out += fmt::format("{}", v.get<int64_t>()); break;
-        case Json::value_t::number_unsigned: out += fmt::format("{}", v.get<uint64_t>()); break;
-        case Json::value_t::number_float: out += format_json_float(v.get<double>()); break;
-        case Json::value_t::string: write_string(out, v.get_ref<const std::string&>()); break;
+        case Json::value_t::null:
+            out += "null";
+            break;
+        case Json::value_t::boolean:
+            out += v.get<bool>() ? "true" : "false";
+            break;
+        case Json::value_t::number_integer:
+            out += fmt::format("{}", v.get<int64_t>());
+            break;
+        case Json::value_t::number_unsigned:
+            out += fmt::format("{}", v.get<uint64_t>());
+            break;
+        case Json::value_t::number_float:
+            out += format_json_float(v.get<double>());
+            break;
+        case Json::value_t::string:
+            write_string(out, v.get_ref<const std::string&>());
+            break;
         case Json::value_t::array: {
             if (v.empty()) {
                 out += "[]";
@@ -174,7 +200,9 @@ void write_value(std::string& out, const Json& v, int indent, int depth) {
             break;
         }
         case Json::value_t::binary:
-        case Json::value_t::discarded: out += "null"; break;
+        case Json::value_t::discarded:
+            out += "null";
+            break;
     }
 }
 
@@ -193,11 +221,10 @@ Result<Json> parse_json_strict(std::string_view text) {
     if (!builder.duplicate_key().empty()) {
         return fail(fmt::format("Invalid JSON: duplicate key \"{}\"", builder.duplicate_key()));
     }
-    auto [line, column] = line_and_column(text, builder.error_position() == 0
-                                                    ? 0
-                                                    : builder.error_position() - 1);
-    return fail(fmt::format("Invalid JSON at line {} column {}: {}", line, column,
-                            builder.error_text()));
+    auto [line, column] =
+        line_and_column(text, builder.error_position() == 0 ? 0 : builder.error_position() - 1);
+    return fail(
+        fmt::format("Invalid JSON at line {} column {}: {}", line, column, builder.error_text()));
 }
 
 std::string format_json_float(double value) {

@@ -99,13 +99,13 @@ namespace {
 enum Utf8State : uint64_t {
     kUtf8Accept = 0,
     kUtf8Error = 6,
-    kUtf8Tail1 = 12,   // one continuation byte left
-    kUtf8Tail2 = 18,   // two left
-    kUtf8Tail3 = 24,   // three left
-    kUtf8AfterE0 = 30, // A0..BF next (no overlong 3-byte forms)
-    kUtf8AfterED = 36, // 80..9F next (no surrogates)
-    kUtf8AfterF0 = 42, // 90..BF next (no overlong 4-byte forms)
-    kUtf8AfterF4 = 48, // 80..8F next (nothing past U+10FFFF)
+    kUtf8Tail1 = 12,    // one continuation byte left
+    kUtf8Tail2 = 18,    // two left
+    kUtf8Tail3 = 24,    // three left
+    kUtf8AfterE0 = 30,  // A0..BF next (no overlong 3-byte forms)
+    kUtf8AfterED = 36,  // 80..9F next (no surrogates)
+    kUtf8AfterF0 = 42,  // 90..BF next (no overlong 4-byte forms)
+    kUtf8AfterF4 = 48,  // 80..8F next (nothing past U+10FFFF)
 };
 
 constexpr uint64_t utf8_next_state(uint64_t state, unsigned byte) {
@@ -121,14 +121,22 @@ constexpr uint64_t utf8_next_state(uint64_t state, unsigned byte) {
             if (byte == 0xF4) return kUtf8AfterF4;
             if (in(0xF1, 0xF3)) return kUtf8Tail3;
             return kUtf8Error;
-        case kUtf8Tail1: return in(0x80, 0xBF) ? kUtf8Accept : kUtf8Error;
-        case kUtf8Tail2: return in(0x80, 0xBF) ? kUtf8Tail1 : kUtf8Error;
-        case kUtf8Tail3: return in(0x80, 0xBF) ? kUtf8Tail2 : kUtf8Error;
-        case kUtf8AfterE0: return in(0xA0, 0xBF) ? kUtf8Tail1 : kUtf8Error;
-        case kUtf8AfterED: return in(0x80, 0x9F) ? kUtf8Tail1 : kUtf8Error;
-        case kUtf8AfterF0: return in(0x90, 0xBF) ? kUtf8Tail2 : kUtf8Error;
-        case kUtf8AfterF4: return in(0x80, 0x8F) ? kUtf8Tail2 : kUtf8Error;
-        default: return kUtf8Error;
+        case kUtf8Tail1:
+            return in(0x80, 0xBF) ? kUtf8Accept : kUtf8Error;
+        case kUtf8Tail2:
+            return in(0x80, 0xBF) ? kUtf8Tail1 : kUtf8Error;
+        case kUtf8Tail3:
+            return in(0x80, 0xBF) ? kUtf8Tail2 : kUtf8Error;
+        case kUtf8AfterE0:
+            return in(0xA0, 0xBF) ? kUtf8Tail1 : kUtf8Error;
+        case kUtf8AfterED:
+            return in(0x80, 0x9F) ? kUtf8Tail1 : kUtf8Error;
+        case kUtf8AfterF0:
+            return in(0x90, 0xBF) ? kUtf8Tail2 : kUtf8Error;
+        case kUtf8AfterF4:
+            return in(0x80, 0x8F) ? kUtf8Tail2 : kUtf8Error;
+        default:
+            return kUtf8Error;
     }
 }
 
@@ -308,7 +316,9 @@ bool is_numeric(char32_t cp) {
     return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
 }
 
-bool is_alphanumeric(char32_t cp) { return is_alphabetic(cp) || is_numeric(cp); }
+bool is_alphanumeric(char32_t cp) {
+    return is_alphabetic(cp) || is_numeric(cp);
+}
 
 std::string_view trim_start(std::string_view text) {
     size_t i = 0;
@@ -332,7 +342,9 @@ std::string_view trim_end(std::string_view text) {
     return text.substr(0, end);
 }
 
-std::string_view trim(std::string_view text) { return trim_end(trim_start(text)); }
+std::string_view trim(std::string_view text) {
+    return trim_end(trim_start(text));
+}
 
 size_t char_count(std::string_view text) {
     size_t n = 0;

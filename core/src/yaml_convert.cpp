@@ -23,7 +23,8 @@ Result<YamlValue> standard_scalar(const YamlNode& node, std::string_view type) {
     YamlValue value = resolve_plain_scalar(node.text);
     if (type == "null" && kind == YamlPlainKind::Null) return value;
     if (type == "bool" && kind == YamlPlainKind::Bool) return value;
-    if (type == "int" && kind == YamlPlainKind::Int && std::holds_alternative<int64_t>(value.data)) {
+    if (type == "int" && kind == YamlPlainKind::Int &&
+        std::holds_alternative<int64_t>(value.data)) {
         return value;
     }
     if (type == "float") {
@@ -34,7 +35,8 @@ Result<YamlValue> standard_scalar(const YamlNode& node, std::string_view type) {
 }
 
 bool is_scalar_type_tag(std::string_view tag) {
-    return tag == "!!str" || tag == "!!null" || tag == "!!bool" || tag == "!!int" || tag == "!!float";
+    return tag == "!!str" || tag == "!!null" || tag == "!!bool" || tag == "!!int" ||
+           tag == "!!float";
 }
 
 // A text that identifies a scalar key's value, for duplicate detection in
@@ -71,9 +73,12 @@ class Converter {
 public:
     Result<YamlValue> convert(const YamlNode& node) {
         switch (node.kind) {
-            case YamlNode::Kind::Scalar: return scalar(node);
-            case YamlNode::Kind::Sequence: return sequence(node);
-            case YamlNode::Kind::Mapping: return mapping(node);
+            case YamlNode::Kind::Scalar:
+                return scalar(node);
+            case YamlNode::Kind::Sequence:
+                return sequence(node);
+            case YamlNode::Kind::Mapping:
+                return mapping(node);
         }
         return fail("Unknown YAML node");
     }
@@ -82,7 +87,8 @@ private:
     Result<YamlValue> scalar(const YamlNode& node) {
         if (node.tag.empty()) return untagged_scalar(node);
         if (node.tag == "!") return node.text;
-        if (is_scalar_type_tag(node.tag)) return standard_scalar(node, std::string_view(node.tag).substr(2));
+        if (is_scalar_type_tag(node.tag))
+            return standard_scalar(node, std::string_view(node.tag).substr(2));
         if (node.tag == "!!seq" || node.tag == "!!map") {
             return fail(fmt::format("A scalar cannot be tagged {}", node.tag));
         }
@@ -91,7 +97,8 @@ private:
 
     // Tags on collections: none, "!" and the matching standard tag are the
     // plain collection; other standard tags do not fit; any other tag is kept.
-    Result<YamlValue> wrap_collection(const YamlNode& node, YamlValue value, std::string_view own_tag) {
+    Result<YamlValue> wrap_collection(const YamlNode& node, YamlValue value,
+                                      std::string_view own_tag) {
         if (node.tag.empty() || node.tag == "!" || node.tag == own_tag) return value;
         if (is_scalar_type_tag(node.tag) || node.tag == "!!seq" || node.tag == "!!map") {
             return fail(fmt::format("A {} cannot be tagged {}",
@@ -147,6 +154,8 @@ YamlTagged make_yaml_tagged(std::string tag, YamlValue value) {
     return YamlTagged{std::move(tag), std::make_shared<YamlValue>(std::move(value))};
 }
 
-Result<YamlValue> to_yaml_value(const YamlNode& node) { return Converter().convert(node); }
+Result<YamlValue> to_yaml_value(const YamlNode& node) {
+    return Converter().convert(node);
+}
 
 }  // namespace ombrix::core

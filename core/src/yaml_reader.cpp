@@ -27,11 +27,16 @@ std::string short_tag(const yaml_char_t* tag) {
 
 YamlScalarStyle scalar_style(yaml_scalar_style_t style) {
     switch (style) {
-        case YAML_SINGLE_QUOTED_SCALAR_STYLE: return YamlScalarStyle::SingleQuoted;
-        case YAML_DOUBLE_QUOTED_SCALAR_STYLE: return YamlScalarStyle::DoubleQuoted;
-        case YAML_LITERAL_SCALAR_STYLE: return YamlScalarStyle::Literal;
-        case YAML_FOLDED_SCALAR_STYLE: return YamlScalarStyle::Folded;
-        default: return YamlScalarStyle::Plain;
+        case YAML_SINGLE_QUOTED_SCALAR_STYLE:
+            return YamlScalarStyle::SingleQuoted;
+        case YAML_DOUBLE_QUOTED_SCALAR_STYLE:
+            return YamlScalarStyle::DoubleQuoted;
+        case YAML_LITERAL_SCALAR_STYLE:
+            return YamlScalarStyle::Literal;
+        case YAML_FOLDED_SCALAR_STYLE:
+            return YamlScalarStyle::Folded;
+        default:
+            return YamlScalarStyle::Plain;
     }
 }
 
@@ -45,8 +50,8 @@ public:
     explicit EventParser(std::string_view text) {
         ok_ = yaml_parser_initialize(&parser_) != 0;
         if (ok_) {
-            yaml_parser_set_input_string(&parser_, reinterpret_cast<const unsigned char*>(text.data()),
-                                         text.size());
+            yaml_parser_set_input_string(
+                &parser_, reinterpret_cast<const unsigned char*>(text.data()), text.size());
             yaml_parser_set_encoding(&parser_, YAML_UTF8_ENCODING);
         }
     }
@@ -142,8 +147,8 @@ public:
                     node.text.assign(reinterpret_cast<const char*>(event.data.scalar.value),
                                      event.data.scalar.length);
                     node.style = scalar_style(event.data.scalar.style);
-                    if (auto done = finish(std::move(node), anchor_name(event.data.scalar.anchor), 1,
-                                           event);
+                    if (auto done = finish(std::move(node), anchor_name(event.data.scalar.anchor),
+                                           1, event);
                         !done)
                         return fail(std::move(done.error()));
                     break;
@@ -155,7 +160,8 @@ public:
                         return fail(error_at(event, "nesting too deep"));
                     }
                     Open open;
-                    open.node.kind = is_sequence ? YamlNode::Kind::Sequence : YamlNode::Kind::Mapping;
+                    open.node.kind =
+                        is_sequence ? YamlNode::Kind::Sequence : YamlNode::Kind::Mapping;
                     open.node.tag = short_tag(is_sequence ? event.data.sequence_start.tag
                                                           : event.data.mapping_start.tag);
                     open.anchor = anchor_name(is_sequence ? event.data.sequence_start.anchor

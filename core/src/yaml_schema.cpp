@@ -11,9 +11,15 @@ namespace ombrix::core {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_octal(char c) { return c >= '0' && c <= '7'; }
-bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool is_octal(char c) {
+    return c >= '0' && c <= '7';
+}
+bool is_hex(char c) {
+    return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 template <typename Pred>
 bool all_of_nonempty(std::string_view s, Pred pred) {
@@ -29,14 +35,18 @@ std::string_view strip_sign(std::string_view s) {
     return s;
 }
 
-bool is_decimal_int(std::string_view s) { return all_of_nonempty(strip_sign(s), is_digit); }
+bool is_decimal_int(std::string_view s) {
+    return all_of_nonempty(strip_sign(s), is_digit);
+}
 
 bool is_infinity(std::string_view s) {
     s = strip_sign(s);
     return s == ".inf" || s == ".Inf" || s == ".INF";
 }
 
-bool is_nan(std::string_view s) { return s == ".nan" || s == ".NaN" || s == ".NAN"; }
+bool is_nan(std::string_view s) {
+    return s == ".nan" || s == ".NaN" || s == ".NAN";
+}
 
 // [-+]? ( \. [0-9]+ | [0-9]+ ( \. [0-9]* )? ) ( [eE] [-+]? [0-9]+ )?
 bool is_float_number(std::string_view s) {
@@ -92,7 +102,8 @@ std::optional<double> parse_float(std::string_view s) {
 }  // namespace
 
 YamlPlainKind classify_plain_scalar(std::string_view s) {
-    if (s.empty() || s == "~" || s == "null" || s == "Null" || s == "NULL") return YamlPlainKind::Null;
+    if (s.empty() || s == "~" || s == "null" || s == "Null" || s == "NULL")
+        return YamlPlainKind::Null;
     if (s == "true" || s == "True" || s == "TRUE" || s == "false" || s == "False" || s == "FALSE") {
         return YamlPlainKind::Bool;
     }

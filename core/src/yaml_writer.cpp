@@ -56,9 +56,25 @@ TextShape shape_of_text(std::string_view s) {
 
 bool is_indicator(char c) {
     switch (c) {
-        case '-': case '?': case ':': case ',': case '[': case ']': case '{': case '}':
-        case '#': case '&': case '*': case '!': case '|': case '>': case '\'': case '"':
-        case '%': case '@': case '`':
+        case '-':
+        case '?':
+        case ':':
+        case ',':
+        case '[':
+        case ']':
+        case '{':
+        case '}':
+        case '#':
+        case '&':
+        case '*':
+        case '!':
+        case '|':
+        case '>':
+        case '\'':
+        case '"':
+        case '%':
+        case '@':
+        case '`':
             return true;
         default:
             return false;
@@ -126,21 +142,50 @@ void append_double_quoted(std::string& out, std::string_view s) {
             cp = decode_utf8(s, i).value_or(0xFFFD);
         }
         switch (cp) {
-            case '"': out += "\\\""; continue;
-            case '\\': out += "\\\\"; continue;
-            case 0x00: out += "\\0"; continue;
-            case 0x07: out += "\\a"; continue;
-            case 0x08: out += "\\b"; continue;
-            case 0x09: out += "\\t"; continue;
-            case 0x0A: out += "\\n"; continue;
-            case 0x0B: out += "\\v"; continue;
-            case 0x0C: out += "\\f"; continue;
-            case 0x0D: out += "\\r"; continue;
-            case 0x1B: out += "\\e"; continue;
-            case 0x85: out += "\\N"; continue;
-            case 0x2028: out += "\\L"; continue;
-            case 0x2029: out += "\\P"; continue;
-            default: break;
+            case '"':
+                out += "\\\"";
+                continue;
+            case '\\':
+                out += "\\\\";
+                continue;
+            case 0x00:
+                out += "\\0";
+                continue;
+            case 0x07:
+                out += "\\a";
+                continue;
+            case 0x08:
+                out += "\\b";
+                continue;
+            case 0x09:
+                out += "\\t";
+                continue;
+            case 0x0A:
+                out += "\\n";
+                continue;
+            case 0x0B:
+                out += "\\v";
+                continue;
+            case 0x0C:
+                out += "\\f";
+                continue;
+            case 0x0D:
+                out += "\\r";
+                continue;
+            case 0x1B:
+                out += "\\e";
+                continue;
+            case 0x85:
+                out += "\\N";
+                continue;
+            case 0x2028:
+                out += "\\L";
+                continue;
+            case 0x2029:
+                out += "\\P";
+                continue;
+            default:
+                break;
         }
         if (is_safe_char(cp)) {
             out.append(s.substr(start, i - start));
@@ -155,7 +200,9 @@ void append_double_quoted(std::string& out, std::string_view s) {
     out += '"';
 }
 
-void append_spaces(std::string& out, size_t n) { out.append(n, ' '); }
+void append_spaces(std::string& out, size_t n) {
+    out.append(n, ' ');
+}
 
 // "|", "|-" or "|2-" and the lines at `content_indent`.
 void append_literal(std::string& out, std::string_view s, size_t content_indent) {
@@ -164,8 +211,8 @@ void append_literal(std::string& out, std::string_view s, size_t content_indent)
     // The reader guesses the indentation from the first line with text; a
     // line starting with a blank or a tab there needs the indentation stated.
     size_t first_text = body.find_first_not_of('\n');
-    bool needs_indicator =
-        first_text != std::string_view::npos && (body[first_text] == ' ' || body[first_text] == '\t');
+    bool needs_indicator = first_text != std::string_view::npos &&
+                           (body[first_text] == ' ' || body[first_text] == '\t');
     out += '|';
     if (needs_indicator) out += '2';
     if (!keeps_final_line_feed) out += '-';
@@ -187,8 +234,23 @@ void append_literal(std::string& out, std::string_view s, size_t content_indent)
 bool is_uri_safe(unsigned char c) {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
     switch (c) {
-        case '-': case '_': case ';': case '/': case '?': case ':': case '@': case '&': case '=':
-        case '+': case '$': case '.': case '~': case '*': case '\'': case '(': case ')':
+        case '-':
+        case '_':
+        case ';':
+        case '/':
+        case '?':
+        case ':':
+        case '@':
+        case '&':
+        case '=':
+        case '+':
+        case '$':
+        case '.':
+        case '~':
+        case '*':
+        case '\'':
+        case '(':
+        case ')':
             return true;
         default:
             return false;
@@ -207,8 +269,8 @@ void append_uri_escaped(std::string& out, std::string_view s) {
 }
 
 bool is_core_schema_tag(std::string_view tag) {
-    return tag == "!!str" || tag == "!!null" || tag == "!!bool" || tag == "!!int" || tag == "!!float" ||
-           tag == "!!seq" || tag == "!!map";
+    return tag == "!!str" || tag == "!!null" || tag == "!!bool" || tag == "!!int" ||
+           tag == "!!float" || tag == "!!seq" || tag == "!!map";
 }
 
 enum class Place {
@@ -407,6 +469,8 @@ private:
 
 }  // namespace
 
-Result<std::string> write_yaml(const YamlValue& value) { return Writer().run(value); }
+Result<std::string> write_yaml(const YamlValue& value) {
+    return Writer().run(value);
+}
 
 }  // namespace ombrix::core

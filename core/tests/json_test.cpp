@@ -81,6 +81,7 @@ TEST(JsonTest, UnitVariantNames) {
     EXPECT_EQ(unit_variant_name(Json("Dark")), "Dark");
     EXPECT_EQ(unit_variant_name(parse_json_strict(R"({"Light": null})").value()), "Light");
     EXPECT_FALSE(unit_variant_name(parse_json_strict(R"({"Light": 1})").value()).has_value());
-    EXPECT_FALSE(unit_variant_name(parse_json_strict(R"({"A": null, "B": null})").value()).has_value());
+    EXPECT_FALSE(
+        unit_variant_name(parse_json_strict(R"({"A": null, "B": null})").value()).has_value());
     EXPECT_FALSE(unit_variant_name(Json(3)).has_value());
 }

@@ -8,10 +8,17 @@ namespace {
 
 TEST(PathCompare, ComponentWiseEquality) {
     const std::tuple<const char*, const char*, bool> cases[] = {
-        {"/v/a.md", "/v//a.md", true},   {"/v/a.md", "/v/a.md/", true}, {"/v/./a.md", "/v/a.md", true},
-        {"a/./b", "a/b", true},          {"./a", "a", false},            {"./a", "./a", true},
-        {"/v/x/../a.md", "/v/a.md", false}, {"/v/A.md", "/v/a.md", false}, {"/a", "a", false},
-        {"", "", true},                  {"/", "//", true},
+        {"/v/a.md", "/v//a.md", true},
+        {"/v/a.md", "/v/a.md/", true},
+        {"/v/./a.md", "/v/a.md", true},
+        {"a/./b", "a/b", true},
+        {"./a", "a", false},
+        {"./a", "./a", true},
+        {"/v/x/../a.md", "/v/a.md", false},
+        {"/v/A.md", "/v/a.md", false},
+        {"/a", "a", false},
+        {"", "", true},
+        {"/", "//", true},
     };
     for (auto [a, b, equal] : cases) {
         EXPECT_EQ(paths_equal(a, b), equal) << a << " vs " << b;

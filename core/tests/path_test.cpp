@@ -14,9 +14,9 @@ TEST(PathTest, PrefixIsComponentWise) {
         const char* prefix;
         bool expected;
     } cases[] = {
-        {"/a/b/c.md", "/a/b", true},   {"/a/bc", "/a/b", false},   {"/a/b", "/a/b/", true},
-        {"/a/b/", "/a/b", true},       {"/a/./b/c", "/a/b", true}, {"a/b", "/a/b", false},
-        {"/a/b", "/a/b/c", false},     {"notes/a.md", "notes", true},
+        {"/a/b/c.md", "/a/b", true}, {"/a/bc", "/a/b", false},      {"/a/b", "/a/b/", true},
+        {"/a/b/", "/a/b", true},     {"/a/./b/c", "/a/b", true},    {"a/b", "/a/b", false},
+        {"/a/b", "/a/b/c", false},   {"notes/a.md", "notes", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(path_starts_with(c.path, c.prefix), c.expected) << c.path << " vs " << c.prefix;
@@ -59,9 +59,10 @@ TEST(PathTest, ExtensionAndStemRules) {
 class ConfineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        base = fs::temp_directory_path() /
-               ("ombrix-confine-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        base =
+            fs::temp_directory_path() /
+            ("ombrix-confine-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(base);
         root = base / "vault";
         fs::create_directories(root / "notes");

@@ -12,7 +12,8 @@ TEST(QuickJsTest, EvaluatesAScript) {
     JS_SetMemoryLimit(runtime, 16 << 20);
     JSContext* context = JS_NewContext(runtime);
     ASSERT_NE(context, nullptr);
-    const char script[] = "function run(x) { return x.split('').reverse().join(''); } run('笔记abc')";
+    const char script[] =
+        "function run(x) { return x.split('').reverse().join(''); } run('笔记abc')";
     JSValue result = JS_Eval(context, script, sizeof script - 1, "<test>", JS_EVAL_TYPE_GLOBAL);
     ASSERT_FALSE(JS_IsException(result));
     const char* text = JS_ToCString(context, result);

@@ -7,15 +7,15 @@ using namespace ombrix::core;
 TEST(UnicodeTest, FullCaseMapping) {
     EXPECT_EQ(to_lower("Hello WORLD"), "hello world");
     EXPECT_EQ(to_lower("ÀÉÎ Straße"), "àéî straße");
-    EXPECT_EQ(to_upper("straße"), "STRASSE");     // one letter becomes two
-    EXPECT_EQ(to_lower("İ"), "i\xCC\x87");        // dotted capital I grows a combining dot
-    EXPECT_EQ(to_lower("ΟΔΟΣ"), "οδος");          // final sigma
+    EXPECT_EQ(to_upper("straße"), "STRASSE");  // one letter becomes two
+    EXPECT_EQ(to_lower("İ"), "i\xCC\x87");     // dotted capital I grows a combining dot
+    EXPECT_EQ(to_lower("ΟΔΟΣ"), "οδος");       // final sigma
     EXPECT_EQ(to_lower("中文Abc"), "中文abc");
 }
 
 TEST(UnicodeTest, TrimUsesUnicodeWhiteSpace) {
     EXPECT_EQ(trim("  a b \t\n"), "a b");
-    EXPECT_EQ(trim("\u3000全角\u00A0"), "全角");  // ideographic space and no-break space
+    EXPECT_EQ(trim("\u3000全角\u00A0"), "全角");        // ideographic space and no-break space
     EXPECT_EQ(trim("\xEF\xBB\xBFx"), "\xEF\xBB\xBFx");  // a byte-order mark is not white space
 }
 
@@ -32,10 +32,13 @@ TEST(UnicodeTest, ClassifiesCodePoints) {
 
 TEST(UnicodeTest, Utf8Validation) {
     EXPECT_TRUE(is_valid_utf8("plain 中文 😀"));
-    EXPECT_FALSE(is_valid_utf8("\xC0\x80"));        // overlong
-    EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80"));    // surrogate
-    EXPECT_FALSE(is_valid_utf8("\xE4\xB8"));        // truncated
-    EXPECT_EQ(to_valid_utf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_FALSE(is_valid_utf8("\xC0\x80"));      // overlong
+    EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80"));  // surrogate
+    EXPECT_FALSE(is_valid_utf8("\xE4\xB8"));      // truncated
+    EXPECT_EQ(to_valid_utf8("a\xFF"
+                            "b"),
+              "a\xEF\xBF\xBD"
+              "b");
 }
 
 TEST(UnicodeTest, GraphemeSteps) {

@@ -33,24 +33,26 @@ TEST(Utf8Validation, Boundaries) {
     const Case cases[] = {
         {"", true},
         {"\x7F", true},
-        {"\xC2\x80", true},                 // U+0080
-        {"\xC1\xBF", false},                // overlong U+007F
-        {"\xDF\xBF", true},                 // U+07FF
-        {"\xE0\x9F\xBF", false},            // overlong U+07FF
-        {"\xE0\xA0\x80", true},             // U+0800
-        {"\xED\x9F\xBF", true},             // U+D7FF
-        {"\xED\xA0\x80", false},            // U+D800, a surrogate
-        {"\xED\xBF\xBF", false},            // U+DFFF
-        {"\xEE\x80\x80", true},             // U+E000
-        {"\xEF\xBF\xBF", true},             // U+FFFF
-        {"\xF0\x8F\xBF\xBF", false},        // overlong U+FFFF
-        {"\xF0\x90\x80\x80", true},         // U+10000
-        {"\xF4\x8F\xBF\xBF", true},         // U+10FFFF
-        {"\xF4\x90\x80\x80", false},        // past U+10FFFF
+        {"\xC2\x80", true},           // U+0080
+        {"\xC1\xBF", false},          // overlong U+007F
+        {"\xDF\xBF", true},           // U+07FF
+        {"\xE0\x9F\xBF", false},      // overlong U+07FF
+        {"\xE0\xA0\x80", true},       // U+0800
+        {"\xED\x9F\xBF", true},       // U+D7FF
+        {"\xED\xA0\x80", false},      // U+D800, a surrogate
+        {"\xED\xBF\xBF", false},      // U+DFFF
+        {"\xEE\x80\x80", true},       // U+E000
+        {"\xEF\xBF\xBF", true},       // U+FFFF
+        {"\xF0\x8F\xBF\xBF", false},  // overlong U+FFFF
+        {"\xF0\x90\x80\x80", true},   // U+10000
+        {"\xF4\x8F\xBF\xBF", true},   // U+10FFFF
+        {"\xF4\x90\x80\x80", false},  // past U+10FFFF
         {"\xF5\x80\x80\x80", false},
-        {"\x80", false},                    // lone continuation
-        {"\xE4\xB8", false},                // truncated at the end
-        {"\xE4\xB8" "a", false},            // interrupted
+        {"\x80", false},      // lone continuation
+        {"\xE4\xB8", false},  // truncated at the end
+        {"\xE4\xB8"
+         "a",
+         false},  // interrupted
         {"\xFF", false},
     };
     for (const auto& c : cases) {
@@ -60,7 +62,8 @@ TEST(Utf8Validation, Boundaries) {
         // ASCII and after CJK text.
         for (size_t pad = 0; pad < 160; pad += pad < 40 ? 1 : 7) {
             EXPECT_EQ(is_valid_utf8(std::string(pad, 'a') + bytes), c.valid) << pad;
-            EXPECT_EQ(is_valid_utf8(std::string(pad, 'a') + bytes + std::string(pad, 'b')), c.valid) << pad;
+            EXPECT_EQ(is_valid_utf8(std::string(pad, 'a') + bytes + std::string(pad, 'b')), c.valid)
+                << pad;
             std::string cjk;
             for (size_t k = 0; k < pad; ++k) cjk += "中";
             EXPECT_EQ(is_valid_utf8(cjk + bytes + "x"), c.valid) << pad;
@@ -71,9 +74,10 @@ TEST(Utf8Validation, Boundaries) {
 // Long texts are cut in two near the middle, at the start of a character;
 // put every kind of sequence and runs of continuation bytes right there.
 TEST(Utf8Validation, AroundTheCutBetweenHalves) {
-    const std::string pieces[] = {"\xF0\x9F\x98\x80", "\xE4\xB8\xAD", "\xC3\xA9", "\x80",
-                                  "\x80\x80",         "\x80\x80\x80", "\x80\x80\x80\x80",
-                                  "\x80\x80\x80\x80\x80", "\xF0\x9F\x98", "\xE4\xB8", "\xED\xA0\x80"};
+    const std::string pieces[] = {
+        "\xF0\x9F\x98\x80", "\xE4\xB8\xAD", "\xC3\xA9",         "\x80",
+        "\x80\x80",         "\x80\x80\x80", "\x80\x80\x80\x80", "\x80\x80\x80\x80\x80",
+        "\xF0\x9F\x98",     "\xE4\xB8",     "\xED\xA0\x80"};
     for (const std::string& filler : {std::string("a"), std::string("\xE4\xB8\xAD")}) {
         for (size_t n = 128; n < 140; ++n) {
             std::string base;
@@ -116,7 +120,8 @@ TEST(Utf8Validation, EveryShortSequence) {
 TEST(Utf8Validation, RandomTextAgainstTheDecoder) {
     std::mt19937 rng(42);
     auto pick = [&](uint32_t n) { return rng() % n; };
-    const char* pieces[] = {"a", "Hello, world. ", "中", "文字", "😀", "é", "\n", "\xC2\xA0", "\xEF\xBF\xBF"};
+    const char* pieces[] = {"a",  "Hello, world. ", "中",          "文字", "😀", "é",
+                            "\n", "\xC2\xA0",       "\xEF\xBF\xBF"};
     for (int round = 0; round < 20000; ++round) {
         std::string text;
         // Long enough for the halves that are validated side by side.
@@ -135,9 +140,15 @@ TEST(Utf8Validation, RandomTextAgainstTheDecoder) {
             for (int e = 0; e < edits && !text.empty(); ++e) {
                 size_t at = pick(static_cast<uint32_t>(text.size()));
                 switch (pick(3)) {
-                    case 0: text[at] = static_cast<char>(pick(256)); break;
-                    case 1: text.erase(at, 1); break;
-                    default: text.insert(at, 1, static_cast<char>(0x80 + pick(0x80))); break;
+                    case 0:
+                        text[at] = static_cast<char>(pick(256));
+                        break;
+                    case 1:
+                        text.erase(at, 1);
+                        break;
+                    default:
+                        text.insert(at, 1, static_cast<char>(0x80 + pick(0x80)));
+                        break;
                 }
             }
         }

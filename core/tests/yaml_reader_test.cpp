@@ -8,13 +8,17 @@
 namespace ombrix::core {
 namespace {
 
-YamlValue seq(std::initializer_list<YamlValue> items) { return YamlSequence(items); }
+YamlValue seq(std::initializer_list<YamlValue> items) {
+    return YamlSequence(items);
+}
 
 YamlValue map(std::initializer_list<std::pair<YamlValue, YamlValue>> entries) {
     return YamlMapping(entries);
 }
 
-YamlValue str(const char* s) { return std::string(s); }
+YamlValue str(const char* s) {
+    return std::string(s);
+}
 
 YamlValue parsed(std::string_view text) {
     auto value = parse_yaml_document(text);
@@ -131,12 +135,11 @@ TEST(YamlReader, TagsBecomeTaggedValuesOrApplyTheirStandardMeaning) {
 }
 
 TEST(YamlReader, MappingsKeepDocumentOrderAndAnyScalarKey) {
-    EXPECT_EQ(parsed("z: 1\n1: 2\n~: 3\ntrue: 4\n'q': 5\n"),
-              map({{str("z"), int64_t{1}},
-                   {int64_t{1}, int64_t{2}},
-                   {YamlNull{}, int64_t{3}},
-                   {true, int64_t{4}},
-                   {str("q"), int64_t{5}}}));
+    EXPECT_EQ(parsed("z: 1\n1: 2\n~: 3\ntrue: 4\n'q': 5\n"), map({{str("z"), int64_t{1}},
+                                                                  {int64_t{1}, int64_t{2}},
+                                                                  {YamlNull{}, int64_t{3}},
+                                                                  {true, int64_t{4}},
+                                                                  {str("q"), int64_t{5}}}));
     EXPECT_EQ(parsed("{a: [1, {b: c}], 中文: 值}"),
               map({{str("a"), seq({int64_t{1}, map({{str("b"), str("c")}})})},
                    {str("中文"), str("值")}}));
@@ -201,8 +204,9 @@ TEST(YamlReader, DeepNestingIsRefused) {
 }
 
 TEST(YamlReader, DocumentCountAndSyntaxErrors) {
-    for (const char* bad : {"", "   \n\n", "# only a comment\n", "a: 1\n---\nb: 2\n", "a: 1\n...\n---\nb\n",
-                            "a: [1, 2\n", "a: 'open\n", "a:\n\tb: 1\n", "key: - a\n", "a: b: c\n"}) {
+    for (const char* bad :
+         {"", "   \n\n", "# only a comment\n", "a: 1\n---\nb: 2\n", "a: 1\n...\n---\nb\n",
+          "a: [1, 2\n", "a: 'open\n", "a:\n\tb: 1\n", "key: - a\n", "a: b: c\n"}) {
         EXPECT_FALSE(parse_yaml_node(bad)) << bad;
     }
     auto error = parse_yaml_node("a: 1\nb: [x\n");

@@ -10,13 +10,17 @@
 namespace ombrix::core {
 namespace {
 
-YamlValue seq(std::initializer_list<YamlValue> items) { return YamlSequence(items); }
+YamlValue seq(std::initializer_list<YamlValue> items) {
+    return YamlSequence(items);
+}
 
 YamlValue map(std::initializer_list<std::pair<YamlValue, YamlValue>> entries) {
     return YamlMapping(entries);
 }
 
-YamlValue str(std::string_view s) { return std::string(s); }
+YamlValue str(std::string_view s) {
+    return std::string(s);
+}
 
 std::string written(const YamlValue& value) {
     auto text = write_yaml(value);
@@ -156,20 +160,105 @@ TEST(YamlWriter, RefusesWhatYamlCannotHold) {
 // itself, also nested in sequences, mappings and tagged values.
 std::vector<YamlValue> tricky_scalars() {
     std::vector<YamlValue> values = {
-        YamlNull{}, true, false, int64_t{0}, int64_t{-7}, INT64_MAX, INT64_MIN, 0.0, -2.5, 1e-7, 1e300,
-        0.1 + 0.2, HUGE_VAL, -HUGE_VAL, 123456789.125,
+        YamlNull{}, true, false, int64_t{0}, int64_t{-7}, INT64_MAX, INT64_MIN,     0.0,
+        -2.5,       1e-7, 1e300, 0.1 + 0.2,  HUGE_VAL,    -HUGE_VAL, 123456789.125,
     };
     const char* texts[] = {
-        "", " ", "  ", "plain", "null", "Null", "~", "true", "FALSE", "0", "-0", "+1", "0o7", "0x10",
-        "1e5", ".5", ".NaN", ".inf", "1_0", "99999999999999999999", "a: b", "a:", ":a", "?", "? x",
-        "-", "- x", "-x", "--", "---", "--- x", "...", "#", "a #b", "a# b", "'", "''", "\"", "\\",
-        "[", "]", "{", "}", ",", "x,y", "&a", "*a", "!a", "!!a", "%", "@", "`", "|", ">", "|-",
-        "é", "中文", "😀", "\xc2\xa0nbsp\xc2\xa0", "tab\t", "\ttab", "a\tb", "bell\x07", "\x7f",
-        "\xc2\x85", "\xe2\x80\xa8", "\xe2\x80\xa9", "\xef\xbb\xbf", "\xef\xbf\xbe", "\r", "\r\n",
-        "a\n", "a\nb", "a\nb\n", "a\n\n", "\na", "\n\na\n", " a\nb", "a\n b", "a\n  \nb", "  \nb",
-        "a \n", "a\nb ", "a\n\tb\n", "# not a comment\nx", "line\n---\nline", "x\n...\n", "\n",
-        "\n\n", "- a\n- b", "key: value\nother: 1", "nbsp\xc2\xa0", "\xe3\x80\x80ideographic",
-        "a\nb\xe3\x80\x80", "a\nb\xe3\x80\x80\n",
+        "",
+        " ",
+        "  ",
+        "plain",
+        "null",
+        "Null",
+        "~",
+        "true",
+        "FALSE",
+        "0",
+        "-0",
+        "+1",
+        "0o7",
+        "0x10",
+        "1e5",
+        ".5",
+        ".NaN",
+        ".inf",
+        "1_0",
+        "99999999999999999999",
+        "a: b",
+        "a:",
+        ":a",
+        "?",
+        "? x",
+        "-",
+        "- x",
+        "-x",
+        "--",
+        "---",
+        "--- x",
+        "...",
+        "#",
+        "a #b",
+        "a# b",
+        "'",
+        "''",
+        "\"",
+        "\\",
+        "[",
+        "]",
+        "{",
+        "}",
+        ",",
+        "x,y",
+        "&a",
+        "*a",
+        "!a",
+        "!!a",
+        "%",
+        "@",
+        "`",
+        "|",
+        ">",
+        "|-",
+        "é",
+        "中文",
+        "😀",
+        "\xc2\xa0nbsp\xc2\xa0",
+        "tab\t",
+        "\ttab",
+        "a\tb",
+        "bell\x07",
+        "\x7f",
+        "\xc2\x85",
+        "\xe2\x80\xa8",
+        "\xe2\x80\xa9",
+        "\xef\xbb\xbf",
+        "\xef\xbf\xbe",
+        "\r",
+        "\r\n",
+        "a\n",
+        "a\nb",
+        "a\nb\n",
+        "a\n\n",
+        "\na",
+        "\n\na\n",
+        " a\nb",
+        "a\n b",
+        "a\n  \nb",
+        "  \nb",
+        "a \n",
+        "a\nb ",
+        "a\n\tb\n",
+        "# not a comment\nx",
+        "line\n---\nline",
+        "x\n...\n",
+        "\n",
+        "\n\n",
+        "- a\n- b",
+        "key: value\nother: 1",
+        "nbsp\xc2\xa0",
+        "\xe3\x80\x80ideographic",
+        "a\nb\xe3\x80\x80",
+        "a\nb\xe3\x80\x80\n",
     };
     for (const char* t : texts) values.push_back(str(t));
     values.push_back(str(std::string("nul\0inside", 10)));
@@ -233,22 +322,25 @@ TEST(YamlRoundTrip, SurvivesTrimmingTheDocument) {
 
 // Short random strings over the characters that matter to YAML's syntax.
 TEST(YamlRoundTrip, RandomShortStringsReadBackAsThemselves) {
-    const char* pieces[] = {"-", ":", " ", "\n", "\t", "#", "'", "\"", "[", "]", "{", "}", ",", "!", "&",
-                            "*", "|", ">", "?", "%", "@", "`", "~", "\\", ".", "0", "1", "e", "x", "n",
-                            "null", "true", "0x", "é", "中", "\r", "\xc2\xa0", "\xc2\x85", "\x01", "---",
-                            "...", "inf", "+", "<<", "="};
+    const char* pieces[] = {"-",        ":",        " ",    "\n",   "\t",   "#",   "'", "\"", "[",
+                            "]",        "{",        "}",    ",",    "!",    "&",   "*", "|",  ">",
+                            "?",        "%",        "@",    "`",    "~",    "\\",  ".", "0",  "1",
+                            "e",        "x",        "n",    "null", "true", "0x",  "é", "中", "\r",
+                            "\xc2\xa0", "\xc2\x85", "\x01", "---",  "...",  "inf", "+", "<<", "="};
     std::mt19937 rng(7);
     for (int i = 0; i < 20000; ++i) {
         std::string text;
         size_t n = rng() % 9;
         for (size_t k = 0; k < n; ++k) text += pieces[rng() % std::size(pieces)];
-        YamlValue doc = map({{str(text), seq({str(text), map({{str("k"), str(text)}})})}, {str("v"), str(text)}});
+        YamlValue doc = map(
+            {{str(text), seq({str(text), map({{str("k"), str(text)}})})}, {str("v"), str(text)}});
         const std::string tag = "!" + text;
         bool standard = tag == "!!str" || tag == "!!null" || tag == "!!bool" || tag == "!!int" ||
                         tag == "!!float" || tag == "!!seq" || tag == "!!map";
         if (!text.empty() && !standard) {
             // Any text works as a tag after "!"; the writer escapes what it must.
-            std::get<YamlMapping>(doc.data).emplace_back(str("t"), make_yaml_tagged(tag, str(text)));
+            std::get<YamlMapping>(doc.data).emplace_back(str("t"),
+                                                         make_yaml_tagged(tag, str(text)));
         }
         auto written_text = write_yaml(doc);
         ASSERT_TRUE(written_text) << text;

@@ -24,16 +24,16 @@ constexpr float kFarAway = 1e18f;
 struct Cell {
     float com_x;  // centre of mass
     float com_y;
-    float mass;   // number of bodies
+    float mass;  // number of bodies
     float center_x;
     float center_y;
-    float half;   // half the side
+    float half;  // half the side
     // Side plus theta times the offset of the centre of mass from the
     // centre: a cell whose mass sits off-centre must be farther away before
     // it counts as one body.
     float reach;
-    uint32_t next;       // the cell after this one's subtree
-    uint32_t body_begin; // leaves only: range in the sorted body arrays
+    uint32_t next;        // the cell after this one's subtree
+    uint32_t body_begin;  // leaves only: range in the sorted body arrays
     uint32_t body_end;
     bool leaf;
 };
@@ -184,10 +184,9 @@ private:
             auto split_low = std::partition(first, split_y, left);
             auto split_high = std::partition(split_y, last, left);
             const float quarter = half * 0.5f;
-            const uint32_t bounds[5] = {
-                begin, static_cast<uint32_t>(split_low - order_.begin()),
-                static_cast<uint32_t>(split_y - order_.begin()),
-                static_cast<uint32_t>(split_high - order_.begin()), end};
+            const uint32_t bounds[5] = {begin, static_cast<uint32_t>(split_low - order_.begin()),
+                                        static_cast<uint32_t>(split_y - order_.begin()),
+                                        static_cast<uint32_t>(split_high - order_.begin()), end};
             const float offsets[4][2] = {
                 {-quarter, -quarter}, {quarter, -quarter}, {-quarter, quarter}, {quarter, quarter}};
             for (int q = 0; q < 4; ++q) {

@@ -59,7 +59,8 @@ void add_exact_repulsion(const float* px, const float* py, size_t n, float stren
             for (; b + 4 <= n; b += 4) {
                 const __m128 dx = _mm_sub_ps(ax, _mm_loadu_ps(px + b));
                 const __m128 dy = _mm_sub_ps(ay, _mm_loadu_ps(py + b));
-                const __m128 q = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), one);
+                const __m128 q =
+                    _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), one);
                 const __m128 root = _mm_sqrt_ps(q);
                 const __m128 scale = _mm_div_ps(pull, q);
                 const __m128 force_x = _mm_mul_ps(_mm_div_ps(dx, root), scale);

@@ -68,8 +68,10 @@ void ForceSimulation::sync_topology(const std::vector<std::pair<std::string, boo
         }
         // A repeated name keeps the entry of its last occurrence.
         auto [it, inserted] = next_index.try_emplace(name, next.size());
-        if (inserted) next.push_back(std::move(built));
-        else next[it->second] = std::move(built);
+        if (inserted)
+            next.push_back(std::move(built));
+        else
+            next[it->second] = std::move(built);
     }
     nodes_ = std::move(next);
     index_ = std::move(next_index);

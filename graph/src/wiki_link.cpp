@@ -8,7 +8,9 @@ namespace ombrix::graph {
 
 namespace {
 
-bool is_ascii_space(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
+bool is_ascii_space(unsigned char c) {
+    return c == ' ' || (c >= 0x09 && c <= 0x0D);
+}
 
 // Trims Unicode white space from both ends. Most parts start and end with a
 // plain ASCII character, which needs no decoding.
@@ -62,8 +64,10 @@ std::optional<WikiLinkRef> WikiLinkScanner::next() {
         if (hit == nullptr) break;
         size_t bracket = static_cast<size_t>(static_cast<const char*>(hit) - data);
         // An embed opening starts one byte earlier at the '!'.
-        if (bracket > p && data[bracket - 1] == '!') p = bracket - 1;
-        else p = bracket;
+        if (bracket > p && data[bracket - 1] == '!')
+            p = bracket - 1;
+        else
+            p = bracket;
 
         bool embed = false;
         size_t start = 0;

@@ -92,7 +92,8 @@ TEST(ForceSimulationTest, TwoNodesRepelOneUnitApart) {
 
 TEST(ForceSimulationTest, TriangleOfSpringsAfterFourSteps) {
     ForceSimulation sim = ForceSimulation::for_board();
-    sim.sync_topology({{"a", false}, {"b", false}, {"c", true}}, {{"a", "b"}, {"b", "c"}, {"c", "a"}});
+    sim.sync_topology({{"a", false}, {"b", false}, {"c", true}},
+                      {{"a", "b"}, {"b", "c"}, {"c", "a"}});
     place(sim, "a", -150.0f, 0.0f);
     place(sim, "b", 150.0f, 0.0f);
     place(sim, "c", 0.0f, 200.0f);

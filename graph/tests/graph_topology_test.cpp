@@ -171,7 +171,8 @@ TEST(GraphTopologyTest, LinksGivenByANodesOwnNameSurviveGrowth) {
     GraphTopology graph;
     note(graph, "A", "");
     std::vector<WikiLink> links;
-    for (int i = 0; i < 100; ++i) links.push_back(WikiLink{fmt::format("t{}", i), "", {}, {}, false});
+    for (int i = 0; i < 100; ++i)
+        links.push_back(WikiLink{fmt::format("t{}", i), "", {}, {}, false});
     graph.update_note_links(graph.all_nodes()[0].name, links);
     EXPECT_EQ(graph.get_forward_links("A").size(), 100u);
     EXPECT_EQ(graph.get_backlinks("t99"), (Names{"A"}));

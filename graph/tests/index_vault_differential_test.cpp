@@ -29,19 +29,33 @@ std::string random_link(std::mt19937& rng, const std::string& self, int note_cou
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     std::string target = fmt::format("N{}", pick(note_count + 8));  // some are ghosts
     switch (pick(14)) {
-        case 0: return fmt::format("[[{}|alias {}]]", target, pick(3));
-        case 1: return fmt::format("![[{}]]", target);
-        case 2: return fmt::format("[[ {} # Part {} | a very long alias text {} ]]", target, pick(5), pick(4));
-        case 3: return fmt::format("[[{}]]", self);
-        case 4: return fmt::format("[[{}#]]", target);
-        case 5: return "[[ |nothing]]";
-        case 6: return fmt::format("[[{}|]]", target);
-        case 7: return fmt::format("[[dir/{}]]", target);
-        case 8: return fmt::format("[[\u3000{}\u00a0]]", target);
-        case 9: return fmt::format("[[{} [[{}]]", target, self);
-        case 10: return fmt::format("!![[{}|x|y]]", target);
-        case 11: return "[[图谱 · 知识]]";
-        default: return fmt::format("[[{}]]", target);
+        case 0:
+            return fmt::format("[[{}|alias {}]]", target, pick(3));
+        case 1:
+            return fmt::format("![[{}]]", target);
+        case 2:
+            return fmt::format("[[ {} # Part {} | a very long alias text {} ]]", target, pick(5),
+                               pick(4));
+        case 3:
+            return fmt::format("[[{}]]", self);
+        case 4:
+            return fmt::format("[[{}#]]", target);
+        case 5:
+            return "[[ |nothing]]";
+        case 6:
+            return fmt::format("[[{}|]]", target);
+        case 7:
+            return fmt::format("[[dir/{}]]", target);
+        case 8:
+            return fmt::format("[[\u3000{}\u00a0]]", target);
+        case 9:
+            return fmt::format("[[{} [[{}]]", target, self);
+        case 10:
+            return fmt::format("!![[{}|x|y]]", target);
+        case 11:
+            return "[[图谱 · 知识]]";
+        default:
+            return fmt::format("[[{}]]", target);
     }
 }
 
@@ -121,7 +135,8 @@ void write_vault(const TempFolder& dir, unsigned seed, int note_count) {
     for (int i = 0; i < note_count; ++i) {
         const std::string name = fmt::format("N{}", i % (note_count - 5));  // a few shared stems
         std::string text;
-        if (i % 3 == 0) text += fmt::format("---\ntags:\n  - t{}\nrelated: \"[[N0]]\"\n---\n", i % 4);
+        if (i % 3 == 0)
+            text += fmt::format("---\ntags:\n  - t{}\nrelated: \"[[N0]]\"\n---\n", i % 4);
         text += fmt::format("# {}\n", name);
         const int links = static_cast<int>(rng() % 25);
         for (int k = 0; k < links; ++k) {
@@ -134,8 +149,9 @@ void write_vault(const TempFolder& dir, unsigned seed, int note_count) {
     for (int c = 0; c < 3; ++c) {
         std::string card;
         for (int k = 0; k < 5; ++k) card += random_link(rng, fmt::format("C{}", c), note_count);
-        dir.write(fmt::format("boards/C{}.canvas", c),
-                  fmt::format(R"({{"nodes": [{{"id": "1", "type": "text", "text": "{}"}}]}})", card));
+        dir.write(
+            fmt::format("boards/C{}.canvas", c),
+            fmt::format(R"({{"nodes": [{{"id": "1", "type": "text", "text": "{}"}}]}})", card));
     }
     dir.write("Sketch.excalidraw.md", "[[N1]]");
 }

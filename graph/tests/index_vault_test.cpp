@@ -178,8 +178,8 @@ TEST(IndexVaultTest, TagsComeFromTheCachedFrontMatterWhichIsNeverScanned) {
     Vault vault = open_vault(dir);
     auto frontmatter = std::make_shared<Frontmatter>();
     frontmatter->tags = {"alpha", "知识"};
-    vault.store_cached(path, CachedNoteEntry(std::make_shared<const std::string>(text),
-                                             frontmatter, header.size()));
+    vault.store_cached(path, CachedNoteEntry(std::make_shared<const std::string>(text), frontmatter,
+                                             header.size()));
     GraphTopology graph;
     graph.index_vault(vault);
     ASSERT_NE(graph.find("Tagged"), nullptr);
@@ -208,7 +208,8 @@ TEST(IndexVaultTest, ReindexStartsOverFromEmpty) {
 
 TEST(IndexVaultTest, NoteHeaderGivesTagsAndNoLinks) {
     TempFolder dir;
-    dir.write("Daily.md", "---\ntitle: \"[[NotALink]]\"\ntags:\n  - journal\n  - 日记\n---\nToday [[Plan]]\n");
+    dir.write("Daily.md",
+              "---\ntitle: \"[[NotALink]]\"\ntags:\n  - journal\n  - 日记\n---\nToday [[Plan]]\n");
     Vault vault = open_vault(dir);
     GraphTopology graph;
     graph.index_vault(vault);

@@ -17,7 +17,9 @@ constexpr std::array<bool, 256> operator_bytes = [] {
     return table;
 }();
 
-bool is_ident_char(char c) { return is_ascii_alpha(c) || is_ascii_digit(c) || c == '_'; }
+bool is_ident_char(char c) {
+    return is_ascii_alpha(c) || is_ascii_digit(c) || c == '_';
+}
 
 // End of a quoted literal that starts at `open`, or npos when `limited` and
 // the closing quote does not come within seven bytes.

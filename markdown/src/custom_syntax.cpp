@@ -22,44 +22,44 @@ std::vector<CustomSyntaxDef> built_in_definitions() {
     std::vector<CustomSyntaxDef> defs;
     defs.push_back(make_def(
         "sql", {"pgsql", "mysql", "sqlite"}, "--",
-        {"select", "from",  "where",   "insert", "into",    "values", "update", "set",
-         "delete", "join",  "left",    "right",  "inner",   "outer",  "on",     "group",
-         "by",     "order", "having",  "limit",  "create",  "table",  "drop",   "alter",
-         "index",  "primary", "key",   "foreign", "distinct", "as",   "and",    "or",
-         "not",    "null",  "union",   "all",    "case",    "when",   "then",   "else",
-         "end",    "view"},
+        {"select",   "from",   "where", "insert", "into",    "values", "update",
+         "set",      "delete", "join",  "left",   "right",   "inner",  "outer",
+         "on",       "group",  "by",    "order",  "having",  "limit",  "create",
+         "table",    "drop",   "alter", "index",  "primary", "key",    "foreign",
+         "distinct", "as",     "and",   "or",     "not",     "null",   "union",
+         "all",      "case",   "when",  "then",   "else",    "end",    "view"},
         {"int", "integer", "bigint", "varchar", "char", "text", "boolean", "bool", "timestamp",
          "date", "decimal", "numeric", "float", "json", "jsonb", "uuid", "blob"}));
-    defs.push_back(make_def(
-        "typst", {"typ"}, "//",
-        {"let", "set", "show", "import", "include", "none", "auto", "if", "else", "for", "while",
-         "return", "break", "continue", "not", "and", "or"},
-        {"align", "rect", "circle", "ellipse", "line", "polygon", "path", "image", "text",
-         "heading", "list", "enum", "table", "grid", "stack", "page"}));
+    defs.push_back(
+        make_def("typst", {"typ"}, "//",
+                 {"let", "set", "show", "import", "include", "none", "auto", "if", "else", "for",
+                  "while", "return", "break", "continue", "not", "and", "or"},
+                 {"align", "rect", "circle", "ellipse", "line", "polygon", "path", "image", "text",
+                  "heading", "list", "enum", "table", "grid", "stack", "page"}));
     defs.push_back(make_def(
         "solidity", {"sol"}, "//",
-        {"pragma",   "contract", "interface", "library",  "is",       "function", "modifier",
-         "event",    "error",    "struct",    "enum",     "mapping",  "public",   "private",
-         "internal", "external", "pure",      "view",     "payable",  "returns",  "return",
-         "memory",   "storage",  "calldata",  "emit",     "revert",   "require",  "assert",
+        {"pragma",   "contract", "interface",  "library", "is",      "function", "modifier",
+         "event",    "error",    "struct",     "enum",    "mapping", "public",   "private",
+         "internal", "external", "pure",       "view",    "payable", "returns",  "return",
+         "memory",   "storage",  "calldata",   "emit",    "revert",  "require",  "assert",
          "new",      "delete",   "constructor"},
         {"address", "bool", "string", "bytes", "bytes32", "uint", "uint8", "uint16", "uint32",
          "uint64", "uint128", "uint256", "int", "int256"}));
     defs.push_back(make_def(
         "zig", {}, "//",
-        {"const", "var",   "fn",     "pub",      "try",    "catch",    "defer",
-         "errdefer", "test", "comptime", "inline", "switch", "while",  "for",
-         "if",    "else",  "break",  "continue", "return", "unreachable", "undefined",
-         "null",  "struct", "enum",  "union",    "error",  "opaque"},
+        {"const",    "var",    "fn",       "pub",      "try",    "catch",       "defer",
+         "errdefer", "test",   "comptime", "inline",   "switch", "while",       "for",
+         "if",       "else",   "break",    "continue", "return", "unreachable", "undefined",
+         "null",     "struct", "enum",     "union",    "error",  "opaque"},
         {"u8", "u16", "u32", "u64", "u128", "usize", "i8", "i16", "i32", "i64", "isize", "f32",
          "f64", "bool", "void", "anyerror", "type"}));
-    defs.push_back(make_def(
-        "go", {"golang"}, "//",
-        {"package", "import", "func", "var", "const", "type", "struct", "interface", "chan",
-         "map", "go", "select", "defer", "fallthrough", "range", "default"},
-        {"string", "int", "int8", "int16", "int32", "int64", "uint", "uint8", "uint16", "uint32",
-         "uint64", "uintptr", "byte", "rune", "float32", "float64", "complex64", "complex128",
-         "bool", "error"}));
+    defs.push_back(
+        make_def("go", {"golang"}, "//",
+                 {"package", "import", "func", "var", "const", "type", "struct", "interface",
+                  "chan", "map", "go", "select", "defer", "fallthrough", "range", "default"},
+                 {"string",  "int",     "int8",      "int16",      "int32",   "int64", "uint",
+                  "uint8",   "uint16",  "uint32",    "uint64",     "uintptr", "byte",  "rune",
+                  "float32", "float64", "complex64", "complex128", "bool",    "error"}));
     return defs;
 }
 
@@ -72,7 +72,9 @@ SyntaxMap map_of(const std::vector<CustomSyntaxDef>& defs) {
     return map;
 }
 
-std::string lookup_key(std::string_view name) { return core::to_lower(core::trim(name)); }
+std::string lookup_key(std::string_view name) {
+    return core::to_lower(core::trim(name));
+}
 
 std::vector<CustomSyntaxDef> distinct_sorted(const SyntaxMap& map) {
     std::set<std::string> seen;
@@ -93,7 +95,9 @@ const SyntaxMap& built_in_map() {
 
 }  // namespace
 
-SyntaxMap default_custom_syntaxes() { return built_in_map(); }
+SyntaxMap default_custom_syntaxes() {
+    return built_in_map();
+}
 
 std::optional<CustomSyntaxDef> custom_syntax_for(std::string_view name) {
     const auto& map = built_in_map();
@@ -102,7 +106,9 @@ std::optional<CustomSyntaxDef> custom_syntax_for(std::string_view name) {
     return it->second;
 }
 
-std::vector<CustomSyntaxDef> all_custom_syntaxes() { return distinct_sorted(built_in_map()); }
+std::vector<CustomSyntaxDef> all_custom_syntaxes() {
+    return distinct_sorted(built_in_map());
+}
 
 void SyntaxRegistry::set(SyntaxMap map) {
     std::unique_lock lock(mutex_);

@@ -17,6 +17,8 @@ DocumentTree DocumentTree::from_markdown(std::string_view text,
     return from_markdown(text, std::move(path), parser);
 }
 
-std::string DocumentTree::to_markdown() const { return MarkdownParser::serialize(blocks); }
+std::string DocumentTree::to_markdown() const {
+    return MarkdownParser::serialize(blocks);
+}
 
 }  // namespace ombrix::markdown

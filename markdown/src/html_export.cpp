@@ -38,8 +38,8 @@ std::string style_sheet(const PageColours& c) {
         "width:100%}}th,td{{border:1px solid {};padding:6px 10px}}.wikilink{{color:{};"
         "text-decoration:underline}}.tag{{color:{};background:{};padding:1px 6px;"
         "border-radius:4px}}",
-        c.background, c.text, c.headings, c.code_background, c.accent, c.quote_background,
-        c.border, c.accent, c.tag, c.border);
+        c.background, c.text, c.headings, c.code_background, c.accent, c.quote_background, c.border,
+        c.accent, c.tag, c.border);
 }
 
 struct CalloutStyle {
@@ -54,9 +54,13 @@ constexpr std::array<CalloutStyle, 10> callout_styles{{
     {"note", "\U0001F4A1", "#89b4fa", {}},
     {"tip", "\U0001F525", "#a6e3a1", {"tip", "hint", "提示", "窍门"}},
     {"warning", "\u26A0\uFE0F", "#f9e2af", {"warn", "warning", "attention", "警告", "注意"}},
-    {"danger", "\U0001F6A8", "#f38ba8",
+    {"danger",
+     "\U0001F6A8",
+     "#f38ba8",
      {"bug", "error", "danger", "caution", "风险", "危险", "错误", "缺陷"}},
-    {"important", "\u2757", "#cba6f7",
+    {"important",
+     "\u2757",
+     "#cba6f7",
      {"important", "summary", "abstract", "重要", "重点", "核心"}},
     {"todo", "\u23F3", "#fab387", {"todo", "check", "待办", "评审", "待评审"}},
     {"success", "\u2705", "#94e2d5", {"done", "success", "上线", "完成", "通过", "已上线"}},
@@ -149,8 +153,9 @@ public:
     }
     void operator()(const BlockKind::FootnoteDef& f) {
         std::string label = esc_xml(f.id);
-        out_ += fmt::format("<div class=\"footnote\" id=\"fn-{}\"><strong>[^{}]</strong>: {}</div>\n",
-                            label, label, inline_html());
+        out_ +=
+            fmt::format("<div class=\"footnote\" id=\"fn-{}\"><strong>[^{}]</strong>: {}</div>\n",
+                        label, label, inline_html());
     }
     void operator()(const BlockKind::HorizontalRule&) { out_ += "<hr>\n"; }
 
@@ -165,14 +170,21 @@ private:
 struct SpanHtml {
     std::string& out;
     void operator()(const InlineSpan::Text& s) { out += esc_xml(s.text); }
-    void operator()(const InlineSpan::Bold& s) { out += fmt::format("<strong>{}</strong>", esc_xml(s.text)); }
-    void operator()(const InlineSpan::Italic& s) { out += fmt::format("<em>{}</em>", esc_xml(s.text)); }
-    void operator()(const InlineSpan::Code& s) { out += fmt::format("<code>{}</code>", esc_xml(s.text)); }
+    void operator()(const InlineSpan::Bold& s) {
+        out += fmt::format("<strong>{}</strong>", esc_xml(s.text));
+    }
+    void operator()(const InlineSpan::Italic& s) {
+        out += fmt::format("<em>{}</em>", esc_xml(s.text));
+    }
+    void operator()(const InlineSpan::Code& s) {
+        out += fmt::format("<code>{}</code>", esc_xml(s.text));
+    }
     void operator()(const InlineSpan::Math& s) {
         out += fmt::format("<span class=\"math\">${}$</span>", esc_xml(s.text));
     }
     void operator()(const InlineSpan::WikiLink& s) {
-        out += fmt::format("<span class=\"wikilink\">{}</span>", esc_xml(s.alias ? *s.alias : s.target));
+        out += fmt::format("<span class=\"wikilink\">{}</span>",
+                           esc_xml(s.alias ? *s.alias : s.target));
     }
     void operator()(const InlineSpan::Link& s) {
         out += fmt::format("<a href=\"{}\">{}</a>", esc_xml(s.url), esc_xml(s.text));

@@ -47,7 +47,8 @@ public:
 private:
     // Pending plain text is always the contiguous range [pending_, i_).
     void flush() {
-        if (pending_ < i_) out_.emplace_back(InlineSpan::Text{std::string(s_.substr(pending_, i_ - pending_))});
+        if (pending_ < i_)
+            out_.emplace_back(InlineSpan::Text{std::string(s_.substr(pending_, i_ - pending_))});
         pending_ = i_;
     }
 
@@ -154,6 +155,8 @@ private:
 
 }  // namespace
 
-std::vector<InlineSpan> parse_inlines(std::string_view text) { return InlineScanner(text).run(); }
+std::vector<InlineSpan> parse_inlines(std::string_view text) {
+    return InlineScanner(text).run();
+}
 
 }  // namespace ombrix::markdown

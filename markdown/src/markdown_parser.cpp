@@ -17,14 +17,18 @@ bool is_toc_marker(std::string_view t) {
     return core::ascii_iequals(t, "[TOC]") || core::ascii_iequals(t, "[[_TOC_]]");
 }
 
-bool is_rule(std::string_view t) { return t == "---" || t == "***" || t == "___"; }
+bool is_rule(std::string_view t) {
+    return t == "---" || t == "***" || t == "___";
+}
 
 bool is_task_line(std::string_view t) {
     return t.size() >= 6 &&
            (starts_with(t, "- [ ] ") || starts_with(t, "- [x] ") || starts_with(t, "- [X] "));
 }
 
-bool is_quote_line(std::string_view t) { return t == ">" || starts_with(t, "> "); }
+bool is_quote_line(std::string_view t) {
+    return t == ">" || starts_with(t, "> ");
+}
 
 // The line with its leading '>' run and the whitespace after it removed.
 std::string_view strip_quote_markers(std::string_view t) {
@@ -110,7 +114,6 @@ private:
         blocks_.push_back(Block::create(std::move(kind), std::move(text), ids_));
     }
 
-    
     void read_block() {
         const std::string_view t = detail::trim(lines_.line());
         if (t.empty()) {

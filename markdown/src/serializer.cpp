@@ -114,8 +114,7 @@ public:
     void operator()(const BlockKind::Image& img) {
         // The embed form cannot hold a '|' in its source and the bracket form
         // cannot hold "](" in its alt text; each falls back to the other.
-        bool bracket = img.alt ? img.alt->find("](") == npos
-                               : img.src.find('|') != npos;
+        bool bracket = img.alt ? img.alt->find("](") == npos : img.src.find('|') != npos;
         if (bracket) {
             out_ += "![";
             if (img.alt) out_ += *img.alt;

@@ -24,32 +24,34 @@ bool in(const Words& words, std::string_view word) {
 }
 
 const Words& common_keywords() {
-    static const Words words = sorted({"if", "Ok", "in", "as", "for", "Err", "else", "true", "null",
-                                       "None", "Some", "while", "break", "false", "async", "await",
-                                       "return", "continue"});
+    static const Words words =
+        sorted({"if", "Ok", "in", "as", "for", "Err", "else", "true", "null", "None", "Some",
+                "while", "break", "false", "async", "await", "return", "continue"});
     return words;
 }
 
 const Words& systems_keywords() {
-    static const Words words = sorted(
-        {"fn", "let", "mut", "pub", "use", "mod", "dyn", "ref", "enum", "impl", "loop", "self",
-         "Self", "type", "move", "trait", "match", "crate", "super", "where", "const", "struct",
-         "static", "unsafe", "extern"});
+    static const Words words =
+        sorted({"fn",    "let",   "mut",   "pub",    "use",    "mod",    "dyn",   "ref",   "enum",
+                "impl",  "loop",  "self",  "Self",   "type",   "move",   "trait", "match", "crate",
+                "super", "where", "const", "struct", "static", "unsafe", "extern"});
     return words;
 }
 
 const Words& python_keywords() {
-    static const Words words = sorted(
-        {"or", "is", "def", "try", "and", "not", "from", "pass", "with", "elif", "True", "self",
-         "class", "raise", "yield", "False", "import", "except", "lambda", "finally"});
+    static const Words words =
+        sorted({"or",    "is",    "def",    "try",    "and",    "not",    "from",
+                "pass",  "with",  "elif",   "True",   "self",   "class",  "raise",
+                "yield", "False", "import", "except", "lambda", "finally"});
     return words;
 }
 
 const Words& js_keywords() {
-    static const Words words = sorted(
-        {"let", "var", "new", "try", "from", "type", "this", "case", "const", "class", "catch",
-         "throw", "import", "export", "switch", "default", "extends", "finally", "function",
-         "interface", "undefined", "implements"});
+    static const Words words =
+        sorted({"let",      "var",       "new",       "try",       "from",    "type",
+                "this",     "case",      "const",     "class",     "catch",   "throw",
+                "import",   "export",    "switch",    "default",   "extends", "finally",
+                "function", "interface", "undefined", "implements"});
     return words;
 }
 
@@ -60,26 +62,27 @@ const Words& shell_keywords() {
 }
 
 const Words& sql_keywords() {
-    static const Words words = sorted(
-        {"ON", "BY", "SET", "FROM", "INTO", "JOIN", "WHERE", "TABLE", "GROUP", "ORDER", "LIMIT",
-         "SELECT", "INSERT", "VALUES", "UPDATE", "DELETE", "CREATE", "from", "where", "select"});
+    static const Words words =
+        sorted({"ON",     "BY",     "SET",    "FROM",  "INTO",   "JOIN",   "WHERE",
+                "TABLE",  "GROUP",  "ORDER",  "LIMIT", "SELECT", "INSERT", "VALUES",
+                "UPDATE", "DELETE", "CREATE", "from",  "where",  "select"});
     return words;
 }
 
 const Words& generic_keywords() {
-    static const Words words = sorted({"fn", "let", "mut", "pub", "use", "mod", "def", "enum",
-                                       "impl", "trait", "match", "const", "class", "struct",
-                                       "import", "function"});
+    static const Words words =
+        sorted({"fn", "let", "mut", "pub", "use", "mod", "def", "enum", "impl", "trait", "match",
+                "const", "class", "struct", "import", "function"});
     return words;
 }
 
 const Words& common_types() {
-    static const Words words = sorted(
-        {"u8",  "i8",    "Rc",    "u16",    "u32",    "u64",    "i16",    "i32",    "i64",
-         "f32", "f64",   "str",   "Vec",    "Box",    "Arc",    "int",    "u128",   "i128",
-         "bool", "char", "Path",  "void",   "dict",   "list",   "usize",  "isize",  "float",
-         "String", "Option", "Result", "number", "string", "HashMap", "HashSet", "PathBuf",
-         "boolean"});
+    static const Words words =
+        sorted({"u8",      "i8",      "Rc",      "u16",    "u32",    "u64",    "i16",    "i32",
+                "i64",     "f32",     "f64",     "str",    "Vec",    "Box",    "Arc",    "int",
+                "u128",    "i128",    "bool",    "char",   "Path",   "void",   "dict",   "list",
+                "usize",   "isize",   "float",   "String", "Option", "Result", "number", "string",
+                "HashMap", "HashSet", "PathBuf", "boolean"});
     return words;
 }
 
@@ -98,8 +101,8 @@ LanguageGroup group_of(std::string_view lower) {
 }
 
 bool is_hash_comment_language(std::string_view lower) {
-    static constexpr std::array<std::string_view, 9> names{
-        "py", "sh", "zsh", "yml", "bash", "yaml", "toml", "shell", "python"};
+    static constexpr std::array<std::string_view, 9> names{"py",   "sh",   "zsh",   "yml",   "bash",
+                                                           "yaml", "toml", "shell", "python"};
     return std::find(names.begin(), names.end(), lower) != names.end();
 }
 
@@ -147,21 +150,31 @@ CodeLanguage resolve_code_language(std::string_view language, const SyntaxRegist
     return lang;
 }
 
-bool is_common_keyword(std::string_view word) { return in(common_keywords(), word); }
+bool is_common_keyword(std::string_view word) {
+    return in(common_keywords(), word);
+}
 
 bool is_group_keyword(LanguageGroup group, std::string_view word) {
     switch (group) {
-        case LanguageGroup::Systems: return in(systems_keywords(), word);
-        case LanguageGroup::Python: return in(python_keywords(), word);
-        case LanguageGroup::Js: return in(js_keywords(), word);
-        case LanguageGroup::Shell: return in(shell_keywords(), word);
-        case LanguageGroup::Sql: return in(sql_keywords(), word);
-        case LanguageGroup::Generic: return in(generic_keywords(), word);
+        case LanguageGroup::Systems:
+            return in(systems_keywords(), word);
+        case LanguageGroup::Python:
+            return in(python_keywords(), word);
+        case LanguageGroup::Js:
+            return in(js_keywords(), word);
+        case LanguageGroup::Shell:
+            return in(shell_keywords(), word);
+        case LanguageGroup::Sql:
+            return in(sql_keywords(), word);
+        case LanguageGroup::Generic:
+            return in(generic_keywords(), word);
     }
     return false;
 }
 
-bool is_common_type(std::string_view word) { return in(common_types(), word); }
+bool is_common_type(std::string_view word) {
+    return in(common_types(), word);
+}
 
 bool contains_word(const std::vector<std::string>& sorted_words, std::string_view lower) {
     return std::binary_search(sorted_words.begin(), sorted_words.end(), lower,

@@ -58,8 +58,12 @@ inline std::optional<char32_t> next_char(std::string_view s, size_t& i) {
     return cp;
 }
 
-inline bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-inline bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool is_ascii_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+inline bool is_ascii_alpha(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // Unicode letters and digits, '-' and '_': the characters of tags and
 // footnote labels.
@@ -82,7 +86,9 @@ inline size_t scan_label(std::string_view s, size_t i) {
     return i;
 }
 
-inline bool is_ascii_space(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
+inline bool is_ascii_space(unsigned char c) {
+    return c == ' ' || (c >= 0x09 && c <= 0x0D);
+}
 
 // Unicode trimming with a fast path for the common case of ASCII ends.
 inline std::string_view trim(std::string_view s) {

@@ -25,18 +25,19 @@ TEST_P(BlockRules, ParsesToExpectedBlocks) {
         << "input: " << GetParam().input;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Empty, BlockRules,
-    ::testing::Values(BlockCase{"", {"Paragraph«»"}}, BlockCase{"\n\n  \n", {"Paragraph«»"}},
-                      BlockCase{"\r\n", {"Paragraph«»"}}));
+INSTANTIATE_TEST_SUITE_P(Empty, BlockRules,
+                         ::testing::Values(BlockCase{"", {"Paragraph«»"}},
+                                           BlockCase{"\n\n  \n", {"Paragraph«»"}},
+                                           BlockCase{"\r\n", {"Paragraph«»"}}));
 
-INSTANTIATE_TEST_SUITE_P(
-    TocAndRules, BlockRules,
-    ::testing::Values(BlockCase{"[TOC]", {"Toc«»"}}, BlockCase{"  [toc]  ", {"Toc«»"}},
-                      BlockCase{"[[_toc_]]", {"Toc«»"}}, BlockCase{"---", {"Rule«»"}},
-                      BlockCase{"***\n___", {"Rule«»", "Rule«»"}},
-                      BlockCase{"----", {"Paragraph«----»"}},
-                      BlockCase{"text\n---", {"Paragraph«text\n---»"}}));
+INSTANTIATE_TEST_SUITE_P(TocAndRules, BlockRules,
+                         ::testing::Values(BlockCase{"[TOC]", {"Toc«»"}},
+                                           BlockCase{"  [toc]  ", {"Toc«»"}},
+                                           BlockCase{"[[_toc_]]", {"Toc«»"}},
+                                           BlockCase{"---", {"Rule«»"}},
+                                           BlockCase{"***\n___", {"Rule«»", "Rule«»"}},
+                                           BlockCase{"----", {"Paragraph«----»"}},
+                                           BlockCase{"text\n---", {"Paragraph«text\n---»"}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Footnotes, BlockRules,
@@ -50,32 +51,30 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Fences, BlockRules,
-    ::testing::Values(
-        BlockCase{"```python\nx = 1\n  y\n```", {"Code[python]«x = 1\n  y»"}},
-        BlockCase{"```Python\nunclosed\n# not a heading", {"Code[python]«unclosed\n# not a heading»"}},
-        BlockCase{"```\na\n```js\nafter", {"Code[]«a»", "Paragraph«after»"}},
-        BlockCase{"````  Rust  \nfn\n   ```", {"Code[rust]«fn»"}},
-        BlockCase{"```mermaid\ngraph TD\n```", {"Mermaid«graph TD»"}},
-        BlockCase{"```MERMAID\nA\n```", {"Mermaid«A»"}},
-        BlockCase{"```\n```", {"Code[]«»"}}));
+    ::testing::Values(BlockCase{"```python\nx = 1\n  y\n```", {"Code[python]«x = 1\n  y»"}},
+                      BlockCase{"```Python\nunclosed\n# not a heading",
+                                {"Code[python]«unclosed\n# not a heading»"}},
+                      BlockCase{"```\na\n```js\nafter", {"Code[]«a»", "Paragraph«after»"}},
+                      BlockCase{"````  Rust  \nfn\n   ```", {"Code[rust]«fn»"}},
+                      BlockCase{"```mermaid\ngraph TD\n```", {"Mermaid«graph TD»"}},
+                      BlockCase{"```MERMAID\nA\n```", {"Mermaid«A»"}},
+                      BlockCase{"```\n```", {"Code[]«»"}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Math, BlockRules,
-    ::testing::Values(BlockCase{"$$\na+b\n$$", {"Math«a+b»"}},
-                      BlockCase{"$$$\nx\n$$", {"Math«x»"}}, BlockCase{"$$$$", {"Math«»"}},
-                      BlockCase{"$$ a $$", {"Math«a»"}},
+    ::testing::Values(BlockCase{"$$\na+b\n$$", {"Math«a+b»"}}, BlockCase{"$$$\nx\n$$", {"Math«x»"}},
+                      BlockCase{"$$$$", {"Math«»"}}, BlockCase{"$$ a $$", {"Math«a»"}},
                       BlockCase{"$$ lost\nbody\n$$ rest", {"Math«body»"}},
                       BlockCase{"$$\nopen to end\nmore", {"Math«open to end\nmore»"}}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Headings, BlockRules,
-    ::testing::Values(BlockCase{"# Title #", {"Heading1«Title #»"}},
-                      BlockCase{"###### six", {"Heading6«six»"}},
-                      BlockCase{"####### seven", {"Paragraph«####### seven»"}},
-                      BlockCase{"#Title", {"Paragraph«#Title»"}},
-                      BlockCase{"#", {"Paragraph«#»"}},
-                      BlockCase{"  ##   spaced  ", {"Heading2«spaced»"}},
-                      BlockCase{"#\tTab", {"Paragraph«#\tTab»"}}));
+INSTANTIATE_TEST_SUITE_P(Headings, BlockRules,
+                         ::testing::Values(BlockCase{"# Title #", {"Heading1«Title #»"}},
+                                           BlockCase{"###### six", {"Heading6«six»"}},
+                                           BlockCase{"####### seven", {"Paragraph«####### seven»"}},
+                                           BlockCase{"#Title", {"Paragraph«#Title»"}},
+                                           BlockCase{"#", {"Paragraph«#»"}},
+                                           BlockCase{"  ##   spaced  ", {"Heading2«spaced»"}},
+                                           BlockCase{"#\tTab", {"Paragraph«#\tTab»"}}));
 
 INSTANTIATE_TEST_SUITE_P(
     ListItems, BlockRules,
@@ -83,12 +82,11 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"- [ ] open", {"Todo[ ]«open»"}}, BlockCase{"- [x] done", {"Todo[x]«done»"}},
         BlockCase{"  - [X]  two blanks", {"Todo[x]« two blanks»"}},
         BlockCase{"- [ ]", {"Paragraph«- [ ]»"}}, BlockCase{"- [ ] ", {"Paragraph«- [ ] »"}},
-        BlockCase{"- [link](x)", {"Paragraph«- [link](x)»"}},
-        BlockCase{"- item", {"Bullet«item»"}}, BlockCase{"* item", {"Bullet«item»"}},
-        BlockCase{"* [ ] x", {"Bullet«[ ] x»"}}, BlockCase{"+ item", {"Paragraph«+ item»"}},
+        BlockCase{"- [link](x)", {"Paragraph«- [link](x)»"}}, BlockCase{"- item", {"Bullet«item»"}},
+        BlockCase{"* item", {"Bullet«item»"}}, BlockCase{"* [ ] x", {"Bullet«[ ] x»"}},
+        BlockCase{"+ item", {"Paragraph«+ item»"}},
         BlockCase{"- a\n- b", {"Bullet«a»", "Bullet«b»"}},
-        BlockCase{"12. item", {"Numbered12«item»"}},
-        BlockCase{"007. bond", {"Numbered7«bond»"}},
+        BlockCase{"12. item", {"Numbered12«item»"}}, BlockCase{"007. bond", {"Numbered7«bond»"}},
         BlockCase{"1.", {"Paragraph«1.»"}}, BlockCase{"1.item", {"Paragraph«1.item»"}},
         BlockCase{"18446744073709551615. max", {"Numbered18446744073709551615«max»"}},
         BlockCase{"18446744073709551616. over", {"Paragraph«18446744073709551616. over»"}}));
@@ -98,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BlockCase{"![[pic.png]]", {"Image[pic.png]«pic.png»"}},
                       BlockCase{"![[pic.png|]]", {"Image[pic.png]()«pic.png»"}},
                       BlockCase{"![[ pic.png | Alt text ]]", {"Image[pic.png](Alt text)«pic.png»"}},
-                      BlockCase{"![alt](http://x/y.png)", {"Image[http://x/y.png](alt)«http://x/y.png»"}},
+                      BlockCase{"![alt](http://x/y.png)",
+                                {"Image[http://x/y.png](alt)«http://x/y.png»"}},
                       BlockCase{"![](  u  )", {"Image[u]«u»"}},
                       BlockCase{"![[]]", {"Paragraph«![[]]»"}},
                       BlockCase{"![](  )", {"Paragraph«![](  )»"}},
@@ -107,14 +106,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, BlockRules,
-    ::testing::Values(
-        BlockCase{"| a |\n| x |", {"Paragraph«| a |»", "Paragraph«| x |»"}},
-        BlockCase{"| a |\n|---|\n| 1 |\n", {"Table[a][1]«a»"}},
-        BlockCase{"| a | b |\n| --- | :-: |\n| 1 |\n| 2 | 3 | 4 |\ntext",
-                  {"Table[a,b][1][2,3,4]«a | b»", "Paragraph«text»"}},
-        BlockCase{"|a||b|\n|:|:|:|", {"Table[a,,b]«a |  | b»"}},
-        BlockCase{"| a |\n| |", {"Paragraph«| a |»", "Paragraph«| |»"}},
-        BlockCase{"| h |\n|-|\n\n| not a row |", {"Table[h]«h»", "Paragraph«| not a row |»"}}));
+    ::testing::Values(BlockCase{"| a |\n| x |", {"Paragraph«| a |»", "Paragraph«| x |»"}},
+                      BlockCase{"| a |\n|---|\n| 1 |\n", {"Table[a][1]«a»"}},
+                      BlockCase{"| a | b |\n| --- | :-: |\n| 1 |\n| 2 | 3 | 4 |\ntext",
+                                {"Table[a,b][1][2,3,4]«a | b»", "Paragraph«text»"}},
+                      BlockCase{"|a||b|\n|:|:|:|", {"Table[a,,b]«a |  | b»"}},
+                      BlockCase{"| a |\n| |", {"Paragraph«| a |»", "Paragraph«| |»"}},
+                      BlockCase{"| h |\n|-|\n\n| not a row |",
+                                {"Table[h]«h»", "Paragraph«| not a row |»"}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Quotes, BlockRules,
@@ -125,29 +124,29 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"> [!Info]   spaced   title \n>\n> x", {"Callout[INFO](spaced   title)«\nx»"}},
         BlockCase{"> a\n> > b", {"Quote«a\n> b»"}},
         BlockCase{"> a\n>> b", {"Quote«a»", "Paragraph«>> b»"}},
-        BlockCase{">text", {"Paragraph«>text»"}},
-        BlockCase{">\n> a\n>", {"Quote«\na\n»"}},
+        BlockCase{">text", {"Paragraph«>text»"}}, BlockCase{">\n> a\n>", {"Quote«\na\n»"}},
         BlockCase{"> a\nlazy", {"Quote«a»", "Paragraph«lazy»"}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Paragraphs, BlockRules,
-    ::testing::Values(
-        BlockCase{"  one\n    two  \n+ three\n$ four", {"Paragraph«  one\n    two  \n+ three\n$ four»"}},
-        BlockCase{"a\n# h", {"Paragraph«a»", "Heading1«h»"}},
-        BlockCase{"a\n#tag", {"Paragraph«a»", "Paragraph«#tag»"}},
-        BlockCase{"a\n1. x", {"Paragraph«a»", "Numbered1«x»"}},
-        BlockCase{"a\n- x", {"Paragraph«a»", "Bullet«x»"}},
-        BlockCase{"a\n|x", {"Paragraph«a»", "Paragraph«|x»"}},
-        BlockCase{"a\n![[i]]", {"Paragraph«a»", "Image[i]«i»"}},
-        BlockCase{"a\n[^f]: n", {"Paragraph«a»", "Footnote[f]«n»"}},
-        BlockCase{"a\n[toc]", {"Paragraph«a»", "Toc«»"}},
-        BlockCase{"a\n```\nc\n```", {"Paragraph«a»", "Code[]«c»"}},
-        BlockCase{"a\n$$x$$", {"Paragraph«a»", "Math«x»"}},
-        BlockCase{"a\n> q", {"Paragraph«a»", "Quote«q»"}},
-        BlockCase{"a\n\nb", {"Paragraph«a»", "Paragraph«b»"}},
-        BlockCase{"a\r\nb\r\n", {"Paragraph«a\nb»"}},
-        BlockCase{"a\r\r\nb\r", {"Paragraph«a\nb»"}},
-        BlockCase{"---\ntitle: front matter\n---", {"Rule«»", "Paragraph«title: front matter\n---»"}}));
+    ::testing::Values(BlockCase{"  one\n    two  \n+ three\n$ four",
+                                {"Paragraph«  one\n    two  \n+ three\n$ four»"}},
+                      BlockCase{"a\n# h", {"Paragraph«a»", "Heading1«h»"}},
+                      BlockCase{"a\n#tag", {"Paragraph«a»", "Paragraph«#tag»"}},
+                      BlockCase{"a\n1. x", {"Paragraph«a»", "Numbered1«x»"}},
+                      BlockCase{"a\n- x", {"Paragraph«a»", "Bullet«x»"}},
+                      BlockCase{"a\n|x", {"Paragraph«a»", "Paragraph«|x»"}},
+                      BlockCase{"a\n![[i]]", {"Paragraph«a»", "Image[i]«i»"}},
+                      BlockCase{"a\n[^f]: n", {"Paragraph«a»", "Footnote[f]«n»"}},
+                      BlockCase{"a\n[toc]", {"Paragraph«a»", "Toc«»"}},
+                      BlockCase{"a\n```\nc\n```", {"Paragraph«a»", "Code[]«c»"}},
+                      BlockCase{"a\n$$x$$", {"Paragraph«a»", "Math«x»"}},
+                      BlockCase{"a\n> q", {"Paragraph«a»", "Quote«q»"}},
+                      BlockCase{"a\n\nb", {"Paragraph«a»", "Paragraph«b»"}},
+                      BlockCase{"a\r\nb\r\n", {"Paragraph«a\nb»"}},
+                      BlockCase{"a\r\r\nb\r", {"Paragraph«a\nb»"}},
+                      BlockCase{"---\ntitle: front matter\n---",
+                                {"Rule«»", "Paragraph«title: front matter\n---»"}}));
 
 TEST(BlockParser, BlocksCarryTheirInlineSpans) {
     MarkdownParser parser;

@@ -57,9 +57,10 @@ TEST(CustomSyntax, JsonForm) {
 
     CustomSyntaxDef bare{"x", {"y"}, {}, {}, std::nullopt};
     std::string text = custom_syntaxes_to_json_text({bare});
-    EXPECT_EQ(text,
-              "[\n  {\n    \"language\": \"x\",\n    \"aliases\": [\n      \"y\"\n    ],\n"
-              "    \"keywords\": [],\n    \"types\": [],\n    \"line_comment_prefix\": null\n  }\n]");
+    EXPECT_EQ(
+        text,
+        "[\n  {\n    \"language\": \"x\",\n    \"aliases\": [\n      \"y\"\n    ],\n"
+        "    \"keywords\": [],\n    \"types\": [],\n    \"line_comment_prefix\": null\n  }\n]");
 }
 
 }  // namespace

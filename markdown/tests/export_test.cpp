@@ -30,7 +30,9 @@ void expect_golden(const std::string& name, const std::string& actual) {
     EXPECT_EQ(actual, read_data(name)) << "golden file " << name;
 }
 
-DocumentTree rich_tree() { return DocumentTree::from_markdown(read_data("rich_note.md")); }
+DocumentTree rich_tree() {
+    return DocumentTree::from_markdown(read_data("rich_note.md"));
+}
 
 TEST(HtmlExport, RichNoteMatchesGoldenPages) {
     auto tree = rich_tree();
@@ -70,12 +72,22 @@ TEST(HtmlExport, BlockTemplates) {
     tree.blocks.push_back(Block::create(BlockKind::BulletItem{}, "two", ids));
     tree.blocks.push_back(Block::create(BlockKind::NumberedItem{42}, "n", ids));
     auto html = tree.to_html_with_theme("T", true);
-    EXPECT_TRUE(contains(html, "<div class=\"callout callout-warning\" style=\"border-left-color:#f9e2af;\"><strong>⚠️ Careful</strong><div>x</div></div>\n"));
-    EXPECT_TRUE(contains(html, "<div class=\"callout callout-note\" style=\"border-left-color:#89b4fa;\"><strong>💡 INFO</strong><div></div></div>\n"));
-    EXPECT_TRUE(contains(html, "<div class=\"callout callout-todo\" style=\"border-left-color:#fab387;\"><strong>⏳  待办 </strong>"));
+    EXPECT_TRUE(contains(html,
+                         "<div class=\"callout callout-warning\" "
+                         "style=\"border-left-color:#f9e2af;\"><strong>⚠️ "
+                         "Careful</strong><div>x</div></div>\n"));
+    EXPECT_TRUE(contains(
+        html,
+        "<div class=\"callout callout-note\" style=\"border-left-color:#89b4fa;\"><strong>💡 "
+        "INFO</strong><div></div></div>\n"));
+    EXPECT_TRUE(contains(html,
+                         "<div class=\"callout callout-todo\" "
+                         "style=\"border-left-color:#fab387;\"><strong>⏳  待办 </strong>"));
     EXPECT_TRUE(contains(html, "<h6>Deep</h6>\n"));
     EXPECT_TRUE(contains(html, "<h1>Zero</h1>\n"));
-    EXPECT_TRUE(contains(html, "<nav class=\"toc\"><strong>目录</strong><ul><li class=\"toc-l9\">Deep</li><li class=\"toc-l0\">Zero</li></ul></nav>\n"));
+    EXPECT_TRUE(contains(html,
+                         "<nav class=\"toc\"><strong>目录</strong><ul><li "
+                         "class=\"toc-l9\">Deep</li><li class=\"toc-l0\">Zero</li></ul></nav>\n"));
     EXPECT_TRUE(contains(html, "<input type=\"checkbox\" disabled checked> t</div>"));
     EXPECT_TRUE(contains(html, "<input type=\"checkbox\" disabled> u</div>"));
     EXPECT_TRUE(contains(html, "<figure><img src=\"a.png\" alt=\"a.png\"></figure>\n"));
@@ -125,9 +137,11 @@ TEST(ShareCard, EmptyNoteShowsTheTitle) {
 TEST(ShareCard, BlankSelectionIsIgnored) {
     auto tree = DocumentTree::from_markdown("# Plan\n\n- a & b\n- [x] done");
     auto svg = tree.to_share_card_svg("T", std::string_view(" \n\t "), true);
-    EXPECT_EQ(card_body_lines(svg),
-              (std::vector<std::string>{"§ Plan", "• a &amp; b", "☑ done"}));
-    EXPECT_TRUE(contains(svg, "fill=\"#89b4fa\" font-family=\"-apple-system, BlinkMacSystemFont, 'PingFang SC', sans-serif\" font-size=\"16\" font-weight=\"bold\">§ Plan</text>"));
+    EXPECT_EQ(card_body_lines(svg), (std::vector<std::string>{"§ Plan", "• a &amp; b", "☑ done"}));
+    EXPECT_TRUE(
+        contains(svg,
+                 "fill=\"#89b4fa\" font-family=\"-apple-system, BlinkMacSystemFont, 'PingFang SC', "
+                 "sans-serif\" font-size=\"16\" font-weight=\"bold\">§ Plan</text>"));
     EXPECT_TRUE(contains(svg, ">14 chars · "));
 }
 
@@ -147,7 +161,10 @@ TEST(ShareCard, HeadingContinuationIsABodyLine) {
     auto tree = DocumentTree::from_markdown("# " + std::string(60, 'h'));
     auto svg = tree.to_share_card_svg("T", std::nullopt, false);
     EXPECT_TRUE(contains(svg, "font-weight=\"bold\">§ " + std::string(51, 'h') + "</text>"));
-    EXPECT_TRUE(contains(svg, "fill=\"#4c4f69\" font-family=\"-apple-system, BlinkMacSystemFont, 'PingFang SC', sans-serif\" font-size=\"16\" font-weight=\"normal\">hhhhhhhhh</text>"));
+    EXPECT_TRUE(
+        contains(svg,
+                 "fill=\"#4c4f69\" font-family=\"-apple-system, BlinkMacSystemFont, 'PingFang SC', "
+                 "sans-serif\" font-size=\"16\" font-weight=\"normal\">hhhhhhhhh</text>"));
 }
 
 TEST(ShareCard, CutsAtTwentyTwoLines) {
@@ -189,7 +206,8 @@ TEST(DocumentTree, ParsesKeepsPathAndWritesBack) {
     EXPECT_FALSE(empty.modified);
     EXPECT_EQ(empty.to_markdown(), "\n");
 
-    auto tree = DocumentTree::from_markdown("# T\n- [ ] a\n- [ ] b\n", fs::path("notes/x.md"), parser);
+    auto tree =
+        DocumentTree::from_markdown("# T\n- [ ] a\n- [ ] b\n", fs::path("notes/x.md"), parser);
     EXPECT_EQ(tree.path, fs::path("notes/x.md"));
     tree.blocks[2].kind.get_if<BlockKind::Todo>()->checked = true;
     tree.modified = true;

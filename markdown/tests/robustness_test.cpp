@@ -53,14 +53,75 @@ void check_round_trip(MarkdownParser& parser, const std::string& input) {
 }
 
 const std::vector<std::string> fragments{
-    "#",     "# ",    "###### ", "####### ", "- ",   "* ",    "- [ ] ", "- [x] ", "- [X]",
-    "> ",    ">",     ">> ",     "> [!",     "]",    "> [!note] ", "```",  "````py", "$$",
-    "$",     "|",     "| a | b |", "|---|",  "| :-: |", "[^",  "[^a]: ", "]:",  "    ",
-    "\t",    " ",     "1. ",     "007. ",    "99999999999999999999. ", "![[", "]]", "![",
-    "](",    ")",     "[TOC]",   "[[_toc_]]", "---", "***",  "___",    "**",    "*",
-    "`",     "[[",    "|",       "\r",       "\r\n", "\n",   "\n\n",   "text",  "中文",
-    "\xff",  "\xc3",  "\xe4\xb8", "\xf0\x9f\x98\x80", "\u3000", "\u00a0", "#tag", "mermaid",
-    "[!tip]", "x",    "0",       "\\",       "\"",   "'",    "<",      "&",
+    "#",
+    "# ",
+    "###### ",
+    "####### ",
+    "- ",
+    "* ",
+    "- [ ] ",
+    "- [x] ",
+    "- [X]",
+    "> ",
+    ">",
+    ">> ",
+    "> [!",
+    "]",
+    "> [!note] ",
+    "```",
+    "````py",
+    "$$",
+    "$",
+    "|",
+    "| a | b |",
+    "|---|",
+    "| :-: |",
+    "[^",
+    "[^a]: ",
+    "]:",
+    "    ",
+    "\t",
+    " ",
+    "1. ",
+    "007. ",
+    "99999999999999999999. ",
+    "![[",
+    "]]",
+    "![",
+    "](",
+    ")",
+    "[TOC]",
+    "[[_toc_]]",
+    "---",
+    "***",
+    "___",
+    "**",
+    "*",
+    "`",
+    "[[",
+    "|",
+    "\r",
+    "\r\n",
+    "\n",
+    "\n\n",
+    "text",
+    "中文",
+    "\xff",
+    "\xc3",
+    "\xe4\xb8",
+    "\xf0\x9f\x98\x80",
+    "\u3000",
+    "\u00a0",
+    "#tag",
+    "mermaid",
+    "[!tip]",
+    "x",
+    "0",
+    "\\",
+    "\"",
+    "'",
+    "<",
+    "&",
 };
 
 std::string random_markdown(std::mt19937& rng, size_t pieces) {
@@ -84,9 +145,15 @@ std::string mutate(std::mt19937& rng, std::string text) {
         std::uniform_int_distribution<size_t> pos(0, text.size() - 1);
         size_t p = pos(rng);
         switch (op(rng)) {
-            case 0: text.erase(p, std::min<size_t>(text.size() - p, 1 + p % 7)); break;
-            case 1: text.insert(p, fragments[p % fragments.size()]); break;
-            case 2: text[p] = static_cast<char>(rng() & 0xFF); break;
+            case 0:
+                text.erase(p, std::min<size_t>(text.size() - p, 1 + p % 7));
+                break;
+            case 1:
+                text.insert(p, fragments[p % fragments.size()]);
+                break;
+            case 2:
+                text[p] = static_cast<char>(rng() & 0xFF);
+                break;
             default: {
                 size_t q = pos(rng);
                 text.insert(p, text.substr(q, std::min<size_t>(40, text.size() - q)));
@@ -136,7 +203,8 @@ TEST(Robustness, DeepNestingAndHugeTables) {
     }
     for (int c = 0; c < 200; ++c) table += " c |";
     table += "\n|---|\n";
-    for (int r = 0; r < 3000; ++r) table += "| " + std::to_string(r) + " | x |" + std::string(r % 50, '|') + "\n";
+    for (int r = 0; r < 3000; ++r)
+        table += "| " + std::to_string(r) + " | x |" + std::string(r % 50, '|') + "\n";
     for (const auto* doc : {&quotes, &lists, &table}) {
         check_round_trip(parser, *doc);
     }

@@ -31,29 +31,25 @@ TEST_P(NormalForm, WritesNormalFormThatReadsBack) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, NormalForm,
     ::testing::Values(
-        SerializeCase{"", "\n"},
-        SerializeCase{"### A", "### A\n"},
-        SerializeCase{"- a\n- b", "- a\n\n- b\n"},
-        SerializeCase{"* a", "- a\n"},
+        SerializeCase{"", "\n"}, SerializeCase{"### A", "### A\n"},
+        SerializeCase{"- a\n- b", "- a\n\n- b\n"}, SerializeCase{"* a", "- a\n"},
         SerializeCase{"\n\n\npara one\n  indented\n\n\n\n# h\n\n", "para one\n  indented\n\n# h\n"},
         SerializeCase{"  # h\n  - b\n  > q\n  | t |\n  |---|\n  ```\n  code\n  ```\n  ***",
                       "# h\n\n- b\n\n> q\n\n| t |\n| --- |\n\n```\n  code\n```\n\n---\n"},
         SerializeCase{"- [X] done\n- [ ] open", "- [x] done\n\n- [ ] open\n"},
-        SerializeCase{"[[_TOC_]]", "[TOC]\n"},
-        SerializeCase{"007. x", "7. x\n"},
+        SerializeCase{"[[_TOC_]]", "[TOC]\n"}, SerializeCase{"007. x", "7. x\n"},
         SerializeCase{"````  PY \nx\n``` trailing", "```py\nx\n```\n"},
         SerializeCase{"```mermaid\nA-->B\n```", "```mermaid\nA-->B\n```\n"},
-        SerializeCase{"$$x$$", "$$\nx\n$$\n"},
-        SerializeCase{"$$ lost\na\n$$", "$$\na\n$$\n"},
-        SerializeCase{"> [!tip]   Be   careful \n>> deep\n> two", "> [!TIP] Be   careful\n> deep\n> two\n"},
-        SerializeCase{"> [!faq]", "> [!FAQ]\n"},
-        SerializeCase{"> a\n>\n> b", "> a\n> \n> b\n"},
-        SerializeCase{"| a | b |\n|:--|--:|\n|1|\n| 2 | 3 | 4 |", "| a | b |\n| --- | --- |\n| 1 |\n| 2 | 3 | 4 |\n"},
+        SerializeCase{"$$x$$", "$$\nx\n$$\n"}, SerializeCase{"$$ lost\na\n$$", "$$\na\n$$\n"},
+        SerializeCase{"> [!tip]   Be   careful \n>> deep\n> two",
+                      "> [!TIP] Be   careful\n> deep\n> two\n"},
+        SerializeCase{"> [!faq]", "> [!FAQ]\n"}, SerializeCase{"> a\n>\n> b", "> a\n> \n> b\n"},
+        SerializeCase{"| a | b |\n|:--|--:|\n|1|\n| 2 | 3 | 4 |",
+                      "| a | b |\n| --- | --- |\n| 1 |\n| 2 | 3 | 4 |\n"},
         SerializeCase{"![](url)", "![[url]]\n"},
         SerializeCase{"![[file|alias]]", "![alias](file)\n"},
         SerializeCase{"![alt](pic.png)", "![alt](pic.png)\n"},
-        SerializeCase{"[^n]: text", "[^n]: text\n"},
-        SerializeCase{"---\n___", "---\n\n---\n"},
+        SerializeCase{"[^n]: text", "[^n]: text\n"}, SerializeCase{"---\n___", "---\n\n---\n"},
         SerializeCase{"12. twelve\n\n\n> q", "12. twelve\n\n> q\n"}));
 
 // Cases where the plain normal form would not read back as the same blocks;
@@ -62,13 +58,11 @@ INSTANTIATE_TEST_SUITE_P(
     KeepsBlocks, NormalForm,
     ::testing::Values(
         // A "* [" bullet written "- [" would read back as a task or paragraph.
-        SerializeCase{"* [ ] x", "* [ ] x\n"},
-        SerializeCase{"* [link](u)", "* [link](u)\n"},
+        SerializeCase{"* [ ] x", "* [ ] x\n"}, SerializeCase{"* [link](u)", "* [link](u)\n"},
         // Footnote continuation lines stay indented.
         SerializeCase{"[^a]: first\n    second\n\tthird", "[^a]: first\n    second\n    third\n"},
         // A trailing empty quote line, and a quote of one empty line, are kept.
-        SerializeCase{"> a\n>", "> a\n> \n"},
-        SerializeCase{">", "> \n"},
+        SerializeCase{"> a\n>", "> a\n> \n"}, SerializeCase{">", "> \n"},
         SerializeCase{"> [!note] t\n> a\n>", "> [!NOTE] t\n> a\n> \n"},
         // A quote whose first line looks like a callout header.
         SerializeCase{">  [!tip] x", ">  [!tip] x\n"},

@@ -15,11 +15,21 @@ namespace ombrix::markdown::testing {
 // One-line descriptions so case tables can state whole results.
 inline std::string describe(const InlineSpan& span) {
     struct V {
-        std::string operator()(const InlineSpan::Text& s) { return fmt::format("Text«{}»", s.text); }
-        std::string operator()(const InlineSpan::Bold& s) { return fmt::format("Bold«{}»", s.text); }
-        std::string operator()(const InlineSpan::Italic& s) { return fmt::format("Italic«{}»", s.text); }
-        std::string operator()(const InlineSpan::Code& s) { return fmt::format("Code«{}»", s.text); }
-        std::string operator()(const InlineSpan::Math& s) { return fmt::format("Math«{}»", s.text); }
+        std::string operator()(const InlineSpan::Text& s) {
+            return fmt::format("Text«{}»", s.text);
+        }
+        std::string operator()(const InlineSpan::Bold& s) {
+            return fmt::format("Bold«{}»", s.text);
+        }
+        std::string operator()(const InlineSpan::Italic& s) {
+            return fmt::format("Italic«{}»", s.text);
+        }
+        std::string operator()(const InlineSpan::Code& s) {
+            return fmt::format("Code«{}»", s.text);
+        }
+        std::string operator()(const InlineSpan::Math& s) {
+            return fmt::format("Math«{}»", s.text);
+        }
         std::string operator()(const InlineSpan::WikiLink& s) {
             return s.alias ? fmt::format("WikiLink«{}»|«{}»", s.target, *s.alias)
                            : fmt::format("WikiLink«{}»", s.target);
@@ -46,14 +56,22 @@ inline std::string describe(const std::vector<InlineSpan>& spans) {
 
 inline std::string describe_kind(const BlockKind& kind) {
     struct V {
-        std::string operator()(const BlockKind::Heading& h) { return fmt::format("Heading{}", h.level); }
+        std::string operator()(const BlockKind::Heading& h) {
+            return fmt::format("Heading{}", h.level);
+        }
         std::string operator()(const BlockKind::Paragraph&) { return "Paragraph"; }
-        std::string operator()(const BlockKind::CodeBlock& c) { return fmt::format("Code[{}]", c.language); }
+        std::string operator()(const BlockKind::CodeBlock& c) {
+            return fmt::format("Code[{}]", c.language);
+        }
         std::string operator()(const BlockKind::MathBlock&) { return "Math"; }
         std::string operator()(const BlockKind::Mermaid&) { return "Mermaid"; }
-        std::string operator()(const BlockKind::Todo& t) { return t.checked ? "Todo[x]" : "Todo[ ]"; }
+        std::string operator()(const BlockKind::Todo& t) {
+            return t.checked ? "Todo[x]" : "Todo[ ]";
+        }
         std::string operator()(const BlockKind::BulletItem&) { return "Bullet"; }
-        std::string operator()(const BlockKind::NumberedItem& n) { return fmt::format("Numbered{}", n.start); }
+        std::string operator()(const BlockKind::NumberedItem& n) {
+            return fmt::format("Numbered{}", n.start);
+        }
         std::string operator()(const BlockKind::Blockquote&) { return "Quote"; }
         std::string operator()(const BlockKind::Callout& c) {
             return c.title ? fmt::format("Callout[{}]({})", c.kind, *c.title)
@@ -65,10 +83,13 @@ inline std::string describe_kind(const BlockKind& kind) {
             return out;
         }
         std::string operator()(const BlockKind::Image& i) {
-            return i.alt ? fmt::format("Image[{}]({})", i.src, *i.alt) : fmt::format("Image[{}]", i.src);
+            return i.alt ? fmt::format("Image[{}]({})", i.src, *i.alt)
+                         : fmt::format("Image[{}]", i.src);
         }
         std::string operator()(const BlockKind::Toc&) { return "Toc"; }
-        std::string operator()(const BlockKind::FootnoteDef& f) { return fmt::format("Footnote[{}]", f.id); }
+        std::string operator()(const BlockKind::FootnoteDef& f) {
+            return fmt::format("Footnote[{}]", f.id);
+        }
         std::string operator()(const BlockKind::HorizontalRule&) { return "Rule"; }
     };
     return std::visit(V{}, kind.value);

@@ -14,7 +14,9 @@ namespace ombrix::vault::detail {
 
 namespace {
 
-bool is_ascii_letter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_ascii_letter(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // Bytes of U+0130 (C4 B0) and U+212A (E2 84 AA).
 inline bool special_at(const unsigned char* s, size_t pos, size_t size) {
@@ -77,8 +79,9 @@ struct Scan {
             unsigned sm = 0;
             if (watch) {
                 __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 1));
-                __m128i sp = _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(a, c4), _mm_cmpeq_epi8(a1, b0)),
-                                          _mm_and_si128(_mm_cmpeq_epi8(a, e2), _mm_cmpeq_epi8(a1, x84)));
+                __m128i sp =
+                    _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(a, c4), _mm_cmpeq_epi8(a1, b0)),
+                                 _mm_and_si128(_mm_cmpeq_epi8(a, e2), _mm_cmpeq_epi8(a1, x84)));
                 sm = static_cast<unsigned>(_mm_movemask_epi8(sp));
             }
             if ((m | sm) != 0) {
@@ -136,7 +139,9 @@ bool cpu_has_avx2() {
 
 namespace {
 
-inline bool ascii_space(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
+inline bool ascii_space(unsigned char c) {
+    return c == ' ' || (c >= 0x09 && c <= 0x0D);
+}
 
 inline bool tag_hash_at(const unsigned char* s, size_t pos, size_t size) {
     if (s[pos] != '#') return false;
@@ -163,7 +168,7 @@ __attribute__((target("avx2"))) inline unsigned space_mask_avx2(__m256i v) {
 }
 
 __attribute__((target("avx2"))) size_t tag_hash_avx2(const unsigned char* s, size_t size,
-                                                      size_t& i) {
+                                                     size_t& i) {
     const __m256i hash = _mm256_set1_epi8('#');
     while (i + 33 <= size) {
         __m256i cur = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
@@ -171,7 +176,8 @@ __attribute__((target("avx2"))) size_t tag_hash_avx2(const unsigned char* s, siz
         if (hashes != 0) {
             __m256i prev = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i - 1));
             __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 1));
-            unsigned before = space_mask_avx2(prev) | static_cast<unsigned>(_mm256_movemask_epi8(prev));
+            unsigned before =
+                space_mask_avx2(prev) | static_cast<unsigned>(_mm256_movemask_epi8(prev));
             unsigned m = hashes & before & ~space_mask_avx2(next);
             if (m != 0) return i + static_cast<unsigned>(__builtin_ctz(m));
         }
@@ -204,7 +210,8 @@ size_t find_tag_hash(std::string_view text, size_t from) {
         if (hashes != 0) {
             __m128i prev = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i - 1));
             __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 1));
-            unsigned before = space_mask_sse2(prev) | static_cast<unsigned>(_mm_movemask_epi8(prev));
+            unsigned before =
+                space_mask_sse2(prev) | static_cast<unsigned>(_mm_movemask_epi8(prev));
             unsigned m = hashes & before & ~space_mask_sse2(next);
             if (m != 0) return i + static_cast<unsigned>(__builtin_ctz(m));
         }

@@ -49,8 +49,8 @@ std::string strip_segments(std::string_view target) {
     size_t start = 0;
     while (true) {
         size_t slash = target.find('/', start);
-        std::string_view segment =
-            target.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        std::string_view segment = target.substr(
+            start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
         out += strip_notion_export_id(segment);
         if (slash == std::string_view::npos) break;
         out.push_back('/');
@@ -72,7 +72,8 @@ std::optional<FolderId> folder_id(const fs::path& path) {
 // next free one. Folders of the same name are merged.
 class ImportCopy {
 public:
-    ImportCopy(FolderId vault_root, ImportSummary& summary) : vault_root_(vault_root), summary_(summary) {}
+    ImportCopy(FolderId vault_root, ImportSummary& summary)
+        : vault_root_(vault_root), summary_(summary) {}
 
     core::VoidResult copy(const fs::path& from, const fs::path& to) {
         auto id = folder_id(from);
@@ -87,7 +88,9 @@ public:
 private:
     // A link back to a folder on the way down, or the vault itself inside
     // the imported folder, would copy without end.
-    bool descends(const FolderId& id) const { return !(id == vault_root_) && !ancestors_.contains(id); }
+    bool descends(const FolderId& id) const {
+        return !(id == vault_root_) && !ancestors_.contains(id);
+    }
 
     core::VoidResult copy_entries(const fs::path& from, const fs::path& to) {
         // The listing is taken whole first: what the copy creates must not
@@ -215,7 +218,8 @@ core::Result<ImportSummary> Vault::import_folder(const fs::path& source) {
     }
     auto root_id = folder_id(root_);
     if (root_id && *root_id == *source_id) {
-        return core::fail(fmt::format("Cannot import the vault {} into itself", core::quoted_path(source)));
+        return core::fail(
+            fmt::format("Cannot import the vault {} into itself", core::quoted_path(source)));
     }
     ImportSummary summary;
     summary.destination = root_;

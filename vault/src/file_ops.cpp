@@ -47,10 +47,10 @@ core::VoidResult move_to_trash(const fs::path& root, const fs::path& resolved) {
     std::optional<std::string> ext = is_folder(resolved) ? std::nullopt : utf8_extension(resolved);
     fs::path target = unique_path_in(trash, stem, ext);
     if (auto moved = core::rename_no_replace(resolved, target); !moved) {
-        return core::fail(std::move(moved.error())
-                              .context(fmt::format("Failed to move {} to trash {}",
-                                                   core::quoted_path(resolved),
-                                                   core::quoted_path(target))));
+        return core::fail(
+            std::move(moved.error())
+                .context(fmt::format("Failed to move {} to trash {}", core::quoted_path(resolved),
+                                     core::quoted_path(target))));
     }
     return {};
 }
@@ -94,10 +94,13 @@ std::string exists_message(const fs::path& path) {
     return fmt::format("Target already exists: {}", core::quoted_path(path));
 }
 
-bool is_taken(const core::Error& error) { return error.code() == std::errc::file_exists; }
+bool is_taken(const core::Error& error) {
+    return error.code() == std::errc::file_exists;
+}
 
 bool same_inode(const fs::path& a, const fs::path& b) {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     return ::lstat(a.c_str(), &sa) == 0 && ::lstat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
 }
@@ -137,7 +140,8 @@ std::vector<fs::path> Vault::list_trash() const {
 core::Result<fs::path> Vault::restore_from_trash(const fs::path& path) {
     fs::path resolved = resolve_path(path);
     if (!core::entry_exists(resolved)) {
-        return core::fail(fmt::format("Trash item does not exist: {}", core::quoted_path(resolved)));
+        return core::fail(
+            fmt::format("Trash item does not exist: {}", core::quoted_path(resolved)));
     }
     if (!contains(resolved) || same_as(resolved, root_)) return core::fail(outside_vault(resolved));
     std::string stem = stem_or(resolved, "restored");
@@ -145,10 +149,10 @@ core::Result<fs::path> Vault::restore_from_trash(const fs::path& path) {
     // Always into the root: the trash does not remember where things were.
     fs::path target = unique_path_in(root_, stem, ext);
     if (auto moved = core::rename_no_replace(resolved, target); !moved) {
-        return core::fail(std::move(moved.error())
-                              .context(fmt::format("Failed to restore {} to {}",
-                                                   core::quoted_path(resolved),
-                                                   core::quoted_path(target))));
+        return core::fail(
+            std::move(moved.error())
+                .context(fmt::format("Failed to restore {} to {}", core::quoted_path(resolved),
+                                     core::quoted_path(target))));
     }
     refresh_tree();
     return target;
@@ -173,10 +177,10 @@ core::Result<fs::path> Vault::move_entry(const fs::path& path, const fs::path& t
     if (auto made = core::create_dirs(folder); !made) return core::fail(made.error());
     if (auto moved = core::rename_no_replace(source, target); !moved) {
         if (is_taken(moved.error())) return core::fail(exists_message(target));
-        return core::fail(std::move(moved.error())
-                              .context(fmt::format("Failed to move {} to {}",
-                                                   core::quoted_path(source),
-                                                   core::quoted_path(target))));
+        return core::fail(
+            std::move(moved.error())
+                .context(fmt::format("Failed to move {} to {}", core::quoted_path(source),
+                                     core::quoted_path(target))));
     }
     refresh_tree();
     return target;
@@ -200,9 +204,9 @@ core::Result<fs::path> Vault::rename_entry(const fs::path& path, std::string_vie
     if (core::entry_exists(target)) {
         // Only the source itself may be there: a change of letter case on
         // a volume that ignores case.
-        bool itself = same_inode(source, target) &&
-                      core::to_lower(core::file_name_utf8(source).value_or("")) ==
-                          core::to_lower(new_name);
+        bool itself =
+            same_inode(source, target) &&
+            core::to_lower(core::file_name_utf8(source).value_or("")) == core::to_lower(new_name);
         if (!itself) return core::fail(exists_message(target));
         if (::rename(source.c_str(), target.c_str()) != 0) {
             renamed = core::fail(core::Error::from_errno(errno));
@@ -212,10 +216,10 @@ core::Result<fs::path> Vault::rename_entry(const fs::path& path, std::string_vie
         if (!renamed && is_taken(renamed.error())) return core::fail(exists_message(target));
     }
     if (!renamed) {
-        return core::fail(std::move(renamed.error())
-                              .context(fmt::format("Failed to rename {} to {}",
-                                                   core::quoted_path(source),
-                                                   core::quoted_path(target))));
+        return core::fail(
+            std::move(renamed.error())
+                .context(fmt::format("Failed to rename {} to {}", core::quoted_path(source),
+                                     core::quoted_path(target))));
     }
     refresh_tree();
     return target;

@@ -46,8 +46,8 @@ using FolderId = std::pair<dev_t, ino_t>;
 constexpr char kEncryptedMagic[4] = {'V', 'T', 'G', 'E'};
 
 struct ScanContext {
-    std::set<FolderId> ancestors;        // folders on the way down (symlink cycles)
-    std::vector<fs::path>* encrypted;    // when set, files starting with the magic
+    std::set<FolderId> ancestors;      // folders on the way down (symlink cycles)
+    std::vector<fs::path>* encrypted;  // when set, files starting with the magic
 };
 
 bool starts_with_magic_at(int dir_fd, const char* name) {
@@ -149,7 +149,8 @@ void FileTreeNode::sort() {
     // Lower-case each name once rather than on every comparison.
     std::vector<std::pair<std::string, size_t>> keys;
     keys.reserve(children.size());
-    for (size_t i = 0; i < children.size(); ++i) keys.emplace_back(core::to_lower(children[i].name), i);
+    for (size_t i = 0; i < children.size(); ++i)
+        keys.emplace_back(core::to_lower(children[i].name), i);
     std::stable_sort(keys.begin(), keys.end(), [this](const auto& a, const auto& b) {
         bool a_folder = children[a.second].is_folder();
         bool b_folder = children[b.second].is_folder();
@@ -174,7 +175,9 @@ void populate_children(FileTreeNode& node, const fs::path& root) {
     populate(node, ctx);
 }
 
-FileTreeNode scan(const fs::path& root) { return scan_with_encrypted(root, nullptr); }
+FileTreeNode scan(const fs::path& root) {
+    return scan_with_encrypted(root, nullptr);
+}
 
 FileTreeNode scan_with_encrypted(const fs::path& root, std::vector<fs::path>* encrypted) {
     FileTreeNode node = FileTreeNode::make(root, root);

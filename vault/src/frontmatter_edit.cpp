@@ -76,11 +76,17 @@ void Frontmatter::add_tag(std::string_view tag) {
     add_unique(tags, text);
 }
 
-void Frontmatter::remove_tag(std::string_view tag) { remove_all(tags, tag); }
+void Frontmatter::remove_tag(std::string_view tag) {
+    remove_all(tags, tag);
+}
 
-void Frontmatter::add_alias(std::string_view alias) { add_unique(aliases, core::trim(alias)); }
+void Frontmatter::add_alias(std::string_view alias) {
+    add_unique(aliases, core::trim(alias));
+}
 
-void Frontmatter::remove_alias(std::string_view alias) { remove_all(aliases, alias); }
+void Frontmatter::remove_alias(std::string_view alias) {
+    remove_all(aliases, alias);
+}
 
 void Frontmatter::set_extra_prop(std::string_view key, std::string_view value) {
     std::string_view name = core::trim(key);
@@ -111,7 +117,8 @@ void Frontmatter::set_extra_prop(std::string_view key, std::string_view value) {
 }
 
 void Frontmatter::remove_extra_prop(std::string_view key) {
-    auto it = std::find_if(extra.begin(), extra.end(), [&](const auto& entry) { return entry.first == key; });
+    auto it = std::find_if(extra.begin(), extra.end(),
+                           [&](const auto& entry) { return entry.first == key; });
     if (it != extra.end()) extra.erase(it);
 }
 

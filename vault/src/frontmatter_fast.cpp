@@ -62,12 +62,30 @@ bool plain_start_ok(std::string_view s) {
     auto c = static_cast<unsigned char>(s[0]);
     if (c >= 0x80 || is_ascii_alnum(c)) return true;
     switch (c) {
-        case '-': return s.size() >= 2 && s[1] != ' ';
-        case ' ': case '?': case ':': case ',': case '[': case ']': case '{': case '}': case '#':
-        case '&': case '*': case '!': case '|': case '>': case '\'': case '"': case '%': case '@':
+        case '-':
+            return s.size() >= 2 && s[1] != ' ';
+        case ' ':
+        case '?':
+        case ':':
+        case ',':
+        case '[':
+        case ']':
+        case '{':
+        case '}':
+        case '#':
+        case '&':
+        case '*':
+        case '!':
+        case '|':
+        case '>':
+        case '\'':
+        case '"':
+        case '%':
+        case '@':
         case '`':
             return false;
-        default: return true;
+        default:
+            return true;
     }
 }
 
@@ -90,9 +108,18 @@ bool flow_plain_ok(std::string_view v) {
     if (v.empty() || !plain_start_ok(v) || v.back() == ' ') return false;
     for (char c : v) {
         switch (c) {
-            case ',': case '[': case ']': case '{': case '}': case ':': case '#': case '\'': case '"':
+            case ',':
+            case '[':
+            case ']':
+            case '{':
+            case '}':
+            case ':':
+            case '#':
+            case '\'':
+            case '"':
                 return false;
-            default: break;
+            default:
+                break;
         }
     }
     return true;
@@ -113,16 +140,20 @@ bool split_flow_sequence(std::string_view v, AddItem&& add_item) {
     size_t start = 0;
     while (true) {
         size_t comma = inner.find(',', start);
-        std::string_view item =
-            trim_blanks(inner.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        std::string_view item = trim_blanks(inner.substr(
+            start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
         if (!flow_plain_ok(item) || !add_item(item)) return false;
         if (comma == std::string_view::npos) return true;
         start = comma + 1;
     }
 }
 
-bool key_start_ok(unsigned char c) { return c >= 0x80 || is_ascii_alnum(c) || c == '_'; }
-bool key_char_ok(unsigned char c) { return key_start_ok(c) || c == '-' || c == '.' || c == ' '; }
+bool key_start_ok(unsigned char c) {
+    return c >= 0x80 || is_ascii_alnum(c) || c == '_';
+}
+bool key_char_ok(unsigned char c) {
+    return key_start_ok(c) || c == '-' || c == '.' || c == ' ';
+}
 
 // The text split at line ends (LF or CRLF); a line with anything but
 // ordinary characters (a tab, a control character, a carriage return of
@@ -232,8 +263,10 @@ private:
             if (line.empty() || line[0] == '#') continue;  // blank or comment line
             if (state != State::Top) {
                 if (state == State::AfterEmptyValue) {
-                    if (line.starts_with("- ")) state = State::Sequence0;
-                    else if (line.starts_with("  - ")) state = State::Sequence2;
+                    if (line.starts_with("- "))
+                        state = State::Sequence0;
+                    else if (line.starts_with("  - "))
+                        state = State::Sequence2;
                 }
                 std::string_view marker = state == State::Sequence0 ? "- " : "  - ";
                 if (state != State::AfterEmptyValue && line.starts_with(marker)) {
@@ -248,8 +281,10 @@ private:
 
             size_t colon = 0;
             if (!key_start_ok(static_cast<unsigned char>(line[0]))) return false;
-            while (colon < line.size() && key_char_ok(static_cast<unsigned char>(line[colon]))) ++colon;
-            if (colon == line.size() || line[colon] != ':' || line[colon - 1] == ' ' || colon > kMaxKeyBytes) {
+            while (colon < line.size() && key_char_ok(static_cast<unsigned char>(line[colon])))
+                ++colon;
+            if (colon == line.size() || line[colon] != ':' || line[colon - 1] == ' ' ||
+                colon > kMaxKeyBytes) {
                 return false;
             }
             if (!add_entry(line.substr(0, colon))) return false;
@@ -261,7 +296,8 @@ private:
             std::string_view value = line.substr(colon + 2);
             if (!value.empty() && value[0] == '[') {
                 entries_[entry_count_ - 1].kind = Value::Sequence;
-                if (!split_flow_sequence(value, [this](std::string_view item) { return add_item(item); })) {
+                if (!split_flow_sequence(
+                        value, [this](std::string_view item) { return add_item(item); })) {
                     return false;
                 }
             } else {
@@ -275,7 +311,8 @@ private:
     std::vector<std::string> texts(const Entry& entry) const {
         std::vector<std::string> out;
         out.reserve(entry.item_count);
-        for (size_t k = 0; k < entry.item_count; ++k) out.emplace_back(std::string_view(items_[entry.first_item + k]));
+        for (size_t k = 0; k < entry.item_count; ++k)
+            out.emplace_back(std::string_view(items_[entry.first_item + k]));
         return out;
     }
 
@@ -288,14 +325,16 @@ private:
             const Entry& entry = entries_[i];
             std::string_view key = entry.key_text();
             if (key == "title") {
-                if (std::exchange(seen_title, true) || entry.kind == Value::Sequence) return std::nullopt;
+                if (std::exchange(seen_title, true) || entry.kind == Value::Sequence)
+                    return std::nullopt;
                 if (entry.kind == Value::Scalar &&
                     core::classify_plain_scalar(entry.scalar) != core::YamlPlainKind::Null) {
                     fm.title.emplace(std::string_view(entry.scalar));
                 }
             } else if (key == "aliases" || key == "tags") {
                 bool is_tags = key == "tags";
-                if (std::exchange(is_tags ? seen_tags : seen_aliases, true) || entry.kind == Value::Scalar) {
+                if (std::exchange(is_tags ? seen_tags : seen_aliases, true) ||
+                    entry.kind == Value::Scalar) {
                     return std::nullopt;
                 }
                 (is_tags ? fm.tags : fm.aliases) = texts(entry);
@@ -345,7 +384,8 @@ std::optional<Frontmatter> read_simple_frontmatter(std::string_view yaml) {
 core::Result<Frontmatter> read_header_yaml(std::string_view yaml, HeaderReader reader) {
     if (reader != HeaderReader::Full) {
         if (auto simple = read_simple_frontmatter(yaml)) return std::move(*simple);
-        if (reader == HeaderReader::Simple) return core::fail("The front matter is not of the simple shape");
+        if (reader == HeaderReader::Simple)
+            return core::fail("The front matter is not of the simple shape");
     }
     return read_frontmatter_yaml(yaml);
 }

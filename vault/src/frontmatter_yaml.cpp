@@ -13,7 +13,9 @@ namespace {
 
 using core::YamlNode;
 
-bool is_string_tag(std::string_view tag) { return tag.empty() || tag == "!" || tag == "!!str"; }
+bool is_string_tag(std::string_view tag) {
+    return tag.empty() || tag == "!" || tag == "!!str";
+}
 
 // The text of a scalar, where front matter takes it as it stands; null for
 // collections and for scalars under any other tag (a title "!Thing x" is
@@ -32,13 +34,15 @@ core::Result<std::optional<std::string>> read_title(YamlNode& node) {
 core::Result<std::vector<std::string>> read_list(YamlNode& node, std::string_view key) {
     std::vector<std::string> items;
     if (node.is_plain_empty()) return items;
-    if (node.kind != YamlNode::Kind::Sequence || !(node.tag.empty() || node.tag == "!" || node.tag == "!!seq")) {
+    if (node.kind != YamlNode::Kind::Sequence ||
+        !(node.tag.empty() || node.tag == "!" || node.tag == "!!seq")) {
         return core::fail(fmt::format("\"{}\" must be a sequence", key));
     }
     items.reserve(node.children.size());
     for (auto& child : node.children) {
         std::string* text = plain_text(child);
-        if (!text) return core::fail(fmt::format("Every item of \"{}\" must be a text scalar", key));
+        if (!text)
+            return core::fail(fmt::format("Every item of \"{}\" must be a text scalar", key));
         items.push_back(std::move(*text));
     }
     return items;
@@ -48,7 +52,8 @@ core::Result<std::vector<std::string>> read_list(YamlNode& node, std::string_vie
 // linear search would hurt.
 class ExtraBuilder {
 public:
-    explicit ExtraBuilder(std::vector<std::pair<std::string, core::YamlValue>>& extra) : extra_(extra) {}
+    explicit ExtraBuilder(std::vector<std::pair<std::string, core::YamlValue>>& extra)
+        : extra_(extra) {}
 
     void put(std::string key, core::YamlValue value) {
         if (auto* slot = find(key)) {
@@ -91,8 +96,10 @@ core::Result<Frontmatter> Frontmatter::from_yaml(std::string_view yaml) {
 
 core::Result<Frontmatter> detail::read_frontmatter_yaml(std::string_view yaml) {
     auto root = core::parse_yaml_node(yaml);
-    if (!root) return core::fail(std::move(root.error()).context("The front matter is not valid YAML"));
-    if (root->kind != YamlNode::Kind::Mapping || !(root->tag.empty() || root->tag == "!" || root->tag == "!!map")) {
+    if (!root)
+        return core::fail(std::move(root.error()).context("The front matter is not valid YAML"));
+    if (root->kind != YamlNode::Kind::Mapping ||
+        !(root->tag.empty() || root->tag == "!" || root->tag == "!!map")) {
         return core::fail("The front matter is not a mapping");
     }
     Frontmatter fm;
@@ -109,14 +116,16 @@ core::Result<Frontmatter> detail::read_frontmatter_yaml(std::string_view yaml) {
             fm.title = std::move(*title);
         } else if (*key == "aliases" || *key == "tags") {
             bool& seen = *key == "tags" ? seen_tags : seen_aliases;
-            if (std::exchange(seen, true)) return core::fail(fmt::format("\"{}\" is given twice", *key));
+            if (std::exchange(seen, true))
+                return core::fail(fmt::format("\"{}\" is given twice", *key));
             auto list = read_list(value, *key);
             if (!list) return core::fail(std::move(list.error()));
             (*key == "tags" ? fm.tags : fm.aliases) = std::move(*list);
         } else {
             auto resolved = core::to_yaml_value(value);
             if (!resolved) {
-                return core::fail(std::move(resolved.error()).context(fmt::format("In the property \"{}\"", *key)));
+                return core::fail(std::move(resolved.error())
+                                      .context(fmt::format("In the property \"{}\"", *key)));
             }
             extra.put(std::move(*key), std::move(*resolved));
         }
@@ -133,7 +142,8 @@ core::Result<std::string> Frontmatter::to_yaml() const {
     };
     core::YamlMapping root;
     root.reserve(3 + extra.size());
-    root.emplace_back(std::string("title"), title ? core::YamlValue(*title) : core::YamlValue(core::YamlNull{}));
+    root.emplace_back(std::string("title"),
+                      title ? core::YamlValue(*title) : core::YamlValue(core::YamlNull{}));
     root.emplace_back(std::string("aliases"), text_list(aliases));
     root.emplace_back(std::string("tags"), text_list(tags));
     for (const auto& [key, value] : extra) root.emplace_back(key, value);

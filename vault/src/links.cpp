@@ -242,8 +242,8 @@ core::Result<bool> link_mention_in_note(Vault& vault, const fs::path& note,
         std::string link = written == target ? fmt::format("[[{}]]", target)
                                              : fmt::format("[[{}|{}]]", target, written);
         std::vector<std::string> pieces(views.begin(), views.end());
-        pieces[i] = fmt::format("{}{}{}", piece.substr(0, span->first), link,
-                                piece.substr(span->second));
+        pieces[i] =
+            fmt::format("{}{}{}", piece.substr(0, span->first), link, piece.substr(span->second));
         std::string body = detail::join_pieces(pieces);
         if (parsed.body.ends_with('\n') && !body.ends_with('\n')) body.push_back('\n');
         std::string content = parsed.header ? *parsed.header + body : body;

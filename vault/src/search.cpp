@@ -19,7 +19,9 @@ namespace {
 
 using detail::ByteFinder;
 
-bool is_word_char(char32_t cp) { return cp == '_' || core::is_alphanumeric(cp); }
+bool is_word_char(char32_t cp) {
+    return cp == '_' || core::is_alphanumeric(cp);
+}
 
 bool left_edge_ok(std::string_view hay, size_t pos) {
     if (pos == 0) return true;
@@ -130,8 +132,7 @@ public:
         size_t counted_pos = 0;
         size_t counted_lines = 0;
         auto number_at = [&](size_t line_start) {
-            counted_lines += static_cast<size_t>(
-                std::count(s + counted_pos, s + line_start, '\n'));
+            counted_lines += static_cast<size_t>(std::count(s + counted_pos, s + line_start, '\n'));
             counted_pos = line_start;
             return counted_lines + 1;
         };
@@ -148,8 +149,8 @@ public:
                 return;
             }
             const void* nl = std::memchr(s + hit->pos, '\n', text.size() - hit->pos);
-            size_t line_end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - s)
-                                 : text.size();
+            size_t line_end =
+                nl ? static_cast<size_t>(static_cast<const char*>(nl) - s) : text.size();
             size_t cut = line_end;
             if (nl && cut > line_start && s[cut - 1] == '\r') --cut;
             std::string_view line = text.substr(line_start, cut - line_start);
@@ -276,8 +277,7 @@ std::vector<SearchHit> search_vault_with_options(Vault& vault, std::string_view 
         std::string fixed_rel = rel_valid ? std::string() : core::to_valid_utf8(raw_rel);
         std::string_view rel = rel_valid ? std::string_view(raw_rel) : std::string_view(fixed_rel);
         if (matcher.matches(node.name) || matcher.matches(rel)) {
-            file_hits.push_back(
-                file_hit(node, std::string(rel), fmt::format("文件匹配: {}", rel)));
+            file_hits.push_back(file_hit(node, std::string(rel), fmt::format("文件匹配: {}", rel)));
             // Nothing found later can reach the first 80 entries.
             if (file_hits.size() >= kMaxSearchHits) return false;
         }

@@ -34,7 +34,8 @@ bool is_safe_id(std::string_view id) {
            id.find('\0') == std::string_view::npos;
 }
 
-core::Result<fs::path> snapshot_file(const Vault& vault, const fs::path& note, std::string_view id) {
+core::Result<fs::path> snapshot_file(const Vault& vault, const fs::path& note,
+                                     std::string_view id) {
     fs::path file = snapshots_dir_for(vault, note) / fmt::format("{}.{}", id, kSnapshotExtension);
     if (!is_safe_id(id)) {
         return core::fail(core::Error(fmt::format("Invalid snapshot id \"{}\"", id)));
@@ -157,21 +158,23 @@ core::Result<std::string> diff_snapshot(const Vault& vault, const fs::path& note
     return out;
 }
 
-core::Result<std::string> restore_snapshot(Vault& vault, const fs::path& note, std::string_view id) {
+core::Result<std::string> restore_snapshot(Vault& vault, const fs::path& note,
+                                           std::string_view id) {
     fs::path file = snapshots_dir_for(vault, note) / fmt::format("{}.{}", id, kSnapshotExtension);
     auto checked = snapshot_file(vault, note, id);
-    core::Result<std::string> text = checked ? core::read_file_utf8(*checked)
-                                             : core::Result<std::string>(core::fail(checked.error()));
+    core::Result<std::string> text = checked
+                                         ? core::read_file_utf8(*checked)
+                                         : core::Result<std::string>(core::fail(checked.error()));
     if (!text) {
-        return core::fail(std::move(text.error())
-                              .context(fmt::format("Snapshot file not found: {}",
-                                                   core::quoted_path(file))));
+        return core::fail(
+            std::move(text.error())
+                .context(fmt::format("Snapshot file not found: {}", core::quoted_path(file))));
     }
     fs::path resolved = vault.resolve_path(note);
     if (auto written = vault.write_raw(resolved, *text); !written) {
-        return core::fail(std::move(written.error())
-                              .context(fmt::format("Failed to restore note: {}",
-                                                   core::quoted_path(resolved))));
+        return core::fail(
+            std::move(written.error())
+                .context(fmt::format("Failed to restore note: {}", core::quoted_path(resolved))));
     }
     return std::move(*text);
 }

@@ -84,7 +84,9 @@ private:
     size_t note_ = 0;
 };
 
-bool is_tag_char(char32_t cp) { return cp == '_' || cp == '-' || core::is_alphanumeric(cp); }
+bool is_tag_char(char32_t cp) {
+    return cp == '_' || cp == '-' || core::is_alphanumeric(cp);
+}
 
 bool is_space_before(std::string_view text, size_t pos) {
     if (pos == 0) return true;

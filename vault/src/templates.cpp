@@ -49,8 +49,9 @@ std::vector<TemplateEntry> list_templates(const Vault& vault) {
             user.push_back(TemplateEntry{std::move(stem), std::move(*text), false});
         }
     }
-    std::stable_sort(user.begin(), user.end(),
-                     [](const TemplateEntry& a, const TemplateEntry& b) { return a.name < b.name; });
+    std::stable_sort(user.begin(), user.end(), [](const TemplateEntry& a, const TemplateEntry& b) {
+        return a.name < b.name;
+    });
     const auto& builtins = builtin_templates();
     user.insert(user.end(), builtins.begin(), builtins.end());
     return user;

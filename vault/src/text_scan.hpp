@@ -51,8 +51,8 @@ void for_each_line(std::string_view text, Fn&& fn) {
     size_t number = 1;
     while (start < text.size()) {
         const void* nl = std::memchr(text.data() + start, '\n', text.size() - start);
-        size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - text.data())
-                        : text.size();
+        size_t end =
+            nl ? static_cast<size_t>(static_cast<const char*>(nl) - text.data()) : text.size();
         size_t line_end = end;
         if (nl && line_end > start && text[line_end - 1] == '\r') --line_end;
         if (!fn(text.substr(start, line_end - start), number)) return;

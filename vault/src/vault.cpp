@@ -21,7 +21,8 @@ namespace {
 constexpr char kEncryptedMagic[4] = {'V', 'T', 'G', 'E'};
 
 core::Error read_error(const fs::path& path, core::Error cause) {
-    return std::move(cause).context(fmt::format("Failed to read file at {}", core::quoted_path(path)));
+    return std::move(cause).context(
+        fmt::format("Failed to read file at {}", core::quoted_path(path)));
 }
 
 core::Error outside_error(const fs::path& path) {
@@ -65,8 +66,8 @@ core::Result<Vault> Vault::open(const fs::path& folder) {
     if (ec || !fs::exists(status)) {
         fs::create_directories(folder, ec);
         if (ec) {
-            return core::fail(core::Error::from_error_code(ec).context(fmt::format(
-                "Failed to create vault directory at {}", core::quoted_path(folder))));
+            return core::fail(core::Error::from_error_code(ec).context(
+                fmt::format("Failed to create vault directory at {}", core::quoted_path(folder))));
         }
     }
     Vault vault;
@@ -137,9 +138,9 @@ core::VoidResult Vault::write_raw(const fs::path& path, std::string_view text) {
         if (auto made = core::create_dirs(resolved.parent_path()); !made) return made;
     }
     if (auto written = core::write_file_atomic(resolved, text); !written) {
-        return core::fail(std::move(written.error())
-                              .context(fmt::format("Failed to write file at {}",
-                                                   core::quoted_path(resolved))));
+        return core::fail(
+            std::move(written.error())
+                .context(fmt::format("Failed to write file at {}", core::quoted_path(resolved))));
     }
     if (node_type_from_path(resolved) == NodeType::Markdown) {
         store_cached(resolved, CachedNoteEntry::from_text(std::string(text)));
@@ -191,7 +192,9 @@ void Vault::rescan_tree_and_encrypted() {
     rebuild_encrypted_set();
 }
 
-void Vault::recount_trash() { trash_count_ = count_trash_items(root_); }
+void Vault::recount_trash() {
+    trash_count_ = count_trash_items(root_);
+}
 
 void Vault::refresh_tree() {
     rescan_tree_and_encrypted();

@@ -27,7 +27,8 @@ size_t Vault::preload_notes(unsigned max_threads) {
 
     // Reading is mostly waiting on system calls, so a few threads pay even
     // for a few hundred notes; below that one thread does it.
-    unsigned threads = max_threads ? max_threads : std::max(1u, std::thread::hardware_concurrency());
+    unsigned threads =
+        max_threads ? max_threads : std::max(1u, std::thread::hardware_concurrency());
     threads = std::min<unsigned>(threads, static_cast<unsigned>(notes.size() / 128 + 1));
 
     std::vector<std::vector<std::pair<const FileTreeNode*, CachedNoteEntry>>> results(threads);

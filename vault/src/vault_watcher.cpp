@@ -37,7 +37,8 @@ bool is_ignored_watch_path(const fs::path& root, const fs::path& path) {
     std::string_view whole = path.native();
     std::string_view prefix = root.native();
     while (prefix.size() > 1 && prefix.back() == '/') prefix.remove_suffix(1);
-    if (whole.starts_with(prefix) && (whole.size() == prefix.size() || whole[prefix.size()] == '/')) {
+    if (whole.starts_with(prefix) &&
+        (whole.size() == prefix.size() || whole[prefix.size()] == '/')) {
         return any_component_ignored(whole.substr(prefix.size()));
     }
     if (auto rel = core::strip_path_prefix(path, root)) return any_component_ignored(rel->native());
@@ -65,9 +66,15 @@ core::Result<std::unique_ptr<VaultWatcher>> VaultWatcher::create(const fs::path&
         using To = VaultWatchEvent::Kind;
         To kind = To::Modified;
         switch (event->kind) {
-            case From::Created: kind = To::Created; break;
-            case From::Modified: kind = To::Modified; break;
-            case From::Removed: kind = To::Removed; break;
+            case From::Created:
+                kind = To::Created;
+                break;
+            case From::Modified:
+                kind = To::Modified;
+                break;
+            case From::Removed:
+                kind = To::Removed;
+                break;
             case From::Rescan: {
                 std::lock_guard lock(queue->mutex);
                 queue->events.push_back({To::Rescan, root});
@@ -100,6 +107,8 @@ std::vector<VaultWatchEvent> VaultWatcher::drain() {
     return {std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end())};
 }
 
-size_t VaultWatcher::watch_count() const { return watch_->watch_count(); }
+size_t VaultWatcher::watch_count() const {
+    return watch_->watch_count();
+}
 
 }  // namespace ombrix::vault

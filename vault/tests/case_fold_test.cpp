@@ -57,16 +57,17 @@ TEST(CaseFoldTest, LoweringFactsHoldForEveryCodePoint) {
                 continue;
             }
             // Lower-casing never produces a caseless character from another one.
-            ASSERT_FALSE(is_caseless(d)) << std::hex << static_cast<uint32_t>(cp) << " -> "
-                                         << static_cast<uint32_t>(d);
+            ASSERT_FALSE(is_caseless(d))
+                << std::hex << static_cast<uint32_t>(cp) << " -> " << static_cast<uint32_t>(d);
         }
     }
     EXPECT_EQ(ascii_from_non_ascii, (std::vector<char32_t>{0x130, 0x212A}));
 }
 
 TEST(CaseFoldTest, LowerForMatchEqualsFullLowerCasing) {
-    const char* texts[] = {"", "plain", "MiXeD Case", "知识库 ABC", "ÉCOLE", "ΟΔΟΣ ΚΑΙ",
-                           "\u0130stanbul", "\u212Aelvin", "straße STRASSE", "日本語のテキスト"};
+    const char* texts[] = {
+        "",         "plain",         "MiXeD Case",  "知识库 ABC",     "ÉCOLE",
+        "ΟΔΟΣ ΚΑΙ", "\u0130stanbul", "\u212Aelvin", "straße STRASSE", "日本語のテキスト"};
     for (const char* t : texts) {
         std::string buf;
         EXPECT_EQ(std::string(lower_for_match(t, buf)), core::to_lower(t)) << t;

@@ -64,9 +64,11 @@ TEST(CryptoPrimitives, KnownAnswers) {
     std::string salt = unhex("000102030405060708090a0b0c");
     std::string info = unhex("f0f1f2f3f4f5f6f7f8f9");
     std::array<uint8_t, 42> okm{};
-    ASSERT_TRUE(core::hkdf_sha256(core::as_bytes(ikm), core::as_bytes(salt), core::as_bytes(info), okm));
-    EXPECT_EQ(hex(okm),
-              "3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf34007208d5b887185865");
+    ASSERT_TRUE(
+        core::hkdf_sha256(core::as_bytes(ikm), core::as_bytes(salt), core::as_bytes(info), okm));
+    EXPECT_EQ(
+        hex(okm),
+        "3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf34007208d5b887185865");
 
     // RFC 4231, test case 2.
     auto mac = core::hmac_sha256(core::as_bytes("Jefe"), "what do ya want for nothing?");
@@ -123,7 +125,8 @@ TEST(Crypto, PayloadLayoutByteForByte) {
     std::string stream(counters.size(), '\0');
     ASSERT_TRUE(core::aes256_ecb_blocks(keys->enc_key, counters, stream.data()));
     std::string expected_cipher(plain.size(), '\0');
-    for (size_t i = 0; i < plain.size(); ++i) expected_cipher[i] = static_cast<char>(plain[i] ^ stream[i]);
+    for (size_t i = 0; i < plain.size(); ++i)
+        expected_cipher[i] = static_cast<char>(plain[i] ^ stream[i]);
     EXPECT_EQ(payload->substr(37, 40), expected_cipher);
 
     auto tag = core::hmac_sha256(keys->mac_key, payload->substr(0, 77));
@@ -218,9 +221,9 @@ TEST(Crypto, DecryptedBytesMustBeUtf8ForText) {
 TEST(Crypto, DecryptingGarbageGivesOnlyKnownMessages) {
     auto payload = crypto::encrypt_payload("a note that is long enough to span blocks", "pw");
     ASSERT_TRUE(payload);
-    const std::set<std::string> known = {
-        "加密数据过短或格式不完整", "无效的文件魔数 (非 Veltrograde 加密格式)", kTampered,
-        "加密密码不能为空"};
+    const std::set<std::string> known = {"加密数据过短或格式不完整",
+                                         "无效的文件魔数 (非 Veltrograde 加密格式)", kTampered,
+                                         "加密密码不能为空"};
     auto check = [&](const std::string& bytes, std::string_view password) {
         auto result = crypto::decrypt_text(bytes, password);
         if (result) {

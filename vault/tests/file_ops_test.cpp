@@ -163,8 +163,8 @@ TEST_F(FileOps, TrashAndRestoreRoundTrip) {
 
     auto missing = vault->restore_from_trash(root() / ".trash" / "nothing.md");
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error().message(),
-              fmt::format("Trash item does not exist: \"{}\"", (root() / ".trash/nothing.md").string()));
+    EXPECT_EQ(missing.error().message(), fmt::format("Trash item does not exist: \"{}\"",
+                                                     (root() / ".trash/nothing.md").string()));
 }
 
 TEST_F(FileOps, MoveEntry) {
@@ -331,9 +331,9 @@ TEST(RewriteImportedLinks, Cases) {
     };
     std::vector<Case> cases = {
         {"[Plan](My%20Plan%20" + id + ".md)", "[Plan](My Plan.md)"},
-        {"![img](Folder%20" + id + "/Pic%20" + id + ".png) after",
-         "![img](Folder/Pic.png) after"},
-        {"[web](https://example.com/a%20b " + id + ")", "[web](https://example.com/a%20b " + id + ")"},
+        {"![img](Folder%20" + id + "/Pic%20" + id + ".png) after", "![img](Folder/Pic.png) after"},
+        {"[web](https://example.com/a%20b " + id + ")",
+         "[web](https://example.com/a%20b " + id + ")"},
         {"[web](http://x/%41)", "[web](http://x/%41)"},
         {"[mail](mailto:a%40b)", "[mail](mailto:a%40b)"},
         {"[here](#Some%20Heading)", "[here](#Some%20Heading)"},

@@ -21,13 +21,13 @@ TEST(NodeTypeTest, KindFromName) {
         const char* name;
         NodeType expected;
     } cases[] = {
-        {"Notes.MD", NodeType::Markdown},    {"a.markdown", NodeType::Markdown},
-        {"img.JPEG", NodeType::Image},       {"pic.WebP", NodeType::Image},
-        {"logo.svg", NodeType::Image},       {"doc.pdf", NodeType::Pdf},
-        {"data.canvas", NodeType::Canvas},   {"table.base", NodeType::Base},
-        {"x.draw", NodeType::Drawing},       {"Y.Excalidraw.MD", NodeType::Drawing},
-        {".draw", NodeType::Drawing},        {"photo.tiff", NodeType::Other},
-        {"README", NodeType::Other},         {"trailing.", NodeType::Other},
+        {"Notes.MD", NodeType::Markdown},  {"a.markdown", NodeType::Markdown},
+        {"img.JPEG", NodeType::Image},     {"pic.WebP", NodeType::Image},
+        {"logo.svg", NodeType::Image},     {"doc.pdf", NodeType::Pdf},
+        {"data.canvas", NodeType::Canvas}, {"table.base", NodeType::Base},
+        {"x.draw", NodeType::Drawing},     {"Y.Excalidraw.MD", NodeType::Drawing},
+        {".draw", NodeType::Drawing},      {"photo.tiff", NodeType::Other},
+        {"README", NodeType::Other},       {"trailing.", NodeType::Other},
         {".md", NodeType::Other},
     };
     for (const auto& c : cases) {
@@ -56,7 +56,9 @@ TEST(FileTreeTest, SortsFoldersFirstThenLowerCasedNames) {
     EXPECT_EQ(names[0], "Z");
     // "A" and "a" lower-case alike and keep the listing order between them.
     std::vector<std::string> rest(names.begin() + 1, names.end());
-    auto pos = [&](const std::string& n) { return std::find(rest.begin(), rest.end(), n) - rest.begin(); };
+    auto pos = [&](const std::string& n) {
+        return std::find(rest.begin(), rest.end(), n) - rest.begin();
+    };
     EXPECT_LT(pos("a"), pos("a b"));
     EXPECT_LT(pos("A"), pos("a b"));
     EXPECT_LT(pos("a b"), pos("ab"));

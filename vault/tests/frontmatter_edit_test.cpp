@@ -10,7 +10,9 @@ namespace {
 using core::YamlValue;
 using Strings = std::vector<std::string>;
 
-std::string str(std::string_view s) { return std::string(s); }
+std::string str(std::string_view s) {
+    return std::string(s);
+}
 
 TEST(FrontmatterEdit, AddTagTrimsThenDropsHashes) {
     Frontmatter fm;
@@ -78,7 +80,8 @@ TEST(FrontmatterEdit, SetExtraPropStoresTrimmedStrings) {
     // Replacing keeps the key's place; a key of other case is another key.
     fm.set_extra_prop("Priority", "3");
     fm.set_extra_prop("priority", "4");
-    expected = {{"Priority", str("3")}, {"done", str("true")}, {"名称", str("值")}, {"priority", str("4")}};
+    expected = {
+        {"Priority", str("3")}, {"done", str("true")}, {"名称", str("值")}, {"priority", str("4")}};
     EXPECT_EQ(fm.extra, expected);
 
     // Written back, the string "2" stays a string.
@@ -114,8 +117,8 @@ TEST(FrontmatterEdit, StatusValueOnlyForNonEmptyStrings) {
     EXPECT_EQ(fm.status_value(), std::nullopt);
     fm.extra = {{"status", str("  Doing ")}};
     EXPECT_EQ(fm.status_value(), "Doing");
-    for (YamlValue v : {YamlValue(str("   ")), YamlValue(int64_t{1}), YamlValue(true), YamlValue(core::YamlNull{}),
-                        YamlValue(core::YamlSequence{str("todo")})}) {
+    for (YamlValue v : {YamlValue(str("   ")), YamlValue(int64_t{1}), YamlValue(true),
+                        YamlValue(core::YamlNull{}), YamlValue(core::YamlSequence{str("todo")})}) {
         fm.extra = {{"status", v}};
         EXPECT_EQ(fm.status_value(), std::nullopt);
     }
@@ -177,20 +180,13 @@ TEST(FrontmatterEdit, ExtraDisplayPairsSortedByKeyBytes) {
         {"é", str("accent")},
     };
     std::vector<std::pair<std::string, std::string>> expected = {
-        {"Zeta", "null"},
-        {"alpha", "text unchanged "},
-        {"b", "true"},
-        {"c", "false"},
-        {"d", "-42"},
-        {"e", "2.5"},
-        {"f", "3"},
-        {"g", "100000000000000000000"},
-        {"h", "- a\n- 1"},
-        {"i", "k: v"},
-        {"j", "!T x"},
-        {"k", ""},
-        {"é", "accent"},
-        {"中", "值"},
+        {"Zeta", "null"},  {"alpha", "text unchanged "},
+        {"b", "true"},     {"c", "false"},
+        {"d", "-42"},      {"e", "2.5"},
+        {"f", "3"},        {"g", "100000000000000000000"},
+        {"h", "- a\n- 1"}, {"i", "k: v"},
+        {"j", "!T x"},     {"k", ""},
+        {"é", "accent"},   {"中", "值"},
     };
     EXPECT_EQ(fm.extra_display_pairs(), expected);
 }

@@ -46,7 +46,8 @@ bool same_value(const core::YamlValue& a, const core::YamlValue& b) {
         const auto& y = std::get<core::YamlMapping>(b.data);
         if (x->size() != y.size()) return false;
         for (size_t i = 0; i < x->size(); ++i) {
-            if (!same_value((*x)[i].first, y[i].first) || !same_value((*x)[i].second, y[i].second)) return false;
+            if (!same_value((*x)[i].first, y[i].first) || !same_value((*x)[i].second, y[i].second))
+                return false;
         }
         return true;
     }
@@ -59,11 +60,14 @@ bool same_value(const core::YamlValue& a, const core::YamlValue& b) {
 }
 
 bool same_frontmatter(const Frontmatter& a, const Frontmatter& b) {
-    if (a.title != b.title || a.aliases != b.aliases || a.tags != b.tags || a.extra.size() != b.extra.size()) {
+    if (a.title != b.title || a.aliases != b.aliases || a.tags != b.tags ||
+        a.extra.size() != b.extra.size()) {
         return false;
     }
     for (size_t i = 0; i < a.extra.size(); ++i) {
-        if (a.extra[i].first != b.extra[i].first || !same_value(a.extra[i].second, b.extra[i].second)) return false;
+        if (a.extra[i].first != b.extra[i].first ||
+            !same_value(a.extra[i].second, b.extra[i].second))
+            return false;
     }
     return true;
 }
@@ -71,11 +75,16 @@ bool same_frontmatter(const Frontmatter& a, const Frontmatter& b) {
 std::string escaped(std::string_view text) {
     std::string out;
     for (unsigned char c : text) {
-        if (c == '\n') out += "\\n\n";
-        else if (c == '\r') out += "\\r";
-        else if (c == '\t') out += "\\t";
-        else if (c < 0x20 || c == 0x7F) out += "\\x" + std::string(1, "0123456789abcdef"[c >> 4]) + "0123456789abcdef"[c & 15];
-        else out += static_cast<char>(c);
+        if (c == '\n')
+            out += "\\n\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c < 0x20 || c == 0x7F)
+            out += "\\x" + std::string(1, "0123456789abcdef"[c >> 4]) + "0123456789abcdef"[c & 15];
+        else
+            out += static_cast<char>(c);
     }
     return out;
 }
@@ -104,8 +113,9 @@ Comparison compare(const std::string& text) {
                      << (full.header ? "(full: recognised)" : "(full: not recognised)") << " on:\n"
                      << escaped(text);
     } else if (!same(both, full)) {
-        out.result = ::testing::AssertionFailure() << "parse_with_header differs from the full reader on:\n"
-                                                   << escaped(text);
+        out.result = ::testing::AssertionFailure()
+                     << "parse_with_header differs from the full reader on:\n"
+                     << escaped(text);
     }
     return out;
 }
@@ -114,13 +124,17 @@ Comparison compare(const std::string& text) {
 // with the same result as the full reader.
 TEST(FrontmatterFast, TakesTheEverydayShapes) {
     const char* texts[] = {
-        "---\ntitle: Note 1\ntags:\n  - project\n  - review\nstatus: todo\ncreated: 2026-08-19\npriority: 1\n---\n# B\n",
+        "---\ntitle: Note 1\ntags:\n  - project\n  - review\nstatus: todo\ncreated: "
+        "2026-08-19\npriority: 1\n---\n# B\n",
         "---\ntitle: Note 2\naliases: [N2, 笔记2]\ntags:\n- a\n- b\n---\nBody",
         "---\r\ntitle: A\r\ntags: [x, y]\r\n---\r\n\r\nBody\r\n",
-        "---\n# a comment\ntitle: 计划 第一步\n\ntags: []\naliases:\n\n  - One\n# between\n  - Two\n---\n",
+        "---\n# a comment\ntitle: 计划 第一步\n\ntags: []\naliases:\n\n  - One\n# between\n  - "
+        "Two\n---\n",
         "---\ntitle:\ntags:\naliases:\nempty:\n---\n",
-        "---\ntitle: ~\nn: null\nb: TRUE\ni: -12\nh: 0x1F\no: 0o17\nf: 1.5e3\ninf: -.inf\nnan: .NaN\nbig: 99999999999999999999\n---\n",
-        "---\nurl: https://example.com/a?b=c#frag\ntime: 10:30\nmixed: a#b, it's [ok]\nk.e-y_1: v\ndue date: 2026-01-01\n---\n",
+        "---\ntitle: ~\nn: null\nb: TRUE\ni: -12\nh: 0x1F\no: 0o17\nf: 1.5e3\ninf: -.inf\nnan: "
+        ".NaN\nbig: 99999999999999999999\n---\n",
+        "---\nurl: https://example.com/a?b=c#frag\ntime: 10:30\nmixed: a#b, it's [ok]\nk.e-y_1: "
+        "v\ndue date: 2026-01-01\n---\n",
         "---\nlist: [1, two, 3.0, ~, -.inf]\nseq:\n  - 1\n  - false\nlast: a\nlast: b\n---\n",
         "---\ntitle: 1.50\ntags: [1, true, null, ~]\n---\n",
         "---\ntitle: A\n---",
@@ -138,20 +152,63 @@ TEST(FrontmatterFast, TakesTheEverydayShapes) {
 // full one, which may or may not recognise them.
 TEST(FrontmatterFast, LeavesEverythingElseToTheFullReader) {
     const char* yamls[] = {
-        "title: 'quoted'\n",        "title: \"q\"\n",         "title: &a x\nb: *a\n",  "title: !t x\n",
-        "notes: |\n  a\n",          "notes: >\n  a\n",        "m: {a: 1}\n",           "m:\n  a: 1\n",
-        "title: two\n  lines\n",    "title: a\n\n  b\n",      "title: a # c\n",       "title: a: b\n",
-        "title: a:\n",              "title: a \n",            "title:\ttab\n",         "\ttitle: a\n",
-        " title: a\n",              "title:  a\n",            "title: \n",             "title: x\ntitle: y\n",
-        "tags: [a, b]\ntags: []\n", "tags: one\n",            "title: [a]\n",          "tags:\n  - a\n- b\n",
-        "tags:\n   - a\n",          "tags:\n - a\n",          "tags:\n  -a\n",         "tags:\n  - a\n    b\n",
-        "tags: [a,]\n",             "tags: [ ]\n",            "tags: [a: b]\n",        "tags: [[a]]\n",
-        "tags: ['a']\n",            "tags:\n  - 'a'\n",       "tags:\n  -\n",          "tags:\n  - - a\n",
-        "%YAML 1.2\n---\na: 1\n",   "...\n",                  "a: 1\n...\n",           "? a\n: b\n",
-        "a: @x\n",                  "a: `x`\n",               "a: %x\n",               "a: -\n",
-        "a: b\rc: d\n",             "a: \xef\xbb\xbf" "b\n",  "a: \xe2\x80\xa8\n",     "a: \xc2\x85\n",
-        "a: \x01\n",                "a: \xff\n",              "# only a comment\n",    "\n\n",
-        "- a\n- b\n",               "just text\n",            ":\n",                   "a:b\n",
+        "title: 'quoted'\n",
+        "title: \"q\"\n",
+        "title: &a x\nb: *a\n",
+        "title: !t x\n",
+        "notes: |\n  a\n",
+        "notes: >\n  a\n",
+        "m: {a: 1}\n",
+        "m:\n  a: 1\n",
+        "title: two\n  lines\n",
+        "title: a\n\n  b\n",
+        "title: a # c\n",
+        "title: a: b\n",
+        "title: a:\n",
+        "title: a \n",
+        "title:\ttab\n",
+        "\ttitle: a\n",
+        " title: a\n",
+        "title:  a\n",
+        "title: \n",
+        "title: x\ntitle: y\n",
+        "tags: [a, b]\ntags: []\n",
+        "tags: one\n",
+        "title: [a]\n",
+        "tags:\n  - a\n- b\n",
+        "tags:\n   - a\n",
+        "tags:\n - a\n",
+        "tags:\n  -a\n",
+        "tags:\n  - a\n    b\n",
+        "tags: [a,]\n",
+        "tags: [ ]\n",
+        "tags: [a: b]\n",
+        "tags: [[a]]\n",
+        "tags: ['a']\n",
+        "tags:\n  - 'a'\n",
+        "tags:\n  -\n",
+        "tags:\n  - - a\n",
+        "%YAML 1.2\n---\na: 1\n",
+        "...\n",
+        "a: 1\n...\n",
+        "? a\n: b\n",
+        "a: @x\n",
+        "a: `x`\n",
+        "a: %x\n",
+        "a: -\n",
+        "a: b\rc: d\n",
+        "a: \xef\xbb\xbf"
+        "b\n",
+        "a: \xe2\x80\xa8\n",
+        "a: \xc2\x85\n",
+        "a: \x01\n",
+        "a: \xff\n",
+        "# only a comment\n",
+        "\n\n",
+        "- a\n- b\n",
+        "just text\n",
+        ":\n",
+        "a:b\n",
         "  # indented comment\na: 1\n",
     };
     for (const char* yaml : yamls) {
@@ -188,9 +245,9 @@ int run_program(const std::vector<std::string>& args) {
 TEST(FrontmatterFast, EveryNoteOfAGeneratedVault) {
     fs::path tool = fs::path(OMBRIX_SOURCE_DIR) / ".." / "shared" / "tools" / "make-vault";
     if (!fs::exists(tool)) GTEST_SKIP() << "make-vault is not available";
-    fs::path folder = fs::temp_directory_path() /
-                      ("ombrix-frontmatter-fast-" + std::to_string(::getpid()) + "-" +
-                       std::to_string(std::random_device{}()));
+    fs::path folder =
+        fs::temp_directory_path() / ("ombrix-frontmatter-fast-" + std::to_string(::getpid()) + "-" +
+                                     std::to_string(std::random_device{}()));
     struct Cleanup {
         fs::path path;
         ~Cleanup() {
@@ -236,25 +293,86 @@ public:
     // One to four edits with characters and pieces YAML cares about.
     std::string mutate(std::string text) {
         static const char* pieces[] = {
-            "-",  ":",  " ",  "\n", "\t", "#",  "'",   "\"", "[",  "]",  "{",  "}",     ",",   "!",   "&a",
-            "*a", "|",  ">",  "?",  "%",  "@",  "`",   "~",  "\\", ".",  "0",  "1",     "e",   "x",   "é",
-            "中", "\r", "\r\n", "---", "...", "- ", ": ", "\n  ", "\n- ", "\n  - ", " #", "\xc2\xa0",
-            "\xe2\x80\xa8", "\xef\xbb\xbf", "\xc2\x85", "\x7f", "\xff", "title: ", "tags: ", "aliases:\n",
-            "title: x\n", "tags: []\n", "\n\n", "  ", "null", "True", ".inf", "0x",
+            "-",
+            ":",
+            " ",
+            "\n",
+            "\t",
+            "#",
+            "'",
+            "\"",
+            "[",
+            "]",
+            "{",
+            "}",
+            ",",
+            "!",
+            "&a",
+            "*a",
+            "|",
+            ">",
+            "?",
+            "%",
+            "@",
+            "`",
+            "~",
+            "\\",
+            ".",
+            "0",
+            "1",
+            "e",
+            "x",
+            "é",
+            "中",
+            "\r",
+            "\r\n",
+            "---",
+            "...",
+            "- ",
+            ": ",
+            "\n  ",
+            "\n- ",
+            "\n  - ",
+            " #",
+            "\xc2\xa0",
+            "\xe2\x80\xa8",
+            "\xef\xbb\xbf",
+            "\xc2\x85",
+            "\x7f",
+            "\xff",
+            "title: ",
+            "tags: ",
+            "aliases:\n",
+            "title: x\n",
+            "tags: []\n",
+            "\n\n",
+            "  ",
+            "null",
+            "True",
+            ".inf",
+            "0x",
         };
         int edits = 1 + pick(4);
         for (int e = 0; e < edits && text.size() > 1; ++e) {
             size_t pos = rng_() % text.size();
             std::string piece = pieces[rng_() % std::size(pieces)];
             switch (pick(5)) {
-                case 0: text.insert(pos, piece); break;
-                case 1: text.erase(pos, 1 + pick(3)); break;
-                case 2: text.replace(pos, 1, piece); break;
+                case 0:
+                    text.insert(pos, piece);
+                    break;
+                case 1:
+                    text.erase(pos, 1 + pick(3));
+                    break;
+                case 2:
+                    text.replace(pos, 1, piece);
+                    break;
                 case 3: {  // change the indentation of a line
                     size_t start = text.rfind('\n', pos);
                     start = start == std::string::npos ? 0 : start + 1;
-                    if (pick(2) == 0) text.insert(start, std::string(1 + pick(3), ' '));
-                    else if (text[start] == ' ') text.erase(start, 1);
+                    if (pick(2) == 0)
+                        text.insert(start, std::string(1 + pick(3), ' '));
+                    else if (text[start] == ' ')
+                        text.erase(start, 1);
                     break;
                 }
                 default: {  // repeat a line
@@ -277,28 +395,106 @@ private:
         // Mostly everyday values, so that the simple reader answers often
         // and its answers are checked; the rest is everything YAML treats
         // specially.
-        static const char* everyday[] = {"plain", "two words", "计划", "Note 00280", "2026-08-19", "3", "todo",
-                                         "-1.5", "N3192", "笔记03192", "x_y.z", "a-b"};
+        static const char* everyday[] = {"plain",      "two words", "计划",  "Note 00280",
+                                         "2026-08-19", "3",         "todo",  "-1.5",
+                                         "N3192",      "笔记03192", "x_y.z", "a-b"};
         if (pick(3) != 0) return everyday[rng_() % std::size(everyday)];
         static const char* values[] = {
-            "plain",  "two words", "计划",   "日本語 テキスト", "a  b",  "1",     "-5",     "+5",      "0",
-            "-0",     "007",       "1_000",  "0x1F",           "0xg",   "0o17",  "0o8",    "1.50",    "-0.0",
-            ".5",     "5.",        "1e3",    "1e",             "-1E-2", ".inf",  "-.Inf",  "+.INF",   ".nan",
-            ".NaN",   ".NAN",      "~",      "null",           "Null",  "NULL",  "nUll",   "true",    "False",
-            "TRUE",   "tRue",      "yes",    "no",             "on",    "2026-08-19", "10:30", "http://x.y/z?q=1#f",
-            "a#b",    "a #b",      "a: b",   "a:",             "it's",  "say \"hi\"", "x,y", "x]",     "x}",
-            "-x",     "--",        "-",      "?x",             ":x",    ",x",    ".",      "..",      "...",
-            "'q'",    "\"q\"",     "&a x",   "*a",             "!t x",  "!!str 1", "|",    ">",       "{a: 1}",
-            "%x",     "@x",        "`x`",    "a\xc2\xa0" "b",  "\xc2\xa0", "😀",  "Ünïcödé", "a\\b", "<<",
-            "=",      "a ",        "99999999999999999999", "1e999", "0x8000000000000000",
+            "plain",
+            "two words",
+            "计划",
+            "日本語 テキスト",
+            "a  b",
+            "1",
+            "-5",
+            "+5",
+            "0",
+            "-0",
+            "007",
+            "1_000",
+            "0x1F",
+            "0xg",
+            "0o17",
+            "0o8",
+            "1.50",
+            "-0.0",
+            ".5",
+            "5.",
+            "1e3",
+            "1e",
+            "-1E-2",
+            ".inf",
+            "-.Inf",
+            "+.INF",
+            ".nan",
+            ".NaN",
+            ".NAN",
+            "~",
+            "null",
+            "Null",
+            "NULL",
+            "nUll",
+            "true",
+            "False",
+            "TRUE",
+            "tRue",
+            "yes",
+            "no",
+            "on",
+            "2026-08-19",
+            "10:30",
+            "http://x.y/z?q=1#f",
+            "a#b",
+            "a #b",
+            "a: b",
+            "a:",
+            "it's",
+            "say \"hi\"",
+            "x,y",
+            "x]",
+            "x}",
+            "-x",
+            "--",
+            "-",
+            "?x",
+            ":x",
+            ",x",
+            ".",
+            "..",
+            "...",
+            "'q'",
+            "\"q\"",
+            "&a x",
+            "*a",
+            "!t x",
+            "!!str 1",
+            "|",
+            ">",
+            "{a: 1}",
+            "%x",
+            "@x",
+            "`x`",
+            "a\xc2\xa0"
+            "b",
+            "\xc2\xa0",
+            "😀",
+            "Ünïcödé",
+            "a\\b",
+            "<<",
+            "=",
+            "a ",
+            "99999999999999999999",
+            "1e999",
+            "0x8000000000000000",
             "-9223372036854775808",
         };
         return values[rng_() % std::size(values)];
     }
 
     std::string key() {
-        static const char* keys[] = {"title", "tags", "aliases", "status", "priority", "created", "due date",
-                                     "k.e-y_1", "中文键", "1", "null", "true", "Title", "TAGS", "status"};
+        static const char* keys[] = {"title",   "tags",     "aliases", "status", "priority",
+                                     "created", "due date", "k.e-y_1", "中文键", "1",
+                                     "null",    "true",     "Title",   "TAGS",   "status"};
         return keys[rng_() % std::size(keys)];
     }
 
@@ -318,9 +514,15 @@ private:
         if (pick(8) == 0) out += "\n";
         out += key();
         switch (pick(5)) {
-            case 0: out += ": " + value() + "\n"; break;
-            case 1: out += ": " + flow_items() + "\n"; break;
-            case 2: out += ":\n"; break;
+            case 0:
+                out += ": " + value() + "\n";
+                break;
+            case 1:
+                out += ": " + flow_items() + "\n";
+                break;
+            case 2:
+                out += ":\n";
+                break;
             default: {
                 out += ":\n";
                 std::string indent(pick(3) == 0 ? 0 : 2, ' ');

@@ -49,7 +49,8 @@ TEST(FrontmatterRoundTrip, EveryNoteOfAGeneratedVault) {
     TempFolder temp;
     fs::path vault = temp.path() / "vault";
     // Both paths are ours (no outside text), quoted for the shell.
-    std::string command = "'" + tool.string() + "' '" + vault.string() + "' --notes 300 > /dev/null 2>&1";
+    std::string command =
+        "'" + tool.string() + "' '" + vault.string() + "' --notes 300 > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
     size_t notes = 0, with_header = 0;
@@ -88,15 +89,56 @@ TEST(FrontmatterRoundTrip, RandomBytesNeverCrash) {
 // whatever is still recognised must survive writing and reading back.
 TEST(FrontmatterRoundTrip, MutatedHeadersNeverCrashAndRoundTrip) {
     const std::string seeds[] = {
-        "---\ntitle: Plan\naliases: [P, 计划]\ntags:\n  - work\n  - q3\nstatus: todo\npriority: 5\n---\nBody",
-        "---\ntitle: 'null'\nnotes: |\n  line 1\n  line 2\nmeta: {a: 1, b: [x, y]}\nthing: !T x\n---\n",
+        "---\ntitle: Plan\naliases: [P, 计划]\ntags:\n  - work\n  - q3\nstatus: todo\npriority: "
+        "5\n---\nBody",
+        "---\ntitle: 'null'\nnotes: |\n  line 1\n  line 2\nmeta: {a: 1, b: [x, y]}\nthing: !T "
+        "x\n---\n",
         "---\r\ntitle: A\r\ntags: [x]\r\ncreated: 2026-08-23\r\nratio: 0.5\r\n---\r\nB",
         "---\nkey: \"quoted\\ttext\"\nlist:\n- - a\n  - b\n- c: d\n---\n",
     };
     const std::string pieces[] = {
-        "-",  ":",  " ",   "\n", "\t", "#",   "'",  "\"", "[",   "]", "{", "}",  ",",   "!",  "&a", "*a",
-        "|",  ">",  "?",   "%",  "@",  "`",   "~",  "\\", "null", "1", ".5", "0x", "é",   "中", "\r", "---",
-        "- ", ": ", "\n  ", "|-\n  ", "\xc2\xa0", "\xe2\x80\xa8", "\xef\xbb\xbf", "title: ", "tags: ", "\n...\n",
+        "-",
+        ":",
+        " ",
+        "\n",
+        "\t",
+        "#",
+        "'",
+        "\"",
+        "[",
+        "]",
+        "{",
+        "}",
+        ",",
+        "!",
+        "&a",
+        "*a",
+        "|",
+        ">",
+        "?",
+        "%",
+        "@",
+        "`",
+        "~",
+        "\\",
+        "null",
+        "1",
+        ".5",
+        "0x",
+        "é",
+        "中",
+        "\r",
+        "---",
+        "- ",
+        ": ",
+        "\n  ",
+        "|-\n  ",
+        "\xc2\xa0",
+        "\xe2\x80\xa8",
+        "\xef\xbb\xbf",
+        "title: ",
+        "tags: ",
+        "\n...\n",
     };
     std::mt19937 rng(99);
     int recognised = 0;
@@ -107,9 +149,15 @@ TEST(FrontmatterRoundTrip, MutatedHeadersNeverCrashAndRoundTrip) {
             size_t pos = 4 + rng() % (text.size() - 4);
             const std::string& piece = pieces[rng() % std::size(pieces)];
             switch (rng() % 3) {
-                case 0: text.insert(pos, piece); break;
-                case 1: text.erase(pos, 1 + rng() % 3); break;
-                default: text.replace(pos, 1, piece); break;
+                case 0:
+                    text.insert(pos, piece);
+                    break;
+                case 1:
+                    text.erase(pos, 1 + rng() % 3);
+                    break;
+                default:
+                    text.replace(pos, 1, piece);
+                    break;
             }
             if (text.size() < 5) text = seeds[0];
         }

@@ -9,7 +9,9 @@ namespace {
 
 using core::YamlValue;
 
-std::string str(std::string_view s) { return std::string(s); }
+std::string str(std::string_view s) {
+    return std::string(s);
+}
 
 TEST(FrontmatterWrite, PlanExampleByteForByte) {
     Frontmatter fm;
@@ -57,18 +59,25 @@ Frontmatter with_extra(std::string key, YamlValue value) {
 
 TEST(FrontmatterWrite, TextIsPlainOnlyWhereItReadsBackAsText) {
     const WriteCase cases[] = {
-        {"quoted null title", with_title("null"), "---\ntitle: 'null'\naliases: []\ntags: []\n---\n"},
-        {"number-like title", with_title("2024"), "---\ntitle: '2024'\naliases: []\ntags: []\n---\n"},
-        {"colon title", with_title("Plan: Q3"), "---\ntitle: 'Plan: Q3'\naliases: []\ntags: []\n---\n"},
-        {"Chinese title", with_title("计划 一"), "---\ntitle: 计划 一\naliases: []\ntags: []\n---\n"},
-        {"multi-line title", with_title("one\ntwo"), "---\ntitle: |-\n  one\n  two\naliases: []\ntags: []\n---\n"},
+        {"quoted null title", with_title("null"),
+         "---\ntitle: 'null'\naliases: []\ntags: []\n---\n"},
+        {"number-like title", with_title("2024"),
+         "---\ntitle: '2024'\naliases: []\ntags: []\n---\n"},
+        {"colon title", with_title("Plan: Q3"),
+         "---\ntitle: 'Plan: Q3'\naliases: []\ntags: []\n---\n"},
+        {"Chinese title", with_title("计划 一"),
+         "---\ntitle: 计划 一\naliases: []\ntags: []\n---\n"},
+        {"multi-line title", with_title("one\ntwo"),
+         "---\ntitle: |-\n  one\n  two\naliases: []\ntags: []\n---\n"},
         {"empty title", with_title(""), "---\ntitle: ''\naliases: []\ntags: []\n---\n"},
         {"last text with a final line break", with_extra("notes", str("a\nb\n")),
          "---\ntitle: null\naliases: []\ntags: []\nnotes: |\n  a\n  b\n---\n"},
         {"extra number", with_extra("priority", int64_t{5}),
          "---\ntitle: null\naliases: []\ntags: []\npriority: 5\n---\n"},
-        {"extra float", with_extra("ratio", 2.0), "---\ntitle: null\naliases: []\ntags: []\nratio: 2.0\n---\n"},
-        {"extra boolean", with_extra("done", true), "---\ntitle: null\naliases: []\ntags: []\ndone: true\n---\n"},
+        {"extra float", with_extra("ratio", 2.0),
+         "---\ntitle: null\naliases: []\ntags: []\nratio: 2.0\n---\n"},
+        {"extra boolean", with_extra("done", true),
+         "---\ntitle: null\naliases: []\ntags: []\ndone: true\n---\n"},
         {"extra null", with_extra("empty", core::YamlNull{}),
          "---\ntitle: null\naliases: []\ntags: []\nempty: null\n---\n"},
         {"extra list", with_extra("list", core::YamlSequence{str("a"), int64_t{1}}),
@@ -93,7 +102,8 @@ TEST(FrontmatterWrite, UnwritableFrontmatterGivesNoHeader) {
 }
 
 TEST(FrontmatterWrite, HeaderAndBodyJoinBackIntoTheNote) {
-    std::string note = "---\ntitle: Plan\naliases: []\ntags:\n- work\nstatus: todo\n---\n# Plan\n\nText\n";
+    std::string note =
+        "---\ntitle: Plan\naliases: []\ntags:\n- work\nstatus: todo\n---\n# Plan\n\nText\n";
     ParsedNote parsed = Frontmatter::parse_with_header(note);
     auto header = parsed.frontmatter.to_yaml_header();
     ASSERT_TRUE(header);

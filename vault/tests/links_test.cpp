@@ -7,12 +7,11 @@
 #include "temp_vault.hpp"
 
 using namespace ombrix::vault;
-using ombrix::vault::testing::TempFolder;
 using ombrix::vault::testing::open_vault;
+using ombrix::vault::testing::TempFolder;
 namespace fs = std::filesystem;
 
 namespace {
-
 
 std::vector<std::string> texts(const std::vector<VaultTaskItem>& items) {
     std::vector<std::string> out;
@@ -26,22 +25,22 @@ TEST(BacklinksTest, LinkFormsThatCount) {
     TempFolder dir;
     dir.write("Note.md", "[[Note]] self link is skipped\n");
     dir.write("a.md",
-              "[[Note]]\n"                 // 1
-              "x [[note|shown]]\n"         // 2
-              "[[Note#Part]] and [[Note]]\n"  // 3: one item per line
-              "![[Note]]\n"                // 4
-              "[[dir/Note]]\n"             // 5
-              "[[ Note | alias ]]\n"       // 6
-              "[[Notes]] [[Other]]\n"      // 7
-              "[[Note\n"                   // 8: no closing brackets
-              "```\n[[Note]] in code\n```\n"  // 9-11
+              "[[Note]]\n"                        // 1
+              "x [[note|shown]]\n"                // 2
+              "[[Note#Part]] and [[Note]]\n"      // 3: one item per line
+              "![[Note]]\n"                       // 4
+              "[[dir/Note]]\n"                    // 5
+              "[[ Note | alias ]]\n"              // 6
+              "[[Notes]] [[Other]]\n"             // 7
+              "[[Note\n"                          // 8: no closing brackets
+              "```\n[[Note]] in code\n```\n"      // 9-11
               "~~~\n[[Note]] in tildes\n~~~\n");  // 12-14
     Vault vault = open_vault(dir);
     auto lines = find_backlink_mentions(vault, "  Note ");
-    EXPECT_EQ(texts(lines), (std::vector<std::string>{
-                                "a:1:[[Note]]", "a:2:x [[note|shown]]",
-                                "a:3:[[Note#Part]] and [[Note]]", "a:4:![[Note]]",
-                                "a:5:[[dir/Note]]", "a:6:[[ Note | alias ]]"}));
+    EXPECT_EQ(texts(lines),
+              (std::vector<std::string>{"a:1:[[Note]]", "a:2:x [[note|shown]]",
+                                        "a:3:[[Note#Part]] and [[Note]]", "a:4:![[Note]]",
+                                        "a:5:[[dir/Note]]", "a:6:[[ Note | alias ]]"}));
     EXPECT_TRUE(find_backlink_mentions(vault, "  ").empty());
 }
 
@@ -58,7 +57,8 @@ TEST(BacklinksTest, SelfSkipIgnoresAsciiCaseAndFrontMatterIsSkipped) {
 TEST(BacklinksTest, CapAndCut) {
     TempFolder dir;
     std::string many;
-    for (int i = 0; i < 60; ++i) many += fmt::format("{} [[Target]] {}\n", i, std::string(120, 'x'));
+    for (int i = 0; i < 60; ++i)
+        many += fmt::format("{} [[Target]] {}\n", i, std::string(120, 'x'));
     dir.write("a.md", many);
     Vault vault = open_vault(dir);
     auto lines = find_backlink_mentions(vault, "Target");
@@ -106,14 +106,14 @@ TEST(UnlinkedMentionsTest, BodyLinesOutsideBacktickFences) {
     dir.write("Delta.md", "Delta talks about itself\n");
     dir.write("a.md",
               "---\ntags: [x]\n---\n"
-              "first mention of delta\n"  // body line 1
-              "```\nDelta in code\n```\n"  // 2-4
+              "first mention of delta\n"        // body line 1
+              "```\nDelta in code\n```\n"       // 2-4
               "~~~\nDelta after tildes\n~~~\n"  // 5-7
-              "[[Delta]] only\n");  // 8
+              "[[Delta]] only\n");              // 8
     Vault vault = open_vault(dir);
     auto items = find_unlinked_mentions(vault, " Delta ");
-    EXPECT_EQ(texts(items), (std::vector<std::string>{"a:1:first mention of delta",
-                                                      "a:6:Delta after tildes"}));
+    EXPECT_EQ(texts(items),
+              (std::vector<std::string>{"a:1:first mention of delta", "a:6:Delta after tildes"}));
     EXPECT_TRUE(find_unlinked_mentions(vault, "D").empty());
 }
 

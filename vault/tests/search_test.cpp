@@ -7,12 +7,11 @@
 #include "temp_vault.hpp"
 
 using namespace ombrix::vault;
-using ombrix::vault::testing::TempFolder;
 using ombrix::vault::testing::open_vault;
+using ombrix::vault::testing::TempFolder;
 namespace fs = std::filesystem;
 
 namespace {
-
 
 constexpr SearchOptions kDefault{};
 constexpr SearchOptions kCase{true, false, false};
@@ -220,8 +219,7 @@ TEST(SearchVaultTest, CapsAtEightyWithFileHitsFirst) {
     TempFolder dir;
     // 30 files named after the word, each with 5 matching lines.
     for (int i = 0; i < 30; ++i) {
-        dir.write(fmt::format("zeta{}.md", 100 + i),
-                  "zeta\nzeta\nzeta\nzeta\nzeta\n");
+        dir.write(fmt::format("zeta{}.md", 100 + i), "zeta\nzeta\nzeta\nzeta\nzeta\n");
     }
     Vault vault = open_vault(dir);
     auto hits = search_vault(vault, "zeta");
@@ -289,11 +287,7 @@ TEST(SearchVaultTest, CaseFoldingCornersMatchTheRule) {
     const std::vector<std::string> lines = {
         "the \u212Aelvin scale",  // KELVIN SIGN lower-cases to 'k'
         "\u0130stanbul trip",     // İ lower-cases to "i̇"
-        "ÉCOLE normale",
-        "Straße",
-        "ΟΔΟΣ end",
-        "mixed 知识Kelvin",
-        "plain kelvin",
+        "ÉCOLE normale",         "Straße", "ΟΔΟΣ end", "mixed 知识Kelvin", "plain kelvin",
     };
     std::string text;
     for (const auto& l : lines) {
@@ -302,9 +296,9 @@ TEST(SearchVaultTest, CaseFoldingCornersMatchTheRule) {
     }
     dir.write("a.md", text);
     Vault vault = open_vault(dir);
-    const std::vector<std::string> queries = {"kelvin", "KELVIN", "k", "istanbul", "i̇stanbul",
-                                              "école", "STRASSE", "straße", "οδος", "知识k",
-                                              "e", "ς", "\u0307", "ß", "É", "ΟΔ"};
+    const std::vector<std::string> queries = {
+        "kelvin", "KELVIN", "k", "istanbul", "i̇stanbul", "école", "STRASSE", "straße",
+        "οδος",   "知识k",  "e", "ς",        "\u0307",   "ß",     "É",       "ΟΔ"};
     for (const auto& q : queries) {
         for (SearchOptions options : {kDefault, kWord, kCase}) {
             std::vector<size_t> expected;

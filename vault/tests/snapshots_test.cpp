@@ -10,8 +10,8 @@
 #include "temp_vault.hpp"
 
 using namespace ombrix::vault;
-using ombrix::vault::testing::TempFolder;
 using ombrix::vault::testing::open_vault;
+using ombrix::vault::testing::TempFolder;
 namespace fs = std::filesystem;
 
 TEST(SnapshotsTest, FolderIsTheSipHashOfTheResolvedPath) {
@@ -127,7 +127,8 @@ TEST(SnapshotsTest, RestoreWithAMissingOrUnsafeIdFails) {
     auto missing = restore_snapshot(vault, note, "1_00000000");
     ASSERT_FALSE(missing.has_value());
     fs::path file = snapshots_dir_for(vault, note) / "1_00000000.snapshot";
-    EXPECT_EQ(missing.error().message(), fmt::format("Snapshot file not found: \"{}\"", file.string()));
+    EXPECT_EQ(missing.error().message(),
+              fmt::format("Snapshot file not found: \"{}\"", file.string()));
     // An id never names a file outside the note's snapshot folder.
     auto escape = restore_snapshot(vault, note, "../../secret");
     ASSERT_FALSE(escape.has_value());
@@ -142,9 +143,8 @@ TEST(SnapshotsTest, CreateFailsForAMissingNoteAndRenamedNotesLoseTheirList) {
     Vault vault = open_vault(dir);
     auto missing = create_snapshot_at(vault, "gone.md", std::nullopt, 1);
     ASSERT_FALSE(missing.has_value());
-    EXPECT_EQ(missing.error().message(),
-              fmt::format("Failed to read note for snapshot: \"{}\"",
-                          (vault.root() / "gone.md").string()));
+    EXPECT_EQ(missing.error().message(), fmt::format("Failed to read note for snapshot: \"{}\"",
+                                                     (vault.root() / "gone.md").string()));
     EXPECT_FALSE(fs::exists(vault.root() / ".snapshots"));
     ASSERT_TRUE(create_snapshot(vault, note, "x").has_value());
     fs::rename(note, vault.root() / "b.md");

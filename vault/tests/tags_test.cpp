@@ -5,8 +5,8 @@
 #include "temp_vault.hpp"
 
 using namespace ombrix::vault;
-using ombrix::vault::testing::TempFolder;
 using ombrix::vault::testing::open_vault;
+using ombrix::vault::testing::TempFolder;
 namespace fs = std::filesystem;
 
 TEST(TagCountsTest, EmptyVault) {
@@ -26,8 +26,8 @@ TEST(TagCountsTest, InlineWordsThatAreTags) {
     Vault vault = open_vault(dir);
     auto counts = collect_tag_counts(vault);
     std::vector<TagCount> expected = {
-        {"-dash-", 1}, {"_under_", 1},   {"a/b", 1},  {"after_ideographic_space", 1},
-        {"deep", 1},   {"idea", 1},      {"in_code", 1}, {"x", 1},
+        {"-dash-", 1},     {"_under_", 1}, {"a/b", 1},     {"after_ideographic_space", 1},
+        {"deep", 1},       {"idea", 1},    {"in_code", 1}, {"x", 1},
         {"日本語タグ", 1}, {"知识", 1},
     };
     EXPECT_EQ(counts, expected);
@@ -73,8 +73,7 @@ TEST(RenameTagTest, BodyEdges) {
     Vault vault = open_vault(dir);
     auto before = fs::last_write_time(vault.root() / "b.md");
     EXPECT_EQ(rename_tag_across_vault(vault, "#old", "new"), 1u);
-    EXPECT_EQ(dir.read("a.md"),
-              "#new x #new/part y #new. #older #old-x #old_x a#old (#old) #new");
+    EXPECT_EQ(dir.read("a.md"), "#new x #new/part y #new. #older #old-x #old_x a#old (#old) #new");
     EXPECT_EQ(dir.read("b.md"), "x#old only glued\n");
     EXPECT_EQ(fs::last_write_time(vault.root() / "b.md"), before);
     // The cache holds the new text.

@@ -7,12 +7,11 @@
 #include "temp_vault.hpp"
 
 using namespace ombrix::vault;
-using ombrix::vault::testing::TempFolder;
 using ombrix::vault::testing::open_vault;
+using ombrix::vault::testing::TempFolder;
 namespace fs = std::filesystem;
 
 namespace {
-
 
 std::vector<std::string> texts(const std::vector<VaultTaskItem>& items) {
     std::vector<std::string> out;
@@ -138,7 +137,6 @@ TEST(CompleteTaskTest, MissingNoteIsAnError) {
     Vault vault = open_vault(dir);
     auto result = complete_task_at_line(vault, "gone.md", 1);
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error().message(),
-              fmt::format("Failed to read note for task toggle: \"{}\"",
-                          (vault.root() / "gone.md").string()));
+    EXPECT_EQ(result.error().message(), fmt::format("Failed to read note for task toggle: \"{}\"",
+                                                    (vault.root() / "gone.md").string()));
 }

@@ -5,12 +5,11 @@
 #include "temp_vault.hpp"
 
 using namespace ombrix::vault;
-using ombrix::vault::testing::TempFolder;
 using ombrix::vault::testing::open_vault;
+using ombrix::vault::testing::TempFolder;
 namespace fs = std::filesystem;
 
 namespace {
-
 
 std::vector<std::string> names(const std::vector<TemplateEntry>& entries) {
     std::vector<std::string> out;
@@ -50,9 +49,10 @@ TEST(TemplatesTest, FirstThreeBodiesAreExact) {
               "---\ntags:\n  - evergreen\ncreated: {{date}}\n---\n# {{title}}\n\n## 核心观点\n\n\n"
               "## 关联思考\n- [[Welcome]]\n");
     EXPECT_EQ(b[1].content.size(), 107u);
-    EXPECT_EQ(b[2].content,
-              "---\ntags:\n  - reading\ncreated: {{date}}\n---\n# {{title}}\n\n> [!QUOTE] 核心摘录\n"
-              "> \n\n## 个人批注\n- \n");
+    EXPECT_EQ(
+        b[2].content,
+        "---\ntags:\n  - reading\ncreated: {{date}}\n---\n# {{title}}\n\n> [!QUOTE] 核心摘录\n"
+        "> \n\n## 个人批注\n- \n");
     EXPECT_EQ(b[2].content.size(), 104u);
 }
 
@@ -63,18 +63,22 @@ TEST(TemplatesTest, LongerBodiesFollowTheirOutline) {
         std::vector<std::string> lines;
     };
     const Expect expects[] = {
-        {3, {"---\ntags:\n  - architecture\n  - tech-design\nstatus: in-review\ndate: {{date}}\n---\n",
-             "# {{title}} 系统设计方案\n", "> [!架构] 核心拓扑\n", "[[{{title}}.canvas]]",
-             "## 1. 业务背景与目标\n", "## 2. 系统架构与服务清单\n", "## 3. 容灾与高可用策略\n",
-             "> [!风险]", "## 4. 交付与评审待办\n"}},
-        {4, {"---\ntags:\n  - rfc\n  - review\ndate: {{date}}\n---\n", "# RFC: {{title}}\n",
-             "> [!待评审]", "## 方案比对\n", "## 最终评审结论\n"}},
-        {5, {"---\ntags:\n  - ai\n  - cost\n  - quota\ndate: {{date}}\n---\n",
-             "# {{title}} - AI 成本与配额预算表\n", "> [!NOTE] 计费基准\n", "## 模型单价与预估消耗\n",
-             "## 降本策略\n"}},
-        {6, {"---\ntags:\n  - post-mortem\n  - incident\ndate: {{date}}\n---\n",
-             "# 事故复盘: {{title}}\n", "> [!风险]", "## 故障时间线\n",
-             "## 根本原因 (Root Cause - 5 Whys)\n1. \n", "## 改进行动项 (Action Items)\n"}},
+        {3,
+         {"---\ntags:\n  - architecture\n  - tech-design\nstatus: in-review\ndate: {{date}}\n---\n",
+          "# {{title}} 系统设计方案\n", "> [!架构] 核心拓扑\n", "[[{{title}}.canvas]]",
+          "## 1. 业务背景与目标\n", "## 2. 系统架构与服务清单\n", "## 3. 容灾与高可用策略\n",
+          "> [!风险]", "## 4. 交付与评审待办\n"}},
+        {4,
+         {"---\ntags:\n  - rfc\n  - review\ndate: {{date}}\n---\n", "# RFC: {{title}}\n",
+          "> [!待评审]", "## 方案比对\n", "## 最终评审结论\n"}},
+        {5,
+         {"---\ntags:\n  - ai\n  - cost\n  - quota\ndate: {{date}}\n---\n",
+          "# {{title}} - AI 成本与配额预算表\n", "> [!NOTE] 计费基准\n", "## 模型单价与预估消耗\n",
+          "## 降本策略\n"}},
+        {6,
+         {"---\ntags:\n  - post-mortem\n  - incident\ndate: {{date}}\n---\n",
+          "# 事故复盘: {{title}}\n", "> [!风险]", "## 故障时间线\n",
+          "## 根本原因 (Root Cause - 5 Whys)\n1. \n", "## 改进行动项 (Action Items)\n"}},
     };
     for (const auto& e : expects) {
         const std::string& body = b[e.index].content;

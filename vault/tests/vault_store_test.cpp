@@ -4,8 +4,8 @@
 #include "temp_vault.hpp"
 
 using namespace ombrix::vault;
-using ombrix::vault::testing::TempFolder;
 using ombrix::vault::testing::open_vault;
+using ombrix::vault::testing::TempFolder;
 namespace fs = std::filesystem;
 
 TEST(VaultStoreTest, OpeningAMissingFolderCreatesIt) {
@@ -25,8 +25,8 @@ TEST(VaultStoreTest, OpeningFailsWhenTheFolderCannotBeCreated) {
     dir.write("file", "x");
     auto vault = Vault::open(dir.path() / "file" / "vault");
     ASSERT_FALSE(vault.has_value());
-    EXPECT_EQ(vault.error().message(),
-              "Failed to create vault directory at \"" + (dir.path() / "file/vault").string() + "\"");
+    EXPECT_EQ(vault.error().message(), "Failed to create vault directory at \"" +
+                                           (dir.path() / "file/vault").string() + "\"");
     EXPECT_FALSE(vault.error().causes().empty());
 }
 
@@ -34,7 +34,7 @@ TEST(VaultStoreTest, RootIsCanonical) {
     TempFolder dir;
     fs::create_directories(dir.path() / "real");
     fs::create_directory_symlink(dir.path() / "real", dir.path() / "alias");
-    auto vault = Vault::open(dir.path() / "alias" / "." );
+    auto vault = Vault::open(dir.path() / "alias" / ".");
     ASSERT_TRUE(vault.has_value());
     EXPECT_EQ(vault->root(), fs::canonical(dir.path() / "real"));
 }

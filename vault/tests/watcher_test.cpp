@@ -92,8 +92,9 @@ protected:
 
 TEST_F(VaultWatch, OtherProgramsChangesAreReportedAndTheTreeFollows) {
     uint64_t generation = vault->tree_generation();
-    run_script(root(), "mkdir -p a/b/c && echo one > a/b/c/n.md && echo two > a/top.md && "
-                       "echo img > a/b/pic.png");
+    run_script(root(),
+               "mkdir -p a/b/c && echo one > a/b/c/n.md && echo two > a/top.md && "
+               "echo img > a/b/pic.png");
     ASSERT_TRUE(poll_until(Kind::Created, "a/b/c/n.md"));
     ASSERT_TRUE(poll_until(Kind::Created, "a/top.md"));
     ASSERT_TRUE(poll_until(Kind::Created, "a/b/pic.png"));
@@ -155,8 +156,9 @@ TEST_F(VaultWatch, SavesThroughARenameAreModifications) {
     ASSERT_TRUE(vault->read_cached_note("Cached.md"));
     uint64_t generation = vault->tree_generation();
     // Same text: an echo, nothing reported. Other text: a modification.
-    run_script(root(), "printf 'cached text\\n' > .tmp1 && mv .tmp1 Cached.md && "
-                       "echo changed > .tmp2 && mv .tmp2 Other.md");
+    run_script(root(),
+               "printf 'cached text\\n' > .tmp1 && mv .tmp1 Cached.md && "
+               "echo changed > .tmp2 && mv .tmp2 Other.md");
     ASSERT_TRUE(poll_until(Kind::Modified, "Other.md"));
     EXPECT_FALSE(saw_any_under("Cached.md"));
     EXPECT_TRUE(vault->cached(root() / "Cached.md").has_value());
@@ -165,10 +167,11 @@ TEST_F(VaultWatch, SavesThroughARenameAreModifications) {
 }
 
 TEST_F(VaultWatch, HiddenBackupAndExportPathsAreNeverReported) {
-    run_script(root(), "mkdir -p .trash .snapshots/s .plugins/p _exports/x && "
-                       "echo a > .trash/t.md && echo b > .snapshots/s/n.md && "
-                       "echo c > .plugins/p/main.js && echo d > .ombrix_state.json && "
-                       "echo e > notes.md~ && echo f > _exports/x/out.md && echo g > sub/.hidden.md");
+    run_script(root(),
+               "mkdir -p .trash .snapshots/s .plugins/p _exports/x && "
+               "echo a > .trash/t.md && echo b > .snapshots/s/n.md && "
+               "echo c > .plugins/p/main.js && echo d > .ombrix_state.json && "
+               "echo e > notes.md~ && echo f > _exports/x/out.md && echo g > sub/.hidden.md");
     ASSERT_TRUE(drain_with_marker("visible.md"));
     for (const auto& event : seen) EXPECT_EQ(event.path, root() / "visible.md");
 }
@@ -196,8 +199,8 @@ TEST_F(VaultWatch, GenerationRisesOncePerPoll) {
             EXPECT_EQ(vault->tree_generation(), generation + 1);
         }
     }
-    EXPECT_TRUE(std::find(batch.begin(), batch.end(), VaultEvent{Kind::Removed, root() / "Other.md"}) !=
-                batch.end());
+    EXPECT_TRUE(std::find(batch.begin(), batch.end(),
+                          VaultEvent{Kind::Removed, root() / "Other.md"}) != batch.end());
     EXPECT_TRUE(tree_matches_disk());
 }
 

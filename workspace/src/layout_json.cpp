@@ -128,7 +128,8 @@ Result<std::array<const Json*, N>> read_record(const Json& value, std::string_vi
         for (size_t i = 0; i < N; ++i) fields[i] = &value[i];
         return fields;
     }
-    if (!value.is_object()) return core::fail(fmt::format("invalid type, expected struct {}", record));
+    if (!value.is_object())
+        return core::fail(fmt::format("invalid type, expected struct {}", record));
     for (size_t i = 0; i < N; ++i) {
         auto it = value.find(std::string(names[i]));
         if (it != value.end()) {
@@ -151,7 +152,8 @@ Result<Tagged> read_tagged(const Json& value, std::string_view what) {
     if (value.is_string()) return Tagged{value.get_ref<const std::string&>(), nullptr};
     if (value.is_object()) {
         if (value.size() != 1) {
-            return core::fail(fmt::format("invalid type, expected {} as a map with a single key", what));
+            return core::fail(
+                fmt::format("invalid type, expected {} as a map with a single key", what));
         }
         auto it = value.begin();
         return Tagged{it.key(), &it.value()};
@@ -169,17 +171,20 @@ Result<void> expect_unit(const Tagged& tag) {
 Result<Uuid> read_uuid(const Json* value) {
     if (!value->is_string()) return core::fail("invalid type, expected a UUID string");
     auto id = Uuid::parse(value->get_ref<const std::string&>());
-    if (!id) return core::fail(fmt::format("invalid UUID \"{}\"", value->get_ref<const std::string&>()));
+    if (!id)
+        return core::fail(fmt::format("invalid UUID \"{}\"", value->get_ref<const std::string&>()));
     return *id;
 }
 
 Result<bool> read_bool(const Json* value, std::string_view field) {
-    if (!value->is_boolean()) return core::fail(fmt::format("invalid type for `{}`, expected a boolean", field));
+    if (!value->is_boolean())
+        return core::fail(fmt::format("invalid type for `{}`, expected a boolean", field));
     return value->get<bool>();
 }
 
 Result<std::string> read_string(const Json* value, std::string_view field) {
-    if (!value->is_string()) return core::fail(fmt::format("invalid type for `{}`, expected a string", field));
+    if (!value->is_string())
+        return core::fail(fmt::format("invalid type for `{}`, expected a string", field));
     return value->get<std::string>();
 }
 
@@ -197,10 +202,14 @@ Result<ItemKind> read_kind(const Json& value) {
         return make(fs::path(std::move(*path)));
     };
     const std::string_view name = tag->name;
-    if (name == "Note") return path_record([](fs::path p) { return ItemKind(ItemKind::Note{std::move(p)}); });
-    if (name == "Canvas") return path_record([](fs::path p) { return ItemKind(ItemKind::Canvas{std::move(p)}); });
-    if (name == "Drawing") return path_record([](fs::path p) { return ItemKind(ItemKind::Drawing{std::move(p)}); });
-    if (name == "Base") return path_record([](fs::path p) { return ItemKind(ItemKind::Base{std::move(p)}); });
+    if (name == "Note")
+        return path_record([](fs::path p) { return ItemKind(ItemKind::Note{std::move(p)}); });
+    if (name == "Canvas")
+        return path_record([](fs::path p) { return ItemKind(ItemKind::Canvas{std::move(p)}); });
+    if (name == "Drawing")
+        return path_record([](fs::path p) { return ItemKind(ItemKind::Drawing{std::move(p)}); });
+    if (name == "Base")
+        return path_record([](fs::path p) { return ItemKind(ItemKind::Base{std::move(p)}); });
     if (name == "AiChat" || name == "Terminal" || name == "Settings") {
         if (auto unit = expect_unit(*tag); !unit) return std::unexpected(unit.error());
         if (name == "AiChat") return ItemKind(ItemKind::AiChat{});
@@ -219,13 +228,15 @@ Result<ItemKind> read_kind(const Json& value) {
         }
         return ItemKind(std::move(graph));
     }
-    return core::fail(fmt::format("unknown variant `{}`, expected one of `Note`, `Canvas`, "
-                                  "`Drawing`, `Base`, `AiChat`, `Terminal`, `GraphView`, `Settings`",
-                                  name));
+    return core::fail(
+        fmt::format("unknown variant `{}`, expected one of `Note`, `Canvas`, "
+                    "`Drawing`, `Base`, `AiChat`, `Terminal`, `GraphView`, `Settings`",
+                    name));
 }
 
 Result<TabItem> read_tab(const Json& value) {
-    auto fields = read_record<5>(value, "TabItem", {"id", "title", "kind", "is_dirty", "is_pinned"});
+    auto fields =
+        read_record<5>(value, "TabItem", {"id", "title", "kind", "is_dirty", "is_pinned"});
     if (!fields) return std::unexpected(fields.error());
     auto& f = *fields;
     TabItem tab;
@@ -261,8 +272,7 @@ Result<Pane> read_pane(const Json& value) {
         if (!tab) return std::unexpected(tab.error());
         pane.items.push_back(std::move(*tab));
     }
-    if (!f[2]->is_number_unsigned() ||
-        f[2]->get<uint64_t>() > std::numeric_limits<size_t>::max()) {
+    if (!f[2]->is_number_unsigned() || f[2]->get<uint64_t>() > std::numeric_limits<size_t>::max()) {
         return core::fail("invalid type for `active_index`, expected a non-negative integer");
     }
     pane.active_index = static_cast<size_t>(f[2]->get<uint64_t>());
@@ -273,8 +283,8 @@ Result<SplitDirection> read_direction(const Json& value) {
     auto tag = read_tagged(value, "SplitDirection");
     if (!tag) return std::unexpected(tag.error());
     if (tag->name != "Horizontal" && tag->name != "Vertical") {
-        return core::fail(fmt::format("unknown variant `{}`, expected `Horizontal` or `Vertical`",
-                                      tag->name));
+        return core::fail(
+            fmt::format("unknown variant `{}`, expected `Horizontal` or `Vertical`", tag->name));
     }
     if (auto unit = expect_unit(*tag); !unit) return std::unexpected(unit.error());
     return tag->name == "Horizontal" ? SplitDirection::Horizontal : SplitDirection::Vertical;

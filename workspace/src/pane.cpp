@@ -7,7 +7,8 @@ namespace ombrix::workspace {
 namespace {
 
 size_t first_unpinned(const std::vector<TabItem>& items) {
-    auto it = std::find_if(items.begin(), items.end(), [](const TabItem& t) { return !t.is_pinned; });
+    auto it =
+        std::find_if(items.begin(), items.end(), [](const TabItem& t) { return !t.is_pinned; });
     return static_cast<size_t>(it - items.begin());
 }
 

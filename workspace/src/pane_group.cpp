@@ -82,7 +82,8 @@ bool PaneGroup::split_at(core::UuidGenerator& ids, const Uuid& pane_id, SplitDir
         return true;
     }
     Split& s = *as_split();
-    if (s.first->find_pane(pane_id)) return s.first->split_at(ids, pane_id, direction, new_pane, depth + 1);
+    if (s.first->find_pane(pane_id))
+        return s.first->split_at(ids, pane_id, direction, new_pane, depth + 1);
     return s.second->split_at(ids, pane_id, direction, new_pane, depth + 1);
 }
 

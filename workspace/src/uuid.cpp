@@ -58,15 +58,18 @@ Uuid Uuid::generate(core::UuidGenerator& ids) {
 
 std::optional<Uuid> Uuid::parse(std::string_view text) {
     switch (text.size()) {
-        case 32: return parse_bare_hex(text);
-        case 36: return parse_hyphenated(text);
+        case 32:
+            return parse_bare_hex(text);
+        case 36:
+            return parse_hyphenated(text);
         case 38:
             if (text.front() != '{' || text.back() != '}') return std::nullopt;
             return parse_hyphenated(text.substr(1, 36));
         case 45:
             if (!starts_with_ascii_nocase(text, "urn:uuid:")) return std::nullopt;
             return parse_hyphenated(text.substr(9));
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
 

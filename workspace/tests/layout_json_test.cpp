@@ -9,7 +9,9 @@ namespace {
 
 using core::Json;
 
-Uuid id(const char* text) { return *Uuid::parse(text); }
+Uuid id(const char* text) {
+    return *Uuid::parse(text);
+}
 
 constexpr const char* kPaneA = "00000000-0000-4000-8000-00000000000a";
 constexpr const char* kPaneB = "00000000-0000-4000-8000-00000000000b";
@@ -109,7 +111,8 @@ TEST(LayoutJson, RoundTripsEveryKind) {
     pane->open_or_activate(TabItem::drawing(ids, "/v/c.draw"));
     pane->open_or_activate(TabItem::base(ids, "/v/d.base"));
     pane->open_or_activate(TabItem::terminal(ids));
-    pane->open_or_activate(TabItem{Uuid::generate(ids), "g", ItemKind::GraphView{"中文"}, true, false});
+    pane->open_or_activate(
+        TabItem{Uuid::generate(ids), "g", ItemKind::GraphView{"中文"}, true, false});
     pane->open_or_activate(TabItem{Uuid::generate(ids), "s", ItemKind::Settings{}, false, false});
     ws.split_active(SplitDirection::Vertical, TabItem::ai_chat(ids));
     ws.split_active(SplitDirection::Horizontal, TabItem::for_path(ids, "/v/e.md"));
@@ -163,7 +166,8 @@ TEST(LayoutJson, ReaderAcceptsAndRefuses) {
                 "Note": {
                   "path": "/v/Plan.md"
                 }
-              },)", R"("kind": "Note",)", false},
+              },)",
+         R"("kind": "Note",)", false},
         {"lowercase variant", kind_ai, R"("kind": "terminal",)", false},
         {"lowercase direction", R"("Horizontal")", R"("horizontal")", false},
         {"direction as wrapper", R"("Horizontal")", R"({"Vertical": null})", true},
@@ -172,7 +176,8 @@ TEST(LayoutJson, ReaderAcceptsAndRefuses) {
         {"unit variant with data", kind_ai, R"("kind": {"AiChat": 1},)", false},
         {"extra key skipped", dirty3, R"("title": "Graph", "color": {"deep": [1, 2]},)", true},
         {"missing is_dirty", R"("is_dirty": false,
-              "is_pinned": true)", R"("is_pinned": true)", false},
+              "is_pinned": true)",
+         R"("is_pinned": true)", false},
         {"duplicate key", dirty3, R"("title": "Graph", "title": "Again",)", false},
         {"focal_note missing", R"("focal_note": null)", "", true},
         {"focal_note text", R"("focal_note": null)", R"("focal_note": "Plan")", true},
@@ -181,7 +186,8 @@ TEST(LayoutJson, ReaderAcceptsAndRefuses) {
                 "GraphView": {
                   "focal_note": null
                 }
-              })", R"("GraphView")", false},
+              })",
+         R"("GraphView")", false},
         {"active index past the end", R"("active_index": 0)", R"("active_index": 99)", true},
         {"negative active index", R"("active_index": 0)", R"("active_index": -1)", false},
         {"fractional active index", R"("active_index": 0)", R"("active_index": 1.0)", false},
@@ -189,8 +195,10 @@ TEST(LayoutJson, ReaderAcceptsAndRefuses) {
         {"null ratio", R"("ratio": 0.25)", R"("ratio": null)", false},
         {"string ratio", R"("ratio": 0.25)", R"("ratio": "0.5")", false},
         {"uppercase id", R"("00000000-0000-4000-8000-00000000000b"
-})", R"("00000000-0000-4000-8000-00000000000B"
-})", true},
+})",
+         R"("00000000-0000-4000-8000-00000000000B"
+})",
+         true},
         {"braced id", kPaneA, std::string("{") + kPaneA + "}", true},
         {"bad id", kPaneA, "not-a-uuid", false},
         {"title number", dirty3, R"("title": 5,)", false},
@@ -201,27 +209,34 @@ TEST(LayoutJson, ReaderAcceptsAndRefuses) {
               "kind": "AiChat",
               "is_dirty": false,
               "is_pinned": false
-            })", R"(["00000000-0000-4000-8000-000000000002", "ACP Agent", "AiChat", false, false])", true},
+            })",
+         R"(["00000000-0000-4000-8000-000000000002", "ACP Agent", "AiChat", false, false])", true},
         {"tab array too short", R"({
               "id": "00000000-0000-4000-8000-000000000002",
               "title": "ACP Agent",
               "kind": "AiChat",
               "is_dirty": false,
               "is_pinned": false
-            })", R"(["00000000-0000-4000-8000-000000000002", "ACP Agent", "AiChat", false])", false},
+            })",
+         R"(["00000000-0000-4000-8000-000000000002", "ACP Agent", "AiChat", false])", false},
         {"tab array too long", R"({
               "id": "00000000-0000-4000-8000-000000000002",
               "title": "ACP Agent",
               "kind": "AiChat",
               "is_dirty": false,
               "is_pinned": false
-            })", R"(["00000000-0000-4000-8000-000000000002", "ACP Agent", "AiChat", false, false, 1])", false},
+            })",
+         R"(["00000000-0000-4000-8000-000000000002", "ACP Agent", "AiChat", false, false, 1])",
+         false},
         {"path record as array", R"({
                   "path": "/v/Plan.md"
-                })", R"(["/v/Plan.md"])", true},
+                })",
+         R"(["/v/Plan.md"])", true},
         {"unknown group variant", R"("Pane": {
-          "id": "00000000-0000-4000-8000-00000000000b")", R"("Leaf": {
-          "id": "00000000-0000-4000-8000-00000000000b")", false},
+          "id": "00000000-0000-4000-8000-00000000000b")",
+         R"("Leaf": {
+          "id": "00000000-0000-4000-8000-00000000000b")",
+         false},
     };
     for (const auto& c : cases) {
         auto result = read(replaced(kSampleText, c.from, c.to));
@@ -230,11 +245,13 @@ TEST(LayoutJson, ReaderAcceptsAndRefuses) {
 }
 
 TEST(LayoutJson, ReaderDetails) {
-    auto upper = read(replaced(kSampleText, R"("active_pane_id": "00000000-0000-4000-8000-00000000000b")",
-                               R"("active_pane_id": "000000000000400080000000000000B")"));
+    auto upper =
+        read(replaced(kSampleText, R"("active_pane_id": "00000000-0000-4000-8000-00000000000b")",
+                      R"("active_pane_id": "000000000000400080000000000000B")"));
     EXPECT_FALSE(upper);  // 31 digits
-    auto bare = read(replaced(kSampleText, R"("active_pane_id": "00000000-0000-4000-8000-00000000000b")",
-                              R"("active_pane_id": "0000000000004000800000000000000B")"));
+    auto bare =
+        read(replaced(kSampleText, R"("active_pane_id": "00000000-0000-4000-8000-00000000000b")",
+                      R"("active_pane_id": "0000000000004000800000000000000B")"));
     ASSERT_TRUE(bare);
     EXPECT_EQ(bare->active_pane_id.to_string(), kPaneB);
 
@@ -268,11 +285,13 @@ std::string deep_layout(size_t splits) {
     std::string pane = R"({"Pane": {"id": ")" + std::string(kPaneA) + R"(", "items": [{"id": ")" +
                        kTab1 + R"(", "title": "t", "kind": {"Note": {"path": "/v/t.md"}}, )" +
                        R"("is_dirty": false, "is_pinned": false}], "active_index": 0}})";
-    std::string other = R"({"Pane": {"id": ")" + std::string(kPaneB) + R"(", "items": [], "active_index": 0}})";
+    std::string other =
+        R"({"Pane": {"id": ")" + std::string(kPaneB) + R"(", "items": [], "active_index": 0}})";
     std::string group = pane;
     for (size_t i = 0; i < splits; ++i) {
-        group = R"({"Split": {"id": ")" + std::string(kSplit) + R"(", "direction": "Vertical", "first": )" +
-                other + R"(, "second": )" + group + R"(, "ratio": 0.5}})";
+        group = R"({"Split": {"id": ")" + std::string(kSplit) +
+                R"(", "direction": "Vertical", "first": )" + other + R"(, "second": )" + group +
+                R"(, "ratio": 0.5}})";
     }
     return R"({"center_panes": )" + group + R"(, "active_pane_id": ")" + kPaneA + R"("})";
 }

@@ -137,12 +137,9 @@ struct MoveCase {
 
 TEST_F(PaneTest, MoveTabNeverCrossesThePinnedBoundary) {
     const MoveCase cases[] = {
-        {3, 0, true, {"P", "Q", "B", "A"}},
-        {0, 3, true, {"Q", "P", "A", "B"}},
-        {2, 2, false, {"P", "Q", "A", "B"}},
-        {2, 0, false, {"P", "Q", "A", "B"}},
-        {2, 4, false, {"P", "Q", "A", "B"}},
-        {4, 1, false, {"P", "Q", "A", "B"}},
+        {3, 0, true, {"P", "Q", "B", "A"}},  {0, 3, true, {"Q", "P", "A", "B"}},
+        {2, 2, false, {"P", "Q", "A", "B"}}, {2, 0, false, {"P", "Q", "A", "B"}},
+        {2, 4, false, {"P", "Q", "A", "B"}}, {4, 1, false, {"P", "Q", "A", "B"}},
         {2, 3, true, {"P", "Q", "B", "A"}},
     };
     for (const auto& c : cases) {

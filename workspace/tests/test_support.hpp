@@ -27,7 +27,8 @@ inline Pane make_pane(core::UuidGenerator& ids, const std::vector<std::string>& 
     Pane pane = Pane::empty(ids);
     for (const auto& entry : tabs) {
         bool pinned = !entry.empty() && entry.back() == '*';
-        pane.items.push_back(note_tab(ids, pinned ? entry.substr(0, entry.size() - 1) : entry, pinned));
+        pane.items.push_back(
+            note_tab(ids, pinned ? entry.substr(0, entry.size() - 1) : entry, pinned));
     }
     pane.active_index = active;
     return pane;

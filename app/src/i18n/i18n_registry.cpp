@@ -38,7 +38,8 @@ I18nRegistry::I18nRegistry() {
     packs_.push_back(builtin_pack(builtin_en_us_pack_json(), "built-in en-US.json must be valid"));
 }
 
-std::expected<std::string, std::string> I18nRegistry::register_json(std::string_view json, bool builtin) {
+std::expected<std::string, std::string> I18nRegistry::register_json(std::string_view json,
+                                                                    bool builtin) {
     auto pack = LocalePack::from_json_str(json, builtin);
     if (!pack) return std::unexpected(pack.error().full_message());
     std::string code = pack->code;
@@ -46,7 +47,8 @@ std::expected<std::string, std::string> I18nRegistry::register_json(std::string_
         if (!core::ascii_iequals(known.code, code)) continue;
         known.name = std::move(pack->name);
         known.badge = std::move(pack->badge);
-        for (auto& [key, text] : pack->strings) known.strings.insert_or_assign(key, std::move(text));
+        for (auto& [key, text] : pack->strings)
+            known.strings.insert_or_assign(key, std::move(text));
         return code;
     }
     packs_.push_back(std::move(*pack));

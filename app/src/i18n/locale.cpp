@@ -6,7 +6,8 @@ namespace ombrix::app {
 
 Locale Locale::from_code(std::string_view code) {
     std::string_view t = core::trim(code);
-    if (t.empty() || t == "zh" || t == "ZhCn" || t == "zh-CN" || t == "zh_CN") return Locale("zh-CN");
+    if (t.empty() || t == "zh" || t == "ZhCn" || t == "zh-CN" || t == "zh_CN")
+        return Locale("zh-CN");
     if (t == "en" || t == "EnUs" || t == "en-US" || t == "en_US") return Locale("en-US");
     return Locale(std::string(t));
 }

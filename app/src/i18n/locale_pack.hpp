@@ -14,7 +14,9 @@ namespace ombrix::app {
 // no temporary string.
 struct TextHash {
     using is_transparent = void;
-    size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+    size_t operator()(std::string_view text) const noexcept {
+        return std::hash<std::string_view>{}(text);
+    }
 };
 
 using TextMap = std::unordered_map<std::string, SharedText, TextHash, std::equal_to<>>;

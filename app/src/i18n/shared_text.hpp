@@ -21,7 +21,9 @@ public:
     // Whether both share one stored string.
     bool shares_with(const SharedText& other) const { return text_ == other.text_; }
 
-    friend bool operator==(const SharedText& a, const SharedText& b) { return a.view() == b.view(); }
+    friend bool operator==(const SharedText& a, const SharedText& b) {
+        return a.view() == b.view();
+    }
     friend bool operator==(const SharedText& a, std::string_view b) { return a.view() == b; }
 
 private:

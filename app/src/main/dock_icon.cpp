@@ -2,13 +2,15 @@
 
 namespace ombrix::app {
 
-std::vector<std::filesystem::path> icon_candidates(const std::optional<std::filesystem::path>& executable,
-                                                   const std::optional<std::filesystem::path>& working_folder,
-                                                   const std::filesystem::path& source_assets) {
+std::vector<std::filesystem::path> icon_candidates(
+    const std::optional<std::filesystem::path>& executable,
+    const std::optional<std::filesystem::path>& working_folder,
+    const std::filesystem::path& source_assets) {
     std::vector<std::filesystem::path> folders;
     if (executable) {
         auto dir = executable->parent_path();
-        if (dir.has_parent_path() && dir.parent_path() != dir) folders.push_back(dir.parent_path() / "Resources");
+        if (dir.has_parent_path() && dir.parent_path() != dir)
+            folders.push_back(dir.parent_path() / "Resources");
         folders.push_back(dir);
     }
     if (working_folder) {

@@ -9,8 +9,9 @@ namespace ombrix::app {
 // The icon files to try, in order: for each of the bundle's Resources
 // folder, the program's folder, <cwd>/assets, <cwd> and the source tree's
 // assets folder, first "ombrix_icon.png" then "AppIcon.icns".
-std::vector<std::filesystem::path> icon_candidates(const std::optional<std::filesystem::path>& executable,
-                                                   const std::optional<std::filesystem::path>& working_folder,
-                                                   const std::filesystem::path& source_assets);
+std::vector<std::filesystem::path> icon_candidates(
+    const std::optional<std::filesystem::path>& executable,
+    const std::optional<std::filesystem::path>& working_folder,
+    const std::filesystem::path& source_assets);
 
 }  // namespace ombrix::app

@@ -36,10 +36,18 @@ namespace fs = std::filesystem;
 void route_qt_messages(QtMsgType type, const QMessageLogContext&, const QString& message) {
     std::string text = message.toStdString();
     switch (type) {
-        case QtDebugMsg: spdlog::debug("qt: {}", text); break;
-        case QtInfoMsg: spdlog::info("qt: {}", text); break;
-        case QtWarningMsg: spdlog::warn("qt: {}", text); break;
-        default: spdlog::error("qt: {}", text); break;
+        case QtDebugMsg:
+            spdlog::debug("qt: {}", text);
+            break;
+        case QtInfoMsg:
+            spdlog::info("qt: {}", text);
+            break;
+        case QtWarningMsg:
+            spdlog::warn("qt: {}", text);
+            break;
+        default:
+            spdlog::error("qt: {}", text);
+            break;
     }
 }
 
@@ -55,7 +63,8 @@ std::optional<std::string> find_icon() {
     std::error_code ec;
     std::optional<fs::path> cwd = fs::current_path(ec);
     if (ec) cwd.reset();
-    for (const auto& file : app::icon_candidates(executable_path(), cwd, fs::path(OMBRIX_ASSETS_DIR))) {
+    for (const auto& file :
+         app::icon_candidates(executable_path(), cwd, fs::path(OMBRIX_ASSETS_DIR))) {
         if (!fs::is_regular_file(file, ec)) continue;
         QImageReader reader(QString::fromStdString(file.string()));
         if (reader.canRead()) return file.string();
@@ -67,14 +76,17 @@ platform_app::MenuItem to_platform(const app::MenuEntry& e) {
     using K = app::MenuEntry::Kind;
     platform_app::MenuItem item;
     switch (e.kind) {
-        case K::Separator: return platform_app::MenuItem::separator();
-        case K::Services: return platform_app::MenuItem::services();
+        case K::Separator:
+            return platform_app::MenuItem::separator();
+        case K::Services:
+            return platform_app::MenuItem::services();
         case K::Submenu: {
             std::vector<platform_app::MenuItem> items;
             for (const auto& child : e.items) items.push_back(to_platform(child));
             return platform_app::MenuItem::submenu(e.label, std::move(items));
         }
-        case K::Action: break;
+        case K::Action:
+            break;
     }
     item.kind = platform_app::MenuItem::Kind::Action;
     item.label = e.label;
@@ -119,7 +131,8 @@ int main(int argc, char** argv) {
     if (icon) QGuiApplication::setWindowIcon(QIcon(QString::fromStdString(*icon)));
 
     if (auto keys = app::bind_editor_keys(ui_app); !keys) {
-        std::fprintf(stderr, "Failed to bind editor keys: %s\n", keys.error().full_message().c_str());
+        std::fprintf(stderr, "Failed to bind editor keys: %s\n",
+                     keys.error().full_message().c_str());
         return 1;
     }
     app::app_menu::register_actions(ui_app);
@@ -127,7 +140,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Failed to bind keys: %s\n", bound.error().full_message().c_str());
         return 1;
     }
-    ui_app.on_action<app::app_menu::QuitApp>([](const app::app_menu::QuitApp&, ui::App& a) { a.quit(); });
+    ui_app.on_action<app::app_menu::QuitApp>(
+        [](const app::app_menu::QuitApp&, ui::App& a) { a.quit(); });
     std::vector<fs::path> menu_vaults = app::OmbrixGlobalState::load(global_file).recent_vaults;
 
     app::AppEnvironment env = app::AppEnvironment::from_process();
@@ -138,7 +152,8 @@ int main(int argc, char** argv) {
     };
     auto window_entity = app::AppWindow::open(ui_app, vault_path, std::move(env));
     if (!window_entity) {
-        std::fprintf(stderr, "Failed to open vault: %s\n", window_entity.error().full_message().c_str());
+        std::fprintf(stderr, "Failed to open vault: %s\n",
+                     window_entity.error().full_message().c_str());
         return 1;
     }
 

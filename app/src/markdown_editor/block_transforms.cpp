@@ -24,7 +24,9 @@ Block block_of(std::string_view text, size_t a, size_t b) {
     return {bs, be, text.substr(bs, be - bs)};
 }
 
-bool is_blank(std::string_view line) { return core::trim(line).empty(); }
+bool is_blank(std::string_view line) {
+    return core::trim(line).empty();
+}
 
 // Rewrites every line of the block with `rule` and joins them again.
 template <typename Rule>
@@ -65,7 +67,8 @@ std::string heading_line(std::string_view line, bool raise) {
     if (rest[hashes] == ' ') {
         if (raise) return hashes == 6 ? std::string(line) : fmt::format("{}#{}", indent, rest);
         auto lowered = rest.substr(1);
-        if (hashes == 1) lowered.remove_prefix(std::min(lowered.find_first_not_of(' '), lowered.size()));
+        if (hashes == 1)
+            lowered.remove_prefix(std::min(lowered.find_first_not_of(' '), lowered.size()));
         return fmt::format("{}{}", indent, lowered);
     }
     // A "#" run followed by other text, such as a tag.

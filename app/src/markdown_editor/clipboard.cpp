@@ -15,14 +15,22 @@ std::optional<std::string> ClipboardItem::text() const {
 
 std::string_view image_format_extension(ClipboardImageFormat format) {
     switch (format) {
-        case ClipboardImageFormat::Png: return "png";
-        case ClipboardImageFormat::Jpeg: return "jpg";
-        case ClipboardImageFormat::Webp: return "webp";
-        case ClipboardImageFormat::Gif: return "gif";
-        case ClipboardImageFormat::Svg: return "svg";
-        case ClipboardImageFormat::Bmp: return "bmp";
-        case ClipboardImageFormat::Tiff: return "tiff";
-        case ClipboardImageFormat::Ico: return "ico";
+        case ClipboardImageFormat::Png:
+            return "png";
+        case ClipboardImageFormat::Jpeg:
+            return "jpg";
+        case ClipboardImageFormat::Webp:
+            return "webp";
+        case ClipboardImageFormat::Gif:
+            return "gif";
+        case ClipboardImageFormat::Svg:
+            return "svg";
+        case ClipboardImageFormat::Bmp:
+            return "bmp";
+        case ClipboardImageFormat::Tiff:
+            return "tiff";
+        case ClipboardImageFormat::Ico:
+            return "ico";
     }
     return "png";
 }

@@ -52,9 +52,8 @@ std::optional<CompletionPrefix> tag_prefix_at(std::string_view text, size_t curs
     if (hash > 0 && !whitespace_before(typed_line, hash)) return std::nullopt;
     std::string_view typed = typed_line.substr(hash + 1);
     if (hash == 0 && typed.empty()) return std::nullopt;
-    bool ok = all_chars(typed, [](char32_t c) {
-        return core::is_alphanumeric(c) || c == U'-' || c == U'_';
-    });
+    bool ok = all_chars(
+        typed, [](char32_t c) { return core::is_alphanumeric(c) || c == U'-' || c == U'_'; });
     if (!ok) return std::nullopt;
     return CompletionPrefix{ls + hash + 1, std::string(typed)};
 }

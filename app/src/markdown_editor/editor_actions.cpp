@@ -67,8 +67,12 @@ void MarkdownEditor::move_down(EditorContext& cx) {
     move_vertically(1, false, cx);
 }
 
-void MarkdownEditor::select_up(EditorContext& cx) { move_vertically(-1, true, cx); }
-void MarkdownEditor::select_down(EditorContext& cx) { move_vertically(1, true, cx); }
+void MarkdownEditor::select_up(EditorContext& cx) {
+    move_vertically(-1, true, cx);
+}
+void MarkdownEditor::select_down(EditorContext& cx) {
+    move_vertically(1, true, cx);
+}
 
 void MarkdownEditor::move_horizontally(bool forward, bool extend, EditorContext& cx) {
     goal_.reset();
@@ -78,7 +82,8 @@ void MarkdownEditor::move_horizontally(bool forward, bool extend, EditorContext&
         collapse_at(p);
     } else {
         const size_t c = cursor();
-        p = snap_offset(content_, forward ? next_boundary(content_, c) : previous_boundary(content_, c));
+        p = snap_offset(content_,
+                        forward ? next_boundary(content_, c) : previous_boundary(content_, c));
         if (extend) {
             select_to(p);
         } else {
@@ -89,10 +94,18 @@ void MarkdownEditor::move_horizontally(bool forward, bool extend, EditorContext&
     cx.notify();
 }
 
-void MarkdownEditor::move_left(EditorContext& cx) { move_horizontally(false, false, cx); }
-void MarkdownEditor::move_right(EditorContext& cx) { move_horizontally(true, false, cx); }
-void MarkdownEditor::select_left(EditorContext& cx) { move_horizontally(false, true, cx); }
-void MarkdownEditor::select_right(EditorContext& cx) { move_horizontally(true, true, cx); }
+void MarkdownEditor::move_left(EditorContext& cx) {
+    move_horizontally(false, false, cx);
+}
+void MarkdownEditor::move_right(EditorContext& cx) {
+    move_horizontally(true, false, cx);
+}
+void MarkdownEditor::select_left(EditorContext& cx) {
+    move_horizontally(false, true, cx);
+}
+void MarkdownEditor::select_right(EditorContext& cx) {
+    move_horizontally(true, true, cx);
+}
 
 namespace {
 
@@ -274,7 +287,9 @@ void MarkdownEditor::follow_wikilink(EditorContext& cx) {
     }
 }
 
-void MarkdownEditor::request_save(EditorContext& cx) { cx.emit(MarkdownEditorEvent::SaveRequested{}); }
+void MarkdownEditor::request_save(EditorContext& cx) {
+    cx.emit(MarkdownEditorEvent::SaveRequested{});
+}
 
 void MarkdownEditor::request_toggle_preview(EditorContext& cx) {
     cx.emit(MarkdownEditorEvent::TogglePreview{});

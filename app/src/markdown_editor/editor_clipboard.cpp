@@ -12,7 +12,7 @@ namespace ombrix::app {
 
 namespace {
 
-constexpr std::array<std::string_view, 6> kImageExtensions = {"png", "jpg", "jpeg",
+constexpr std::array<std::string_view, 6> kImageExtensions = {"png", "jpg",  "jpeg",
                                                               "gif", "webp", "svg"};
 
 // The lower-cased extension of a pasted file when it names an image.
@@ -39,8 +39,8 @@ std::optional<MarkdownEditorEvent::ImagePasted> find_image(const ClipboardItem& 
             }
         } else if (const auto* image = std::get_if<ClipboardImage>(&entry)) {
             if (image->bytes.empty()) continue;
-            return MarkdownEditorEvent::ImagePasted{std::string(image_format_extension(image->format)),
-                                                    image->bytes};
+            return MarkdownEditorEvent::ImagePasted{
+                std::string(image_format_extension(image->format)), image->bytes};
         }
     }
     return std::nullopt;

@@ -16,15 +16,15 @@ void MarkdownEditor::replace_whole_text(std::string new_text, EditorContext& cx)
     cx.notify();
 }
 
-#define OMBRIX_LINE_COMMAND(call)                                              \
-    do {                                                                       \
-        if (single_line) return;                                               \
-        if (auto edit = (call)) perform_edit(*edit, cx);                       \
+#define OMBRIX_LINE_COMMAND(call)                        \
+    do {                                                 \
+        if (single_line) return;                         \
+        if (auto edit = (call)) perform_edit(*edit, cx); \
     } while (false)
 
 void MarkdownEditor::trigger_sort_lines(bool descending, EditorContext& cx) {
-    OMBRIX_LINE_COMMAND(sort_selected_lines_edit(content_, selected_range.start,
-                                                 selected_range.end, descending));
+    OMBRIX_LINE_COMMAND(
+        sort_selected_lines_edit(content_, selected_range.start, selected_range.end, descending));
 }
 
 void MarkdownEditor::trigger_wrap_callout(EditorContext& cx) {
@@ -49,8 +49,7 @@ void MarkdownEditor::trigger_wrap_code_block(EditorContext& cx) {
 }
 
 void MarkdownEditor::trigger_toggle_blockquote(EditorContext& cx) {
-    OMBRIX_LINE_COMMAND(
-        toggle_blockquote_edit(content_, selected_range.start, selected_range.end));
+    OMBRIX_LINE_COMMAND(toggle_blockquote_edit(content_, selected_range.start, selected_range.end));
 }
 
 #undef OMBRIX_LINE_COMMAND
@@ -83,7 +82,8 @@ bool MarkdownEditor::is_cursor_inside_code_fence() const {
 
 std::vector<ByteRange> MarkdownEditor::find_occurrences(std::string_view query) const {
     std::vector<ByteRange> out;
-    for (auto [start, end] : ombrix::app::find_occurrences(content_, query)) out.push_back({start, end});
+    for (auto [start, end] : ombrix::app::find_occurrences(content_, query))
+        out.push_back({start, end});
     return out;
 }
 

@@ -15,8 +15,8 @@ ByteRange to_bytes(std::string_view text, ui::Utf16Range range) {
 }  // namespace
 
 std::optional<std::string> EditorInputHandler::text_for_range(ui::Utf16Range range,
-                                                              ui::Utf16Range& adjusted,
-                                                              ui::Window&, ui::App& app) {
+                                                              ui::Utf16Range& adjusted, ui::Window&,
+                                                              ui::App& app) {
     std::optional<std::string> out;
     editor_.update(app, [&](MarkdownEditor& e, ui::Context<MarkdownEditor>&) {
         const std::string& text = e.content();
@@ -29,7 +29,8 @@ std::optional<std::string> EditorInputHandler::text_for_range(ui::Utf16Range ran
     return out;
 }
 
-std::optional<ui::Utf16Selection> EditorInputHandler::selected_text_range(ui::Window&, ui::App& app) {
+std::optional<ui::Utf16Selection> EditorInputHandler::selected_text_range(ui::Window&,
+                                                                          ui::App& app) {
     std::optional<ui::Utf16Selection> out;
     editor_.update(app, [&](MarkdownEditor& e, ui::Context<MarkdownEditor>&) {
         const std::string& text = e.content();
@@ -44,7 +45,8 @@ std::optional<ui::Utf16Range> EditorInputHandler::marked_text_range(ui::Window&,
     std::optional<ui::Utf16Range> out;
     editor_.update(app, [&](MarkdownEditor& e, ui::Context<MarkdownEditor>&) {
         if (const auto& m = e.marked_range()) {
-            out = ui::Utf16Range{utf16_units_before(e.content(), m->start), utf16_units_before(e.content(), m->end)};
+            out = ui::Utf16Range{utf16_units_before(e.content(), m->start),
+                                 utf16_units_before(e.content(), m->end)};
         }
     });
     return out;
@@ -68,10 +70,9 @@ void EditorInputHandler::replace_text_in_range(std::optional<ui::Utf16Range> ran
     });
 }
 
-void EditorInputHandler::replace_and_mark_text_in_range(std::optional<ui::Utf16Range> range,
-                                                        std::string_view text,
-                                                        std::optional<ui::Utf16Range> selected_in_text,
-                                                        ui::Window& window, ui::App& app) {
+void EditorInputHandler::replace_and_mark_text_in_range(
+    std::optional<ui::Utf16Range> range, std::string_view text,
+    std::optional<ui::Utf16Range> selected_in_text, ui::Window& window, ui::App& app) {
     editor_.update(app, [&](MarkdownEditor& e, ui::Context<MarkdownEditor>& cx) {
         ViewEditorContext vc(cx, &window, focus_);
         std::optional<ByteRange> bytes;
@@ -96,7 +97,8 @@ std::optional<ui::Bounds> EditorInputHandler::bounds_for_range(ui::Utf16Range ra
     return out;
 }
 
-std::optional<std::size_t> EditorInputHandler::character_index_for_point(ui::Point point, ui::Window&,
+std::optional<std::size_t> EditorInputHandler::character_index_for_point(ui::Point point,
+                                                                         ui::Window&,
                                                                          ui::App& app) {
     std::optional<std::size_t> out;
     editor_.update(app, [&](MarkdownEditor& e, ui::Context<MarkdownEditor>&) {

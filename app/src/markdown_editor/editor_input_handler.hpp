@@ -10,12 +10,14 @@ namespace ombrix::app {
 // method compositions and the candidate window's position pass through it.
 class EditorInputHandler final : public ui::InputHandler {
 public:
-    EditorInputHandler(ui::WeakEntity<MarkdownEditor> editor, ui::Bounds element, ui::FocusHandle focus)
+    EditorInputHandler(ui::WeakEntity<MarkdownEditor> editor, ui::Bounds element,
+                       ui::FocusHandle focus)
         : editor_(std::move(editor)), element_(element), focus_(focus) {}
 
     std::optional<std::string> text_for_range(ui::Utf16Range range, ui::Utf16Range& adjusted,
                                               ui::Window& window, ui::App& app) override;
-    std::optional<ui::Utf16Selection> selected_text_range(ui::Window& window, ui::App& app) override;
+    std::optional<ui::Utf16Selection> selected_text_range(ui::Window& window,
+                                                          ui::App& app) override;
     std::optional<ui::Utf16Range> marked_text_range(ui::Window& window, ui::App& app) override;
     void unmark_text(ui::Window& window, ui::App& app) override;
     void replace_text_in_range(std::optional<ui::Utf16Range> range, std::string_view text,

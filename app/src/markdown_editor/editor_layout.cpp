@@ -94,7 +94,8 @@ void EditorLayout::sync(std::string_view text, size_t prefix, size_t suffix) {
         new_starts.push_back(region_start);
     }
     if (!new_starts.empty()) {
-        for_each_line_feed(text, region_start, stop, [&](size_t pos) { new_starts.push_back(pos + 1); });
+        for_each_line_feed(text, region_start, stop,
+                           [&](size_t pos) { new_starts.push_back(pos + 1); });
     }
     const size_t old_count = b_end - a;
     const size_t new_count = new_starts.size();
@@ -118,8 +119,8 @@ void EditorLayout::sync(std::string_view text, size_t prefix, size_t suffix) {
         for (size_t k = 0; k < new_count; ++k) fresh.push_back(make(k));
         vec.erase(vec.begin() + static_cast<std::ptrdiff_t>(a),
                   vec.begin() + static_cast<std::ptrdiff_t>(b_end));
-        vec.insert(vec.begin() + static_cast<std::ptrdiff_t>(a), std::make_move_iterator(fresh.begin()),
-                   std::make_move_iterator(fresh.end()));
+        vec.insert(vec.begin() + static_cast<std::ptrdiff_t>(a),
+                   std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
     };
     splice(starts_, [&](size_t k) { return new_starts[k]; });
     for (size_t k = a + new_count; k < starts_.size(); ++k) {
@@ -134,7 +135,8 @@ void EditorLayout::sync(std::string_view text, size_t prefix, size_t suffix) {
     for (size_t k = 0; k < new_count; ++k) total_rows_ += rows_[a + k];
 
     // Fence lines: drop the replaced ones, shift the later ones, add the new.
-    const auto line_delta = static_cast<std::ptrdiff_t>(new_count) - static_cast<std::ptrdiff_t>(old_count);
+    const auto line_delta =
+        static_cast<std::ptrdiff_t>(new_count) - static_cast<std::ptrdiff_t>(old_count);
     auto first_gone = std::lower_bound(fences_.begin(), fences_.end(), a);
     auto last_gone = std::lower_bound(first_gone, fences_.end(), b_end);
     for (auto it = last_gone; it != fences_.end(); ++it) {
@@ -180,8 +182,8 @@ void EditorLayout::drop_shapes() {
 void EditorLayout::reestimate_all(std::string_view text) {
     total_rows_ = 0;
     for (size_t i = 0; i < starts_.size(); ++i) {
-        rows_[i] = static_cast<uint32_t>(
-            estimate_rows(text.substr(starts_[i], line_end(i) - starts_[i])));
+        rows_[i] =
+            static_cast<uint32_t>(estimate_rows(text.substr(starts_[i], line_end(i) - starts_[i])));
         total_rows_ += rows_[i];
     }
     valid_rows_ = 0;
@@ -210,7 +212,8 @@ std::optional<size_t> EditorLayout::line_at_row(size_t row) {
         return static_cast<size_t>(it - first_rows_.begin()) - 1;
     }
     // Extend the sums only as far as the row needs.
-    while (valid_rows_ + 1 < starts_.size() && first_rows_[valid_rows_] + rows_[valid_rows_] <= row) {
+    while (valid_rows_ + 1 < starts_.size() &&
+           first_rows_[valid_rows_] + rows_[valid_rows_] <= row) {
         first_row(valid_rows_ + 1);
     }
     return valid_rows_;
@@ -242,8 +245,8 @@ FenceContext EditorLayout::fence_context(std::string_view text, size_t line) con
     if (it != fences_.end() && *it == line) return {FenceContext::Kind::FenceLine, {}};
     if (before % 2 == 0) return {};
     const size_t opener = fences_[before - 1];
-    std::string_view u = core::trim_start(
-        text.substr(starts_[opener], line_end(opener) - starts_[opener]));
+    std::string_view u =
+        core::trim_start(text.substr(starts_[opener], line_end(opener) - starts_[opener]));
     return {FenceContext::Kind::Code, std::string(core::trim(u.substr(3)))};
 }
 
@@ -254,15 +257,15 @@ const markdown::LineSpans& EditorLayout::spans(std::string_view text, size_t lin
     std::string_view t = text.substr(starts_[line], line_end(line) - starts_[line]);
     markdown::LineSpans spans;
     switch (context.kind) {
-    case FenceContext::Kind::FenceLine:
-        markdown::push_span(spans, 0, t.size(), markdown::TokenKind::Meta);
-        break;
-    case FenceContext::Kind::Code:
-        spans = markdown::highlight_code_line(t, context.language);
-        break;
-    case FenceContext::Kind::Markdown:
-        spans = markdown::highlight_markdown_line(t);
-        break;
+        case FenceContext::Kind::FenceLine:
+            markdown::push_span(spans, 0, t.size(), markdown::TokenKind::Meta);
+            break;
+        case FenceContext::Kind::Code:
+            spans = markdown::highlight_code_line(t, context.language);
+            break;
+        case FenceContext::Kind::Markdown:
+            spans = markdown::highlight_markdown_line(t);
+            break;
     }
     if (e.shaped && spans != e.spans) {
         e.shaped = false;
@@ -283,7 +286,8 @@ LineLayoutInfo EditorLayout::line_layout(std::string_view text, size_t line) {
 
     std::optional<ByteRange> marked;
     if (marked_ && marked_->start < e_off && marked_->end > s) {
-        ByteRange local{marked_->start > s ? marked_->start - s : 0, std::min(t.size(), marked_->end - s)};
+        ByteRange local{marked_->start > s ? marked_->start - s : 0,
+                        std::min(t.size(), marked_->end - s)};
         if (!local.empty()) marked = local;
     }
     const markdown::LineSpans& line_spans = spans(text, line);

@@ -80,7 +80,8 @@ public:
     // Sets the shaper and metrics for the lines to come. Shapes made with
     // other ones are dropped; a new wrap width or font size re-estimates
     // every line. Returns whether anything was dropped.
-    bool configure(std::string_view text, std::shared_ptr<LineShaper> shaper, LayoutMetrics metrics);
+    bool configure(std::string_view text, std::shared_ptr<LineShaper> shaper,
+                   LayoutMetrics metrics);
     // Forgets every shape (the font changed).
     void drop_shapes();
     bool has_shaper() const { return shaper_ != nullptr; }
@@ -127,7 +128,7 @@ private:
     std::vector<size_t> starts_;
     std::vector<uint32_t> rows_;
     std::vector<std::unique_ptr<CachedLineShape>> cache_;
-    std::vector<size_t> fences_;      // fence lines, ascending
+    std::vector<size_t> fences_;         // fence lines, ascending
     std::vector<size_t> first_rows_{0};  // first rows of lines 0 ..= `valid_rows_`
     size_t valid_rows_ = 0;
     size_t total_rows_ = 0;

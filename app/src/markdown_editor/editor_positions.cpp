@@ -33,10 +33,13 @@ size_t place_in_row(std::string_view text, const LineLayoutInfo& info, size_t k,
     if (k + 1 < info.rows.size() && index >= row_len) {
         return std::max(info.start + row.start, previous_boundary(text, info.start + row.end));
     }
-    return snap_offset(text, std::min(text.size(), info.start + row.start + std::min(index, row_len)));
+    return snap_offset(text,
+                       std::min(text.size(), info.start + row.start + std::min(index, row_len)));
 }
 
-bool is_word_char(char32_t c) { return c == '_' || core::is_alphanumeric(c); }
+bool is_word_char(char32_t c) {
+    return c == '_' || core::is_alphanumeric(c);
+}
 
 }  // namespace
 
@@ -69,15 +72,16 @@ std::optional<float> MarkdownEditor::row_x_for_offset(size_t offset) {
     return x_in_row(info.rows[k], column - std::min(column, info.rows[k].start));
 }
 
-size_t MarkdownEditor::vertical_target_offset(size_t offset, int delta, std::optional<float> goal_x) {
+size_t MarkdownEditor::vertical_target_offset(size_t offset, int delta,
+                                              std::optional<float> goal_x) {
     EditorLayout& lay = layout();
     offset = snap_offset(content_, offset);
     if (!lay.has_shaper()) return offset;
     LineLayoutInfo info = lay.line_layout(content_, lay.line_at_offset(offset));
     const size_t column = std::min(offset - info.start, info.end - info.start);
     const size_t k = row_for_column(info, column);
-    const float x = goal_x ? *goal_x
-                           : x_in_row(info.rows[k], column - std::min(column, info.rows[k].start));
+    const float x =
+        goal_x ? *goal_x : x_in_row(info.rows[k], column - std::min(column, info.rows[k].start));
     const size_t global = info.first_row + k;
     const size_t total = lay.total_rows();
     size_t target = 0;

@@ -22,24 +22,39 @@ std::optional<char32_t> char_at(std::string_view text, size_t offset) {
 // Closing partner of a character that wraps a selection.
 std::optional<char> wrap_closing(char32_t c) {
     switch (c) {
-        case U'"': case U'$': case U'\'': case U'*': case U'`': case U'~':
+        case U'"':
+        case U'$':
+        case U'\'':
+        case U'*':
+        case U'`':
+        case U'~':
             return static_cast<char>(c);
-        case U'(': return ')';
-        case U'[': return ']';
-        case U'{': return '}';
-        default: return std::nullopt;
+        case U'(':
+            return ')';
+        case U'[':
+            return ']';
+        case U'{':
+            return '}';
+        default:
+            return std::nullopt;
     }
 }
 
 // Closing partner of a character that opens an empty pair at the cursor.
 std::optional<char> pair_closing(char32_t c) {
     switch (c) {
-        case U'"': return '"';
-        case U'`': return '`';
-        case U'(': return ')';
-        case U'[': return ']';
-        case U'{': return '}';
-        default: return std::nullopt;
+        case U'"':
+            return '"';
+        case U'`':
+            return '`';
+        case U'(':
+            return ')';
+        case U'[':
+            return ']';
+        case U'{':
+            return '}';
+        default:
+            return std::nullopt;
     }
 }
 
@@ -50,15 +65,15 @@ bool allows_pair_before(char32_t next) {
 
 }  // namespace
 
-TextEdit toggle_inline_wrap_edit(std::string_view text, size_t a, size_t b,
-                                 std::string_view prefix, std::string_view suffix,
-                                 std::string_view placeholder) {
+TextEdit toggle_inline_wrap_edit(std::string_view text, size_t a, size_t b, std::string_view prefix,
+                                 std::string_view suffix, std::string_view placeholder) {
     size_t s = std::min({a, b, text.size()});
     size_t e = std::min(std::max(a, b), text.size());
     std::string_view selected = text.substr(s, e - s);
     if (s < e && selected.size() >= prefix.size() + suffix.size() && selected.starts_with(prefix) &&
         selected.ends_with(suffix)) {
-        std::string inner(selected.substr(prefix.size(), selected.size() - prefix.size() - suffix.size()));
+        std::string inner(
+            selected.substr(prefix.size(), selected.size() - prefix.size() - suffix.size()));
         size_t end = s + inner.size();
         return TextEdit{std::move(inner), s, e, s, end};
     }

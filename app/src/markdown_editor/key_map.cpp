@@ -25,8 +25,8 @@ void register_editor_actions(ui::App& app) {
                  me::SelectDown, me::SelectLeft, me::SelectRight, me::SelectAll, me::Backspace,
                  me::Delete, me::Enter, me::Tab, me::Outdent, me::Cut, me::Copy, me::Paste,
                  me::Undo, me::Redo, me::Save, me::DeleteLine, me::MoveLineUp, me::MoveLineDown,
-                 me::DuplicateLineUp, me::DuplicateLineDown, me::ToggleComment,
-                 me::TogglePreview, me::FollowWikiLink, me::ToggleCheckbox>(app);
+                 me::DuplicateLineUp, me::DuplicateLineDown, me::ToggleComment, me::TogglePreview,
+                 me::FollowWikiLink, me::ToggleCheckbox>(app);
 }
 
 core::VoidResult bind_editor_keys(ui::App& app) {

@@ -53,6 +53,8 @@ constexpr std::array<EditorKeyBinding, 41> kKeyMap{{
 
 }  // namespace
 
-std::span<const EditorKeyBinding> editor_key_map() { return kKeyMap; }
+std::span<const EditorKeyBinding> editor_key_map() {
+    return kKeyMap;
+}
 
 }  // namespace ombrix::app

@@ -19,8 +19,9 @@ bool is_bold_kind(uint8_t kind) {
 ui::TextRun run_for(uint8_t kind, size_t len, const KitShaperKey& key) {
     ui::TextRun run;
     run.len = len;
-    run.font = ui::Font{key.family, ui::FontWeight{is_bold_kind(kind) ? ui::FontWeight::BOLD : key.weight},
-                        key.italic};
+    run.font =
+        ui::Font{key.family, ui::FontWeight{is_bold_kind(kind) ? ui::FontWeight::BOLD : key.weight},
+                 key.italic};
     run.color = ui::rgb(token_rgb_for(kind, key.light));
     if (kind == static_cast<uint8_t>(markdown::TokenKind::WikiLink)) {
         run.underline = ui::UnderlineStyle{run.color, 1.0f, false};
@@ -49,7 +50,8 @@ void push_span_runs(std::vector<ui::TextRun>& runs, size_t start, size_t end, ui
 
 std::vector<ui::TextRun> editor_line_runs(std::string_view line,
                                           std::span<const markdown::HighlightSpan> spans,
-                                          std::optional<ByteRange> marked, const KitShaperKey& key) {
+                                          std::optional<ByteRange> marked,
+                                          const KitShaperKey& key) {
     std::vector<ui::TextRun> runs;
     size_t at = 0;
     for (const markdown::HighlightSpan& span : spans) {
@@ -64,7 +66,8 @@ std::vector<ui::TextRun> editor_line_runs(std::string_view line,
     return runs;
 }
 
-ShapedRowPtr KitLineShaper::shape(std::string_view line, std::span<const markdown::HighlightSpan> spans,
+ShapedRowPtr KitLineShaper::shape(std::string_view line,
+                                  std::span<const markdown::HighlightSpan> spans,
                                   std::optional<ByteRange> marked, size_t start, size_t end) {
     end = std::min(end, line.size());
     start = std::min(start, end);

@@ -152,18 +152,25 @@ EditorLayout& MarkdownEditor::layout() {
     return layout_;
 }
 
-void MarkdownEditor::push_undo_snapshot() { history_.push_step(current_selection()); }
+void MarkdownEditor::push_undo_snapshot() {
+    history_.push_step(current_selection());
+}
 
-void MarkdownEditor::undo(EditorContext& cx) { step_history(HistoryDirection::Undo, cx); }
+void MarkdownEditor::undo(EditorContext& cx) {
+    step_history(HistoryDirection::Undo, cx);
+}
 
-void MarkdownEditor::redo(EditorContext& cx) { step_history(HistoryDirection::Redo, cx); }
+void MarkdownEditor::redo(EditorContext& cx) {
+    step_history(HistoryDirection::Redo, cx);
+}
 
 void MarkdownEditor::step_history(HistoryDirection direction, EditorContext& cx) {
     const bool back = direction == HistoryDirection::Undo;
     history_.settle_composition();
     const TextPatch* patch = back ? history_.next_undo_patch() : history_.next_redo_patch();
     if (patch) {
-        note_change(patch->start, content_.size() - std::min(content_.size(), patch->start + patch->length));
+        note_change(patch->start,
+                    content_.size() - std::min(content_.size(), patch->start + patch->length));
     }
     auto restored = back ? history_.undo(content_, current_selection())
                          : history_.redo(content_, current_selection());

@@ -56,8 +56,8 @@ public:
     bool single_line = false;
     bool completion_active = false;
     bool light_theme = false;
-    bool layout_dirty = true;       // text changed since the last highlighting
-    bool line_shapes_stale = false; // font size changed: shaped lines must go
+    bool layout_dirty = true;        // text changed since the last highlighting
+    bool line_shapes_stale = false;  // font size changed: shaped lines must go
     // Where Cut, Copy and Paste go; the system clipboard when not set.
     std::shared_ptr<Clipboard> clipboard;
 
@@ -125,8 +125,7 @@ public:
     std::optional<CompletionPrefix> active_tag_prefix() const;
     void complete_wikilink(std::string_view name, EditorContext& cx, bool focus = false);
     void complete_tag(std::string_view tag, EditorContext& cx, bool focus = false);
-    void complete_slash_command(std::string_view insertion, EditorContext& cx,
-                                bool focus = false);
+    void complete_slash_command(std::string_view insertion, EditorContext& cx, bool focus = false);
 
     // ---- layout and positions (window coordinates) ----
     // The line index and line layout, brought up to date with the text.
@@ -138,7 +137,8 @@ public:
     size_t index_for_mouse_position(float x, float y);
     // The offset one visual row up (delta < 0) or `delta` rows down, at the
     // horizontal position `goal_x` (the offset's own when none).
-    size_t vertical_target_offset(size_t offset, int delta, std::optional<float> goal_x = std::nullopt);
+    size_t vertical_target_offset(size_t offset, int delta,
+                                  std::optional<float> goal_x = std::nullopt);
     // Distance from the top of the element to the visual row of `offset`.
     float y_offset_for_byte_offset(size_t offset);
     // x of `offset` within its visual row; none before the first paint.

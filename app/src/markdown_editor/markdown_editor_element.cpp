@@ -27,8 +27,12 @@ constexpr float kLabelSize = 12;
 constexpr size_t kRowMargin = 6;
 constexpr size_t kKeepShapedLines = 400;  // beyond the screen, when trimming
 
-ui::Rgba opaque(uint32_t rgb) { return ui::rgb(rgb); }
-ui::Rgba tint(uint32_t rgba) { return ui::rgba(rgba); }
+ui::Rgba opaque(uint32_t rgb) {
+    return ui::rgb(rgb);
+}
+ui::Rgba tint(uint32_t rgba) {
+    return ui::rgba(rgba);
+}
 
 ThemePalette editor_palette(bool light) {
     return ThemePalette::for_theme(light ? "catppuccin-latte" : "catppuccin-mocha", light);
@@ -128,9 +132,9 @@ void MarkdownEditorElement::prepaint(ui::Bounds bounds, ui::Window& window) {
             const bool cursor_here = s <= cursor && cursor <= end;
 
             if (cursor_here) {
-                state_.backgrounds.push_back(
-                    {{{bounds.origin.x, row_top(info.first_row)}, {bounds.size.width, lh * static_cast<float>(nrows)}},
-                     tint(pal.surface_tint)});
+                state_.backgrounds.push_back({{{bounds.origin.x, row_top(info.first_row)},
+                                               {bounds.size.width, lh * static_cast<float>(nrows)}},
+                                              tint(pal.surface_tint)});
             }
 
             std::optional<ui::ShapedLine> label;
@@ -146,7 +150,8 @@ void MarkdownEditorElement::prepaint(ui::Bounds bounds, ui::Window& window) {
                                            [&](const ByteRange& r) { return r.end < s; });
             for (; it != matches.end() && it->start <= end; ++it) {
                 if (it->start >= it->end) continue;
-                const ui::Rgba color = e.active_match && *e.active_match == *it ? tint(0xfab38788) : tint(0xf9e2af3d);
+                const ui::Rgba color =
+                    e.active_match && *e.active_match == *it ? tint(0xfab38788) : tint(0xf9e2af3d);
                 for (const VisualLineInfo& row : info.rows) {
                     const size_t rb = s + row.start;
                     const size_t re = s + row.end;
@@ -154,7 +159,8 @@ void MarkdownEditorElement::prepaint(ui::Bounds bounds, ui::Window& window) {
                     const float xa = x_at(row, clamp_to_row(it->start, rb, row.end - row.start));
                     const float xb = x_at(row, clamp_to_row(it->end, rb, row.end - row.start));
                     if (xa < xb) {
-                        state_.backgrounds.push_back({{{x0 + xa, row_top(row.row_index)}, {xb - xa, lh}}, color});
+                        state_.backgrounds.push_back(
+                            {{{x0 + xa, row_top(row.row_index)}, {xb - xa, lh}}, color});
                     }
                 }
             }
@@ -171,7 +177,8 @@ void MarkdownEditorElement::prepaint(ui::Bounds bounds, ui::Window& window) {
                     if (sel_end > end && k + 1 == nrows) xb += 8;
                     if (xa < xb) {
                         state_.backgrounds.push_back(
-                            {{{x0 + xa, row_top(row.row_index)}, {xb - xa, lh}}, tint(pal.accent_tint)});
+                            {{{x0 + xa, row_top(row.row_index)}, {xb - xa, lh}},
+                             tint(pal.accent_tint)});
                     }
                 }
             }
@@ -193,7 +200,8 @@ void MarkdownEditorElement::prepaint(ui::Bounds bounds, ui::Window& window) {
             }
             state_.lines.push_back({std::move(info), std::move(label)});
         }
-        const size_t keep_from = first_painted > kKeepShapedLines ? first_painted - kKeepShapedLines : 0;
+        const size_t keep_from =
+            first_painted > kKeepShapedLines ? first_painted - kKeepShapedLines : 0;
         lay.trim_shapes(keep_from, line + kKeepShapedLines);
         state_.visual_rows = e.single_line ? 1 : std::max<size_t>(1, lay.total_rows());
     });
@@ -204,7 +212,8 @@ void MarkdownEditorElement::paint(ui::Bounds bounds, ui::Window& window) {
     const MarkdownEditor& e = editor_.read(app);
     ui::FocusHandle focus;
     editor_.update(app, [&](MarkdownEditor& ed, EditorCx&) { focus = ed.focus_handle(app); });
-    window.handle_input(focus, std::make_shared<EditorInputHandler>(editor_.downgrade(), bounds, focus));
+    window.handle_input(focus,
+                        std::make_shared<EditorInputHandler>(editor_.downgrade(), bounds, focus));
 
     const ThemePalette pal = editor_palette(e.light_theme);
     const float lh = std::max(e.line_height, 1.0f);
@@ -213,15 +222,21 @@ void MarkdownEditorElement::paint(ui::Bounds bounds, ui::Window& window) {
     const ui::Bounds mask = window.content_mask();
 
     if (e.gutter_width > 0) {
-        window.paint_quad({{bounds.origin, {e.gutter_width, bounds.size.height}}, {}, opaque(pal.mantle), {}, {}});
+        window.paint_quad({{bounds.origin, {e.gutter_width, bounds.size.height}},
+                           {},
+                           opaque(pal.mantle),
+                           {},
+                           {}});
     }
-    for (const EditorQuad& q : state_.backgrounds) window.paint_quad({q.bounds, {}, q.color, {}, {}});
+    for (const EditorQuad& q : state_.backgrounds)
+        window.paint_quad({q.bounds, {}, q.color, {}, {}});
 
     auto visible = [&](float top) { return top + lh >= mask.top() && top <= mask.bottom(); };
     for (const PaintedLine& line : state_.lines) {
         const float label_top = y0 + lh * static_cast<float>(line.layout.first_row);
         if (e.gutter_width > 0 && line.label && visible(label_top)) {
-            const float x = std::max(bounds.origin.x + e.gutter_width - 12 - line.label->width(), bounds.origin.x + 4);
+            const float x = std::max(bounds.origin.x + e.gutter_width - 12 - line.label->width(),
+                                     bounds.origin.x + 4);
             window.paint_text(*line.label, {x, label_top + 2}, lh - 4);
         }
         for (const VisualLineInfo& row : line.layout.rows) {
@@ -238,7 +253,8 @@ void MarkdownEditorElement::paint(ui::Bounds bounds, ui::Window& window) {
 
     bool selecting = false;
     editor_.update(app, [&](MarkdownEditor& ed, EditorCx&) {
-        ed.last_bounds = EditorBounds{bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height};
+        ed.last_bounds =
+            EditorBounds{bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height};
         ed.visual_row_count = state_.visual_rows;
         ed.layout_dirty = false;
         selecting = ed.is_selecting;
@@ -246,13 +262,14 @@ void MarkdownEditorElement::paint(ui::Bounds bounds, ui::Window& window) {
     if (selecting) {
         // A drag keeps selecting outside the element too.
         auto weak = editor_.downgrade();
-        window.on_window_mouse_move([weak, focus](const ui::MouseMoveEvent& ev, ui::Window& w, ui::App& a) {
-            if (!ev.dragging()) return;
-            weak.update(a, [&](MarkdownEditor& ed, EditorCx& cx) {
-                ViewEditorContext vc(cx, &w, focus);
-                ed.on_mouse_move(ev.position.x, ev.position.y, vc);
+        window.on_window_mouse_move(
+            [weak, focus](const ui::MouseMoveEvent& ev, ui::Window& w, ui::App& a) {
+                if (!ev.dragging()) return;
+                weak.update(a, [&](MarkdownEditor& ed, EditorCx& cx) {
+                    ViewEditorContext vc(cx, &w, focus);
+                    ed.on_mouse_move(ev.position.x, ev.position.y, vc);
+                });
             });
-        });
     }
     if (state_.estimated_rows != state_.visual_rows) window.refresh();
 }

@@ -40,7 +40,8 @@ struct EditorPrepaintState {
 // frames lives in the editor.
 class MarkdownEditorElement final : public ui::Element {
 public:
-    explicit MarkdownEditorElement(ui::Entity<MarkdownEditor> editor) : editor_(std::move(editor)) {}
+    explicit MarkdownEditorElement(ui::Entity<MarkdownEditor> editor)
+        : editor_(std::move(editor)) {}
 
     ui::LayoutId request_layout(ui::Window& window) override;
     void prepaint(ui::Bounds bounds, ui::Window& window) override;
@@ -49,7 +50,7 @@ public:
 
 private:
     ui::Entity<MarkdownEditor> editor_;
-    ui::Font font_;          // the inherited text style, read during layout
+    ui::Font font_;  // the inherited text style, read during layout
     float font_size_ = 14;
     size_t estimated_rows_ = 1;
     EditorPrepaintState state_;

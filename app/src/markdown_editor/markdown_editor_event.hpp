@@ -51,15 +51,15 @@ struct MarkdownEditorEvent {
         friend bool operator==(const ContextMenu&, const ContextMenu&) = default;
     };
 
-    using Value = std::variant<Changed, CursorMoved, SaveRequested, TogglePreview, Submitted,
-                               CompletionPrev, CompletionNext, CompletionAccept, FollowWikiLink,
-                               ImagePasted, ContextMenu>;
+    using Value =
+        std::variant<Changed, CursorMoved, SaveRequested, TogglePreview, Submitted, CompletionPrev,
+                     CompletionNext, CompletionAccept, FollowWikiLink, ImagePasted, ContextMenu>;
 
     Value value;
 
     template <typename T>
-        requires std::is_constructible_v<Value, T&&>
-    MarkdownEditorEvent(T&& alternative) : value(std::forward<T>(alternative)) {}
+    requires std::is_constructible_v<Value, T&&> MarkdownEditorEvent(T&& alternative)
+        : value(std::forward<T>(alternative)) {}
 
     template <typename T>
     bool is() const {

@@ -50,8 +50,8 @@ ui::AnyElement MarkdownEditor::render(ui::Window& window, EditorCx& cx) {
     auto weak = cx.weak_entity();
     const ui::FocusHandle focus = focus_handle(cx.app());
     // Menlo where it exists, else the monospace face every test machine has.
-    std::string family =
-        window.text_system().has_family("Menlo") ? std::string("Menlo") : std::string("DejaVu Sans Mono");
+    std::string family = window.text_system().has_family("Menlo") ? std::string("Menlo")
+                                                                  : std::string("DejaVu Sans Mono");
 
     auto h = [&](auto f) { return editor_handler(weak, f); };
     return ui::div()
@@ -74,16 +74,20 @@ ui::AnyElement MarkdownEditor::render(ui::Window& window, EditorCx& cx) {
         .on_action<me::SelectUp>(h([](MarkdownEditor& e, EditorContext& c) { e.select_up(c); }))
         .on_action<me::SelectDown>(h([](MarkdownEditor& e, EditorContext& c) { e.select_down(c); }))
         .on_action<me::SelectLeft>(h([](MarkdownEditor& e, EditorContext& c) { e.select_left(c); }))
-        .on_action<me::SelectRight>(h([](MarkdownEditor& e, EditorContext& c) { e.select_right(c); }))
+        .on_action<me::SelectRight>(
+            h([](MarkdownEditor& e, EditorContext& c) { e.select_right(c); }))
         .on_action<me::SelectAll>(h([](MarkdownEditor& e, EditorContext& c) { e.select_all(c); }))
         .on_action<me::Backspace>(h([](MarkdownEditor& e, EditorContext& c) { e.backspace(c); }))
         .on_action<me::Delete>(h([](MarkdownEditor& e, EditorContext& c) { e.delete_forward(c); }))
         .on_action<me::Enter>(h([](MarkdownEditor& e, EditorContext& c) { e.enter(c); }))
         .on_action<me::Tab>(h([](MarkdownEditor& e, EditorContext& c) { e.tab(c); }))
         .on_action<me::Outdent>(h([](MarkdownEditor& e, EditorContext& c) { e.outdent(c); }))
-        .on_action<me::DeleteLine>(h([](MarkdownEditor& e, EditorContext& c) { e.delete_lines(c); }))
-        .on_action<me::MoveLineUp>(h([](MarkdownEditor& e, EditorContext& c) { e.move_lines(true, c); }))
-        .on_action<me::MoveLineDown>(h([](MarkdownEditor& e, EditorContext& c) { e.move_lines(false, c); }))
+        .on_action<me::DeleteLine>(
+            h([](MarkdownEditor& e, EditorContext& c) { e.delete_lines(c); }))
+        .on_action<me::MoveLineUp>(
+            h([](MarkdownEditor& e, EditorContext& c) { e.move_lines(true, c); }))
+        .on_action<me::MoveLineDown>(
+            h([](MarkdownEditor& e, EditorContext& c) { e.move_lines(false, c); }))
         .on_action<me::DuplicateLineUp>(
             h([](MarkdownEditor& e, EditorContext& c) { e.duplicate_lines(true, c); }))
         .on_action<me::DuplicateLineDown>(
@@ -108,25 +112,25 @@ ui::AnyElement MarkdownEditor::render(ui::Window& window, EditorCx& cx) {
         .on_action<me::Save>(h([](MarkdownEditor& e, EditorContext& c) { e.request_save(c); }))
         .on_action<me::TogglePreview>(
             h([](MarkdownEditor& e, EditorContext& c) { e.request_toggle_preview(c); }))
-        .on_mouse_down(ui::MouseButton::Left,
-                       cx.listener([](MarkdownEditor& e, const ui::MouseDownEvent& ev, ui::Window& w, EditorCx& c) {
-                           ViewEditorContext vc(c, &w, e.focus_handle(c.app()));
-                           e.on_mouse_down(ev.position.x, ev.position.y, ev.click_count,
-                                           ev.modifiers.shift, vc);
-                       }))
+        .on_mouse_down(ui::MouseButton::Left, cx.listener([](MarkdownEditor& e,
+                                                             const ui::MouseDownEvent& ev,
+                                                             ui::Window& w, EditorCx& c) {
+            ViewEditorContext vc(c, &w, e.focus_handle(c.app()));
+            e.on_mouse_down(ev.position.x, ev.position.y, ev.click_count, ev.modifiers.shift, vc);
+        }))
         .on_mouse_down(ui::MouseButton::Right,
-                       cx.listener([](MarkdownEditor& e, const ui::MouseDownEvent& ev, ui::Window& w, EditorCx& c) {
+                       cx.listener([](MarkdownEditor& e, const ui::MouseDownEvent& ev,
+                                      ui::Window& w, EditorCx& c) {
                            ViewEditorContext vc(c, &w, e.focus_handle(c.app()));
-                           if (e.on_right_mouse_down(ev.position.x, ev.position.y, vc)) c.stop_propagation();
+                           if (e.on_right_mouse_down(ev.position.x, ev.position.y, vc))
+                               c.stop_propagation();
                        }))
         .on_mouse_up(ui::MouseButton::Left,
-                     cx.listener([](MarkdownEditor& e, const ui::MouseUpEvent&, ui::Window&, EditorCx&) {
-                         e.is_selecting = false;
-                     }))
+                     cx.listener([](MarkdownEditor& e, const ui::MouseUpEvent&, ui::Window&,
+                                    EditorCx&) { e.is_selecting = false; }))
         .on_mouse_up_out(ui::MouseButton::Left,
-                         cx.listener([](MarkdownEditor& e, const ui::MouseUpEvent&, ui::Window&, EditorCx&) {
-                             e.is_selecting = false;
-                         }))
+                         cx.listener([](MarkdownEditor& e, const ui::MouseUpEvent&, ui::Window&,
+                                        EditorCx&) { e.is_selecting = false; }))
         .child(MarkdownEditorElement(cx.entity()));
 }
 

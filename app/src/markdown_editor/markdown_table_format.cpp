@@ -41,7 +41,8 @@ std::string format_row(const std::vector<std::string>& cells, const std::vector<
 }
 
 std::string separator_entry(Alignment align, size_t width) {
-    if (align.left && align.right) return fmt::format(":{}:", std::string(std::max<size_t>(width, 3) - 2, '-'));
+    if (align.left && align.right)
+        return fmt::format(":{}:", std::string(std::max<size_t>(width, 3) - 2, '-'));
     if (align.left) return fmt::format(":{}", std::string(width - 1, '-'));
     if (align.right) return fmt::format("{}:", std::string(width - 1, '-'));
     return std::string(width, '-');
@@ -110,7 +111,8 @@ std::string format_markdown_tables(std::string_view text) {
 
         out.push_back(format_row(*header, widths));
         std::vector<std::string> entries;
-        for (size_t c = 0; c < columns; ++c) entries.push_back(separator_entry(aligns[c], widths[c]));
+        for (size_t c = 0; c < columns; ++c)
+            entries.push_back(separator_entry(aligns[c], widths[c]));
         out.push_back(fmt::format("| {} |", fmt::join(entries, " | ")));
         for (const auto& row : body) out.push_back(format_row(row, widths));
         i = next;
@@ -172,7 +174,8 @@ std::optional<std::string> convert_tsv_or_csv_to_markdown_table(std::string_view
     std::vector<size_t> widths(columns, 1);
     for (auto& row : rows) {
         row.resize(columns);
-        for (size_t c = 0; c < columns; ++c) widths[c] = std::max(widths[c], core::char_count(row[c]));
+        for (size_t c = 0; c < columns; ++c)
+            widths[c] = std::max(widths[c], core::char_count(row[c]));
     }
 
     std::string out = format_row(rows.front(), widths);

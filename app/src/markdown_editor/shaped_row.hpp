@@ -35,7 +35,8 @@ public:
     virtual ~LineShaper() = default;
     // Shapes the bytes [start, end) of `line`, styled by the spans of the
     // whole line.
-    virtual ShapedRowPtr shape(std::string_view line, std::span<const markdown::HighlightSpan> spans,
+    virtual ShapedRowPtr shape(std::string_view line,
+                               std::span<const markdown::HighlightSpan> spans,
                                std::optional<ByteRange> marked, size_t start, size_t end) = 0;
 };
 

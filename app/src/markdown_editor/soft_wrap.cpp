@@ -35,7 +35,9 @@ std::pair<char32_t, size_t> decode_before(std::string_view text, size_t end) {
     return {*cp, j};
 }
 
-bool is_blank(std::string_view text) { return core::trim(text).empty(); }
+bool is_blank(std::string_view text) {
+    return core::trim(text).empty();
+}
 
 bool is_ascii_white(char32_t c) {
     return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' ';
@@ -43,11 +45,20 @@ bool is_ascii_white(char32_t c) {
 
 bool is_break_after(char32_t c) {
     switch (c) {
-    case '\t': case ' ': case ')': case ',': case '-': case '.': case '/': case ':': case ';':
-    case ']': case '}':
-        return true;
-    default:
-        return is_cjk_or_fullwidth(c);
+        case '\t':
+        case ' ':
+        case ')':
+        case ',':
+        case '-':
+        case '.':
+        case '/':
+        case ':':
+        case ';':
+        case ']':
+        case '}':
+            return true;
+        default:
+            return is_cjk_or_fullwidth(c);
     }
 }
 

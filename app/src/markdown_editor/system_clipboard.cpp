@@ -47,7 +47,8 @@ void SystemClipboard::write(ClipboardItem item) {
     }
     for (const auto& entry : item.entries) {
         if (const auto* image = std::get_if<ClipboardImage>(&entry)) {
-            (void)system.write_image({image->bytes, std::string(image_format_extension(image->format))});
+            (void)system.write_image(
+                {image->bytes, std::string(image_format_extension(image->format))});
             return;
         }
         if (const auto* files = std::get_if<ClipboardFilePaths>(&entry)) {

@@ -38,7 +38,9 @@ size_t previous_boundary(std::string_view text, size_t offset) {
 
 namespace {
 
-size_t utf16_units(unsigned char lead) { return lead >= 0xF0 ? 2 : 1; }
+size_t utf16_units(unsigned char lead) {
+    return lead >= 0xF0 ? 2 : 1;
+}
 
 }  // namespace
 

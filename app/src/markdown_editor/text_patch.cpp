@@ -44,7 +44,8 @@ TextPatch TextPatch::diff(std::string_view from, std::string_view to) {
     size_t prefix = 0;
     while (prefix < limit && from[prefix] == to[prefix]) ++prefix;
     size_t suffix = 0;
-    while (suffix < limit - prefix && from[from.size() - 1 - suffix] == to[to.size() - 1 - suffix]) {
+    while (suffix < limit - prefix &&
+           from[from.size() - 1 - suffix] == to[to.size() - 1 - suffix]) {
         ++suffix;
     }
     return TextPatch{prefix, from.size() - prefix - suffix,

@@ -46,9 +46,8 @@ std::string collapse_blank_lines(std::string_view text);
 
 // Adds or removes `prefix` and `suffix` around the selection; an empty
 // selection is wrapped around `placeholder`, which is left selected.
-TextEdit toggle_inline_wrap_edit(std::string_view text, size_t a, size_t b,
-                                 std::string_view prefix, std::string_view suffix,
-                                 std::string_view placeholder);
+TextEdit toggle_inline_wrap_edit(std::string_view text, size_t a, size_t b, std::string_view prefix,
+                                 std::string_view suffix, std::string_view placeholder);
 
 // Auto-pairing for one typed character over [start, end): wrapping a
 // selection in a pair, stepping over a closing character, or inserting an
@@ -58,7 +57,6 @@ std::optional<TextEdit> compute_auto_pair_edit(std::string_view text, size_t sta
 
 // The range of an empty pair around the cursor, which Backspace deletes as
 // a whole.
-std::optional<std::pair<size_t, size_t>> pair_backspace_range(std::string_view text,
-                                                              size_t cursor);
+std::optional<std::pair<size_t, size_t>> pair_backspace_range(std::string_view text, size_t cursor);
 
 }  // namespace ombrix::app

@@ -49,8 +49,10 @@ void UndoHistory::note_edit(std::string_view before, size_t start, size_t end,
         pending_->patch = pending_->patch.rebased(before, start, end, inserted);
         return;
     }
-    if (!undo_.empty()) undo_.back().patch = undo_.back().patch.rebased(before, start, end, inserted);
-    if (!redo_.empty()) redo_.back().patch = redo_.back().patch.rebased(before, start, end, inserted);
+    if (!undo_.empty())
+        undo_.back().patch = undo_.back().patch.rebased(before, start, end, inserted);
+    if (!redo_.empty())
+        redo_.back().patch = redo_.back().patch.rebased(before, start, end, inserted);
 }
 
 void UndoHistory::push_snapshot_of(std::string_view current, std::string_view snapshot_text,

@@ -34,8 +34,12 @@ public:
     size_t undo_count() const { return undo_.size(); }
     // The patch the next undo (or redo) applies to the current text; null
     // when that list is empty. Settle an open composition first.
-    const TextPatch* next_undo_patch() const { return undo_.empty() ? nullptr : &undo_.back().patch; }
-    const TextPatch* next_redo_patch() const { return redo_.empty() ? nullptr : &redo_.back().patch; }
+    const TextPatch* next_undo_patch() const {
+        return undo_.empty() ? nullptr : &undo_.back().patch;
+    }
+    const TextPatch* next_redo_patch() const {
+        return redo_.empty() ? nullptr : &redo_.back().patch;
+    }
     size_t redo_count() const { return redo_.size(); }
 
     // Records the current text with `selection` as a new undo step (or the

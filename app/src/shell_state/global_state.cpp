@@ -24,13 +24,15 @@ constexpr const char* kRecord = "struct OmbrixGlobalState";
 
 core::Result<Json> path_json(const fs::path& path) {
     if (!core::is_valid_utf8(path.native())) {
-        return core::fail(fmt::format("path contains invalid UTF-8 characters: {}", core::quoted_path(path)));
+        return core::fail(
+            fmt::format("path contains invalid UTF-8 characters: {}", core::quoted_path(path)));
     }
     return Json(path.native());
 }
 
 core::Error field_error(std::string_view field, std::string_view expected) {
-    return core::Error(fmt::format("invalid type for `{}`: expected {} in {}", field, expected, kRecord));
+    return core::Error(
+        fmt::format("invalid type for `{}`: expected {} in {}", field, expected, kRecord));
 }
 
 // Components as displayed, for titles: empty pieces and "." after the
@@ -54,7 +56,9 @@ std::vector<std::string> display_components(const fs::path& path) {
     return out;
 }
 
-bool is_normal(const std::string& part) { return part != "/" && part != "." && part != ".."; }
+bool is_normal(const std::string& part) {
+    return part != "/" && part != "." && part != "..";
+}
 
 }  // namespace
 
@@ -69,7 +73,9 @@ std::optional<fs::path> config_path(const std::optional<fs::path>& home) {
     return *home / ".ombrix" / "global_state.json";
 }
 
-std::string default_update_feed_url() { return "https://releases.ombrix.app/latest.json"; }
+std::string default_update_feed_url() {
+    return "https://releases.ombrix.app/latest.json";
+}
 
 core::Result<std::string> OmbrixGlobalState::to_json_text() const {
     Json out = Json::object();
@@ -97,9 +103,11 @@ core::Result<OmbrixGlobalState> OmbrixGlobalState::from_json_text(std::string_vi
     auto json = parse_state_json(text);
     if (!json) return std::unexpected(json.error());
     const Json& raw = *json;
-    if (!raw.is_object() && !raw.is_array()) return core::fail(fmt::format("invalid type: expected {}", kRecord));
+    if (!raw.is_object() && !raw.is_array())
+        return core::fail(fmt::format("invalid type: expected {}", kRecord));
     if (raw.is_array() && raw.size() > 5) {
-        return core::fail(fmt::format("invalid length {}, expected {} with 5 elements", raw.size(), kRecord));
+        return core::fail(
+            fmt::format("invalid length {}, expected {} with 5 elements", raw.size(), kRecord));
     }
     OmbrixGlobalState state;
     if (const Json* v = core::record_field(raw, "last_vault", 0)) {
@@ -112,7 +120,8 @@ core::Result<OmbrixGlobalState> OmbrixGlobalState::from_json_text(std::string_vi
     if (const Json* v = core::record_field(raw, "recent_vaults", 1)) {
         if (!v->is_array()) return std::unexpected(field_error("recent_vaults", "a sequence"));
         for (const Json& entry : *v) {
-            if (!entry.is_string()) return std::unexpected(field_error("recent_vaults", "a string"));
+            if (!entry.is_string())
+                return std::unexpected(field_error("recent_vaults", "a string"));
             state.recent_vaults.emplace_back(entry.get<std::string>());
         }
     }
@@ -124,7 +133,8 @@ core::Result<OmbrixGlobalState> OmbrixGlobalState::from_json_text(std::string_vi
         }
     }
     if (const Json* v = core::record_field(raw, "auto_update_enabled", 3)) {
-        if (!v->is_boolean()) return std::unexpected(field_error("auto_update_enabled", "a boolean"));
+        if (!v->is_boolean())
+            return std::unexpected(field_error("auto_update_enabled", "a boolean"));
         state.auto_update_enabled = v->get<bool>();
     }
     if (const Json* v = core::record_field(raw, "update_feed_url", 4)) {
@@ -144,14 +154,16 @@ OmbrixGlobalState OmbrixGlobalState::load(const std::optional<fs::path>& file) {
         return {};
     }
     std::error_code ec;
-    std::erase_if(state->recent_vaults, [&](const fs::path& vault) { return !fs::is_directory(vault, ec); });
+    std::erase_if(state->recent_vaults,
+                  [&](const fs::path& vault) { return !fs::is_directory(vault, ec); });
     return std::move(*state);
 }
 
 void OmbrixGlobalState::save(const std::optional<fs::path>& file) const {
     if (!file) return;
     if (auto made = core::create_dirs(file->parent_path()); !made) {
-        spdlog::warn("Could not create the folder of {}: {}", core::quoted_path(*file), made.error().full_message());
+        spdlog::warn("Could not create the folder of {}: {}", core::quoted_path(*file),
+                     made.error().full_message());
     }
     auto text = to_json_text();
     if (!text) {
@@ -159,7 +171,8 @@ void OmbrixGlobalState::save(const std::optional<fs::path>& file) const {
         return;
     }
     if (auto written = write_state_text(*file, *text); !written) {
-        spdlog::warn("Could not write {}: {}", core::quoted_path(*file), written.error().full_message());
+        spdlog::warn("Could not write {}: {}", core::quoted_path(*file),
+                     written.error().full_message());
     }
 }
 
@@ -168,16 +181,19 @@ void OmbrixGlobalState::record_vault(const std::optional<fs::path>& file, const 
     fs::path canonical = fs::canonical(vault, ec);
     if (ec) canonical = vault;
     last_vault = canonical;
-    std::erase_if(recent_vaults, [&](const fs::path& entry) { return core::paths_equal(entry, canonical); });
+    std::erase_if(recent_vaults,
+                  [&](const fs::path& entry) { return core::paths_equal(entry, canonical); });
     recent_vaults.insert(recent_vaults.begin(), canonical);
     if (recent_vaults.size() > kMaxRecentVaults) recent_vaults.resize(kMaxRecentVaults);
     save(file);
 }
 
 void OmbrixGlobalState::remove_vault(const std::optional<fs::path>& file, const fs::path& vault) {
-    std::erase_if(recent_vaults, [&](const fs::path& entry) { return core::paths_equal(entry, vault); });
+    std::erase_if(recent_vaults,
+                  [&](const fs::path& entry) { return core::paths_equal(entry, vault); });
     if (last_vault && core::paths_equal(*last_vault, vault)) {
-        last_vault = recent_vaults.empty() ? std::nullopt : std::optional<fs::path>(recent_vaults.front());
+        last_vault =
+            recent_vaults.empty() ? std::nullopt : std::optional<fs::path>(recent_vaults.front());
     }
     save(file);
 }

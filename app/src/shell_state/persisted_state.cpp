@@ -16,8 +16,8 @@ using core::Json;
 
 namespace {
 
-constexpr std::array<std::string_view, 6> kRightPanelTabs{"Links", "Outline", "Tasks",
-                                                         "Tags",  "Calendar", "Ai"};
+constexpr std::array<std::string_view, 6> kRightPanelTabs{"Links", "Outline",  "Tasks",
+                                                          "Tags",  "Calendar", "Ai"};
 
 // The keys in writing order; also the positions of the array form.
 enum Key : size_t {
@@ -46,13 +46,28 @@ enum Key : size_t {
     kKeyCount,
 };
 
-constexpr std::array<std::string_view, kKeyCount> kKeys{
-    "theme_mode",        "theme_id",           "locale",           "preview_font_size",
-    "readable_line_width", "auto_save",        "left_sidebar_open", "right_sidebar_open",
-    "left_sidebar_width", "right_sidebar_width", "bookmarks",       "recent_vaults",
-    "last_active_file",  "open_tabs",          "pinned_tabs",      "collapsed_folders",
-    "is_editing",        "split_preview",      "right_panel_tab",  "file_tree_sort_desc",
-    "acp_command",       "pane_layout"};
+constexpr std::array<std::string_view, kKeyCount> kKeys{"theme_mode",
+                                                        "theme_id",
+                                                        "locale",
+                                                        "preview_font_size",
+                                                        "readable_line_width",
+                                                        "auto_save",
+                                                        "left_sidebar_open",
+                                                        "right_sidebar_open",
+                                                        "left_sidebar_width",
+                                                        "right_sidebar_width",
+                                                        "bookmarks",
+                                                        "recent_vaults",
+                                                        "last_active_file",
+                                                        "open_tabs",
+                                                        "pinned_tabs",
+                                                        "collapsed_folders",
+                                                        "is_editing",
+                                                        "split_preview",
+                                                        "right_panel_tab",
+                                                        "file_tree_sort_desc",
+                                                        "acp_command",
+                                                        "pane_layout"};
 
 Json string_list(const std::vector<std::string>& items) {
     Json out = Json::array();
@@ -71,9 +86,10 @@ core::Result<RightPanelTab> read_right_panel_tab(const Json& value) {
     for (size_t i = 0; i < kRightPanelTabs.size(); ++i) {
         if (kRightPanelTabs[i] == name) return static_cast<RightPanelTab>(i);
     }
-    return core::fail(fmt::format("unknown variant `{}`, expected one of `Links`, `Outline`, `Tasks`, "
-                                  "`Tags`, `Calendar`, `Ai`",
-                                  name));
+    return core::fail(
+        fmt::format("unknown variant `{}`, expected one of `Links`, `Outline`, `Tasks`, "
+                    "`Tags`, `Calendar`, `Ai`",
+                    name));
 }
 
 // Reads one field into `state`; `value` is present.
@@ -109,20 +125,30 @@ core::VoidResult read_field(PersistedAppState& state, Key key, const Json& value
             state.theme_mode = *mode;
             return {};
         }
-        case kThemeId: return text(state.theme_id);
+        case kThemeId:
+            return text(state.theme_id);
         case kLocale:
             if (!value.is_string()) return std::unexpected(type_error(key, "a string"));
             state.locale = Locale::from_code(value.get_ref<const std::string&>());
             return {};
-        case kPreviewFontSize: return number(state.preview_font_size);
-        case kReadableLineWidth: return boolean(state.readable_line_width);
-        case kAutoSave: return boolean(state.auto_save);
-        case kLeftSidebarOpen: return boolean(state.left_sidebar_open);
-        case kRightSidebarOpen: return boolean(state.right_sidebar_open);
-        case kLeftSidebarWidth: return number(state.left_sidebar_width);
-        case kRightSidebarWidth: return number(state.right_sidebar_width);
-        case kBookmarks: return list(state.bookmarks);
-        case kRecentVaults: return list(state.recent_vaults);
+        case kPreviewFontSize:
+            return number(state.preview_font_size);
+        case kReadableLineWidth:
+            return boolean(state.readable_line_width);
+        case kAutoSave:
+            return boolean(state.auto_save);
+        case kLeftSidebarOpen:
+            return boolean(state.left_sidebar_open);
+        case kRightSidebarOpen:
+            return boolean(state.right_sidebar_open);
+        case kLeftSidebarWidth:
+            return number(state.left_sidebar_width);
+        case kRightSidebarWidth:
+            return number(state.right_sidebar_width);
+        case kBookmarks:
+            return list(state.bookmarks);
+        case kRecentVaults:
+            return list(state.recent_vaults);
         case kLastActiveFile:
             if (value.is_null()) {
                 state.last_active_file.reset();
@@ -131,19 +157,26 @@ core::VoidResult read_field(PersistedAppState& state, Key key, const Json& value
             if (!value.is_string()) return std::unexpected(type_error(key, "a string or null"));
             state.last_active_file = value.get<std::string>();
             return {};
-        case kOpenTabs: return list(state.open_tabs);
-        case kPinnedTabs: return list(state.pinned_tabs);
-        case kCollapsedFolders: return list(state.collapsed_folders);
-        case kIsEditing: return boolean(state.is_editing);
-        case kSplitPreview: return boolean(state.split_preview);
+        case kOpenTabs:
+            return list(state.open_tabs);
+        case kPinnedTabs:
+            return list(state.pinned_tabs);
+        case kCollapsedFolders:
+            return list(state.collapsed_folders);
+        case kIsEditing:
+            return boolean(state.is_editing);
+        case kSplitPreview:
+            return boolean(state.split_preview);
         case kRightPanelTab: {
             auto tab = read_right_panel_tab(value);
             if (!tab) return std::unexpected(tab.error());
             state.right_panel_tab = *tab;
             return {};
         }
-        case kFileTreeSortDesc: return boolean(state.file_tree_sort_desc);
-        case kAcpCommand: return text(state.acp_command);
+        case kFileTreeSortDesc:
+            return boolean(state.file_tree_sort_desc);
+        case kAcpCommand:
+            return text(state.acp_command);
         case kPaneLayout:
             if (value.is_null()) {
                 state.pane_layout.reset();
@@ -158,7 +191,8 @@ core::VoidResult read_field(PersistedAppState& state, Key key, const Json& value
                 state.pane_layout.reset();
             }
             return {};
-        case kKeyCount: break;
+        case kKeyCount:
+            break;
     }
     return {};
 }
@@ -207,10 +241,12 @@ core::Result<PersistedAppState> PersistedAppState::from_json_text(std::string_vi
     auto json = parse_state_json(text, kKeys[kPaneLayout]);
     if (!json) return std::unexpected(json.error());
     const Json& raw = *json;
-    if (!raw.is_object() && !raw.is_array()) return core::fail("invalid type: expected struct PersistedAppState");
+    if (!raw.is_object() && !raw.is_array())
+        return core::fail("invalid type: expected struct PersistedAppState");
     if (raw.is_array() && raw.size() > kKeyCount) {
-        return core::fail(fmt::format("invalid length {}, expected struct PersistedAppState with {} elements",
-                                      raw.size(), static_cast<size_t>(kKeyCount)));
+        return core::fail(
+            fmt::format("invalid length {}, expected struct PersistedAppState with {} elements",
+                        raw.size(), static_cast<size_t>(kKeyCount)));
     }
     PersistedAppState state;
     for (size_t i = 0; i < kKeyCount; ++i) {
@@ -241,7 +277,8 @@ std::optional<PersistedAppState> load_persisted_state(const fs::path& vault_root
 
 core::VoidResult write_persisted_state(const fs::path& vault_root, const PersistedAppState& state) {
     auto text = state.to_json_text();
-    if (!text) return std::unexpected(std::move(text.error()).context("The vault state was not saved"));
+    if (!text)
+        return std::unexpected(std::move(text.error()).context("The vault state was not saved"));
     return write_state_text(vault_root / kStateFileName, *text);
 }
 

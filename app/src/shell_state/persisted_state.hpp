@@ -17,7 +17,14 @@ namespace ombrix::app {
 namespace fs = std::filesystem;
 
 // The right sidebar's tabs, in order.
-enum class RightPanelTab : uint8_t { Links = 0, Outline = 1, Tasks = 2, Tags = 3, Calendar = 4, Ai = 5 };
+enum class RightPanelTab : uint8_t {
+    Links = 0,
+    Outline = 1,
+    Tasks = 2,
+    Tags = 3,
+    Calendar = 4,
+    Ai = 5
+};
 
 std::string_view right_panel_tab_name(RightPanelTab tab);
 
@@ -38,12 +45,12 @@ struct PersistedAppState {
     bool right_sidebar_open = true;
     float left_sidebar_width = 260.0f;
     float right_sidebar_width = 280.0f;
-    std::vector<std::string> bookmarks;         // relative to the vault root
-    std::vector<std::string> recent_vaults;     // absolute
+    std::vector<std::string> bookmarks;           // relative to the vault root
+    std::vector<std::string> recent_vaults;       // absolute
     std::optional<std::string> last_active_file;  // relative to the vault root
-    std::vector<std::string> open_tabs;         // the active pane's file tabs, relative
-    std::vector<std::string> pinned_tabs;       // the pinned subset of open_tabs
-    std::vector<std::string> collapsed_folders;  // relative, sorted
+    std::vector<std::string> open_tabs;           // the active pane's file tabs, relative
+    std::vector<std::string> pinned_tabs;         // the pinned subset of open_tabs
+    std::vector<std::string> collapsed_folders;   // relative, sorted
     bool is_editing = false;
     bool split_preview = false;
     RightPanelTab right_panel_tab = RightPanelTab::Links;

@@ -61,7 +61,8 @@ core::Result<core::Json> parse_state_json(std::string_view text, std::string_vie
         }
         return json;
     }
-    if (too_deep(*json, kMaxStateJsonDepth)) return core::fail("Invalid JSON: recursion limit exceeded");
+    if (too_deep(*json, kMaxStateJsonDepth))
+        return core::fail("Invalid JSON: recursion limit exceeded");
     return json;
 }
 

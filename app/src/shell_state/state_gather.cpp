@@ -29,7 +29,8 @@ void collect_open_tabs(const workspace::WorkspaceState& workspace, const fs::pat
     }
 }
 
-std::vector<std::string> vault_relative_texts(const fs::path& root, const std::vector<fs::path>& paths) {
+std::vector<std::string> vault_relative_texts(const fs::path& root,
+                                              const std::vector<fs::path>& paths) {
     std::vector<std::string> out;
     for (const fs::path& path : paths) {
         if (auto rel = vault_relative_text(root, path)) out.push_back(std::move(*rel));

@@ -25,7 +25,8 @@ void collect_open_tabs(const workspace::WorkspaceState& workspace, const fs::pat
                        std::vector<std::string>& open, std::vector<std::string>& pinned);
 
 // The paths under the root as relative texts, in the given order.
-std::vector<std::string> vault_relative_texts(const fs::path& root, const std::vector<fs::path>& paths);
+std::vector<std::string> vault_relative_texts(const fs::path& root,
+                                              const std::vector<fs::path>& paths);
 
 // The same, sorted ascending by byte order (collapsed folders).
 std::vector<std::string> sorted_vault_relative_texts(const fs::path& root,

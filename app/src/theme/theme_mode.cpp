@@ -4,7 +4,9 @@
 
 namespace ombrix::app {
 
-std::string_view theme_mode_name(ThemeMode mode) { return mode == ThemeMode::Light ? "Light" : "Dark"; }
+std::string_view theme_mode_name(ThemeMode mode) {
+    return mode == ThemeMode::Light ? "Light" : "Dark";
+}
 
 core::Result<ThemeMode> theme_mode_from_json(const core::Json& value) {
     auto variant = core::unit_variant_name(value);

@@ -34,7 +34,8 @@ constexpr std::array<TokenColor, 17> kTokenColors{{
 }  // namespace
 
 uint32_t token_rgb_for(uint8_t token_kind, bool light) {
-    const TokenColor& c = token_kind < kTokenColors.size() ? kTokenColors[token_kind] : kTokenColors[0];
+    const TokenColor& c =
+        token_kind < kTokenColors.size() ? kTokenColors[token_kind] : kTokenColors[0];
     return light ? c.light : c.dark;
 }
 

@@ -24,14 +24,18 @@ Clipboard& clipboard_of(AppWindow& w) {
 
 template <typename A, typename F>
 ui::Div bind(ui::Div root, ui::Context<AppWindow>& cx, F f) {
-    return std::move(root).on_action<A>(cx.listener([f](AppWindow& w, const A&, ui::Window& window,
-                                                        ui::Context<AppWindow>& wcx) { f(w, window, wcx); }));
+    return std::move(root).on_action<A>(
+        cx.listener([f](AppWindow& w, const A&, ui::Window& window, ui::Context<AppWindow>& wcx) {
+            f(w, window, wcx);
+        }));
 }
 
 template <typename A>
 ui::Div bind_recent(ui::Div root, ui::Context<AppWindow>& cx, size_t index) {
     return bind<A>(std::move(root), cx,
-                   [index](AppWindow& w, ui::Window&, ui::Context<AppWindow>& wcx) { open_recent_vault(w, index, wcx); });
+                   [index](AppWindow& w, ui::Window&, ui::Context<AppWindow>& wcx) {
+                       open_recent_vault(w, index, wcx);
+                   });
 }
 
 }  // namespace
@@ -56,11 +60,21 @@ void forward_edit_action(AppWindow& w, EditAction action, ui::Context<AppWindow>
     Clipboard& clip = clipboard_of(w);
     w.update_editor(w.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
         switch (action) {
-            case EditAction::Undo: e.undo(ecx); break;
-            case EditAction::Redo: e.redo(ecx); break;
-            case EditAction::Cut: e.cut(clip, ecx); break;
-            case EditAction::Copy: e.copy(clip, ecx); break;
-            case EditAction::Paste: e.paste(clip, ecx); break;
+            case EditAction::Undo:
+                e.undo(ecx);
+                break;
+            case EditAction::Redo:
+                e.redo(ecx);
+                break;
+            case EditAction::Cut:
+                e.cut(clip, ecx);
+                break;
+            case EditAction::Copy:
+                e.copy(clip, ecx);
+                break;
+            case EditAction::Paste:
+                e.paste(clip, ecx);
+                break;
             case EditAction::SelectAll:
                 e.selected_range = ByteRange{0, e.content().size()};
                 e.selection_reversed = false;
@@ -73,12 +87,14 @@ void forward_edit_action(AppWindow& w, EditAction action, ui::Context<AppWindow>
 ui::Div bind_app_menu_actions(ui::Div root, ui::Context<AppWindow>& cx) {
     using W = AppWindow;
     using Cx = ui::Context<AppWindow>;
-    root = bind<OpenVaultAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) { w.prompt_open_vault(c); });
+    root = bind<OpenVaultAction>(std::move(root), cx,
+                                 [](W& w, ui::Window&, Cx& c) { w.prompt_open_vault(c); });
     root = bind<OpenRecentAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) {
         w.vault_switcher_open = true;
         c.notify();
     });
-    root = bind<ClearRecentAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) { w.clear_recent_vaults(c); });
+    root = bind<ClearRecentAction>(std::move(root), cx,
+                                   [](W& w, ui::Window&, Cx& c) { w.clear_recent_vaults(c); });
     root = bind_recent<OpenRecent0>(std::move(root), cx, 0);
     root = bind_recent<OpenRecent1>(std::move(root), cx, 1);
     root = bind_recent<OpenRecent2>(std::move(root), cx, 2);
@@ -91,35 +107,40 @@ ui::Div bind_app_menu_actions(ui::Div root, ui::Context<AppWindow>& cx) {
     root = bind_recent<OpenRecent9>(std::move(root), cx, 9);
     root = bind<QuitApp>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) { w.quit(c); });
     root = bind<NewFileAction>(std::move(root), cx, [](W&, ui::Window&, Cx&) {});
-    root = bind<SaveFileAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) { w.save_current_note(c); });
+    root = bind<SaveFileAction>(std::move(root), cx,
+                                [](W& w, ui::Window&, Cx& c) { w.save_current_note(c); });
     root = bind<QuickOpenAction>(std::move(root), cx, [](W& w, ui::Window& win, Cx& c) {
         w.search_file_names_only = true;
         w.open_search_modal_with_query("", std::nullopt, &win, c);
     });
-    root = bind<CommandPaletteAction>(std::move(root), cx,
-                                      [](W& w, ui::Window& win, Cx& c) { w.open_command_palette(&win, c); });
+    root = bind<CommandPaletteAction>(
+        std::move(root), cx, [](W& w, ui::Window& win, Cx& c) { w.open_command_palette(&win, c); });
     root = bind<FindInVaultAction>(std::move(root), cx, [](W& w, ui::Window& win, Cx& c) {
         w.search_file_names_only = false;
         w.search_grouped = true;
         w.open_search_modal_with_query("", std::nullopt, &win, c);
     });
-    root = bind<RevealActiveFileAction>(std::move(root), cx,
-                                        [](W& w, ui::Window&, Cx& c) { w.reveal_active_file_in_tree(c); });
+    root = bind<RevealActiveFileAction>(
+        std::move(root), cx, [](W& w, ui::Window&, Cx& c) { w.reveal_active_file_in_tree(c); });
     root = bind<OpenDailyNoteAction>(std::move(root), cx, [](W&, ui::Window&, Cx&) {});
-    root = bind<QuickCaptureAction>(std::move(root), cx,
-                                    [](W& w, ui::Window& win, Cx& c) { w.open_quick_capture(&win, c); });
+    root = bind<QuickCaptureAction>(
+        std::move(root), cx, [](W& w, ui::Window& win, Cx& c) { w.open_quick_capture(&win, c); });
     root = bind<ExportShareCardAction>(std::move(root), cx, [](W&, ui::Window&, Cx&) {});
-    root = bind<ZoomInAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) { w.adjust_font_size(false, 1, c); });
-    root = bind<ZoomOutAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) { w.adjust_font_size(false, -1, c); });
-    root = bind<ResetZoomAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) { w.adjust_font_size(true, 0, c); });
+    root = bind<ZoomInAction>(std::move(root), cx,
+                              [](W& w, ui::Window&, Cx& c) { w.adjust_font_size(false, 1, c); });
+    root = bind<ZoomOutAction>(std::move(root), cx,
+                               [](W& w, ui::Window&, Cx& c) { w.adjust_font_size(false, -1, c); });
+    root = bind<ResetZoomAction>(std::move(root), cx,
+                                 [](W& w, ui::Window&, Cx& c) { w.adjust_font_size(true, 0, c); });
     root = bind<OpenSettingsAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) {
         w.settings_open = true;
         c.notify();
     });
     root = bind<CheckForUpdatesAction>(std::move(root), cx, [](W&, ui::Window&, Cx&) {});
-    root = bind<TogglePreviewAction>(std::move(root), cx, [](W& w, ui::Window& win, Cx& c) { w.toggle_edit_mode(&win, c); });
-    root = bind<ToggleSplitPreviewAction>(std::move(root), cx,
-                                          [](W& w, ui::Window& win, Cx& c) { w.toggle_split_preview(&win, c); });
+    root = bind<TogglePreviewAction>(
+        std::move(root), cx, [](W& w, ui::Window& win, Cx& c) { w.toggle_edit_mode(&win, c); });
+    root = bind<ToggleSplitPreviewAction>(
+        std::move(root), cx, [](W& w, ui::Window& win, Cx& c) { w.toggle_split_preview(&win, c); });
     root = bind<ToggleLeftSidebarAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) {
         w.left_sidebar_open = !w.left_sidebar_open;
         w.persist_app_state();
@@ -136,13 +157,24 @@ ui::Div bind_app_menu_actions(ui::Div root, ui::Context<AppWindow>& cx) {
         w.sync_window_focus(win);
         c.notify();
     });
-    root = bind<UndoAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) { forward_edit_action(w, EditAction::Undo, c); });
-    root = bind<RedoAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) { forward_edit_action(w, EditAction::Redo, c); });
-    root = bind<CutAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) { forward_edit_action(w, EditAction::Cut, c); });
-    root = bind<CopyAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) { forward_edit_action(w, EditAction::Copy, c); });
-    root = bind<PasteAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) { forward_edit_action(w, EditAction::Paste, c); });
-    root = bind<SelectAllAction>(std::move(root), cx,
-                                 [](W& w, ui::Window&, Cx& c) { forward_edit_action(w, EditAction::SelectAll, c); });
+    root = bind<UndoAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) {
+        forward_edit_action(w, EditAction::Undo, c);
+    });
+    root = bind<RedoAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) {
+        forward_edit_action(w, EditAction::Redo, c);
+    });
+    root = bind<CutAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) {
+        forward_edit_action(w, EditAction::Cut, c);
+    });
+    root = bind<CopyAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) {
+        forward_edit_action(w, EditAction::Copy, c);
+    });
+    root = bind<PasteAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) {
+        forward_edit_action(w, EditAction::Paste, c);
+    });
+    root = bind<SelectAllAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) {
+        forward_edit_action(w, EditAction::SelectAll, c);
+    });
     return root;
 }
 

@@ -13,10 +13,11 @@ namespace {
 
 const std::array<ui::AnyAction, 10>& recent_actions() {
     static const std::array<ui::AnyAction, 10> actions = {
-        ui::AnyAction::of(OpenRecent0{}), ui::AnyAction::of(OpenRecent1{}), ui::AnyAction::of(OpenRecent2{}),
-        ui::AnyAction::of(OpenRecent3{}), ui::AnyAction::of(OpenRecent4{}), ui::AnyAction::of(OpenRecent5{}),
-        ui::AnyAction::of(OpenRecent6{}), ui::AnyAction::of(OpenRecent7{}), ui::AnyAction::of(OpenRecent8{}),
-        ui::AnyAction::of(OpenRecent9{})};
+        ui::AnyAction::of(OpenRecent0{}), ui::AnyAction::of(OpenRecent1{}),
+        ui::AnyAction::of(OpenRecent2{}), ui::AnyAction::of(OpenRecent3{}),
+        ui::AnyAction::of(OpenRecent4{}), ui::AnyAction::of(OpenRecent5{}),
+        ui::AnyAction::of(OpenRecent6{}), ui::AnyAction::of(OpenRecent7{}),
+        ui::AnyAction::of(OpenRecent8{}), ui::AnyAction::of(OpenRecent9{})};
     return actions;
 }
 
@@ -28,13 +29,15 @@ struct ActionList {
 
 // Root binding order.
 using AllActions =
-    ActionList<OpenVaultAction, OpenRecentAction, ClearRecentAction, OpenRecent0, OpenRecent1, OpenRecent2,
-               OpenRecent3, OpenRecent4, OpenRecent5, OpenRecent6, OpenRecent7, OpenRecent8, OpenRecent9, QuitApp,
-               NewFileAction, SaveFileAction, QuickOpenAction, CommandPaletteAction, FindInVaultAction,
-               RevealActiveFileAction, OpenDailyNoteAction, QuickCaptureAction, ExportShareCardAction, ZoomInAction,
-               ZoomOutAction, ResetZoomAction, OpenSettingsAction, CheckForUpdatesAction, TogglePreviewAction,
-               ToggleSplitPreviewAction, ToggleLeftSidebarAction, ToggleRightSidebarAction, ToggleGraphViewAction,
-               UndoAction, RedoAction, CutAction, CopyAction, PasteAction, SelectAllAction>;
+    ActionList<OpenVaultAction, OpenRecentAction, ClearRecentAction, OpenRecent0, OpenRecent1,
+               OpenRecent2, OpenRecent3, OpenRecent4, OpenRecent5, OpenRecent6, OpenRecent7,
+               OpenRecent8, OpenRecent9, QuitApp, NewFileAction, SaveFileAction, QuickOpenAction,
+               CommandPaletteAction, FindInVaultAction, RevealActiveFileAction, OpenDailyNoteAction,
+               QuickCaptureAction, ExportShareCardAction, ZoomInAction, ZoomOutAction,
+               ResetZoomAction, OpenSettingsAction, CheckForUpdatesAction, TogglePreviewAction,
+               ToggleSplitPreviewAction, ToggleLeftSidebarAction, ToggleRightSidebarAction,
+               ToggleGraphViewAction, UndoAction, RedoAction, CutAction, CopyAction, PasteAction,
+               SelectAllAction>;
 
 }  // namespace
 
@@ -51,9 +54,13 @@ std::optional<size_t> open_recent_index(const ui::AnyAction& action) {
     return std::nullopt;
 }
 
-void register_actions(ui::App& app) { AllActions::register_all(app); }
+void register_actions(ui::App& app) {
+    AllActions::register_all(app);
+}
 
-std::vector<std::string> action_names() { return AllActions::names(); }
+std::vector<std::string> action_names() {
+    return AllActions::names();
+}
 
 }  // namespace ombrix::app::app_menu
 
@@ -83,9 +90,12 @@ namespace {
 
 template <ui::ActionType A>
 MenuEntry item(std::string label, A action, MenuRole role = MenuRole::None) {
-    return MenuEntry{MenuEntry::Kind::Action, std::move(label), ui::AnyAction::of(action), role, {}};
+    return MenuEntry{
+        MenuEntry::Kind::Action, std::move(label), ui::AnyAction::of(action), role, {}};
 }
-MenuEntry separator() { return MenuEntry{}; }
+MenuEntry separator() {
+    return MenuEntry{};
+}
 
 }  // namespace
 
@@ -94,31 +104,39 @@ std::vector<MenuSpec> build_menu_bar(const std::vector<std::filesystem::path>& r
     recent.push_back(item("Manage Workspaces...", OpenRecentAction{}));
     recent.push_back(separator());
     for (size_t i = 0; i < recent_vaults.size() && i < 10; ++i) {
-        recent.push_back(MenuEntry{MenuEntry::Kind::Action, recent_vault_label(recent_vaults[i]),
-                                   *open_recent_action(i), MenuRole::None, {}});
+        recent.push_back(MenuEntry{MenuEntry::Kind::Action,
+                                   recent_vault_label(recent_vaults[i]),
+                                   *open_recent_action(i),
+                                   MenuRole::None,
+                                   {}});
     }
     recent.push_back(separator());
     recent.push_back(item("Clear Recent", ClearRecentAction{}));
 
     std::vector<MenuSpec> menus;
     menus.push_back({"Ombrix",
-                     {item("About Ombrix", OpenSettingsAction{}), item("Check for Updates...", CheckForUpdatesAction{}),
-                      separator(), item("Preferences...", OpenSettingsAction{}), separator(),
-                      MenuEntry{MenuEntry::Kind::Services, "Services", {}, MenuRole::None, {}}, separator(),
-                      item("Quit Ombrix", QuitApp{})}});
-    menus.push_back({"File",
-                     {item("New Note", NewFileAction{}), item("Quick Open...", QuickOpenAction{}),
-                      item("Open Today's Daily Note", OpenDailyNoteAction{}),
-                      item("Quick Capture to Daily Note...", QuickCaptureAction{}), separator(),
-                      item("Save", SaveFileAction{}), item("Export Share Card Image...", ExportShareCardAction{}),
-                      separator(), item("Open Vault...", OpenVaultAction{}),
-                      MenuEntry{MenuEntry::Kind::Submenu, "Open Recent", {}, MenuRole::None, std::move(recent)}}});
-    menus.push_back({"Edit",
-                     {item("Undo", UndoAction{}, MenuRole::Undo), item("Redo", RedoAction{}, MenuRole::Redo),
-                      separator(), item("Cut", CutAction{}, MenuRole::Cut), item("Copy", CopyAction{}, MenuRole::Copy),
-                      item("Paste", PasteAction{}, MenuRole::Paste),
-                      item("Select All", SelectAllAction{}, MenuRole::SelectAll), separator(),
-                      item("Find in Vault...", FindInVaultAction{})}});
+                     {item("About Ombrix", OpenSettingsAction{}),
+                      item("Check for Updates...", CheckForUpdatesAction{}), separator(),
+                      item("Preferences...", OpenSettingsAction{}), separator(),
+                      MenuEntry{MenuEntry::Kind::Services, "Services", {}, MenuRole::None, {}},
+                      separator(), item("Quit Ombrix", QuitApp{})}});
+    menus.push_back(
+        {"File",
+         {item("New Note", NewFileAction{}), item("Quick Open...", QuickOpenAction{}),
+          item("Open Today's Daily Note", OpenDailyNoteAction{}),
+          item("Quick Capture to Daily Note...", QuickCaptureAction{}), separator(),
+          item("Save", SaveFileAction{}),
+          item("Export Share Card Image...", ExportShareCardAction{}), separator(),
+          item("Open Vault...", OpenVaultAction{}),
+          MenuEntry{
+              MenuEntry::Kind::Submenu, "Open Recent", {}, MenuRole::None, std::move(recent)}}});
+    menus.push_back(
+        {"Edit",
+         {item("Undo", UndoAction{}, MenuRole::Undo), item("Redo", RedoAction{}, MenuRole::Redo),
+          separator(), item("Cut", CutAction{}, MenuRole::Cut),
+          item("Copy", CopyAction{}, MenuRole::Copy), item("Paste", PasteAction{}, MenuRole::Paste),
+          item("Select All", SelectAllAction{}, MenuRole::SelectAll), separator(),
+          item("Find in Vault...", FindInVaultAction{})}});
     menus.push_back({"View",
                      {item("Command Palette...", CommandPaletteAction{}), separator(),
                       item("Toggle Edit / Preview", TogglePreviewAction{}),

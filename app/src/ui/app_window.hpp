@@ -99,7 +99,8 @@ public:
 
     // Opens the vault at `path` and builds the window entity; the error when
     // the vault can neither be found nor created.
-    static core::Result<ui::Entity<AppWindow>> open(ui::App& app, const fs::path& path, AppEnvironment env);
+    static core::Result<ui::Entity<AppWindow>> open(ui::App& app, const fs::path& path,
+                                                    AppEnvironment env);
 
     // ---- the frame ----
     ui::AnyElement render(ui::Window& window, ui::Context<AppWindow>& cx);
@@ -129,8 +130,8 @@ public:
     void toggle_edit_mode(ui::Window* window, ui::Context<AppWindow>& cx);
     void toggle_split_preview(ui::Window* window, ui::Context<AppWindow>& cx);
     void open_command_palette(ui::Window* window, ui::Context<AppWindow>& cx);
-    void open_search_modal_with_query(std::string_view query, std::optional<std::string> scope, ui::Window* window,
-                                      ui::Context<AppWindow>& cx);
+    void open_search_modal_with_query(std::string_view query, std::optional<std::string> scope,
+                                      ui::Window* window, ui::Context<AppWindow>& cx);
     void open_quick_capture(ui::Window* window, ui::Context<AppWindow>& cx);
     void reveal_active_file_in_tree(ui::Context<AppWindow>& cx);
     void quit(ui::Context<AppWindow>& cx);
@@ -142,7 +143,8 @@ public:
 
     // ---- keys no focused element took ----
     // True when the key was acted on (its propagation then stops).
-    bool handle_key_down(const ui::KeyDownEvent& event, ui::Window& window, ui::Context<AppWindow>& cx);
+    bool handle_key_down(const ui::KeyDownEvent& event, ui::Window& window,
+                         ui::Context<AppWindow>& cx);
 
     // ---- focus ----
     FocusFlags focus_flags() const;

@@ -25,7 +25,8 @@ namespace {
 constexpr std::string_view kDefaultAcpCommand = "gemini --experimental-acp";
 constexpr std::string_view kReleaseServer = "https://releases.ombrix.app";
 constexpr std::string_view kAgentGreeting =
-    "已就绪：输入本地 ACP Agent 命令（如 gemini --experimental-acp 或 claude-code-acp）并点击连接。";
+    "已就绪：输入本地 ACP Agent 命令（如 gemini --experimental-acp 或 "
+    "claude-code-acp）并点击连接。";
 
 std::string strip_line_breaks(std::string_view text) {
     std::string out;
@@ -36,7 +37,9 @@ std::string strip_line_breaks(std::string_view text) {
     return out;
 }
 
-bool is_blank(std::string_view text) { return text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos; }
+bool is_blank(std::string_view text) {
+    return text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;
+}
 
 EditorInput make_input(ui::Context<AppWindow>& cx, std::string_view text) {
     EditorInput input;
@@ -48,26 +51,28 @@ EditorInput make_input(ui::Context<AppWindow>& cx, std::string_view text) {
         e.padding_y = 8;
         return e;
     });
-    input.focus = input.entity.update(cx.app(), [&](MarkdownEditor& e, ui::Context<MarkdownEditor>&) {
-        return e.focus_handle(cx.app());
-    });
+    input.focus = input.entity.update(
+        cx.app(),
+        [&](MarkdownEditor& e, ui::Context<MarkdownEditor>&) { return e.focus_handle(cx.app()); });
     return input;
 }
 
 using InputHandler = void (*)(AppWindow&, const MarkdownEditorEvent&, ui::Context<AppWindow>&);
 
 void subscribe_input(ui::Context<AppWindow>& cx, const EditorInput& input, InputHandler handler) {
-    cx.subscribe<MarkdownEditorEvent>(input.entity,
-                                      [handler](AppWindow& w, const ui::Entity<MarkdownEditor>&,
-                                                const MarkdownEditorEvent& e, ui::Context<AppWindow>& wcx) {
-                                          handler(w, e, wcx);
-                                      })
-        .detach();
+    cx.subscribe<MarkdownEditorEvent>(input.entity, [handler](AppWindow& w,
+                                                              const ui::Entity<MarkdownEditor>&,
+                                                              const MarkdownEditorEvent& e,
+                                                              ui::Context<AppWindow>& wcx) {
+          handler(w, e, wcx);
+      }).detach();
 }
 
 }  // namespace
 
-std::optional<fs::path> global_state_file(const std::optional<fs::path>& home) { return config_path(home); }
+std::optional<fs::path> global_state_file(const std::optional<fs::path>& home) {
+    return config_path(home);
+}
 
 AppEnvironment AppEnvironment::from_process() {
     AppEnvironment env;
@@ -76,18 +81,21 @@ AppEnvironment AppEnvironment::from_process() {
         std::time_t now = std::time(nullptr);
         std::tm local{};
         if (!localtime_r(&now, &local)) return std::string("Today");
-        return fmt::format("{:04}-{:02}-{:02}", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+        return fmt::format("{:04}-{:02}-{:02}", local.tm_year + 1900, local.tm_mon + 1,
+                           local.tm_mday);
     };
     if (const char* key = std::getenv("GEMINI_API_KEY")) {
         if (core::is_valid_utf8(key)) env.gemini_api_key = key;
     }
-    if (const char* feed = std::getenv("OMBRIX_MARKETPLACE_FEED_URL")) env.marketplace_feed_url = feed;
+    if (const char* feed = std::getenv("OMBRIX_MARKETPLACE_FEED_URL"))
+        env.marketplace_feed_url = feed;
     return env;
 }
 
 AppWindow::AppWindow(vault::Vault v, AppEnvironment e) : vault(std::move(v)), env(std::move(e)) {}
 
-core::Result<ui::Entity<AppWindow>> AppWindow::open(ui::App& app, const fs::path& folder, AppEnvironment env) {
+core::Result<ui::Entity<AppWindow>> AppWindow::open(ui::App& app, const fs::path& folder,
+                                                    AppEnvironment env) {
     auto opened = vault::Vault::open(folder);
     if (!opened) return std::unexpected(opened.error());
     return app.make<AppWindow>([&](ui::Context<AppWindow>& cx) {
@@ -109,7 +117,8 @@ void AppWindow::load_vault_bound_state(const PersistedAppState& state, ui::Conte
     if (state.last_active_file) {
         fs::path candidate = vault.root() / fs::path(*state.last_active_file);
         std::error_code ec;
-        if (fs::exists(candidate, ec) && vault::node_type_from_path(candidate) == vault::NodeType::Markdown) {
+        if (fs::exists(candidate, ec) &&
+            vault::node_type_from_path(candidate) == vault::NodeType::Markdown) {
             start = candidate;
         }
     }
@@ -151,7 +160,8 @@ void AppWindow::load_vault_bound_state(const PersistedAppState& state, ui::Conte
             std::error_code ec;
             if (!fs::exists(tab_path, ec) || fs::is_directory(tab_path, ec)) continue;
             auto tab = workspace::TabItem::for_path(workspace.ids(), tab_path);
-            tab.is_pinned = std::find(state.pinned_tabs.begin(), state.pinned_tabs.end(), rel) != state.pinned_tabs.end();
+            tab.is_pinned = std::find(state.pinned_tabs.begin(), state.pinned_tabs.end(), rel) !=
+                            state.pinned_tabs.end();
             pane->open_or_activate(std::move(tab));
         }
         pane->open_or_activate(workspace::TabItem::for_path(workspace.ids(), path));
@@ -172,7 +182,8 @@ void AppWindow::load_vault_bound_state(const PersistedAppState& state, ui::Conte
     right_panel_tab = state.right_panel_tab;
     file_tree_sort_desc = state.file_tree_sort_desc;
     light_mode = state.theme_mode == ThemeMode::Light;
-    theme_id = state.theme_id.empty() ? (light_mode ? "catppuccin-latte" : "catppuccin-mocha") : state.theme_id;
+    theme_id = state.theme_id.empty() ? (light_mode ? "catppuccin-latte" : "catppuccin-mocha")
+                                      : state.theme_id;
 
     // Bookmarks and collapsed folders that still exist.
     bookmarks.clear();
@@ -199,7 +210,8 @@ void AppWindow::load_vault_bound_state(const PersistedAppState& state, ui::Conte
     graph_focus_title = title;
 }
 
-AppWindow AppWindow::create(vault::Vault opened, AppEnvironment env_in, ui::Context<AppWindow>& cx) {
+AppWindow AppWindow::create(vault::Vault opened, AppEnvironment env_in,
+                            ui::Context<AppWindow>& cx) {
     AppWindow w(std::move(opened), std::move(env_in));
 
     // Per-vault state, link graph, start note, tabs, sizes.
@@ -207,19 +219,20 @@ AppWindow AppWindow::create(vault::Vault opened, AppEnvironment env_in, ui::Cont
     w.load_vault_bound_state(state, cx);
 
     // The note editor.
-    w.editor.entity = cx.app().make<MarkdownEditor>([&](ui::Context<MarkdownEditor>&) { return MarkdownEditor(w.raw_text); });
-    w.editor.focus = w.editor.entity.update(cx.app(), [&](MarkdownEditor& e, ui::Context<MarkdownEditor>&) {
-        return e.focus_handle(cx.app());
-    });
+    w.editor.entity = cx.app().make<MarkdownEditor>(
+        [&](ui::Context<MarkdownEditor>&) { return MarkdownEditor(w.raw_text); });
+    w.editor.focus = w.editor.entity.update(
+        cx.app(),
+        [&](MarkdownEditor& e, ui::Context<MarkdownEditor>&) { return e.focus_handle(cx.app()); });
     w.update_editor(w.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
         e.set_font_size(w.preview_font_size - 1, ecx);
     });
-    cx.subscribe<MarkdownEditorEvent>(w.editor.entity,
-                                      [](AppWindow& self, const ui::Entity<MarkdownEditor>&,
-                                         const MarkdownEditorEvent& e, ui::Context<AppWindow>& wcx) {
-                                          handle_note_editor_event(self, e, wcx);
-                                      })
-        .detach();
+    cx.subscribe<MarkdownEditorEvent>(w.editor.entity, [](AppWindow& self,
+                                                          const ui::Entity<MarkdownEditor>&,
+                                                          const MarkdownEditorEvent& e,
+                                                          ui::Context<AppWindow>& wcx) {
+          handle_note_editor_event(self, e, wcx);
+      }).detach();
 
     // The boards: focus handles now, their views in later work.
     w.graph_board.focus = cx.focus_handle();
@@ -228,7 +241,8 @@ AppWindow AppWindow::create(vault::Vault opened, AppEnvironment env_in, ui::Cont
     w.base_board.focus = cx.focus_handle();
 
     // Single-line inputs, in order, with their subscriptions.
-    w.acp_command = is_blank(state.acp_command) ? std::string(kDefaultAcpCommand) : state.acp_command;
+    w.acp_command =
+        is_blank(state.acp_command) ? std::string(kDefaultAcpCommand) : state.acp_command;
     struct Made {
         EditorInput AppWindow::*field;
         std::string text;
@@ -268,8 +282,9 @@ AppWindow AppWindow::create(vault::Vault opened, AppEnvironment env_in, ui::Cont
     w.auto_update_enabled = global.auto_update_enabled;
     std::string requested_locale = global.locale ? global.locale->code() : state.locale.code();
 
-    w.update_feed_url = is_blank(global.update_feed_url) ? fmt::format("{}/latest.json", kReleaseServer)
-                                                          : global.update_feed_url;
+    w.update_feed_url = is_blank(global.update_feed_url)
+                            ? fmt::format("{}/latest.json", kReleaseServer)
+                            : global.update_feed_url;
     w.update_feed_input = make_input(cx, w.update_feed_url);
     subscribe_input(cx, w.update_feed_input, &handle_update_feed_input_event);
 
@@ -285,16 +300,19 @@ AppWindow AppWindow::create(vault::Vault opened, AppEnvironment env_in, ui::Cont
 
     // Theme flag into the editors (the tree filter and password inputs keep theirs).
     for (EditorInput AppWindow::*field :
-         {&AppWindow::editor, &AppWindow::rename_input, &AppWindow::search_input, &AppWindow::find_input,
-          &AppWindow::replace_input, &AppWindow::palette_input, &AppWindow::property_input,
-          &AppWindow::vault_path_input, &AppWindow::tag_rename_input, &AppWindow::sidebar_filter_input,
-          &AppWindow::quick_capture_input, &AppWindow::agent_command_input, &AppWindow::agent_prompt_input,
-          &AppWindow::api_key_input, &AppWindow::update_feed_input, &AppWindow::shortcut_filter_input,
-          &AppWindow::terminal_input, &AppWindow::marketplace_query_input}) {
-        (w.*field).entity.update(cx.app(), [&](MarkdownEditor& e, ui::Context<MarkdownEditor>& ecx) {
-            e.light_theme = w.light_mode;
-            ecx.notify();
-        });
+         {&AppWindow::editor, &AppWindow::rename_input, &AppWindow::search_input,
+          &AppWindow::find_input, &AppWindow::replace_input, &AppWindow::palette_input,
+          &AppWindow::property_input, &AppWindow::vault_path_input, &AppWindow::tag_rename_input,
+          &AppWindow::sidebar_filter_input, &AppWindow::quick_capture_input,
+          &AppWindow::agent_command_input, &AppWindow::agent_prompt_input,
+          &AppWindow::api_key_input, &AppWindow::update_feed_input,
+          &AppWindow::shortcut_filter_input, &AppWindow::terminal_input,
+          &AppWindow::marketplace_query_input}) {
+        (w.*field).entity.update(cx.app(),
+                                 [&](MarkdownEditor& e, ui::Context<MarkdownEditor>& ecx) {
+                                     e.light_theme = w.light_mode;
+                                     ecx.notify();
+                                 });
     }
 
     // Today, for the calendar.
@@ -311,8 +329,9 @@ AppWindow AppWindow::create(vault::Vault opened, AppEnvironment env_in, ui::Cont
     w.focus_handle = cx.focus_handle();
     w.status_message = "已保存";
     w.marketplace_category = "all";
-    w.marketplace_feed_url = w.env.marketplace_feed_url ? *w.env.marketplace_feed_url
-                                                         : fmt::format("{}/marketplace.json", kReleaseServer);
+    w.marketplace_feed_url = w.env.marketplace_feed_url
+                                 ? *w.env.marketplace_feed_url
+                                 : fmt::format("{}/marketplace.json", kReleaseServer);
     w.agent_messages = {{"system", std::string(kAgentGreeting)}};
 
     return w;

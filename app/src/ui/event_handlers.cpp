@@ -30,7 +30,8 @@ size_t char_start(std::string_view text, size_t offset) {
 
 void refresh_search_results(AppWindow& w, WindowCx& cx) {
     std::string query = w.editor_text(w.search_input, cx.app());
-    vault::SearchOptions options{w.search_match_case, w.search_whole_word, w.search_file_names_only};
+    vault::SearchOptions options{w.search_match_case, w.search_whole_word,
+                                 w.search_file_names_only};
     std::optional<std::string_view> scope;
     if (w.search_scope) scope = *w.search_scope;
     w.search_hits = vault::search_vault_with_options(w.vault, query, scope, options);
@@ -65,9 +66,9 @@ void handle_note_editor_event(AppWindow& w, const MarkdownEditorEvent& e, Window
         const MarkdownEditor& ed = w.editor.entity.read(cx.app());
         std::string selected = ed.selected_text();
         size_t caret = char_start(ed.content(), ed.cursor());
-        w.editor_context_menu = EditorContextMenuState{menu->x, menu->y,
-                                                       extract_wikilink_at_offset(ed.content(), caret),
-                                                       !selected.empty(), selected.find('\n') != std::string::npos};
+        w.editor_context_menu = EditorContextMenuState{
+            menu->x, menu->y, extract_wikilink_at_offset(ed.content(), caret), !selected.empty(),
+            selected.find('\n') != std::string::npos};
         cx.notify();
     }
 }
@@ -78,7 +79,8 @@ void handle_search_input_event(AppWindow& w, const MarkdownEditorEvent& e, Windo
     if (e.is<MarkdownEditorEvent::Changed>()) {
         w.search_selected = 0;
         refresh_search_results(w, cx);
-    } else if (e.is<MarkdownEditorEvent::CompletionPrev>() || e.is<MarkdownEditorEvent::CompletionNext>()) {
+    } else if (e.is<MarkdownEditorEvent::CompletionPrev>() ||
+               e.is<MarkdownEditorEvent::CompletionNext>()) {
         size_t n = w.search_hits.size();
         if (n == 0) return;
         bool next = e.is<MarkdownEditorEvent::CompletionNext>();
@@ -142,7 +144,8 @@ void handle_shortcut_filter_input_event(AppWindow& w, const MarkdownEditorEvent&
 
 void handle_terminal_input_event(AppWindow&, const MarkdownEditorEvent&, WindowCx&) {}
 
-void handle_marketplace_query_input_event(AppWindow& w, const MarkdownEditorEvent& e, WindowCx& cx) {
+void handle_marketplace_query_input_event(AppWindow& w, const MarkdownEditorEvent& e,
+                                          WindowCx& cx) {
     if (auto* changed = e.get<MarkdownEditorEvent::Changed>()) {
         w.marketplace_query = changed->text;
         cx.notify();

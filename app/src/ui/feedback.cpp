@@ -12,7 +12,9 @@
 
 namespace ombrix::app {
 
-void AppWindow::set_status(std::string message) { status_message = std::move(message); }
+void AppWindow::set_status(std::string message) {
+    status_message = std::move(message);
+}
 
 void AppWindow::show_toast(std::string message, uint8_t kind, ui::Context<AppWindow>& cx) {
     status_message = message;
@@ -52,8 +54,8 @@ PersistedAppState AppWindow::gather_persisted_state() const {
     for (const auto& v : recent_vaults) s.recent_vaults.push_back(v.string());
     s.last_active_file = vault_relative_text(root, path);
     collect_open_tabs(workspace, root, s.open_tabs, s.pinned_tabs);
-    s.collapsed_folders =
-        sorted_vault_relative_texts(root, std::vector<fs::path>(collapsed_folders.begin(), collapsed_folders.end()));
+    s.collapsed_folders = sorted_vault_relative_texts(
+        root, std::vector<fs::path>(collapsed_folders.begin(), collapsed_folders.end()));
     s.is_editing = is_editing;
     s.split_preview = split_preview;
     s.right_panel_tab = right_panel_tab;
@@ -98,7 +100,8 @@ void AppWindow::save_current_note(ui::Context<AppWindow>& cx) {
         return;
     }
 
-    if (auto written = vault.write_note(path, text); !written) return fail(written.error().full_message());
+    if (auto written = vault.write_note(path, text); !written)
+        return fail(written.error().full_message());
     note_dirty = false;
     document = markdown::DocumentTree::from_markdown(raw_text, path);
     graph.update_markdown_note(title, path, frontmatter.tags, raw_text);

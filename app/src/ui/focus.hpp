@@ -69,6 +69,7 @@ struct FocusFlags {
 bool has_mounted_child_focus(const FocusFlags& flags, std::optional<FocusSlot> focused);
 
 // The slot to focus, or none when focus stays where it is.
-std::optional<FocusSlot> choose_focus_target(const FocusFlags& flags, std::optional<FocusSlot> focused);
+std::optional<FocusSlot> choose_focus_target(const FocusFlags& flags,
+                                             std::optional<FocusSlot> focused);
 
 }  // namespace ombrix::app

@@ -34,31 +34,56 @@ FocusFlags AppWindow::focus_flags() const {
 
 ui::FocusHandle AppWindow::handle_for(FocusSlot slot) const {
     switch (slot) {
-        case FocusSlot::PaletteInput: return palette_input.focus;
-        case FocusSlot::MarketplaceQueryInput: return marketplace_query_input.focus;
-        case FocusSlot::ShortcutFilterInput: return shortcut_filter_input.focus;
-        case FocusSlot::SearchInput: return search_input.focus;
-        case FocusSlot::RenameInput: return rename_input.focus;
-        case FocusSlot::TagRenameInput: return tag_rename_input.focus;
-        case FocusSlot::VaultPathInput: return vault_path_input.focus;
-        case FocusSlot::QuickCaptureInput: return quick_capture_input.focus;
-        case FocusSlot::UpdateFeedInput: return update_feed_input.focus;
-        case FocusSlot::PasswordInput: return password_input.focus;
-        case FocusSlot::FindInput: return find_input.focus;
-        case FocusSlot::ReplaceInput: return replace_input.focus;
-        case FocusSlot::TreeFilterInput: return tree_filter_input.focus;
-        case FocusSlot::SidebarFilterInput: return sidebar_filter_input.focus;
-        case FocusSlot::AgentCommandInput: return agent_command_input.focus;
-        case FocusSlot::AgentPromptInput: return agent_prompt_input.focus;
-        case FocusSlot::ApiKeyInput: return api_key_input.focus;
-        case FocusSlot::TerminalInput: return terminal_input.focus;
-        case FocusSlot::PropertyInput: return property_input.focus;
-        case FocusSlot::MainEditor: return editor.focus;
-        case FocusSlot::CanvasBoard: return canvas_board.focus;
-        case FocusSlot::DrawingBoard: return drawing_board.focus;
-        case FocusSlot::BaseBoard: return base_board.focus;
-        case FocusSlot::PluginPreferenceInput: return {};
-        case FocusSlot::Root: return focus_handle;
+        case FocusSlot::PaletteInput:
+            return palette_input.focus;
+        case FocusSlot::MarketplaceQueryInput:
+            return marketplace_query_input.focus;
+        case FocusSlot::ShortcutFilterInput:
+            return shortcut_filter_input.focus;
+        case FocusSlot::SearchInput:
+            return search_input.focus;
+        case FocusSlot::RenameInput:
+            return rename_input.focus;
+        case FocusSlot::TagRenameInput:
+            return tag_rename_input.focus;
+        case FocusSlot::VaultPathInput:
+            return vault_path_input.focus;
+        case FocusSlot::QuickCaptureInput:
+            return quick_capture_input.focus;
+        case FocusSlot::UpdateFeedInput:
+            return update_feed_input.focus;
+        case FocusSlot::PasswordInput:
+            return password_input.focus;
+        case FocusSlot::FindInput:
+            return find_input.focus;
+        case FocusSlot::ReplaceInput:
+            return replace_input.focus;
+        case FocusSlot::TreeFilterInput:
+            return tree_filter_input.focus;
+        case FocusSlot::SidebarFilterInput:
+            return sidebar_filter_input.focus;
+        case FocusSlot::AgentCommandInput:
+            return agent_command_input.focus;
+        case FocusSlot::AgentPromptInput:
+            return agent_prompt_input.focus;
+        case FocusSlot::ApiKeyInput:
+            return api_key_input.focus;
+        case FocusSlot::TerminalInput:
+            return terminal_input.focus;
+        case FocusSlot::PropertyInput:
+            return property_input.focus;
+        case FocusSlot::MainEditor:
+            return editor.focus;
+        case FocusSlot::CanvasBoard:
+            return canvas_board.focus;
+        case FocusSlot::DrawingBoard:
+            return drawing_board.focus;
+        case FocusSlot::BaseBoard:
+            return base_board.focus;
+        case FocusSlot::PluginPreferenceInput:
+            return {};
+        case FocusSlot::Root:
+            return focus_handle;
     }
     return focus_handle;
 }

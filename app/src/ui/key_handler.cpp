@@ -17,16 +17,20 @@ namespace {
 
 using Cx = ui::Context<AppWindow>;
 
-bool is_source_view(const AppWindow& w) { return w.view_kind == 0 && w.is_editing; }
-bool is_preview_view(const AppWindow& w) { return w.view_kind == 0 && !w.is_editing && !w.show_graph_view; }
+bool is_source_view(const AppWindow& w) {
+    return w.view_kind == 0 && w.is_editing;
+}
+bool is_preview_view(const AppWindow& w) {
+    return w.view_kind == 0 && !w.is_editing && !w.show_graph_view;
+}
 
 bool has_editor_selection(const AppWindow& w, const ui::App& app) {
     const MarkdownEditor& e = w.editor.entity.read(app);
     return e.selected_range.start < e.selected_range.end;
 }
 
-void wrap_in_editor(AppWindow& w, std::string_view prefix, std::string_view suffix, std::string_view placeholder,
-                    Cx& cx) {
+void wrap_in_editor(AppWindow& w, std::string_view prefix, std::string_view suffix,
+                    std::string_view placeholder, Cx& cx) {
     w.update_editor(w.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
         e.wrap_selection(prefix, suffix, placeholder, ecx);
     });
@@ -35,8 +39,8 @@ void wrap_in_editor(AppWindow& w, std::string_view prefix, std::string_view suff
 // Escape: context menus first, then the editor's transient state, then one
 // dialog. True when focus should be placed again.
 bool handle_escape(AppWindow& w, Cx& cx) {
-    if (w.tree_context_menu || w.editor_context_menu || w.preview_context_menu || w.tab_context_menu ||
-        w.hover_preview) {
+    if (w.tree_context_menu || w.editor_context_menu || w.preview_context_menu ||
+        w.tab_context_menu || w.hover_preview) {
         w.tree_context_menu.reset();
         w.tree_context_target.reset();
         w.editor_context_menu.reset();
@@ -114,8 +118,8 @@ bool handle_escape(AppWindow& w, Cx& cx) {
     return true;
 }
 
-void open_search(AppWindow& w, std::string_view query, std::optional<bool> names_only, std::optional<bool> grouped,
-                 ui::Window& window, Cx& cx) {
+void open_search(AppWindow& w, std::string_view query, std::optional<bool> names_only,
+                 std::optional<bool> grouped, ui::Window& window, Cx& cx) {
     if (names_only) w.search_file_names_only = *names_only;
     if (grouped) w.search_grouped = *grouped;
     w.open_search_modal_with_query(query, std::nullopt, &window, cx);
@@ -203,7 +207,8 @@ bool handle_chord(AppWindow& w, const ui::Keystroke& k, ui::Window& window, Cx& 
         w.adjust_font_size(false, -1, cx);
     } else if (key == "0" && !shift) {
         w.adjust_font_size(true, 0, cx);
-    } else if ((key == "d" || key == "j" || key == "n" || key == "w" || key == "[" || key == "]") && !shift) {
+    } else if ((key == "d" || key == "j" || key == "n" || key == "w" || key == "[" || key == "]") &&
+               !shift) {
         // Daily notes, new notes, tabs and history arrive with their features.
     } else if ((key == "r" || key == "s" || key == "[" || key == "]") && shift) {
         // Random note, share card and tab stepping arrive with their features.
@@ -238,7 +243,8 @@ void AppWindow::select_all_preview(Cx& cx) {
 void AppWindow::open_shortcuts_modal(Cx& cx) {
     shortcuts_open = true;
     shortcut_filter.clear();
-    update_editor(shortcut_filter_input, cx.app(), [](MarkdownEditor& e, EditorContext& ecx) { e.set_content("", ecx); });
+    update_editor(shortcut_filter_input, cx.app(),
+                  [](MarkdownEditor& e, EditorContext& ecx) { e.set_content("", ecx); });
     cx.notify();
 }
 
@@ -269,7 +275,8 @@ bool AppWindow::handle_key_down(const ui::KeyDownEvent& event, ui::Window& windo
             step_slide(-1, cx);
             return true;
         }
-        if (key == "down" || key == "right" || key == "space" || key == "enter" || key == "pagedown") {
+        if (key == "down" || key == "right" || key == "space" || key == "enter" ||
+            key == "pagedown") {
             step_slide(1, cx);
             return true;
         }

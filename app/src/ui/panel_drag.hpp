@@ -75,6 +75,7 @@ struct SplitRatioChange {
 
 // Applies one pointer move to `sizes`; a pane split's new ratio is returned
 // for the caller to store in the split tree.
-std::optional<SplitRatioChange> apply_drag_step(const PanelDrag& drag, float x, float y, PanelSizes& sizes);
+std::optional<SplitRatioChange> apply_drag_step(const PanelDrag& drag, float x, float y,
+                                                PanelSizes& sizes);
 
 }  // namespace ombrix::app

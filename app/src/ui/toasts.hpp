@@ -27,8 +27,8 @@ struct ToastNotification {
 
 // Appends a toast with id `next_id` (then increased), dropping the oldest
 // when a fifth arrives. Returns the new toast's id.
-uint64_t push_toast(std::vector<ToastNotification>& toasts, uint64_t& next_id, std::string message, uint8_t kind,
-                    std::chrono::nanoseconds now);
+uint64_t push_toast(std::vector<ToastNotification>& toasts, uint64_t& next_id, std::string message,
+                    uint8_t kind, std::chrono::nanoseconds now);
 
 // Removes every toast whose age reached its lifetime; true when any went.
 bool remove_expired_toasts(std::vector<ToastNotification>& toasts, std::chrono::nanoseconds now);

@@ -17,7 +17,8 @@ std::optional<std::filesystem::path> find_first_md(const vault::FileTreeNode& no
     return std::nullopt;
 }
 
-std::optional<std::filesystem::path> find_md_by_stem(const vault::FileTreeNode& node, std::string_view name) {
+std::optional<std::filesystem::path> find_md_by_stem(const vault::FileTreeNode& node,
+                                                     std::string_view name) {
     if (node.node_type == vault::NodeType::Markdown) {
         std::string stem = node.path.stem().native();
         if (core::is_valid_utf8(stem) && core::ascii_iequals(stem, name)) return node.path;

@@ -18,7 +18,8 @@ std::optional<std::filesystem::path> find_first_md(const vault::FileTreeNode& no
 
 // The first Markdown file whose stem equals `name` (ASCII letters without
 // regard to case).
-std::optional<std::filesystem::path> find_md_by_stem(const vault::FileTreeNode& node, std::string_view name);
+std::optional<std::filesystem::path> find_md_by_stem(const vault::FileTreeNode& node,
+                                                     std::string_view name);
 
 // Whether two paths are the same component by component.
 bool same_path(const std::filesystem::path& a, const std::filesystem::path& b);

@@ -45,7 +45,8 @@ void AppWindow::switch_vault(const fs::path& folder, ui::Context<AppWindow>& cx)
     sync_graph_board();
 
     auto name = vault.root().filename().native();
-    status_message = fmt::format("已切换仓库: {}", core::is_valid_utf8(name) && !name.empty() ? name : "Vault");
+    status_message =
+        fmt::format("已切换仓库: {}", core::is_valid_utf8(name) && !name.empty() ? name : "Vault");
     persist_app_state();
     cx.notify();
 }

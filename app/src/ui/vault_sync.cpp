@@ -18,8 +18,9 @@ void AppWindow::sync_vault_changes(ui::Context<AppWindow>& cx) {
     if (events.empty()) return;
 
     // Link graph: a removal rebuilds it, otherwise changed notes are updated.
-    bool any_removal = std::any_of(events.begin(), events.end(),
-                                   [](const vault::VaultEvent& e) { return e.kind == vault::VaultEventKind::Removed; });
+    bool any_removal = std::any_of(events.begin(), events.end(), [](const vault::VaultEvent& e) {
+        return e.kind == vault::VaultEventKind::Removed;
+    });
     if (any_removal) {
         graph.index_vault(vault);
     } else {
@@ -49,8 +50,9 @@ void AppWindow::sync_vault_changes(ui::Context<AppWindow>& cx) {
                 frontmatter_block = std::move(parts->header);
                 frontmatter = std::move(parts->frontmatter);
                 raw_text = std::move(parts->body);
-                update_editor(editor, cx.app(),
-                              [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(raw_text, ecx); });
+                update_editor(editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
+                    e.set_content(raw_text, ecx);
+                });
                 document = markdown::DocumentTree::from_markdown(raw_text, path);
                 status_message = "已从磁盘同步更新";
             }
@@ -61,7 +63,8 @@ void AppWindow::sync_vault_changes(ui::Context<AppWindow>& cx) {
         vault::SearchOptions options{search_match_case, search_whole_word, search_file_names_only};
         std::optional<std::string_view> scope;
         if (search_scope) scope = *search_scope;
-        search_hits = vault::search_vault_with_options(vault, editor_text(search_input, cx.app()), scope, options);
+        search_hits = vault::search_vault_with_options(vault, editor_text(search_input, cx.app()),
+                                                       scope, options);
     }
     cx.notify();
 }
@@ -85,10 +88,15 @@ void AppWindow::force_refresh_right_sidebar_data() {
             }
             break;
         case RightPanelTab::Outline:
-            if (view_kind == 0 && is_editing) document = markdown::DocumentTree::from_markdown(raw_text, path);
+            if (view_kind == 0 && is_editing)
+                document = markdown::DocumentTree::from_markdown(raw_text, path);
             break;
-        case RightPanelTab::Tasks: open_tasks = vault::find_open_tasks(vault); break;
-        case RightPanelTab::Tags: tag_counts = vault::collect_tag_counts(vault); break;
+        case RightPanelTab::Tasks:
+            open_tasks = vault::find_open_tasks(vault);
+            break;
+        case RightPanelTab::Tags:
+            tag_counts = vault::collect_tag_counts(vault);
+            break;
         case RightPanelTab::Calendar: {
             std::set<std::string> dates;
             for (const auto& file : vault.collect_files()) {
@@ -99,7 +107,8 @@ void AppWindow::force_refresh_right_sidebar_data() {
             calendar_note_dates = std::move(dates);
             break;
         }
-        case RightPanelTab::Ai: break;
+        case RightPanelTab::Ai:
+            break;
     }
 }
 

@@ -15,11 +15,13 @@ void AppWindow::adjust_font_size(bool reset, float step, ui::Context<AppWindow>&
     float editor_size = reset ? 14.0f : preview - 1;
     editor_size = clamp_size(editor_size, 11, 23);
     preview_font_size = preview;
-    update_editor(editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) { e.set_font_size(editor_size, ecx); });
+    update_editor(editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
+        e.set_font_size(editor_size, ecx);
+    });
     persist_app_state();
     bool zh = prefers_chinese(locale);
-    status_message = fmt::format("{}: {:.0f}px ({}: {:.0f}px)", zh ? "预览字号" : "Preview Font", preview,
-                                 zh ? "编辑字号" : "Editor Font", editor_size);
+    status_message = fmt::format("{}: {:.0f}px ({}: {:.0f}px)", zh ? "预览字号" : "Preview Font",
+                                 preview, zh ? "编辑字号" : "Editor Font", editor_size);
     cx.notify();
 }
 
@@ -59,20 +61,23 @@ void AppWindow::toggle_split_preview(ui::Window* window, ui::Context<AppWindow>&
 void AppWindow::open_command_palette(ui::Window* window, ui::Context<AppWindow>& cx) {
     palette_open = true;
     palette_selected = 0;
-    update_editor(palette_input, cx.app(), [](MarkdownEditor& e, EditorContext& ecx) { e.set_content("", ecx); });
+    update_editor(palette_input, cx.app(),
+                  [](MarkdownEditor& e, EditorContext& ecx) { e.set_content("", ecx); });
     if (window) palette_input.focus.focus(*window);
     cx.notify();
 }
 
-void AppWindow::open_search_modal_with_query(std::string_view query, std::optional<std::string> scope,
-                                             ui::Window* window, ui::Context<AppWindow>& cx) {
+void AppWindow::open_search_modal_with_query(std::string_view query,
+                                             std::optional<std::string> scope, ui::Window* window,
+                                             ui::Context<AppWindow>& cx) {
     tree_context_menu.reset();
     tree_context_target.reset();
     palette_open = false;
     search_modal_open = true;
     search_scope = std::move(scope);
     search_selected = 0;
-    update_editor(search_input, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(query, ecx); });
+    update_editor(search_input, cx.app(),
+                  [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(query, ecx); });
     vault::SearchOptions options{search_match_case, search_whole_word, search_file_names_only};
     std::optional<std::string_view> folder;
     if (search_scope) folder = *search_scope;
@@ -83,14 +88,16 @@ void AppWindow::open_search_modal_with_query(std::string_view query, std::option
 
 void AppWindow::open_quick_capture(ui::Window* window, ui::Context<AppWindow>& cx) {
     quick_capture_open = true;
-    update_editor(quick_capture_input, cx.app(), [](MarkdownEditor& e, EditorContext& ecx) { e.set_content("", ecx); });
+    update_editor(quick_capture_input, cx.app(),
+                  [](MarkdownEditor& e, EditorContext& ecx) { e.set_content("", ecx); });
     if (window) quick_capture_input.focus.focus(*window);
     cx.notify();
 }
 
 void AppWindow::reveal_active_file_in_tree(ui::Context<AppWindow>& cx) {
     // Unfold every folder between the root and the open file.
-    for (fs::path folder = path.parent_path(); core::path_starts_with(folder, vault.root()) && folder != vault.root();
+    for (fs::path folder = path.parent_path();
+         core::path_starts_with(folder, vault.root()) && folder != vault.root();
          folder = folder.parent_path()) {
         collapsed_folders.erase(folder);
     }

@@ -48,7 +48,8 @@ struct PreviewContextMenuState {
     float x = 0;
     float y = 0;
     size_t block_index = 0;
-    friend bool operator==(const PreviewContextMenuState&, const PreviewContextMenuState&) = default;
+    friend bool operator==(const PreviewContextMenuState&,
+                           const PreviewContextMenuState&) = default;
 };
 
 struct HoverPreviewState {
@@ -71,17 +72,30 @@ struct TreeContextMenuState {
 struct AutoUpdateStatus {
     struct Idle {};
     struct Checking {};
-    struct Downloading { std::string version; };
-    struct Installing { std::string version; };
-    struct Installed { std::string version; std::optional<std::string> notes; };
-    struct UpToDate { std::string version; };
-    struct Failed { std::string message; };
-    using Value = std::variant<Idle, Checking, Downloading, Installing, Installed, UpToDate, Failed>;
+    struct Downloading {
+        std::string version;
+    };
+    struct Installing {
+        std::string version;
+    };
+    struct Installed {
+        std::string version;
+        std::optional<std::string> notes;
+    };
+    struct UpToDate {
+        std::string version;
+    };
+    struct Failed {
+        std::string message;
+    };
+    using Value =
+        std::variant<Idle, Checking, Downloading, Installing, Installed, UpToDate, Failed>;
     Value value = Idle{};
 
     // A check, download or install is under way.
     bool busy() const {
-        return std::holds_alternative<Checking>(value) || std::holds_alternative<Downloading>(value) ||
+        return std::holds_alternative<Checking>(value) ||
+               std::holds_alternative<Downloading>(value) ||
                std::holds_alternative<Installing>(value);
     }
 };

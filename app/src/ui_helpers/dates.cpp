@@ -7,14 +7,29 @@
 
 namespace ombrix::app {
 
-bool is_leap_year(int32_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool is_leap_year(int32_t year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 uint32_t days_in_month(int32_t year, uint32_t month) {
     switch (month) {
-        case 1: case 3: case 5: case 7: case 8: case 10: case 12: return 31;
-        case 4: case 6: case 9: case 11: return 30;
-        case 2: return is_leap_year(year) ? 29 : 28;
-        default: return 0;
+        case 1:
+        case 3:
+        case 5:
+        case 7:
+        case 8:
+        case 10:
+        case 12:
+            return 31;
+        case 4:
+        case 6:
+        case 9:
+        case 11:
+            return 30;
+        case 2:
+            return is_leap_year(year) ? 29 : 28;
+        default:
+            return 0;
     }
 }
 
@@ -53,7 +68,8 @@ std::optional<Ymd> parse_ymd(std::string_view text) {
     while (true) {
         size_t dash = t.find('-', start);
         if (count == 3) return std::nullopt;
-        parts[count++] = t.substr(start, dash == std::string_view::npos ? std::string_view::npos : dash - start);
+        parts[count++] =
+            t.substr(start, dash == std::string_view::npos ? std::string_view::npos : dash - start);
         if (dash == std::string_view::npos) break;
         start = dash + 1;
     }
@@ -62,7 +78,8 @@ std::optional<Ymd> parse_ymd(std::string_view text) {
     auto month = parse_part<uint32_t>(parts[1]);
     auto day = parse_part<uint32_t>(parts[2]);
     if (!year || !month || !day) return std::nullopt;
-    if (*month < 1 || *month > 12 || *day < 1 || *day > days_in_month(*year, *month)) return std::nullopt;
+    if (*month < 1 || *month > 12 || *day < 1 || *day > days_in_month(*year, *month))
+        return std::nullopt;
     return Ymd{*year, *month, *day};
 }
 

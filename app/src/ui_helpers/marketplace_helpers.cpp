@@ -6,8 +6,8 @@
 
 namespace ombrix::app {
 
-bool matches_registry_search(std::string_view name, std::string_view description, std::string_view kind,
-                             std::string_view id, std::string_view query) {
+bool matches_registry_search(std::string_view name, std::string_view description,
+                             std::string_view kind, std::string_view id, std::string_view query) {
     std::string q = core::to_lower(core::trim(query));
     if (q.empty()) return true;
     for (std::string_view field : {name, description, kind, id}) {

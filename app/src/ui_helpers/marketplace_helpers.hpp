@@ -11,8 +11,8 @@ enum class RegistryCategory : uint8_t { Agents = 1, Format = 2, Tools = 3, Sync 
 
 // Whether the trimmed, lower-cased query occurs in the lower-cased name,
 // description, kind or id; a blank query matches every entry.
-bool matches_registry_search(std::string_view name, std::string_view description, std::string_view kind,
-                             std::string_view id, std::string_view query);
+bool matches_registry_search(std::string_view name, std::string_view description,
+                             std::string_view kind, std::string_view id, std::string_view query);
 
 RegistryCategory classify_registry_entry(std::string_view id, std::string_view kind);
 

@@ -58,7 +58,8 @@ std::pair<size_t, size_t> compute_body_line_range(std::optional<std::string_view
         size_t lf = body.find('\n', start);
         size_t end = lf == std::string_view::npos ? body.size() : lf;
         size_t content_end = end;
-        while (content_end > start && (body[content_end - 1] == '\r' || body[content_end - 1] == '\n')) {
+        while (content_end > start &&
+               (body[content_end - 1] == '\r' || body[content_end - 1] == '\n')) {
             --content_end;
         }
         lines.emplace_back(start, content_end);
@@ -94,10 +95,19 @@ std::string derive_extracted_note_title(std::string_view selection) {
     std::string cleaned(t);
     for (char& c : cleaned) {
         switch (c) {
-            case '"': case '*': case '/': case ':': case '<': case '>': case '?': case '\\': case '|':
+            case '"':
+            case '*':
+            case '/':
+            case ':':
+            case '<':
+            case '>':
+            case '?':
+            case '\\':
+            case '|':
                 c = '-';
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     std::string_view v = core::trim(cleaned);

@@ -55,9 +55,10 @@ vault::SearchHit build_line_jump_hit(const fs::path& note_path, std::string_view
     std::string preview(core::trim(target));
     if (preview.empty()) preview = "(空行)";
     preview = first_chars(preview, 100);
-    uint64_t header_lines =
-        frontmatter_block ? static_cast<uint64_t>(std::count(frontmatter_block->begin(), frontmatter_block->end(), '\n'))
-                          : 0;
+    uint64_t header_lines = frontmatter_block
+                                ? static_cast<uint64_t>(std::count(frontmatter_block->begin(),
+                                                                   frontmatter_block->end(), '\n'))
+                                : 0;
 
     vault::SearchHit hit;
     hit.line = static_cast<size_t>(line + header_lines);
@@ -77,7 +78,8 @@ std::vector<SearchResultGroup> group_search_hits(const std::vector<vault::Search
         const vault::SearchHit& hit = hits[i];
         auto [it, inserted] = by_path.try_emplace(core::path_key(hit.path), groups.size());
         if (inserted) {
-            groups.push_back(SearchResultGroup{hit.path, hit.title, hit.rel_path, hit.node_type, {}});
+            groups.push_back(
+                SearchResultGroup{hit.path, hit.title, hit.rel_path, hit.node_type, {}});
         }
         groups[it->second].hits.emplace_back(i, hit);
     }

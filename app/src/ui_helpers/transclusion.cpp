@@ -23,7 +23,8 @@ std::pair<std::vector<const markdown::Block*>, TransclusionKind> extract_transcl
     if (!f.empty() && f.front() == '^') {
         if (blocks.empty()) return {{}, TransclusionKind::WholeNote};
         for (const auto& block : blocks) {
-            if (block.text.find(f) != std::string::npos) return {{&block}, TransclusionKind::BlockRef};
+            if (block.text.find(f) != std::string::npos)
+                return {{&block}, TransclusionKind::BlockRef};
         }
     }
 

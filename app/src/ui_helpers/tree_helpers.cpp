@@ -6,7 +6,8 @@
 
 namespace ombrix::app {
 
-void collect_all_folder_paths(const vault::FileTreeNode& node, std::vector<std::filesystem::path>& out) {
+void collect_all_folder_paths(const vault::FileTreeNode& node,
+                              std::vector<std::filesystem::path>& out) {
     if (!node.is_folder()) return;
     out.push_back(node.path);
     for (const auto& child : node.children) collect_all_folder_paths(child, out);
@@ -15,12 +16,14 @@ void collect_all_folder_paths(const vault::FileTreeNode& node, std::vector<std::
 bool tree_node_matches_filter(const vault::FileTreeNode& node, std::string_view filter) {
     if (filter.empty()) return true;
     if (core::to_lower(node.name).find(filter) != std::string::npos) return true;
-    if (core::to_lower(core::to_valid_utf8(node.rel_path.native())).find(filter) != std::string::npos) {
+    if (core::to_lower(core::to_valid_utf8(node.rel_path.native())).find(filter) !=
+        std::string::npos) {
         return true;
     }
     if (!node.is_folder()) return false;
-    return std::any_of(node.children.begin(), node.children.end(),
-                       [&](const vault::FileTreeNode& child) { return tree_node_matches_filter(child, filter); });
+    return std::any_of(
+        node.children.begin(), node.children.end(),
+        [&](const vault::FileTreeNode& child) { return tree_node_matches_filter(child, filter); });
 }
 
 namespace {
@@ -42,19 +45,20 @@ int compare_names(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::vector<const vault::FileTreeNode*> sorted_filtered_tree_nodes(std::span<const vault::FileTreeNode> nodes,
-                                                                   std::string_view filter, bool descending) {
+std::vector<const vault::FileTreeNode*> sorted_filtered_tree_nodes(
+    std::span<const vault::FileTreeNode> nodes, std::string_view filter, bool descending) {
     std::vector<const vault::FileTreeNode*> out;
     out.reserve(nodes.size());
     if (!filter.empty()) {
         for (const auto& node : nodes) {
             if (tree_node_matches_filter(node, filter)) out.push_back(&node);
         }
-        std::stable_sort(out.begin(), out.end(), [&](const vault::FileTreeNode* a, const vault::FileTreeNode* b) {
-            if (a->is_folder() != b->is_folder()) return a->is_folder();
-            int c = compare_names(a->name, b->name);
-            return descending ? c > 0 : c < 0;
-        });
+        std::stable_sort(out.begin(), out.end(),
+                         [&](const vault::FileTreeNode* a, const vault::FileTreeNode* b) {
+                             if (a->is_folder() != b->is_folder()) return a->is_folder();
+                             int c = compare_names(a->name, b->name);
+                             return descending ? c > 0 : c < 0;
+                         });
         return out;
     }
     if (!descending) {

@@ -11,7 +11,8 @@ namespace ombrix::app {
 
 // Appends the absolute path of every folder of the subtree, the node first,
 // in pre-order; files add nothing.
-void collect_all_folder_paths(const vault::FileTreeNode& node, std::vector<std::filesystem::path>& out);
+void collect_all_folder_paths(const vault::FileTreeNode& node,
+                              std::vector<std::filesystem::path>& out);
 
 // Whether the node matches a filter that is already trimmed and
 // lower-cased: by name or relative path, or (folders) by any descendant.
@@ -21,7 +22,7 @@ bool tree_node_matches_filter(const vault::FileTreeNode& node, std::string_view 
 // first, by ASCII-lower-cased name (reversed when `descending`). Without:
 // the given order, or for `descending` the folders reversed then the files
 // reversed. Refers to the given nodes.
-std::vector<const vault::FileTreeNode*> sorted_filtered_tree_nodes(std::span<const vault::FileTreeNode> nodes,
-                                                                   std::string_view filter, bool descending);
+std::vector<const vault::FileTreeNode*> sorted_filtered_tree_nodes(
+    std::span<const vault::FileTreeNode> nodes, std::string_view filter, bool descending);
 
 }  // namespace ombrix::app

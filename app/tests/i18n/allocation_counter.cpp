@@ -15,9 +15,15 @@ void* operator new(std::size_t size) {
     throw std::bad_alloc();
 }
 
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace ombrix::app::testing {
-size_t allocation_count() { return g_allocations.load(std::memory_order_relaxed); }
+size_t allocation_count() {
+    return g_allocations.load(std::memory_order_relaxed);
+}
 }  // namespace ombrix::app::testing

@@ -19,10 +19,21 @@ using TempDir = ombrix::testing::TempFolder;
 
 TEST(Locale, FromCodeNormalisesKnownSpellings) {
     const std::pair<const char*, const char*> cases[] = {
-        {"", "zh-CN"},       {"zh", "zh-CN"},    {"ZhCn", "zh-CN"}, {"zh_CN", "zh-CN"},
-        {" \tzh-CN\n", "zh-CN"}, {"en", "en-US"}, {" en ", "en-US"}, {"EnUs", "en-US"},
-        {"en_US", "en-US"},  {"zh-cn", "zh-cn"}, {"EN-US", "EN-US"}, {"fr-FR", "fr-FR"},
-        {"\xE3\x80\x80" "de\xE3\x80\x80", "de"},
+        {"", "zh-CN"},
+        {"zh", "zh-CN"},
+        {"ZhCn", "zh-CN"},
+        {"zh_CN", "zh-CN"},
+        {" \tzh-CN\n", "zh-CN"},
+        {"en", "en-US"},
+        {" en ", "en-US"},
+        {"EnUs", "en-US"},
+        {"en_US", "en-US"},
+        {"zh-cn", "zh-cn"},
+        {"EN-US", "EN-US"},
+        {"fr-FR", "fr-FR"},
+        {"\xE3\x80\x80"
+         "de\xE3\x80\x80",
+         "de"},
     };
     for (auto [in, out] : cases) EXPECT_EQ(Locale::from_code(in).code(), out) << in;
     EXPECT_EQ(Locale().to_json_text(), "zh-CN");
@@ -62,8 +73,10 @@ TEST(I18nRegistry, StartsWithTheBuiltinPacks) {
     EXPECT_EQ(registry.t("status.mode.graph"), "🌌 知识图谱");
     ASSERT_TRUE(registry.set_active_code("en"));
     EXPECT_EQ(registry.t("status.saved"), "Saved");
-    EXPECT_EQ(registry.t("status.disk_modified_conflict"), "⚠️ Modified externally on disk (Unsaved *)");
-    EXPECT_EQ(registry.t("modal.delete_folder.desc").view().find('\n') != std::string_view::npos, true);
+    EXPECT_EQ(registry.t("status.disk_modified_conflict"),
+              "⚠️ Modified externally on disk (Unsaved *)");
+    EXPECT_EQ(registry.t("modal.delete_folder.desc").view().find('\n') != std::string_view::npos,
+              true);
 }
 
 TEST(I18nRegistry, MissingKeyGivesTheKey) {
@@ -116,8 +129,10 @@ TEST(I18nRegistry, UserPacksLoadInPathOrderAndVaultPacksWin) {
     TempDir home;
     TempDir vault;
     const fs::path user = ".config/ombrix/locales";
-    home.write(user / "b.json", R"({"code": "fr-FR", "name": "B", "strings": {"k": "b", "only_b": "yes"}})");
-    home.write(user / "a.json", R"({"code": "fr-FR", "name": "A", "strings": {"k": "a", "only_a": "yes"}})");
+    home.write(user / "b.json",
+               R"({"code": "fr-FR", "name": "B", "strings": {"k": "b", "only_b": "yes"}})");
+    home.write(user / "a.json",
+               R"({"code": "fr-FR", "name": "A", "strings": {"k": "a", "only_a": "yes"}})");
     home.write(user / "c.JSON", R"({"code": "de", "name": "upper case extension"})");
     home.write(user / "d.json", R"({"name": "no code"})");
     home.write(user / "e.json", R"({"code": "de", "name": "N", "strings": {"x": 1}})");
@@ -125,7 +140,8 @@ TEST(I18nRegistry, UserPacksLoadInPathOrderAndVaultPacksWin) {
     home.write(user / "g.json", "{\"code\": \"de\", \"name\": \"\xff\"}");
     home.write(user / "h.json", R"({"code": "de", "name": "T"} trailing)");
     fs::create_directories(home.path() / user / "folder.json");
-    vault.write(".plugins/locales/v.json", R"({"code": "fr-fr", "name": "V", "strings": {"only_a": "vault"}})");
+    vault.write(".plugins/locales/v.json",
+                R"({"code": "fr-fr", "name": "V", "strings": {"only_a": "vault"}})");
 
     auto registry = I18nRegistry::load_with_vault(vault.path(), "fr-FR", home.path());
     ASSERT_EQ(registry.packs().size(), 3u);
@@ -177,7 +193,8 @@ TEST(LocalePack, ReaderErrors) {
         EXPECT_NE(pack.error().full_message().find(fragment), std::string::npos)
             << json << " → " << pack.error().full_message();
     }
-    auto ok = LocalePack::from_json_str(R"({"code": " zh ", "name": "n", "extra": [1], "strings": {}})", true);
+    auto ok = LocalePack::from_json_str(
+        R"({"code": " zh ", "name": "n", "extra": [1], "strings": {}})", true);
     ASSERT_TRUE(ok);
     EXPECT_EQ(ok->code, "zh-CN");
 }

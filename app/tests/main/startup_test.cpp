@@ -29,10 +29,18 @@ TEST(StartupTest, VaultChoiceOrder) {
         fs::path working;
         fs::path expected;
     } cases[] = {
-        {{"ombrix", "does/not/exist", "extra"}, dir.path() / "last", std::nullopt, work, "does/not/exist"},
+        {{"ombrix", "does/not/exist", "extra"},
+         dir.path() / "last",
+         std::nullopt,
+         work,
+         "does/not/exist"},
         {{"ombrix"}, dir.path() / "last", std::nullopt, work, dir.path() / "last"},
         {{"ombrix"}, dir.path() / "deleted", std::nullopt, work, "demo_vault"},
-        {{"ombrix"}, std::nullopt, fs::path("/home/u/Documents"), empty_work, "/home/u/Documents/OmbrixVault"},
+        {{"ombrix"},
+         std::nullopt,
+         fs::path("/home/u/Documents"),
+         empty_work,
+         "/home/u/Documents/OmbrixVault"},
         {{"ombrix"}, std::nullopt, std::nullopt, empty_work, "."},
     };
     for (const auto& c : cases) {
@@ -49,10 +57,13 @@ TEST(StartupTest, StartLines) {
 }
 
 TEST(StartupTest, XdgDocumentsDir) {
-    const char* text = "# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/文档\"\n";
+    const char* text =
+        "# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/文档\"\n";
     EXPECT_EQ(parse_xdg_documents_dir(text, "/home/u"), fs::path("/home/u/文档"));
-    EXPECT_EQ(parse_xdg_documents_dir("XDG_DOCUMENTS_DIR=\"/data/docs\"", "/home/u"), fs::path("/data/docs"));
-    EXPECT_EQ(parse_xdg_documents_dir("XDG_DOCUMENTS_DIR=\"$HOME/\"", "/home/u"), fs::path("/home/u"));
+    EXPECT_EQ(parse_xdg_documents_dir("XDG_DOCUMENTS_DIR=\"/data/docs\"", "/home/u"),
+              fs::path("/data/docs"));
+    EXPECT_EQ(parse_xdg_documents_dir("XDG_DOCUMENTS_DIR=\"$HOME/\"", "/home/u"),
+              fs::path("/home/u"));
     EXPECT_FALSE(parse_xdg_documents_dir("", "/home/u").has_value());
 }
 
@@ -69,7 +80,8 @@ TEST(StartupTest, LogFilter) {
 }
 
 TEST(StartupTest, IconCandidateOrder) {
-    auto files = icon_candidates(fs::path("/opt/Ombrix.app/Contents/MacOS/ombrix"), fs::path("/work"), "/src/assets");
+    auto files = icon_candidates(fs::path("/opt/Ombrix.app/Contents/MacOS/ombrix"),
+                                 fs::path("/work"), "/src/assets");
     ASSERT_EQ(files.size(), 10u);
     EXPECT_EQ(files[0], fs::path("/opt/Ombrix.app/Contents/Resources/ombrix_icon.png"));
     EXPECT_EQ(files[1], fs::path("/opt/Ombrix.app/Contents/Resources/AppIcon.icns"));

@@ -27,15 +27,15 @@ TEST(EditorEnter, ContinuesListsAndEndsEmptyItems) {
         {"- [X] done", 10, "- [X] done\n- [ ] ", 17},
         {"- [ ] open", 10, "- [ ] open\n- [ ] ", 17},
         {"> quote", 7, "> quote\n> ", 10},
-        {"- ", 2, "", 0},                // an empty item ends the list
+        {"- ", 2, "", 0},  // an empty item ends the list
         {"  - ", 4, "", 0},
         {"3. ", 3, "", 0},
         {"a\n- \nb", 4, "a\n\nb", 2},
-        {"+ plus", 6, "+ plus\n", 7},    // not a marker of ours
+        {"+ plus", 6, "+ plus\n", 7},  // not a marker of ours
         {"1) one", 6, "1) one\n", 7},
         {"  indented", 10, "  indented\n", 11},  // indentation alone is not repeated
         {"- split here", 5, "- spl\n- it here", 8},
-        {"- a", 1, "-\n a", 2},          // the cursor has not passed the marker
+        {"- a", 1, "-\n a", 2},  // the cursor has not passed the marker
         {"18446744073709551615. big", 25, "18446744073709551615. big\n18446744073709551615. ", 48},
         {"99999999999999999999. big", 25, "99999999999999999999. big\n99999999999999999999. ", 48},
     };

@@ -18,8 +18,9 @@ class ClipboardTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
-               ("ombrix-editor-clip-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+               ("ombrix-editor-clip-" +
+                std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -64,8 +65,8 @@ TEST_F(ClipboardTest, CutWorksInSingleLineInputs) {
 }
 
 TEST_F(ClipboardTest, ImageEntryWinsOverText) {
-    clipboard.item = ClipboardItem{{ClipboardText{"caption"},
-                                    ClipboardImage{ClipboardImageFormat::Png, "\x89PNG"}}};
+    clipboard.item = ClipboardItem{
+        {ClipboardText{"caption"}, ClipboardImage{ClipboardImageFormat::Png, "\x89PNG"}}};
     auto editor = editor_with("", 0, 0);
     editor.paste(clipboard, cx);
     EXPECT_EQ(editor.content(), "");
@@ -89,7 +90,8 @@ TEST_F(ClipboardTest, FileListSkipsNonImagesAndUnreadableFiles) {
     auto text_file = write("notes.txt", "hello");
     auto empty = write("empty.png", "");
     auto image = write("Photo.PNG", "pngbytes");
-    clipboard.item = ClipboardItem{{ClipboardFilePaths{{text_file, dir_ / "missing.gif", empty, image}}}};
+    clipboard.item =
+        ClipboardItem{{ClipboardFilePaths{{text_file, dir_ / "missing.gif", empty, image}}}};
     auto editor = editor_with("", 0, 0);
     editor.paste(clipboard, cx);
     auto images = cx.events_of<MarkdownEditorEvent::ImagePasted>();
@@ -100,7 +102,8 @@ TEST_F(ClipboardTest, FileListSkipsNonImagesAndUnreadableFiles) {
 
 TEST_F(ClipboardTest, FileListWithoutImagesPastesTheText) {
     auto text_file = write("notes.txt", "hello");
-    clipboard.item = ClipboardItem{{ClipboardFilePaths{{text_file}}, ClipboardText{"/tmp/notes.txt"}}};
+    clipboard.item =
+        ClipboardItem{{ClipboardFilePaths{{text_file}}, ClipboardText{"/tmp/notes.txt"}}};
     auto editor = editor_with("", 0, 0);
     editor.paste(clipboard, cx);
     EXPECT_TRUE(cx.events_of<MarkdownEditorEvent::ImagePasted>().empty());
@@ -108,8 +111,8 @@ TEST_F(ClipboardTest, FileListWithoutImagesPastesTheText) {
 }
 
 TEST_F(ClipboardTest, SingleLineIgnoresImagesAndDropsLineBreaks) {
-    clipboard.item = ClipboardItem{{ClipboardImage{ClipboardImageFormat::Png, "img"},
-                                    ClipboardText{"one\ntwo"}}};
+    clipboard.item = ClipboardItem{
+        {ClipboardImage{ClipboardImageFormat::Png, "img"}, ClipboardText{"one\ntwo"}}};
     auto editor = editor_with("", 0, 0, true);
     editor.paste(clipboard, cx);
     EXPECT_TRUE(cx.events_of<MarkdownEditorEvent::ImagePasted>().empty());

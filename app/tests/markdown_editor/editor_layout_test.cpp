@@ -36,8 +36,8 @@ void expect_matches_text(EditorLayout& lay, std::string_view text) {
 
 TEST(EditorLayout, FollowsRandomEditsLikeAFreshSplit) {
     const std::vector<std::string> pieces = {
-        "\n", "```", "```cpp\n", "int x = 1;", "# Title", "- [ ] task", "\n\n", "中文",
-        "[[link]]", " #tag", "`code`", "a", "   ```\n", "**bold**"};
+        "\n",   "```",      "```cpp\n", "int x = 1;", "# Title", "- [ ] task", "\n\n",
+        "中文", "[[link]]", " #tag",    "`code`",     "a",       "   ```\n",   "**bold**"};
     std::mt19937 rng(7);
     MarkdownEditor editor("# Start\n\nSome text\n```js\nlet a = 1;\n```\nend");
     RecordingContext cx;
@@ -119,7 +119,8 @@ TEST(EditorLayout, OpeningAFenceRehighlightsTheLinesBelowWhenAskedFor) {
     EXPECT_EQ(lay.spans(editor.content(), 1), markdown::highlight_markdown_line("int x = 1;"));
     editor.apply_text_edit(7, 7, "```cpp\n", cx);
     EditorLayout& fenced = editor.layout();
-    EXPECT_EQ(fenced.spans(editor.content(), 2), markdown::highlight_code_line("int x = 1;", "cpp"));
+    EXPECT_EQ(fenced.spans(editor.content(), 2),
+              markdown::highlight_code_line("int x = 1;", "cpp"));
     expect_matches_text(fenced, editor.content());
 }
 

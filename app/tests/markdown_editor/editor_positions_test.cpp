@@ -17,7 +17,9 @@ using testing::RecordingContext;
 const std::string kText = "abcd 中文中文中文 efgh\nshort\n第三行";
 
 constexpr float kLeft = 64;
-float row_y(int row) { return 16 + 24 * static_cast<float>(row) + 12; }
+float row_y(int row) {
+    return 16 + 24 * static_cast<float>(row) + 12;
+}
 
 class EditorPositions : public ::testing::Test {
 protected:
@@ -32,13 +34,13 @@ TEST_F(EditorPositions, PointsMapToOffsets) {
         size_t expected;
     };
     const std::vector<Case> cases = {
-        {kLeft + 75, row_y(0), 11},   // nearest boundary between the ideographs
-        {kLeft + 300, row_y(0), 23},  // right of a wrapped row: before its last character
-        {kLeft + 16, row_y(1), 26},   // second row of the wrapped line
-        {10, row_y(1), 24},           // in the gutter: start of that row
-        {kLeft + 300, row_y(2), 34},  // right of an unwrapped line: its end
-        {kLeft + 17, row_y(3), 38},   // between ideographs of the last line
-        {kLeft, 5, 0},                // above the text
+        {kLeft + 75, row_y(0), 11},        // nearest boundary between the ideographs
+        {kLeft + 300, row_y(0), 23},       // right of a wrapped row: before its last character
+        {kLeft + 16, row_y(1), 26},        // second row of the wrapped line
+        {10, row_y(1), 24},                // in the gutter: start of that row
+        {kLeft + 300, row_y(2), 34},       // right of an unwrapped line: its end
+        {kLeft + 17, row_y(3), 38},        // between ideographs of the last line
+        {kLeft, 5, 0},                     // above the text
         {kLeft, row_y(12), kText.size()},  // below the text
     };
     for (const auto& c : cases) {

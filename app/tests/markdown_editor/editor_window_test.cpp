@@ -44,9 +44,8 @@ public:
             return e;
         });
         subscription = app_.subscribe<MarkdownEditorEvent>(
-            editor, [this](const ui::Entity<MarkdownEditor>&, const MarkdownEditorEvent& e, ui::App&) {
-                events.push_back(e);
-            });
+            editor, [this](const ui::Entity<MarkdownEditor>&, const MarkdownEditorEvent& e,
+                           ui::App&) { events.push_back(e); });
         host = app_.make_value(EditorHost{editor});
         window = std::make_unique<ui::TestWindow>(app_, host, size);
         window->draw();
@@ -55,7 +54,9 @@ public:
 
     void focus() {
         ui::FocusHandle handle;
-        editor.update(app_, [&](MarkdownEditor& e, ui::Context<MarkdownEditor>&) { handle = e.focus_handle(app_); });
+        editor.update(app_, [&](MarkdownEditor& e, ui::Context<MarkdownEditor>&) {
+            handle = e.focus_handle(app_);
+        });
         handle.focus(window->window());
         window->draw();
     }
@@ -100,7 +101,7 @@ TEST(EditorWindow, ClicksLandOnTheOffsetsOfWrappedMixedRows) {
     LineLayoutInfo info = lay.line_layout(w.model().content(), 0);
     std::vector<size_t> offsets = {0, 3, 9, 12, 15};
     for (const auto& row : info.rows) {
-        offsets.push_back(row.start);           // the start of every visual row
+        offsets.push_back(row.start);  // the start of every visual row
         offsets.push_back(row.start + 4);
     }
     offsets.push_back(w.model().content().size() - 3);
@@ -240,7 +241,8 @@ TEST(EditorWindow, KeysDoWhatTheirActionsSay) {
             size_t at = 0;
             while (at < key.size()) {
                 size_t space = key.find(' ', at);
-                std::string_view one = key.substr(at, space == std::string_view::npos ? key.size() - at : space - at);
+                std::string_view one =
+                    key.substr(at, space == std::string_view::npos ? key.size() - at : space - at);
                 if (one.size() == 1) {
                     w.window->type_text(one);
                 } else {
@@ -293,7 +295,8 @@ TEST(EditorWindow, CaretOnlyWhileFocused) {
 
 TEST(EditorWindow, LongNotesShapeOnlyWhatIsOnScreen) {
     std::string text;
-    for (int i = 0; i < 5000; ++i) text += "Line " + std::to_string(i) + " with 中文 and some words\n";
+    for (int i = 0; i < 5000; ++i)
+        text += "Line " + std::to_string(i) + " with 中文 and some words\n";
     EditorWindow w(text, {700, 600});
     EXPECT_LT(w.model().layout().shaped_line_count(), 60u);
     ASSERT_TRUE(w.window->scroll("editor-scroll", {0, 24 * 3000}));
@@ -313,7 +316,8 @@ TEST(EditorWindow, HighlightedNoteScreenshot) {
         "See [[Project Plan]] and [the site](https://example.org) for more. #idea #项目\n"
         "\n"
         "A **bold** claim with `inline code` and a long paragraph that wraps around the edge of "
-        "the editor so the soft wrap shows: 中文和 English 混排的句子也会在合适的位置换行，不会把标点放在行首。\n"
+        "the editor so the soft wrap shows: 中文和 English "
+        "混排的句子也会在合适的位置换行，不会把标点放在行首。\n"
         "\n"
         "```cpp\n"
         "int main() {\n"

@@ -74,9 +74,11 @@ private:
 // wide, 8 px per character (16 for wide ones).
 inline std::shared_ptr<FixedWidthShaper> lay_out(MarkdownEditor& editor, float wrap) {
     auto shaper = std::make_shared<FixedWidthShaper>();
-    editor.layout().configure(editor.content(), shaper,
-                              LayoutMetrics{editor.single_line ? 0 : wrap, editor.font_size, false});
-    editor.last_bounds = EditorBounds{0, 0, wrap + editor.gutter_width + 2 * editor.padding_x, 2000};
+    editor.layout().configure(
+        editor.content(), shaper,
+        LayoutMetrics{editor.single_line ? 0 : wrap, editor.font_size, false});
+    editor.last_bounds =
+        EditorBounds{0, 0, wrap + editor.gutter_width + 2 * editor.padding_x, 2000};
     return shaper;
 }
 

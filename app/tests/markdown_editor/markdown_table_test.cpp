@@ -27,42 +27,35 @@ struct FormatCase {
 
 class FormatTables : public ::testing::TestWithParam<FormatCase> {};
 
-TEST_P(FormatTables, Formats) { EXPECT_EQ(format_markdown_tables(GetParam().input), GetParam().expected); }
+TEST_P(FormatTables, Formats) {
+    EXPECT_EQ(format_markdown_tables(GetParam().input), GetParam().expected);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FormatTables,
     ::testing::Values(
-        FormatCase{"basic",
-                   "|a|bb|\n|-|-|\n|1|2222|",
+        FormatCase{"basic", "|a|bb|\n|-|-|\n|1|2222|",
                    "| a   | bb   |\n| --- | ---- |\n| 1   | 2222 |"},
         FormatCase{"alignment",
                    "| left | center | right | none |\n|:-|:-:|-:|-|\n| x | y | z | w |",
                    "| left | center | right | none |\n| :--- | :----: | ----: | ---- |\n"
                    "| x    | y      | z     | w    |"},
         FormatCase{"narrow_centered", "|a|\n|:-:|\n|b|", "| a   |\n| :-: |\n| b   |"},
-        FormatCase{"short_and_long_rows",
-                   "| a | b |\n|---|---|\n| 1 |\n| 1 | 2 | 3 |",
+        FormatCase{"short_and_long_rows", "| a | b |\n|---|---|\n| 1 |\n| 1 | 2 | 3 |",
                    "| a   | b   |\n| --- | --- |\n| 1   |     |\n| 1   | 2   |"},
         // Widths count characters: three ideographs pad like three letters.
-        FormatCase{"cjk_by_characters",
-                   "| 名称 | x |\n|--|--|\n| 中文字 | abc |\n| abcd | y |",
+        FormatCase{"cjk_by_characters", "| 名称 | x |\n|--|--|\n| 中文字 | abc |\n| abcd | y |",
                    "| 名称   | x   |\n| ---- | --- |\n| 中文字  | abc |\n| abcd | y   |"},
-        FormatCase{"escaped_pipe_stays_in_cell",
-                   "| a | b |\n|-|-|\n| x \\| y | z |",
+        FormatCase{"escaped_pipe_stays_in_cell", "| a | b |\n|-|-|\n| x \\| y | z |",
                    "| a      | b   |\n| ------ | --- |\n| x \\| y | z   |"},
-        FormatCase{"ends_at_line_without_pipe",
-                   "|a|b|\n|-|-|\n|1|2|\ntext\n|c|d|",
+        FormatCase{"ends_at_line_without_pipe", "|a|b|\n|-|-|\n|1|2|\ntext\n|c|d|",
                    "| a   | b   |\n| --- | --- |\n| 1   | 2   |\ntext\n|c|d|"},
         FormatCase{"separator_without_dash", "|a|b|\n|:|-|\n|1|2|", "|a|b|\n|:|-|\n|1|2|"},
         FormatCase{"count_mismatch", "|a|b|\n|-|-|-|\n|1|2|", "|a|b|\n|-|-|-|\n|1|2|"},
-        FormatCase{"inside_fence",
-                   "```\n|a|b|\n|-|-|\n```\n|a|\n|-|",
+        FormatCase{"inside_fence", "```\n|a|b|\n|-|-|\n```\n|a|\n|-|",
                    "```\n|a|b|\n|-|-|\n```\n| a   |\n| --- |"},
-        FormatCase{"mixed_fences_close",
-                   "```md\n~~~\n|a|\n|-|",
-                   "```md\n~~~\n| a   |\n| --- |"},
-        FormatCase{"two_tables_and_text",
-                   "intro\n|a|\n|-|\n\n|b|\n|--|\n|c|\n",
+        FormatCase{"mixed_fences_close", "```md\n~~~\n|a|\n|-|", "```md\n~~~\n| a   |\n| --- |"},
+        FormatCase{"two_tables_and_text", "intro\n|a|\n|-|\n\n|b|\n|--|\n|c|\n",
                    "intro\n| a   |\n| --- |\n\n| b   |\n| --- |\n| c   |\n"},
         FormatCase{"no_tables", "plain | text\nmore", "plain | text\nmore"}),
     [](const auto& info) { return info.param.name; });
@@ -87,7 +80,8 @@ TEST_P(ConvertDelimited, Converts) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConvertDelimited,
     ::testing::Values(
-        ConvertCase{"tsv", "name\tage\nAnn\t31\n", "| name | age |\n| ---- | --- |\n| Ann  | 31  |\n"},
+        ConvertCase{"tsv", "name\tage\nAnn\t31\n",
+                    "| name | age |\n| ---- | --- |\n| Ann  | 31  |\n"},
         ConvertCase{"csv_crlf", "a,b\r\nc,d\r\n", "| a | b |\n| --- | --- |\n| c | d |\n"},
         ConvertCase{"mixed_delimiters", "a\tb\nc,d", std::nullopt},
         ConvertCase{"csv_line_without_comma", "a,b\nc", std::nullopt},
@@ -95,12 +89,14 @@ INSTANTIATE_TEST_SUITE_P(
         ConvertCase{"already_table", "| a | b |\n| c | d |", std::nullopt},
         ConvertCase{"empty", "  \n ", std::nullopt},
         ConvertCase{"trailing_commas", "a,\nb,", "| a |   |\n| --- | --- |\n| b |   |\n"},
-        ConvertCase{"pipe_escaped", "x|y\tz\n1\t2", "| x\\|y | z |\n| ---- | --- |\n| 1    | 2 |\n"},
+        ConvertCase{"pipe_escaped", "x|y\tz\n1\t2",
+                    "| x\\|y | z |\n| ---- | --- |\n| 1    | 2 |\n"},
         ConvertCase{"quotes_not_interpreted", "\"a,b\",c\nd,e,f",
                     "| \"a | b\" | c |\n| --- | --- | --- |\n| d  | e  | f |\n"},
         ConvertCase{"cjk_cells", "名前\t年\n山田太郎\t3",
                     "| 名前   | 年 |\n| ---- | --- |\n| 山田太郎 | 3 |\n"},
-        ConvertCase{"blank_lines_dropped", "a\tb\n\n\nc\td\n", "| a | b |\n| --- | --- |\n| c | d |\n"}),
+        ConvertCase{"blank_lines_dropped", "a\tb\n\n\nc\td\n",
+                    "| a | b |\n| --- | --- |\n| c | d |\n"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ConvertDelimited, PastedTableFormatsWithoutLosingCells) {

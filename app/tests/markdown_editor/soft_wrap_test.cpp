@@ -21,11 +21,11 @@ TEST(SoftWrap, WideCharacterRanges) {
 
 TEST(SoftWrap, EstimatesRowsFromFixedWidths) {
     EXPECT_EQ(estimate_line_visual_rows("", 300, 14), 1u);
-    EXPECT_EQ(estimate_line_visual_rows(std::string(500, 'a'), 40, 14), 1u);  // wrapping off
-    EXPECT_EQ(estimate_line_visual_rows(std::string(100, 'a'), 400, 14), 3u);  // 845 px
+    EXPECT_EQ(estimate_line_visual_rows(std::string(500, 'a'), 40, 14), 1u);    // wrapping off
+    EXPECT_EQ(estimate_line_visual_rows(std::string(100, 'a'), 400, 14), 3u);   // 845 px
     EXPECT_EQ(estimate_line_visual_rows("一二三四五六七八九十", 120, 14), 2u);  // 142 px
-    EXPECT_EQ(estimate_line_visual_rows(std::string(100, 'a'), 400, 28), 5u);  // twice as wide
-    EXPECT_EQ(estimate_line_visual_rows(std::string(10, '\t'), 120, 14), 2u);  // 168 px
+    EXPECT_EQ(estimate_line_visual_rows(std::string(100, 'a'), 400, 28), 5u);   // twice as wide
+    EXPECT_EQ(estimate_line_visual_rows(std::string(10, '\t'), 120, 14), 2u);   // 168 px
 }
 
 struct BreakCase {
@@ -37,15 +37,15 @@ struct BreakCase {
 
 TEST(SoftWrap, BreakPositions) {
     const std::vector<BreakCase> cases = {
-        {"hello world", 0, 8, 6},        // after the space before the word
-        {"hello world", 0, 5, 6},        // a space at the cut stays up
-        {"abcdefghij", 0, 6, 6},         // one word: cut inside it
-        {"/usr/local/share/apps", 0, 14, 11},  // after the last slash
-        {"   abcdef", 0, 6, 6},          // never a blank prefix alone
+        {"hello world", 0, 8, 6},                 // after the space before the word
+        {"hello world", 0, 5, 6},                 // a space at the cut stays up
+        {"abcdefghij", 0, 6, 6},                  // one word: cut inside it
+        {"/usr/local/share/apps", 0, 14, 11},     // after the last slash
+        {"   abcdef", 0, 6, 6},                   // never a blank prefix alone
         {"这是一个很长的句子。后面", 0, 27, 24},  // "。" takes "子" down with it
-        {"这是一个很长的句子后面", 0, 12, 12},  // between any two ideographs
-        {"ab", 0, 5, 2},                 // past the end
-        {"ab", 1, 1, 1},                 // not after the start
+        {"这是一个很长的句子后面", 0, 12, 12},    // between any two ideographs
+        {"ab", 0, 5, 2},                          // past the end
+        {"ab", 1, 1, 1},                          // not after the start
     };
     for (const auto& c : cases) {
         EXPECT_EQ(find_soft_wrap_break(c.text, c.start, c.candidate), c.expected)
@@ -76,7 +76,8 @@ TEST(SoftWrap, RowsOfShapedLines) {
 }
 
 TEST(SoftWrap, RowsCoverTheLineWithoutGaps) {
-    const std::string line = "Mixed 中文 and English text, 还有更多的汉字，以及 /a/path/to/somewhere 结束。";
+    const std::string line =
+        "Mixed 中文 and English text, 还有更多的汉字，以及 /a/path/to/somewhere 结束。";
     for (float w : {41.0f, 60.0f, 97.0f, 150.0f, 333.0f}) {
         auto rows = wrap(line, w);
         ASSERT_FALSE(rows.empty());

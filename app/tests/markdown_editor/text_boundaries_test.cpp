@@ -10,9 +10,9 @@ using Range = std::pair<size_t, size_t>;
 TEST(SnapOffset, ClampsAndMovesBackToCharacterStart) {
     std::string text = "aé中😀";  // 1 + 2 + 3 + 4 bytes
     EXPECT_EQ(snap_offset(text, 0), 0u);
-    EXPECT_EQ(snap_offset(text, 2), 1u);   // inside é
-    EXPECT_EQ(snap_offset(text, 5), 3u);   // inside 中
-    EXPECT_EQ(snap_offset(text, 8), 6u);   // inside 😀
+    EXPECT_EQ(snap_offset(text, 2), 1u);  // inside é
+    EXPECT_EQ(snap_offset(text, 5), 3u);  // inside 中
+    EXPECT_EQ(snap_offset(text, 8), 6u);  // inside 😀
     EXPECT_EQ(snap_offset(text, 10), 10u);
     EXPECT_EQ(snap_offset(text, 99), 10u);
 }
@@ -39,7 +39,8 @@ class GraphemeSteps : public ::testing::TestWithParam<ClusterCase> {};
 TEST_P(GraphemeSteps, StepOverWholeClustersBothWays) {
     const auto& c = GetParam();
     for (size_t i = 0; i + 1 < c.boundaries.size(); ++i) {
-        EXPECT_EQ(next_boundary(c.text, c.boundaries[i]), c.boundaries[i + 1]) << "at " << c.boundaries[i];
+        EXPECT_EQ(next_boundary(c.text, c.boundaries[i]), c.boundaries[i + 1])
+            << "at " << c.boundaries[i];
         EXPECT_EQ(previous_boundary(c.text, c.boundaries[i + 1]), c.boundaries[i])
             << "at " << c.boundaries[i + 1];
     }
@@ -54,13 +55,17 @@ INSTANTIATE_TEST_SUITE_P(
         ClusterCase{"combining_accent", "e\xCC\x81x", {0, 3, 4}},
         ClusterCase{"cjk", "中文", {0, 3, 6}},
         // Thumbs up with a skin-tone modifier is one cluster of 8 bytes.
-        ClusterCase{"skin_tone", "a\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD" "b", {0, 1, 9, 10}},
+        ClusterCase{"skin_tone",
+                    "a\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"
+                    "b",
+                    {0, 1, 9, 10}},
         // Family: man ZWJ woman ZWJ girl.
         ClusterCase{"zwj_family",
                     "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7",
                     {0, 18}},
         // Two regional indicators (a flag), then another flag.
-        ClusterCase{"flags", "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7",
+        ClusterCase{"flags",
+                    "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7",
                     {0, 8, 16}},
         ClusterCase{"crlf", "a\r\nb", {0, 1, 3, 4}}),
     [](const auto& info) { return info.param.name; });

@@ -31,7 +31,8 @@ Marked parse(const std::string& marked) {
     }
     size_t open = marked.find('[');
     size_t close = marked.find(']');
-    m.text = marked.substr(0, open) + marked.substr(open + 1, close - open - 1) + marked.substr(close + 1);
+    m.text = marked.substr(0, open) + marked.substr(open + 1, close - open - 1) +
+             marked.substr(close + 1);
     m.a = open;
     m.b = close - 1;
     return m;
@@ -43,7 +44,9 @@ struct Case {
     const char* expected;
 };
 
-std::string case_name(const ::testing::TestParamInfo<Case>& info) { return info.param.name; }
+std::string case_name(const ::testing::TestParamInfo<Case>& info) {
+    return info.param.name;
+}
 
 TEST(SelectedLinesBounds, SelectionEndingAtLineStartLeavesThatLineOut) {
     std::string text = "one\ntwo\nthree";
@@ -87,13 +90,13 @@ TEST_P(DeleteLines, Deletes) {
     auto m = parse(GetParam().input);
     EXPECT_EQ(render(m.text, delete_lines_edit(m.text, m.a, m.b)), GetParam().expected);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DeleteLines,
-    ::testing::Values(Case{"only_line", "on|ly", "|"}, Case{"empty", "|", "<none>"},
-                      Case{"middle", "a\nb|b\nc", "a\n|c"},
-                      Case{"last_line", "aa\nbb\nc|c", "aa\n|bb"},
-                      Case{"selection", "a\n[b\nc]\nd", "a\n|d"}),
-    case_name);
+INSTANTIATE_TEST_SUITE_P(Cases, DeleteLines,
+                         ::testing::Values(Case{"only_line", "on|ly", "|"},
+                                           Case{"empty", "|", "<none>"},
+                                           Case{"middle", "a\nb|b\nc", "a\n|c"},
+                                           Case{"last_line", "aa\nbb\nc|c", "aa\n|bb"},
+                                           Case{"selection", "a\n[b\nc]\nd", "a\n|d"}),
+                         case_name);
 
 struct IndentCase {
     const char* name;
@@ -129,53 +132,49 @@ TEST_P(ToggleComment, Toggles) {
     auto m = parse(GetParam().input);
     EXPECT_EQ(render(m.text, toggle_comment_edit(m.text, m.a, m.b)), GetParam().expected);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ToggleComment,
-    ::testing::Values(Case{"line", "te|xt", "<!-- text -->|"},
-                      Case{"two_lines", "[a\nb]  ", "<!-- a\nb -->|"},
-                      Case{"uncomment", "[  <!-- a\nb --> ]", "  a\nb|"},
-                      Case{"blank", "  |  ", "    <!--  -->|"},
-                      Case{"short_marker", "<!-->|", "<!-- <!--> -->|"}),
-    case_name);
+INSTANTIATE_TEST_SUITE_P(Cases, ToggleComment,
+                         ::testing::Values(Case{"line", "te|xt", "<!-- text -->|"},
+                                           Case{"two_lines", "[a\nb]  ", "<!-- a\nb -->|"},
+                                           Case{"uncomment", "[  <!-- a\nb --> ]", "  a\nb|"},
+                                           Case{"blank", "  |  ", "    <!--  -->|"},
+                                           Case{"short_marker", "<!-->|", "<!-- <!--> -->|"}),
+                         case_name);
 
 class ToggleCheckbox : public ::testing::TestWithParam<Case> {};
 TEST_P(ToggleCheckbox, Toggles) {
     auto m = parse(GetParam().input);
     EXPECT_EQ(render(m.text, toggle_checkbox_edit(m.text, m.a, m.b)), GetParam().expected);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ToggleCheckbox,
-    ::testing::Values(Case{"plain", "buy |milk", "- [ ] buy milk|"},
-                      Case{"unchecked", "  - [ ] t|", "  - [x] t|"},
-                      Case{"checked_upper", "- [X] t|", "- [ ] t|"},
-                      Case{"star_bullet", "* it|em", "- [ ] item|"},
-                      Case{"empty_line", "|", "- [ ] |"},
-                      Case{"block", "[a\n- b]", "- [ ] a\n- [ ] b|"}),
-    case_name);
+INSTANTIATE_TEST_SUITE_P(Cases, ToggleCheckbox,
+                         ::testing::Values(Case{"plain", "buy |milk", "- [ ] buy milk|"},
+                                           Case{"unchecked", "  - [ ] t|", "  - [x] t|"},
+                                           Case{"checked_upper", "- [X] t|", "- [ ] t|"},
+                                           Case{"star_bullet", "* it|em", "- [ ] item|"},
+                                           Case{"empty_line", "|", "- [ ] |"},
+                                           Case{"block", "[a\n- b]", "- [ ] a\n- [ ] b|"}),
+                         case_name);
 
 class ToggleBlockquote : public ::testing::TestWithParam<Case> {};
 TEST_P(ToggleBlockquote, Toggles) {
     auto m = parse(GetParam().input);
     EXPECT_EQ(render(m.text, toggle_blockquote_edit(m.text, m.a, m.b)), GetParam().expected);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ToggleBlockquote,
-    ::testing::Values(Case{"add", "[a\n\nb]", "[> a\n> \n> b]"},
-                      Case{"mixed_adds", "[> a\nb]", "[> > a\n> b]"},
-                      Case{"remove", "[> a\n\n>\n  > b]", "[a\n\n\n  b]"},
-                      Case{"blank_only", "[ \n]", "<none>"}),
-    case_name);
+INSTANTIATE_TEST_SUITE_P(Cases, ToggleBlockquote,
+                         ::testing::Values(Case{"add", "[a\n\nb]", "[> a\n> \n> b]"},
+                                           Case{"mixed_adds", "[> a\nb]", "[> > a\n> b]"},
+                                           Case{"remove", "[> a\n\n>\n  > b]", "[a\n\n\n  b]"},
+                                           Case{"blank_only", "[ \n]", "<none>"}),
+                         case_name);
 
 class WrapCallout : public ::testing::TestWithParam<Case> {};
 TEST_P(WrapCallout, Wraps) {
     auto m = parse(GetParam().input);
     EXPECT_EQ(render(m.text, wrap_callout_edit(m.text, m.a, m.b)), GetParam().expected);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WrapCallout,
-    ::testing::Values(Case{"lines", "[a\n> b]", "[> [!NOTE] 提示\n> a\n> b]"},
-                      Case{"blank", "  |", "[> [!NOTE] 提示\n> 内容]"}),
-    case_name);
+INSTANTIATE_TEST_SUITE_P(Cases, WrapCallout,
+                         ::testing::Values(Case{"lines", "[a\n> b]", "[> [!NOTE] 提示\n> a\n> b]"},
+                                           Case{"blank", "  |", "[> [!NOTE] 提示\n> 内容]"}),
+                         case_name);
 
 TEST(WrapCodeBlock, PutsCursorAfterOpeningFence) {
     auto m = parse("x\nco|de\ny");
@@ -249,14 +248,13 @@ TEST_P(InlineWrap, Toggles) {
     EXPECT_EQ(render(m.text, toggle_inline_wrap_edit(m.text, m.a, m.b, "**", "**", "bold")),
               GetParam().expected);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Cases, InlineWrap,
-    ::testing::Values(WrapCase{"wrap", "a [b] c", "a **[b]** c"},
-                      WrapCase{"placeholder", "a | c", "a **[bold]** c"},
-                      WrapCase{"unwrap_inside", "a [**b**] c", "a [b] c"},
-                      WrapCase{"unwrap_around", "a **[b]** c", "a [b] c"},
-                      WrapCase{"empty_markers_around_cursor", "**|**", "|"}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, InlineWrap,
+                         ::testing::Values(WrapCase{"wrap", "a [b] c", "a **[b]** c"},
+                                           WrapCase{"placeholder", "a | c", "a **[bold]** c"},
+                                           WrapCase{"unwrap_inside", "a [**b**] c", "a [b] c"},
+                                           WrapCase{"unwrap_around", "a **[b]** c", "a [b] c"},
+                                           WrapCase{"empty_markers_around_cursor", "**|**", "|"}),
+                         [](const auto& info) { return info.param.name; });
 
 struct PairCase {
     const char* name;
@@ -270,23 +268,22 @@ TEST_P(AutoPair, Pairs) {
     auto m = parse(c.input);
     EXPECT_EQ(render(m.text, compute_auto_pair_edit(m.text, m.a, m.b, c.typed)), c.expected);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AutoPair,
-    ::testing::Values(PairCase{"before_letter", "|x", "(", "<none>"},
-                      PairCase{"before_blank", "| x", "(", "(|) x"},
-                      PairCase{"at_end", "a |", "[", "a [|]"},
-                      PairCase{"before_close", "(|)", "(", "((|))"},
-                      PairCase{"before_cjk_punct", "|。", "(", "<none>"},
-                      PairCase{"step_over", "(|)", ")", "()|"},
-                      PairCase{"quote_after_letter", "a|", "\"", "<none>"},
-                      PairCase{"quote_after_blank", "a |", "\"", "a \"|\""},
-                      PairCase{"backtick_after_backtick", "`|", "`", "<none>"},
-                      PairCase{"wrap_star", "a [sel] b", "*", "a *[sel]* b"},
-                      PairCase{"wrap_paren_cjk", "[中文]", "(", "([中文])"},
-                      PairCase{"wrap_other", "[x]", "a", "<none>"},
-                      PairCase{"apostrophe_no_pair", "|", "'", "<none>"},
-                      PairCase{"two_chars", "|", "((", "<none>"}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, AutoPair,
+                         ::testing::Values(PairCase{"before_letter", "|x", "(", "<none>"},
+                                           PairCase{"before_blank", "| x", "(", "(|) x"},
+                                           PairCase{"at_end", "a |", "[", "a [|]"},
+                                           PairCase{"before_close", "(|)", "(", "((|))"},
+                                           PairCase{"before_cjk_punct", "|。", "(", "<none>"},
+                                           PairCase{"step_over", "(|)", ")", "()|"},
+                                           PairCase{"quote_after_letter", "a|", "\"", "<none>"},
+                                           PairCase{"quote_after_blank", "a |", "\"", "a \"|\""},
+                                           PairCase{"backtick_after_backtick", "`|", "`", "<none>"},
+                                           PairCase{"wrap_star", "a [sel] b", "*", "a *[sel]* b"},
+                                           PairCase{"wrap_paren_cjk", "[中文]", "(", "([中文])"},
+                                           PairCase{"wrap_other", "[x]", "a", "<none>"},
+                                           PairCase{"apostrophe_no_pair", "|", "'", "<none>"},
+                                           PairCase{"two_chars", "|", "((", "<none>"}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(AutoPair, StepOverChangesNothingButTheCursor) {
     auto edit = compute_auto_pair_edit("()", 1, 1, ")");

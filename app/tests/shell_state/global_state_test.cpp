@@ -47,7 +47,8 @@ TEST_F(GlobalStateTest, NoFileGivesDefaultsAndTheFirstRecordCreatesIt) {
 TEST_F(GlobalStateTest, RoundTripsByteForByte) {
     const std::string text =
         "{\n  \"last_vault\": \"/nowhere/v\",\n  \"recent_vaults\": [],\n  \"locale\": \"en-US\",\n"
-        "  \"auto_update_enabled\": false,\n  \"update_feed_url\": \"https://example.test/f.json\"\n}";
+        "  \"auto_update_enabled\": false,\n  \"update_feed_url\": "
+        "\"https://example.test/f.json\"\n}";
     auto state = OmbrixGlobalState::from_json_text(text);
     ASSERT_TRUE(state);
     EXPECT_EQ(state->to_json_text(), text);

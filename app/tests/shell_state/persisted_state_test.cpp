@@ -89,8 +89,9 @@ TEST(PersistedAppState, MissingKeysAndLocaleForms) {
     EXPECT_EQ(*only, expected);
     EXPECT_TRUE(only->locale.empty());
 
-    const std::pair<const char*, const char*> locales[] = {
-        {R"({"locale": " en "})", "en-US"}, {R"({"locale": ""})", "zh-CN"}, {R"({"locale": "fr"})", "fr"}};
+    const std::pair<const char*, const char*> locales[] = {{R"({"locale": " en "})", "en-US"},
+                                                           {R"({"locale": ""})", "zh-CN"},
+                                                           {R"({"locale": "fr"})", "fr"}};
     for (auto [json, code] : locales) {
         auto state = PersistedAppState::from_json_text(json);
         ASSERT_TRUE(state);
@@ -133,13 +134,15 @@ TEST(PersistedAppState, ARefusedLayoutDropsOnlyTheLayout) {
     EXPECT_EQ(state->theme_id, "dracula");
     EXPECT_FALSE(state->pane_layout);
 
-    std::string deep = "{\"pane_layout\": " + std::string(300, '[') + std::string(300, ']') + ", \"is_editing\": true}";
+    std::string deep = "{\"pane_layout\": " + std::string(300, '[') + std::string(300, ']') +
+                       ", \"is_editing\": true}";
     auto deep_state = PersistedAppState::from_json_text(deep);
     ASSERT_TRUE(deep_state);
     EXPECT_TRUE(deep_state->is_editing);
     EXPECT_FALSE(deep_state->pane_layout);
 
-    std::string deep_other = "{\"bookmarks\": " + std::string(300, '[') + std::string(300, ']') + "}";
+    std::string deep_other =
+        "{\"bookmarks\": " + std::string(300, '[') + std::string(300, ']') + "}";
     EXPECT_FALSE(PersistedAppState::from_json_text(deep_other));
 }
 

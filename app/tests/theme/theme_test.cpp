@@ -98,7 +98,8 @@ TEST(ThemePalette, WindowPaletteFollowsIdAndLightMode) {
 }
 
 TEST(TokenColors, SharedColoursAndModes) {
-    const std::pair<uint8_t, uint8_t> same[] = {{1, 10}, {2, 11}, {6, 12}, {6, 13}, {7, 14}, {5, 16}};
+    const std::pair<uint8_t, uint8_t> same[] = {{1, 10}, {2, 11}, {6, 12},
+                                                {6, 13}, {7, 14}, {5, 16}};
     for (bool light : {false, true}) {
         for (auto [a, b] : same) EXPECT_EQ(token_color_for(a, light), token_color_for(b, light));
     }
@@ -118,7 +119,8 @@ TEST(TokenColors, SharedColoursAndModes) {
 
 TEST(ThemeMode, ReadsNamesAndWrappedNames) {
     EXPECT_EQ(theme_mode_from_json(core::Json("Dark")), ThemeMode::Dark);
-    EXPECT_EQ(theme_mode_from_json(*core::parse_json_strict(R"({"Light": null})")), ThemeMode::Light);
+    EXPECT_EQ(theme_mode_from_json(*core::parse_json_strict(R"({"Light": null})")),
+              ThemeMode::Light);
     for (const char* bad : {R"("dark")", R"("LIGHT")", "0", R"({"Light": 1})", R"({})", "null"}) {
         EXPECT_FALSE(theme_mode_from_json(*core::parse_json_strict(bad))) << bad;
     }

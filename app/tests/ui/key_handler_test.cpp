@@ -58,7 +58,9 @@ TEST_F(KeyHandlerTest, ChordTable) {
     auto none = [](AppWindow&, ui::Context<AppWindow>&) {};
     auto editing_with_selection = [](AppWindow& w, ui::Context<AppWindow>& cx) {
         w.is_editing = true;
-        w.update_editor(w.editor, cx.app(), [](MarkdownEditor& e, EditorContext&) { e.selected_range = ByteRange{0, 4}; });
+        w.update_editor(w.editor, cx.app(), [](MarkdownEditor& e, EditorContext&) {
+            e.selected_range = ByteRange{0, 4};
+        });
     };
     const Case cases[] = {
         {"ctrl-p opens the file finder", none, "ctrl-p",
@@ -67,13 +69,15 @@ TEST_F(KeyHandlerTest, ChordTable) {
              EXPECT_TRUE(t.win().search_file_names_only);
              EXPECT_FALSE(t.win().search_grouped);
          }},
-        {"ctrl-o too", none, "ctrl-o", [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().search_file_names_only); }},
+        {"ctrl-o too", none, "ctrl-o",
+         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().search_file_names_only); }},
         {"ctrl-shift-p opens the palette", none, "ctrl-shift-p",
          [](KeyHandlerTest& t) {
              EXPECT_TRUE(t.win().palette_open);
              EXPECT_FALSE(t.win().search_modal_open);
          }},
-        {"f1 opens the palette", none, "f1", [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().palette_open); }},
+        {"f1 opens the palette", none, "f1",
+         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().palette_open); }},
         {"ctrl-shift-f searches the text, grouped",
          [](AppWindow& w, ui::Context<AppWindow>&) {
              w.search_file_names_only = true;
@@ -85,7 +89,8 @@ TEST_F(KeyHandlerTest, ChordTable) {
              EXPECT_FALSE(t.win().search_file_names_only);
              EXPECT_TRUE(t.win().search_grouped);
          }},
-        {"ctrl-g goes to a line", none, "ctrl-g", [](KeyHandlerTest& t) { EXPECT_EQ(t.search_text(), ":"); }},
+        {"ctrl-g goes to a line", none, "ctrl-g",
+         [](KeyHandlerTest& t) { EXPECT_EQ(t.search_text(), ":"); }},
         {"ctrl-shift-o goes to a heading", none, "ctrl-shift-o",
          [](KeyHandlerTest& t) { EXPECT_EQ(t.search_text(), "@"); }},
         {"ctrl-b in the preview flips the left sidebar", none, "ctrl-b",
@@ -98,14 +103,17 @@ TEST_F(KeyHandlerTest, ChordTable) {
              EXPECT_TRUE(t.win().left_sidebar_open);
              EXPECT_FALSE(t.win().right_sidebar_open);
          }},
-        {"ctrl-\\ flips the left sidebar", none, "ctrl-\\", [](KeyHandlerTest& t) { EXPECT_FALSE(t.win().left_sidebar_open); }},
+        {"ctrl-\\ flips the left sidebar", none, "ctrl-\\",
+         [](KeyHandlerTest& t) { EXPECT_FALSE(t.win().left_sidebar_open); }},
         {"ctrl-shift-\\ flips the right sidebar", none, "ctrl-shift-\\",
          [](KeyHandlerTest& t) {
              EXPECT_TRUE(t.win().left_sidebar_open);
              EXPECT_FALSE(t.win().right_sidebar_open);
          }},
-        {"ctrl-, opens the settings", none, "ctrl-,", [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().settings_open); }},
-        {"ctrl-, again closes them", [](AppWindow& w, ui::Context<AppWindow>&) { w.settings_open = true; }, "ctrl-,",
+        {"ctrl-, opens the settings", none, "ctrl-,",
+         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().settings_open); }},
+        {"ctrl-, again closes them",
+         [](AppWindow& w, ui::Context<AppWindow>&) { w.settings_open = true; }, "ctrl-,",
          [](KeyHandlerTest& t) { EXPECT_FALSE(t.win().settings_open); }},
         {"ctrl-t opens templates and closes the search",
          [](AppWindow& w, ui::Context<AppWindow>&) { w.search_modal_open = true; }, "ctrl-t",
@@ -156,7 +164,8 @@ TEST_F(KeyHandlerTest, ChordTable) {
              EXPECT_EQ(t.win().preview_selection_start, 0u);
              EXPECT_EQ(t.win().preview_selection_end, t.win().document.blocks.size() - 1);
          }},
-        {"ctrl-= zooms in", none, "ctrl-=", [](KeyHandlerTest& t) { EXPECT_EQ(t.win().preview_font_size, 16); }},
+        {"ctrl-= zooms in", none,
+         "ctrl-=", [](KeyHandlerTest& t) { EXPECT_EQ(t.win().preview_font_size, 16); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,7 +207,8 @@ TEST_F(KeyHandlerTest, EscapeWithTheCompletionPopupOnlyHidesIt) {
     update([](AppWindow& w, ui::Context<AppWindow>& cx) {
         w.settings_open = true;
         w.completion_selected = 2;
-        w.update_editor(w.editor, cx.app(), [](MarkdownEditor& e, EditorContext&) { e.completion_active = true; });
+        w.update_editor(w.editor, cx.app(),
+                        [](MarkdownEditor& e, EditorContext&) { e.completion_active = true; });
     });
     tw->type_keys("escape");
     EXPECT_FALSE(w().editor.entity.read(*app).completion_active);
@@ -220,8 +230,9 @@ TEST_F(KeyHandlerTest, PresentationKeysPageSlidesButModifiedArrowsDoNot) {
         bool fullscreen;
     };
     const Case cases[] = {
-        {"right", 1, true},       {"space", 2, true},  {"pagedown", 2, true}, {"up", 1, true},
-        {"ctrl-alt-left", 1, true}, {"f", 1, false},  {"shift-f", 1, true},   {"left left", 0, true},
+        {"right", 1, true},   {"space", 2, true},         {"pagedown", 2, true},
+        {"up", 1, true},      {"ctrl-alt-left", 1, true}, {"f", 1, false},
+        {"shift-f", 1, true}, {"left left", 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -239,15 +250,15 @@ TEST_F(KeyHandlerTest, OnlyKeysItActsOnAreTaken) {
         bool taken;
     };
     const Case cases[] = {
-        {"enter", false, false},      // no folder delete pending, no tree row
+        {"enter", false, false},  // no folder delete pending, no tree row
         {"ctrl-shift-c", false, false},
-        {"ctrl-a", true, false},      // select all in the source view is the editor's
+        {"ctrl-a", true, false},  // select all in the source view is the editor's
         {"ctrl-c", true, false},
-        {"ctrl-i", false, false},     // italics only in the source view
+        {"ctrl-i", false, false},  // italics only in the source view
         {"q", false, false},
         {"ctrl-a", false, true},
         {"escape", false, true},
-        {"ctrl-j", false, true},      // taken even before the terminal exists
+        {"ctrl-j", false, true},  // taken even before the terminal exists
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);

@@ -92,7 +92,8 @@ TEST_F(RootFrameTest, FourToastsLieAboveAnOpenDialog) {
     open();
     update([](AppWindow& win, auto& cx) {
         win.settings_open = true;
-        for (int i = 0; i < 5; ++i) win.show_toast("note " + std::to_string(i), static_cast<uint8_t>(i), cx);
+        for (int i = 0; i < 5; ++i)
+            win.show_toast("note " + std::to_string(i), static_cast<uint8_t>(i), cx);
     });
     EXPECT_EQ(w().toasts.size(), 4u);
     EXPECT_EQ(w().toasts.front().message, "note 1");

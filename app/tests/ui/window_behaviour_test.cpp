@@ -78,35 +78,53 @@ TEST(FocusTest, ArbitrationTable) {
         return x;
     };
     Case cases[] = {
-        {"palette over search", with([](FocusFlags& f) { f.palette_open = f.search_modal_open = true; }), S::Root,
+        {"palette over search",
+         with([](FocusFlags& f) { f.palette_open = f.search_modal_open = true; }), S::Root,
          S::PaletteInput},
-        {"settings feed input kept", with([](FocusFlags& f) { f.settings_open = true; f.is_editing = true; }),
+        {"settings feed input kept", with([](FocusFlags& f) {
+             f.settings_open = true;
+             f.is_editing = true;
+         }),
          S::UpdateFeedInput, std::nullopt},
-        {"settings, nothing focused", with([](FocusFlags& f) { f.settings_open = true; f.is_editing = true; }),
+        {"settings, nothing focused", with([](FocusFlags& f) {
+             f.settings_open = true;
+             f.is_editing = true;
+         }),
          std::nullopt, S::MainEditor},
         {"preview gives root", base, S::MainEditor, S::Root},
-        {"source gives editor", with([](FocusFlags& f) { f.is_editing = true; }), S::Root, S::MainEditor},
-        {"graph gives root", with([](FocusFlags& f) { f.is_editing = true; f.show_graph_view = true; }),
+        {"source gives editor", with([](FocusFlags& f) { f.is_editing = true; }), S::Root,
+         S::MainEditor},
+        {"graph gives root", with([](FocusFlags& f) {
+             f.is_editing = true;
+             f.show_graph_view = true;
+         }),
          S::MainEditor, S::Root},
         {"base gives root", with([](FocusFlags& f) { f.view_kind = 3; }), std::nullopt, S::Root},
-        {"base filter kept", with([](FocusFlags& f) { f.view_kind = 3; }), S::BaseBoard, std::nullopt},
+        {"base filter kept", with([](FocusFlags& f) { f.view_kind = 3; }), S::BaseBoard,
+         std::nullopt},
         {"canvas board", with([](FocusFlags& f) { f.view_kind = 1; }), S::Root, S::CanvasBoard},
-        {"already focused", with([](FocusFlags& f) { f.view_kind = 2; }), S::DrawingBoard, std::nullopt},
+        {"already focused", with([](FocusFlags& f) { f.view_kind = 2; }), S::DrawingBoard,
+         std::nullopt},
         {"prefs field kept over marketplace",
-         with([](FocusFlags& f) { f.marketplace_open = f.plugin_preferences_open = true; }), S::PluginPreferenceInput,
-         std::nullopt},
-        {"prefs closed returns to marketplace", with([](FocusFlags& f) { f.marketplace_open = true; }),
-         S::PluginPreferenceInput, S::MarketplaceQueryInput},
-        {"terminal input while open", with([](FocusFlags& f) { f.terminal_open = true; }), S::TerminalInput,
-         std::nullopt},
+         with([](FocusFlags& f) { f.marketplace_open = f.plugin_preferences_open = true; }),
+         S::PluginPreferenceInput, std::nullopt},
+        {"prefs closed returns to marketplace",
+         with([](FocusFlags& f) { f.marketplace_open = true; }), S::PluginPreferenceInput,
+         S::MarketplaceQueryInput},
+        {"terminal input while open", with([](FocusFlags& f) { f.terminal_open = true; }),
+         S::TerminalInput, std::nullopt},
         {"terminal input hidden", base, S::TerminalInput, S::Root},
-        {"agent inputs on Ai tab", with([](FocusFlags& f) { f.right_panel_tab = RightPanelTab::Ai; }),
-         S::AgentPromptInput, std::nullopt},
-        {"filter hidden on Tasks", with([](FocusFlags& f) { f.right_panel_tab = RightPanelTab::Tasks; }),
+        {"agent inputs on Ai tab",
+         with([](FocusFlags& f) { f.right_panel_tab = RightPanelTab::Ai; }), S::AgentPromptInput,
+         std::nullopt},
+        {"filter hidden on Tasks",
+         with([](FocusFlags& f) { f.right_panel_tab = RightPanelTab::Tasks; }),
          S::SidebarFilterInput, S::Root},
-        {"find bar only while editing", with([](FocusFlags& f) { f.find_bar_open = true; }), S::FindInput, S::Root},
+        {"find bar only while editing", with([](FocusFlags& f) { f.find_bar_open = true; }),
+         S::FindInput, S::Root},
     };
-    for (const auto& c : cases) EXPECT_EQ(choose_focus_target(c.flags, c.focused), c.expected) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(choose_focus_target(c.flags, c.focused), c.expected) << c.name;
 }
 
 TEST_F(WindowBehaviourTest, FocusFollowsTheEditModeOnTheNextFrame) {
@@ -280,7 +298,9 @@ TEST_F(WindowBehaviourTest, OutsideEditReloadsTheOpenNoteOrOnlyWarnsWhenEdited) 
         e.replace_text_in_range(ByteRange{0, 0}, "Mine. ", ecx);
     });
     write_text(note, "# Alpha\n\nChanged again.\n");
-    ASSERT_TRUE(settle(*this, *tw, [&] { return w().status_message == "⚠️ 磁盘已被外部修改 (未保存 *)"; }));
+    ASSERT_TRUE(settle(*this, *tw, [&] {
+        return w().status_message == "⚠️ 磁盘已被外部修改 (未保存 *)";
+    }));
     EXPECT_TRUE(w().note_dirty);
     EXPECT_TRUE(w().raw_text.starts_with("Mine. "));
 }
@@ -355,9 +375,12 @@ TEST_F(WindowBehaviourTest, ClickOnTheBackgroundLeavesFocusOnAShownInput) {
         FocusSlot focus_after;
     };
     const Case cases[] = {
-        {"shown terminal input keeps focus", true, false, FocusSlot::TerminalInput, FocusSlot::TerminalInput},
-        {"hidden terminal input loses it to the root", false, false, FocusSlot::TerminalInput, FocusSlot::Root},
-        {"editor keeps focus while editing", false, true, FocusSlot::MainEditor, FocusSlot::MainEditor},
+        {"shown terminal input keeps focus", true, false, FocusSlot::TerminalInput,
+         FocusSlot::TerminalInput},
+        {"hidden terminal input loses it to the root", false, false, FocusSlot::TerminalInput,
+         FocusSlot::Root},
+        {"editor keeps focus while editing", false, true, FocusSlot::MainEditor,
+         FocusSlot::MainEditor},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -22,8 +22,9 @@ namespace fs = std::filesystem;
 
 inline fs::path unique_temp_dir(const char* tag) {
     static std::atomic<int> counter{0};
-    fs::path dir = fs::temp_directory_path() /
-                   ("ombrix-" + std::string(tag) + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::path dir =
+        fs::temp_directory_path() / ("ombrix-" + std::string(tag) + "-" +
+                                     std::to_string(::getpid()) + "-" + std::to_string(counter++));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;

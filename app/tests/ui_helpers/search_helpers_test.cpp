@@ -14,8 +14,10 @@ TEST(QuickJump, ParsesLinesAndHeadings) {
     EXPECT_EQ(parse_search_quick_jump(":"), J(QuickJumpLine{1}));
     EXPECT_EQ(parse_search_quick_jump(":0"), J(QuickJumpLine{1}));
     EXPECT_EQ(parse_search_quick_jump(" : +5 "), J(QuickJumpLine{5}));
-    EXPECT_EQ(parse_search_quick_jump(":18446744073709551615"), J(QuickJumpLine{18446744073709551615ull}));
-    for (const char* absent : {":-3", ":abc", ":+", ":-", ":++5", ":18446744073709551616", ":5x", "plain", "", "  "}) {
+    EXPECT_EQ(parse_search_quick_jump(":18446744073709551615"),
+              J(QuickJumpLine{18446744073709551615ull}));
+    for (const char* absent :
+         {":-3", ":abc", ":+", ":-", ":++5", ":18446744073709551616", ":5x", "plain", "", "  "}) {
         EXPECT_EQ(parse_search_quick_jump(absent), std::nullopt) << absent;
     }
     EXPECT_EQ(parse_search_quick_jump("@ Intro "), J(QuickJumpHeading{"intro"}));
@@ -26,7 +28,8 @@ TEST(QuickJump, ParsesLinesAndHeadings) {
 TEST(LineJumpHit, ClampsAndDescribesTheLine) {
     std::string body;
     for (int i = 1; i <= 10; ++i) body += "line " + std::to_string(i) + "\n";
-    vault::SearchHit hit = build_line_jump_hit("/v/n.md", "n", std::string_view("---\na: 1\n---\n"), body, 999);
+    vault::SearchHit hit =
+        build_line_jump_hit("/v/n.md", "n", std::string_view("---\na: 1\n---\n"), body, 999);
     EXPECT_EQ(hit.line, 13u);
     EXPECT_EQ(hit.title, "📍 跳至第 10 行");
     EXPECT_EQ(hit.preview, "当前笔记 · 共 10 行 · line 10");
@@ -41,7 +44,8 @@ TEST(LineJumpHit, ClampsAndDescribesTheLine) {
     vault::SearchHit empty = build_line_jump_hit("/v/n.md", "n", std::nullopt, "", 4);
     EXPECT_EQ(empty.line, 1u);
     EXPECT_EQ(empty.preview, "当前笔记 · 共 1 行 · (空行)");
-    vault::SearchHit long_line = build_line_jump_hit("/v/n.md", "n", std::nullopt, std::string(150, 'z'), 1);
+    vault::SearchHit long_line =
+        build_line_jump_hit("/v/n.md", "n", std::nullopt, std::string(150, 'z'), 1);
     EXPECT_EQ(long_line.preview, "当前笔记 · 共 1 行 · " + std::string(100, 'z'));
 }
 
@@ -78,7 +82,8 @@ TEST(PrioritizeRecent, ExistingRecentFilesFirstWithoutRepeats) {
     std::vector<RecentFile> recent{{root / "gone.md", vault::NodeType::Markdown},
                                    {root / "sub" / "r.md", vault::NodeType::Markdown},
                                    {root / "sub//r.md", vault::NodeType::Markdown}};
-    std::vector<vault::SearchHit> listing{hit((root / "l.md").c_str()), hit((root / "sub" / "r.md").c_str())};
+    std::vector<vault::SearchHit> listing{hit((root / "l.md").c_str()),
+                                          hit((root / "sub" / "r.md").c_str())};
     auto result = prioritize_recent_search_hits(listing, root, recent);
     ASSERT_EQ(result.size(), 2u);
     EXPECT_EQ(result[0].path, root / "sub" / "r.md");
@@ -89,7 +94,8 @@ TEST(PrioritizeRecent, ExistingRecentFilesFirstWithoutRepeats) {
     EXPECT_FALSE(result[0].line);
     EXPECT_EQ(result[1].path, root / "l.md");
 
-    auto outside = prioritize_recent_search_hits({}, root / "sub", {{root / "l.md", vault::NodeType::Markdown}});
+    auto outside = prioritize_recent_search_hits({}, root / "sub",
+                                                 {{root / "l.md", vault::NodeType::Markdown}});
     ASSERT_EQ(outside.size(), 1u);
     EXPECT_EQ(outside[0].rel_path, (root / "l.md").string());
     fs::remove_all(root);

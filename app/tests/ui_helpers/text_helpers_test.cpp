@@ -21,7 +21,8 @@ TEST(TextMetrics, CountsLinesWordsCharsAndMinutes) {
         {"x\xE3\x80\x80y", {1, 3, 2, 1}},  // the ideographic space is CJK punctuation
         {"état 123 _", {1, 3, 8, 1}},
     };
-    for (const auto& [text, expected] : cases) EXPECT_EQ(compute_text_metrics(text), expected) << text;
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(compute_text_metrics(text), expected) << text;
 
     std::string words;
     for (int i = 0; i < 401; ++i) words += "word ";
@@ -36,8 +37,10 @@ TEST(Slides, SplitOutsideFencesOnly) {
               (std::vector<std::string>{"intro", "# Two\ntext", "three"}));
     EXPECT_EQ(split_markdown_slides("```\ncode\n---\n```\nafter"),
               (std::vector<std::string>{"```\ncode\n---\n```\nafter"}));
-    EXPECT_EQ(split_markdown_slides("~~~\n---\n```\n---\nx"), (std::vector<std::string>{"~~~\n---\n```", "x"}));
-    EXPECT_EQ(split_markdown_slides("---\n---\n  \n---"), (std::vector<std::string>{"(空白幻灯片)"}));
+    EXPECT_EQ(split_markdown_slides("~~~\n---\n```\n---\nx"),
+              (std::vector<std::string>{"~~~\n---\n```", "x"}));
+    EXPECT_EQ(split_markdown_slides("---\n---\n  \n---"),
+              (std::vector<std::string>{"(空白幻灯片)"}));
     EXPECT_EQ(split_markdown_slides(""), (std::vector<std::string>{"(空白幻灯片)"}));
     EXPECT_EQ(split_markdown_slides("a\r\n---\r\nb"), (std::vector<std::string>{"a", "b"}));
 }

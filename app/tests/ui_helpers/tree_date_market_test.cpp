@@ -33,9 +33,9 @@ TEST(ParseYmd, AcceptsRealDatesOnly) {
     EXPECT_EQ(parse_ymd("2024-1-5"), (Ymd{2024, 1, 5}));
     EXPECT_EQ(parse_ymd("+2024-+1-+5"), (Ymd{2024, 1, 5}));
     EXPECT_EQ(parse_ymd("2000-02-29"), (Ymd{2000, 2, 29}));
-    for (const char* bad : {"2023-02-29", "1900-02-29", "2024-13-01", "2024-00-10", "2024-1-0", "2024-01",
-                            "2024-01-05-x", "2024-01-05-", "-2024-01-05", "2024--01-05", "++2024-1-1",
-                            "2024-1-1x", "99999999999-1-1", "2024-04-31", ""}) {
+    for (const char* bad : {"2023-02-29", "1900-02-29", "2024-13-01", "2024-00-10", "2024-1-0",
+                            "2024-01", "2024-01-05-x", "2024-01-05-", "-2024-01-05", "2024--01-05",
+                            "++2024-1-1", "2024-1-1x", "99999999999-1-1", "2024-04-31", ""}) {
         EXPECT_FALSE(parse_ymd(bad)) << bad;
     }
 }
@@ -95,8 +95,10 @@ std::vector<std::string> names(const std::vector<const FileTreeNode*>& rows) {
 TEST(TreeHelpers, SortedFilteredRows) {
     std::vector<FileTreeNode> level{node("F1", NodeType::Folder), node("F2", NodeType::Folder),
                                     node("x", NodeType::Markdown), node("y", NodeType::Markdown)};
-    EXPECT_EQ(names(sorted_filtered_tree_nodes(level, "", true)), (std::vector<std::string>{"F2", "F1", "y", "x"}));
-    EXPECT_EQ(names(sorted_filtered_tree_nodes(level, "", false)), (std::vector<std::string>{"F1", "F2", "x", "y"}));
+    EXPECT_EQ(names(sorted_filtered_tree_nodes(level, "", true)),
+              (std::vector<std::string>{"F2", "F1", "y", "x"}));
+    EXPECT_EQ(names(sorted_filtered_tree_nodes(level, "", false)),
+              (std::vector<std::string>{"F1", "F2", "x", "y"}));
     EXPECT_EQ(sorted_filtered_tree_nodes(level, "", false)[0], &level[0]);
 
     std::vector<FileTreeNode> mixed{node("b", NodeType::Markdown), node("A", NodeType::Markdown),
@@ -108,13 +110,16 @@ TEST(TreeHelpers, SortedFilteredRows) {
               (std::vector<std::string>{"zdir", "c", "b", "ab", "A"}));
     EXPECT_EQ(names(sorted_filtered_tree_nodes(mixed, "k", false)),
               (std::vector<std::string>{"zdir", "A", "ab", "b", "c"}));
-    EXPECT_EQ(names(sorted_filtered_tree_nodes(mixed, "b", false)), (std::vector<std::string>{"ab", "b"}));
+    EXPECT_EQ(names(sorted_filtered_tree_nodes(mixed, "b", false)),
+              (std::vector<std::string>{"ab", "b"}));
 }
 
 TEST(TreeHelpers, CollectAllFolderPathsInPreOrder) {
-    FileTreeNode root = node("", NodeType::Folder,
-                             {node("a", NodeType::Folder, {node("a/b", NodeType::Folder), node("a/f.md", NodeType::Markdown)}),
-                              node("c", NodeType::Folder)});
+    FileTreeNode root =
+        node("", NodeType::Folder,
+             {node("a", NodeType::Folder,
+                   {node("a/b", NodeType::Folder), node("a/f.md", NodeType::Markdown)}),
+              node("c", NodeType::Folder)});
     std::vector<std::filesystem::path> out;
     collect_all_folder_paths(root, out);
     EXPECT_EQ(out, (std::vector<std::filesystem::path>{"/v/", "/v/a", "/v/a/b", "/v/c"}));
@@ -124,7 +129,8 @@ TEST(TreeHelpers, CollectAllFolderPathsInPreOrder) {
 }
 
 TEST(Marketplace, SearchAndCategory) {
-    EXPECT_TRUE(matches_registry_search("Git Sync", "sync notes", "Plugin", "plugin-git-sync", "  "));
+    EXPECT_TRUE(
+        matches_registry_search("Git Sync", "sync notes", "Plugin", "plugin-git-sync", "  "));
     EXPECT_TRUE(matches_registry_search("Sync", "d", "Plugin", "plugin-git-sync", "GIT"));
     EXPECT_TRUE(matches_registry_search("Ünïcode", "", "", "", " ünï "));
     EXPECT_FALSE(matches_registry_search("a", "b", "c", "d", "e"));

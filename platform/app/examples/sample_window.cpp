@@ -22,8 +22,10 @@ int main(int argc, char** argv) {
     std::string screenshot, typed;
     for (int i = 1; i + 1 < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--screenshot") screenshot = argv[++i];
-        else if (a == "--type") typed = argv[++i];
+        if (a == "--screenshot")
+            screenshot = argv[++i];
+        else if (a == "--type")
+            typed = argv[++i];
     }
 
     ui::App app;
@@ -39,11 +41,13 @@ int main(int argc, char** argv) {
 
     auto view = ui::make_sample_view(app);
     ui::NativeWindow window(app, view, {.title = "Ombrix UI kit sample"});
-    platform_app::set_menu_bar(window,
-                               {{"File", {platform_app::MenuItem::action_item("Show Documents Folder", demo::RevealDocuments{}),
-                                          platform_app::MenuItem::separator(),
-                                          platform_app::MenuItem::action_item("Quit", demo::Quit{})}}},
-                               app.keymap());
+    platform_app::set_menu_bar(
+        window,
+        {{"File",
+          {platform_app::MenuItem::action_item("Show Documents Folder", demo::RevealDocuments{}),
+           platform_app::MenuItem::separator(),
+           platform_app::MenuItem::action_item("Quit", demo::Quit{})}}},
+        app.keymap());
     window.show();
 
     ui::Task shot;
@@ -57,7 +61,8 @@ int main(int argc, char** argv) {
             });
         }
         shot = app.timer(std::chrono::milliseconds(500), [&](ui::App& a) {
-            if (auto r = window.save_screenshot(screenshot); !r) std::fprintf(stderr, "%s\n", r.error().message().c_str());
+            if (auto r = window.save_screenshot(screenshot); !r)
+                std::fprintf(stderr, "%s\n", r.error().message().c_str());
             a.quit();
         });
     }

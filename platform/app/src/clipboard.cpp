@@ -12,7 +12,9 @@ namespace ombrix::platform_app {
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString q(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 struct Format {
     const char* name;
@@ -29,7 +31,9 @@ constexpr std::array<Format, 6> kFormats = {{{"png", "image/png"},
 
 Clipboard::Clipboard() = default;
 
-void Clipboard::write_text(const std::string& text) { QGuiApplication::clipboard()->setText(q(text)); }
+void Clipboard::write_text(const std::string& text) {
+    QGuiApplication::clipboard()->setText(q(text));
+}
 
 std::optional<std::string> Clipboard::read_text() const {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
@@ -42,7 +46,8 @@ core::VoidResult Clipboard::write_image(const ClipboardImage& image) {
     QByteArray bytes(image.bytes.data(), static_cast<qsizetype>(image.bytes.size()));
     const char* mime = nullptr;
     for (const auto& f : kFormats)
-        if (image.format == f.name || (image.format == "jpeg" && std::string(f.name) == "jpg")) mime = f.mime;
+        if (image.format == f.name || (image.format == "jpeg" && std::string(f.name) == "jpg"))
+            mime = f.mime;
     if (!mime) {
         delete data;
         return core::fail("Unsupported clipboard image format \"" + image.format + "\"");

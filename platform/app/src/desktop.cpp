@@ -15,7 +15,9 @@
 namespace ombrix::platform_app {
 
 namespace {
-QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString q(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 }  // namespace
 
 core::VoidResult open_path(const std::string& path) {
@@ -42,8 +44,9 @@ core::VoidResult reveal_in_file_manager(const std::string& path) {
 #if defined(OMBRIX_HAVE_QTDBUS)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) {
-        QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                                                           "org.freedesktop.FileManager1", "ShowItems");
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+            "org.freedesktop.FileManager1", "ShowItems");
         call << QStringList{QUrl::fromLocalFile(info.absoluteFilePath()).toString()} << QString();
         QDBusMessage reply = bus.call(call, QDBus::Block, 3000);
         if (reply.type() == QDBusMessage::ReplyMessage) return {};
@@ -62,7 +65,8 @@ std::string documents_dir() {
 }
 
 std::optional<std::string> pick_folder(const std::string& title, const std::string& start_dir) {
-    QString dir = QFileDialog::getExistingDirectory(nullptr, q(title), q(start_dir.empty() ? documents_dir() : start_dir));
+    QString dir = QFileDialog::getExistingDirectory(
+        nullptr, q(title), q(start_dir.empty() ? documents_dir() : start_dir));
     if (dir.isEmpty()) return std::nullopt;
     return dir.toStdString();
 }

@@ -29,11 +29,12 @@ TEST(Clipboard, TextImagesAndFilesRoundTrip) {
     EXPECT_EQ(cb.read_text(), "héllo 你好");
 
     // A 1×1 PNG.
-    static const unsigned char png[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44,
-                                        0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1f,
-                                        0x15, 0xc4, 0x89, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8,
-                                        0xcf, 0xc0, 0xf0, 0x1f, 0x00, 0x05, 0x00, 0x01, 0xff, 0x89, 0x99, 0x3d, 0x1d, 0x00, 0x00,
-                                        0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    static const unsigned char png[] = {
+        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
+        0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+        0x00, 0x1f, 0x15, 0xc4, 0x89, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x44, 0x41, 0x54, 0x78,
+        0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0xf0, 0x1f, 0x00, 0x05, 0x00, 0x01, 0xff, 0x89, 0x99,
+        0x3d, 0x1d, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
     std::string bytes(reinterpret_cast<const char*>(png), sizeof png);
     ASSERT_TRUE(cb.write_image({bytes, "png"}));
     auto image = cb.read_image();
@@ -67,11 +68,13 @@ TEST(Menu, ItemsRaiseActionsThroughTheWindow) {
     app.on_action<menu_actions::Save>([&](const menu_actions::Save&, ui::App&) { ++saved; });
     auto view = ui::make_sample_view(app);
     ui::NativeWindow window(app, view);
-    platform_app::set_menu_bar(window,
-                               {{"File", {platform_app::MenuItem::action_item("Save", menu_actions::Save{}),
-                                          platform_app::MenuItem::separator(), platform_app::MenuItem::services(),
-                                          platform_app::MenuItem::submenu("Open Recent", {})}}},
-                               app.keymap());
+    platform_app::set_menu_bar(
+        window,
+        {{"File",
+          {platform_app::MenuItem::action_item("Save", menu_actions::Save{}),
+           platform_app::MenuItem::separator(), platform_app::MenuItem::services(),
+           platform_app::MenuItem::submenu("Open Recent", {})}}},
+        app.keymap());
     QMenuBar* bar = window.qt_window()->menuBar();
     ASSERT_EQ(bar->actions().size(), 1);
     QMenu* file = bar->actions()[0]->menu();
@@ -98,7 +101,8 @@ TEST(NativeWindow, QtKeysAndInputMethodReachTheFocusedInput) {
 
     QKeyEvent key_a(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier, "A");
     QApplication::sendEvent(surface, &key_a);
-    QInputMethodEvent preedit("zhong", {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 5, 1)});
+    QInputMethodEvent preedit("zhong",
+                              {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 5, 1)});
     QApplication::sendEvent(surface, &preedit);
     EXPECT_EQ(input.read(app).text(), "Azhong");
     QInputMethodEvent commit;
@@ -118,8 +122,10 @@ TEST(NativeWindow, QtKeysAndInputMethodReachTheFocusedInput) {
         if (r.id == "new-btn") center = r.bounds.center();
     ASSERT_TRUE(center);
     QPointF at(center->x, center->y);
-    QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(surface, &press);
     QApplication::sendEvent(surface, &release);
     EXPECT_EQ(view.read(app).clicks, before + 1);

@@ -298,7 +298,8 @@ struct RecursiveWatcher::State {
             int ready = ::poll(fds, 2, -1);
             if (ready < 0) {
                 if (errno == EINTR) continue;
-                callback(core::fail(core::Error::from_errno(errno).context("File watching stopped")));
+                callback(
+                    core::fail(core::Error::from_errno(errno).context("File watching stopped")));
                 return;
             }
             if (fds[1].revents != 0) return;
@@ -309,7 +310,8 @@ struct RecursiveWatcher::State {
             ssize_t n = ::read(inotify_fd, buffer.get(), kReadBuffer);
             if (n < 0) {
                 if (errno == EINTR || errno == EAGAIN) continue;
-                callback(core::fail(core::Error::from_errno(errno).context("File watching stopped")));
+                callback(
+                    core::fail(core::Error::from_errno(errno).context("File watching stopped")));
                 return;
             }
             for (ssize_t offset = 0; offset < n;) {
@@ -366,7 +368,9 @@ RecursiveWatcher::~RecursiveWatcher() {
     }
 }
 
-const stdfs::path& RecursiveWatcher::root() const { return state_->root; }
+const stdfs::path& RecursiveWatcher::root() const {
+    return state_->root;
+}
 
 size_t RecursiveWatcher::watch_count() const {
     return state_->watch_count.load(std::memory_order_relaxed);

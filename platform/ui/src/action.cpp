@@ -22,9 +22,9 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-constexpr std::array<std::string_view, 16> kNamedKeys = {"enter", "escape", "backspace", "delete", "tab", "space",
-                                                         "up", "down", "left", "right", "home", "end",
-                                                         "pageup", "pagedown", "insert", "menu"};
+constexpr std::array<std::string_view, 16> kNamedKeys = {
+    "enter", "escape", "backspace", "delete", "tab",    "space",    "up",     "down",
+    "left",  "right",  "home",      "end",    "pageup", "pagedown", "insert", "menu"};
 
 bool valid_key(const std::string& key) {
     if (key.empty()) return false;
@@ -55,16 +55,23 @@ core::Result<Keystroke> Keystroke::parse(std::string_view text) {
         auto dash = rest.find('-');
         if (dash == std::string_view::npos || dash == 0 || dash + 1 >= rest.size()) break;
         std::string mod = lower(rest.substr(0, dash));
-        if (mod == "cmd" || mod == "ctrl" || mod == "control" || mod == "secondary") k.modifiers.control = true;
-        else if (mod == "alt" || mod == "option") k.modifiers.alt = true;
-        else if (mod == "shift") k.modifiers.shift = true;
-        else if (mod == "super" || mod == "win" || mod == "platform" || mod == "meta") k.modifiers.platform = true;
-        else if (mod != "fn") break;
+        if (mod == "cmd" || mod == "ctrl" || mod == "control" || mod == "secondary")
+            k.modifiers.control = true;
+        else if (mod == "alt" || mod == "option")
+            k.modifiers.alt = true;
+        else if (mod == "shift")
+            k.modifiers.shift = true;
+        else if (mod == "super" || mod == "win" || mod == "platform" || mod == "meta")
+            k.modifiers.platform = true;
+        else if (mod != "fn")
+            break;
         rest.remove_prefix(dash + 1);
     }
     std::string key(rest);
-    if (key.size() > 1) key = lower(key);
-    else if (!key.empty()) key[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(key[0])));
+    if (key.size() > 1)
+        key = lower(key);
+    else if (!key.empty())
+        key[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(key[0])));
     if (key == "esc") key = "escape";
     if (key == "return") key = "enter";
     if (key == "pgup") key = "pageup";
@@ -88,8 +95,9 @@ bool Keystroke::matches(const Keystroke& b) const {
     if (key == b.key && modifiers == b.modifiers) return true;
     // "+" typed as shift-= matches a binding written "+".
     bool symbol = key.size() == 1 && !std::isalnum(static_cast<unsigned char>(key[0]));
-    return symbol && modifiers.shift && !b.modifiers.shift && key == b.key && modifiers.control == b.modifiers.control &&
-           modifiers.alt == b.modifiers.alt && modifiers.platform == b.modifiers.platform;
+    return symbol && modifiers.shift && !b.modifiers.shift && key == b.key &&
+           modifiers.control == b.modifiers.control && modifiers.alt == b.modifiers.alt &&
+           modifiers.platform == b.modifiers.platform;
 }
 
 std::optional<AnyAction> ActionRegistry::build(std::string_view name) const {
@@ -167,7 +175,8 @@ KeyBinding::KeyBinding(std::string_view keystroke, AnyAction action, std::string
     context_ = std::move(*c);
 }
 
-std::vector<const KeyBinding*> Keymap::match(const Keystroke& typed, const std::vector<std::string_view>& contexts) const {
+std::vector<const KeyBinding*> Keymap::match(const Keystroke& typed,
+                                             const std::vector<std::string_view>& contexts) const {
     struct Ranked {
         const KeyBinding* b;
         int rank;

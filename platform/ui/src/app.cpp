@@ -48,7 +48,8 @@ struct App::Impl {
     std::deque<Effect> effects;
     std::unordered_set<EntityId> pending_notifies;
     bool flushing = false;
-    std::unordered_map<EntityId, std::vector<std::shared_ptr<detail::ListenerRecord>>> event_listeners;
+    std::unordered_map<EntityId, std::vector<std::shared_ptr<detail::ListenerRecord>>>
+        event_listeners;
     std::unordered_map<EntityId, std::vector<std::shared_ptr<detail::ListenerRecord>>> observers;
     std::deque<std::function<void(App&)>> deferred;
     std::map<TimerKey, Timer> timers;
@@ -62,15 +63,20 @@ struct App::Impl {
     std::mutex mu;
     std::condition_variable work_cv;
     std::condition_variable done_cv;
-    std::deque<std::pair<std::function<std::function<void(App&)>()>, std::shared_ptr<detail::TaskState>>> jobs;
-    std::deque<std::pair<std::function<void(App&)>, std::shared_ptr<detail::TaskState>>> completions;
+    std::deque<
+        std::pair<std::function<std::function<void(App&)>()>, std::shared_ptr<detail::TaskState>>>
+        jobs;
+    std::deque<std::pair<std::function<void(App&)>, std::shared_ptr<detail::TaskState>>>
+        completions;
     int in_flight = 0;
     bool stopping = false;
     std::vector<std::thread> threads;
 
     void worker() {
         for (;;) {
-            std::pair<std::function<std::function<void(App&)>()>, std::shared_ptr<detail::TaskState>> job;
+            std::pair<std::function<std::function<void(App&)>()>,
+                      std::shared_ptr<detail::TaskState>>
+                job;
             {
                 std::unique_lock lock(mu);
                 work_cv.wait(lock, [&] { return stopping || !jobs.empty(); });
@@ -126,10 +132,12 @@ void App::defer(std::function<void(App&)> f) {
     if (impl_->hooks.wake) impl_->hooks.wake();
 }
 
-Task App::schedule_timer(Duration first, std::optional<Duration> period, std::function<void(App&)> f) {
+Task App::schedule_timer(Duration first, std::optional<Duration> period,
+                         std::function<void(App&)> f) {
     auto state = std::make_shared<detail::TaskState>();
     Duration deadline = now() + first;
-    impl_->timers.emplace(Impl::TimerKey{deadline.count(), ++impl_->timer_seq}, Impl::Timer{period, std::move(f), state});
+    impl_->timers.emplace(Impl::TimerKey{deadline.count(), ++impl_->timer_seq},
+                          Impl::Timer{period, std::move(f), state});
     if (impl_->hooks.arm_timer) {
         Duration wait = Duration(impl_->timers.begin()->first.first) - now();
         impl_->hooks.arm_timer(std::max(wait, Duration(0)));
@@ -137,19 +145,25 @@ Task App::schedule_timer(Duration first, std::optional<Duration> period, std::fu
     return Task(state);
 }
 
-Task App::timer(Duration delay, std::function<void(App&)> f) { return schedule_timer(delay, std::nullopt, std::move(f)); }
+Task App::timer(Duration delay, std::function<void(App&)> f) {
+    return schedule_timer(delay, std::nullopt, std::move(f));
+}
 
-Task App::interval(Duration period, std::function<void(App&)> f) { return schedule_timer(period, period, std::move(f)); }
+Task App::interval(Duration period, std::function<void(App&)> f) {
+    return schedule_timer(period, period, std::move(f));
+}
 
 Task App::interval(Duration first_delay, Duration period, std::function<void(App&)> f) {
     return schedule_timer(first_delay, period, std::move(f));
 }
 
-void App::post_background(std::function<std::function<void(App&)>()> job, std::shared_ptr<detail::TaskState> state) {
+void App::post_background(std::function<std::function<void(App&)>()> job,
+                          std::shared_ptr<detail::TaskState> state) {
     {
         std::lock_guard lock(impl_->mu);
         if (impl_->threads.empty()) {
-            for (int i = 0; i < impl_->background_threads; ++i) impl_->threads.emplace_back([this] { impl_->worker(); });
+            for (int i = 0; i < impl_->background_threads; ++i)
+                impl_->threads.emplace_back([this] { impl_->worker(); });
         }
         impl_->jobs.emplace_back(std::move(job), std::move(state));
         ++impl_->in_flight;
@@ -157,7 +171,9 @@ void App::post_background(std::function<std::function<void(App&)>()> job, std::s
     impl_->work_cv.notify_one();
 }
 
-FocusHandle App::focus_handle() { return FocusHandle(++impl_->last_focus); }
+FocusHandle App::focus_handle() {
+    return FocusHandle(++impl_->last_focus);
+}
 
 core::VoidResult App::bind_keys(std::vector<KeyBinding> bindings) {
     std::string errors;
@@ -191,18 +207,26 @@ void App::quit() {
     if (impl_->hooks.quit) impl_->hooks.quit();
 }
 
-TextSystem& App::text_system() { return *impl_->text_system; }
+TextSystem& App::text_system() {
+    return *impl_->text_system;
+}
 
 void App::set_platform_hooks(PlatformHooks hooks) {
     std::lock_guard lock(impl_->mu);
     impl_->hooks = std::move(hooks);
 }
 
-void App::add_window(Window* w) { impl_->windows.push_back(w); }
+void App::add_window(Window* w) {
+    impl_->windows.push_back(w);
+}
 
-void App::remove_window(Window* w) { std::erase(impl_->windows, w); }
+void App::remove_window(Window* w) {
+    std::erase(impl_->windows, w);
+}
 
-void App::begin_update() { ++update_depth_; }
+void App::begin_update() {
+    ++update_depth_;
+}
 
 void App::end_update() {
     if (--update_depth_ == 0) flush_effects();

@@ -22,7 +22,8 @@ struct Div::Interactivity {
     std::vector<ScrollWheelHandler> scroll;
     std::vector<HoverHandler> hover;
     std::vector<KeyDownHandler> key_down;
-    std::vector<std::pair<std::type_index, std::function<void(const AnyAction&, Window&, App&)>>> actions;
+    std::vector<std::pair<std::type_index, std::function<void(const AnyAction&, Window&, App&)>>>
+        actions;
     std::string key_context;
     std::optional<FocusHandle> focus;
     std::optional<ScrollHandle> scroll_handle;
@@ -40,7 +41,9 @@ Div::Div(Div&&) noexcept = default;
 Div& Div::operator=(Div&&) noexcept = default;
 Div::~Div() = default;
 
-Div div() { return Div(); }
+Div div() {
+    return Div();
+}
 
 Div::Interactivity& Div::ix() {
     if (!ix_) ix_ = std::make_unique<Interactivity>();
@@ -130,10 +133,12 @@ LayoutId Div::request_layout(Window& window) {
 void Div::prepaint(Bounds bounds, Window& window) {
     if (style_.display == Display::None) return;
     window.push_element_key(id_);
-    bool hover_sensitive = style_.cursor.has_value() || (ix_ && (ix_->hover_style || !ix_->hover.empty()));
+    bool hover_sensitive =
+        style_.cursor.has_value() || (ix_ && (ix_->hover_style || !ix_->hover.empty()));
     hitbox_ = window.insert_hitbox(bounds, hover_sensitive);
     dispatch_open_ = false;
-    if (ix_ && (ix_->focus || !ix_->key_context.empty() || !ix_->actions.empty() || !ix_->key_down.empty())) {
+    if (ix_ && (ix_->focus || !ix_->key_context.empty() || !ix_->actions.empty() ||
+                !ix_->key_down.empty())) {
         window.begin_dispatch_node();
         dispatch_open_ = true;
         if (ix_->focus) {
@@ -147,17 +152,21 @@ void Div::prepaint(Bounds bounds, Window& window) {
 
     // Scrolling: the offset lives in the tracked handle or under the id.
     Point scroll;
-    bool scroll_x = style_.overflow_x == Overflow::Scroll, scroll_y = style_.overflow_y == Overflow::Scroll;
+    bool scroll_x = style_.overflow_x == Overflow::Scroll,
+         scroll_y = style_.overflow_y == Overflow::Scroll;
     if (scroll_x || scroll_y) {
         Interactivity& x = ix();
-        ScrollHandle handle = x.scroll_handle ? *x.scroll_handle : window.element_state<ScrollHandle>(window.current_element_key());
+        ScrollHandle handle =
+            x.scroll_handle ? *x.scroll_handle
+                            : window.element_state<ScrollHandle>(window.current_element_key());
         auto& st = handle.state();
         st.bounds = bounds;
         st.content = window.layout_content_size(layout_id_);
         if (st.pending_item && *st.pending_item < children_.size()) {
             Bounds child = window.layout_bounds(children_[*st.pending_item].layout_id());
             float top = child.top() - bounds.top();
-            st.offset.y = scroll_offset_for_item(st.offset.y, bounds.size.height, top, top + child.size.height, st.strategy);
+            st.offset.y = scroll_offset_for_item(st.offset.y, bounds.size.height, top,
+                                                 top + child.size.height, st.strategy);
         }
         st.pending_item.reset();
         if (st.pending_bottom) st.offset.y = handle.max_offset().y;
@@ -170,10 +179,12 @@ void Div::prepaint(Bounds bounds, Window& window) {
         x.scroll_offset = scroll;
     }
 
-    bool clip_x = style_.overflow_x != Overflow::Visible, clip_y = style_.overflow_y != Overflow::Visible;
+    bool clip_x = style_.overflow_x != Overflow::Visible,
+         clip_y = style_.overflow_y != Overflow::Visible;
     if (clip_x || clip_y) {
-        Bounds mask{{clip_x ? bounds.left() : -kHuge, clip_y ? bounds.top() : -kHuge},
-                    {clip_x ? bounds.size.width : 2 * kHuge, clip_y ? bounds.size.height : 2 * kHuge}};
+        Bounds mask{
+            {clip_x ? bounds.left() : -kHuge, clip_y ? bounds.top() : -kHuge},
+            {clip_x ? bounds.size.width : 2 * kHuge, clip_y ? bounds.size.height : 2 * kHuge}};
         window.push_content_mask(mask);
     }
     window.push_element_offset({-scroll.x, -scroll.y});
@@ -203,23 +214,29 @@ void Div::paint(Bounds bounds, Window& window) {
     bool faded = st->opacity < 1;
     if (faded) window.push_opacity(st->opacity);
     float w = bounds.size.width;
-    Corners<float> radii{st->corner_radii.top_left.resolve_or_zero(w, rem), st->corner_radii.top_right.resolve_or_zero(w, rem),
+    Corners<float> radii{st->corner_radii.top_left.resolve_or_zero(w, rem),
+                         st->corner_radii.top_right.resolve_or_zero(w, rem),
                          st->corner_radii.bottom_right.resolve_or_zero(w, rem),
                          st->corner_radii.bottom_left.resolve_or_zero(w, rem)};
     if (!st->box_shadow.empty()) {
         bool opaque = st->background && st->background->a >= 1 && window.opacity() >= 1;
         window.paint_shadows(bounds, radii, st->box_shadow, opaque);
     }
-    Edges<float> borders{st->border_widths.top.resolve_or_zero(w, rem), st->border_widths.right.resolve_or_zero(w, rem),
-                         st->border_widths.bottom.resolve_or_zero(w, rem), st->border_widths.left.resolve_or_zero(w, rem)};
-    if (st->background || st->has_border()) window.paint_quad({bounds, radii, st->background, borders, st->border_color});
+    Edges<float> borders{st->border_widths.top.resolve_or_zero(w, rem),
+                         st->border_widths.right.resolve_or_zero(w, rem),
+                         st->border_widths.bottom.resolve_or_zero(w, rem),
+                         st->border_widths.left.resolve_or_zero(w, rem)};
+    if (st->background || st->has_border())
+        window.paint_quad({bounds, radii, st->background, borders, st->border_color});
 
     bool text = !st->text.empty();
     if (text) window.push_text_style(st->text);
-    bool clip_x = style_.overflow_x != Overflow::Visible, clip_y = style_.overflow_y != Overflow::Visible;
+    bool clip_x = style_.overflow_x != Overflow::Visible,
+         clip_y = style_.overflow_y != Overflow::Visible;
     if (clip_x || clip_y) {
-        Bounds mask{{clip_x ? bounds.left() : -kHuge, clip_y ? bounds.top() : -kHuge},
-                    {clip_x ? bounds.size.width : 2 * kHuge, clip_y ? bounds.size.height : 2 * kHuge}};
+        Bounds mask{
+            {clip_x ? bounds.left() : -kHuge, clip_y ? bounds.top() : -kHuge},
+            {clip_x ? bounds.size.width : 2 * kHuge, clip_y ? bounds.size.height : 2 * kHuge}};
         window.push_content_mask(mask);
     }
     for (auto& c : children_) c.paint(window);
@@ -238,11 +255,14 @@ void Div::paint(Bounds bounds, Window& window) {
         for (auto& f : x.scroll) window.on_scroll_wheel(hitbox_, std::move(f));
         for (auto& f : x.hover) window.on_hover(hitbox_, std::move(f));
         if (x.active_scroll) {
-            bool sx = style_.overflow_x == Overflow::Scroll, sy = style_.overflow_y == Overflow::Scroll;
-            window.on_scroll_wheel(hitbox_, [handle = *x.active_scroll, sx, sy](const ScrollWheelEvent& e, Window& w, App& app) {
+            bool sx = style_.overflow_x == Overflow::Scroll,
+                 sy = style_.overflow_y == Overflow::Scroll;
+            window.on_scroll_wheel(hitbox_, [handle = *x.active_scroll, sx, sy](
+                                                const ScrollWheelEvent& e, Window& w, App& app) {
                 auto& s = handle.state();
                 Point d = e.delta.pixels(kScrollLineHeight);
-                if (!sy && sx && d.x == 0) d.x = d.y;  // a vertical wheel scrolls a horizontal strip
+                if (!sy && sx && d.x == 0)
+                    d.x = d.y;  // a vertical wheel scrolls a horizontal strip
                 Point mx = handle.max_offset();
                 Point next{sx ? std::clamp(s.offset.x + d.x, 0.0f, mx.x) : s.offset.x,
                            sy ? std::clamp(s.offset.y + d.y, 0.0f, mx.y) : s.offset.y};
@@ -254,10 +274,17 @@ void Div::paint(Bounds bounds, Window& window) {
             });
         }
         if (x.stop_mouse) {
-            window.on_mouse_down(hitbox_, std::nullopt, [](const MouseDownEvent&, Window&, App& app) { app.stop_propagation(); });
-            window.on_mouse_up(hitbox_, std::nullopt, [](const MouseUpEvent&, Window&, App& app) { app.stop_propagation(); });
-            window.on_mouse_move(hitbox_, [](const MouseMoveEvent&, Window&, App& app) { app.stop_propagation(); });
-            window.on_scroll_wheel(hitbox_, [](const ScrollWheelEvent&, Window&, App& app) { app.stop_propagation(); });
+            window.on_mouse_down(
+                hitbox_, std::nullopt,
+                [](const MouseDownEvent&, Window&, App& app) { app.stop_propagation(); });
+            window.on_mouse_up(hitbox_, std::nullopt, [](const MouseUpEvent&, Window&, App& app) {
+                app.stop_propagation();
+            });
+            window.on_mouse_move(
+                hitbox_, [](const MouseMoveEvent&, Window&, App& app) { app.stop_propagation(); });
+            window.on_scroll_wheel(hitbox_, [](const ScrollWheelEvent&, Window&, App& app) {
+                app.stop_propagation();
+            });
         }
     }
     window.end_record();

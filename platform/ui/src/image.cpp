@@ -28,23 +28,33 @@ bool looks_like_svg(std::string_view bytes, std::string_view hint) {
 RenderImage::RenderImage(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 RenderImage::~RenderImage() = default;
 
-Size RenderImage::size() const { return impl_->size; }
-bool RenderImage::is_svg() const { return impl_->svg != nullptr; }
+Size RenderImage::size() const {
+    return impl_->size;
+}
+bool RenderImage::is_svg() const {
+    return impl_->svg != nullptr;
+}
 
 core::Result<std::shared_ptr<const RenderImage>> RenderImage::load(const std::string& path) {
     QFile file(to_qstring(path));
     if (!file.open(QIODevice::ReadOnly))
-        return core::fail(fmt::format("Failed to open image \"{}\": {}", path, from_qstring(file.errorString())));
+        return core::fail(
+            fmt::format("Failed to open image \"{}\": {}", path, from_qstring(file.errorString())));
     QByteArray bytes = file.readAll();
     auto dot = path.rfind('.');
     std::string ext = dot == std::string::npos ? std::string() : path.substr(dot + 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    auto result = decode(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), ext);
-    if (!result) return std::unexpected(std::move(result.error()).context(fmt::format("Failed to load image \"{}\"", path)));
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    auto result =
+        decode(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), ext);
+    if (!result)
+        return std::unexpected(
+            std::move(result.error()).context(fmt::format("Failed to load image \"{}\"", path)));
     return result;
 }
 
-core::Result<std::shared_ptr<const RenderImage>> RenderImage::decode(std::string_view bytes, std::string_view hint) {
+core::Result<std::shared_ptr<const RenderImage>> RenderImage::decode(std::string_view bytes,
+                                                                     std::string_view hint) {
     auto impl = std::make_unique<Impl>();
     QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
     if (looks_like_svg(bytes, hint)) {
@@ -57,10 +67,13 @@ core::Result<std::shared_ptr<const RenderImage>> RenderImage::decode(std::string
         QBuffer buffer(&data);
         buffer.open(QIODevice::ReadOnly);
         std::string fmt_hint(hint == "jpeg" ? "jpg" : hint);
-        QImageReader reader(&buffer, fmt_hint.empty() ? QByteArray() : QByteArray(fmt_hint.c_str()));
+        QImageReader reader(&buffer,
+                            fmt_hint.empty() ? QByteArray() : QByteArray(fmt_hint.c_str()));
         reader.setDecideFormatFromContent(true);
         QImage image = reader.read();
-        if (image.isNull()) return core::fail(fmt::format("Unreadable image: {}", from_qstring(reader.errorString())));
+        if (image.isNull())
+            return core::fail(
+                fmt::format("Unreadable image: {}", from_qstring(reader.errorString())));
         impl->raster = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         impl->size = {static_cast<float>(image.width()), static_cast<float>(image.height())};
     }
@@ -78,7 +91,8 @@ const QImage& RenderImage::Impl::rasterized(int w, int h, std::optional<std::uin
         QPainter p(&out);
         svg->render(&p);
     } else {
-        out = raster.scaled(std::max(1, w), std::max(1, h), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        out = raster.scaled(std::max(1, w), std::max(1, h), Qt::IgnoreAspectRatio,
+                            Qt::SmoothTransformation);
     }
     if (tint) {
         QPainter p(&out);
@@ -94,7 +108,9 @@ Bounds fit_image(Size natural, const Bounds& box) {
     if (natural.width <= 0 || natural.height <= 0) return box;
     float scale = std::min(box.size.width / natural.width, box.size.height / natural.height);
     Size s{natural.width * scale, natural.height * scale};
-    return {{box.origin.x + (box.size.width - s.width) / 2, box.origin.y + (box.size.height - s.height) / 2}, s};
+    return {{box.origin.x + (box.size.width - s.width) / 2,
+             box.origin.y + (box.size.height - s.height) / 2},
+            s};
 }
 
 }  // namespace ombrix::ui

@@ -7,26 +7,33 @@ namespace ombrix::ui {
 
 Img::Img(std::string path) : path_(std::move(path)) {}
 Img::Img(std::shared_ptr<const RenderImage> image) : image_(std::move(image)) {}
-Img img(std::string path) { return Img(std::move(path)); }
-Img img(std::shared_ptr<const RenderImage> image) { return Img(std::move(image)); }
+Img img(std::string path) {
+    return Img(std::move(path));
+}
+Img img(std::shared_ptr<const RenderImage> image) {
+    return Img(std::move(image));
+}
 
 LayoutId Img::request_layout(Window& window) {
     if (!image_ && !path_.empty()) image_ = window.image_for_path(path_);
-    if (!style_.width.is_auto() && !style_.height.is_auto()) return window.request_layout(style_, {});
+    if (!style_.width.is_auto() && !style_.height.is_auto())
+        return window.request_layout(style_, {});
     Size natural = image_ ? image_->size() : Size{};
     std::uint64_t key = std::hash<const void*>{}(image_.get()) | 1;
     // Natural size, shrunk to the space offered with the aspect kept.
-    return window.request_measured_layout(style_, key, [natural](std::optional<float> kw, std::optional<float> kh,
-                                                                 AvailableSpace aw, AvailableSpace) -> Size {
-        if (natural.width <= 0 || natural.height <= 0) return {kw.value_or(0), kh.value_or(0)};
-        float aspect = natural.width / natural.height;
-        if (kw) return {*kw, *kw / aspect};
-        if (kh) return {*kh * aspect, *kh};
-        float w = natural.width;
-        if (aw.is_definite()) w = std::min(w, aw.value);
-        if (aw.kind == AvailableSpace::Kind::MinContent) w = 0;
-        return {w, w / aspect};
-    });
+    return window.request_measured_layout(
+        style_, key,
+        [natural](std::optional<float> kw, std::optional<float> kh, AvailableSpace aw,
+                  AvailableSpace) -> Size {
+            if (natural.width <= 0 || natural.height <= 0) return {kw.value_or(0), kh.value_or(0)};
+            float aspect = natural.width / natural.height;
+            if (kw) return {*kw, *kw / aspect};
+            if (kh) return {*kh * aspect, *kh};
+            float w = natural.width;
+            if (aw.is_definite()) w = std::min(w, aw.value);
+            if (aw.kind == AvailableSpace::Kind::MinContent) w = 0;
+            return {w, w / aspect};
+        });
 }
 
 void Img::paint(Bounds bounds, Window& window) {
@@ -46,7 +53,9 @@ void Img::paint(Bounds bounds, Window& window) {
 }
 
 SvgIcon::SvgIcon(std::string path) : path_(std::move(path)) {}
-SvgIcon svg_icon(std::string path) { return SvgIcon(std::move(path)); }
+SvgIcon svg_icon(std::string path) {
+    return SvgIcon(std::move(path));
+}
 
 LayoutId SvgIcon::request_layout(Window& window) {
     image_ = window.image_for_path(path_);
@@ -60,11 +69,18 @@ void SvgIcon::paint(Bounds bounds, Window& window) {
     window.end_record();
 }
 
-Canvas::Canvas(PrepaintFn prepaint, PaintFn paint) : prepaint_(std::move(prepaint)), paint_(std::move(paint)) {}
-Canvas canvas(Canvas::PaintFn paint) { return Canvas(nullptr, std::move(paint)); }
-Canvas canvas(Canvas::PrepaintFn prepaint, Canvas::PaintFn paint) { return Canvas(std::move(prepaint), std::move(paint)); }
+Canvas::Canvas(PrepaintFn prepaint, PaintFn paint)
+    : prepaint_(std::move(prepaint)), paint_(std::move(paint)) {}
+Canvas canvas(Canvas::PaintFn paint) {
+    return Canvas(nullptr, std::move(paint));
+}
+Canvas canvas(Canvas::PrepaintFn prepaint, Canvas::PaintFn paint) {
+    return Canvas(std::move(prepaint), std::move(paint));
+}
 
-LayoutId Canvas::request_layout(Window& window) { return window.request_layout(style_, {}); }
+LayoutId Canvas::request_layout(Window& window) {
+    return window.request_layout(style_, {});
+}
 
 void Canvas::prepaint(Bounds bounds, Window& window) {
     if (prepaint_) prepaint_(bounds, window);

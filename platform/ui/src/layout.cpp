@@ -35,15 +35,21 @@ std::uint64_t float_bits(std::optional<float> v) {
 }
 
 std::uint64_t hash_input_space(AvailableSpace a) {
-    return (static_cast<std::uint64_t>(a.kind) << 32) ^ float_bits(a.kind == AvailableSpace::Kind::Definite ? std::optional<float>(a.value) : std::nullopt);
+    return (static_cast<std::uint64_t>(a.kind) << 32) ^
+           float_bits(a.kind == AvailableSpace::Kind::Definite ? std::optional<float>(a.value)
+                                                               : std::nullopt);
 }
 
 LayoutStyle::Dim dim(const Length& l, float rem) {
     switch (l.kind) {
-    case Length::Kind::Auto: return {LayoutStyle::Dim::Kind::Auto, 0};
-    case Length::Kind::Px: return {LayoutStyle::Dim::Kind::Px, l.value};
-    case Length::Kind::Rems: return {LayoutStyle::Dim::Kind::Px, l.value * rem};
-    case Length::Kind::Fraction: return {LayoutStyle::Dim::Kind::Fraction, l.value};
+        case Length::Kind::Auto:
+            return {LayoutStyle::Dim::Kind::Auto, 0};
+        case Length::Kind::Px:
+            return {LayoutStyle::Dim::Kind::Px, l.value};
+        case Length::Kind::Rems:
+            return {LayoutStyle::Dim::Kind::Px, l.value * rem};
+        case Length::Kind::Fraction:
+            return {LayoutStyle::Dim::Kind::Fraction, l.value};
     }
     return {LayoutStyle::Dim::Kind::Auto, 0};
 }
@@ -67,11 +73,13 @@ std::optional<float> nan_to_opt(float v) {
 
 std::optional<float> LayoutStyle::Dim::resolve(std::optional<float> parent) const {
     switch (kind) {
-    case Kind::Auto: return std::nullopt;
-    case Kind::Px: return value;
-    case Kind::Fraction:
-        if (!parent) return std::nullopt;
-        return value * *parent;
+        case Kind::Auto:
+            return std::nullopt;
+        case Kind::Px:
+            return value;
+        case Kind::Fraction:
+            if (!parent) return std::nullopt;
+            return value * *parent;
     }
     return std::nullopt;
 }
@@ -107,7 +115,8 @@ LayoutStyle LayoutStyle::from(const Style& s, float rem) {
     const Length* m[4] = {&s.margin.top, &s.margin.right, &s.margin.bottom, &s.margin.left};
     const Length* p[4] = {&s.padding.top, &s.padding.right, &s.padding.bottom, &s.padding.left};
     const Length* in[4] = {&s.inset.top, &s.inset.right, &s.inset.bottom, &s.inset.left};
-    const Length* b[4] = {&s.border_widths.top, &s.border_widths.right, &s.border_widths.bottom, &s.border_widths.left};
+    const Length* b[4] = {&s.border_widths.top, &s.border_widths.right, &s.border_widths.bottom,
+                          &s.border_widths.left};
     for (int i = 0; i < 4; ++i) {
         l.margin[i] = dim(*m[i], rem);
         l.padding[i] = dim(*p[i], rem);
@@ -132,7 +141,8 @@ void LayoutEngine::end_frame() {
     cache_.clear();
 }
 
-LayoutId LayoutEngine::request_layout(const Style& style, float rem, std::span<const LayoutId> children) {
+LayoutId LayoutEngine::request_layout(const Style& style, float rem,
+                                      std::span<const LayoutId> children) {
     Node n;
     n.style = LayoutStyle::from(style, rem);
     n.first_child = static_cast<std::uint32_t>(children_.size());
@@ -148,7 +158,8 @@ LayoutId LayoutEngine::request_layout(const Style& style, float rem, std::span<c
     return static_cast<LayoutId>(nodes_.size() - 1);
 }
 
-LayoutId LayoutEngine::request_measured_layout(const Style& style, float rem, std::uint64_t key, MeasureFn measure) {
+LayoutId LayoutEngine::request_measured_layout(const Style& style, float rem, std::uint64_t key,
+                                               MeasureFn measure) {
     Node n;
     n.style = LayoutStyle::from(style, rem);
     n.first_child = static_cast<std::uint32_t>(children_.size());
@@ -183,7 +194,8 @@ void LayoutEngine::compute_layout(LayoutId root, Size available) {
 void LayoutEngine::finalize(LayoutId id, Point parent_origin) {
     Node& n = nodes_[id];
     n.absolute = parent_origin + n.rect.origin;
-    for (std::uint32_t i = 0; i < n.child_count; ++i) finalize(children_[n.first_child + i], n.absolute);
+    for (std::uint32_t i = 0; i < n.child_count; ++i)
+        finalize(children_[n.first_child + i], n.absolute);
 }
 
 Bounds LayoutEngine::bounds(LayoutId id) const {
@@ -195,8 +207,10 @@ Size LayoutEngine::content_size(LayoutId id) const {
     if (id >= nodes_.size()) return {};
     const Node& n = nodes_[id];
     float w = n.rect.size.width, h = n.rect.size.height;
-    float pr = n.style.padding[kRight].resolve(n.rect.size.width).value_or(0) + n.style.border[kRight];
-    float pb = n.style.padding[kBottom].resolve(n.rect.size.width).value_or(0) + n.style.border[kBottom];
+    float pr =
+        n.style.padding[kRight].resolve(n.rect.size.width).value_or(0) + n.style.border[kRight];
+    float pb =
+        n.style.padding[kBottom].resolve(n.rect.size.width).value_or(0) + n.style.border[kBottom];
     for (std::uint32_t i = 0; i < n.child_count; ++i) {
         const Node& c = nodes_[children_[n.first_child + i]];
         if (c.style.display == Display::None) continue;
@@ -318,8 +332,10 @@ Size LayoutEngine::compute_leaf(LayoutId id, const Input& in) {
     float pb_w = pad_l + pad_r, pb_h = pad_t + pad_b;
     std::optional<float> kw = in.known_w, kh = in.known_h;
     if (s.aspect_ratio > 0) {
-        if (kw && !kh) kh = *kw / s.aspect_ratio;
-        else if (kh && !kw) kw = *kh * s.aspect_ratio;
+        if (kw && !kh)
+            kh = *kw / s.aspect_ratio;
+        else if (kh && !kw)
+            kw = *kh * s.aspect_ratio;
     }
     if (kw && kh) return {*kw, *kh};
     Size content;
@@ -329,7 +345,8 @@ Size LayoutEngine::compute_leaf(LayoutId id, const Input& in) {
             if (a.is_definite()) a.value = std::max(0.0f, a.value - pb);
             return a;
         };
-        content = measures_[n.measure](opt_sub(kw, pb_w), opt_sub(kh, pb_h), sub(in.avail_w, pb_w), sub(in.avail_h, pb_h));
+        content = measures_[n.measure](opt_sub(kw, pb_w), opt_sub(kh, pb_h), sub(in.avail_w, pb_w),
+                                       sub(in.avail_h, pb_h));
     }
     return {kw ? *kw : content.width + pb_w, kh ? *kh : content.height + pb_h};
 }
@@ -376,22 +393,29 @@ Size LayoutEngine::compute_flex(LayoutId id, const Input& in) {
     const float pb_h = pad[kTop] + pad[kBottom] + bor[kTop] + bor[kBottom];
     std::optional<float> known_w = in.known_w, known_h = in.known_h;
     if (s.aspect_ratio > 0) {
-        if (known_w && !known_h) known_h = *known_w / s.aspect_ratio;
-        else if (known_h && !known_w) known_w = *known_h * s.aspect_ratio;
+        if (known_w && !known_h)
+            known_h = *known_w / s.aspect_ratio;
+        else if (known_h && !known_w)
+            known_w = *known_h * s.aspect_ratio;
     }
     // This node's own limits, for the auto sizes it works out itself.
-    float own_min_w = s.min_width.resolve(pw).value_or(0), own_max_w = s.max_width.resolve(pw).value_or(kInf);
-    float own_min_h = s.min_height.resolve(std::nullopt).value_or(0), own_max_h = s.max_height.resolve(std::nullopt).value_or(kInf);
+    float own_min_w = s.min_width.resolve(pw).value_or(0),
+          own_max_w = s.max_width.resolve(pw).value_or(kInf);
+    float own_min_h = s.min_height.resolve(std::nullopt).value_or(0),
+          own_max_h = s.max_height.resolve(std::nullopt).value_or(kInf);
 
     std::optional<float> inner_w = opt_sub(known_w, pb_w), inner_h = opt_sub(known_h, pb_h);
     auto inner_avail = [](AvailableSpace a, float pb) {
         if (a.is_definite()) a.value = std::max(0.0f, a.value - pb);
         return a;
     };
-    AvailableSpace avail_w = inner_w ? AvailableSpace::definite(*inner_w) : inner_avail(in.avail_w, pb_w);
-    AvailableSpace avail_h = inner_h ? AvailableSpace::definite(*inner_h) : inner_avail(in.avail_h, pb_h);
+    AvailableSpace avail_w =
+        inner_w ? AvailableSpace::definite(*inner_w) : inner_avail(in.avail_w, pb_w);
+    AvailableSpace avail_h =
+        inner_h ? AvailableSpace::definite(*inner_h) : inner_avail(in.avail_h, pb_h);
     // A max size caps the space offered to the content.
-    if (!inner_w && own_max_w < kInf && (!avail_w.is_definite() || avail_w.value > own_max_w - pb_w) &&
+    if (!inner_w && own_max_w < kInf &&
+        (!avail_w.is_definite() || avail_w.value > own_max_w - pb_w) &&
         avail_w.kind != AvailableSpace::Kind::MinContent)
         avail_w = AvailableSpace::definite(std::max(0.0f, own_max_w - pb_w));
 
@@ -405,8 +429,8 @@ Size LayoutEngine::compute_flex(LayoutId id, const Input& in) {
     const int cs = row ? kTop : kLeft, ce = row ? kBottom : kRight;
     const float parent_w_for_items = inner_w ? *inner_w : std::numeric_limits<float>::quiet_NaN();
 
-    auto child_input = [&](std::optional<float> main, std::optional<float> cross, AvailableSpace am, AvailableSpace ac,
-                           bool perform) {
+    auto child_input = [&](std::optional<float> main, std::optional<float> cross, AvailableSpace am,
+                           AvailableSpace ac, bool perform) {
         Input ci;
         ci.known_w = row ? main : cross;
         ci.known_h = row ? cross : main;
@@ -450,7 +474,8 @@ Size LayoutEngine::compute_flex(LayoutId id, const Input& in) {
         it.max_cross = (row ? cs_.max_height : cs_.max_width).resolve(inner_cross).value_or(kInf);
         it.max_main = (row ? cs_.max_width : cs_.max_height).resolve(inner_main).value_or(kInf);
         it.align = cs_.has_align_self ? cs_.align_self : s.align_items;
-        it.stretch = it.align == Align::Stretch && !it.auto_margin[cs] && !it.auto_margin[ce] && !it.size_cross;
+        it.stretch = it.align == Align::Stretch && !it.auto_margin[cs] && !it.auto_margin[ce] &&
+                     !it.size_cross;
         float margin_cross = it.margin[cs] + it.margin[ce];
 
         // The cross size the item will have when it is known up front.
@@ -463,7 +488,8 @@ Size LayoutEngine::compute_flex(LayoutId id, const Input& in) {
 
         AvailableSpace item_avail_main = avail_main;
         if (item_avail_main.is_definite())
-            item_avail_main.value = std::max(0.0f, item_avail_main.value - it.margin[ms] - it.margin[me]);
+            item_avail_main.value =
+                std::max(0.0f, item_avail_main.value - it.margin[ms] - it.margin[me]);
         AvailableSpace item_avail_cross =
             known_cross ? AvailableSpace::definite(*known_cross) : avail_cross;
         if (!known_cross && item_avail_cross.is_definite())
@@ -474,7 +500,8 @@ Size LayoutEngine::compute_flex(LayoutId id, const Input& in) {
         bool content_basis = false;
         if (!basis) basis = size_main;
         if (!basis) {
-            basis = main_of(compute(it.id, child_input(std::nullopt, known_cross, item_avail_main, item_avail_cross, false)));
+            basis = main_of(compute(it.id, child_input(std::nullopt, known_cross, item_avail_main,
+                                                       item_avail_cross, false)));
             content_basis = true;
         }
         it.basis = *basis;
@@ -489,8 +516,9 @@ Size LayoutEngine::compute_flex(LayoutId id, const Input& in) {
                 if (!row && content_basis) {
                     content_min = it.basis;
                 } else {
-                    content_min = main_of(compute(it.id, child_input(std::nullopt, known_cross, AvailableSpace::min_content(),
-                                                                     item_avail_cross, false)));
+                    content_min = main_of(compute(
+                        it.id, child_input(std::nullopt, known_cross, AvailableSpace::min_content(),
+                                           item_avail_cross, false)));
                 }
                 if (size_main) content_min = std::min(content_min, *size_main);
                 min_main = std::min(content_min, it.max_main);
@@ -572,7 +600,8 @@ Size LayoutEngine::compute_flex(LayoutId id, const Input& in) {
             Item& it = items[i];
             float factor = growing ? it.style->grow : it.style->shrink;
             it.target = it.hyp_main;
-            it.frozen = factor == 0 || (growing && it.basis > it.hyp_main) || (!growing && it.basis < it.hyp_main);
+            it.frozen = factor == 0 || (growing && it.basis > it.hyp_main) ||
+                        (!growing && it.basis < it.hyp_main);
         }
         {
             float sum = gaps;
@@ -596,7 +625,8 @@ Size LayoutEngine::compute_flex(LayoutId id, const Input& in) {
             }
             if (!any) break;
             float free = line_main - sum;
-            if (factors < 1 && std::abs(initial_free * factors) < std::abs(free)) free = initial_free * factors;
+            if (factors < 1 && std::abs(initial_free * factors) < std::abs(free))
+                free = initial_free * factors;
             float violation = 0;
             for (std::size_t i = line.begin; i < line.end; ++i) {
                 Item& it = items[i];
@@ -636,10 +666,15 @@ Size LayoutEngine::compute_flex(LayoutId id, const Input& in) {
             } else if (it.stretch && inner_cross && s.wrap == FlexWrap::NoWrap) {
                 it.cross = clampf(*inner_cross - margin_cross, it.min_cross, it.max_cross);
             } else {
-                AvailableSpace ac = inner_cross ? AvailableSpace::definite(std::max(0.0f, *inner_cross - margin_cross))
-                                                : avail_cross;
-                if (!inner_cross && ac.is_definite()) ac.value = std::max(0.0f, ac.value - margin_cross);
-                Size sz = compute(it.id, child_input(it.target, std::nullopt, AvailableSpace::definite(it.target), ac, false));
+                AvailableSpace ac =
+                    inner_cross
+                        ? AvailableSpace::definite(std::max(0.0f, *inner_cross - margin_cross))
+                        : avail_cross;
+                if (!inner_cross && ac.is_definite())
+                    ac.value = std::max(0.0f, ac.value - margin_cross);
+                Size sz =
+                    compute(it.id, child_input(it.target, std::nullopt,
+                                               AvailableSpace::definite(it.target), ac, false));
                 it.cross = clampf(cross_of(sz), it.min_cross, it.max_cross);
             }
             max_cross = std::max(max_cross, it.cross + margin_cross);
@@ -669,22 +704,27 @@ Size LayoutEngine::compute_flex(LayoutId id, const Input& in) {
         std::size_t n_lines = lines.size();
         if (s.wrap == FlexWrap::Wrap && n_lines > 0) {
             switch (s.align_content) {
-            case AlignContent::Start: break;
-            case AlignContent::End: offset = free; break;
-            case AlignContent::Center: offset = free / 2; break;
-            case AlignContent::Stretch:
-                if (free > 0)
-                    for (auto& l : lines) l.cross += free / static_cast<float>(n_lines);
-                break;
-            case AlignContent::SpaceBetween:
-                if (free > 0 && n_lines > 1) between = free / static_cast<float>(n_lines - 1);
-                break;
-            case AlignContent::SpaceAround:
-                if (free > 0) {
-                    between = free / static_cast<float>(n_lines);
-                    offset = between / 2;
-                }
-                break;
+                case AlignContent::Start:
+                    break;
+                case AlignContent::End:
+                    offset = free;
+                    break;
+                case AlignContent::Center:
+                    offset = free / 2;
+                    break;
+                case AlignContent::Stretch:
+                    if (free > 0)
+                        for (auto& l : lines) l.cross += free / static_cast<float>(n_lines);
+                    break;
+                case AlignContent::SpaceBetween:
+                    if (free > 0 && n_lines > 1) between = free / static_cast<float>(n_lines - 1);
+                    break;
+                case AlignContent::SpaceAround:
+                    if (free > 0) {
+                        between = free / static_cast<float>(n_lines);
+                        offset = between / 2;
+                    }
+                    break;
             }
         }
         float pos = offset;
@@ -702,7 +742,9 @@ Size LayoutEngine::compute_flex(LayoutId id, const Input& in) {
         if (count == 0) continue;
         for (std::size_t i = line.begin; i < line.end; ++i) {
             Item& it = items[i];
-            if (it.stretch) it.cross = clampf(line.cross - it.margin[cs] - it.margin[ce], it.min_cross, it.max_cross);
+            if (it.stretch)
+                it.cross =
+                    clampf(line.cross - it.margin[cs] - it.margin[ce], it.min_cross, it.max_cross);
         }
         float used = gap_main * static_cast<float>(count - 1);
         int auto_margins = 0;
@@ -718,28 +760,33 @@ Size LayoutEngine::compute_flex(LayoutId id, const Input& in) {
         } else {
             float n = static_cast<float>(count);
             switch (s.justify) {
-            case Justify::Start: break;
-            case Justify::End: start = free; break;
-            case Justify::Center: start = free / 2; break;
-            case Justify::SpaceBetween:
-                if (free > 0 && count > 1) between += free / (n - 1);
-                break;
-            case Justify::SpaceAround:
-                if (free > 0) {
-                    between += free / n;
-                    start = free / n / 2;
-                } else {
+                case Justify::Start:
+                    break;
+                case Justify::End:
+                    start = free;
+                    break;
+                case Justify::Center:
                     start = free / 2;
-                }
-                break;
-            case Justify::SpaceEvenly:
-                if (free > 0) {
-                    between += free / (n + 1);
-                    start = free / (n + 1);
-                } else {
-                    start = free / 2;
-                }
-                break;
+                    break;
+                case Justify::SpaceBetween:
+                    if (free > 0 && count > 1) between += free / (n - 1);
+                    break;
+                case Justify::SpaceAround:
+                    if (free > 0) {
+                        between += free / n;
+                        start = free / n / 2;
+                    } else {
+                        start = free / 2;
+                    }
+                    break;
+                case Justify::SpaceEvenly:
+                    if (free > 0) {
+                        between += free / (n + 1);
+                        start = free / (n + 1);
+                    } else {
+                        start = free / 2;
+                    }
+                    break;
             }
         }
         float pos = start;
@@ -751,58 +798,77 @@ Size LayoutEngine::compute_flex(LayoutId id, const Input& in) {
 
             float cfree = line.cross - it.cross - it.margin[cs] - it.margin[ce];
             float coff = 0;
-            if (it.auto_margin[cs] && it.auto_margin[ce]) coff = std::max(0.0f, cfree) / 2;
-            else if (it.auto_margin[cs]) coff = std::max(0.0f, cfree);
-            else if (it.auto_margin[ce]) coff = 0;
+            if (it.auto_margin[cs] && it.auto_margin[ce])
+                coff = std::max(0.0f, cfree) / 2;
+            else if (it.auto_margin[cs])
+                coff = std::max(0.0f, cfree);
+            else if (it.auto_margin[ce])
+                coff = 0;
             else {
                 switch (it.align) {
-                case Align::End: coff = cfree; break;
-                case Align::Center: coff = cfree / 2; break;
-                default: break;
+                    case Align::End:
+                        coff = cfree;
+                        break;
+                    case Align::Center:
+                        coff = cfree / 2;
+                        break;
+                    default:
+                        break;
                 }
             }
             it.cross_pos = line.cross_pos + it.margin[cs] + coff;
         }
     }
 
-    Size size = row ? Size{line_main + pb_w, cross_size + pb_h} : Size{cross_size + pb_w, line_main + pb_h};
+    Size size =
+        row ? Size{line_main + pb_w, cross_size + pb_h} : Size{cross_size + pb_w, line_main + pb_h};
     if (known_w) size.width = *known_w;
     if (known_h) size.height = *known_h;
 
     if (in.perform) {
         for (auto& it : items) {
-            Size sz = compute(it.id, child_input(it.target, it.cross, AvailableSpace::definite(it.target),
-                                                 AvailableSpace::definite(it.cross), true));
-            Point origin = row ? Point{content_start_main + it.main_pos, content_start_cross + it.cross_pos}
-                               : Point{content_start_cross + it.cross_pos, content_start_main + it.main_pos};
+            Size sz =
+                compute(it.id, child_input(it.target, it.cross, AvailableSpace::definite(it.target),
+                                           AvailableSpace::definite(it.cross), true));
+            Point origin =
+                row ? Point{content_start_main + it.main_pos, content_start_cross + it.cross_pos}
+                    : Point{content_start_cross + it.cross_pos, content_start_main + it.main_pos};
             nodes_[it.id].rect = {origin, sz};
         }
         for (LayoutId a : absolutes)
-            place_absolute(a, {size.width - bor[kLeft] - bor[kRight], size.height - bor[kTop] - bor[kBottom]},
-                           {bor[kLeft], bor[kTop]}, {pad[kLeft], pad[kTop]});
+            place_absolute(
+                a, {size.width - bor[kLeft] - bor[kRight], size.height - bor[kTop] - bor[kBottom]},
+                {bor[kLeft], bor[kTop]}, {pad[kLeft], pad[kTop]});
     }
     return size;
 }
 
-void LayoutEngine::place_absolute(LayoutId id, Size padding_box, Point padding_origin, Point padding) {
+void LayoutEngine::place_absolute(LayoutId id, Size padding_box, Point padding_origin,
+                                  Point padding) {
     const LayoutStyle& s = nodes_[id].style;
     // Insets are measured from the parent's padding box; without insets the
     // element sits at the start of the parent's content box.
     float cb_w = padding_box.width, cb_h = padding_box.height;
     std::optional<float> l = s.inset[kLeft].resolve(cb_w), r = s.inset[kRight].resolve(cb_w);
     std::optional<float> t = s.inset[kTop].resolve(cb_h), b = s.inset[kBottom].resolve(cb_h);
-    float ml = s.margin[kLeft].resolve(cb_w).value_or(0), mr = s.margin[kRight].resolve(cb_w).value_or(0);
-    float mt = s.margin[kTop].resolve(cb_w).value_or(0), mb = s.margin[kBottom].resolve(cb_w).value_or(0);
+    float ml = s.margin[kLeft].resolve(cb_w).value_or(0),
+          mr = s.margin[kRight].resolve(cb_w).value_or(0);
+    float mt = s.margin[kTop].resolve(cb_w).value_or(0),
+          mb = s.margin[kBottom].resolve(cb_w).value_or(0);
     std::optional<float> w = s.width.resolve(cb_w), h = s.height.resolve(cb_h);
     if (!w && l && r) w = std::max(0.0f, cb_w - *l - *r - ml - mr);
     if (!h && t && b) h = std::max(0.0f, cb_h - *t - *b - mt - mb);
-    float min_w = s.min_width.resolve(cb_w).value_or(0), max_w = s.max_width.resolve(cb_w).value_or(kInf);
-    float min_h = s.min_height.resolve(cb_h).value_or(0), max_h = s.max_height.resolve(cb_h).value_or(kInf);
+    float min_w = s.min_width.resolve(cb_w).value_or(0),
+          max_w = s.max_width.resolve(cb_w).value_or(kInf);
+    float min_h = s.min_height.resolve(cb_h).value_or(0),
+          max_h = s.max_height.resolve(cb_h).value_or(kInf);
     if (w) w = clampf(*w, min_w, max_w);
     if (h) h = clampf(*h, min_h, max_h);
     if (s.aspect_ratio > 0) {
-        if (w && !h) h = *w / s.aspect_ratio;
-        else if (h && !w) w = *h * s.aspect_ratio;
+        if (w && !h)
+            h = *w / s.aspect_ratio;
+        else if (h && !w)
+            w = *h * s.aspect_ratio;
     }
     if (!w || !h) {
         Input probe;
@@ -810,7 +876,8 @@ void LayoutEngine::place_absolute(LayoutId id, Size padding_box, Point padding_o
         probe.known_h = h;
         float aw = cb_w - l.value_or(0) - r.value_or(0) - ml - mr;
         probe.avail_w = AvailableSpace::definite(std::max(0.0f, aw));
-        probe.avail_h = AvailableSpace::definite(std::max(0.0f, cb_h - t.value_or(0) - b.value_or(0) - mt - mb));
+        probe.avail_h = AvailableSpace::definite(
+            std::max(0.0f, cb_h - t.value_or(0) - b.value_or(0) - mt - mb));
         probe.parent_w = cb_w;
         probe.perform = false;
         Size sz = compute(id, probe);

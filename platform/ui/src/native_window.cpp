@@ -49,7 +49,8 @@ struct QtPlatform::Impl {
     QTimer timer;
     explicit Impl(App& a) : app(a) {
         timer.setSingleShot(true);
-        QObject::connect(&timer, &QTimer::timeout, &context, [this] { guarded("timer", [&] { app.run_pending(); }); });
+        QObject::connect(&timer, &QTimer::timeout, &context,
+                         [this] { guarded("timer", [&] { app.run_pending(); }); });
     }
 };
 
@@ -59,7 +60,8 @@ QtPlatform::QtPlatform(App& app) : impl_(std::make_unique<Impl>(app)) {
     PlatformHooks hooks;
     hooks.wake = [impl] {
         QMetaObject::invokeMethod(
-            &impl->context, [impl] { guarded("task", [&] { impl->app.run_pending(); }); }, Qt::QueuedConnection);
+            &impl->context, [impl] { guarded("task", [&] { impl->app.run_pending(); }); },
+            Qt::QueuedConnection);
     };
     hooks.arm_timer = [impl](Duration d) {
         auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
@@ -72,9 +74,13 @@ QtPlatform::QtPlatform(App& app) : impl_(std::make_unique<Impl>(app)) {
     wake();
 }
 
-QtPlatform::~QtPlatform() { impl_->app.set_platform_hooks({}); }
+QtPlatform::~QtPlatform() {
+    impl_->app.set_platform_hooks({});
+}
 
-int QtPlatform::run() { return QApplication::exec(); }
+int QtPlatform::run() {
+    return QApplication::exec();
+}
 
 // ---- The surface widget ----
 
@@ -82,29 +88,44 @@ namespace {
 
 Qt::CursorShape qt_cursor(CursorStyle c) {
     switch (c) {
-    case CursorStyle::Arrow: return Qt::ArrowCursor;
-    case CursorStyle::IBeam: return Qt::IBeamCursor;
-    case CursorStyle::PointingHand: return Qt::PointingHandCursor;
-    case CursorStyle::OpenHand: return Qt::OpenHandCursor;
-    case CursorStyle::ClosedHand: return Qt::ClosedHandCursor;
-    case CursorStyle::Crosshair: return Qt::CrossCursor;
-    case CursorStyle::ResizeColumn:
-    case CursorStyle::ResizeLeftRight: return Qt::SplitHCursor;
-    case CursorStyle::ResizeRow:
-    case CursorStyle::ResizeUpDown: return Qt::SplitVCursor;
-    case CursorStyle::Move: return Qt::SizeAllCursor;
-    case CursorStyle::NotAllowed: return Qt::ForbiddenCursor;
+        case CursorStyle::Arrow:
+            return Qt::ArrowCursor;
+        case CursorStyle::IBeam:
+            return Qt::IBeamCursor;
+        case CursorStyle::PointingHand:
+            return Qt::PointingHandCursor;
+        case CursorStyle::OpenHand:
+            return Qt::OpenHandCursor;
+        case CursorStyle::ClosedHand:
+            return Qt::ClosedHandCursor;
+        case CursorStyle::Crosshair:
+            return Qt::CrossCursor;
+        case CursorStyle::ResizeColumn:
+        case CursorStyle::ResizeLeftRight:
+            return Qt::SplitHCursor;
+        case CursorStyle::ResizeRow:
+        case CursorStyle::ResizeUpDown:
+            return Qt::SplitVCursor;
+        case CursorStyle::Move:
+            return Qt::SizeAllCursor;
+        case CursorStyle::NotAllowed:
+            return Qt::ForbiddenCursor;
     }
     return Qt::ArrowCursor;
 }
 
 MouseButton our_button(Qt::MouseButton b) {
     switch (b) {
-    case Qt::RightButton: return MouseButton::Right;
-    case Qt::MiddleButton: return MouseButton::Middle;
-    case Qt::BackButton: return MouseButton::Back;
-    case Qt::ForwardButton: return MouseButton::Forward;
-    default: return MouseButton::Left;
+        case Qt::RightButton:
+            return MouseButton::Right;
+        case Qt::MiddleButton:
+            return MouseButton::Middle;
+        case Qt::BackButton:
+            return MouseButton::Back;
+        case Qt::ForwardButton:
+            return MouseButton::Forward;
+        default:
+            return MouseButton::Left;
     }
 }
 
@@ -123,7 +144,8 @@ public:
     void request_frame() override { update(); }
     void set_cursor(CursorStyle cursor) override { setCursor(qt_cursor(cursor)); }
     void input_method_changed() override {
-        if (QGuiApplication::inputMethod() && hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImQueryAll);
+        if (QGuiApplication::inputMethod() && hasFocus())
+            QGuiApplication::inputMethod()->update(Qt::ImQueryAll);
     }
 
 protected:
@@ -132,41 +154,53 @@ protected:
         float scale = static_cast<float>(devicePixelRatioF());
         window_->resize(size, scale);
         if (window_->needs_frame()) guarded("frame", [&] { window_->draw(); });
-        renderer_.render(window_->scene(), window_->viewport_size(), window_->scale_factor(), window_->background());
+        renderer_.render(window_->scene(), window_->viewport_size(), window_->scale_factor(),
+                         window_->background());
         QPainter p(this);
         p.drawImage(QPointF(0, 0), renderer_.image());
     }
     void resizeEvent(QResizeEvent*) override {
-        window_->resize({static_cast<float>(width()), static_cast<float>(height())}, static_cast<float>(devicePixelRatioF()));
+        window_->resize({static_cast<float>(width()), static_cast<float>(height())},
+                        static_cast<float>(devicePixelRatioF()));
     }
 
     void mousePressEvent(QMouseEvent* e) override { press(e); }
     void mouseDoubleClickEvent(QMouseEvent* e) override { press(e); }
     void mouseReleaseEvent(QMouseEvent* e) override {
         guarded("mouse up", [&] {
-            window_->dispatch_mouse_up({our_button(e->button()), point(e), modifiers_from_qt(e->modifiers()), click_count_});
+            window_->dispatch_mouse_up({our_button(e->button()), point(e),
+                                        modifiers_from_qt(e->modifiers()), click_count_});
         });
     }
     void mouseMoveEvent(QMouseEvent* e) override {
         std::optional<MouseButton> pressed;
-        if (e->buttons() & Qt::LeftButton) pressed = MouseButton::Left;
-        else if (e->buttons() & Qt::RightButton) pressed = MouseButton::Right;
-        else if (e->buttons() & Qt::MiddleButton) pressed = MouseButton::Middle;
-        guarded("mouse move", [&] { window_->dispatch_mouse_move({point(e), pressed, modifiers_from_qt(e->modifiers())}); });
+        if (e->buttons() & Qt::LeftButton)
+            pressed = MouseButton::Left;
+        else if (e->buttons() & Qt::RightButton)
+            pressed = MouseButton::Right;
+        else if (e->buttons() & Qt::MiddleButton)
+            pressed = MouseButton::Middle;
+        guarded("mouse move", [&] {
+            window_->dispatch_mouse_move({point(e), pressed, modifiers_from_qt(e->modifiers())});
+        });
     }
     void wheelEvent(QWheelEvent* e) override {
         ScrollDelta delta;
         if (!e->pixelDelta().isNull()) {
-            delta = {ScrollDelta::Unit::Pixels, {static_cast<float>(-e->pixelDelta().x()), static_cast<float>(-e->pixelDelta().y())}};
+            delta = {ScrollDelta::Unit::Pixels,
+                     {static_cast<float>(-e->pixelDelta().x()),
+                      static_cast<float>(-e->pixelDelta().y())}};
         } else {
             // One notch (120) scrolls three lines.
             delta = {ScrollDelta::Unit::Lines,
-                     {static_cast<float>(-e->angleDelta().x()) / 40.0f, static_cast<float>(-e->angleDelta().y()) / 40.0f}};
+                     {static_cast<float>(-e->angleDelta().x()) / 40.0f,
+                      static_cast<float>(-e->angleDelta().y()) / 40.0f}};
         }
         guarded("wheel", [&] {
-            window_->dispatch_scroll_wheel({{static_cast<float>(e->position().x()), static_cast<float>(e->position().y())},
-                                            delta,
-                                            modifiers_from_qt(e->modifiers())});
+            window_->dispatch_scroll_wheel(
+                {{static_cast<float>(e->position().x()), static_cast<float>(e->position().y())},
+                 delta,
+                 modifiers_from_qt(e->modifiers())});
         });
     }
     void leaveEvent(QEvent*) override { window_->dispatch_mouse_exited(); }
@@ -205,31 +239,36 @@ protected:
         auto* self = const_cast<Surface*>(this);
         InputHandler* h = self->window_->focused_input_handler();
         switch (query) {
-        case Qt::ImEnabled: return h != nullptr;
-        case Qt::ImHints: return static_cast<int>(Qt::ImhMultiLine);
-        case Qt::ImCursorRectangle: {
-            auto b = self->window_->ime_cursor_bounds();
-            if (!b) return QRectF();
-            return QRectF(b->origin.x, b->origin.y, std::max(1.0f, b->size.width), b->size.height);
-        }
-        case Qt::ImCursorPosition:
-        case Qt::ImAnchorPosition: {
-            if (!h) return 0;
-            auto sel = h->selected_text_range(*self->window_, self->window_->app());
-            if (!sel) return 0;
-            bool anchor = query == Qt::ImAnchorPosition;
-            std::size_t pos = (sel->reversed != anchor) ? sel->range.start : sel->range.end;
-            return static_cast<int>(pos);
-        }
-        case Qt::ImCurrentSelection: {
-            if (!h) return QString();
-            auto sel = h->selected_text_range(*self->window_, self->window_->app());
-            if (!sel) return QString();
-            Utf16Range adjusted;
-            auto text = h->text_for_range(sel->range, adjusted, *self->window_, self->window_->app());
-            return text ? to_qstring(*text) : QString();
-        }
-        default: return QWidget::inputMethodQuery(query);
+            case Qt::ImEnabled:
+                return h != nullptr;
+            case Qt::ImHints:
+                return static_cast<int>(Qt::ImhMultiLine);
+            case Qt::ImCursorRectangle: {
+                auto b = self->window_->ime_cursor_bounds();
+                if (!b) return QRectF();
+                return QRectF(b->origin.x, b->origin.y, std::max(1.0f, b->size.width),
+                              b->size.height);
+            }
+            case Qt::ImCursorPosition:
+            case Qt::ImAnchorPosition: {
+                if (!h) return 0;
+                auto sel = h->selected_text_range(*self->window_, self->window_->app());
+                if (!sel) return 0;
+                bool anchor = query == Qt::ImAnchorPosition;
+                std::size_t pos = (sel->reversed != anchor) ? sel->range.start : sel->range.end;
+                return static_cast<int>(pos);
+            }
+            case Qt::ImCurrentSelection: {
+                if (!h) return QString();
+                auto sel = h->selected_text_range(*self->window_, self->window_->app());
+                if (!sel) return QString();
+                Utf16Range adjusted;
+                auto text =
+                    h->text_for_range(sel->range, adjusted, *self->window_, self->window_->app());
+                return text ? to_qstring(*text) : QString();
+            }
+            default:
+                return QWidget::inputMethodQuery(query);
         }
     }
 
@@ -243,13 +282,16 @@ private:
         MouseButton b = our_button(e->button());
         // Counts clicks of one button close in time and space.
         qint64 now = clicks_.elapsed();
-        bool again = last_button_ == b && now - last_press_ms_ <= QApplication::doubleClickInterval() &&
+        bool again = last_button_ == b &&
+                     now - last_press_ms_ <= QApplication::doubleClickInterval() &&
                      std::abs(p.x - last_press_.x) <= 4 && std::abs(p.y - last_press_.y) <= 4;
         click_count_ = again ? click_count_ + 1 : 1;
         last_press_ms_ = now;
         last_press_ = p;
         last_button_ = b;
-        guarded("mouse down", [&] { window_->dispatch_mouse_down({b, p, modifiers_from_qt(e->modifiers()), click_count_}); });
+        guarded("mouse down", [&] {
+            window_->dispatch_mouse_down({b, p, modifiers_from_qt(e->modifiers()), click_count_});
+        });
     }
 
     Window* window_;
@@ -269,7 +311,8 @@ struct NativeWindow::Impl {
     Surface* surface = nullptr;
 };
 
-NativeWindow::NativeWindow(App& app, AnyView root, WindowOptions options) : impl_(std::make_unique<Impl>()) {
+NativeWindow::NativeWindow(App& app, AnyView root, WindowOptions options)
+    : impl_(std::make_unique<Impl>()) {
     ensure_gui_application();
     impl_->window = std::make_unique<Window>(app, std::move(root), options.size, 1.0f);
     impl_->window->set_background(options.background);
@@ -277,8 +320,10 @@ NativeWindow::NativeWindow(App& app, AnyView root, WindowOptions options) : impl
     impl_->surface = new Surface(impl_->window.get(), impl_->main.get());
     impl_->main->setCentralWidget(impl_->surface);
     impl_->main->setWindowTitle(to_qstring(options.title));
-    impl_->main->setMinimumSize(static_cast<int>(options.min_size.width), static_cast<int>(options.min_size.height));
-    impl_->main->resize(static_cast<int>(options.size.width), static_cast<int>(options.size.height));
+    impl_->main->setMinimumSize(static_cast<int>(options.min_size.width),
+                                static_cast<int>(options.min_size.height));
+    impl_->main->resize(static_cast<int>(options.size.width),
+                        static_cast<int>(options.size.height));
     if (options.icon_path) (void)set_icon(*options.icon_path);
 }
 
@@ -286,17 +331,25 @@ NativeWindow::~NativeWindow() {
     impl_->main.reset();  // deletes the surface before the window it draws
 }
 
-Window& NativeWindow::window() { return *impl_->window; }
-QMainWindow* NativeWindow::qt_window() { return impl_->main.get(); }
+Window& NativeWindow::window() {
+    return *impl_->window;
+}
+QMainWindow* NativeWindow::qt_window() {
+    return impl_->main.get();
+}
 
 void NativeWindow::show() {
     impl_->main->show();
     impl_->surface->setFocus();
 }
 
-void NativeWindow::close() { impl_->main->close(); }
+void NativeWindow::close() {
+    impl_->main->close();
+}
 
-void NativeWindow::set_title(const std::string& title) { impl_->main->setWindowTitle(to_qstring(title)); }
+void NativeWindow::set_title(const std::string& title) {
+    impl_->main->setWindowTitle(to_qstring(title));
+}
 
 core::VoidResult NativeWindow::set_icon(const std::string& path) {
     QIcon icon(to_qstring(path));

@@ -23,10 +23,16 @@ void ensure_gui_application() {
     (void)app;
 }
 
-std::string bundled_fonts_dir() { return OMBRIX_FONTS_DIR; }
+std::string bundled_fonts_dir() {
+    return OMBRIX_FONTS_DIR;
+}
 
-QString to_qstring(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString to_qstring(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
-std::string from_qstring(const QString& s) { return s.toStdString(); }
+std::string from_qstring(const QString& s) {
+    return s.toStdString();
+}
 
 }  // namespace ombrix::ui

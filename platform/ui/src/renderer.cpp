@@ -12,7 +12,9 @@ namespace ombrix::ui {
 
 namespace {
 
-QRectF to_qrect(const Bounds& b) { return {b.origin.x, b.origin.y, b.size.width, b.size.height}; }
+QRectF to_qrect(const Bounds& b) {
+    return {b.origin.x, b.origin.y, b.size.width, b.size.height};
+}
 
 Corners<float> clamp_radii(Corners<float> r, const Bounds& b) {
     float m = std::max(0.0f, std::min(b.size.width, b.size.height) / 2);
@@ -33,12 +35,16 @@ QPainterPath rounded_path(const Bounds& b, Corners<float> r) {
     float x = b.left(), y = b.top(), R = b.right(), B = b.bottom();
     p.moveTo(x + r.top_left, y);
     p.lineTo(R - r.top_right, y);
-    if (r.top_right > 0) p.arcTo(QRectF(R - 2 * r.top_right, y, 2 * r.top_right, 2 * r.top_right), 90, -90);
+    if (r.top_right > 0)
+        p.arcTo(QRectF(R - 2 * r.top_right, y, 2 * r.top_right, 2 * r.top_right), 90, -90);
     p.lineTo(R, B - r.bottom_right);
     if (r.bottom_right > 0)
-        p.arcTo(QRectF(R - 2 * r.bottom_right, B - 2 * r.bottom_right, 2 * r.bottom_right, 2 * r.bottom_right), 0, -90);
+        p.arcTo(QRectF(R - 2 * r.bottom_right, B - 2 * r.bottom_right, 2 * r.bottom_right,
+                       2 * r.bottom_right),
+                0, -90);
     p.lineTo(x + r.bottom_left, B);
-    if (r.bottom_left > 0) p.arcTo(QRectF(x, B - 2 * r.bottom_left, 2 * r.bottom_left, 2 * r.bottom_left), 270, -90);
+    if (r.bottom_left > 0)
+        p.arcTo(QRectF(x, B - 2 * r.bottom_left, 2 * r.bottom_left, 2 * r.bottom_left), 270, -90);
     p.lineTo(x, y + r.top_left);
     if (r.top_left > 0) p.arcTo(QRectF(x, y, 2 * r.top_left, 2 * r.top_left), 180, -90);
     p.closeSubpath();
@@ -49,12 +55,19 @@ QPainterPath to_qpath(const Path& path) {
     QPainterPath p;
     for (const auto& c : path.commands()) {
         switch (c.verb) {
-        case Path::Verb::MoveTo: p.moveTo(c.points[0].x, c.points[0].y); break;
-        case Path::Verb::LineTo: p.lineTo(c.points[0].x, c.points[0].y); break;
-        case Path::Verb::CubicTo:
-            p.cubicTo(c.points[0].x, c.points[0].y, c.points[1].x, c.points[1].y, c.points[2].x, c.points[2].y);
-            break;
-        case Path::Verb::Close: p.closeSubpath(); break;
+            case Path::Verb::MoveTo:
+                p.moveTo(c.points[0].x, c.points[0].y);
+                break;
+            case Path::Verb::LineTo:
+                p.lineTo(c.points[0].x, c.points[0].y);
+                break;
+            case Path::Verb::CubicTo:
+                p.cubicTo(c.points[0].x, c.points[0].y, c.points[1].x, c.points[1].y, c.points[2].x,
+                          c.points[2].y);
+                break;
+            case Path::Verb::Close:
+                p.closeSubpath();
+                break;
         }
     }
     return p;
@@ -66,29 +79,35 @@ void paint_quad(QPainter& p, const PaintQuad& q) {
     Corners<float> r = clamp_radii(q.corner_radii, b);
     bool rounded = has_radius(r);
     const auto& w = q.border_widths;
-    bool border = !q.border_color.is_transparent() && (w.top > 0 || w.right > 0 || w.bottom > 0 || w.left > 0);
+    bool border = !q.border_color.is_transparent() &&
+                  (w.top > 0 || w.right > 0 || w.bottom > 0 || w.left > 0);
     if (!rounded) {
-        if (q.background && !q.background->is_transparent()) p.fillRect(to_qrect(b), to_qcolor(*q.background));
+        if (q.background && !q.background->is_transparent())
+            p.fillRect(to_qrect(b), to_qcolor(*q.background));
         if (border) {
             QColor c = to_qcolor(q.border_color);
             if (w.top > 0) p.fillRect(QRectF(b.left(), b.top(), b.size.width, w.top), c);
-            if (w.bottom > 0) p.fillRect(QRectF(b.left(), b.bottom() - w.bottom, b.size.width, w.bottom), c);
+            if (w.bottom > 0)
+                p.fillRect(QRectF(b.left(), b.bottom() - w.bottom, b.size.width, w.bottom), c);
             float inner_top = b.top() + w.top, inner_h = b.size.height - w.top - w.bottom;
             if (w.left > 0) p.fillRect(QRectF(b.left(), inner_top, w.left, inner_h), c);
-            if (w.right > 0) p.fillRect(QRectF(b.right() - w.right, inner_top, w.right, inner_h), c);
+            if (w.right > 0)
+                p.fillRect(QRectF(b.right() - w.right, inner_top, w.right, inner_h), c);
         }
         return;
     }
     p.setRenderHint(QPainter::Antialiasing, true);
     QPainterPath outer = rounded_path(b, r);
-    if (q.background && !q.background->is_transparent()) p.fillPath(outer, to_qcolor(*q.background));
+    if (q.background && !q.background->is_transparent())
+        p.fillPath(outer, to_qcolor(*q.background));
     if (border) {
         QColor color = to_qcolor(q.border_color);
         if (w.top == w.right && w.top == w.bottom && w.top == w.left) {
             // Even borders: a stroke along the inset outline.
             float h = w.top / 2;
             Corners<float> mid{std::max(0.0f, r.top_left - h), std::max(0.0f, r.top_right - h),
-                               std::max(0.0f, r.bottom_right - h), std::max(0.0f, r.bottom_left - h)};
+                               std::max(0.0f, r.bottom_right - h),
+                               std::max(0.0f, r.bottom_left - h)};
             p.strokePath(rounded_path(b.inset(h), mid), QPen(color, w.top));
         } else {
             // Uneven: the outline minus the inner shape. Sides without a
@@ -96,7 +115,8 @@ void paint_quad(QPainter& p, const PaintQuad& q) {
             // left where the two outlines would meet.
             auto side = [](float width) { return width > 0 ? width : -1.0f; };
             Bounds inner{{b.left() + side(w.left), b.top() + side(w.top)},
-                         {b.size.width - side(w.left) - side(w.right), b.size.height - side(w.top) - side(w.bottom)}};
+                         {b.size.width - side(w.left) - side(w.right),
+                          b.size.height - side(w.top) - side(w.bottom)}};
             Corners<float> ir{std::max(0.0f, r.top_left - std::max(w.top, w.left)),
                               std::max(0.0f, r.top_right - std::max(w.top, w.right)),
                               std::max(0.0f, r.bottom_right - std::max(w.bottom, w.right)),
@@ -159,12 +179,15 @@ void paint_text(QPainter& p, const PaintText& t) {
             float amp = std::max(1.0f, deco.thickness);
             bool up = true;
             for (float x = deco.x0; x < deco.x1; x += 2 * amp) {
-                wave.quadTo(t.origin.x + x + amp, y + (up ? -amp : amp), t.origin.x + std::min(deco.x1, x + 2 * amp), y);
+                wave.quadTo(t.origin.x + x + amp, y + (up ? -amp : amp),
+                            t.origin.x + std::min(deco.x1, x + 2 * amp), y);
                 up = !up;
             }
             p.strokePath(wave, QPen(deco.color, deco.thickness));
         } else {
-            p.fillRect(QRectF(t.origin.x + deco.x0, top + deco.y, deco.x1 - deco.x0, deco.thickness), deco.color);
+            p.fillRect(
+                QRectF(t.origin.x + deco.x0, top + deco.y, deco.x1 - deco.x0, deco.thickness),
+                deco.color);
         }
     }
     if (t.opacity < 1) p.setOpacity(1);
@@ -219,8 +242,11 @@ Bounds Renderer::render(const Scene& scene, Size logical, float scale, Rgba back
         std::size_t prefix = 0;
         while (prefix < n && prefix < m && previous_[prefix] == ops[prefix]) ++prefix;
         std::size_t suffix = 0;
-        while (suffix < n - prefix && suffix < m - prefix && previous_[n - 1 - suffix] == ops[m - 1 - suffix]) ++suffix;
-        for (std::size_t i = prefix; i < n - suffix; ++i) damage = damage.union_with(previous_[i].damage);
+        while (suffix < n - prefix && suffix < m - prefix &&
+               previous_[n - 1 - suffix] == ops[m - 1 - suffix])
+            ++suffix;
+        for (std::size_t i = prefix; i < n - suffix; ++i)
+            damage = damage.union_with(previous_[i].damage);
         for (std::size_t i = prefix; i < m - suffix; ++i) damage = damage.union_with(ops[i].damage);
         damage = damage.intersect(full);
     }
@@ -253,8 +279,8 @@ void Renderer::paint_ops(const std::vector<DrawOp>& ops, const Bounds& damage) {
             current_clip = clip;
             current_transform = op.transform;
             if (!op.transform.is_identity())
-                p.setTransform(QTransform(op.transform.scale, 0, 0, op.transform.scale, op.transform.translation.x,
-                                          op.transform.translation.y));
+                p.setTransform(QTransform(op.transform.scale, 0, 0, op.transform.scale,
+                                          op.transform.translation.x, op.transform.translation.y));
         }
         p.setRenderHint(QPainter::Antialiasing, false);
         std::visit(
@@ -268,7 +294,8 @@ void Renderer::paint_ops(const std::vector<DrawOp>& ops, const Bounds& damage) {
                     p.setRenderHint(QPainter::Antialiasing, true);
                     QPainterPath path = to_qpath(prim.path);
                     if (prim.path.stroke_width() > 0) {
-                        QPen pen(to_qcolor(prim.color), prim.path.stroke_width(), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+                        QPen pen(to_qcolor(prim.color), prim.path.stroke_width(), Qt::SolidLine,
+                                 Qt::RoundCap, Qt::RoundJoin);
                         p.strokePath(path, pen);
                     } else {
                         p.fillPath(path, to_qcolor(prim.color));

@@ -28,8 +28,10 @@ Path& Path::close() {
 
 Path& Path::polyline(const std::vector<Point>& points) {
     for (std::size_t i = 0; i < points.size(); ++i) {
-        if (i == 0) move_to(points[i]);
-        else line_to(points[i]);
+        if (i == 0)
+            move_to(points[i]);
+        else
+            line_to(points[i]);
     }
     return *this;
 }

@@ -21,7 +21,8 @@ float TextStyle::line_height_px(float rem_size) const {
 
 bool Style::has_border() const {
     auto nz = [](const Length& l) { return !l.is_auto() && l.value > 0; };
-    return nz(border_widths.top) || nz(border_widths.right) || nz(border_widths.bottom) || nz(border_widths.left);
+    return nz(border_widths.top) || nz(border_widths.right) || nz(border_widths.bottom) ||
+           nz(border_widths.left);
 }
 
 }  // namespace ombrix::ui

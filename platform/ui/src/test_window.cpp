@@ -16,7 +16,8 @@ struct TestWindow::Impl {
 };
 
 TestWindow::TestWindow(App& app, AnyView root, Size size, float scale_factor)
-    : app_(app), window_(std::make_unique<Window>(app, std::move(root), size, scale_factor)),
+    : app_(app),
+      window_(std::make_unique<Window>(app, std::move(root), size, scale_factor)),
       impl_(std::make_unique<Impl>()) {
     window_->set_record_elements(true);
     window_->draw();
@@ -24,13 +25,17 @@ TestWindow::TestWindow(App& app, AnyView root, Size size, float scale_factor)
 
 TestWindow::~TestWindow() = default;
 
-void TestWindow::draw() { window_->draw(); }
+void TestWindow::draw() {
+    window_->draw();
+}
 
 void TestWindow::draw_if_needed() {
     if (window_->needs_frame()) window_->draw();
 }
 
-void TestWindow::settle() { draw_if_needed(); }
+void TestWindow::settle() {
+    draw_if_needed();
+}
 
 std::optional<ElementRecord> TestWindow::find(std::string_view id) {
     draw_if_needed();
@@ -62,8 +67,8 @@ std::string TestWindow::dump() {
         out += std::string(static_cast<std::size_t>(r.depth) * 2, ' ');
         out += r.kind;
         if (!r.id.empty()) out += "#" + r.id;
-        out += fmt::format(" [{:g},{:g} {:g}x{:g}]", r.bounds.origin.x, r.bounds.origin.y, r.bounds.size.width,
-                           r.bounds.size.height);
+        out += fmt::format(" [{:g},{:g} {:g}x{:g}]", r.bounds.origin.x, r.bounds.origin.y,
+                           r.bounds.size.width, r.bounds.size.height);
         if (r.kind == "text") out += " \"" + r.text + "\"";
         out += '\n';
     }
@@ -98,7 +103,8 @@ bool TestWindow::click_at(Point p, MouseButton button, Modifiers modifiers, int 
     return a || b;
 }
 
-bool TestWindow::click(std::string_view id, MouseButton button, Modifiers modifiers, int click_count) {
+bool TestWindow::click(std::string_view id, MouseButton button, Modifiers modifiers,
+                       int click_count) {
     auto c = center_of(id);
     if (!c) return false;
     return click_at(*c, button, modifiers, click_count);
@@ -148,7 +154,8 @@ bool TestWindow::type_keys(std::string_view keystrokes) {
         if (!k) return false;
         const Modifiers& m = k->modifiers;
         if (!m.control && !m.alt && !m.platform) {
-            if (k->key == "space") k->key_char.push_back(0x20);
+            if (k->key == "space")
+                k->key_char.push_back(0x20);
             else if (k->key.size() == 1) {
                 char c = k->key[0];
                 if (m.shift) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -224,13 +231,14 @@ void TestWindow::run_until_parked() {
 
 Bounds TestWindow::render(bool full) {
     if (full) impl_->renderer.invalidate();
-    return impl_->renderer.render(window_->scene(), window_->viewport_size(), window_->scale_factor(),
-                                  window_->background());
+    return impl_->renderer.render(window_->scene(), window_->viewport_size(),
+                                  window_->scale_factor(), window_->background());
 }
 
 core::VoidResult TestWindow::save_png(const std::string& path) {
     draw_if_needed();
-    impl_->renderer.render(window_->scene(), window_->viewport_size(), window_->scale_factor(), window_->background());
+    impl_->renderer.render(window_->scene(), window_->viewport_size(), window_->scale_factor(),
+                           window_->background());
     if (!impl_->renderer.image().save(to_qstring(path), "PNG"))
         return core::fail(fmt::format("Failed to save screenshot \"{}\"", path));
     return {};
@@ -238,7 +246,8 @@ core::VoidResult TestWindow::save_png(const std::string& path) {
 
 std::uint32_t TestWindow::pixel_at(Point p) {
     draw_if_needed();
-    impl_->renderer.render(window_->scene(), window_->viewport_size(), window_->scale_factor(), window_->background());
+    impl_->renderer.render(window_->scene(), window_->viewport_size(), window_->scale_factor(),
+                           window_->background());
     const QImage& img = impl_->renderer.image();
     int x = static_cast<int>(std::floor(p.x * window_->scale_factor()));
     int y = static_cast<int>(std::floor(p.y * window_->scale_factor()));

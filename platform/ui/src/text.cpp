@@ -35,14 +35,17 @@ struct Text::State {
         std::optional<UnderlineStyle> base_underline;
         if (style.underline) base_underline = UnderlineStyle{style.color, 1, false};
         auto base_run = [&](std::size_t len) {
-            return TextRun{len, font, style.color, std::nullopt, base_underline, style.strikethrough};
+            return TextRun{len,          font,           style.color,
+                           std::nullopt, base_underline, style.strikethrough};
         };
         // Ranges sorted and clipped; gaps take the base style.
         std::vector<StyledRange> sorted = ranges;
-        std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const auto& a, const auto& b) { return a.start < b.start; });
         std::size_t pos = 0;
         for (const auto& r : sorted) {
-            std::size_t s = std::clamp(r.start, pos, text.size()), e = std::clamp(r.end, s, text.size());
+            std::size_t s = std::clamp(r.start, pos, text.size()),
+                        e = std::clamp(r.end, s, text.size());
             if (s > pos) runs.push_back(base_run(s - pos));
             if (e > s) {
                 TextRun run = base_run(e - s);
@@ -76,7 +79,8 @@ struct Text::State {
             if (key >= 0 && !line.empty()) {
                 for (const WrapRow& row : ts->wrap_line(line, font, font_size, line_runs, key)) {
                     auto row_runs = slice_runs(line_runs, row.start, row.end);
-                    ShapedLine shaped = ts->shape_line(line.substr(row.start, row.end - row.start), font, font_size, row_runs);
+                    ShapedLine shaped = ts->shape_line(line.substr(row.start, row.end - row.start),
+                                                       font, font_size, row_runs);
                     widest = std::max(widest, shaped.width());
                     lines.push_back({std::move(shaped), start + row.start});
                 }
@@ -102,7 +106,8 @@ struct Text::State {
             std::size_t end = nl == std::string::npos ? text.size() : nl;
             std::string_view line(text.data() + start, end - start);
             auto line_runs = slice_runs(runs, start, end);
-            min_width = std::max(min_width, ts->min_content_width(line, font, font_size, line_runs));
+            min_width =
+                std::max(min_width, ts->min_content_width(line, font, font_size, line_runs));
             if (nl == std::string::npos) break;
             start = nl + 1;
         }
@@ -110,13 +115,18 @@ struct Text::State {
     }
 };
 
-Text::Text(std::string text, std::vector<StyledRange> ranges) : text_(std::move(text)), ranges_(std::move(ranges)) {}
+Text::Text(std::string text, std::vector<StyledRange> ranges)
+    : text_(std::move(text)), ranges_(std::move(ranges)) {}
 Text::Text(Text&&) noexcept = default;
 Text& Text::operator=(Text&&) noexcept = default;
 Text::~Text() = default;
 
-Text text(std::string s) { return Text(std::move(s)); }
-Text styled_text(std::string s, std::vector<StyledRange> ranges) { return Text(std::move(s), std::move(ranges)); }
+Text text(std::string s) {
+    return Text(std::move(s));
+}
+Text styled_text(std::string s, std::vector<StyledRange> ranges) {
+    return Text(std::move(s), std::move(ranges));
+}
 
 LayoutId Text::request_layout(Window& window) {
     state_ = std::make_shared<State>();
@@ -146,19 +156,24 @@ LayoutId Text::request_layout(Window& window) {
     }
     std::weak_ptr<State> weak = state_;
     return window.request_measured_layout(
-        Style{}, h | 1, [weak](std::optional<float> kw, std::optional<float>, AvailableSpace aw, AvailableSpace) -> Size {
+        Style{}, h | 1,
+        [weak](std::optional<float> kw, std::optional<float>, AvailableSpace aw,
+               AvailableSpace) -> Size {
             auto st = weak.lock();
             if (!st) return {};
             std::optional<float> width = kw;
             if (!width && aw.is_definite()) width = aw.value;
-            if (!width && aw.kind == AvailableSpace::Kind::MinContent && st->wrap) width = st->min_content_width();
+            if (!width && aw.kind == AvailableSpace::Kind::MinContent && st->wrap)
+                width = st->min_content_width();
             const auto& lines = st->layout(width);
             float w = st->widest;
             if (width && st->wrap) w = std::min(w, *width + 0.001f);
             // Truncated text gives way to its container and ends in "…".
             if (st->style.ellipsis) {
-                if (aw.kind == AvailableSpace::Kind::MinContent) w = 0;
-                else if (width) w = std::min(w, *width);
+                if (aw.kind == AvailableSpace::Kind::MinContent)
+                    w = 0;
+                else if (width)
+                    w = std::min(w, *width);
             }
             return {std::ceil(w * 64) / 64, st->line_height * static_cast<float>(lines.size())};
         });
@@ -175,7 +190,8 @@ void Text::paint(Bounds bounds, Window& window) {
         st.style.color = window.text_style().color;
         st.build_runs();
     }
-    const auto& lines = st.layout(st.wrap ? std::optional<float>(bounds.size.width + 0.5f) : std::nullopt);
+    const auto& lines =
+        st.layout(st.wrap ? std::optional<float>(bounds.size.width + 0.5f) : std::nullopt);
     Bounds mask = window.content_mask();
     float y = bounds.top();
     for (const auto& line : lines) {
@@ -183,17 +199,21 @@ void Text::paint(Bounds bounds, Window& window) {
             if (st.style.ellipsis && line.shaped.width() > bounds.size.width + 0.5f) {
                 // Cut to fit and end with an ellipsis in the style of the cut.
                 const std::string& t = line.shaped.text();
-                ShapedLine dots = st.ts->shape_line("…", st.font, st.font_size,
-                                                    std::vector<TextRun>{{3, st.font, st.style.color, {}, {}, false}});
-                std::size_t cut = line.shaped.index_for_x(std::max(0.0f, bounds.size.width - dots.width()));
+                ShapedLine dots = st.ts->shape_line(
+                    "…", st.font, st.font_size,
+                    std::vector<TextRun>{{3, st.font, st.style.color, {}, {}, false}});
+                std::size_t cut =
+                    line.shaped.index_for_x(std::max(0.0f, bounds.size.width - dots.width()));
                 while (cut > 0 && line.shaped.x_for_index(cut) > bounds.size.width - dots.width()) {
                     --cut;
                     while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xc0) == 0x80) --cut;
                 }
-                auto runs = slice_runs(slice_runs(st.runs, line.start, line.start + t.size()), 0, cut);
+                auto runs =
+                    slice_runs(slice_runs(st.runs, line.start, line.start + t.size()), 0, cut);
                 Rgba last_color = runs.empty() ? st.style.color : runs.back().color;
                 runs.push_back(TextRun{3, st.font, last_color, {}, {}, false});
-                ShapedLine cut_line = st.ts->shape_line(t.substr(0, cut) + "…", st.font, st.font_size, runs);
+                ShapedLine cut_line =
+                    st.ts->shape_line(t.substr(0, cut) + "…", st.font, st.font_size, runs);
                 window.paint_text(cut_line, {bounds.left(), y}, st.line_height);
             } else {
                 window.paint_text(line.shaped, {bounds.left(), y}, st.line_height);

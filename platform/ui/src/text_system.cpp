@@ -17,7 +17,9 @@
 
 namespace ombrix::ui {
 
-QColor to_qcolor(Rgba c) { return QColor::fromRgbF(c.r, c.g, c.b, c.a); }
+QColor to_qcolor(Rgba c) {
+    return QColor::fromRgbF(c.r, c.g, c.b, c.a);
+}
 
 namespace {
 
@@ -51,7 +53,8 @@ Decoded decode(std::string_view text) {
             len = 3;
             if (cp < 0x800 || (cp >= 0xd800 && cp < 0xe000)) cp = 0xfffd;
         } else if (b0 >= 0xf0 && b0 < 0xf5 && cont(1) && cont(2) && cont(3)) {
-            cp = ((b0 & 0x07) << 18) | ((text[i + 1] & 0x3f) << 12) | ((text[i + 2] & 0x3f) << 6) | (text[i + 3] & 0x3f);
+            cp = ((b0 & 0x07) << 18) | ((text[i + 1] & 0x3f) << 12) | ((text[i + 2] & 0x3f) << 6) |
+                 (text[i + 3] & 0x3f);
             len = 4;
             if (cp < 0x10000 || cp > 0x10ffff) cp = 0xfffd;
         }
@@ -75,8 +78,8 @@ Decoded decode(std::string_view text) {
     return d;
 }
 
-std::string cache_key(std::string_view text, const Font& font, float size, std::span<const TextRun> runs,
-                      float extra = 0) {
+std::string cache_key(std::string_view text, const Font& font, float size,
+                      std::span<const TextRun> runs, float extra = 0) {
     std::string key;
     key.reserve(text.size() + 32 + runs.size() * 40);
     auto put = [&](const void* p, std::size_t n) { key.append(static_cast<const char*>(p), n); };
@@ -132,8 +135,8 @@ struct TextSystem::Impl {
         auto it = fonts.find(key);
         if (it != fonts.end()) return it->second;
         QFont q;
-        q.setFamilies({to_qstring(f.family), QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei"),
-                       QStringLiteral("Noto Color Emoji")});
+        q.setFamilies({to_qstring(f.family), QStringLiteral("DejaVu Sans"),
+                       QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Color Emoji")});
         q.setPointSizeF(std::max(1.0f, size));
         q.setWeight(static_cast<QFont::Weight>(std::clamp<int>(f.weight.value, 100, 900)));
         q.setItalic(f.italic);
@@ -143,9 +146,9 @@ struct TextSystem::Impl {
     }
 
     // A laid-out QTextLayout for the text with the runs' fonts.
-    std::unique_ptr<QTextLayout> make_layout(const Decoded& d, const Font& font, float size,
-                                             std::span<const TextRun> runs, bool wrap, float width,
-                                             QTextOption::WrapMode mode = QTextOption::WrapAtWordBoundaryOrAnywhere) {
+    std::unique_ptr<QTextLayout> make_layout(
+        const Decoded& d, const Font& font, float size, std::span<const TextRun> runs, bool wrap,
+        float width, QTextOption::WrapMode mode = QTextOption::WrapAtWordBoundaryOrAnywhere) {
         auto layout = std::make_unique<QTextLayout>(d.qs, qfont(font, size), &device);
         QTextOption opt;
         opt.setWrapMode(wrap ? mode : QTextOption::NoWrap);
@@ -206,7 +209,8 @@ ShapedLine TextSystem::shape_line(std::string_view text, const Font& font, float
     std::vector<TextRun> all(runs.begin(), runs.end());
     std::size_t covered = 0;
     for (const auto& r : all) covered += r.len;
-    if (covered < text.size()) all.push_back(TextRun{text.size() - covered, font, black(), {}, {}, false});
+    if (covered < text.size())
+        all.push_back(TextRun{text.size() - covered, font, black(), {}, {}, false});
     std::size_t pos = 0;
     for (const auto& r : all) {
         if (pos >= text.size()) break;
@@ -215,7 +219,8 @@ ShapedLine TextSystem::shape_line(std::string_view text, const Font& font, float
         int e16 = static_cast<int>(d.utf16_of_byte[end]);
         if (e16 > s16) {
             QColor color = to_qcolor(r.color);
-            for (auto& g : data->layout->glyphRuns(s16, e16 - s16)) data->glyphs.push_back({g, color});
+            for (auto& g : data->layout->glyphRuns(s16, e16 - s16))
+                data->glyphs.push_back({g, color});
             int a = s16, b = e16;
             float x0 = static_cast<float>(line.cursorToX(&a));
             float x1 = static_cast<float>(line.cursorToX(&b));
@@ -224,8 +229,8 @@ ShapedLine TextSystem::shape_line(std::string_view text, const Font& font, float
             QFontMetricsF fm(impl_->qfont(r.font, font_size), &impl_->device);
             if (r.underline) {
                 float y = data->ascent + std::max(1.0f, static_cast<float>(fm.underlinePos()));
-                data->decorations.push_back({x0, x1, y, r.underline->thickness, to_qcolor(r.underline->color),
-                                             r.underline->wavy});
+                data->decorations.push_back({x0, x1, y, r.underline->thickness,
+                                             to_qcolor(r.underline->color), r.underline->wavy});
             }
             if (r.strikethrough) {
                 float y = data->ascent - static_cast<float>(fm.strikeOutPos());
@@ -284,15 +289,16 @@ float TextSystem::min_content_width(std::string_view text, const Font& font, flo
 
 FontMetrics TextSystem::metrics(const Font& font, float font_size) {
     QFontMetricsF fm(impl_->qfont(font, font_size), &impl_->device);
-    return {static_cast<float>(fm.ascent()), static_cast<float>(fm.descent()), static_cast<float>(fm.lineSpacing()),
-            static_cast<float>(fm.averageCharWidth())};
+    return {static_cast<float>(fm.ascent()), static_cast<float>(fm.descent()),
+            static_cast<float>(fm.lineSpacing()), static_cast<float>(fm.averageCharWidth())};
 }
 
 core::Result<int> TextSystem::load_fonts_from(const std::string& folder) {
     QDir dir(to_qstring(folder));
     if (!dir.exists()) return core::fail(fmt::format("Font folder \"{}\" does not exist", folder));
     int loaded = 0;
-    for (const QString& name : dir.entryList({"*.ttf", "*.otf", "*.ttc"}, QDir::Files, QDir::Name)) {
+    for (const QString& name :
+         dir.entryList({"*.ttf", "*.otf", "*.ttc"}, QDir::Files, QDir::Name)) {
         if (QFontDatabase::addApplicationFont(dir.filePath(name)) >= 0) ++loaded;
     }
     impl_->fonts.clear();
@@ -310,15 +316,27 @@ void TextSystem::finish_frame() {
     impl_->wraps.clear();
 }
 
-std::size_t TextSystem::cached_lines() const { return impl_->lines.size() + impl_->previous_lines.size(); }
+std::size_t TextSystem::cached_lines() const {
+    return impl_->lines.size() + impl_->previous_lines.size();
+}
 
 // ---- ShapedLine ----
 
-float ShapedLine::width() const { return data_ ? data_->width : 0; }
-float ShapedLine::ascent() const { return data_ ? data_->ascent : 0; }
-float ShapedLine::descent() const { return data_ ? data_->descent : 0; }
-float ShapedLine::font_size() const { return data_ ? data_->font_size : 0; }
-std::size_t ShapedLine::len() const { return data_ ? data_->text.size() : 0; }
+float ShapedLine::width() const {
+    return data_ ? data_->width : 0;
+}
+float ShapedLine::ascent() const {
+    return data_ ? data_->ascent : 0;
+}
+float ShapedLine::descent() const {
+    return data_ ? data_->descent : 0;
+}
+float ShapedLine::font_size() const {
+    return data_ ? data_->font_size : 0;
+}
+std::size_t ShapedLine::len() const {
+    return data_ ? data_->text.size() : 0;
+}
 
 const std::string& ShapedLine::text() const {
     static const std::string empty;
@@ -329,7 +347,8 @@ float ShapedLine::x_for_index(std::size_t byte_index) const {
     if (!data_ || data_->text.empty()) return 0;
     const std::string& t = data_->text;
     if (byte_index >= t.size()) return data_->width;
-    while (byte_index > 0 && (static_cast<unsigned char>(t[byte_index]) & 0xc0) == 0x80) --byte_index;
+    while (byte_index > 0 && (static_cast<unsigned char>(t[byte_index]) & 0xc0) == 0x80)
+        --byte_index;
     int cursor = static_cast<int>(data_->utf16_of_byte[byte_index]);
     return static_cast<float>(data_->layout->lineAt(0).cursorToX(&cursor));
 }

@@ -39,11 +39,13 @@ LayoutId UniformList::request_layout(Window& window) {
         }
     }
     float h = item_height_ * static_cast<float>(count_), w = item_width_;
-    std::uint64_t key = (static_cast<std::uint64_t>(std::lround(h * 16)) << 20) ^ static_cast<std::uint64_t>(std::lround(w * 16)) ^ 0x11;
-    return window.request_measured_layout(style_, key | 1, [w, h](std::optional<float>, std::optional<float>,
-                                                                   AvailableSpace, AvailableSpace) -> Size {
-        return {w, h};
-    });
+    std::uint64_t key = (static_cast<std::uint64_t>(std::lround(h * 16)) << 20) ^
+                        static_cast<std::uint64_t>(std::lround(w * 16)) ^ 0x11;
+    return window.request_measured_layout(
+        style_, key | 1,
+        [w, h](std::optional<float>, std::optional<float>, AvailableSpace, AvailableSpace) -> Size {
+            return {w, h};
+        });
 }
 
 void UniformList::prepaint(Bounds bounds, Window& window) {
@@ -57,7 +59,8 @@ void UniformList::prepaint(Bounds bounds, Window& window) {
     st.content = {bounds.size.width, item_height_ * static_cast<float>(count_)};
     if (st.pending_item && item_height_ > 0) {
         float top = item_height_ * static_cast<float>(*st.pending_item);
-        st.offset.y = scroll_offset_for_item(st.offset.y, bounds.size.height, top, top + item_height_, st.strategy);
+        st.offset.y = scroll_offset_for_item(st.offset.y, bounds.size.height, top,
+                                             top + item_height_, st.strategy);
     }
     st.pending_item.reset();
     if (st.pending_bottom) st.offset.y = handle.max_offset().y;
@@ -69,7 +72,8 @@ void UniformList::prepaint(Bounds bounds, Window& window) {
     built_ = {0, 0};
     if (count_ > 0 && item_height_ > 0) {
         std::size_t first = static_cast<std::size_t>(std::floor(st.offset.y / item_height_));
-        std::size_t last = static_cast<std::size_t>(std::ceil((st.offset.y + bounds.size.height) / item_height_));
+        std::size_t last =
+            static_cast<std::size_t>(std::ceil((st.offset.y + bounds.size.height) / item_height_));
         first = std::min(first, count_);
         last = std::clamp(last, first, count_);
         built_ = {first, last};
@@ -81,8 +85,9 @@ void UniformList::prepaint(Bounds bounds, Window& window) {
             float y = bounds.top() + item_height_ * static_cast<float>(first + i) - st.offset.y;
             // Rows key on their index, so their state survives scrolling.
             window.push_element_key("row:" + std::to_string(first + i));
-            window.with_element_offset({bounds.left() - window.element_offset().x, y - window.element_offset().y},
-                                       [&] { rows_[i].prepaint(window); });
+            window.with_element_offset(
+                {bounds.left() - window.element_offset().x, y - window.element_offset().y},
+                [&] { rows_[i].prepaint(window); });
             window.pop_element_key();
         }
         window.pop_content_mask();
@@ -97,15 +102,17 @@ void UniformList::paint(Bounds bounds, Window& window) {
     for (auto& r : rows_) r.paint(window);
     window.pop_content_mask();
     if (scroll_) {
-        window.on_scroll_wheel(hitbox_, [handle = *scroll_](const ScrollWheelEvent& e, Window& w, App& app) {
-            auto& s = handle.state();
-            float next = std::clamp(s.offset.y + e.delta.pixels(kScrollLineHeight).y, 0.0f, handle.max_offset().y);
-            if (next != s.offset.y) {
-                s.offset.y = next;
-                w.refresh();
-                app.stop_propagation();
-            }
-        });
+        window.on_scroll_wheel(
+            hitbox_, [handle = *scroll_](const ScrollWheelEvent& e, Window& w, App& app) {
+                auto& s = handle.state();
+                float next = std::clamp(s.offset.y + e.delta.pixels(kScrollLineHeight).y, 0.0f,
+                                        handle.max_offset().y);
+                if (next != s.offset.y) {
+                    s.offset.y = next;
+                    w.refresh();
+                    app.stop_propagation();
+                }
+            });
     }
     window.end_record();
 }

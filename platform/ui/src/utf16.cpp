@@ -3,7 +3,9 @@
 namespace ombrix::ui {
 
 namespace {
-std::size_t char_len(unsigned char b) { return b < 0x80 ? 1 : b < 0xe0 ? 2 : b < 0xf0 ? 3 : 4; }
+std::size_t char_len(unsigned char b) {
+    return b < 0x80 ? 1 : b < 0xe0 ? 2 : b < 0xf0 ? 3 : 4;
+}
 }  // namespace
 
 std::size_t utf16_offset_for_byte(std::string_view text, std::size_t byte_offset) {

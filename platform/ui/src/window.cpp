@@ -22,7 +22,9 @@ constexpr float kHuge = 1e9f;
 
 // ---- FocusHandle ----
 
-void FocusHandle::focus(Window& window) const { window.focus(*this); }
+void FocusHandle::focus(Window& window) const {
+    window.focus(*this);
+}
 
 bool FocusHandle::is_focused(const Window& window) const {
     return valid() && window.focused() && *window.focused() == id_;
@@ -43,9 +45,13 @@ Window::Window(App& app, AnyView root, Size size, float scale_factor)
     app_.add_window(this);
 }
 
-Window::~Window() { app_.remove_window(this); }
+Window::~Window() {
+    app_.remove_window(this);
+}
 
-TextSystem& Window::text_system() { return app_.text_system(); }
+TextSystem& Window::text_system() {
+    return app_.text_system();
+}
 
 void Window::refresh() {
     bool was = dirty_;
@@ -95,7 +101,8 @@ void Window::begin_frame() {
 }
 
 void Window::finish_frame() {
-    std::erase_if(element_state_, [&](const auto& kv) { return kv.second.used_frame != frame_count_; });
+    std::erase_if(element_state_,
+                  [&](const auto& kv) { return kv.second.used_frame != frame_count_; });
     layout_.end_frame();
     drawing_ = false;
     update_cursor();
@@ -120,15 +127,22 @@ LayoutId Window::request_layout(const Style& style, std::span<const LayoutId> ch
     return layout_.request_layout(style, rem_size_, children);
 }
 
-LayoutId Window::request_measured_layout(const Style& style, std::uint64_t cache_key, MeasureFn measure) {
+LayoutId Window::request_measured_layout(const Style& style, std::uint64_t cache_key,
+                                         MeasureFn measure) {
     return layout_.request_measured_layout(style, rem_size_, cache_key, std::move(measure));
 }
 
-void Window::compute_layout(LayoutId root, Size available) { layout_.compute_layout(root, available); }
+void Window::compute_layout(LayoutId root, Size available) {
+    layout_.compute_layout(root, available);
+}
 
-Bounds Window::layout_bounds(LayoutId id) const { return layout_.bounds(id).offset(element_offset()); }
+Bounds Window::layout_bounds(LayoutId id) const {
+    return layout_.bounds(id).offset(element_offset());
+}
 
-Size Window::layout_content_size(LayoutId id) const { return layout_.content_size(id); }
+Size Window::layout_content_size(LayoutId id) const {
+    return layout_.content_size(id);
+}
 
 void Window::push_text_style(const TextStyleRefinement& r) {
     TextStyle next = text_styles_.back();
@@ -171,7 +185,8 @@ std::vector<HitboxId> Window::hit_path(Point p) const {
     std::vector<HitboxId> path;
     for (std::size_t i = hitboxes_.size(); i-- > 0;) {
         if (hitboxes_[i].bounds.contains(p)) {
-            for (HitboxId h = static_cast<HitboxId>(i); h != kNoHitbox; h = hitboxes_[h].parent) path.push_back(h);
+            for (HitboxId h = static_cast<HitboxId>(i); h != kNoHitbox; h = hitboxes_[h].parent)
+                path.push_back(h);
             break;
         }
     }
@@ -186,9 +201,13 @@ bool Window::hitbox_contains_mouse(HitboxId id) const {
     return id < hitboxes_.size() && hitboxes_[id].bounds.contains(mouse_position_);
 }
 
-std::uint64_t Window::hitbox_key(HitboxId id) const { return id < hitboxes_.size() ? hitboxes_[id].key : 0; }
+std::uint64_t Window::hitbox_key(HitboxId id) const {
+    return id < hitboxes_.size() ? hitboxes_[id].key : 0;
+}
 
-void Window::set_cursor_style(CursorStyle style, HitboxId hitbox) { cursors_.emplace_back(hitbox, style); }
+void Window::set_cursor_style(CursorStyle style, HitboxId hitbox) {
+    cursors_.emplace_back(hitbox, style);
+}
 
 void Window::update_hover(bool notify_listeners) {
     hovered_path_ = hit_path(mouse_position_);
@@ -201,7 +220,8 @@ void Window::update_hover(bool notify_listeners) {
         if (sensitive != hovered_keys_) refresh();
         for (auto& l : hover_) {
             std::uint64_t key = hitbox_key(l.hitbox);
-            bool was = std::find(hovered_all_keys_.begin(), hovered_all_keys_.end(), key) != hovered_all_keys_.end();
+            bool was = std::find(hovered_all_keys_.begin(), hovered_all_keys_.end(), key) !=
+                       hovered_all_keys_.end();
             bool now = std::find(all.begin(), all.end(), key) != all.end();
             if (was != now) l.fn(now, *this, app_);
         }
@@ -234,18 +254,40 @@ void Window::update_cursor() {
 
 // ---- Listener registration ----
 
-void Window::on_mouse_down(HitboxId h, std::optional<MouseButton> b, MouseDownFn fn) { mouse_down_.push_back({h, b, std::move(fn)}); }
-void Window::on_mouse_up(HitboxId h, std::optional<MouseButton> b, MouseUpFn fn) { mouse_up_.push_back({h, b, std::move(fn)}); }
-void Window::on_mouse_up_out(HitboxId h, std::optional<MouseButton> b, MouseUpFn fn) { mouse_up_out_.push_back({h, b, std::move(fn)}); }
-void Window::on_mouse_move(HitboxId h, MouseMoveFn fn) { mouse_move_.push_back({h, std::nullopt, std::move(fn)}); }
-void Window::on_scroll_wheel(HitboxId h, ScrollFn fn) { scroll_.push_back({h, std::nullopt, std::move(fn)}); }
-void Window::on_click(HitboxId h, ClickFn fn) { click_.push_back({h, MouseButton::Left, std::move(fn)}); }
-void Window::on_hover(HitboxId h, HoverFn fn) { hover_.push_back({h, std::nullopt, std::move(fn)}); }
-void Window::on_window_mouse_move(MouseMoveFn fn) { window_mouse_move_.push_back(std::move(fn)); }
-void Window::on_window_mouse_up(MouseUpFn fn) { window_mouse_up_.push_back(std::move(fn)); }
-void Window::on_window_mouse_down(MouseDownFn fn) { window_mouse_down_.push_back(std::move(fn)); }
+void Window::on_mouse_down(HitboxId h, std::optional<MouseButton> b, MouseDownFn fn) {
+    mouse_down_.push_back({h, b, std::move(fn)});
+}
+void Window::on_mouse_up(HitboxId h, std::optional<MouseButton> b, MouseUpFn fn) {
+    mouse_up_.push_back({h, b, std::move(fn)});
+}
+void Window::on_mouse_up_out(HitboxId h, std::optional<MouseButton> b, MouseUpFn fn) {
+    mouse_up_out_.push_back({h, b, std::move(fn)});
+}
+void Window::on_mouse_move(HitboxId h, MouseMoveFn fn) {
+    mouse_move_.push_back({h, std::nullopt, std::move(fn)});
+}
+void Window::on_scroll_wheel(HitboxId h, ScrollFn fn) {
+    scroll_.push_back({h, std::nullopt, std::move(fn)});
+}
+void Window::on_click(HitboxId h, ClickFn fn) {
+    click_.push_back({h, MouseButton::Left, std::move(fn)});
+}
+void Window::on_hover(HitboxId h, HoverFn fn) {
+    hover_.push_back({h, std::nullopt, std::move(fn)});
+}
+void Window::on_window_mouse_move(MouseMoveFn fn) {
+    window_mouse_move_.push_back(std::move(fn));
+}
+void Window::on_window_mouse_up(MouseUpFn fn) {
+    window_mouse_up_.push_back(std::move(fn));
+}
+void Window::on_window_mouse_down(MouseDownFn fn) {
+    window_mouse_down_.push_back(std::move(fn));
+}
 
-void Window::register_focusable(HitboxId hitbox, const FocusHandle& handle) { focusables_.emplace_back(hitbox, handle); }
+void Window::register_focusable(HitboxId hitbox, const FocusHandle& handle) {
+    focusables_.emplace_back(hitbox, handle);
+}
 
 // ---- Dispatch nodes ----
 
@@ -261,7 +303,8 @@ void Window::end_dispatch_node() {
 }
 
 void Window::set_key_context(std::string_view context) {
-    if (!open_dispatch_.empty()) dispatch_nodes_[open_dispatch_.back()].key_context = std::string(context);
+    if (!open_dispatch_.empty())
+        dispatch_nodes_[open_dispatch_.back()].key_context = std::string(context);
 }
 
 void Window::set_focus_handle(const FocusHandle& handle) {
@@ -269,11 +312,13 @@ void Window::set_focus_handle(const FocusHandle& handle) {
 }
 
 void Window::on_key_down(KeyDownFn fn) {
-    if (!open_dispatch_.empty()) dispatch_nodes_[open_dispatch_.back()].key_down.push_back(std::move(fn));
+    if (!open_dispatch_.empty())
+        dispatch_nodes_[open_dispatch_.back()].key_down.push_back(std::move(fn));
 }
 
 void Window::on_action(std::type_index type, ActionFn fn) {
-    if (!open_dispatch_.empty()) dispatch_nodes_[open_dispatch_.back()].actions.emplace_back(type, std::move(fn));
+    if (!open_dispatch_.empty())
+        dispatch_nodes_[open_dispatch_.back()].actions.emplace_back(type, std::move(fn));
 }
 
 void Window::handle_input(const FocusHandle& focus, std::shared_ptr<InputHandler> handler) {
@@ -307,7 +352,8 @@ std::vector<int> Window::focus_path() const {
     int node = -1;
     if (focused_) {
         for (std::size_t i = 0; i < dispatch_nodes_.size(); ++i)
-            if (dispatch_nodes_[i].focus && *dispatch_nodes_[i].focus == *focused_) node = static_cast<int>(i);
+            if (dispatch_nodes_[i].focus && *dispatch_nodes_[i].focus == *focused_)
+                node = static_cast<int>(i);
     }
     if (node < 0 && !dispatch_nodes_.empty()) node = 0;  // keys go to the root
     for (int n = node; n >= 0; n = dispatch_nodes_[n].parent) path.push_back(n);
@@ -501,14 +547,17 @@ bool Window::dispatch_action_on_path(const AnyAction& action, const std::vector<
     return app_.dispatch_global_action(action);
 }
 
-bool Window::dispatch_action(const AnyAction& action) { return dispatch_action_on_path(action, focus_path()); }
+bool Window::dispatch_action(const AnyAction& action) {
+    return dispatch_action_on_path(action, focus_path());
+}
 
 bool Window::dispatch_key_down(const KeyDownEvent& e) {
     modifiers_ = e.keystroke.modifiers;
     std::vector<int> path = focus_path();
     std::vector<std::string_view> contexts;
     for (int n : path)
-        if (!dispatch_nodes_[n].key_context.empty()) contexts.push_back(dispatch_nodes_[n].key_context);
+        if (!dispatch_nodes_[n].key_context.empty())
+            contexts.push_back(dispatch_nodes_[n].key_context);
     for (const KeyBinding* b : app_.keymap().match(e.keystroke, contexts)) {
         if (dispatch_action_on_path(b->action(), path)) return true;
     }
@@ -547,8 +596,10 @@ bool Window::dispatch_ime(const ImeEvent& e) {
         auto sel = h->selected_text_range(*this, app_);
         std::size_t cursor = sel ? (sel->reversed ? sel->range.start : sel->range.end) : 0;
         if (auto marked = h->marked_text_range(*this, app_)) cursor = marked->start;
-        auto start = static_cast<std::size_t>(std::max<long>(0, static_cast<long>(cursor) + e.replacement_start));
-        replace = Utf16Range{start, start + static_cast<std::size_t>(std::max(0, e.replacement_length))};
+        auto start = static_cast<std::size_t>(
+            std::max<long>(0, static_cast<long>(cursor) + e.replacement_start));
+        replace =
+            Utf16Range{start, start + static_cast<std::size_t>(std::max(0, e.replacement_length))};
     }
     bool composing = h->marked_text_range(*this, app_).has_value();
     if (!e.commit.empty() || replace) {
@@ -597,20 +648,21 @@ void Window::paint_quad(const PaintQuad& quad) {
     }
     bool visible_bg = q.background && !q.background->is_transparent();
     bool visible_border = !q.border_color.is_transparent() &&
-                          (q.border_widths.top > 0 || q.border_widths.right > 0 || q.border_widths.bottom > 0 ||
-                           q.border_widths.left > 0);
+                          (q.border_widths.top > 0 || q.border_widths.right > 0 ||
+                           q.border_widths.bottom > 0 || q.border_widths.left > 0);
     if (!visible_bg && !visible_border) return;
     Bounds b = q.bounds;
     push_op(std::move(q), b);
 }
 
-void Window::paint_shadows(const Bounds& bounds, const Corners<float>& radii, const std::vector<BoxShadow>& shadows,
-                           bool opaque) {
+void Window::paint_shadows(const Bounds& bounds, const Corners<float>& radii,
+                           const std::vector<BoxShadow>& shadows, bool opaque) {
     float o = opacities_.back();
     for (const auto& s : shadows) {
         PaintShadow ps;
         ps.bounds = bounds.offset(s.offset).dilate(s.spread_radius);
-        ps.corner_radii = {std::max(0.0f, radii.top_left + s.spread_radius), std::max(0.0f, radii.top_right + s.spread_radius),
+        ps.corner_radii = {std::max(0.0f, radii.top_left + s.spread_radius),
+                           std::max(0.0f, radii.top_right + s.spread_radius),
                            std::max(0.0f, radii.bottom_right + s.spread_radius),
                            std::max(0.0f, radii.bottom_left + s.spread_radius)};
         ps.color = s.color.fade(o);
@@ -653,7 +705,8 @@ std::shared_ptr<const RenderImage> Window::image_for_path(const std::string& pat
 
 // ---- Records ----
 
-std::size_t Window::begin_record(std::string_view kind, std::string_view id, const Bounds& bounds, const Style* style) {
+std::size_t Window::begin_record(std::string_view kind, std::string_view id, const Bounds& bounds,
+                                 const Style* style) {
     if (!record_elements_) return static_cast<std::size_t>(-1);
     ElementRecord r;
     r.kind = std::string(kind);
@@ -695,6 +748,8 @@ void ViewElement::prepaint(Bounds, Window& window) {
     window.pop_element_key();
 }
 
-void ViewElement::paint(Bounds, Window& window) { inner_.paint(window); }
+void ViewElement::paint(Bounds, Window& window) {
+    inner_.paint(window);
+}
 
 }  // namespace ombrix::ui

@@ -29,12 +29,13 @@ public:
         s.width = relative(1);
         auto trace = trace_;
         int rows = rows_;
-        return w.request_measured_layout(s, static_cast<std::uint64_t>(rows) * 2 + 1,
-                                         [trace, rows](std::optional<float> kw, std::optional<float>, AvailableSpace,
-                                                       AvailableSpace) {
-                                             trace->measured_width = kw;
-                                             return Size{kw.value_or(0), 24.0f * static_cast<float>(rows)};
-                                         });
+        return w.request_measured_layout(
+            s, static_cast<std::uint64_t>(rows) * 2 + 1,
+            [trace, rows](std::optional<float> kw, std::optional<float>, AvailableSpace,
+                          AvailableSpace) {
+                trace->measured_width = kw;
+                return Size{kw.value_or(0), 24.0f * static_cast<float>(rows)};
+            });
     }
     void prepaint(Bounds b, Window& w) override {
         trace_->phases.push_back("prepaint");
@@ -56,7 +57,13 @@ struct Host {
     std::shared_ptr<Trace> trace;
     int rows = 3;
     AnyElement render(Window&, Context<Host>&) {
-        return div().size_full().flex_col().p(10).child(div().h(30)).child(RowsElement(trace, rows)).child(div().id("after").h(5));
+        return div()
+            .size_full()
+            .flex_col()
+            .p(10)
+            .child(div().h(30))
+            .child(RowsElement(trace, rows))
+            .child(div().id("after").h(5));
     }
 };
 

@@ -35,7 +35,9 @@ struct Panel {
 struct Counter {
     int ticks = 0;
     Task task;
-    AnyElement render(Window&, Context<Counter>&) { return div().id("count").child(std::to_string(ticks)); }
+    AnyElement render(Window&, Context<Counter>&) {
+        return div().id("count").child(std::to_string(ticks));
+    }
 };
 
 }  // namespace
@@ -45,7 +47,8 @@ TEST(Entities, EventsArriveAfterTheEmittersUpdate) {
     auto doc = app.make_value(Document{});
     auto panel = app.make<Panel>([&](Context<Panel>& cx) {
         Panel p;
-        p.sub = cx.subscribe<Saved>(doc, [](Panel& self, const Entity<Document>& emitter, const Saved& e, Context<Panel>& c) {
+        p.sub = cx.subscribe<Saved>(doc, [](Panel& self, const Entity<Document>& emitter,
+                                            const Saved& e, Context<Panel>& c) {
             self.seen.push_back("saved " + e.path + " " + emitter.read(c.app()).text);
         });
         return p;
@@ -70,13 +73,15 @@ TEST(Entities, DroppedSubscriptionsStopAndDetachedOnesLive) {
     auto doc = app.make_value(Document{});
     int received = 0;
     {
-        auto sub = app.subscribe<Saved>(doc, [&](const Entity<Document>&, const Saved&, App&) { ++received; });
+        auto sub = app.subscribe<Saved>(
+            doc, [&](const Entity<Document>&, const Saved&, App&) { ++received; });
         doc.update(app, [](Document&, Context<Document>& cx) { cx.emit(Saved{}); });
     }
     doc.update(app, [](Document&, Context<Document>& cx) { cx.emit(Saved{}); });
     EXPECT_EQ(received, 1);
 
-    app.subscribe<Saved>(doc, [&](const Entity<Document>&, const Saved&, App&) { ++received; }).detach();
+    app.subscribe<Saved>(doc, [&](const Entity<Document>&, const Saved&, App&) { ++received; })
+        .detach();
     doc.update(app, [](Document&, Context<Document>& cx) { cx.emit(Saved{}); });
     EXPECT_EQ(received, 2);
 }
@@ -120,7 +125,9 @@ TEST(Timers, OneShotAndFixedDelayIntervals) {
     auto counter = app.make_value(Counter{});
     TestWindow w(app, counter, {100, 50});
     std::vector<long> fired_at;
-    auto once = app.timer(500ms, [&](App& a) { fired_at.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(a.now()).count()); });
+    auto once = app.timer(500ms, [&](App& a) {
+        fired_at.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(a.now()).count());
+    });
     counter.update(app, [](Counter& c, Context<Counter>& cx) {
         c.task = cx.interval(90ms, [](Counter& self, Context<Counter>& cx2) {
             ++self.ticks;

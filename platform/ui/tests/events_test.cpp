@@ -59,8 +59,11 @@ using Strings = std::vector<std::string>;
 TEST(MouseRouting, MouseDownBubblesFromInnermost) {
     Fixture f;
     f.open([&](Window&) {
-        return div().id("outer").size_full().on_mouse_down(MouseButton::Left, f.logger("outer")).child(
-            div().id("inner").size(100).on_mouse_down(MouseButton::Left, f.logger("inner")));
+        return div()
+            .id("outer")
+            .size_full()
+            .on_mouse_down(MouseButton::Left, f.logger("outer"))
+            .child(div().id("inner").size(100).on_mouse_down(MouseButton::Left, f.logger("inner")));
     });
     f.window->mouse_down({50, 50});
     EXPECT_EQ(f.take(), (Strings{"inner", "outer"}));
@@ -74,8 +77,11 @@ TEST(MouseRouting, MouseDownBubblesFromInnermost) {
 TEST(MouseRouting, StopPropagationEndsBubbling) {
     Fixture f;
     f.open([&](Window&) {
-        return div().size_full().on_mouse_down(MouseButton::Left, f.logger("outer")).child(
-            div().id("inner").size(100).on_mouse_down(MouseButton::Left, f.logger("inner", true)));
+        return div()
+            .size_full()
+            .on_mouse_down(MouseButton::Left, f.logger("outer"))
+            .child(div().id("inner").size(100).on_mouse_down(MouseButton::Left,
+                                                             f.logger("inner", true)));
     });
     f.window->mouse_down({50, 50});
     EXPECT_EQ(f.take(), (Strings{"inner"}));
@@ -107,7 +113,9 @@ TEST(MouseRouting, ChildStoppingMouseDownCancelsParentClick) {
 TEST(MouseRouting, ClickNeedsDownAndUpOnTheSameElement) {
     Fixture f;
     f.open([&](Window&) {
-        return div().flex_row().size_full()
+        return div()
+            .flex_row()
+            .size_full()
             .child(div().id("a").size(100).on_click(f.logger("a")))
             .child(div().id("b").size(100).on_click(f.logger("b")));
     });
@@ -122,7 +130,9 @@ TEST(MouseRouting, ClickNeedsDownAndUpOnTheSameElement) {
 TEST(MouseRouting, MouseUpOutsideReachesTheElement) {
     Fixture f;
     f.open([&](Window&) {
-        return div().size_full().child(div().id("a").size(100)
+        return div().size_full().child(div()
+                                           .id("a")
+                                           .size(100)
                                            .on_mouse_up(MouseButton::Left, f.logger("up"))
                                            .on_mouse_up_out(MouseButton::Left, f.logger("up out")));
     });
@@ -137,9 +147,12 @@ TEST(MouseRouting, MouseUpOutsideReachesTheElement) {
 TEST(MouseRouting, OverlayTakesEventsFromWhatLiesBeneath) {
     Fixture f;
     f.open([&](Window&) {
-        return div().relative().size_full()
+        return div()
+            .relative()
+            .size_full()
             .child(div().id("under").size(200).on_mouse_down(MouseButton::Left, f.logger("under")))
-            .child(div().id("overlay").absolute().inset_0().on_mouse_down(MouseButton::Left, f.logger("overlay")));
+            .child(div().id("overlay").absolute().inset_0().on_mouse_down(MouseButton::Left,
+                                                                          f.logger("overlay")));
     });
     f.window->mouse_down({50, 50});
     EXPECT_EQ(f.take(), (Strings{"overlay"}));
@@ -148,9 +161,12 @@ TEST(MouseRouting, OverlayTakesEventsFromWhatLiesBeneath) {
 TEST(MouseRouting, ClippedChildIsNotHitOutsideItsParent) {
     Fixture f;
     f.open([&](Window&) {
-        return div().size_full().on_mouse_down(MouseButton::Left, f.logger("root")).child(
-            div().id("clip").size(100).overflow_hidden().child(
-                div().w(300).h(50).flex_shrink_0().on_mouse_down(MouseButton::Left, f.logger("wide"))));
+        return div()
+            .size_full()
+            .on_mouse_down(MouseButton::Left, f.logger("root"))
+            .child(div().id("clip").size(100).overflow_hidden().child(
+                div().w(300).h(50).flex_shrink_0().on_mouse_down(MouseButton::Left,
+                                                                 f.logger("wide"))));
     });
     f.window->mouse_down({50, 20});
     EXPECT_EQ(f.take(), (Strings{"wide", "root"}));
@@ -211,8 +227,15 @@ TEST(Scrolling, OffsetIsKeptPerIdAndClamped) {
     Fixture f;
     f.open([&](Window&) {
         std::vector<AnyElement> rows;
-        for (int i = 0; i < 20; ++i) rows.push_back(div().id(fmt::format("r{}", i)).h(30).flex_shrink_0());
-        return div().size_full().child(div().id("scroller").flex_col().h(100).w_full().overflow_y_scroll().children(std::move(rows)));
+        for (int i = 0; i < 20; ++i)
+            rows.push_back(div().id(fmt::format("r{}", i)).h(30).flex_shrink_0());
+        return div().size_full().child(div()
+                                           .id("scroller")
+                                           .flex_col()
+                                           .h(100)
+                                           .w_full()
+                                           .overflow_y_scroll()
+                                           .children(std::move(rows)));
     });
     EXPECT_EQ(f.window->find("r3")->bounds.top(), 90);
     EXPECT_TRUE(f.window->scroll("scroller", {0, 45}));
@@ -231,13 +254,16 @@ TEST(UniformList, BuildsOnlyVisibleRows) {
     ScrollHandle handle;
     f.open([&, built, handle](Window&) {
         return div().size_full().flex_col().child(
-            uniform_list("list", 10000,
-                         [built](std::size_t a, std::size_t b, Window&, App&) {
-                             built->emplace_back(a, b);
-                             std::vector<AnyElement> rows;
-                             for (std::size_t i = a; i < b; ++i) rows.push_back(div().id(fmt::format("row{}", i)).h(20).child(std::to_string(i)));
-                             return rows;
-                         })
+            uniform_list(
+                "list", 10000,
+                [built](std::size_t a, std::size_t b, Window&, App&) {
+                    built->emplace_back(a, b);
+                    std::vector<AnyElement> rows;
+                    for (std::size_t i = a; i < b; ++i)
+                        rows.push_back(
+                            div().id(fmt::format("row{}", i)).h(20).child(std::to_string(i)));
+                    return rows;
+                })
                 .track_scroll(handle)
                 .h(200)
                 .w_full());
@@ -267,9 +293,10 @@ TEST(Keys, ParsesKeystrokes) {
         const char* text;
         const char* canonical;
     };
-    for (Case c : {Case{"cmd-shift-s", "ctrl-shift-s"}, Case{"ctrl-`", "ctrl-`"}, Case{"escape", "escape"},
-                   Case{"alt-enter", "alt-enter"}, Case{"cmd--", "ctrl--"}, Case{"cmd-+", "ctrl-+"}, Case{"F5", "f5"},
-                   Case{"shift-Tab", "shift-tab"}, Case{"cmd-/", "ctrl-/"}}) {
+    for (Case c :
+         {Case{"cmd-shift-s", "ctrl-shift-s"}, Case{"ctrl-`", "ctrl-`"}, Case{"escape", "escape"},
+          Case{"alt-enter", "alt-enter"}, Case{"cmd--", "ctrl--"}, Case{"cmd-+", "ctrl-+"},
+          Case{"F5", "f5"}, Case{"shift-Tab", "shift-tab"}, Case{"cmd-/", "ctrl-/"}}) {
         auto k = Keystroke::parse(c.text);
         ASSERT_TRUE(k) << c.text;
         EXPECT_EQ(k->unparse(), c.canonical);
@@ -286,7 +313,8 @@ TEST(Keys, ParsesKeystrokes) {
 
 TEST(Keys, BadBindingsAreReported) {
     App app({.manual_clock = true});
-    auto r = app.bind_keys({KeyBinding("cmd-s", test_actions::Save{}), KeyBinding("cmd-", test_actions::Save{}),
+    auto r = app.bind_keys({KeyBinding("cmd-s", test_actions::Save{}),
+                            KeyBinding("cmd-", test_actions::Save{}),
                             KeyBinding("up", test_actions::Up{}, "Editor &&")});
     EXPECT_FALSE(r);
     EXPECT_EQ(app.keymap().bindings().size(), 1u);
@@ -311,14 +339,20 @@ struct KeyFixture : Fixture {
                 .size_full()
                 .track_focus(root_focus)
                 .key_context("Workspace")
-                .on_action<test_actions::Save>([log = log](const test_actions::Save&, Window&, App&) { log->push_back("root save"); })
-                .on_key_down([log = log](const KeyDownEvent& e, Window&, App&) { log->push_back("root key " + e.keystroke.unparse()); })
+                .on_action<test_actions::Save>([log = log](const test_actions::Save&, Window&,
+                                                           App&) { log->push_back("root save"); })
+                .on_key_down([log = log](const KeyDownEvent& e, Window&, App&) {
+                    log->push_back("root key " + e.keystroke.unparse());
+                })
                 .child(div()
                            .id("editor")
                            .size(100)
                            .track_focus(editor_focus)
                            .key_context("MarkdownEditor")
-                           .on_action<test_actions::Up>([log = log](const test_actions::Up&, Window&, App&) { log->push_back("editor up"); }));
+                           .on_action<test_actions::Up>(
+                               [log = log](const test_actions::Up&, Window&, App&) {
+                                   log->push_back("editor up");
+                               }));
         });
     }
 };
@@ -347,7 +381,8 @@ TEST(Keys, BindingsFollowTheFocusedPath) {
 
 TEST(Keys, UnhandledActionsReachTheAppAndClicksMoveFocus) {
     KeyFixture f;
-    f.app.on_action<test_actions::Quit>([log = f.log](const test_actions::Quit&, App&) { log->push_back("app quit"); });
+    f.app.on_action<test_actions::Quit>(
+        [log = f.log](const test_actions::Quit&, App&) { log->push_back("app quit"); });
     f.window->type_keys("cmd-q");
     EXPECT_EQ(f.take(), (Strings{"app quit"}));
 
@@ -365,7 +400,8 @@ TEST(Keys, UnhandledActionsReachTheAppAndClicksMoveFocus) {
 
 TEST(Keys, DeeperContextBindingsWinOverGlobalOnes) {
     KeyFixture f;
-    f.app.on_action<test_actions::Quit>([log = f.log](const test_actions::Quit&, App&) { log->push_back("app quit"); });
+    f.app.on_action<test_actions::Quit>(
+        [log = f.log](const test_actions::Quit&, App&) { log->push_back("app quit"); });
     ASSERT_TRUE(f.app.bind_keys({KeyBinding("escape", test_actions::Up{}, "MarkdownEditor"),
                                  KeyBinding("escape", test_actions::Quit{})}));
     f.editor_focus.focus(f.window->window());

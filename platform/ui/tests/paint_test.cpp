@@ -41,8 +41,17 @@ TEST(Painting, BordersCornersClipsAndTransforms) {
         return div()
             .size_full()
             .bg(rgb(0x000000))
-            .child(div().id("box").absolute().left(10).top(10).size(100).bg(rgb(0x0000ff)).border_l(10).border_t_1()
-                       .border_color(rgb(0xff0000)).rounded_br(40))
+            .child(div()
+                       .id("box")
+                       .absolute()
+                       .left(10)
+                       .top(10)
+                       .size(100)
+                       .bg(rgb(0x0000ff))
+                       .border_l(10)
+                       .border_t_1()
+                       .border_color(rgb(0xff0000))
+                       .rounded_br(40))
             .child(div().id("clip").absolute().left(150).top(10).size(50).overflow_hidden().child(
                 div().w(200).h(50).flex_shrink_0().bg(rgb(0x00ff00))))
             .child(canvas([](Bounds b, Window& w) {
@@ -56,13 +65,13 @@ TEST(Painting, BordersCornersClipsAndTransforms) {
                        .size(50));
     }});
     TestWindow w(app, v, {320, 130});
-    EXPECT_EQ(w.pixel_at({12, 50}), 0xff0000ffu);   // left border
-    EXPECT_EQ(w.pixel_at({50, 10.5f}), 0xff0000ffu); // top border
-    EXPECT_EQ(w.pixel_at({50, 50}), 0x0000ffffu);    // inside
-    EXPECT_EQ(w.pixel_at({108, 108}), 0x000000ffu);  // cut off by the rounded corner
-    EXPECT_EQ(w.pixel_at({190, 30}), 0x00ff00ffu);   // inside the clip
-    EXPECT_EQ(w.pixel_at({210, 30}), 0x000000ffu);   // clipped away
-    EXPECT_EQ(w.pixel_at({268, 28}), 0xffff00ffu);   // scaled ×2
+    EXPECT_EQ(w.pixel_at({12, 50}), 0xff0000ffu);     // left border
+    EXPECT_EQ(w.pixel_at({50, 10.5f}), 0xff0000ffu);  // top border
+    EXPECT_EQ(w.pixel_at({50, 50}), 0x0000ffffu);     // inside
+    EXPECT_EQ(w.pixel_at({108, 108}), 0x000000ffu);   // cut off by the rounded corner
+    EXPECT_EQ(w.pixel_at({190, 30}), 0x00ff00ffu);    // inside the clip
+    EXPECT_EQ(w.pixel_at({210, 30}), 0x000000ffu);    // clipped away
+    EXPECT_EQ(w.pixel_at({268, 28}), 0xffff00ffu);    // scaled ×2
     EXPECT_EQ(w.pixel_at({272, 32}), 0x000000ffu);
     ASSERT_TRUE(w.save_png((temp_dir() / "borders.png").string()));
 }
@@ -78,7 +87,8 @@ TEST(Painting, ImagesFitTheirBoxAndIconsTakeTheTextColour) {
         svg << R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16"><rect width="16" height="16" fill="black"/></svg>)";
     }
     App app({.manual_clock = true});
-    std::string png = (dir / "wide.png").string(), jpg = (dir / "wide.jpg").string(), svg = (dir / "icon.svg").string();
+    std::string png = (dir / "wide.png").string(), jpg = (dir / "wide.jpg").string(),
+                svg = (dir / "icon.svg").string();
     auto v = app.make_value(Scripted{[=](Window&) {
         return div()
             .size_full()
@@ -97,7 +107,7 @@ TEST(Painting, ImagesFitTheirBoxAndIconsTakeTheTextColour) {
     // 40×20 into 100×100: 100×50, centred vertically.
     EXPECT_EQ(w.pixel_at({50, 20 + 10}), 0xffffffffu);
     EXPECT_GT((w.pixel_at({50, 70}) >> 24) & 0xff, 0xf0u);  // red from the jpeg
-    EXPECT_EQ(w.pixel_at({10, 130}), 0x00ff00ffu);           // tinted icon
+    EXPECT_EQ(w.pixel_at({10, 130}), 0x00ff00ffu);          // tinted icon
     ASSERT_TRUE(w.save_png((dir / "images.png").string()));
 }
 
@@ -113,10 +123,12 @@ TEST(Images, DecodeEveryFormat) {
         EXPECT_EQ((*loaded)->size(), (Size{6, 4})) << ext;
     }
     // Qt reads GIF but does not write it: a 1×1 GIF by hand.
-    static const unsigned char gif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0x00,
-                                        0x00, 0x00, 0xff, 0xff, 0xff, 0x21, 0xf9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2c,
-                                        0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
-    auto g = RenderImage::decode(std::string_view(reinterpret_cast<const char*>(gif), sizeof gif), "gif");
+    static const unsigned char gif[] = {
+        0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0xff, 0xff, 0xff, 0x21, 0xf9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00,
+        0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
+    auto g = RenderImage::decode(std::string_view(reinterpret_cast<const char*>(gif), sizeof gif),
+                                 "gif");
     ASSERT_TRUE(g);
     EXPECT_EQ((*g)->size(), (Size{1, 1}));
     auto missing = RenderImage::load((dir / "missing.png").string());
@@ -142,7 +154,11 @@ TEST(Painting, OnlyTheChangedAreaIsRepainted) {
     App app({.manual_clock = true});
     auto color = std::make_shared<std::uint32_t>(0x336699);
     auto v = app.make_value(Scripted{[color](Window&) {
-        return div().size_full().bg(rgb(0x000000)).child(div().id("a").size(20).bg(rgb(*color))).child(div().size(30).bg(rgb(0x123456)));
+        return div()
+            .size_full()
+            .bg(rgb(0x000000))
+            .child(div().id("a").size(20).bg(rgb(*color)))
+            .child(div().size(30).bg(rgb(0x123456)));
     }});
     TestWindow w(app, v, {200, 100});
     EXPECT_EQ(w.render(), (Bounds{{0, 0}, {200, 100}}));

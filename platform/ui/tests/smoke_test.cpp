@@ -8,7 +8,12 @@ using namespace ombrix::ui;
 namespace {
 struct Hello {
     AnyElement render(Window&, Context<Hello>&) {
-        return div().id("root").size_full().flex_col().bg(rgb(0x1e1e2e)).child(div().id("a").h(20).child("hello"));
+        return div()
+            .id("root")
+            .size_full()
+            .flex_col()
+            .bg(rgb(0x1e1e2e))
+            .child(div().id("a").h(20).child("hello"));
     }
 };
 }  // namespace

@@ -59,8 +59,9 @@ TEST(TextSystem, SameTextGivesTheSameShapeAndRunsChangeIt) {
     ShapedLine a = ts.shape_line("cached line", Font{}, 14);
     ShapedLine b = ts.shape_line("cached line", Font{}, 14);
     EXPECT_EQ(a, b);
-    std::vector<TextRun> bold{{6, Font{kDefaultFontFamily, {FontWeight::BOLD}, false}, black(), {}, {}, false},
-                              {5, Font{}, black(), {}, {}, false}};
+    std::vector<TextRun> bold{
+        {6, Font{kDefaultFontFamily, {FontWeight::BOLD}, false}, black(), {}, {}, false},
+        {5, Font{}, black(), {}, {}, false}};
     ShapedLine c = ts.shape_line("cached line", Font{}, 14, bold);
     EXPECT_FALSE(a == c);
     EXPECT_GT(c.width(), a.width());
@@ -69,7 +70,8 @@ TEST(TextSystem, SameTextGivesTheSameShapeAndRunsChangeIt) {
 TEST(TextSystem, WrapsIntoRowsThatCoverTheLine) {
     App app({.manual_clock = true});
     TextSystem& ts = app.text_system();
-    std::string text = "The quick brown fox jumps over the lazy dog 然后中文也可以在任意两个字之间换行。";
+    std::string text =
+        "The quick brown fox jumps over the lazy dog 然后中文也可以在任意两个字之间换行。";
     auto rows = ts.wrap_line(text, Font{}, 16, {}, 150);
     ASSERT_GT(rows.size(), 3u);
     EXPECT_EQ(rows.front().start, 0u);
@@ -78,7 +80,8 @@ TEST(TextSystem, WrapsIntoRowsThatCoverTheLine) {
         if (i > 0) {
             EXPECT_EQ(rows[i].start, rows[i - 1].end);
         }
-        ShapedLine row = ts.shape_line(std::string_view(text).substr(rows[i].start, rows[i].end - rows[i].start), Font{}, 16);
+        ShapedLine row = ts.shape_line(
+            std::string_view(text).substr(rows[i].start, rows[i].end - rows[i].start), Font{}, 16);
         // Trailing spaces may hang past the edge; the ink fits.
         std::string_view r(row.text());
         while (!r.empty() && r.back() == ' ') r.remove_suffix(1);
@@ -104,7 +107,10 @@ struct Paragraph {
                 .text_size(16)
                 .line_height(20)
                 .when(nowrap, [](Div d) { return std::move(d).truncate(); })
-                .child(styled_text(text, {{0, 5, {.color = rgb(0xff0000), .font_weight = FontWeight{FontWeight::BOLD}}}})));
+                .child(styled_text(text, {{0,
+                                           5,
+                                           {.color = rgb(0xff0000),
+                                            .font_weight = FontWeight{FontWeight::BOLD}}}})));
     }
 };
 
@@ -112,7 +118,8 @@ struct Paragraph {
 
 TEST(TextElement, WrapsToItsWidthOrTruncates) {
     App app({.manual_clock = true});
-    auto p = app.make_value(Paragraph{"Hello wrapped world of text that needs several lines 中文换行测试", 120});
+    auto p = app.make_value(
+        Paragraph{"Hello wrapped world of text that needs several lines 中文换行测试", 120});
     TestWindow w(app, p, {400, 300});
     auto rec = w.find("p");
     ASSERT_TRUE(rec);
@@ -151,7 +158,8 @@ struct Recorder : InputHandler {
         if (!r) return marked ? *marked : std::make_pair(cursor, cursor);
         return {byte_offset_for_utf16(text, r->start), byte_offset_for_utf16(text, r->end)};
     }
-    std::optional<std::string> text_for_range(Utf16Range r, Utf16Range& adj, Window&, App&) override {
+    std::optional<std::string> text_for_range(Utf16Range r, Utf16Range& adj, Window&,
+                                              App&) override {
         auto [a, b] = bytes(r);
         adj = {utf16_offset_for_byte(text, a), utf16_offset_for_byte(text, b)};
         return text.substr(a, b - a);
@@ -162,18 +170,20 @@ struct Recorder : InputHandler {
     }
     std::optional<Utf16Range> marked_text_range(Window&, App&) override {
         if (!marked) return std::nullopt;
-        return Utf16Range{utf16_offset_for_byte(text, marked->first), utf16_offset_for_byte(text, marked->second)};
+        return Utf16Range{utf16_offset_for_byte(text, marked->first),
+                          utf16_offset_for_byte(text, marked->second)};
     }
     void unmark_text(Window&, App&) override { marked.reset(); }
-    void replace_text_in_range(std::optional<Utf16Range> r, std::string_view t, Window&, App&) override {
+    void replace_text_in_range(std::optional<Utf16Range> r, std::string_view t, Window&,
+                               App&) override {
         calls.push_back("replace " + std::string(t));
         auto [a, b] = bytes(r);
         text.replace(a, b - a, t);
         cursor = a + t.size();
         marked.reset();
     }
-    void replace_and_mark_text_in_range(std::optional<Utf16Range> r, std::string_view t, std::optional<Utf16Range> sel,
-                                        Window&, App&) override {
+    void replace_and_mark_text_in_range(std::optional<Utf16Range> r, std::string_view t,
+                                        std::optional<Utf16Range> sel, Window&, App&) override {
         calls.push_back("mark " + std::string(t));
         auto [a, b] = bytes(r);
         text.replace(a, b - a, t);
@@ -190,7 +200,9 @@ struct Field {
     std::shared_ptr<Recorder> handler;
     AnyElement render(Window&, Context<Field>&) {
         return div().size_full().child(div().id("field").size(100).track_focus(focus).child(
-            canvas([f = focus, h = handler](Bounds, Window& w) { w.handle_input(f, h); }).size_full()));
+            canvas([f = focus, h = handler](Bounds, Window& w) {
+                w.handle_input(f, h);
+            }).size_full()));
     }
 };
 
@@ -199,7 +211,9 @@ struct Field {
 TEST(InputMethod, CompositionIsMarkedThenCommitted) {
     App app({.manual_clock = true});
     auto recorder = std::make_shared<Recorder>();
-    auto field = app.make<Field>([&](Context<Field>& cx) { return Field{cx.focus_handle(), recorder}; });
+    auto field = app.make<Field>([&](Context<Field>& cx) {
+        return Field{cx.focus_handle(), recorder};
+    });
     TestWindow w(app, field, {200, 200});
     // Nothing focused: input has nowhere to go.
     EXPECT_FALSE(w.ime_preedit("x"));

@@ -25,9 +25,9 @@ public:
 
 private:
     uint64_t v0_, v1_, v2_, v3_;
-    uint64_t tail_ = 0;      // pending bytes, little-endian
-    size_t tail_len_ = 0;    // number of pending bytes (0..7)
-    uint64_t length_ = 0;    // total bytes written
+    uint64_t tail_ = 0;    // pending bytes, little-endian
+    size_t tail_len_ = 0;  // number of pending bytes (0..7)
+    uint64_t length_ = 0;  // total bytes written
 
     void compress(uint64_t m);
 };

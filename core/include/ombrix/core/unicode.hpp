@@ -38,10 +38,10 @@ std::string to_upper(std::string_view text);
 std::string ascii_lower(std::string_view text);
 bool ascii_iequals(std::string_view a, std::string_view b);
 
-bool is_white_space(char32_t cp);    // Unicode White_Space
-bool is_alphabetic(char32_t cp);     // Unicode Alphabetic
-bool is_numeric(char32_t cp);        // general categories Nd, Nl, No
-bool is_alphanumeric(char32_t cp);   // alphabetic or numeric
+bool is_white_space(char32_t cp);   // Unicode White_Space
+bool is_alphabetic(char32_t cp);    // Unicode Alphabetic
+bool is_numeric(char32_t cp);       // general categories Nd, Nl, No
+bool is_alphanumeric(char32_t cp);  // alphabetic or numeric
 
 // Trims Unicode White_Space from the ends.
 std::string_view trim(std::string_view text);

@@ -11,7 +11,7 @@ namespace ombrix::core {
 // keys and salts come from OpenSSL's RAND_bytes.
 class UuidGenerator {
 public:
-    UuidGenerator();  // seeded from the operating system
+    UuidGenerator();                        // seeded from the operating system
     explicit UuidGenerator(uint64_t seed);  // deterministic, for tests
 
     // Lower-case hyphenated form, "xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx".

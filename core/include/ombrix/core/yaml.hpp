@@ -101,7 +101,9 @@ struct YamlNode {
     // ("", "~", "null", "Null", "NULL").
     bool is_plain_null() const;
     // A plain scalar without a tag and without any text.
-    bool is_plain_empty() const { return is_scalar() && tag.empty() && style == YamlScalarStyle::Plain && text.empty(); }
+    bool is_plain_empty() const {
+        return is_scalar() && tag.empty() && style == YamlScalarStyle::Plain && text.empty();
+    }
 
     size_t mapping_size() const { return children.size() / 2; }
     const YamlNode& key_at(size_t i) const { return children[2 * i]; }

@@ -76,9 +76,7 @@ public:
     }
 
     // Starts loading what adding or finding source -> target reads first.
-    void prefetch_edge(NodeId source, NodeId target) const {
-        index_.prefetch(key(source, target));
-    }
+    void prefetch_edge(NodeId source, NodeId target) const { index_.prefetch(key(source, target)); }
 
     const Weight* edge_weight(NodeId source, NodeId target) const {
         auto slot = index_.find(key(source, target), any);

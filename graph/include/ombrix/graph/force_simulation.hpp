@@ -56,8 +56,8 @@ enum class RepulsionMethod : uint8_t {
 // pixels at zoom 1 with the origin at the view's centre.
 class ForceSimulation {
 public:
-    ForceSimulation(float repulsion, float spring_length, float spring_stiffness,
-                    float center_pull, float damping);
+    ForceSimulation(float repulsion, float spring_length, float spring_stiffness, float center_pull,
+                    float damping);
 
     // The parameters the graph board uses.
     static ForceSimulation for_board();

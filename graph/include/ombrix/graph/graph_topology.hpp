@@ -24,9 +24,9 @@ namespace fs = std::filesystem;
 // link target without a file.
 struct NoteNode {
     std::string name;
-    std::vector<std::string> tags;   // front-matter tags; empty but for notes
-    std::optional<fs::path> path;    // absent for ghosts
-    std::optional<std::string> kind; // "markdown", "canvas" or "drawing"
+    std::vector<std::string> tags;    // front-matter tags; empty but for notes
+    std::optional<fs::path> path;     // absent for ghosts
+    std::optional<std::string> kind;  // "markdown", "canvas" or "drawing"
     bool on_disk = false;
 
     friend bool operator==(const NoteNode&, const NoteNode&) = default;
@@ -42,7 +42,9 @@ struct NoteEdge {
 
 struct StringHash {
     using is_transparent = void;
-    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    size_t operator()(std::string_view s) const noexcept {
+        return std::hash<std::string_view>{}(s);
+    }
 };
 
 // The vault's link graph, keyed by node name (file stem or link target,
@@ -114,9 +116,7 @@ private:
     void reserve(size_t nodes);
     // get_or_create_node_id with the name's key already computed.
     NodeId get_or_create_node_id(std::string_view name, uint64_t key);
-    static uint64_t name_key(std::string_view name) {
-        return std::hash<std::string_view>{}(name);
-    }
+    static uint64_t name_key(std::string_view name) { return std::hash<std::string_view>{}(name); }
 
     DirectedGraph<NoteEdge> graph_;
     // Indexed by node id; notes_[id].name is the id's name.

@@ -27,8 +27,8 @@ struct LargeBlockAllocator {
         const size_t bytes = count * sizeof(T);
         if (bytes < kDirectBytes) return std::allocator<T>{}.allocate(count);
         const size_t length = mapped_length(bytes);
-        void* block = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                             -1, 0);
+        void* block =
+            ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (block == MAP_FAILED) throw std::bad_alloc();
         // Both are hints: without huge pages or the populate call the block
         // still works, page by page.
@@ -54,7 +54,9 @@ struct LargeBlockAllocator {
     }
 
 private:
-    static size_t mapped_length(size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+    static size_t mapped_length(size_t bytes) {
+        return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    }
 };
 
 }  // namespace ombrix::graph

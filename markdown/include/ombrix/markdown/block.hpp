@@ -72,16 +72,16 @@ struct BlockKind {
         friend bool operator==(const HorizontalRule&, const HorizontalRule&) = default;
     };
 
-    using Value = std::variant<Heading, Paragraph, CodeBlock, MathBlock, Mermaid, Todo,
-                               BulletItem, NumberedItem, Blockquote, Callout, Table, Image, Toc,
-                               FootnoteDef, HorizontalRule>;
+    using Value = std::variant<Heading, Paragraph, CodeBlock, MathBlock, Mermaid, Todo, BulletItem,
+                               NumberedItem, Blockquote, Callout, Table, Image, Toc, FootnoteDef,
+                               HorizontalRule>;
     Value value;
 
     BlockKind() : value(Paragraph{}) {}
     template <typename T>
-        requires std::is_constructible_v<Value, T&&> &&
-                 (!std::is_same_v<std::remove_cvref_t<T>, BlockKind>)
-    BlockKind(T&& v) : value(std::forward<T>(v)) {}
+    requires std::is_constructible_v<Value, T&&> &&
+        (!std::is_same_v<std::remove_cvref_t<T>, BlockKind>)BlockKind(T&& v)
+        : value(std::forward<T>(v)) {}
 
     size_t tag() const { return value.index(); }
     template <typename T>
@@ -105,7 +105,7 @@ struct BlockKind {
 using BlockId = std::array<uint8_t, 16>;
 
 struct Block {
-    std::string text;  // the content without its Markdown markers
+    std::string text;               // the content without its Markdown markers
     std::vector<InlineSpan> spans;  // parse_inlines(text), for every kind
     BlockKind kind;
     BlockId id{};

@@ -14,9 +14,9 @@ namespace ombrix::markdown {
 // A parsed note: a plain value that owns all its strings. It keeps no source
 // text; parsing and writing back is a normalising round trip.
 struct DocumentTree {
-    std::vector<Block> blocks;  // never empty after parsing
+    std::vector<Block> blocks;                  // never empty after parsing
     std::optional<std::filesystem::path> path;  // the note it was parsed from, if given
-    bool modified = false;  // set by the owner after changing a block in place
+    bool modified = false;                      // set by the owner after changing a block in place
 
     // `parser` gives the block ids; keep one per owner so its generator is
     // seeded once.
@@ -34,8 +34,8 @@ struct DocumentTree {
 
     // A fixed-width SVG card of the note, or of the selection when one is
     // given and not blank.
-    std::string to_share_card_svg(std::string_view title,
-                                  std::optional<std::string_view> selection, bool dark) const;
+    std::string to_share_card_svg(std::string_view title, std::optional<std::string_view> selection,
+                                  bool dark) const;
 };
 
 }  // namespace ombrix::markdown

@@ -61,9 +61,9 @@ struct InlineSpan {
 
     InlineSpan() = default;
     template <typename T>
-        requires std::is_constructible_v<Value, T&&> &&
-                 (!std::is_same_v<std::remove_cvref_t<T>, InlineSpan>)
-    InlineSpan(T&& v) : value(std::forward<T>(v)) {}
+    requires std::is_constructible_v<Value, T&&> &&
+        (!std::is_same_v<std::remove_cvref_t<T>, InlineSpan>)InlineSpan(T&& v)
+        : value(std::forward<T>(v)) {}
 
     size_t tag() const { return value.index(); }
     template <typename T>

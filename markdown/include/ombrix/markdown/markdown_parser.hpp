@@ -35,8 +35,8 @@ public:
     static std::vector<std::string> split_table_row(std::string_view t);
     static bool is_table_separator(std::string_view t);
     // (source, alt)
-    static std::optional<std::pair<std::string, std::optional<std::string>>>
-    parse_image_embed_line(std::string_view t);
+    static std::optional<std::pair<std::string, std::optional<std::string>>> parse_image_embed_line(
+        std::string_view t);
     // (label, first text)
     static std::optional<std::pair<std::string, std::string>> parse_footnote_def_line(
         std::string_view t);

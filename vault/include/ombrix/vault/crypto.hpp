@@ -48,7 +48,8 @@ struct DerivedKeys {
     ~DerivedKeys();
 };
 
-core::Result<DerivedKeys> derive_keys(std::string_view password, std::span<const uint8_t, kSaltSize> salt);
+core::Result<DerivedKeys> derive_keys(std::string_view password,
+                                      std::span<const uint8_t, kSaltSize> salt);
 
 // A new payload with a fresh random salt and IV.
 core::Result<std::string> encrypt_payload(std::string_view plain, std::string_view password);

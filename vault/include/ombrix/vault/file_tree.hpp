@@ -33,9 +33,9 @@ NodeType node_type_from_file_name(std::string_view file_name);
 
 // One file or folder of the vault's tree.
 struct FileTreeNode {
-    std::string name;    // empty when the name is not valid UTF-8
-    fs::path path;       // absolute
-    fs::path rel_path;   // relative to the scanned root; empty for the root
+    std::string name;                    // empty when the name is not valid UTF-8
+    fs::path path;                       // absolute
+    fs::path rel_path;                   // relative to the scanned root; empty for the root
     std::vector<FileTreeNode> children;  // sorted; empty for files
     bool expanded = false;
     NodeType node_type = NodeType::Other;

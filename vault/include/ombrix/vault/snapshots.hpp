@@ -17,12 +17,12 @@ class Vault;
 
 // One saved version of a note, as the snapshot dialog shows it.
 struct SnapshotItem {
-    std::string id;         // file stem: "{seconds}_{8 hex digits}"
+    std::string id;  // file stem: "{seconds}_{8 hex digits}"
     std::string title;
     std::string label;
-    fs::path path;          // absolute path of the snapshot file
-    uint64_t timestamp = 0; // Unix seconds
-    uint64_t size = 0;      // bytes
+    fs::path path;           // absolute path of the snapshot file
+    uint64_t timestamp = 0;  // Unix seconds
+    uint64_t size = 0;       // bytes
 
     friend bool operator==(const SnapshotItem&, const SnapshotItem&) = default;
 };

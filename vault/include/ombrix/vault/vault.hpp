@@ -164,7 +164,8 @@ public:
     core::Result<fs::path> move_entry(const fs::path& path, const fs::path& target_folder);
     // `new_name` is one file name: no separator, not empty, not "." or "..".
     core::Result<fs::path> rename_entry(const fs::path& path, std::string_view new_name);
-    core::Result<fs::path> create_folder(const std::optional<fs::path>& parent, std::string_view name);
+    core::Result<fs::path> create_folder(const std::optional<fs::path>& parent,
+                                         std::string_view name);
     core::Result<fs::path> create_file_with_ext(const std::optional<fs::path>& folder,
                                                 std::string_view stem,
                                                 std::optional<std::string_view> extension,

@@ -88,7 +88,7 @@ class PaneGroup {
 public:
     using Node = std::variant<Pane, Split>;
 
-    PaneGroup(Pane pane) : node_(std::move(pane)) {}  // NOLINT: a leaf is a group
+    PaneGroup(Pane pane) : node_(std::move(pane)) {}     // NOLINT: a leaf is a group
     PaneGroup(Split split) : node_(std::move(split)) {}  // NOLINT
 
     bool is_pane() const { return std::holds_alternative<Pane>(node_); }

@@ -49,11 +49,13 @@ struct ItemKind {
 
     ItemKind() : value(AiChat{}) {}
     template <typename T>
-        requires std::is_constructible_v<Value, T&&>
-    ItemKind(T&& v) : value(std::forward<T>(v)) {}  // NOLINT: implicit by design
+    requires std::is_constructible_v<Value, T&&> ItemKind(T&& v)
+        : value(std::forward<T>(v)) {}  // NOLINT: implicit by design
 
     template <typename T>
-    bool is() const { return std::holds_alternative<T>(value); }
+    bool is() const {
+        return std::holds_alternative<T>(value);
+    }
 
     // The path of a file-backed tab, else null.
     const fs::path* file_path() const;

@@ -32,7 +32,9 @@ struct MenuItem {
         return {Kind::Submenu, std::move(label), {}, EditRole::None, std::move(items)};
     }
     // The platform's "Services" menu; Linux has none, so it shows nothing.
-    static MenuItem services() { return {Kind::SystemServices, "Services", {}, EditRole::None, {}}; }
+    static MenuItem services() {
+        return {Kind::SystemServices, "Services", {}, EditRole::None, {}};
+    }
 };
 
 struct Menu {
@@ -43,7 +45,8 @@ struct Menu {
 // Replaces the window's menu bar. Items show the first key bound to their
 // action in `keymap` as a hint; the keys themselves are handled by the
 // window, not by Qt shortcuts.
-void set_menu_bar(ui::NativeWindow& window, const std::vector<Menu>& menus, const ui::Keymap& keymap);
+void set_menu_bar(ui::NativeWindow& window, const std::vector<Menu>& menus,
+                  const ui::Keymap& keymap);
 
 // The hint text for a keystroke, "Ctrl+Shift+S".
 std::string keystroke_label(const ui::Keystroke& keystroke);

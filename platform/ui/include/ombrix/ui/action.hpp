@@ -18,10 +18,10 @@ namespace ombrix::ui {
 //     namespace markdown_editor { OMBRIX_ACTION(markdown_editor, Up) }
 // Any type with a `static constexpr std::string_view action_name` is an
 // action; it may carry data.
-#define OMBRIX_ACTION(ns, Name)                                              \
-    struct Name {                                                            \
-        static constexpr std::string_view action_name = #ns "::" #Name;      \
-        friend bool operator==(const Name&, const Name&) { return true; }    \
+#define OMBRIX_ACTION(ns, Name)                                           \
+    struct Name {                                                         \
+        static constexpr std::string_view action_name = #ns "::" #Name;   \
+        friend bool operator==(const Name&, const Name&) { return true; } \
     };
 
 template <typename A>
@@ -125,7 +125,8 @@ public:
     const std::vector<KeyBinding>& bindings() const { return bindings_; }
     // The bindings for `typed` that apply with the given context stack,
     // later-added bindings first.
-    std::vector<const KeyBinding*> match(const Keystroke& typed, const std::vector<std::string_view>& contexts) const;
+    std::vector<const KeyBinding*> match(const Keystroke& typed,
+                                         const std::vector<std::string_view>& contexts) const;
     // The first keystroke bound to an action, for menus and hints.
     std::optional<Keystroke> keystroke_for(const AnyAction& action) const;
 

@@ -76,7 +76,8 @@ void report_double_lease(EntityId id);
 class [[nodiscard]] Subscription {
 public:
     Subscription() = default;
-    explicit Subscription(std::weak_ptr<detail::ListenerRecord> record) : record_(std::move(record)) {}
+    explicit Subscription(std::weak_ptr<detail::ListenerRecord> record)
+        : record_(std::move(record)) {}
     Subscription(Subscription&& o) noexcept : record_(std::move(o.record_)) { o.record_.reset(); }
     Subscription& operator=(Subscription&& o) noexcept {
         if (this != &o) {
@@ -210,7 +211,7 @@ private:
 // What the host platform lets the App do: wake the interface thread from
 // any thread, arm a timer for the next deadline, quit.
 struct PlatformHooks {
-    std::function<void()> wake;                  // thread-safe
+    std::function<void()> wake;  // thread-safe
     std::function<void(Duration delay)> arm_timer;
     std::function<void()> quit;
 };
@@ -268,7 +269,9 @@ public:
 
     // Actions and key bindings.
     template <typename A>
-    void register_action() { actions_.register_action<A>(); }
+    void register_action() {
+        actions_.register_action<A>();
+    }
     const ActionRegistry& actions() const { return actions_; }
     // Adds bindings; all valid ones are added, a bad keystroke is reported.
     core::VoidResult bind_keys(std::vector<KeyBinding> bindings);
@@ -276,8 +279,9 @@ public:
     // App-level handler, run when no element of the window took the action.
     template <typename A, typename F>
     void on_action(F&& f) {
-        global_actions_.push_back({std::type_index(typeid(A)),
-                                   [f = std::forward<F>(f)](const AnyAction& a, App& app) { f(*a.get<A>(), app); }});
+        global_actions_.push_back(
+            {std::type_index(typeid(A)),
+             [f = std::forward<F>(f)](const AnyAction& a, App& app) { f(*a.get<A>(), app); }});
     }
     bool dispatch_global_action(const AnyAction& action);
 
@@ -315,8 +319,10 @@ public:
                      std::shared_ptr<const void> event);
     std::shared_ptr<detail::ListenerRecord> add_event_listener(EntityId emitter);
     std::shared_ptr<detail::ListenerRecord> add_observer(EntityId observed);
-    Task schedule_timer(Duration first, std::optional<Duration> period, std::function<void(App&)> f);
-    void post_background(std::function<std::function<void(App&)>()> job, std::shared_ptr<detail::TaskState> state);
+    Task schedule_timer(Duration first, std::optional<Duration> period,
+                        std::function<void(App&)> f);
+    void post_background(std::function<std::function<void(App&)>()> job,
+                         std::shared_ptr<detail::TaskState> state);
     EntityId next_entity_id() { return ++last_entity_id_; }
 
 private:
@@ -340,7 +346,8 @@ private:
 template <typename T>
 class Context {
 public:
-    Context(App& app, std::shared_ptr<detail::EntitySlot<T>> slot) : app_(app), slot_(std::move(slot)) {}
+    Context(App& app, std::shared_ptr<detail::EntitySlot<T>> slot)
+        : app_(app), slot_(std::move(slot)) {}
 
     App& app() { return app_; }
     operator App&() { return app_; }  // NOLINT: a context can stand in for the App
@@ -354,7 +361,8 @@ public:
     // Queues a typed event for the subscribers of this entity.
     template <typename E>
     void emit(E event) {
-        app_.queue_event(slot_, std::type_index(typeid(E)), std::make_shared<const E>(std::move(event)));
+        app_.queue_event(slot_, std::type_index(typeid(E)),
+                         std::make_shared<const E>(std::move(event)));
     }
 
     // `f(T& self, const Entity<U>& emitter, const E& event, Context<T>&)`.
@@ -363,9 +371,11 @@ public:
         auto record = app_.add_event_listener(emitter.entity_id());
         record->event_type = std::type_index(typeid(E));
         record->callback = [self = weak_entity(), f = std::forward<F>(f), &app = app_](
-                               const void* ev, const std::shared_ptr<detail::EntitySlotBase>& src) mutable {
+                               const void* ev,
+                               const std::shared_ptr<detail::EntitySlotBase>& src) mutable {
             Entity<U> source(std::static_pointer_cast<detail::EntitySlot<U>>(src));
-            return self.update(app, [&](T& t, Context<T>& cx) { f(t, source, *static_cast<const E*>(ev), cx); });
+            return self.update(
+                app, [&](T& t, Context<T>& cx) { f(t, source, *static_cast<const E*>(ev), cx); });
         };
         return Subscription(record);
     }
@@ -374,7 +384,8 @@ public:
     Subscription observe(const Entity<U>& observed, F&& f) {
         auto record = app_.add_observer(observed.entity_id());
         record->callback = [self = weak_entity(), f = std::forward<F>(f), &app = app_](
-                               const void*, const std::shared_ptr<detail::EntitySlotBase>& src) mutable {
+                               const void*,
+                               const std::shared_ptr<detail::EntitySlotBase>& src) mutable {
             Entity<U> source(std::static_pointer_cast<detail::EntitySlot<U>>(src));
             return self.update(app, [&](T& t, Context<T>& cx) { f(t, source, cx); });
         };
@@ -386,7 +397,8 @@ public:
     // is gone.
     template <typename F>
     auto listener(F f) const {
-        return [self = weak_entity(), f = std::move(f)](const auto& event, Window& window, App& app) mutable {
+        return [self = weak_entity(), f = std::move(f)](const auto& event, Window& window,
+                                                        App& app) mutable {
             self.update(app, [&](T& t, Context<T>& cx) { f(t, event, window, cx); });
         };
     }
@@ -395,7 +407,8 @@ public:
     // task), skipped when the entity is gone by then. `spawn` is the same.
     template <typename F>
     void defer(F f) {
-        app_.defer([self = weak_entity(), f = std::move(f)](App& app) mutable { self.update(app, f); });
+        app_.defer(
+            [self = weak_entity(), f = std::move(f)](App& app) mutable { self.update(app, f); });
     }
     template <typename F>
     void spawn(F f) {
@@ -404,7 +417,9 @@ public:
     // `f(T&, Context<T>&)` once after `delay`, unless the entity is gone.
     template <typename F>
     Task timer(Duration delay, F f) {
-        return app_.timer(delay, [self = weak_entity(), f = std::move(f)](App& app) mutable { self.update(app, f); });
+        return app_.timer(delay, [self = weak_entity(), f = std::move(f)](App& app) mutable {
+            self.update(app, f);
+        });
     }
     // `f(T&, Context<T>&)` every `period` (fixed delay) for as long as the
     // entity lives.
@@ -414,19 +429,22 @@ public:
     }
     template <typename F>
     Task interval(Duration first_delay, Duration period, F f) {
-        return app_.interval(first_delay, period,
-                             [self = weak_entity(), f = std::move(f)](App& app) mutable { self.update(app, f); });
+        return app_.interval(
+            first_delay, period,
+            [self = weak_entity(), f = std::move(f)](App& app) mutable { self.update(app, f); });
     }
     // `work()` on the pool, then `then(T&, Result, Context<T>&)` here.
     // With a `void` job: `then(T&, Context<T>&)`.
     template <typename W, typename Then>
     Task background(W work, Then then) {
         if constexpr (std::is_void_v<std::invoke_result_t<W&>>) {
-            return app_.background(std::move(work), [self = weak_entity(), then = std::move(then)](App& app) mutable {
-                self.update(app, [&](T& t, Context<T>& cx) { then(t, cx); });
-            });
+            return app_.background(
+                std::move(work), [self = weak_entity(), then = std::move(then)](App& app) mutable {
+                    self.update(app, [&](T& t, Context<T>& cx) { then(t, cx); });
+                });
         } else {
-            return app_.background(std::move(work), [self = weak_entity(), then = std::move(then)](auto result, App& app) mutable {
+            return app_.background(std::move(work), [self = weak_entity(), then = std::move(then)](
+                                                        auto result, App& app) mutable {
                 self.update(app, [&](T& t, Context<T>& cx) { then(t, std::move(result), cx); });
             });
         }
@@ -482,8 +500,9 @@ template <typename E, typename U, typename F>
 Subscription App::subscribe(const Entity<U>& emitter, F&& f) {
     auto record = add_event_listener(emitter.entity_id());
     record->event_type = std::type_index(typeid(E));
-    record->callback = [f = std::forward<F>(f), this](const void* ev,
-                                                      const std::shared_ptr<detail::EntitySlotBase>& src) mutable {
+    record->callback = [f = std::forward<F>(f), this](
+                           const void* ev,
+                           const std::shared_ptr<detail::EntitySlotBase>& src) mutable {
         Entity<U> source(std::static_pointer_cast<detail::EntitySlot<U>>(src));
         f(source, *static_cast<const E*>(ev), *this);
         return true;
@@ -494,8 +513,9 @@ Subscription App::subscribe(const Entity<U>& emitter, F&& f) {
 template <typename U, typename F>
 Subscription App::observe(const Entity<U>& observed, F&& f) {
     auto record = add_observer(observed.entity_id());
-    record->callback = [f = std::forward<F>(f), this](const void*,
-                                                      const std::shared_ptr<detail::EntitySlotBase>& src) mutable {
+    record->callback = [f = std::forward<F>(f), this](
+                           const void*,
+                           const std::shared_ptr<detail::EntitySlotBase>& src) mutable {
         Entity<U> source(std::static_pointer_cast<detail::EntitySlot<U>>(src));
         f(source, *this);
         return true;
@@ -509,16 +529,20 @@ Task App::background(W work, Then then) {
     auto state = std::make_shared<detail::TaskState>();
     if constexpr (std::is_void_v<R>) {
         post_background(
-            [work = std::move(work), then = std::move(then)]() mutable -> std::function<void(App&)> {
+            [work = std::move(work),
+             then = std::move(then)]() mutable -> std::function<void(App&)> {
                 work();
                 return [then = std::move(then)](App& app) mutable { then(app); };
             },
             state);
     } else {
         post_background(
-            [work = std::move(work), then = std::move(then)]() mutable -> std::function<void(App&)> {
+            [work = std::move(work),
+             then = std::move(then)]() mutable -> std::function<void(App&)> {
                 auto result = std::make_shared<R>(work());
-                return [result, then = std::move(then)](App& app) mutable { then(std::move(*result), app); };
+                return [result, then = std::move(then)](App& app) mutable {
+                    then(std::move(*result), app);
+                };
             },
             state);
     }

@@ -28,8 +28,14 @@ Rgba rgb(std::uint32_t hex);
 Rgba rgba(std::uint32_t hex);
 // Hue as a fraction of a turn (0..1), saturation, lightness and alpha 0..1.
 Rgba hsla(float h, float s, float l, float a);
-inline Rgba black() { return {0, 0, 0, 1}; }
-inline Rgba white() { return {1, 1, 1, 1}; }
-inline Rgba transparent_black() { return {0, 0, 0, 0}; }
+inline Rgba black() {
+    return {0, 0, 0, 1};
+}
+inline Rgba white() {
+    return {1, 1, 1, 1};
+}
+inline Rgba transparent_black() {
+    return {0, 0, 0, 0};
+}
 
 }  // namespace ombrix::ui

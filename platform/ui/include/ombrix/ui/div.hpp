@@ -75,9 +75,10 @@ public:
     Div&& on_key_down(KeyDownHandler f);
     template <ActionType A, typename F>
     Div&& on_action(F f) {
-        add_action(std::type_index(typeid(A)), [f = std::move(f)](const AnyAction& a, Window& w, App& app) mutable {
-            f(*a.get<A>(), w, app);
-        });
+        add_action(std::type_index(typeid(A)),
+                   [f = std::move(f)](const AnyAction& a, Window& w, App& app) mutable {
+                       f(*a.get<A>(), w, app);
+                   });
         return std::move(*this);
     }
     Div&& key_context(std::string context);

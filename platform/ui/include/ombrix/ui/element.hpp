@@ -49,10 +49,10 @@ public:
     AnyElement(E&& element)  // NOLINT: implicit by design
         : element_(std::make_unique<std::decay_t<E>>(std::forward<E>(element))) {}
     AnyElement(std::unique_ptr<Element> element) : element_(std::move(element)) {}  // NOLINT
-    AnyElement(std::string text);  // NOLINT: a text element
+    AnyElement(std::string text);                                    // NOLINT: a text element
     AnyElement(const char* text) : AnyElement(std::string(text)) {}  // NOLINT
     template <typename T>
-        requires requires(T t) { IntoElement<std::decay_t<T>>::convert(std::move(t)); }
+    requires requires(T t) { IntoElement<std::decay_t<T>>::convert(std::move(t)); }
     AnyElement(T&& value)  // NOLINT
         : AnyElement(IntoElement<std::decay_t<T>>::convert(std::forward<T>(value))) {}
 

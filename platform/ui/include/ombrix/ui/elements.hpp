@@ -133,7 +133,8 @@ Canvas canvas(Canvas::PrepaintFn prepaint, Canvas::PaintFn paint);
 // id or in the tracked scroll handle.
 class UniformList final : public Element, public Styled<UniformList> {
 public:
-    using RenderRange = std::function<std::vector<AnyElement>(std::size_t first, std::size_t last, Window&, App&)>;
+    using RenderRange =
+        std::function<std::vector<AnyElement>(std::size_t first, std::size_t last, Window&, App&)>;
     UniformList(std::string id, std::size_t count, RenderRange render_range);
     UniformList(UniformList&&) noexcept;
     UniformList& operator=(UniformList&&) noexcept;

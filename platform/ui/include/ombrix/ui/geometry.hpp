@@ -62,7 +62,9 @@ struct Bounds {
         return {{origin.x + d, origin.y + d},
                 {std::max(0.0f, size.width - 2 * d), std::max(0.0f, size.height - 2 * d)}};
     }
-    Bounds dilate(float d) const { return {{origin.x - d, origin.y - d}, {size.width + 2 * d, size.height + 2 * d}}; }
+    Bounds dilate(float d) const {
+        return {{origin.x - d, origin.y - d}, {size.width + 2 * d, size.height + 2 * d}};
+    }
     Bounds offset(Point d) const { return {origin + d, size}; }
 };
 

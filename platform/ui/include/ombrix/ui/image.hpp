@@ -19,8 +19,8 @@ public:
     static core::Result<std::shared_ptr<const RenderImage>> load(const std::string& path);
     // Decodes encoded bytes; `format_hint` is an extension such as "png"
     // or empty to sniff.
-    static core::Result<std::shared_ptr<const RenderImage>> decode(std::string_view bytes,
-                                                                   std::string_view format_hint = {});
+    static core::Result<std::shared_ptr<const RenderImage>> decode(
+        std::string_view bytes, std::string_view format_hint = {});
 
     explicit RenderImage(std::unique_ptr<Impl> impl);
     ~RenderImage();

@@ -31,18 +31,20 @@ struct Utf16Selection {
 class InputHandler {
 public:
     virtual ~InputHandler() = default;
-    virtual std::optional<std::string> text_for_range(Utf16Range range, Utf16Range& adjusted, Window& window,
-                                                      App& app) = 0;
+    virtual std::optional<std::string> text_for_range(Utf16Range range, Utf16Range& adjusted,
+                                                      Window& window, App& app) = 0;
     virtual std::optional<Utf16Selection> selected_text_range(Window& window, App& app) = 0;
     virtual std::optional<Utf16Range> marked_text_range(Window& window, App& app) = 0;
     virtual void unmark_text(Window& window, App& app) = 0;
-    virtual void replace_text_in_range(std::optional<Utf16Range> range, std::string_view text, Window& window,
-                                       App& app) = 0;
-    virtual void replace_and_mark_text_in_range(std::optional<Utf16Range> range, std::string_view text,
-                                                std::optional<Utf16Range> selected_in_text, Window& window,
-                                                App& app) = 0;
+    virtual void replace_text_in_range(std::optional<Utf16Range> range, std::string_view text,
+                                       Window& window, App& app) = 0;
+    virtual void replace_and_mark_text_in_range(std::optional<Utf16Range> range,
+                                                std::string_view text,
+                                                std::optional<Utf16Range> selected_in_text,
+                                                Window& window, App& app) = 0;
     virtual std::optional<Bounds> bounds_for_range(Utf16Range range, Window& window, App& app) = 0;
-    virtual std::optional<std::size_t> character_index_for_point(Point point, Window& window, App& app) {
+    virtual std::optional<std::size_t> character_index_for_point(Point point, Window& window,
+                                                                 App& app) {
         (void)point;
         (void)window;
         (void)app;
@@ -53,8 +55,9 @@ public:
 // The same protocol implemented by an entity, with its context and the
 // bounds of the element that registered it.
 template <typename T>
-concept EntityInputHandler = requires(T& t, Window& w, Context<T>& cx, Utf16Range r, Utf16Range& adj,
-                                      std::string_view s, Bounds b, std::optional<Utf16Range> o) {
+concept EntityInputHandler = requires(T& t, Window& w, Context<T>& cx, Utf16Range r,
+                                      Utf16Range& adj, std::string_view s, Bounds b,
+                                      std::optional<Utf16Range> o) {
     { t.text_for_range(r, adj, w, cx) } -> std::convertible_to<std::optional<std::string>>;
     { t.selected_text_range(w, cx) } -> std::convertible_to<std::optional<Utf16Selection>>;
     { t.marked_text_range(w, cx) } -> std::convertible_to<std::optional<Utf16Range>>;
@@ -71,27 +74,41 @@ public:
     ElementInputHandler(Entity<T> entity, Bounds element_bounds)
         : entity_(std::move(entity)), bounds_(element_bounds) {}
 
-    std::optional<std::string> text_for_range(Utf16Range range, Utf16Range& adjusted, Window& w, App& app) override {
-        return entity_.update(app, [&](T& t, Context<T>& cx) { return std::optional<std::string>(t.text_for_range(range, adjusted, w, cx)); });
+    std::optional<std::string> text_for_range(Utf16Range range, Utf16Range& adjusted, Window& w,
+                                              App& app) override {
+        return entity_.update(app, [&](T& t, Context<T>& cx) {
+            return std::optional<std::string>(t.text_for_range(range, adjusted, w, cx));
+        });
     }
     std::optional<Utf16Selection> selected_text_range(Window& w, App& app) override {
-        return entity_.update(app, [&](T& t, Context<T>& cx) { return std::optional<Utf16Selection>(t.selected_text_range(w, cx)); });
+        return entity_.update(app, [&](T& t, Context<T>& cx) {
+            return std::optional<Utf16Selection>(t.selected_text_range(w, cx));
+        });
     }
     std::optional<Utf16Range> marked_text_range(Window& w, App& app) override {
-        return entity_.update(app, [&](T& t, Context<T>& cx) { return std::optional<Utf16Range>(t.marked_text_range(w, cx)); });
+        return entity_.update(app, [&](T& t, Context<T>& cx) {
+            return std::optional<Utf16Range>(t.marked_text_range(w, cx));
+        });
     }
     void unmark_text(Window& w, App& app) override {
         entity_.update(app, [&](T& t, Context<T>& cx) { t.unmark_text(w, cx); });
     }
-    void replace_text_in_range(std::optional<Utf16Range> range, std::string_view text, Window& w, App& app) override {
-        entity_.update(app, [&](T& t, Context<T>& cx) { t.replace_text_in_range(range, text, w, cx); });
+    void replace_text_in_range(std::optional<Utf16Range> range, std::string_view text, Window& w,
+                               App& app) override {
+        entity_.update(app,
+                       [&](T& t, Context<T>& cx) { t.replace_text_in_range(range, text, w, cx); });
     }
     void replace_and_mark_text_in_range(std::optional<Utf16Range> range, std::string_view text,
-                                        std::optional<Utf16Range> sel, Window& w, App& app) override {
-        entity_.update(app, [&](T& t, Context<T>& cx) { t.replace_and_mark_text_in_range(range, text, sel, w, cx); });
+                                        std::optional<Utf16Range> sel, Window& w,
+                                        App& app) override {
+        entity_.update(app, [&](T& t, Context<T>& cx) {
+            t.replace_and_mark_text_in_range(range, text, sel, w, cx);
+        });
     }
     std::optional<Bounds> bounds_for_range(Utf16Range range, Window& w, App& app) override {
-        return entity_.update(app, [&](T& t, Context<T>& cx) { return std::optional<Bounds>(t.bounds_for_range(range, bounds_, w, cx)); });
+        return entity_.update(app, [&](T& t, Context<T>& cx) {
+            return std::optional<Bounds>(t.bounds_for_range(range, bounds_, w, cx));
+        });
     }
 
 private:

@@ -36,8 +36,9 @@ struct AvailableSpace {
 
 // Measures a leaf's content box: known sizes are fixed by the parent,
 // available space bounds the rest. Returns the content size.
-using MeasureFn = std::function<Size(std::optional<float> known_width, std::optional<float> known_height,
-                                     AvailableSpace available_width, AvailableSpace available_height)>;
+using MeasureFn =
+    std::function<Size(std::optional<float> known_width, std::optional<float> known_height,
+                       AvailableSpace available_width, AvailableSpace available_height)>;
 
 // Layout properties with rems already turned into pixels.
 struct LayoutStyle {
@@ -84,7 +85,8 @@ public:
     LayoutId request_layout(const Style& style, float rem_size, std::span<const LayoutId> children);
     // A leaf sized by `measure`. `cache_key` names the measured content
     // (e.g. a hash of the text and its font); 0 means "do not cache".
-    LayoutId request_measured_layout(const Style& style, float rem_size, std::uint64_t cache_key, MeasureFn measure);
+    LayoutId request_measured_layout(const Style& style, float rem_size, std::uint64_t cache_key,
+                                     MeasureFn measure);
 
     // Lays out the tree under `root` in `available` space; the root gets
     // its style's size, or the available size where its style says auto.
@@ -118,8 +120,8 @@ private:
         std::uint32_t child_count = 0;
         std::int32_t measure = -1;
         std::uint64_t fingerprint = 0;
-        Bounds rect;         // relative to the parent's border box
-        Point absolute;      // relative to the root
+        Bounds rect;     // relative to the parent's border box
+        Point absolute;  // relative to the root
         // Within-frame memo of size queries.
         struct Memo {
             std::uint64_t key;

@@ -16,7 +16,8 @@ struct Length {
 
     constexpr Length() = default;
     constexpr Length(Kind k, float v) : kind(k), value(v) {}
-    constexpr Length(float pixels) : kind(Kind::Px), value(pixels) {}  // NOLINT: implicit on purpose
+    constexpr Length(float pixels)
+        : kind(Kind::Px), value(pixels) {}  // NOLINT: implicit on purpose
     constexpr Length(int pixels) : kind(Kind::Px), value(static_cast<float>(pixels)) {}  // NOLINT
 
     friend constexpr bool operator==(const Length&, const Length&) = default;
@@ -25,12 +26,15 @@ struct Length {
     // Pixels, or none when auto or when a fraction meets an unknown parent size.
     std::optional<float> resolve(std::optional<float> parent, float rem_size) const {
         switch (kind) {
-        case Kind::Auto: return std::nullopt;
-        case Kind::Px: return value;
-        case Kind::Rems: return value * rem_size;
-        case Kind::Fraction:
-            if (!parent) return std::nullopt;
-            return value * *parent;
+            case Kind::Auto:
+                return std::nullopt;
+            case Kind::Px:
+                return value;
+            case Kind::Rems:
+                return value * rem_size;
+            case Kind::Fraction:
+                if (!parent) return std::nullopt;
+                return value * *parent;
         }
         return std::nullopt;
     }
@@ -40,11 +44,21 @@ struct Length {
     }
 };
 
-constexpr Length px(float v) { return {Length::Kind::Px, v}; }
-constexpr Length rems(float v) { return {Length::Kind::Rems, v}; }
+constexpr Length px(float v) {
+    return {Length::Kind::Px, v};
+}
+constexpr Length rems(float v) {
+    return {Length::Kind::Rems, v};
+}
 // A fraction of the parent: relative(1) is 100 %.
-constexpr Length relative(float fraction) { return {Length::Kind::Fraction, fraction}; }
-constexpr Length percent(float p) { return {Length::Kind::Fraction, p / 100.0f}; }
-constexpr Length auto_length() { return {}; }
+constexpr Length relative(float fraction) {
+    return {Length::Kind::Fraction, fraction};
+}
+constexpr Length percent(float p) {
+    return {Length::Kind::Fraction, p / 100.0f};
+}
+constexpr Length auto_length() {
+    return {};
+}
 
 }  // namespace ombrix::ui

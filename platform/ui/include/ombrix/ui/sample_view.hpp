@@ -34,14 +34,18 @@ public:
     std::optional<std::pair<std::size_t, std::size_t>> marked() const { return marked_; }
 
     // The text-input protocol (UTF-16 ranges).
-    std::optional<std::string> text_for_range(Utf16Range r, Utf16Range& adjusted, Window&, Context<SampleInput>&);
+    std::optional<std::string> text_for_range(Utf16Range r, Utf16Range& adjusted, Window&,
+                                              Context<SampleInput>&);
     std::optional<Utf16Selection> selected_text_range(Window&, Context<SampleInput>&);
     std::optional<Utf16Range> marked_text_range(Window&, Context<SampleInput>&);
     void unmark_text(Window&, Context<SampleInput>&);
-    void replace_text_in_range(std::optional<Utf16Range> r, std::string_view text, Window&, Context<SampleInput>&);
+    void replace_text_in_range(std::optional<Utf16Range> r, std::string_view text, Window&,
+                               Context<SampleInput>&);
     void replace_and_mark_text_in_range(std::optional<Utf16Range> r, std::string_view text,
-                                        std::optional<Utf16Range> selected, Window&, Context<SampleInput>&);
-    std::optional<Bounds> bounds_for_range(Utf16Range r, Bounds element, Window&, Context<SampleInput>&);
+                                        std::optional<Utf16Range> selected, Window&,
+                                        Context<SampleInput>&);
+    std::optional<Bounds> bounds_for_range(Utf16Range r, Bounds element, Window&,
+                                           Context<SampleInput>&);
 
 private:
     std::pair<std::size_t, std::size_t> bytes(std::optional<Utf16Range> r) const;
@@ -50,7 +54,7 @@ private:
     std::string text_;
     std::size_t cursor_ = 0;  // bytes
     std::optional<std::pair<std::size_t, std::size_t>> marked_;
-    float text_x_ = 0;        // where the text starts, last frame
+    float text_x_ = 0;  // where the text starts, last frame
     float text_y_ = 0;
     std::vector<float> caret_xs_;  // x of each byte offset's caret, last frame
 };

@@ -82,7 +82,7 @@ struct PaintPath {
 
 struct PaintText {
     ShapedLine line;
-    Point origin;        // top left of the line box
+    Point origin;  // top left of the line box
     float line_height = 0;
     float opacity = 1;
     friend bool operator==(const PaintText&, const PaintText&) = default;
@@ -90,7 +90,7 @@ struct PaintText {
 
 struct PaintImage {
     std::shared_ptr<const RenderImage> image;
-    Bounds bounds;       // where the image is drawn (already fitted)
+    Bounds bounds;  // where the image is drawn (already fitted)
     Corners<float> corner_radii;
     std::optional<Rgba> tint;  // monochrome icons take this colour
     float opacity = 1;
@@ -101,9 +101,9 @@ using Primitive = std::variant<PaintQuad, PaintShadow, PaintPath, PaintText, Pai
 
 struct DrawOp {
     Primitive primitive;
-    Bounds clip;            // window space
+    Bounds clip;  // window space
     Transform transform;
-    Bounds damage;          // window-space area the op can touch
+    Bounds damage;  // window-space area the op can touch
     friend bool operator==(const DrawOp& a, const DrawOp& b) {
         return a.clip == b.clip && a.transform == b.transform && a.primitive == b.primitive;
     }

@@ -35,7 +35,9 @@ public:
         state_->strategy = strategy;
     }
     void scroll_to_bottom() { state_->pending_bottom = true; }
-    friend bool operator==(const ScrollHandle& a, const ScrollHandle& b) { return a.state_ == b.state_; }
+    friend bool operator==(const ScrollHandle& a, const ScrollHandle& b) {
+        return a.state_ == b.state_;
+    }
 
     struct State {
         Point offset;
@@ -54,6 +56,7 @@ private:
 
 // Works out the scroll position that shows [item_top, item_bottom) inside a
 // viewport of `viewport` height at position `offset`.
-float scroll_offset_for_item(float offset, float viewport, float item_top, float item_bottom, ScrollStrategy strategy);
+float scroll_offset_for_item(float offset, float viewport, float item_top, float item_bottom,
+                             ScrollStrategy strategy);
 
 }  // namespace ombrix::ui

@@ -109,8 +109,8 @@ struct Style {
     Position position = Position::Relative;
     FlexDirection flex_direction = FlexDirection::Row;
     FlexWrap flex_wrap = FlexWrap::NoWrap;
-    std::optional<Align> align_items;   // default stretch
-    std::optional<Align> align_self;    // default: the parent's align_items
+    std::optional<Align> align_items;           // default stretch
+    std::optional<Align> align_self;            // default: the parent's align_items
     std::optional<AlignContent> align_content;  // default stretch
     std::optional<Justify> justify_content;     // default start
     float flex_grow = 0;

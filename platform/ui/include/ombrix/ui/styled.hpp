@@ -26,8 +26,10 @@ public:
 
     // Display and direction.
     OMBRIX_STYLE_BUILDER(flex, (), s.display = Display::Flex)
-    OMBRIX_STYLE_BUILDER(flex_row, (), s.display = Display::Flex; s.flex_direction = FlexDirection::Row)
-    OMBRIX_STYLE_BUILDER(flex_col, (), s.display = Display::Flex; s.flex_direction = FlexDirection::Column)
+    OMBRIX_STYLE_BUILDER(flex_row, (), s.display = Display::Flex;
+                         s.flex_direction = FlexDirection::Row)
+    OMBRIX_STYLE_BUILDER(flex_col, (), s.display = Display::Flex;
+                         s.flex_direction = FlexDirection::Column)
     OMBRIX_STYLE_BUILDER(flex_wrap, (), s.flex_wrap = FlexWrap::Wrap)
     OMBRIX_STYLE_BUILDER(flex_nowrap, (), s.flex_wrap = FlexWrap::NoWrap)
     OMBRIX_STYLE_BUILDER(hidden, (), s.display = Display::None)
@@ -81,7 +83,8 @@ public:
     OMBRIX_STYLE_BUILDER(flex_shrink_0, (), s.flex_shrink = 0)
     OMBRIX_STYLE_BUILDER(flex_basis, (Length v), s.flex_basis = v)
     // grow 1, shrink 1, basis 0 %.
-    OMBRIX_STYLE_BUILDER(flex_1, (), s.flex_grow = 1; s.flex_shrink = 1; s.flex_basis = ui::relative(0))
+    OMBRIX_STYLE_BUILDER(flex_1, (), s.flex_grow = 1; s.flex_shrink = 1;
+                         s.flex_basis = ui::relative(0))
     OMBRIX_STYLE_BUILDER(flex_none, (), s.flex_grow = 0; s.flex_shrink = 0)
 
     // Alignment.
@@ -117,10 +120,12 @@ public:
     OMBRIX_STYLE_BUILDER(left, (Length v), s.inset.left = v)
 
     // Overflow. Scrolling needs an element id to keep its offset.
-    OMBRIX_STYLE_BUILDER(overflow_hidden, (), s.overflow_x = Overflow::Hidden; s.overflow_y = Overflow::Hidden)
+    OMBRIX_STYLE_BUILDER(overflow_hidden, (), s.overflow_x = Overflow::Hidden;
+                         s.overflow_y = Overflow::Hidden)
     OMBRIX_STYLE_BUILDER(overflow_x_hidden, (), s.overflow_x = Overflow::Hidden)
     OMBRIX_STYLE_BUILDER(overflow_y_hidden, (), s.overflow_y = Overflow::Hidden)
-    OMBRIX_STYLE_BUILDER(overflow_scroll, (), s.overflow_x = Overflow::Scroll; s.overflow_y = Overflow::Scroll)
+    OMBRIX_STYLE_BUILDER(overflow_scroll, (), s.overflow_x = Overflow::Scroll;
+                         s.overflow_y = Overflow::Scroll)
     OMBRIX_STYLE_BUILDER(overflow_x_scroll, (), s.overflow_x = Overflow::Scroll)
     OMBRIX_STYLE_BUILDER(overflow_y_scroll, (), s.overflow_y = Overflow::Scroll)
 
@@ -140,10 +145,14 @@ public:
     OMBRIX_STYLE_BUILDER(border_color, (Rgba c), s.border_color = c)
     OMBRIX_STYLE_BUILDER(rounded, (Length v), s.corner_radii = Corners<Length>::all(v))
     OMBRIX_STYLE_BUILDER(rounded_full, (), s.corner_radii = Corners<Length>::all(ui::px(9999)))
-    OMBRIX_STYLE_BUILDER(rounded_t, (Length v), s.corner_radii.top_left = v; s.corner_radii.top_right = v)
-    OMBRIX_STYLE_BUILDER(rounded_b, (Length v), s.corner_radii.bottom_left = v; s.corner_radii.bottom_right = v)
-    OMBRIX_STYLE_BUILDER(rounded_l, (Length v), s.corner_radii.top_left = v; s.corner_radii.bottom_left = v)
-    OMBRIX_STYLE_BUILDER(rounded_r, (Length v), s.corner_radii.top_right = v; s.corner_radii.bottom_right = v)
+    OMBRIX_STYLE_BUILDER(rounded_t, (Length v), s.corner_radii.top_left = v;
+                         s.corner_radii.top_right = v)
+    OMBRIX_STYLE_BUILDER(rounded_b, (Length v), s.corner_radii.bottom_left = v;
+                         s.corner_radii.bottom_right = v)
+    OMBRIX_STYLE_BUILDER(rounded_l, (Length v), s.corner_radii.top_left = v;
+                         s.corner_radii.bottom_left = v)
+    OMBRIX_STYLE_BUILDER(rounded_r, (Length v), s.corner_radii.top_right = v;
+                         s.corner_radii.bottom_right = v)
     OMBRIX_STYLE_BUILDER(rounded_tl, (Length v), s.corner_radii.top_left = v)
     OMBRIX_STYLE_BUILDER(rounded_tr, (Length v), s.corner_radii.top_right = v)
     OMBRIX_STYLE_BUILDER(rounded_br, (Length v), s.corner_radii.bottom_right = v)
@@ -151,9 +160,15 @@ public:
     OMBRIX_STYLE_BUILDER(shadow, (std::vector<BoxShadow> v), s.box_shadow = std::move(v))
     OMBRIX_STYLE_BUILDER(shadow_none, (), s.box_shadow.clear())
     OMBRIX_STYLE_BUILDER(shadow_sm, (), s.box_shadow = {{rgba(0x0000000d), {0, 1}, 2, 0}})
-    OMBRIX_STYLE_BUILDER(shadow_md, (), s.box_shadow = {{rgba(0x0000001a), {0, 4}, 6, -1}, {rgba(0x0000001a), {0, 2}, 4, -2}})
-    OMBRIX_STYLE_BUILDER(shadow_lg, (), s.box_shadow = {{rgba(0x0000001a), {0, 10}, 15, -3}, {rgba(0x0000001a), {0, 4}, 6, -4}})
-    OMBRIX_STYLE_BUILDER(shadow_xl, (), s.box_shadow = {{rgba(0x0000001a), {0, 20}, 25, -5}, {rgba(0x0000001a), {0, 8}, 10, -6}})
+    OMBRIX_STYLE_BUILDER(shadow_md, (),
+                         s.box_shadow = {{rgba(0x0000001a), {0, 4}, 6, -1},
+                                         {rgba(0x0000001a), {0, 2}, 4, -2}})
+    OMBRIX_STYLE_BUILDER(shadow_lg, (),
+                         s.box_shadow = {{rgba(0x0000001a), {0, 10}, 15, -3},
+                                         {rgba(0x0000001a), {0, 4}, 6, -4}})
+    OMBRIX_STYLE_BUILDER(shadow_xl, (),
+                         s.box_shadow = {{rgba(0x0000001a), {0, 20}, 25, -5},
+                                         {rgba(0x0000001a), {0, 8}, 10, -6}})
     OMBRIX_STYLE_BUILDER(opacity, (float o), s.opacity = o)
     OMBRIX_STYLE_BUILDER(cursor, (CursorStyle c), s.cursor = c)
     OMBRIX_STYLE_BUILDER(cursor_pointer, (), s.cursor = CursorStyle::PointingHand)
@@ -177,8 +192,8 @@ public:
     OMBRIX_STYLE_BUILDER(whitespace_nowrap, (), s.text.white_space = WhiteSpace::NoWrap)
     OMBRIX_STYLE_BUILDER(whitespace_normal, (), s.text.white_space = WhiteSpace::Normal)
     // One line, cut with an ellipsis when it does not fit.
-    OMBRIX_STYLE_BUILDER(truncate, (), s.text.white_space = WhiteSpace::NoWrap; s.text.ellipsis = true;
-                         s.overflow_x = Overflow::Hidden)
+    OMBRIX_STYLE_BUILDER(truncate, (), s.text.white_space = WhiteSpace::NoWrap;
+                         s.text.ellipsis = true; s.overflow_x = Overflow::Hidden)
 
 #undef OMBRIX_STYLE_BUILDER
 
@@ -200,7 +215,9 @@ public:
     }
 
 private:
-    D& self() { return static_cast<D&>(*this); }
+    D& self() {
+        return static_cast<D&>(*this);
+    }
 };
 
 // Builds a style refinement with the same builders, for hover styles:

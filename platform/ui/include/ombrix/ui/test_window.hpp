@@ -43,11 +43,14 @@ public:
 
     // Mouse. Each returns whether a handler took the event; the window
     // draws again afterwards when it was asked to.
-    bool click(std::string_view id, MouseButton button = MouseButton::Left, Modifiers modifiers = {},
-               int click_count = 1);
-    bool click_at(Point p, MouseButton button = MouseButton::Left, Modifiers modifiers = {}, int click_count = 1);
-    bool mouse_down(Point p, MouseButton button = MouseButton::Left, Modifiers modifiers = {}, int click_count = 1);
-    bool mouse_up(Point p, MouseButton button = MouseButton::Left, Modifiers modifiers = {}, int click_count = 1);
+    bool click(std::string_view id, MouseButton button = MouseButton::Left,
+               Modifiers modifiers = {}, int click_count = 1);
+    bool click_at(Point p, MouseButton button = MouseButton::Left, Modifiers modifiers = {},
+                  int click_count = 1);
+    bool mouse_down(Point p, MouseButton button = MouseButton::Left, Modifiers modifiers = {},
+                    int click_count = 1);
+    bool mouse_up(Point p, MouseButton button = MouseButton::Left, Modifiers modifiers = {},
+                  int click_count = 1);
     bool mouse_move(Point p, std::optional<MouseButton> pressed = std::nullopt);
     // Press at `from`, move in `steps` steps, release at `to`.
     void drag(Point from, Point to, int steps = 4);

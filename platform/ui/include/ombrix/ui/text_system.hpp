@@ -109,7 +109,8 @@ public:
     std::vector<WrapRow> wrap_line(std::string_view text, const Font& font, float font_size,
                                    std::span<const TextRun> runs, float wrap_width);
     // The widest unbreakable piece of the text (its min-content width).
-    float min_content_width(std::string_view text, const Font& font, float font_size, std::span<const TextRun> runs = {});
+    float min_content_width(std::string_view text, const Font& font, float font_size,
+                            std::span<const TextRun> runs = {});
     FontMetrics metrics(const Font& font, float font_size);
 
     // Loads every font file in `folder`; returns how many loaded.

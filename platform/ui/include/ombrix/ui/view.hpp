@@ -14,16 +14,18 @@
 namespace ombrix::ui {
 
 template <typename T>
-concept Render = requires(T& t, Window& w, Context<T>& cx) { AnyElement(t.render(w, cx)); };
+concept Render = requires(T& t, Window& w, Context<T>& cx) {
+    AnyElement(t.render(w, cx));
+};
 
 class AnyView {
 public:
     AnyView() = default;
     template <Render T>
     AnyView(Entity<T> entity)  // NOLINT: implicit by design
-        : id_(entity.entity_id()),
-          render_([entity](Window& w, App& app) {
-              return entity.update(app, [&](T& t, Context<T>& cx) { return AnyElement(t.render(w, cx)); });
+        : id_(entity.entity_id()), render_([entity](Window& w, App& app) {
+              return entity.update(
+                  app, [&](T& t, Context<T>& cx) { return AnyElement(t.render(w, cx)); });
           }) {}
 
     EntityId entity_id() const { return id_; }
@@ -51,7 +53,9 @@ private:
 
 template <Render T>
 struct IntoElement<Entity<T>> {
-    static AnyElement convert(Entity<T> entity) { return AnyElement(ViewElement(AnyView(std::move(entity)))); }
+    static AnyElement convert(Entity<T> entity) {
+        return AnyElement(ViewElement(AnyView(std::move(entity))));
+    }
 };
 
 }  // namespace ombrix::ui

@@ -45,12 +45,12 @@ public:
 
 // Everything recorded about one element in a frame, for tests and dumps.
 struct ElementRecord {
-    std::string id;          // the element's own id, may be empty
-    std::string kind;        // "div", "text", "img", …
+    std::string id;    // the element's own id, may be empty
+    std::string kind;  // "div", "text", "img", …
     int depth = 0;
     Bounds bounds;
-    std::string text;        // text of the element and its descendants
-    Style style;             // the computed style (hover applied)
+    std::string text;  // text of the element and its descendants
+    Style style;       // the computed style (hover applied)
     bool hovered = false;
     std::optional<FocusId> focus;
 };
@@ -76,7 +76,10 @@ public:
     Size viewport_size() const { return size_; }
     float scale_factor() const { return scale_; }
     float rem_size() const { return rem_size_; }
-    void set_rem_size(float px) { rem_size_ = px; refresh(); }
+    void set_rem_size(float px) {
+        rem_size_ = px;
+        refresh();
+    }
     const Scene& scene() const { return scene_; }
     std::uint64_t frame_count() const { return frame_count_; }
     // Whether this window's last frame rendered the entity.
@@ -122,7 +125,8 @@ public:
 
     // ---- For elements, during a frame ----
     LayoutId request_layout(const Style& style, std::span<const LayoutId> children);
-    LayoutId request_measured_layout(const Style& style, std::uint64_t cache_key, MeasureFn measure);
+    LayoutId request_measured_layout(const Style& style, std::uint64_t cache_key,
+                                     MeasureFn measure);
     // Lays out a separate root (list rows) in `available` space.
     void compute_layout(LayoutId root, Size available);
     Bounds layout_bounds(LayoutId id) const;
@@ -132,7 +136,9 @@ public:
     void push_text_style(const TextStyleRefinement& r);
     void pop_text_style() { text_styles_.pop_back(); }
     Point element_offset() const { return element_offsets_.back(); }
-    void push_element_offset(Point delta) { element_offsets_.push_back(element_offsets_.back() + delta); }
+    void push_element_offset(Point delta) {
+        element_offsets_.push_back(element_offsets_.back() + delta);
+    }
     void pop_element_offset() { element_offsets_.pop_back(); }
     Bounds content_mask() const { return masks_.back(); }
     void push_content_mask(Bounds b) { masks_.push_back(masks_.back().intersect(b)); }
@@ -228,8 +234,8 @@ public:
     void paint_quad(const PaintQuad& quad);
     // `opaque` says the element itself covers its bounds (the shadow
     // under it need not be painted).
-    void paint_shadows(const Bounds& bounds, const Corners<float>& radii, const std::vector<BoxShadow>& shadows,
-                       bool opaque = false);
+    void paint_shadows(const Bounds& bounds, const Corners<float>& radii,
+                       const std::vector<BoxShadow>& shadows, bool opaque = false);
     void paint_path(const Path& path, Rgba color);
     // `origin` is the top left of a line box `line_height` tall.
     void paint_text(const ShapedLine& line, Point origin, float line_height);
@@ -244,7 +250,8 @@ public:
 
     // Records for tests (only when enabled).
     bool recording() const { return record_elements_; }
-    std::size_t begin_record(std::string_view kind, std::string_view id, const Bounds& bounds, const Style* style);
+    std::size_t begin_record(std::string_view kind, std::string_view id, const Bounds& bounds,
+                             const Style* style);
     void end_record();
     void record_text(std::string_view text);
     void update_record(std::size_t index, const Style& style, bool hovered);
@@ -254,7 +261,7 @@ public:
 
 private:
     struct Hitbox {
-        Bounds bounds;   // clipped to the content mask
+        Bounds bounds;  // clipped to the content mask
         HitboxId parent;
         std::uint64_t key;
         bool hover_sensitive;
