@@ -1,0 +1,196 @@
+#pragma once
+
+#include <sys/types.h>
+#include <sys/wait.h>
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/async_result.hpp>
+#include <boost/asio/compose.hpp>
+#include <boost/asio/posix/stream_descriptor.hpp>
+#include <boost/asio/readable_pipe.hpp>
+#include <boost/asio/writable_pipe.hpp>
+#include <boost/system/error_code.hpp>
+
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ombrix/core/error.hpp"
+
+namespace ombrix::core {
+
+// Where a child's standard input comes from.
+enum class ChildInput {
+    Null,  // the null device: the child sees end of input at once
+    Pipe,  // a pipe the parent writes through `stdin_pipe()`
+};
+
+// Where a child's standard output or standard error goes.
+enum class ChildOutput {
+    Pipe,  // a pipe the parent reads through `stdout_pipe()` / `stderr_pipe()`
+    Null,  // the null device
+};
+
+// How a child started by `ChildProcess::start` is set up. Nothing passes
+// through a shell: `program` and `args` become the argument vector as given.
+struct ChildOptions {
+    // A path containing "/" is run as given; a bare name is looked up in the
+    // PATH the child gets (the `PATH` entry of `env` when present, else the
+    // parent's).
+    std::string program;
+    // Arguments after the program name, in order.
+    std::vector<std::string> args;
+    // The child's working folder; empty keeps the parent's.
+    std::filesystem::path working_dir;
+    // Variables set or replaced on top of the inherited environment.
+    std::vector<std::pair<std::string, std::string>> env;
+    ChildInput stdin_mode = ChildInput::Null;     // default: the null device
+    ChildOutput stdout_mode = ChildOutput::Pipe;  // default: piped to the parent
+    ChildOutput stderr_mode = ChildOutput::Pipe;  // default: piped to the parent
+};
+
+// How a child ended. Exactly one field is set, or neither when waiting for
+// the child failed.
+struct ChildExit {
+    std::optional<int> code;    // exit code 0..255 after a normal exit
+    std::optional<int> signal;  // the signal number that ended it
+
+    friend bool operator==(const ChildExit&, const ChildExit&) = default;
+};
+
+// Decodes a waitpid status.
+ChildExit child_exit_from_status(int status);
+
+// One child process in a process group of its own (its id is the group id),
+// with byte pipes bound to an asio executor. Reading, writing and waiting
+// are asynchronous on that executor; use the object from that executor's
+// thread only.
+//
+// Dropping a child that has not been reaped kills its whole group with
+// SIGKILL and reaps it, so nothing it started outlives the object unless
+// `detach()` was called.
+class ChildProcess {
+public:
+    // Starts the child. Fails with the system error (its `code()` set) when
+    // the program cannot be found or executed or the working folder cannot be
+    // entered; a program missing from PATH fails with ENOENT ("No such file or
+    // directory").
+    static Result<ChildProcess> start(boost::asio::any_io_executor executor,
+                                      const ChildOptions& options);
+
+    ChildProcess(ChildProcess&& other) noexcept;
+    ChildProcess& operator=(ChildProcess&& other) noexcept;
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    ~ChildProcess();
+
+    // The child's process id, which is also its process group id.
+    pid_t pid() const { return pid_; }
+
+    // The parent's ends of the pipes; closed (not open) for a stream that was
+    // not piped. Reading gives raw bytes: the child may write anything.
+    boost::asio::writable_pipe& stdin_pipe() { return stdin_; }
+    boost::asio::readable_pipe& stdout_pipe() { return stdout_; }
+    boost::asio::readable_pipe& stderr_pipe() { return stderr_; }
+
+    // Sends SIGKILL to the child's whole process group, grandchildren
+    // included. Harmless when the group is already gone. After the child was
+    // reaped this still reaches processes left in its group (background
+    // jobs); once the group is empty its id could in theory be reused, so
+    // call it soon after the child ended or not at all.
+    void kill_group();
+
+    // True once a wait has collected the child's exit.
+    bool reaped() const { return exit_.has_value(); }
+
+    // The exit collected by a wait, if any.
+    const std::optional<ChildExit>& exit() const { return exit_; }
+
+    // Waits for the child to end and reaps it. Completion signature
+    // void(boost::system::error_code, ChildExit); the error is set only when
+    // the wait was cancelled (asio cancellation is supported) or the child
+    // was never started. A failed waitpid completes without error and with an
+    // empty ChildExit. Waiting again after the exit was collected completes
+    // at once with the same exit.
+    template <typename Token>
+    auto async_wait(Token&& token) {
+        return boost::asio::async_compose<Token, void(boost::system::error_code, ChildExit)>(
+            WaitOp{this}, token, pidfd_);
+    }
+
+    // Blocks until the child ends and reaps it.
+    ChildExit wait();
+
+    // Gives up ownership: the child is neither killed nor reaped when this
+    // object goes. For programs meant to outlive the caller.
+    void detach();
+
+private:
+    explicit ChildProcess(boost::asio::any_io_executor executor);
+
+    // Reaps without blocking; true when the child has ended (or cannot be
+    // waited for), with `exit_` set.
+    bool try_reap();
+    void close_all();
+
+    struct WaitOp {
+        ChildProcess* self;
+
+        template <typename Self>
+        void operator()(Self& op, boost::system::error_code ec = {}) {
+            if (self->exit_) {
+                op.complete({}, *self->exit_);
+                return;
+            }
+            if (ec) {
+                op.complete(ec, ChildExit{});
+                return;
+            }
+            if (self->pid_ <= 0) {
+                op.complete(boost::asio::error::bad_descriptor, ChildExit{});
+                return;
+            }
+            if (self->try_reap()) {
+                op.complete({}, *self->exit_);
+                return;
+            }
+            self->pidfd_.async_wait(boost::asio::posix::descriptor_base::wait_read, std::move(op));
+        }
+    };
+
+    pid_t pid_ = -1;
+    std::optional<ChildExit> exit_;
+    boost::asio::posix::stream_descriptor pidfd_;
+    boost::asio::writable_pipe stdin_;
+    boost::asio::readable_pipe stdout_;
+    boost::asio::readable_pipe stderr_;
+};
+
+// The PATH given to child programs: "/usr/local/bin", then, when `home` is
+// set and not empty, ".local/bin", ".npm-global/bin" and ".cargo/bin" inside
+// it, all joined with ":", then ":" and `inherited` when that is set and not
+// empty. Never fails.
+std::string enriched_path(const std::optional<std::string>& home,
+                          const std::optional<std::string>& inherited);
+
+// The same, from the process's HOME and PATH.
+std::string enriched_path();
+
+// The user's shell: `shell_env` (the SHELL variable) when set, not empty and
+// valid UTF-8, else `passwd_shell` when not empty, else "/bin/sh".
+std::string user_shell(const std::optional<std::string>& shell_env,
+                       const std::optional<std::string>& passwd_shell);
+
+// The same, from SHELL and the login shell recorded for the current user.
+std::string user_shell();
+
+// Looks `name` up on the colon-separated `search_path` (an empty entry means
+// the current folder) and returns the first executable regular file. A name
+// containing "/" is returned unchanged. Nothing when not found.
+std::optional<std::filesystem::path> find_program(const std::string& name,
+                                                  const std::string& search_path);
+
+}  // namespace ombrix::core
