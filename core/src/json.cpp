@@ -101,7 +101,9 @@ std::pair<size_t, size_t> line_and_column(std::string_view text, size_t position
     return {line, column};
 }
 
-void write_string(std::string& out, const std::string& s) {
+}  // namespace
+
+void append_json_string(std::string& out, std::string_view s) {
     out.push_back('"');
     for (char ch : s) {
         auto c = static_cast<unsigned char>(ch);
@@ -138,6 +140,8 @@ void write_string(std::string& out, const std::string& s) {
     out.push_back('"');
 }
 
+namespace {
+
 void write_value(std::string& out, const Json& v, int indent, int depth) {
     auto newline = [&](int d) {
         if (indent < 0) return;
@@ -161,7 +165,7 @@ void write_value(std::string& out, const Json& v, int indent, int depth) {
             out += format_json_float(v.get<double>());
             break;
         case Json::value_t::string:
-            write_string(out, v.get_ref<const std::string&>());
+            append_json_string(out, v.get_ref<const std::string&>());
             break;
         case Json::value_t::array: {
             if (v.empty()) {
@@ -191,7 +195,7 @@ void write_value(std::string& out, const Json& v, int indent, int depth) {
                 if (!first) out.push_back(',');
                 first = false;
                 newline(depth + 1);
-                write_string(out, it.key());
+                append_json_string(out, it.key());
                 out += indent < 0 ? ":" : ": ";
                 write_value(out, it.value(), indent, depth + 1);
             }
@@ -246,6 +250,10 @@ std::string write_json_pretty(const Json& value) {
     std::string out;
     write_value(out, value, 2, 0);
     return out;
+}
+
+void append_json_pretty(std::string& out, const Json& value, int depth) {
+    write_value(out, value, 2, depth);
 }
 
 std::string write_json_compact(const Json& value) {

@@ -26,6 +26,17 @@ Result<Json> parse_json_strict(std::string_view text);
 std::string write_json_pretty(const Json& value);
 std::string write_json_compact(const Json& value);
 
+// Appends `text` as a JSON string: quotation mark and backslash escaped,
+// control characters as \b \t \n \f \r or \u00xx, everything else (non-ASCII
+// text and "/" included) as is.
+void append_json_string(std::string& out, std::string_view text);
+
+// Appends the pretty form of `value` as it stands inside a container nested
+// `depth` levels deep: its inner lines are indented by (depth + 1) * 2 spaces
+// and its closing bracket by depth * 2; the caller writes the indentation of
+// the first line.
+void append_json_pretty(std::string& out, const Json& value, int depth);
+
 // Shortest text of a float as the writer prints it ("1.0", "0.1", "2.5").
 std::string format_json_float(double value);
 

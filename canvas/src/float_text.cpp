@@ -1,0 +1,75 @@
+#include "ombrix/canvas/float_text.hpp"
+
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace ombrix::canvas {
+
+namespace {
+
+// Rewrites the shortest scientific form ("-1.25e+03") in plain notation
+// ("-1250"), keeping exactly its significant digits.
+void append_plain(std::string& out, std::string_view scientific) {
+    if (!scientific.empty() && scientific.front() == '-') {
+        out.push_back('-');
+        scientific.remove_prefix(1);
+    }
+    auto e = scientific.find('e');
+    std::string_view mantissa = scientific.substr(0, e);
+    int exponent = 0;
+    std::from_chars(scientific.data() + e + 1 + (scientific[e + 1] == '+' ? 1 : 0),
+                    scientific.data() + scientific.size(), exponent);
+    std::string digits;
+    for (char c : mantissa) {
+        if (c != '.') digits.push_back(c);
+    }
+    if (exponent < 0) {
+        out.append("0.");
+        out.append(static_cast<size_t>(-exponent - 1), '0');
+        out.append(digits);
+        return;
+    }
+    auto whole = static_cast<size_t>(exponent) + 1;
+    if (digits.size() <= whole) {
+        out.append(digits);
+        out.append(whole - digits.size(), '0');
+    } else {
+        out.append(digits, 0, whole);
+        out.push_back('.');
+        out.append(digits, whole);
+    }
+}
+
+template <typename F>
+std::string_view shortest_scientific(char (&buf)[64], F value) {
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    return {buf, static_cast<size_t>(res.ptr - buf)};
+}
+
+}  // namespace
+
+void append_canvas_float(std::string& out, float value) {
+    if (std::isnan(value)) value = 0.0f;
+    if (std::isinf(value)) value = value > 0 ? FLT_MAX : -FLT_MAX;
+    char buf[64];
+    auto scientific = shortest_scientific(buf, value);
+    float magnitude = std::fabs(value);
+    if (magnitude != 0.0f && (magnitude < 1e-6f || magnitude >= 1e13f)) {
+        out.append(scientific);
+        return;
+    }
+    auto start = out.size();
+    append_plain(out, scientific);
+    if (out.find('.', start) == std::string::npos) out.append(".0");
+}
+
+std::string plain_decimal(double value) {
+    char buf[64];
+    std::string out;
+    append_plain(out, shortest_scientific(buf, value));
+    return out;
+}
+
+}  // namespace ombrix::canvas

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <cfloat>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "ombrix/canvas/canvas_reader.hpp"
+#include "ombrix/canvas/float_text.hpp"
+
+using namespace ombrix::canvas;
+using ombrix::core::UuidGenerator;
+
+namespace {
+
+CanvasDocument read_or_die(std::string_view text) {
+    UuidGenerator ids(11);
+    auto doc = read_canvas_document(text, ids);
+    EXPECT_TRUE(doc.has_value()) << doc.error().full_message();
+    return doc.value_or(CanvasDocument{});
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+}  // namespace
+
+TEST(CanvasWriterTest, EmptyDocumentIsFourLines) {
+    EXPECT_EQ(CanvasDocument{}.to_json_pretty(), "{\n  \"nodes\": [],\n  \"edges\": []\n}");
+    EXPECT_EQ(read_or_die(CanvasDocument{}.to_json_pretty()), CanvasDocument{});
+}
+
+TEST(CanvasWriterTest, CanonicalLayout) {
+    CanvasDocument doc;
+    doc.nodes.push_back({.id = "n",
+                         .type = "text",
+                         .x = 10.0f,
+                         .y = -12.5f,
+                         .width = 260.0f,
+                         .height = 0.25f,
+                         .text = "a\"b\\c/d\n\x01 中",
+                         .vector_paths = std::vector<CanvasVectorPath>{{.points = {{0.0f, 1.0f}},
+                                                                        .stroke = 0x89b4fa}},
+                         .text_align = "left"});
+    doc.edges.push_back({.id = "e", .from_node = "n", .to_node = "m", .dashed = true});
+    const char* expected = R"({
+  "nodes": [
+    {
+      "id": "n",
+      "type": "text",
+      "x": 10.0,
+      "y": -12.5,
+      "width": 260.0,
+      "height": 0.25,
+      "text": "a\"b\\c/d\n\u0001 中",
+      "file": null,
+      "label": null,
+      "color": null,
+      "locked": false,
+      "shape": null,
+      "vectorPaths": [
+        {
+          "points": [
+            [
+              0.0,
+              1.0
+            ]
+          ],
+          "closed": false,
+          "stroke": 9024762,
+          "fill": null
+        }
+      ],
+      "textAlign": "left"
+    }
+  ],
+  "edges": [
+    {
+      "id": "e",
+      "fromNode": "n",
+      "toNode": "m",
+      "label": null,
+      "color": null,
+      "dashed": true,
+      "arrow": null,
+      "routing": null,
+      "fromSide": null,
+      "toSide": null,
+      "fromEnd": null,
+      "toEnd": null
+    }
+  ]
+})";
+    EXPECT_EQ(doc.to_json_pretty(), expected);
+    EXPECT_EQ(read_or_die(doc.to_json_pretty()), doc);
+}
+
+TEST(CanvasWriterTest, FloatText) {
+    struct Case {
+        float value;
+        const char* text;
+    } cases[] = {
+        {0.0f, "0.0"},
+        {-0.0f, "-0.0"},
+        {260.0f, "260.0"},
+        {-12.5f, "-12.5"},
+        {0.1f, "0.1"},
+        {1e-6f, "0.000001"},
+        {9.9e-7f, "9.9e-07"},
+        {1e12f, "1000000000000.0"},
+        {123456.7f, "123456.7"},
+        {1.5e-5f, "0.000015"},
+        {1e13f, "1e+13"},
+        {FLT_MAX, "3.4028235e+38"},
+        {INFINITY, "3.4028235e+38"},
+        {-INFINITY, "-3.4028235e+38"},
+        {NAN, "0.0"},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        append_canvas_float(out, c.value);
+        EXPECT_EQ(out, c.text) << c.value;
+    }
+}
+
+TEST(CanvasWriterTest, PlainDecimals) {
+    EXPECT_EQ(plain_decimal(2.0), "2");
+    EXPECT_EQ(plain_decimal(-1.5), "-1.5");
+    EXPECT_EQ(plain_decimal(1e23), "100000000000000000000000");
+    EXPECT_EQ(plain_decimal(2.5e-4), "0.00025");
+    EXPECT_EQ(plain_decimal(0.0), "0");
+}
+
+TEST(CanvasWriterTest, NonFiniteAndClampedValuesStillReadBack) {
+    CanvasDocument doc;
+    doc.nodes.push_back({.id = "a", .type = "text", .x = INFINITY, .y = NAN, .width = 1e-30f});
+    auto text = doc.to_json_pretty();
+    auto back = read_or_die(text);
+    ASSERT_EQ(back.nodes.size(), 1u);
+    EXPECT_EQ(back.nodes[0].x, FLT_MAX);
+    EXPECT_EQ(back.nodes[0].y, 0.0f);
+    EXPECT_EQ(back.nodes[0].width, 1e-30f);
+    // A coordinate beyond the float range in a file is clamped, so the saved
+    // file reads again.
+    auto clamped = read_or_die(R"({"nodes": [{"type": "text", "x": 1e300}]})");
+    EXPECT_EQ(read_or_die(clamped.to_json_pretty()).nodes[0].x, FLT_MAX);
+}
+
+TEST(CanvasWriterTest, OptionalKeysAndDefaults) {
+    auto doc = read_or_die(R"({"nodes": [{"id": "a", "type": "text", "x": 10, "label": 3,
+        "vectorPaths": [], "fontSize": null}],
+        "edges": [{"id": "e", "from": "a", "to": "b"}]})");
+    auto text = doc.to_json_pretty();
+    EXPECT_NE(text.find("\"x\": 10.0,"), std::string::npos);
+    EXPECT_NE(text.find("\"label\": \"3\","), std::string::npos);
+    EXPECT_NE(text.find("\"vectorPaths\": []"), std::string::npos);
+    EXPECT_EQ(text.find("fontSize"), std::string::npos);
+    EXPECT_NE(text.find("\"fromNode\": \"a\""), std::string::npos);
+    EXPECT_EQ(text.find("\"from\":"), std::string::npos);
+}
+
+TEST(CanvasWriterTest, JsonCanvasFixtureRoundTripsWithoutLoss) {
+    std::string original = slurp(OMBRIX_TEST_DATA_DIR "/json_canvas_fixture.canvas");
+    ASSERT_FALSE(original.empty());
+    auto doc = read_or_die(original);
+    std::string first = doc.to_json_pretty();
+    auto again = read_or_die(first);
+    EXPECT_EQ(again, doc);
+    EXPECT_EQ(again.to_json_pretty(), first) << "the second save is byte-identical";
+
+    // Nothing of the original is lost: every value reads back equal.
+    auto source = ombrix::core::parse_json_strict(original).value();
+    auto saved = ombrix::core::parse_json_strict(first).value();
+    for (size_t i = 0; i < source["nodes"].size(); ++i) {
+        for (const auto& [key, value] : source["nodes"][i].items()) {
+            ASSERT_TRUE(saved["nodes"][i].contains(key)) << key;
+            if (key == "label" || key == "color") continue;  // text-or-number fields
+            if (value.is_number()) {
+                EXPECT_EQ(static_cast<float>(saved["nodes"][i][key].get<double>()),
+                          static_cast<float>(value.get<double>()))
+                    << key;
+            } else {
+                EXPECT_EQ(saved["nodes"][i][key], value) << key;
+            }
+        }
+    }
+    for (size_t i = 0; i < source["edges"].size(); ++i) {
+        for (const auto& [key, value] : source["edges"][i].items()) {
+            ASSERT_TRUE(saved["edges"][i].contains(key)) << key;
+        }
+    }
+    EXPECT_EQ(saved["generator"], source["generator"]);
+    EXPECT_EQ(saved["nodes"][0]["color"], "#ff8800");
+    EXPECT_EQ(saved["nodes"][2]["subpath"], "#Goals");
+    EXPECT_EQ(saved["nodes"][3]["url"], "https://jsoncanvas.org/");
+    EXPECT_EQ(saved["nodes"][0]["background"], "images/bg.png");
+    EXPECT_EQ(saved["edges"][1]["label"], "3");
+
+    // Unknown keys follow the known ones, in their original order.
+    auto text_node = first.find("\"id\": \"0a1b2c3d4e5f6071\"");
+    auto known_end = first.find("\"vectorPaths\": null", text_node);
+    EXPECT_LT(known_end, first.find("\"url\"", text_node));
+}
+
+TEST(CanvasDocumentTest, ShapeKindAndFlowchartCycle) {
+    struct ShapeCase {
+        std::optional<std::string> shape;
+        const char* kind;
+    } shapes[] = {
+        {std::nullopt, "rect"},
+        {"Diamond", "rect"},
+        {"", "rect"},
+        {"hexagon", "rect"},
+        {"plain_text", "plain_text"},
+        {"diamond", "diamond"},
+        {"terminator", "terminator"},
+        {"subroutine", "subroutine"},
+        {"parallelogram", "parallelogram"},
+    };
+    for (const auto& c : shapes) {
+        CanvasNode n{.shape = c.shape};
+        EXPECT_EQ(n.shape_kind(), c.kind) << c.shape.value_or("<absent>");
+    }
+    struct CycleCase {
+        std::optional<std::string> from;
+        std::optional<std::string> to;
+    } cycle[] = {
+        {std::nullopt, "terminator"}, {"rect", "terminator"},          {"terminator", "diamond"},
+        {"diamond", "parallelogram"}, {"parallelogram", "subroutine"}, {"subroutine", std::nullopt},
+        {"plain_text", std::nullopt}, {"Terminator", std::nullopt},
+    };
+    for (const auto& c : cycle) {
+        EXPECT_EQ(next_flowchart_shape(c.from), c.to) << c.from.value_or("<absent>");
+    }
+}
+
+TEST(CanvasDocumentTest, RoutingToggle) {
+    CanvasEdge e;
+    e.routing = "ORTHOGONAL";
+    e.next_routing_mode();
+    EXPECT_EQ(e.routing, "orthogonal");
+    e.next_routing_mode();
+    EXPECT_EQ(e.routing, std::nullopt);
+    e.next_routing_mode();
+    EXPECT_EQ(e.routing, "orthogonal");
+}
+
+TEST(CanvasDocumentTest, CopiesShareRecordsAndCompareByValue) {
+    CanvasDocument a;
+    for (int i = 0; i < 100; ++i) {
+        a.nodes.push_back({.id = fmt::format("n{}", i), .type = "text"});
+    }
+    CanvasDocument b = a;
+    EXPECT_EQ(&a.nodes[42], &b.nodes[42]);
+    b.nodes.edit(42).x = 5.0f;
+    EXPECT_EQ(a.nodes[42].x, 0.0f);
+    EXPECT_NE(a, b);
+    b.nodes.edit(42).x = 0.0f;
+    EXPECT_EQ(a, b);
+}
