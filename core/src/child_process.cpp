@@ -90,8 +90,8 @@ Binding bind_stream(bool piped, Pipe& pipe) {
     return Binding(nullptr);
 }
 
-Error system_error(int errnum, std::string_view what) {
-    return Error::from_errno(errnum).context(std::string(what));
+Error system_error(int errnum) {
+    return Error::from_errno(errnum);
 }
 
 }  // namespace
@@ -145,9 +145,8 @@ void ChildProcess::close_all() {
 
 Result<ChildProcess> ChildProcess::start(asio::any_io_executor executor,
                                          const ChildOptions& options) {
-    const std::string what = "Failed to start \"" + options.program + "\"";
     auto program = find_program(options.program, child_search_path(options));
-    if (!program) return fail(system_error(ENOENT, what));
+    if (!program) return fail(system_error(ENOENT));
 
     ChildProcess child(executor);
     std::vector<std::string> env_lines = build_environment(options.env);
@@ -169,7 +168,7 @@ Result<ChildProcess> ChildProcess::start(asio::any_io_executor executor,
                             bind_stream<bp::detail::process_error_binding>(
                                 options.stderr_mode == ChildOutput::Pipe, child.stderr_)};
     for (const auto* binding_ec : {&stdio.in.ec, &stdio.out.ec, &stdio.err.ec}) {
-        if (*binding_ec) return fail(Error(binding_ec->message()).context(what));
+        if (*binding_ec) return fail(system_error(binding_ec->value()));
     }
 
     boost::system::error_code ec;
@@ -183,11 +182,11 @@ Result<ChildProcess> ChildProcess::start(asio::any_io_executor executor,
                                   ChildSetup{}, bp::process_start_dir{options.working_dir}, stdio));
         }
     } catch (const std::exception& e) {
-        return fail(Error(e.what()).context(what));
+        return fail(Error(e.what()));
     }
     if (ec) {
         int errnum = ec.value();
-        return fail(system_error(errnum, what));
+        return fail(system_error(errnum));
     }
     child.pid_ = proc->id();
     // Our own process handle on the caller's executor; the launcher's goes.
@@ -195,12 +194,12 @@ Result<ChildProcess> ChildProcess::start(asio::any_io_executor executor,
     int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, child.pid_, 0));
     if (pidfd < 0) {
         int errnum = errno;
-        return fail(system_error(errnum, what));  // the child is killed with `child`
+        return fail(system_error(errnum));  // the child is killed with `child`
     }
     child.pidfd_.assign(pidfd, ec);
     if (ec) {
         ::close(pidfd);
-        return fail(system_error(ec.value(), what));
+        return fail(system_error(ec.value()));
     }
     return child;
 }

@@ -74,10 +74,10 @@ ChildExit child_exit_from_status(int status);
 // `detach()` was called.
 class ChildProcess {
 public:
-    // Starts the child. Fails with the system error (its `code()` set) when
+    // Starts the child. Fails with the bare system error (message "No such
+    // file or directory" and the like, `code()` set; callers add context) when
     // the program cannot be found or executed or the working folder cannot be
-    // entered; a program missing from PATH fails with ENOENT ("No such file or
-    // directory").
+    // entered; a program missing from PATH fails with ENOENT.
     static Result<ChildProcess> start(boost::asio::any_io_executor executor,
                                       const ChildOptions& options);
 
