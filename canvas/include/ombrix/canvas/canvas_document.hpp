@@ -99,6 +99,26 @@ struct CanvasDocument {
     // always reads back. Never fails.
     std::string to_json_pretty() const;
 
+    // The starter board: three cards ("node-1" titled "# {title}", "node-2",
+    // "node-3") and two curved connectors from the first card, the second
+    // labelled "关联". The title is inserted as is (a line feed in it gives a
+    // multi-line heading).
+    static CanvasDocument default_template(std::string_view title);
+
+    // The example boards of the template menu: 0 a business approval
+    // flowchart, 1 a layered system architecture (groups first, so they lie
+    // behind their cards), 2 and every other number an order state machine.
+    // Their connectors are orthogonal.
+    static CanvasDocument from_preset(int preset);
+
+    // Exports (each reads the document only and cannot fail):
+    // an SVG picture on the dark board colours; cards show their short title.
+    std::string to_svg() const;
+    // A left-to-right Mermaid flowchart with one subgraph per group.
+    std::string to_mermaid_flowchart() const;
+    // A Markdown outline listing cards (with their text) and connectors.
+    std::string to_markdown_outline() const;
+
     friend bool operator==(const CanvasDocument&, const CanvasDocument&) = default;
 };
 

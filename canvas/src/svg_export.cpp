@@ -1,0 +1,221 @@
+// CanvasDocument::to_svg: the board as an SVG picture in its dark colours.
+// Groups first, then connectors, then the other cards, each card showing
+// its one-line short title.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "ombrix/canvas/canvas_colors.hpp"
+#include "ombrix/canvas/canvas_document.hpp"
+#include "ombrix/canvas/card_index.hpp"
+#include "ombrix/canvas/connector_geometry.hpp"
+#include "ombrix/canvas/xml_escape.hpp"
+#include "ombrix/core/unicode.hpp"
+
+namespace ombrix::canvas {
+
+namespace {
+
+constexpr std::string_view kSansFamily =
+    "PingFang SC, Hiragino Sans GB, Microsoft YaHei, sans-serif";
+constexpr std::string_view kMonoFamily = "Menlo, Consolas, monospace";
+constexpr std::string_view kSerifFamily = "Georgia, Songti SC, serif";
+
+using Sink = std::back_insert_iterator<std::string>;
+
+std::string card_color(const CanvasNode& card) {
+    return hex_color(code_color(card.color));
+}
+
+std::string edge_color(const CanvasEdge& edge) {
+    return hex_color(connector_color(edge.color));
+}
+
+// "x,y x,y …" with one decimal each.
+template <typename Points>
+void write_points(Sink sink, const Points& points) {
+    bool first = true;
+    for (const Point& p : points) {
+        fmt::format_to(sink, "{}{:.1f},{:.1f}", first ? "" : " ", p.x, p.y);
+        first = false;
+    }
+}
+
+void write_group(Sink sink, const CanvasNode& group) {
+    std::string color = card_color(group);
+    fmt::format_to(sink,
+                   "  <rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\" rx=\"10\" "
+                   "fill=\"#1e1e2e\" fill-opacity=\"0.42\" stroke=\"{}\" stroke-width=\"2\" />\n",
+                   group.x, group.y, group.width, group.height, color);
+    fmt::format_to(sink,
+                   "  <text x=\"{:.1f}\" y=\"{:.1f}\" fill=\"{}\" font-size=\"13\" "
+                   "font-family=\"{}\">{}</text>\n",
+                   group.x + 12.0f, group.y + 22.0f, color, kSansFamily,
+                   xml_escape(node_short_title(group)));
+}
+
+void write_edge(Sink sink, const CanvasEdge& edge, const CanvasNode& from, const CanvasNode& to) {
+    std::string color = edge_color(edge);
+    std::string_view dash = edge.dashed ? " stroke-dasharray=\"7 5\"" : "";
+    if (edge_route(edge) == EdgeRoute::Orthogonal) {
+        auto route = edge_orthogonal_points(from, to);
+        fmt::format_to(sink, "  <polyline points=\"");
+        write_points(sink, route);
+        fmt::format_to(sink, "\" fill=\"none\" stroke=\"{}\" stroke-width=\"2.2\"{} />\n", color,
+                       dash);
+    } else {
+        auto c = edge_curve_points(from, to);
+        fmt::format_to(
+            sink,
+            "  <path d=\"M {:.1f} {:.1f} C {:.1f} {:.1f}, {:.1f} {:.1f}, {:.1f} {:.1f}\" "
+            "fill=\"none\" stroke=\"{}\" stroke-width=\"2.2\"{} />\n",
+            c.start.x, c.start.y, c.control1.x, c.control1.y, c.control2.x, c.control2.y, c.end.x,
+            c.end.y, color, dash);
+    }
+    std::string_view label = edge.label ? core::trim(*edge.label) : std::string_view();
+    if (label.empty()) return;
+    Point at = edge_label_point(edge, from, to);
+    fmt::format_to(sink,
+                   "  <text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"middle\" fill=\"#f9e2af\" "
+                   "font-size=\"12\" font-family=\"{}\">{}</text>\n",
+                   at.x, at.y - 6.0f, kSansFamily, xml_escape(label));
+}
+
+void write_vector_paths(Sink sink, const CanvasNode& card, const std::string& color) {
+    std::vector<Point> points;
+    for (const CanvasVectorPath& path : *card.vector_paths) {
+        if (path.points.size() < 2) continue;
+        points.clear();
+        for (const Point& p : path.points) {
+            points.push_back({card.x + p.x * card.width, card.y + p.y * card.height});
+        }
+        std::string stroke = path.stroke ? hex_color(adapt_vector_stroke(*path.stroke)) : color;
+        if (path.closed) {
+            std::string fill = path.fill ? hex_color(adapt_vector_fill(*path.fill)) : "#1e1e2e";
+            fmt::format_to(sink, "  <polygon points=\"");
+            write_points(sink, points);
+            fmt::format_to(sink,
+                           "\" fill=\"{}\" fill-opacity=\"0.85\" stroke=\"{}\" "
+                           "stroke-width=\"1.8\" />\n",
+                           fill, stroke);
+        } else {
+            fmt::format_to(sink, "  <polyline points=\"");
+            write_points(sink, points);
+            fmt::format_to(sink, "\" fill=\"none\" stroke=\"{}\" stroke-width=\"1.8\" />\n",
+                           stroke);
+        }
+    }
+}
+
+void write_body(Sink sink, const CanvasNode& card, const std::string& color) {
+    std::string_view shape = card.type == "text" ? card.shape_kind() : "rect";
+    if (shape == "plain_text") return;
+    if (shape == "diamond" || shape == "parallelogram") {
+        fmt::format_to(sink, "  <polygon points=\"");
+        write_points(sink, flowchart_shape_polygon(shape, card.x, card.y, card.width, card.height));
+        fmt::format_to(sink, "\" fill=\"#1e1e2e\" stroke=\"{}\" stroke-width=\"2\" />\n", color);
+        return;
+    }
+    if (shape == "terminator") {
+        fmt::format_to(sink,
+                       "  <rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\" "
+                       "rx=\"{:.1f}\" fill=\"#1e1e2e\" stroke=\"{}\" stroke-width=\"2\" />\n",
+                       card.x, card.y, card.width, card.height, card.height * 0.5f, color);
+        return;
+    }
+    std::string_view rx = shape == "subroutine" ? "8" : "10";
+    fmt::format_to(sink,
+                   "  <rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\" "
+                   "rx=\"{}\" fill=\"#1e1e2e\" stroke=\"{}\" stroke-width=\"2\" />\n",
+                   card.x, card.y, card.width, card.height, rx, color);
+    if (shape != "subroutine") return;
+    for (float lx : {card.x + 12.0f, card.x + card.width - 12.0f}) {
+        fmt::format_to(sink,
+                       "  <line x1=\"{:.1f}\" y1=\"{:.1f}\" x2=\"{:.1f}\" y2=\"{:.1f}\" "
+                       "stroke=\"{}\" stroke-width=\"1.5\" />\n",
+                       lx, card.y, lx, card.y + card.height, color);
+    }
+}
+
+void write_card_text(Sink sink, const CanvasNode& card, const std::string& color) {
+    float size = card.font_size == "sm"   ? 12.0f
+                 : card.font_size == "lg" ? 18.0f
+                 : card.font_size == "xl" ? 24.0f
+                                          : 14.0f;
+    float x = card.x + 12.0f;
+    std::string_view anchor = "start";
+    if (card.text_align == "center") {
+        x = card.x + card.width * 0.5f;
+        anchor = "middle";
+    } else if (card.text_align == "right") {
+        x = card.x + card.width - 12.0f;
+        anchor = "end";
+    }
+    std::string_view family = card.font_family == "mono"    ? kMonoFamily
+                              : card.font_family == "serif" ? kSerifFamily
+                                                            : kSansFamily;
+    bool coloured_plain_text =
+        card.shape_kind() == "plain_text" && card.color && *card.color != "5";
+    fmt::format_to(sink,
+                   "  <text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"{}\" fill=\"{}\" "
+                   "font-size=\"{:.1f}\" font-family=\"{}\">{}</text>\n",
+                   x, card.y + 12.0f + size, anchor, coloured_plain_text ? color : "#cdd6f4", size,
+                   family, xml_escape(node_short_title(card)));
+}
+
+}  // namespace
+
+std::string CanvasDocument::to_svg() const {
+    float vx = 0.0f, vy = 0.0f, vw = 800.0f, vh = 600.0f;
+    if (!nodes.empty()) {
+        float min_x = std::numeric_limits<float>::infinity();
+        float min_y = min_x;
+        float max_x = -min_x;
+        float max_y = -min_x;
+        for (const CanvasNode& card : nodes) {
+            min_x = std::min(min_x, card.x);
+            min_y = std::min(min_y, card.y);
+            max_x = std::max(max_x, card.x + card.width);
+            max_y = std::max(max_y, card.y + card.height);
+        }
+        vx = min_x - 48.0f;
+        vy = min_y - 48.0f;
+        vw = std::max(max_x - min_x + 96.0f, 320.0f);
+        vh = std::max(max_y - min_y + 96.0f, 240.0f);
+    }
+    std::string out;
+    out.reserve(512 + nodes.size() * 420 + edges.size() * 220);
+    auto sink = std::back_inserter(out);
+    fmt::format_to(sink,
+                   "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"{:.1f} {:.1f} {:.1f} "
+                   "{:.1f}\" width=\"{:.0f}\" height=\"{:.0f}\">\n",
+                   vx, vy, vw, vh, vw, vh);
+    fmt::format_to(sink,
+                   "  <rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\" "
+                   "fill=\"#11111b\" />\n",
+                   vx, vy, vw, vh);
+    for (const CanvasNode& card : nodes) {
+        if (card.type == "group") write_group(sink, card);
+    }
+    CardIndex cards(nodes);
+    for (const CanvasEdge& edge : edges) {
+        const CanvasNode* from = cards.find(edge.from_node);
+        const CanvasNode* to = cards.find(edge.to_node);
+        if (from && to) write_edge(sink, edge, *from, *to);
+    }
+    for (const CanvasNode& card : nodes) {
+        if (card.type == "group") continue;
+        std::string color = card_color(card);
+        if (card.vector_paths && !card.vector_paths->empty()) {
+            write_vector_paths(sink, card, color);
+        } else {
+            write_body(sink, card, color);
+        }
+        write_card_text(sink, card, color);
+    }
+    out += "</svg>\n";
+    return out;
+}
+
+}  // namespace ombrix::canvas

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <regex>
+#include <thread>
+
+#include "ombrix/canvas/canvas_document.hpp"
+#include "ombrix/canvas/note_page.hpp"
+#include "ombrix/canvas/svg_to_pdf.hpp"
+#include "ombrix/testing/temp_folder.hpp"
+#include "run_program.hpp"
+
+using namespace ombrix::canvas;
+using ombrix::canvas::testing::run_program;
+namespace md = ombrix::markdown;
+
+namespace {
+
+md::Block paragraph(std::string text) {
+    md::Block b;
+    b.text = std::move(text);
+    return b;
+}
+
+// Page sizes in points as pdfinfo reports them.
+std::vector<std::pair<double, double>> page_sizes(const std::filesystem::path& pdf) {
+    auto info = run_program({"pdfinfo", "-f", "1", "-l", "9999", pdf.string()});
+    EXPECT_TRUE(info.has_value()) << "pdfinfo (poppler-utils) is installed by scripts/setup";
+    std::vector<std::pair<double, double>> sizes;
+    std::regex size_line(R"(Page\s+\d+ size:\s+([0-9.]+) x ([0-9.]+) pts)");
+    for (std::sregex_iterator it(info->begin(), info->end(), size_line), end; it != end; ++it) {
+        sizes.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
+    }
+    return sizes;
+}
+
+}  // namespace
+
+TEST(SvgToPdfTest, NoteTextReadsBackLiterallyWithEmbeddedFonts) {
+    ombrix::testing::TempFolder dir;
+    std::vector<md::Block> blocks = {paragraph("less <& more"), paragraph("中文段落 測試"),
+                                     paragraph("before\x0c"
+                                               "after")};
+    auto svg = markdown_blocks_to_svg("Title", blocks, PageTheme::Light);
+    auto pdf = svg_to_pdf_bytes(svg);
+    ASSERT_TRUE(pdf.has_value()) << pdf.error().message();
+    EXPECT_TRUE(pdf->starts_with("%PDF-"));
+    auto path = dir.write("note.pdf", *pdf);
+
+    auto text = run_program({"pdftotext", "-enc", "UTF-8", path.string(), "-"});
+    ASSERT_TRUE(text.has_value());
+    EXPECT_NE(text->find("less <& more"), std::string::npos) << *text;
+    EXPECT_NE(text->find("中文段落 測試"), std::string::npos) << *text;
+    EXPECT_NE(text->find("beforeafter"), std::string::npos)
+        << "the form feed is dropped from the SVG, the text around it stays: " << *text;
+
+    auto fonts = run_program({"pdffonts", path.string()});
+    ASSERT_TRUE(fonts.has_value());
+    // After the two header lines every font row says "yes" in the emb column.
+    std::vector<std::string> rows;
+    for (size_t start = 0, end; (end = fonts->find('\n', start)) != std::string::npos;
+         start = end + 1) {
+        rows.push_back(fonts->substr(start, end - start));
+    }
+    ASSERT_GT(rows.size(), 2u) << *fonts;
+    std::regex embedded(R"(\s(yes)\s+(yes|no)\s+(yes|no)\s+\d+\s+\d+\s*$)");
+    for (size_t i = 2; i < rows.size(); ++i) {
+        EXPECT_TRUE(std::regex_search(rows[i], embedded)) << rows[i];
+    }
+    EXPECT_NE(fonts->find("WenQuanYi"), std::string::npos) << "CJK names map to WenQuanYi";
+
+    auto sizes = page_sizes(path);
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_NEAR(sizes[0].first, 794.0, 0.5);
+    EXPECT_NEAR(sizes[0].second, 1123.0, 0.5);
+}
+
+TEST(SvgToPdfTest, LongNotesAreSplitIntoPagesWithinTheLimit) {
+    ombrix::testing::TempFolder dir;
+    std::vector<md::Block> blocks;
+    for (int i = 0; i < 1000; ++i) blocks.push_back(paragraph(fmt::format("line {}", i)));
+    auto pdf = svg_to_pdf_bytes(markdown_blocks_to_svg("Long", blocks, PageTheme::Dark));
+    ASSERT_TRUE(pdf.has_value()) << pdf.error().message();
+    auto sizes = page_sizes(dir.write("long.pdf", *pdf));
+    ASSERT_EQ(sizes.size(), 2u) << "27,158 units tall: two pages";
+    for (auto [w, h] : sizes) {
+        EXPECT_NEAR(w, 794.0, 0.5);
+        EXPECT_LE(h, kMaxPdfPageSide);
+    }
+    auto text =
+        run_program({"pdftotext", "-enc", "UTF-8", (dir.path() / "long.pdf").string(), "-"});
+    ASSERT_TRUE(text.has_value());
+    EXPECT_NE(text->find("line 0\n"), std::string::npos);
+    EXPECT_NE(text->find("line 999\n"), std::string::npos);
+}
+
+TEST(SvgToPdfTest, WideCanvasesAreScaledDown) {
+    ombrix::testing::TempFolder dir;
+    CanvasDocument doc;
+    doc.nodes.push_back(
+        {.id = "a", .type = "text", .x = 0, .y = 0, .width = 100, .height = 50, .text = "left"});
+    doc.nodes.push_back({.id = "b",
+                         .type = "text",
+                         .x = 30000,
+                         .y = 0,
+                         .width = 100,
+                         .height = 50,
+                         .text = "right"});
+    auto pdf = svg_to_pdf_bytes(doc.to_svg());
+    ASSERT_TRUE(pdf.has_value()) << pdf.error().message();
+    auto sizes = page_sizes(dir.write("wide.pdf", *pdf));
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_NEAR(sizes[0].first, kMaxPdfPageSide, 0.5);
+    EXPECT_LT(sizes[0].second, 240.0) << "the height shrinks by the same factor";
+}
+
+TEST(SvgToPdfTest, Errors) {
+    for (const char* bad :
+         {"", "<svg", "not xml at all", "<svg xmlns=\"http://www.w3.org/2000/svg\"><g></svg>"}) {
+        auto pdf = svg_to_pdf_bytes(bad);
+        ASSERT_FALSE(pdf.has_value()) << bad;
+        EXPECT_TRUE(pdf.error().message().starts_with("SVG 解析失败: ")) << pdf.error().message();
+    }
+    auto sizeless = svg_to_pdf_bytes(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"0\" height=\"0\"></svg>");
+    ASSERT_FALSE(sizeless.has_value());
+    EXPECT_TRUE(sizeless.error().message().starts_with("PDF 生成失败: "))
+        << sizeless.error().message();
+}
+
+TEST(SvgToPdfTest, ConversionsRunInParallel) {
+    auto svg = CanvasDocument::default_template("白板").to_svg();
+    std::vector<std::thread> threads;
+    std::vector<bool> ok(4, false);
+    for (size_t i = 0; i < ok.size(); ++i) {
+        threads.emplace_back([&, i] {
+            auto pdf = svg_to_pdf_bytes(svg);
+            ok[i] = pdf.has_value() && pdf->starts_with("%PDF-");
+        });
+    }
+    for (auto& t : threads) t.join();
+    for (bool each : ok) EXPECT_TRUE(each);
+}
