@@ -1,0 +1,109 @@
+// PDF export of notes: the page layout and the SVG to PDF conversion.
+//
+//   pdf_export [benchmark flags]
+//
+// The notes are generated; no vault is needed.
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <map>
+#include <string>
+
+#include "ombrix/canvas/note_page.hpp"
+#include "ombrix/canvas/svg_to_pdf.hpp"
+#include "ombrix/markdown/document_tree.hpp"
+
+namespace canvas = ombrix::canvas;
+namespace md = ombrix::markdown;
+
+namespace {
+
+// Mixed Markdown of about `lines` lines: headings, paragraphs with CJK text,
+// lists, to-dos, quotes, code and tables.
+std::string make_note(int lines) {
+    std::string text;
+    int written = 0;
+    for (int section = 0; written < lines; ++section) {
+        text += fmt::format("## 第 {} 节 Section\n\n", section);
+        text +=
+            "这是一段中文正文，用来测试换行与字体嵌入。Mixed English text follows it, "
+            "with <angle> & ampersand characters.\n\n";
+        text += "- 列表项目一\n- list item two with more words\n- [ ] 待办事项\n- [x] done\n\n";
+        text += "1. first\n2. second\n\n";
+        text += "> 引用一段话 quoted text\n\n";
+        text += "```cpp\nint main() {\n    return 0;\n}\n```\n\n";
+        text += "| 列 A | 列 B |\n| --- | --- |\n| 1 | 2 |\n\n";
+        written += 25;
+    }
+    return text;
+}
+
+struct Notes {
+    md::DocumentTree a4;
+    md::DocumentTree long_note;
+};
+
+Notes& notes() {
+    static Notes n;
+    return n;
+}
+
+void export_pdf(benchmark::State& state, const md::DocumentTree& note) {
+    for (auto _ : state) {
+        auto svg =
+            canvas::markdown_blocks_to_svg("Benchmark", note.blocks, canvas::PageTheme::Dark);
+        auto pdf = canvas::svg_to_pdf_bytes(svg);
+        if (!pdf) state.SkipWithError(pdf.error().message().c_str());
+        benchmark::DoNotOptimize(pdf);
+    }
+}
+
+void BM_A4Page(benchmark::State& state) {
+    export_pdf(state, notes().a4);
+}
+
+void BM_LongNote(benchmark::State& state) {
+    export_pdf(state, notes().long_note);
+}
+
+class GoalReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& run : runs) {
+            if (run.run_type != Run::RT_Iteration) continue;
+            ms[run.benchmark_name()] = run.GetAdjustedRealTime() *
+                                       benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
+                                       benchmark::GetTimeUnitMultiplier(run.time_unit);
+        }
+    }
+    std::map<std::string, double> ms;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // About 40 lines fill one A4 page.
+    notes().a4 = md::DocumentTree::from_markdown(make_note(40));
+    notes().long_note = md::DocumentTree::from_markdown(make_note(2000));
+    // Font set-up happens once per process; keep it out of the figures.
+    (void)canvas::svg_to_pdf_bytes(
+        canvas::markdown_blocks_to_svg("warm-up", notes().a4.blocks, canvas::PageTheme::Light));
+
+    benchmark::RegisterBenchmark("a4_page", BM_A4Page)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("note_2000_lines", BM_LongNote)->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    GoalReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    if (reporter.ms.count("a4_page")) {
+        fmt::print("goal a4_page: {:.1f} ms (target < 150 ms)\n", reporter.ms["a4_page"]);
+    }
+    if (reporter.ms.count("note_2000_lines")) {
+        fmt::print("goal note_2000_lines: {:.1f} ms (target < 3000 ms)\n",
+                   reporter.ms["note_2000_lines"]);
+    }
+    return 0;
+}
