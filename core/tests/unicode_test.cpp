@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <vector>
+
 #include "ombrix/core/unicode.hpp"
 
 using namespace ombrix::core;
@@ -17,6 +20,28 @@ TEST(UnicodeTest, TrimUsesUnicodeWhiteSpace) {
     EXPECT_EQ(trim("  a b \t\n"), "a b");
     EXPECT_EQ(trim("\u3000全角\u00A0"), "全角");        // ideographic space and no-break space
     EXPECT_EQ(trim("\xEF\xBB\xBFx"), "\xEF\xBB\xBFx");  // a byte-order mark is not white space
+}
+
+TEST(UnicodeTest, WhiteSpacePiecesSplitAtUnicodeWhiteSpace) {
+    struct Case {
+        std::string_view text;
+        std::vector<std::string_view> pieces;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {" \t\n ", {}},
+        {"one", {"one"}},
+        {"  a  bc\r\nd ", {"a", "bc", "d"}},
+        {"中文字\u3000word\u00A0x", {"中文字", "word", "x"}},
+        {"a\u200Bb", {"a\u200Bb"}},           // zero width space joins
+        {"x\xFF\xFE y", {"x\xFF\xFE", "y"}},  // invalid bytes stay in their piece
+        {"\xE4\xB8 z", {"\xE4\xB8", "z"}},    // truncated sequence at a piece's end
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string_view> got;
+        for_each_white_space_piece(c.text, [&](std::string_view p) { got.push_back(p); });
+        EXPECT_EQ(got, c.pieces) << c.text;
+    }
 }
 
 TEST(UnicodeTest, ClassifiesCodePoints) {

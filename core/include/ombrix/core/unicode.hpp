@@ -51,6 +51,47 @@ std::string_view trim_end(std::string_view text);
 // Number of code points.
 size_t char_count(std::string_view text);
 
+// Calls `fn(piece)` for every maximal run of characters that are not
+// Unicode White_Space, in text order; `fn` never sees an empty piece. Bytes
+// that are not valid UTF-8 count as part of a piece. Allocates nothing.
+template <typename Fn>
+void for_each_white_space_piece(std::string_view text, Fn&& fn) {
+    size_t start = 0;
+    bool in_piece = false;
+    size_t i = 0;
+    while (i < text.size()) {
+        auto c = static_cast<unsigned char>(text[i]);
+        size_t next = i;
+        bool space;
+        if (c < 0x80) {
+            space = c == ' ' || (c >= 0x09 && c <= 0x0D);
+            next = i + 1;
+        } else if (c == 0xC2 || (c >= 0xE1 && c <= 0xE3)) {
+            // Every White_Space character above ASCII starts with one of
+            // these lead bytes (U+0085, U+00A0, U+1680, U+2000…U+205F,
+            // U+3000).
+            auto cp = decode_utf8(text, next);
+            if (!cp) next = i + 1;
+            space = cp && is_white_space(*cp);
+        } else {
+            // Any other byte of a multi-byte character (or an invalid byte):
+            // not white space, and stepping one byte cannot skip over a
+            // space.
+            space = false;
+            next = i + 1;
+        }
+        if (space) {
+            if (in_piece) fn(text.substr(start, i - start));
+            in_piece = false;
+        } else if (!in_piece) {
+            start = i;
+            in_piece = true;
+        }
+        i = next;
+    }
+    if (in_piece) fn(text.substr(start));
+}
+
 // Grapheme cluster boundaries (extended grapheme clusters, ICU). `offset`
 // must be a char boundary; the result is the next boundary after it (or the
 // text's length) and the previous one before it (or 0).

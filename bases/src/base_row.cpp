@@ -1,0 +1,163 @@
+#include "ombrix/bases/base_row.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "ombrix/bases/base_status.hpp"
+#include "ombrix/core/unicode.hpp"
+#include "ombrix/core/yaml.hpp"
+#include "ombrix/graph/graph_topology.hpp"
+#include "ombrix/vault/vault.hpp"
+
+namespace ombrix::bases {
+
+namespace {
+
+constexpr std::string_view kRootFolder = "根目录";
+
+bool is_tag_char(char32_t cp) {
+    return cp == '_' || cp == '-' || core::is_alphanumeric(cp);
+}
+
+// Cuts the characters other than letters, digits, "_" and "-" from both
+// ends; an invalid byte counts as such a character.
+std::string_view trim_to_tag(std::string_view word) {
+    size_t start = 0;
+    while (start < word.size()) {
+        size_t next = start;
+        auto cp = core::decode_utf8(word, next);
+        if (cp && is_tag_char(*cp)) break;
+        start = cp ? next : start + 1;
+    }
+    size_t end = word.size();
+    while (end > start) {
+        size_t prev = end;
+        auto cp = core::decode_utf8_before(word, prev);
+        if (cp && is_tag_char(*cp)) break;
+        end = cp ? prev : end - 1;
+    }
+    return word.substr(start, end - start);
+}
+
+// The inline tag a piece of a body split at white space gives: the piece
+// after a leading "#", trimmed to tag characters; empty for none.
+std::string_view piece_tag(std::string_view piece) {
+    if (piece.front() != '#') return {};
+    return trim_to_tag(piece.substr(1));
+}
+
+// The front matter's "status" when it is a YAML string, tags looked
+// through; trimmed.
+std::string status_of(const vault::Frontmatter& frontmatter) {
+    const core::YamlValue* value = frontmatter.find_extra("status");
+    while (value) {
+        if (const auto* tagged = std::get_if<core::YamlTagged>(&value->data)) {
+            value = tagged->value.get();
+            continue;
+        }
+        if (const std::string* text = value->as_string()) return std::string(core::trim(*text));
+        break;
+    }
+    return {};
+}
+
+// Fills status, tags and words of a note row from one body pass.
+void fill_note_fields(BaseRowFields& row, const vault::CachedNoteEntry& note) {
+    row.status = status_of(note.frontmatter());
+    // Front-matter tags may repeat each other and all stay; an inline tag
+    // joins only when no tag in the list spells it.
+    row.tags = note.frontmatter().tags;
+    uint64_t words = 0;
+    core::for_each_white_space_piece(note.body(), [&](std::string_view piece) {
+        ++words;
+        std::string_view tag = piece_tag(piece);
+        if (tag.empty()) return;
+        if (std::find(row.tags.begin(), row.tags.end(), tag) != row.tags.end()) return;
+        row.tags.emplace_back(tag);
+    });
+    row.words = words;
+}
+
+// The file's stem as the link graph names it; the file name when the stem is
+// not UTF-8.
+std::string link_name(const vault::FileTreeNode& node) {
+    std::string stem = node.path.stem().string();
+    if (core::is_valid_utf8(stem)) return stem;
+    return node.name;
+}
+
+std::string file_name(const vault::FileTreeNode& node) {
+    if (!node.name.empty()) return node.name;
+    return core::to_valid_utf8(node.path.filename().string());
+}
+
+template <typename Fn>
+void for_each_file(const vault::FileTreeNode& node, Fn&& fn) {
+    if (!node.is_folder()) {
+        fn(node);
+        return;
+    }
+    for (const auto& child : node.children) for_each_file(child, fn);
+}
+
+}  // namespace
+
+namespace {
+
+BaseRowKeys make_keys(const BaseRowFields& fields) {
+    BaseRowKeys keys;
+    keys.name = core::to_lower(fields.name);
+    keys.folder = core::to_lower(fields.folder);
+    keys.status = core::to_lower(fields.status);
+    keys.tags.reserve(fields.tags.size());
+    for (const auto& tag : fields.tags) keys.tags.push_back(core::to_lower(tag));
+    keys.status_rank = status_sort_rank(fields.status);
+    return keys;
+}
+
+}  // namespace
+
+BaseRow::BaseRow(BaseRowFields fields) {
+    BaseRowKeys keys = make_keys(fields);
+    shared_ = std::make_shared<const Shared>(Shared{std::move(fields), std::move(keys)});
+}
+
+std::string base_row_folder(const fs::path& rel_path) {
+    fs::path parent = rel_path.parent_path();
+    if (parent.empty()) return std::string(kRootFolder);
+    return core::to_valid_utf8(parent.generic_string());
+}
+
+std::vector<std::string> inline_tags(std::string_view body) {
+    std::vector<std::string> tags;
+    core::for_each_white_space_piece(body, [&](std::string_view piece) {
+        std::string_view tag = piece_tag(piece);
+        if (!tag.empty()) tags.emplace_back(tag);
+    });
+    return tags;
+}
+
+uint64_t count_words(std::string_view body) {
+    uint64_t words = 0;
+    core::for_each_white_space_piece(body, [&](std::string_view) { ++words; });
+    return words;
+}
+
+std::vector<BaseRow> build_base_rows(vault::Vault& vault, const graph::GraphTopology& graph) {
+    std::vector<BaseRow> rows;
+    for_each_file(vault.tree(), [&](const vault::FileTreeNode& node) {
+        BaseRowFields row;
+        row.path = node.path;
+        row.name = file_name(node);
+        row.folder = base_row_folder(node.rel_path);
+        row.kind = node.node_type;
+        if (node.node_type == vault::NodeType::Markdown) {
+            if (auto note = vault.read_cached_note(node.path)) fill_note_fields(row, *note);
+        }
+        row.links = graph.get_forward_links(link_name(node)).size();
+        rows.emplace_back(std::move(row));
+    });
+    return rows;
+}
+
+}  // namespace ombrix::bases

@@ -1,0 +1,161 @@
+// A base over a large vault: its rows built from a warm note cache, the
+// shown rows filtered and sorted by every column with and without a query,
+// and the CSV export of every row.
+//   base_rows <vault folder> [benchmark flags]
+// Prints one goal line per figure (median of several runs), then the
+// Google Benchmark table.
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ombrix/bases/base_csv.hpp"
+#include "ombrix/bases/base_filter.hpp"
+#include "ombrix/bases/base_row.hpp"
+#include "ombrix/graph/graph_topology.hpp"
+#include "ombrix/vault/vault.hpp"
+
+namespace {
+
+using namespace ombrix::bases;
+using ombrix::graph::GraphTopology;
+using ombrix::vault::Vault;
+
+// A word most generated notes carry as a tag, so the query keeps many rows.
+constexpr const char* kQuery = "Project";
+
+struct Fixture {
+    std::optional<Vault> vault;
+    GraphTopology graph;
+    std::vector<BaseRow> rows;
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+constexpr std::array<std::pair<BaseSortColumn, const char*>, 5> kColumns{{
+    {BaseSortColumn::Name, "name"},
+    {BaseSortColumn::Status, "status"},
+    {BaseSortColumn::Folder, "folder"},
+    {BaseSortColumn::Words, "words"},
+    {BaseSortColumn::Links, "links"},
+}};
+
+BaseDocument document(BaseSortColumn column, bool query) {
+    BaseDocument doc;
+    doc.sort_by = column;
+    doc.filter_query = query ? kQuery : "";
+    return doc;
+}
+
+double median_ms(int runs, const std::function<void()>& fn) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        fn();
+        auto end = std::chrono::steady_clock::now();
+        times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void print_goal(const std::string& name, double value, const char* unit, double target) {
+    fmt::print("goal {}: {:.2f} {} (target < {} {})\n", name, value, unit, target, unit);
+}
+
+bool load(const std::filesystem::path& folder) {
+    Fixture& f = fixture();
+    auto opened = Vault::open(folder);
+    if (!opened) {
+        std::fprintf(stderr, "cannot open %s: %s\n", folder.c_str(),
+                     opened.error().full_message().c_str());
+        return false;
+    }
+    f.vault.emplace(std::move(*opened));
+    f.vault->preload_notes();
+    f.graph.index_vault(*f.vault);
+    f.rows = build_base_rows(*f.vault, f.graph);
+    return true;
+}
+
+void print_goals() {
+    Fixture& f = fixture();
+    size_t notes = 0;
+    for (const auto& row : f.rows) notes += row->kind == ombrix::vault::NodeType::Markdown;
+    fmt::print("{} rows ({} notes)\n", f.rows.size(), notes);
+
+    print_goal("rows_built_warm",
+               median_ms(5, [&] { benchmark::DoNotOptimize(build_base_rows(*f.vault, f.graph)); }),
+               "ms", 1000);
+    for (bool query : {false, true}) {
+        for (const auto& [column, name] : kColumns) {
+            BaseDocument doc = document(column, query);
+            size_t shown = 0;
+            double ms = median_ms(9, [&] {
+                auto rows = filter_and_sort_rows(f.rows, doc, std::nullopt);
+                shown = rows.size();
+                benchmark::DoNotOptimize(rows);
+            });
+            print_goal(fmt::format("filter_sort_{}{}", name, query ? "_query" : ""), ms, "ms", 50);
+            if (query && column == BaseSortColumn::Name) {
+                fmt::print("  (query \"{}\" shows {} rows)\n", kQuery, shown);
+            }
+        }
+    }
+    print_goal("csv_all_rows", median_ms(9, [&] { benchmark::DoNotOptimize(rows_to_csv(f.rows)); }),
+               "ms", 50);
+}
+
+void BM_BuildRows(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state) benchmark::DoNotOptimize(build_base_rows(*f.vault, f.graph));
+}
+BENCHMARK(BM_BuildRows)->Unit(benchmark::kMillisecond);
+
+void BM_FilterAndSort(benchmark::State& state) {
+    Fixture& f = fixture();
+    BaseDocument doc =
+        document(kColumns[static_cast<size_t>(state.range(0))].first, state.range(1) != 0);
+    for (auto _ : state) benchmark::DoNotOptimize(filter_and_sort_rows(f.rows, doc, std::nullopt));
+}
+BENCHMARK(BM_FilterAndSort)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})
+    ->ArgNames({"column", "query"})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_Csv(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state) benchmark::DoNotOptimize(rows_to_csv(f.rows));
+}
+BENCHMARK(BM_Csv)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argv[1][0] == '-') {
+        std::fprintf(stderr, "usage: %s <vault folder> [benchmark flags]\n", argv[0]);
+        return 2;
+    }
+    std::filesystem::path folder = argv[1];
+    argv[1] = argv[0];
+    --argc;
+    ++argv;
+    if (!load(folder)) return 1;
+    print_goals();
+    std::fflush(stdout);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
