@@ -1,3 +1,9 @@
+// Reading of `.canvas` text into records.
+//
+// Sections: value readers (strings, numbers, colours, points) · the record
+// walker shared by all four records (object or array form, aliases,
+// duplicate fields, unknown keys) · vector paths · cards · connectors ·
+// document · public entry points.
 #include "ombrix/canvas/canvas_reader.hpp"
 
 #include "ombrix/canvas/float_text.hpp"

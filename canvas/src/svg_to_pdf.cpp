@@ -79,15 +79,18 @@ core::Result<std::string> svg_to_pdf_bytes(std::string_view svg) {
     if (!handle) return core::fail(fmt::format("SVG 解析失败: {}", take_message(error)));
     rsvg_handle_set_dpi(handle.get(), 72.0);
 
+    // The size from the root's width and height, else from its view box.
     gdouble width = 0.0, height = 0.0;
     if (!rsvg_handle_get_intrinsic_size_in_pixels(handle.get(), &width, &height)) {
-        RsvgRectangle ink{}, logical{};
-        if (!rsvg_handle_get_geometry_for_layer(handle.get(), nullptr, nullptr, &ink, &logical,
-                                                &error)) {
-            return core::fail(fmt::format("SVG 解析失败: {}", take_message(error)));
+        gboolean has_width = FALSE, has_height = FALSE, has_viewbox = FALSE;
+        RsvgLength length_w{}, length_h{};
+        RsvgRectangle viewbox{};
+        rsvg_handle_get_intrinsic_dimensions(handle.get(), &has_width, &length_w, &has_height,
+                                             &length_h, &has_viewbox, &viewbox);
+        if (has_viewbox) {
+            width = viewbox.width;
+            height = viewbox.height;
         }
-        width = logical.width;
-        height = logical.height;
     }
     if (!(width > 0.0) || !(height > 0.0) || !std::isfinite(width) || !std::isfinite(height)) {
         return pdf_failure("the picture has no size");

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <ranges>
 #include <string>
 
 #include "ombrix/canvas/cow_list.hpp"
@@ -62,6 +65,17 @@ TEST(CowListTest, InsertAndEraseAcrossChunkBoundaries) {
         EXPECT_EQ(list.size(), expected.size());
         EXPECT_EQ(items(original), items(numbered(130))) << "the copy is untouched";
     }
+}
+
+static_assert(std::random_access_iterator<CowList<std::string>::const_iterator>);
+static_assert(std::ranges::random_access_range<const CowList<std::string>>);
+
+TEST(CowListTest, WorksWithRangeAlgorithms) {
+    auto list = numbered(150);
+    auto it = std::ranges::find(list, "140");
+    ASSERT_NE(it, list.end());
+    EXPECT_EQ(it - list.begin(), 140);
+    EXPECT_EQ(std::ranges::count_if(list, [](const std::string& s) { return s.size() == 1; }), 10);
 }
 
 TEST(CowListTest, EqualityComparesValuesNotIdentity) {

@@ -122,11 +122,21 @@ TEST(SvgToPdfTest, Errors) {
         ASSERT_FALSE(pdf.has_value()) << bad;
         EXPECT_TRUE(pdf.error().message().starts_with("SVG 解析失败: ")) << pdf.error().message();
     }
-    auto sizeless = svg_to_pdf_bytes(
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"0\" height=\"0\"></svg>");
-    ASSERT_FALSE(sizeless.has_value());
-    EXPECT_TRUE(sizeless.error().message().starts_with("PDF 生成失败: "))
-        << sizeless.error().message();
+    for (const char* sizeless : {
+             R"(<svg xmlns="http://www.w3.org/2000/svg" width="0" height="0"></svg>)",
+             R"(<svg xmlns="http://www.w3.org/2000/svg" width="100%"></svg>)",
+             R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 inf 10" width="inf"></svg>)",
+         }) {
+        auto pdf = svg_to_pdf_bytes(sizeless);
+        ASSERT_FALSE(pdf.has_value()) << sizeless;
+        EXPECT_TRUE(pdf.error().message().starts_with("PDF 生成失败: ") ||
+                    pdf.error().message().starts_with("SVG 解析失败: "))
+            << pdf.error().message();
+    }
+    // A picture sized by its view box alone converts at that size.
+    auto viewbox_only =
+        svg_to_pdf_bytes(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 300 200"></svg>)");
+    EXPECT_TRUE(viewbox_only.has_value()) << viewbox_only.error().message();
 }
 
 TEST(SvgToPdfTest, ConversionsRunInParallel) {
