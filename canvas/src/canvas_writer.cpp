@@ -10,12 +10,16 @@ namespace ombrix::canvas {
 
 namespace {
 
+// A member's key, or nothing for an array element (an empty key is a key).
+using Key = std::optional<std::string_view>;
+constexpr Key kElement = std::nullopt;
+
 class PrettyWriter {
 public:
     explicit PrettyWriter(std::string& out) : out_(out) {}
 
-    // Opens an object or array; `key` empty for array elements.
-    void open(std::string_view key, char bracket) {
+    // Opens an object or array.
+    void open(Key key, char bracket) {
         start(key);
         out_.push_back(bracket);
         ++depth_;
@@ -28,11 +32,11 @@ public:
         first_ = false;
     }
 
-    void string(std::string_view key, std::string_view value) {
+    void string(Key key, std::string_view value) {
         start(key);
         core::append_json_string(out_, value);
     }
-    void opt_string(std::string_view key, const std::optional<std::string>& value) {
+    void opt_string(Key key, const std::optional<std::string>& value) {
         if (value) {
             string(key, *value);
         } else {
@@ -40,15 +44,15 @@ public:
         }
     }
     // Left out entirely when absent.
-    void omitted_string(std::string_view key, const std::optional<std::string>& value) {
+    void omitted_string(Key key, const std::optional<std::string>& value) {
         if (value) string(key, *value);
     }
-    void number(std::string_view key, float value) {
+    void number(Key key, float value) {
         start(key);
         append_canvas_float(out_, value);
     }
-    void boolean(std::string_view key, bool value) { raw(key, value ? "true" : "false"); }
-    void opt_u32(std::string_view key, const std::optional<uint32_t>& value) {
+    void boolean(Key key, bool value) { raw(key, value ? "true" : "false"); }
+    void opt_u32(Key key, const std::optional<uint32_t>& value) {
         if (value) {
             start(key);
             fmt::format_to(std::back_inserter(out_), "{}", *value);
@@ -62,14 +66,14 @@ public:
             core::append_json_pretty(out_, value, depth_);
         }
     }
-    void raw(std::string_view key, std::string_view text) {
+    void raw(Key key, std::string_view text) {
         start(key);
         out_.append(text);
     }
 
     // An empty list is written "[]" on its key's line.
     template <typename List, typename WriteItem>
-    void list(std::string_view key, const List& items, WriteItem&& write_item) {
+    void list(Key key, const List& items, WriteItem&& write_item) {
         if (items.empty()) {
             raw(key, "[]");
             return;
@@ -80,14 +84,14 @@ public:
     }
 
 private:
-    void start(std::string_view key) {
+    void start(Key key) {
         if (depth_ > 0) {
             if (!first_) out_.push_back(',');
             newline();
         }
         first_ = false;
-        if (!key.empty()) {
-            core::append_json_string(out_, key);
+        if (key) {
+            core::append_json_string(out_, *key);
             out_.append(": ");
         }
     }
@@ -102,11 +106,11 @@ private:
 };
 
 void write_path(PrettyWriter& w, const CanvasVectorPath& path) {
-    w.open("", '{');
+    w.open(kElement, '{');
     w.list("points", path.points, [&](const Point& p) {
-        w.open("", '[');
-        w.number("", p.x);
-        w.number("", p.y);
+        w.open(kElement, '[');
+        w.number(kElement, p.x);
+        w.number(kElement, p.y);
         w.close(']');
     });
     w.boolean("closed", path.closed);
@@ -117,7 +121,7 @@ void write_path(PrettyWriter& w, const CanvasVectorPath& path) {
 }
 
 void write_node(PrettyWriter& w, const CanvasNode& node) {
-    w.open("", '{');
+    w.open(kElement, '{');
     w.string("id", node.id);
     w.string("type", node.type);
     w.number("x", node.x);
@@ -144,7 +148,7 @@ void write_node(PrettyWriter& w, const CanvasNode& node) {
 }
 
 void write_edge(PrettyWriter& w, const CanvasEdge& edge) {
-    w.open("", '{');
+    w.open(kElement, '{');
     w.string("id", edge.id);
     w.string("fromNode", edge.from_node);
     w.string("toNode", edge.to_node);
@@ -168,7 +172,7 @@ std::string CanvasDocument::to_json_pretty() const {
         std::string out;
         out.reserve(64 + nodes.size() * 360 + edges.size() * 300);
         PrettyWriter w(out);
-        w.open("", '{');
+        w.open(kElement, '{');
         w.list("nodes", nodes, [&](const CanvasNode& node) { write_node(w, node); });
         w.list("edges", edges, [&](const CanvasEdge& edge) { write_edge(w, edge); });
         w.unknown(unknown_keys);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -65,9 +66,11 @@ std::optional<std::string_view> text_member(const Json& object, std::string_view
     return std::string_view(value->get_ref<const std::string&>());
 }
 
+// A number as a 32-bit float, clamped to the float range; 0 when missing or
+// not a number.
 float number_or_zero(const Json* value) {
     if (!value || !value->is_number()) return 0.0f;
-    return static_cast<float>(value->get<double>());
+    return static_cast<float>(std::clamp(value->get<double>(), -double{FLT_MAX}, double{FLT_MAX}));
 }
 
 struct Element {
@@ -160,8 +163,8 @@ std::optional<CanvasVectorPath> element_outline(const Element& e, std::vector<Po
         if (points && points->is_array()) {
             for (const Json& p : *points) {
                 if (p.is_array() && p.size() >= 2 && p[0].is_number() && p[1].is_number()) {
-                    points_out.push_back({e.x + static_cast<float>(p[0].get<double>()),
-                                          e.y + static_cast<float>(p[1].get<double>())});
+                    points_out.push_back(
+                        {e.x + number_or_zero(&p[0]), e.y + number_or_zero(&p[1])});
                 }
             }
         }
@@ -278,7 +281,9 @@ std::optional<CanvasAssetItem> convert_item(std::string id, std::string name,
     }
 
     spec.width = std::clamp(bw, 120.0f, 260.0f);
-    float ratio = std::clamp(bh / bw, 0.45f, 1.5f);
+    // Coordinates near the float limits give infinite bounds; such items
+    // get a square card rather than one of undefined size.
+    float ratio = std::isfinite(bh / bw) ? std::clamp(bh / bw, 0.45f, 1.5f) : 1.0f;
     spec.height = std::clamp(spec.width * ratio, 80.0f, 220.0f);
     spec.color = color.value_or("5");
 

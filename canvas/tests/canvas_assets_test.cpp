@@ -2,7 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <fstream>
 #include <map>
+#include <random>
+#include <sstream>
 
 #include "ombrix/canvas/canvas_assets.hpp"
 
@@ -189,6 +192,16 @@ TEST(CanvasAssetsTest, StrokesDeletedElementsAndNames) {
     EXPECT_EQ(items[3].nodes[0].color, "5");
 }
 
+TEST(CanvasAssetsTest, HugeCoordinatesStillGiveAUsableCard) {
+    auto items = parse_ok(v1(R"([{"type": "rectangle", "x": -1e39, "y": -1e300, "width": 1e39,
+        "height": 10}, {"type": "ellipse", "x": 1e39, "y": 1e39, "width": 5, "height": 5}])"));
+    ASSERT_EQ(items.size(), 1u);
+    const auto& spec = items[0].nodes[0];
+    EXPECT_EQ(spec.width, 260.0f);
+    EXPECT_EQ(spec.height, 220.0f);
+    ASSERT_TRUE(spec.vector_paths.has_value());
+}
+
 TEST(CanvasAssetsTest, BuiltinPacks) {
     auto assets = builtin_canvas_assets();
     std::vector<std::string> order;
@@ -208,4 +221,37 @@ TEST(CanvasAssetsTest, BuiltinPacks) {
     }
     EXPECT_EQ(assets.front().icon, "🔀");
     EXPECT_EQ(assets.back().icon, "🧩");
+}
+
+TEST(CanvasAssetsTest, DamagedLibrariesNeverBreakTheCardRules) {
+    std::ifstream in(OMBRIX_SOURCE_DIR "/assets/canvas_libraries/04-uml-er.excalidrawlib");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string original = ss.str();
+    ASSERT_FALSE(original.empty());
+    std::mt19937 random(9);
+    const std::string alphabet = "{}[],:\"0123456789.-e tnul#fa";
+    for (int round = 0; round < 1000; ++round) {
+        std::string damaged = original;
+        for (int edits = 1 + static_cast<int>(random() % 4); edits > 0; --edits) {
+            size_t at = random() % damaged.size();
+            if (random() % 2) {
+                damaged[at] = alphabet[random() % alphabet.size()];
+            } else {
+                damaged.erase(at, 1 + random() % 6);
+            }
+        }
+        auto items = parse_excalidrawlib_json(damaged);
+        if (!items) continue;
+        for (const auto& item : *items) {
+            ASSERT_EQ(item.nodes.size(), 1u);
+            const auto& spec = item.nodes[0];
+            EXPECT_GE(spec.width, 120.0f);
+            EXPECT_LE(spec.width, 260.0f);
+            EXPECT_GE(spec.height, 80.0f);
+            EXPECT_LE(spec.height, 220.0f);
+            ASSERT_TRUE(spec.color.has_value());
+            EXPECT_TRUE(palette_code_rgb(*spec.color).has_value()) << *spec.color;
+        }
+    }
 }

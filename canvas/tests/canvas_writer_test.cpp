@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "ombrix/canvas/canvas_reader.hpp"
@@ -152,6 +153,13 @@ TEST(CanvasWriterTest, NonFiniteAndClampedValuesStillReadBack) {
     EXPECT_EQ(read_or_die(clamped.to_json_pretty()).nodes[0].x, FLT_MAX);
 }
 
+TEST(CanvasWriterTest, UnusualUnknownKeysRoundTrip) {
+    auto doc = read_or_die(R"({"": 1, "nodes": [{"type": "text", "": {"": []}, "a\"b": null}]})");
+    auto text = doc.to_json_pretty();
+    EXPECT_NE(text.find("\n  \"\": 1\n}"), std::string::npos) << text;
+    EXPECT_EQ(read_or_die(text), doc);
+}
+
 TEST(CanvasWriterTest, OptionalKeysAndDefaults) {
     auto doc = read_or_die(R"({"nodes": [{"id": "a", "type": "text", "x": 10, "label": 3,
         "vectorPaths": [], "fontSize": null}],
@@ -263,4 +271,37 @@ TEST(CanvasDocumentTest, CopiesShareRecordsAndCompareByValue) {
     EXPECT_NE(a, b);
     b.nodes.edit(42).x = 0.0f;
     EXPECT_EQ(a, b);
+}
+
+TEST(CanvasWriterTest, DamagedFilesFailCleanlyOrRoundTrip) {
+    // Every damaged variant of the fixture either fails to read or, when it
+    // still reads, saves to text that reads back to the same document.
+    std::string original = slurp(OMBRIX_TEST_DATA_DIR "/json_canvas_fixture.canvas");
+    std::mt19937 random(3);
+    const std::string alphabet = "{}[],:\"\\0123456789.eE-+ntfaluxy \n\x01\xe4\xb8\xad";
+    int read_back = 0;
+    for (int round = 0; round < 2000; ++round) {
+        std::string damaged = original;
+        for (int edits = 1 + static_cast<int>(random() % 3); edits > 0; --edits) {
+            size_t at = random() % damaged.size();
+            switch (random() % 3) {
+                case 0:
+                    damaged[at] = alphabet[random() % alphabet.size()];
+                    break;
+                case 1:
+                    damaged.erase(at, 1 + random() % 8);
+                    break;
+                default:
+                    damaged.insert(at, 1, alphabet[random() % alphabet.size()]);
+            }
+        }
+        UuidGenerator ids(static_cast<uint64_t>(round));
+        auto doc = read_canvas_document(damaged, ids);
+        if (!doc) continue;
+        ++read_back;
+        auto again = read_canvas_document(doc->to_json_pretty(), ids);
+        ASSERT_TRUE(again.has_value()) << again.error().full_message();
+        EXPECT_EQ(*again, *doc);
+    }
+    EXPECT_GT(read_back, 0);
 }

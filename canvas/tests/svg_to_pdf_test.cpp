@@ -76,6 +76,28 @@ TEST(SvgToPdfTest, NoteTextReadsBackLiterallyWithEmbeddedFonts) {
     EXPECT_NEAR(sizes[0].second, 1123.0, 0.5);
 }
 
+TEST(SvgToPdfTest, ExportFontNamesResolveToInstalledFonts) {
+    ombrix::testing::TempFolder dir;
+    struct Case {
+        const char* family;
+        const char* font;
+    } cases[] = {
+        {"Menlo", "DejaVuSansMono"},
+        {"Georgia", "DejaVuSerif"},
+        {"Microsoft YaHei", "WenQuanYi"},
+    };
+    for (const auto& c : cases) {
+        auto pdf = svg_to_pdf_bytes(
+            fmt::format(R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="50">)"
+                        R"(<text x="10" y="30" font-family="{}">Abc 1</text></svg>)",
+                        c.family));
+        ASSERT_TRUE(pdf.has_value()) << pdf.error().message();
+        auto fonts = run_program({"pdffonts", dir.write("fonts.pdf", *pdf).string()});
+        ASSERT_TRUE(fonts.has_value());
+        EXPECT_NE(fonts->find(c.font), std::string::npos) << c.family << ":\n" << *fonts;
+    }
+}
+
 TEST(SvgToPdfTest, LongNotesAreSplitIntoPagesWithinTheLimit) {
     ombrix::testing::TempFolder dir;
     std::vector<md::Block> blocks;
