@@ -1,0 +1,158 @@
+#include "ombrix/terminal/command_runner.hpp"
+
+#include <array>
+#include <atomic>
+#include <map>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include "ombrix/core/child_process.hpp"
+#include "ombrix/core/line_splitter.hpp"
+
+namespace ombrix::terminal {
+
+namespace asio = boost::asio;
+
+namespace {
+
+// One started command, shared by its waiter and its two readers; touched
+// only on the runner thread.
+struct RunningCommand {
+    CommandId id = 0;
+    core::ChildProcess child;
+    bool kill_requested = false;
+};
+
+}  // namespace
+
+class CommandRunner::Impl {
+public:
+    explicit Impl(CommandRunnerOptions options)
+        : options_(options), work_(io_.get_executor()), thread_([this] { io_.run(); }) {}
+
+    ~Impl() {
+        asio::post(io_, [this] {
+            // Kill everything and stop reading: a grandchild that left the
+            // group could otherwise hold a pipe open for ever.
+            for (auto& [id, command] : running_) {
+                command->kill_requested = true;
+                command->child.kill_group();
+                boost::system::error_code ignored;
+                command->child.stdout_pipe().close(ignored);
+                command->child.stderr_pipe().close(ignored);
+            }
+            work_.reset();
+        });
+        thread_.join();
+    }
+
+    CommandId start(CommandSpec spec) {
+        CommandId id = ++last_id_;
+        asio::co_spawn(io_, run(id, std::move(spec)), asio::detached);
+        return id;
+    }
+
+    void kill(CommandId id) {
+        asio::post(io_, [this, id] {
+            auto it = running_.find(id);
+            if (it == running_.end() || it->second->kill_requested) return;
+            it->second->kill_requested = true;
+            it->second->child.kill_group();
+        });
+    }
+
+    TerminalQueue& queue() { return queue_; }
+
+private:
+    asio::awaitable<void> run(CommandId id, CommandSpec spec) {
+        std::string shell = spec.shell.empty() ? core::user_shell() : spec.shell;
+        std::string path = spec.path_env.empty() ? core::enriched_path() : spec.path_env;
+        auto child =
+            core::ChildProcess::start(io_.get_executor(), {.program = shell,
+                                                           .args = {"-c", spec.command},
+                                                           .working_dir = spec.working_dir,
+                                                           .env = {{"PATH", path}},
+                                                           .stdin_mode = core::ChildInput::Null});
+        if (!child) {
+            queue_.push(msg::Line{id, "无法启动终端进程: " + child.error().message(),
+                                  TerminalLineKind::Stderr});
+            queue_.push(msg::Exited{id, -1});
+            co_return;
+        }
+        auto command = std::make_shared<RunningCommand>(RunningCommand{id, std::move(*child)});
+        running_[id] = command;
+        queue_.push(msg::Started{id, static_cast<uint32_t>(command->child.pid())});
+        asio::co_spawn(io_, read_lines(command, TerminalLineKind::Stdout), asio::detached);
+        asio::co_spawn(io_, read_lines(command, TerminalLineKind::Stderr), asio::detached);
+
+        boost::system::error_code ec;
+        core::ChildExit exit =
+            co_await command->child.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+        running_.erase(id);
+        if (command->kill_requested) {
+            queue_.push(msg::Killed{id});
+        } else {
+            queue_.push(msg::Exited{id, exit.code});
+        }
+    }
+
+    asio::awaitable<void> read_lines(std::shared_ptr<RunningCommand> command,
+                                     TerminalLineKind kind) {
+        auto& pipe = kind == TerminalLineKind::Stdout ? command->child.stdout_pipe()
+                                                      : command->child.stderr_pipe();
+        core::LineSplitter splitter({.max_line_bytes = options_.max_line_bytes});
+        std::vector<char> buffer(options_.read_chunk_bytes);
+        std::vector<msg::Line> batch;
+        const CommandId id = command->id;
+        while (true) {
+            boost::system::error_code ec;
+            size_t n = co_await pipe.async_read_some(asio::buffer(buffer),
+                                                     asio::redirect_error(asio::use_awaitable, ec));
+            if (n > 0) {
+                splitter.feed(std::string_view(buffer.data(), n), [&](std::string&& line) {
+                    batch.push_back(msg::Line{id, std::move(line), kind});
+                });
+                queue_.push_lines(std::move(batch));
+                batch.clear();
+            }
+            if (ec) break;  // end of output, or a read error: stop quietly
+        }
+        if (auto rest = splitter.finish()) queue_.push(msg::Line{id, std::move(*rest), kind});
+    }
+
+    CommandRunnerOptions options_;
+    TerminalQueue queue_;
+    asio::io_context io_{1};
+    asio::executor_work_guard<asio::io_context::executor_type> work_;
+    // Commands whose child has not been reaped; runner thread only.
+    std::map<CommandId, std::shared_ptr<RunningCommand>> running_;
+    std::atomic<CommandId> last_id_{0};
+    std::thread thread_;  // last: starts once everything above exists
+};
+
+CommandRunner::CommandRunner(CommandRunnerOptions options)
+    : impl_(std::make_unique<Impl>(options)) {}
+
+CommandRunner::~CommandRunner() = default;
+
+CommandId CommandRunner::start(CommandSpec spec) {
+    return impl_->start(std::move(spec));
+}
+
+void CommandRunner::kill(CommandId id) {
+    impl_->kill(id);
+}
+
+TerminalQueue& CommandRunner::queue() {
+    return impl_->queue();
+}
+
+}  // namespace ombrix::terminal

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "ombrix/terminal/command_runner.hpp"
+#include "ombrix/terminal/terminal_state.hpp"
+#include "ombrix/testing/temp_folder.hpp"
+
+using namespace ombrix::terminal;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Drains the runner the way the window does, waking on the queue's wakeup
+// instead of polling.
+class Drainer {
+public:
+    explicit Drainer(CommandRunner& runner) : runner_(runner) {
+        runner_.queue().set_wakeup([this] {
+            std::lock_guard lock(mutex_);
+            ++wakeups_;
+            cv_.notify_all();
+        });
+    }
+
+    // Applies messages until `done` holds (or 20 s pass).
+    template <typename Done>
+    bool apply_until(TerminalState& state, const fs::path& root, Done done) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (true) {
+            size_t seen;
+            {
+                std::lock_guard lock(mutex_);
+                seen = wakeups_;
+            }
+            state.apply(runner_.queue().drain(), root);
+            if (done()) return true;
+            std::unique_lock lock(mutex_);
+            if (!cv_.wait_until(lock, deadline, [&] { return wakeups_ != seen; })) return false;
+        }
+    }
+
+private:
+    CommandRunner& runner_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    size_t wakeups_ = 0;
+};
+
+std::vector<std::string> texts(const TerminalState& state) {
+    std::vector<std::string> out;
+    for (const auto& line : state.lines) {
+        std::string t;
+        for (const auto& s : line.segments) t += s.text;
+        out.push_back(t);
+    }
+    return out;
+}
+
+bool contains(const TerminalState& state, const std::string& text) {
+    for (const auto& t : texts(state)) {
+        if (t == text) return true;
+    }
+    return false;
+}
+
+// Live (non-zombie) members of a process group.
+size_t live_members(pid_t group) {
+    size_t n = 0;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(entry.path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), {});
+        size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        char state = 0;
+        long ppid = 0, pgrp = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %ld %ld", &state, &ppid, &pgrp) == 3 &&
+            pgrp == group && state != 'Z' && state != 'X') {
+            ++n;
+        }
+    }
+    return n;
+}
+
+struct RunnerTest : ::testing::Test {
+    ombrix::testing::TempFolder vault;
+    CommandRunner runner;
+    Drainer drainer{runner};
+    TerminalState state;
+
+    CommandId run(const std::string& command) {
+        auto r = state.submit(command, vault.path());
+        EXPECT_EQ(r.action, SubmitAction::Start);
+        CommandId id =
+            runner.start({.command = r.command, .working_dir = vault.path(), .shell = "/bin/sh"});
+        state.command_started(id);
+        return id;
+    }
+    bool until_idle() {
+        return drainer.apply_until(state, vault.path(), [&] { return !state.running; });
+    }
+};
+
+}  // namespace
+
+TEST_F(RunnerTest, OutputExitCodeAndWorkingFolder) {
+    run("pwd; echo oops >&2; printf 'no newline'; exit 1");
+    ASSERT_TRUE(until_idle());
+    // Lines of both streams may interleave, and the last partial line can
+    // trail the exit notice; wait for all of them.
+    ASSERT_TRUE(
+        drainer.apply_until(state, vault.path(), [&] { return contains(state, "no newline"); }));
+    EXPECT_TRUE(contains(state, fs::canonical(vault.path()).string()));
+    EXPECT_TRUE(contains(state, "oops"));
+    EXPECT_TRUE(contains(state, "[进程已结束，退出代码: 1]"));
+}
+
+TEST_F(RunnerTest, InvalidUtf8NeverStopsAReader) {
+    run("printf 'caf\\351\\nafter 1\\n'; printf 'gr\\374n\\nafter 2\\n' >&2");
+    ASSERT_TRUE(until_idle());
+    ASSERT_TRUE(drainer.apply_until(state, vault.path(), [&] {
+        return contains(state, "after 1") && contains(state, "after 2");
+    }));
+    EXPECT_TRUE(contains(state, "caf\xEF\xBF\xBD"));
+    EXPECT_TRUE(contains(state, "gr\xEF\xBF\xBDn"));
+}
+
+TEST_F(RunnerTest, StartFailureIsReportedAsAnExitOfMinusOne) {
+    auto r = state.submit("true", vault.path());
+    CommandId id = runner.start(
+        {.command = r.command, .working_dir = vault.path(), .shell = "/nonexistent/shell"});
+    state.command_started(id);
+    ASSERT_TRUE(until_idle());
+    EXPECT_TRUE(contains(state, "无法启动终端进程: No such file or directory"));
+    EXPECT_TRUE(contains(state, "[进程已结束，退出代码: -1]"));
+}
+
+TEST_F(RunnerTest, KillEndsTheWholeGroup) {
+    run("sleep 100 & sleep 100 & echo ready; wait");
+    uint32_t pid = 0;
+    ASSERT_TRUE(drainer.apply_until(state, vault.path(), [&] { return contains(state, "ready"); }));
+    // The group id is the shell's pid; find it through /proc by our child.
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(entry.path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), {});
+        size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        char st = 0;
+        long ppid = 0, pgrp = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %ld %ld", &st, &ppid, &pgrp) == 3 &&
+            ppid == ::getpid()) {
+            pid = static_cast<uint32_t>(pgrp);
+        }
+    }
+    ASSERT_NE(pid, 0u);
+    EXPECT_GE(live_members(static_cast<pid_t>(pid)), 3u);
+    auto target = state.take_kill_target();
+    ASSERT_TRUE(target);
+    runner.kill(*target);
+    EXPECT_FALSE(state.running);  // at the press
+    ASSERT_TRUE(drainer.apply_until(state, vault.path(),
+                                    [&] { return contains(state, "[已终止该命令进程]"); }));
+    for (int i = 0; i < 200 && live_members(static_cast<pid_t>(pid)) > 0; ++i) ::usleep(5000);
+    EXPECT_EQ(live_members(static_cast<pid_t>(pid)), 0u);
+}
+
+TEST_F(RunnerTest, StaleKilledLeavesTheNewCommandRunningAndKillable) {
+    run("sleep 100");
+    auto first = state.take_kill_target();
+    ASSERT_TRUE(first);
+    // The new command starts before the old one's notice arrives.
+    run("echo second; sleep 100");
+    runner.kill(*first);
+    ASSERT_TRUE(drainer.apply_until(state, vault.path(), [&] {
+        return contains(state, "[已终止该命令进程]") && contains(state, "second");
+    }));
+    EXPECT_TRUE(state.running);
+    ASSERT_TRUE(state.kill_target);
+    runner.kill(*state.take_kill_target());
+    ASSERT_TRUE(drainer.apply_until(state, vault.path(), [&] {
+        size_t notices = 0;
+        for (const auto& t : texts(state)) notices += t == "[已终止该命令进程]";
+        return notices == 2;
+    }));
+    EXPECT_FALSE(state.running);
+}
+
+TEST_F(RunnerTest, AChildWritingTenMegabytesExitsWhileTheDrainIsPaused) {
+    run("head -c 10000000 /dev/zero | tr '\\0' 'x' | fold -w 100; echo done > finished");
+    // Nobody drains until the child is through: a full queue must never
+    // block it.
+    const fs::path flag = vault.path() / "finished";
+    for (int i = 0; i < 3000 && !fs::exists(flag); ++i) ::usleep(10000);
+    ASSERT_TRUE(fs::exists(flag));
+    ASSERT_TRUE(until_idle());
+    EXPECT_EQ(state.lines.size(), kMaxLogLines);
+    EXPECT_EQ(texts(state).back().size(), 100u);
+}
+
+TEST_F(RunnerTest, DroppingTheRunnerKillsWhatRuns) {
+    pid_t group = 0;
+    {
+        CommandRunner local;
+        local.start({.command = "sleep 100 & echo $$; wait",
+                     .working_dir = vault.path(),
+                     .shell = "/bin/sh"});
+        TerminalState s;
+        Drainer d(local);
+        ASSERT_TRUE(d.apply_until(s, vault.path(), [&] { return s.lines.size() >= 1; }));
+        group = std::stoi(s.lines[0].segments[0].text);
+    }
+    for (int i = 0; i < 200 && live_members(group) > 0; ++i) ::usleep(5000);
+    EXPECT_EQ(live_members(group), 0u);
+}
