@@ -1,5 +1,6 @@
 #include "ombrix/terminal/command_runner.hpp"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <map>
@@ -117,7 +118,8 @@ private:
             size_t n = co_await pipe.async_read_some(asio::buffer(buffer),
                                                      asio::redirect_error(asio::use_awaitable, ec));
             if (n > 0) {
-                splitter.feed(std::string_view(buffer.data(), n), [&](std::string&& line) {
+                std::string_view data = skip_flood(std::string_view(buffer.data(), n), splitter);
+                splitter.feed(data, [&](std::string&& line) {
                     batch.push_back(msg::Line{id, std::move(line), kind});
                 });
                 queue_.push_lines(std::move(batch));
@@ -126,6 +128,23 @@ private:
             if (ec) break;  // end of output, or a read error: stop quietly
         }
         if (auto rest = splitter.finish()) queue_.push(msg::Line{id, std::move(*rest), kind});
+    }
+
+    // A chunk holding more complete lines than the queue keeps: the older
+    // ones would be dropped at once, so they are counted instead of decoded
+    // (a flood of tiny lines then costs a count, not an allocation each).
+    // Returns the part of `data` still to split.
+    std::string_view skip_flood(std::string_view data, core::LineSplitter& splitter) {
+        size_t newlines = static_cast<size_t>(std::count(data.begin(), data.end(), '\n'));
+        // A little slack over the limit: keeping more is always exact.
+        const size_t keep = queue_.line_limit() + 64;
+        if (newlines <= keep) return data;
+        // Keep the text after the (keep + 1)-th line feed from the end.
+        size_t end = data.size();
+        for (size_t k = 0; k <= keep; ++k) end = data.rfind('\n', end - 1);
+        splitter.reset();
+        queue_.push(msg::LinesDropped{newlines - keep});
+        return data.substr(end + 1);
     }
 
     CommandRunnerOptions options_;

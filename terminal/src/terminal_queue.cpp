@@ -9,6 +9,12 @@ namespace ombrix::terminal {
 TerminalQueue::TerminalQueue() : line_limit_(kMaxLogLines) {}
 
 void TerminalQueue::append(TerminalMsg&& message) {
+    if (auto* dropped = std::get_if<msg::LinesDropped>(&message); dropped && !pending_.empty()) {
+        if (auto* last = std::get_if<msg::LinesDropped>(&pending_.back())) {
+            last->count += dropped->count;
+            return;
+        }
+    }
     if (std::holds_alternative<msg::Line>(message)) ++pending_lines_;
     if (std::holds_alternative<msg::Exited>(message) ||
         std::holds_alternative<msg::Killed>(message)) {
@@ -87,7 +93,7 @@ void TerminalQueue::set_line_limit(size_t limit) {
 
 size_t TerminalQueue::line_limit() const {
     std::lock_guard lock(mutex_);
-    return line_limit_;
+    return line_limit_ + pending_notices_;
 }
 
 void TerminalQueue::set_wakeup(std::function<void()> wakeup) {

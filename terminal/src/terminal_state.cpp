@@ -13,6 +13,10 @@ namespace ombrix::terminal {
 
 namespace {
 
+constexpr std::string_view kBusyWarning =
+    "⚠️ 警告：当前已有命令在运行中，"
+    "请等待其结束或点击右上角 [终止] 按钮。";
+
 TerminalLine single(std::string text, Rgb colour, bool bold, TerminalLineKind kind) {
     return TerminalLine{{TerminalSegment{std::move(text), colour, bold}}, kind};
 }
@@ -86,9 +90,7 @@ SubmitResult TerminalState::submit(std::string_view text, const std::filesystem:
     }
     if (running) {
         lines.push_back(
-            single("⚠️ 警告：当前已有命令在运行中，请等待其结束或点击右上角 [终止] "
-                   "按钮。",
-                   0xf9e2af, false, TerminalLineKind::Stderr));
+            single(std::string(kBusyWarning), 0xf9e2af, false, TerminalLineKind::Stderr));
         return {SubmitAction::Handled, {}};
     }
     return {SubmitAction::Start, std::string(command)};

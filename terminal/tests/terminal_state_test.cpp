@@ -12,6 +12,9 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kRoot = "/home/u/Notes";
+const std::string kBusyWarning =
+    "⚠️ 警告：当前已有命令在运行中，"
+    "请等待其结束或点击右上角 [终止] 按钮。";
 
 std::string text_of(const TerminalLine& line) {
     std::string out;
@@ -58,13 +61,7 @@ TEST(TerminalStateTest, BuiltinsTable) {
         {"cls", true, SubmitAction::Handled, {}, true},
         {"exit", false, SubmitAction::Handled, {"➜ Notes $ exit"}, false},
         {"pwd", true, SubmitAction::Handled, {"➜ Notes $ pwd", "/home/u/Notes"}, true},
-        {"ls -la",
-         true,
-         SubmitAction::Handled,
-         {"➜ Notes $ ls -la",
-          "⚠️ 警告：当前已有命令在运行中，请等待其结束或点击右上角 [终止] "
-          "按钮。"},
-         true},
+        {"ls -la", true, SubmitAction::Handled, {"➜ Notes $ ls -la", kBusyWarning}, true},
         {" git status ", false, SubmitAction::Start, {"➜ Notes $ git status"}, true},
     };
     for (const auto& c : cases) {

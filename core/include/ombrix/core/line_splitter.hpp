@@ -38,6 +38,10 @@ public:
         }
     }
 
+    // Forgets the pending partial line, for a reader that skips ahead in the
+    // stream: the next byte fed starts a new line.
+    void reset() { pending_.clear(); }
+
     // At the end of the stream: the unterminated last line, if any bytes
     // are pending (a lone trailing "\r" is kept as it was).
     std::optional<std::string> finish();

@@ -35,6 +35,9 @@ public:
 
     // How many output lines may wait; values below 1,500 count as 1,500.
     void set_line_limit(size_t limit);
+    // The limit in force now (pending notices included): a reader may skip
+    // lines beyond it that would be dropped anyway, pushing a
+    // msg::LinesDropped instead.
     size_t line_limit() const;
 
     // Called (on the pushing thread, outside the lock) whenever a push finds
