@@ -13,6 +13,7 @@
 
 #include "ombrix/terminal/ansi.hpp"
 #include "ombrix/terminal/command_runner.hpp"
+#include "ombrix/terminal/terminal_drain.hpp"
 #include "ombrix/terminal/terminal_state.hpp"
 
 namespace {
@@ -47,8 +48,7 @@ double run_through_window(const std::string& command) {
             std::lock_guard lock(mutex);
             seen = wakeups;
         }
-        state.apply(runner.queue().drain(), root);
-        runner.queue().set_line_limit(state.pending_line_limit());
+        drain_terminal(state, runner.queue(), root);
         if (!state.running) break;
         std::unique_lock lock(mutex);
         cv.wait(lock, [&] { return wakeups != seen; });

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "ombrix/terminal/command_runner.hpp"
+#include "ombrix/terminal/terminal_drain.hpp"
 #include "ombrix/terminal/terminal_state.hpp"
 #include "ombrix/testing/temp_folder.hpp"
 
@@ -40,7 +41,7 @@ public:
                 std::lock_guard lock(mutex_);
                 seen = wakeups_;
             }
-            state.apply(runner_.queue().drain(), root);
+            drain_terminal(state, runner_.queue(), root);
             if (done()) return true;
             std::unique_lock lock(mutex_);
             if (!cv_.wait_until(lock, deadline, [&] { return wakeups_ != seen; })) return false;
