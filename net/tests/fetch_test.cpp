@@ -28,6 +28,8 @@ protected:
         server_ = nullptr;
     }
 
+    void SetUp() override { ASSERT_NE(server_, nullptr) << "the test server did not start"; }
+
     FetchOptions options() const { return {.env = server_->curl_env()}; }
 
     static net::testing::HttpsServer* server_;
