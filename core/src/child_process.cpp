@@ -170,6 +170,12 @@ Result<ChildProcess> ChildProcess::start(asio::any_io_executor executor,
     for (const auto* binding_ec : {&stdio.in.ec, &stdio.out.ec, &stdio.err.ec}) {
         if (*binding_ec) return fail(system_error(binding_ec->value()));
     }
+    // The child's ends are made without close-on-exec; mark them at once so
+    // that a program started elsewhere in the meantime cannot inherit them
+    // (the child gets its copies through dup2, which clears the flag).
+    for (int fd : {stdio.in.fd, stdio.out.fd, stdio.err.fd}) {
+        if (fd > STDERR_FILENO) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
 
     boost::system::error_code ec;
     std::optional<bp::basic_process<asio::io_context::executor_type>> proc;
