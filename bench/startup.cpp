@@ -30,7 +30,7 @@ fs::path g_vault;
 ombrix::app::AppEnvironment bench_env(const fs::path& home) {
     ombrix::app::AppEnvironment env;
     env.home = home;
-    env.today = [] { return std::string("2025-01-01"); };
+    env.clock = core::fixed_date_provider({.year = 2025, .month = 1, .day = 1});
     return env;
 }
 

@@ -5,6 +5,14 @@
 
 #include "ombrix/ui/window.hpp"
 #include "ui/app_menu.hpp"
+#include "ui/appearance/font_size.hpp"
+#include "ui/document/view_modes.hpp"
+#include "ui/file_tree/file_tree_ops.hpp"
+#include "ui/operations.hpp"
+#include "ui/palette/palette_ops.hpp"
+#include "ui/preview/preview_ops.hpp"
+#include "ui/search/search_ops.hpp"
+#include "ui/vault_session/vault_session.hpp"
 
 namespace ombrix::app {
 
@@ -40,25 +48,16 @@ ui::Div bind_recent(ui::Div root, ui::Context<AppWindow>& cx, size_t index) {
 
 }  // namespace
 
-void open_recent_vault(AppWindow& w, size_t index, ui::Context<AppWindow>& cx) {
-    // The item's label was made from the list the menu bar was built from;
-    // resolving against that list opens the vault the label names.
-    if (index >= w.env.menu_recent_vaults.size()) return;
-    fs::path target = w.env.menu_recent_vaults[index];
-    w.vault_switcher_open = false;
-    w.switch_vault(target, cx);
-}
-
 void forward_edit_action(AppWindow& w, EditAction action, ui::Context<AppWindow>& cx) {
-    if (w.view_kind != 0) return;
-    if (!w.is_editing) {
+    if (w.doc.view_kind != ViewKind::Markdown) return;
+    if (!w.doc.is_editing) {
         // The preview's copy and select-all belong to the preview; it keeps
         // no selection of its own yet.
-        if (action == EditAction::SelectAll) w.select_all_preview(cx);
+        if (action == EditAction::SelectAll) select_all_preview(w, cx);
         return;
     }
     Clipboard& clip = clipboard_of(w);
-    w.update_editor(w.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
+    w.update_editor(w.doc.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
         switch (action) {
             case EditAction::Undo:
                 e.undo(ecx);
@@ -88,13 +87,13 @@ ui::Div bind_app_menu_actions(ui::Div root, ui::Context<AppWindow>& cx) {
     using W = AppWindow;
     using Cx = ui::Context<AppWindow>;
     root = bind<OpenVaultAction>(std::move(root), cx,
-                                 [](W& w, ui::Window&, Cx& c) { w.prompt_open_vault(c); });
+                                 [](W& w, ui::Window&, Cx& c) { prompt_open_vault(w, c); });
     root = bind<OpenRecentAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) {
-        w.vault_switcher_open = true;
+        w.vault_switcher.vault_switcher_open = true;
         c.notify();
     });
     root = bind<ClearRecentAction>(std::move(root), cx,
-                                   [](W& w, ui::Window&, Cx& c) { w.clear_recent_vaults(c); });
+                                   [](W& w, ui::Window&, Cx& c) { clear_recent_vaults(w, c); });
     root = bind_recent<OpenRecent0>(std::move(root), cx, 0);
     root = bind_recent<OpenRecent1>(std::move(root), cx, 1);
     root = bind_recent<OpenRecent2>(std::move(root), cx, 2);
@@ -105,56 +104,61 @@ ui::Div bind_app_menu_actions(ui::Div root, ui::Context<AppWindow>& cx) {
     root = bind_recent<OpenRecent7>(std::move(root), cx, 7);
     root = bind_recent<OpenRecent8>(std::move(root), cx, 8);
     root = bind_recent<OpenRecent9>(std::move(root), cx, 9);
-    root = bind<QuitApp>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) { w.quit(c); });
+    root = bind<QuitApp>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) { quit(w, c); });
     root = bind<NewFileAction>(std::move(root), cx, [](W&, ui::Window&, Cx&) {});
     root = bind<SaveFileAction>(std::move(root), cx,
-                                [](W& w, ui::Window&, Cx& c) { w.save_current_note(c); });
+                                [](W& w, ui::Window&, Cx& c) { save_current_note(w, c); });
     root = bind<QuickOpenAction>(std::move(root), cx, [](W& w, ui::Window& win, Cx& c) {
-        w.search_file_names_only = true;
-        w.open_search_modal_with_query("", std::nullopt, &win, c);
+        w.search.search_file_names_only = true;
+        open_search_modal_with_query(w, "", std::nullopt, &win, c);
     });
-    root = bind<CommandPaletteAction>(
-        std::move(root), cx, [](W& w, ui::Window& win, Cx& c) { w.open_command_palette(&win, c); });
+    root = bind<CommandPaletteAction>(std::move(root), cx, [](W& w, ui::Window& win, Cx& c) {
+        open_command_palette(w, &win, c);
+    });
     root = bind<FindInVaultAction>(std::move(root), cx, [](W& w, ui::Window& win, Cx& c) {
-        w.search_file_names_only = false;
-        w.search_grouped = true;
-        w.open_search_modal_with_query("", std::nullopt, &win, c);
+        w.search.search_file_names_only = false;
+        w.search.search_grouped = true;
+        open_search_modal_with_query(w, "", std::nullopt, &win, c);
     });
     root = bind<RevealActiveFileAction>(
-        std::move(root), cx, [](W& w, ui::Window&, Cx& c) { w.reveal_active_file_in_tree(c); });
+        std::move(root), cx, [](W& w, ui::Window&, Cx& c) { reveal_active_file_in_tree(w, c); });
     root = bind<OpenDailyNoteAction>(std::move(root), cx, [](W&, ui::Window&, Cx&) {});
     root = bind<QuickCaptureAction>(
-        std::move(root), cx, [](W& w, ui::Window& win, Cx& c) { w.open_quick_capture(&win, c); });
+        std::move(root), cx, [](W& w, ui::Window& win, Cx& c) { open_quick_capture(w, &win, c); });
     root = bind<ExportShareCardAction>(std::move(root), cx, [](W&, ui::Window&, Cx&) {});
-    root = bind<ZoomInAction>(std::move(root), cx,
-                              [](W& w, ui::Window&, Cx& c) { w.adjust_font_size(false, 1, c); });
-    root = bind<ZoomOutAction>(std::move(root), cx,
-                               [](W& w, ui::Window&, Cx& c) { w.adjust_font_size(false, -1, c); });
-    root = bind<ResetZoomAction>(std::move(root), cx,
-                                 [](W& w, ui::Window&, Cx& c) { w.adjust_font_size(true, 0, c); });
+    root = bind<ZoomInAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) {
+        adjust_font_size(w, FontSizeStep::Larger, c);
+    });
+    root = bind<ZoomOutAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) {
+        adjust_font_size(w, FontSizeStep::Smaller, c);
+    });
+    root = bind<ResetZoomAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) {
+        adjust_font_size(w, FontSizeStep::Reset, c);
+    });
     root = bind<OpenSettingsAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) {
-        w.settings_open = true;
+        w.settings.settings_open = true;
         c.notify();
     });
     root = bind<CheckForUpdatesAction>(std::move(root), cx, [](W&, ui::Window&, Cx&) {});
     root = bind<TogglePreviewAction>(
-        std::move(root), cx, [](W& w, ui::Window& win, Cx& c) { w.toggle_edit_mode(&win, c); });
-    root = bind<ToggleSplitPreviewAction>(
-        std::move(root), cx, [](W& w, ui::Window& win, Cx& c) { w.toggle_split_preview(&win, c); });
+        std::move(root), cx, [](W& w, ui::Window& win, Cx& c) { toggle_edit_mode(w, &win, c); });
+    root = bind<ToggleSplitPreviewAction>(std::move(root), cx, [](W& w, ui::Window& win, Cx& c) {
+        toggle_split_preview(w, &win, c);
+    });
     root = bind<ToggleLeftSidebarAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) {
-        w.left_sidebar_open = !w.left_sidebar_open;
-        w.persist_app_state();
+        w.chrome.left_sidebar_open = !w.chrome.left_sidebar_open;
+        persist_app_state(w);
         c.notify();
     });
     root = bind<ToggleRightSidebarAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) {
-        w.right_sidebar_open = !w.right_sidebar_open;
-        w.persist_app_state();
+        w.chrome.right_sidebar_open = !w.chrome.right_sidebar_open;
+        persist_app_state(w);
         c.notify();
     });
     root = bind<ToggleGraphViewAction>(std::move(root), cx, [](W& w, ui::Window& win, Cx& c) {
-        w.show_graph_view = !w.show_graph_view;
-        if (w.show_graph_view) w.sync_graph_board();
-        w.sync_window_focus(win);
+        w.graph_view.show_graph_view = !w.graph_view.show_graph_view;
+        if (w.graph_view.show_graph_view) sync_graph_board(w);
+        w.sync_window_focus(win, c.app());
         c.notify();
     });
     root = bind<UndoAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) {

@@ -8,10 +8,6 @@ namespace ombrix::app {
 // Binds the 39 app_menu actions on the root element.
 ui::Div bind_app_menu_actions(ui::Div root, ui::Context<AppWindow>& cx);
 
-// Opens recent vault `index` of the list the menu bar was built from; does
-// nothing past its end.
-void open_recent_vault(AppWindow& w, size_t index, ui::Context<AppWindow>& cx);
-
 // Runs an edit action on the main editor while a note is being edited.
 enum class EditAction : uint8_t { Undo, Redo, Cut, Copy, Paste, SelectAll };
 void forward_edit_action(AppWindow& w, EditAction action, ui::Context<AppWindow>& cx);

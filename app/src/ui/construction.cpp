@@ -1,26 +1,33 @@
-// Building the window: the vault's state, the link graph, the start note,
-// tabs and panes, the editors and their subscriptions, the periodic tasks,
-// the global state and the locale packs, in that order.
+// Building the window. `AppWindow::create` is the one list of construction
+// steps, in their fixed order: the vault's state, link graph, start note,
+// tabs and sizes; the note editor; the boards; the first inputs; the agent
+// task and the search listing; the global state and the feed input; the
+// sync tasks; the remaining inputs; the theme into the editors; today for
+// the calendar; the locale packs; the root's focus and the fixed texts.
 
-#include <ctime>
 #include <cstdlib>
 
 #include <fmt/format.h>
 
 #include "markdown_editor/markdown_editor_event.hpp"
 #include "ombrix/core/unicode.hpp"
-#include "shell_state/global_state.hpp"
-#include "ui/app_window.hpp"
-#include "ui/editor_bridge.hpp"
-#include "ui/event_handlers.hpp"
-#include "ui/vault_paths.hpp"
-#include "ui/welcome_note.hpp"
 #include "ombrix/ui/focus.hpp"
-#include "ui_helpers/dates.hpp"
+#include "shell_state/global_state.hpp"
+#include "ui/agent/agent_ops.hpp"
+#include "ui/app_window.hpp"
+#include "ui/document/document_events.hpp"
+#include "ui/marketplace/marketplace_ops.hpp"
+#include "ui/palette/palette_ops.hpp"
+#include "ui/periodic_tasks.hpp"
+#include "ui/search/search_ops.hpp"
+#include "ui/update/update_ops.hpp"
+#include "ui/vault_session/vault_session.hpp"
 
 namespace ombrix::app {
 
 namespace {
+
+using Cx = ui::Context<AppWindow>;
 
 constexpr std::string_view kDefaultAcpCommand = "gemini --experimental-acp";
 constexpr std::string_view kReleaseServer = "https://releases.ombrix.app";
@@ -38,10 +45,12 @@ std::string strip_line_breaks(std::string_view text) {
 }
 
 bool is_blank(std::string_view text) {
-    return text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;
+    return core::trim(text).empty();
 }
 
-EditorInput make_input(ui::Context<AppWindow>& cx, std::string_view text) {
+// ---- inputs ----
+
+EditorInput make_input(Cx& cx, std::string_view text) {
     EditorInput input;
     input.entity = cx.app().make<MarkdownEditor>([&](ui::Context<MarkdownEditor>&) {
         MarkdownEditor e(strip_line_breaks(text));
@@ -57,15 +66,142 @@ EditorInput make_input(ui::Context<AppWindow>& cx, std::string_view text) {
     return input;
 }
 
-using InputHandler = void (*)(AppWindow&, const MarkdownEditorEvent&, ui::Context<AppWindow>&);
+using InputHandler = void (*)(AppWindow&, const MarkdownEditorEvent&, Cx&);
 
-void subscribe_input(ui::Context<AppWindow>& cx, const EditorInput& input, InputHandler handler) {
+void subscribe_input(Cx& cx, const EditorInput& input, InputHandler handler) {
+    if (!handler) return;
     cx.subscribe<MarkdownEditorEvent>(input.entity, [handler](AppWindow& w,
                                                               const ui::Entity<MarkdownEditor>&,
                                                               const MarkdownEditorEvent& e,
-                                                              ui::Context<AppWindow>& wcx) {
+                                                              Cx& wcx) {
           handler(w, e, wcx);
       }).detach();
+}
+
+// Redraws on every change or Enter (filters whose lists read the input).
+void redraw_on_input(AppWindow&, const MarkdownEditorEvent& e, Cx& cx) {
+    if (e.is<MarkdownEditorEvent::Changed>() || e.is<MarkdownEditorEvent::Submitted>()) cx.notify();
+}
+
+struct InputSpec {
+    EditorInput* input;
+    std::string text;
+    InputHandler handler;  // none: its feature does not listen yet
+};
+
+void make_inputs(Cx& cx, std::initializer_list<InputSpec> specs) {
+    for (const auto& s : specs) {
+        *s.input = make_input(cx, s.text);
+        subscribe_input(cx, *s.input, s.handler);
+    }
+}
+
+// ---- steps ----
+
+void create_note_editor(AppWindow& w, Cx& cx) {
+    EditorInput& ed = w.doc.editor;
+    ed.entity = cx.app().make<MarkdownEditor>(
+        [&](ui::Context<MarkdownEditor>&) { return MarkdownEditor(w.doc.raw_text); });
+    ed.focus = ed.entity.update(cx.app(), [&](MarkdownEditor& e, ui::Context<MarkdownEditor>&) {
+        return e.focus_handle(cx.app());
+    });
+    w.update_editor(ed, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
+        e.set_font_size(w.appearance.preview_font_size - 1, ecx);
+    });
+    subscribe_input(cx, ed, &handle_note_editor_event);
+}
+
+void create_boards(AppWindow& w, Cx& cx) {
+    // Focus handles now; each board's view brings its document.
+    w.graph_view.graph_board_focus = cx.focus_handle();
+    w.boards.canvas_board.focus = cx.focus_handle();
+    w.boards.drawing_board.focus = cx.focus_handle();
+    w.boards.base_board.focus = cx.focus_handle();
+}
+
+void create_first_inputs(AppWindow& w, const PersistedAppState& state, Cx& cx) {
+    w.agent.acp_command =
+        is_blank(state.acp_command) ? std::string(kDefaultAcpCommand) : state.acp_command;
+    make_inputs(cx, {
+                        {&w.rename.rename_input, "", nullptr},
+                        {&w.search.search_input, "", &handle_search_input_event},
+                        {&w.find.find_input, "", nullptr},
+                        {&w.find.replace_input, "", nullptr},
+                        {&w.command_palette.palette_input, "", &handle_palette_input_event},
+                        {&w.preview.property_input, "", nullptr},
+                        {&w.vault_switcher.vault_path_input, "", &handle_vault_path_input_event},
+                        {&w.tag_rename.tag_rename_input, "", nullptr},
+                        {&w.tree.tree_filter_input, "", &redraw_on_input},
+                        {&w.right_sidebar.sidebar_filter_input, "", &redraw_on_input},
+                        {&w.password.password_input, "", nullptr},
+                        {&w.quick_capture.quick_capture_input, "", nullptr},
+                        {&w.agent.agent_command_input, w.agent.acp_command,
+                         &handle_agent_command_input_event},
+                        {&w.agent.agent_prompt_input, "", nullptr},
+                        {&w.agent.api_key_input, w.env.gemini_api_key.value_or(""), nullptr},
+                    });
+}
+
+// Records this vault in the global state; returns the locale it asks for.
+std::string load_global_state(AppWindow& w, const PersistedAppState& state, Cx& cx) {
+    auto gfile = global_state_file(w.env.home);
+    OmbrixGlobalState global = OmbrixGlobalState::load(gfile);
+    global.record_vault(gfile, w.vault.root());
+    w.vault_switcher.recent_vaults = global.recent_vaults;
+    w.update.auto_update_enabled = global.auto_update_enabled;
+    w.update.update_feed_url = is_blank(global.update_feed_url)
+                                   ? fmt::format("{}/latest.json", kReleaseServer)
+                                   : global.update_feed_url;
+    make_inputs(cx, {{&w.update.update_feed_input, w.update.update_feed_url,
+                      &handle_update_feed_input_event}});
+    return global.locale ? global.locale->code() : state.locale.code();
+}
+
+void create_remaining_inputs(AppWindow& w, Cx& cx) {
+    make_inputs(
+        cx, {
+                {&w.shortcuts.shortcut_filter_input, "", &handle_shortcut_filter_input_event},
+                {&w.terminal.terminal_input, "", nullptr},
+                {&w.marketplace.marketplace_query_input, "", &handle_marketplace_query_input_event},
+            });
+}
+
+// The theme flag into the editors (the tree filter and password inputs keep theirs).
+void apply_theme_to_editors(AppWindow& w, Cx& cx) {
+    for (EditorInput* input :
+         {&w.doc.editor, &w.rename.rename_input, &w.search.search_input, &w.find.find_input,
+          &w.find.replace_input, &w.command_palette.palette_input, &w.preview.property_input,
+          &w.vault_switcher.vault_path_input, &w.tag_rename.tag_rename_input,
+          &w.right_sidebar.sidebar_filter_input, &w.quick_capture.quick_capture_input,
+          &w.agent.agent_command_input, &w.agent.agent_prompt_input, &w.agent.api_key_input,
+          &w.update.update_feed_input, &w.shortcuts.shortcut_filter_input,
+          &w.terminal.terminal_input, &w.marketplace.marketplace_query_input}) {
+        input->entity.update(cx.app(), [&](MarkdownEditor& e, ui::Context<MarkdownEditor>& ecx) {
+            e.light_theme = w.appearance.light_mode;
+            ecx.notify();
+        });
+    }
+}
+
+void set_calendar_to_today(AppWindow& w) {
+    if (auto now = w.env.now()) {
+        w.right_sidebar.calendar_year = now->year;
+        w.right_sidebar.calendar_month = now->month;
+    }
+}
+
+void load_locale_packs(AppWindow& w, const std::string& requested_locale) {
+    w.appearance.i18n = I18nRegistry::load_with_vault(w.vault.root(), requested_locale, w.env.home);
+    w.appearance.locale = w.appearance.i18n.active_pack().code;
+}
+
+void set_fixed_texts(AppWindow& w) {
+    w.feedback.status_message = "已保存";
+    w.marketplace.marketplace_category = "all";
+    w.marketplace.marketplace_feed_url = w.env.marketplace_feed_url
+                                             ? *w.env.marketplace_feed_url
+                                             : fmt::format("{}/marketplace.json", kReleaseServer);
+    w.agent.agent_messages = {{"system", std::string(kAgentGreeting)}};
 }
 
 }  // namespace
@@ -77,13 +213,7 @@ std::optional<fs::path> global_state_file(const std::optional<fs::path>& home) {
 AppEnvironment AppEnvironment::from_process() {
     AppEnvironment env;
     env.home = home_dir();
-    env.today = [] {
-        std::time_t now = std::time(nullptr);
-        std::tm local{};
-        if (!localtime_r(&now, &local)) return std::string("Today");
-        return fmt::format("{:04}-{:02}-{:02}", local.tm_year + 1900, local.tm_mon + 1,
-                           local.tm_mday);
-    };
+    env.clock = &core::system_local_time;
     if (const char* key = std::getenv("GEMINI_API_KEY")) {
         if (core::is_valid_utf8(key)) env.gemini_api_key = key;
     }
@@ -103,237 +233,24 @@ core::Result<ui::Entity<AppWindow>> AppWindow::open(ui::App& app, const fs::path
     });
 }
 
-// Loads the start note and the per-vault values into the window; used when
-// the window is built and again when the vault changes.
-void AppWindow::load_vault_bound_state(const PersistedAppState& state, ui::Context<AppWindow>&) {
-    // Link graph.
-    // Fill the note cache on all cores first; indexing then reads from it.
-    vault.preload_notes();
-    graph = graph::GraphTopology();
-    graph.index_vault(vault);
-
-    // Start note.
-    std::optional<fs::path> start;
-    if (state.last_active_file) {
-        fs::path candidate = vault.root() / fs::path(*state.last_active_file);
-        std::error_code ec;
-        if (fs::exists(candidate, ec) &&
-            vault::node_type_from_path(candidate) == vault::NodeType::Markdown) {
-            start = candidate;
-        }
-    }
-    if (!start) start = find_first_md(vault.tree());
-
-    view_kind = 0;
-    frontmatter = vault::Frontmatter();
-    frontmatter_block.reset();
-    raw_text.clear();
-    note_dirty = false;
-    if (start) {
-        path = *start;
-        title = file_stem_text(path);
-        if (vault.is_in_encrypted_set(path)) {
-            password_dialog_open = true;
-            password_dialog_encrypt = false;
-            password_dialog_target = path;
-            password_dialog_error.reset();
-        } else if (auto parts = vault.read_note_full(path)) {
-            frontmatter = std::move(parts->frontmatter);
-            frontmatter_block = std::move(parts->header);
-            raw_text = std::move(parts->body);
-        }
-    } else {
-        path = vault.root() / "Welcome.md";
-        (void)vault.write_note(path, welcome_note_text());
-        title = "Welcome";
-        raw_text = std::string(welcome_note_text());
-    }
-    document = markdown::DocumentTree::from_markdown(raw_text, path);
-
-    // Tabs and panes.
-    workspace = workspace::WorkspaceState();
-    if (state.pane_layout) {
-        workspace.restore_layout(*state.pane_layout);
-    } else if (auto* pane = workspace.active_pane_mut()) {
-        for (const auto& rel : state.open_tabs) {
-            fs::path tab_path = vault.root() / fs::path(rel);
-            std::error_code ec;
-            if (!fs::exists(tab_path, ec) || fs::is_directory(tab_path, ec)) continue;
-            auto tab = workspace::TabItem::for_path(workspace.ids(), tab_path);
-            tab.is_pinned = std::find(state.pinned_tabs.begin(), state.pinned_tabs.end(), rel) !=
-                            state.pinned_tabs.end();
-            pane->open_or_activate(std::move(tab));
-        }
-        pane->open_or_activate(workspace::TabItem::for_path(workspace.ids(), path));
-    }
-
-    // Sizes.
-    preview_font_size = clamp_size(state.preview_font_size, 12, 24);
-    left_sidebar_width = clamp_size(state.left_sidebar_width, kLeftSidebarMin, kLeftSidebarMax);
-    right_sidebar_width = clamp_size(state.right_sidebar_width, kRightSidebarMin, kRightSidebarMax);
-
-    // Copied flags.
-    is_editing = state.is_editing;
-    split_preview = state.split_preview;
-    auto_save = state.auto_save;
-    left_sidebar_open = state.left_sidebar_open;
-    right_sidebar_open = state.right_sidebar_open;
-    readable_line_width = state.readable_line_width;
-    right_panel_tab = state.right_panel_tab;
-    file_tree_sort_desc = state.file_tree_sort_desc;
-    light_mode = state.theme_mode == ThemeMode::Light;
-    theme_id = state.theme_id.empty() ? (light_mode ? "catppuccin-latte" : "catppuccin-mocha")
-                                      : state.theme_id;
-
-    // Bookmarks and collapsed folders that still exist.
-    bookmarks.clear();
-    for (const auto& rel : state.bookmarks) {
-        fs::path p = vault.root() / fs::path(rel);
-        std::error_code ec;
-        if (fs::exists(p, ec)) bookmarks.push_back(p);
-    }
-    collapsed_folders.clear();
-    for (const auto& rel : state.collapsed_folders) {
-        fs::path p = vault.root() / fs::path(rel);
-        std::error_code ec;
-        if (fs::is_directory(p, ec)) collapsed_folders.insert(p);
-    }
-
-    history = {{path, vault::NodeType::Markdown}};
-    history_index = 0;
-    recent_files = {{path, vault::NodeType::Markdown}};
-    sidebar_data_tab = 6;
-    sidebar_data_title.clear();
-    transclusion_cache.clear();
-    folded_headings.clear();
-    folded_blocks.clear();
-    graph_focus_title = title;
-}
-
-AppWindow AppWindow::create(vault::Vault opened, AppEnvironment env_in,
-                            ui::Context<AppWindow>& cx) {
+AppWindow AppWindow::create(vault::Vault opened, AppEnvironment env_in, Cx& cx) {
     AppWindow w(std::move(opened), std::move(env_in));
-
-    // Per-vault state, link graph, start note, tabs, sizes.
     PersistedAppState state = load_persisted_state(w.vault.root()).value_or(PersistedAppState{});
-    w.load_vault_bound_state(state, cx);
 
-    // The note editor.
-    w.editor.entity = cx.app().make<MarkdownEditor>(
-        [&](ui::Context<MarkdownEditor>&) { return MarkdownEditor(w.raw_text); });
-    w.editor.focus = w.editor.entity.update(
-        cx.app(),
-        [&](MarkdownEditor& e, ui::Context<MarkdownEditor>&) { return e.focus_handle(cx.app()); });
-    w.update_editor(w.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
-        e.set_font_size(w.preview_font_size - 1, ecx);
-    });
-    cx.subscribe<MarkdownEditorEvent>(w.editor.entity, [](AppWindow& self,
-                                                          const ui::Entity<MarkdownEditor>&,
-                                                          const MarkdownEditorEvent& e,
-                                                          ui::Context<AppWindow>& wcx) {
-          handle_note_editor_event(self, e, wcx);
-      }).detach();
-
-    // The boards: focus handles now, their views in later work.
-    w.graph_board.focus = cx.focus_handle();
-    w.canvas_board.focus = cx.focus_handle();
-    w.drawing_board.focus = cx.focus_handle();
-    w.base_board.focus = cx.focus_handle();
-
-    // Single-line inputs, in order, with their subscriptions.
-    w.acp_command =
-        is_blank(state.acp_command) ? std::string(kDefaultAcpCommand) : state.acp_command;
-    struct Made {
-        EditorInput AppWindow::*field;
-        std::string text;
-        InputHandler handler;
-    };
-    const Made first_inputs[] = {
-        {&AppWindow::rename_input, "", &handle_rename_input_event},
-        {&AppWindow::search_input, "", &handle_search_input_event},
-        {&AppWindow::find_input, "", &handle_find_input_event},
-        {&AppWindow::replace_input, "", &handle_replace_input_event},
-        {&AppWindow::palette_input, "", &handle_palette_input_event},
-        {&AppWindow::property_input, "", &handle_property_input_event},
-        {&AppWindow::vault_path_input, "", &handle_vault_path_input_event},
-        {&AppWindow::tag_rename_input, "", &handle_tag_rename_input_event},
-        {&AppWindow::tree_filter_input, "", &handle_redraw_input_event},
-        {&AppWindow::sidebar_filter_input, "", &handle_redraw_input_event},
-        {&AppWindow::password_input, "", &handle_password_input_event},
-        {&AppWindow::quick_capture_input, "", &handle_quick_capture_input_event},
-        {&AppWindow::agent_command_input, w.acp_command, &handle_agent_command_input_event},
-        {&AppWindow::agent_prompt_input, "", &handle_agent_prompt_input_event},
-        {&AppWindow::api_key_input, w.env.gemini_api_key.value_or(""), nullptr},
-    };
-    for (const auto& m : first_inputs) {
-        w.*m.field = make_input(cx, m.text);
-        if (m.handler) subscribe_input(cx, w.*m.field, m.handler);
-    }
-
-    // Agent events; search listing; bookmarks and folders were restored above.
-    w.start_periodic_tasks_agent(cx);
-    w.search_hits = vault::search_vault_with_options(w.vault, "", std::nullopt, {});
-
-    // Global state: record this vault, take the recent list and settings.
-    auto gfile = global_state_file(w.env.home);
-    OmbrixGlobalState global = OmbrixGlobalState::load(gfile);
-    global.record_vault(gfile, w.vault.root());
-    w.recent_vaults = global.recent_vaults;
-    w.auto_update_enabled = global.auto_update_enabled;
-    std::string requested_locale = global.locale ? global.locale->code() : state.locale.code();
-
-    w.update_feed_url = is_blank(global.update_feed_url)
-                            ? fmt::format("{}/latest.json", kReleaseServer)
-                            : global.update_feed_url;
-    w.update_feed_input = make_input(cx, w.update_feed_url);
-    subscribe_input(cx, w.update_feed_input, &handle_update_feed_input_event);
-
-    w.start_periodic_tasks_sync(cx);
-
-    // The remaining inputs.
-    w.shortcut_filter_input = make_input(cx, "");
-    subscribe_input(cx, w.shortcut_filter_input, &handle_shortcut_filter_input_event);
-    w.terminal_input = make_input(cx, "");
-    subscribe_input(cx, w.terminal_input, &handle_terminal_input_event);
-    w.marketplace_query_input = make_input(cx, "");
-    subscribe_input(cx, w.marketplace_query_input, &handle_marketplace_query_input_event);
-
-    // Theme flag into the editors (the tree filter and password inputs keep theirs).
-    for (EditorInput AppWindow::*field :
-         {&AppWindow::editor, &AppWindow::rename_input, &AppWindow::search_input,
-          &AppWindow::find_input, &AppWindow::replace_input, &AppWindow::palette_input,
-          &AppWindow::property_input, &AppWindow::vault_path_input, &AppWindow::tag_rename_input,
-          &AppWindow::sidebar_filter_input, &AppWindow::quick_capture_input,
-          &AppWindow::agent_command_input, &AppWindow::agent_prompt_input,
-          &AppWindow::api_key_input, &AppWindow::update_feed_input,
-          &AppWindow::shortcut_filter_input, &AppWindow::terminal_input,
-          &AppWindow::marketplace_query_input}) {
-        (w.*field).entity.update(cx.app(),
-                                 [&](MarkdownEditor& e, ui::Context<MarkdownEditor>& ecx) {
-                                     e.light_theme = w.light_mode;
-                                     ecx.notify();
-                                 });
-    }
-
-    // Today, for the calendar.
-    std::string today = w.env.today ? w.env.today() : std::string("Today");
-    if (auto ymd = parse_ymd(today)) {
-        w.calendar_year = ymd->year;
-        w.calendar_month = static_cast<int32_t>(ymd->month);
-    }
-
-    // Locale packs.
-    w.i18n = I18nRegistry::load_with_vault(w.vault.root(), requested_locale, w.env.home);
-    w.locale = w.i18n.active_pack().code;
-
+    load_vault_bound_state(w, state);  // link graph, start note, tabs, sizes
+    create_note_editor(w, cx);
+    create_boards(w, cx);
+    create_first_inputs(w, state, cx);
+    start_periodic_tasks_agent(cx);
+    w.search.search_hits = vault::search_vault_with_options(w.vault, "", std::nullopt, {});
+    std::string requested_locale = load_global_state(w, state, cx);
+    start_periodic_tasks_sync(cx);
+    create_remaining_inputs(w, cx);
+    apply_theme_to_editors(w, cx);
+    set_calendar_to_today(w);
+    load_locale_packs(w, requested_locale);
     w.focus_handle = cx.focus_handle();
-    w.status_message = "已保存";
-    w.marketplace_category = "all";
-    w.marketplace_feed_url = w.env.marketplace_feed_url
-                                 ? *w.env.marketplace_feed_url
-                                 : fmt::format("{}/marketplace.json", kReleaseServer);
-    w.agent_messages = {{"system", std::string(kAgentGreeting)}};
-
+    set_fixed_texts(w);
     return w;
 }
 

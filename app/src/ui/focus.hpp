@@ -1,13 +1,15 @@
 #pragma once
 
 // Which element holds keyboard focus, decided afresh every frame from the
-// window's flags: the topmost dialog's input, else what the user focused
+// window's state: the claiming dialog's input, else what the user focused
 // while it is shown, else the active view or the window root.
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "shell_state/persisted_state.hpp"
+#include "ui/document/view_kind.hpp"
 
 namespace ombrix::app {
 
@@ -40,20 +42,26 @@ enum class FocusSlot : uint8_t {
     Root,
 };
 
-// The window's flags that decide focus.
+// How an open overlay claims keyboard focus.
+enum class FocusClaim : uint8_t {
+    None,
+    Takes,          // focus moves to its slot
+    KeepsOwnInput,  // focus on its slot stays; otherwise the next claim decides
+};
+
+struct FocusClaimEntry {
+    FocusClaim claim = FocusClaim::Takes;
+    FocusSlot slot = FocusSlot::Root;
+    friend bool operator==(const FocusClaimEntry&, const FocusClaimEntry&) = default;
+};
+
+// The window's state that decides focus.
 struct FocusFlags {
-    bool palette_open = false;
-    bool marketplace_open = false;
-    bool shortcuts_open = false;
-    bool search_modal_open = false;
-    bool rename_open = false;
-    bool tag_rename_open = false;
-    bool vault_switcher_open = false;
-    bool quick_capture_open = false;
-    bool settings_open = false;
-    bool password_dialog_open = false;
+    // Claims of the open overlays, strongest first (from the overlay table).
+    std::vector<FocusClaimEntry> claims;
+    // Inputs shown by open overlays.
+    std::vector<FocusSlot> overlay_inputs;
     bool find_bar_open = false;
-    bool plugin_preferences_open = false;
     bool left_sidebar_open = true;
     bool show_tree_filter = false;
     bool right_sidebar_open = true;
@@ -61,7 +69,7 @@ struct FocusFlags {
     bool show_property_input = false;
     bool terminal_open = false;
     bool show_graph_view = false;
-    uint8_t view_kind = 0;
+    ViewKind view_kind = ViewKind::Markdown;
     bool is_editing = false;
 };
 

@@ -1,85 +1,76 @@
-// Focus arbitration on the real window: the window's flags decide, the
-// handles are the editors', boards' and root's.
+// Focus arbitration on the real window: the overlay table and the features'
+// state decide, the handles are the editors', boards' and root's.
 
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/overlays.hpp"
 
 namespace ombrix::app {
 
-FocusFlags AppWindow::focus_flags() const {
+FocusFlags AppWindow::focus_flags(const ui::App& app) const {
     FocusFlags f;
-    f.palette_open = palette_open;
-    f.marketplace_open = marketplace_open;
-    f.shortcuts_open = shortcuts_open;
-    f.search_modal_open = search_modal_open;
-    f.rename_open = rename_target.has_value();
-    f.tag_rename_open = tag_rename_source.has_value();
-    f.vault_switcher_open = vault_switcher_open;
-    f.quick_capture_open = quick_capture_open;
-    f.settings_open = settings_open;
-    f.password_dialog_open = password_dialog_open;
-    f.find_bar_open = find_bar_open;
-    f.plugin_preferences_open = plugin_preferences_open;
-    f.left_sidebar_open = left_sidebar_open;
-    f.show_tree_filter = show_tree_filter;
-    f.right_sidebar_open = right_sidebar_open;
-    f.right_panel_tab = right_panel_tab;
-    f.show_property_input = show_property_input;
-    f.terminal_open = terminal_open;
-    f.show_graph_view = show_graph_view;
-    f.view_kind = view_kind;
-    f.is_editing = is_editing;
+    collect_overlay_focus(*this, app, f);
+    f.find_bar_open = find.find_bar_open;
+    f.left_sidebar_open = chrome.left_sidebar_open;
+    f.show_tree_filter = tree.show_tree_filter;
+    f.right_sidebar_open = chrome.right_sidebar_open;
+    f.right_panel_tab = right_sidebar.right_panel_tab;
+    f.show_property_input = preview.show_property_input;
+    f.terminal_open = terminal.terminal_open;
+    f.show_graph_view = graph_view.show_graph_view;
+    f.view_kind = doc.view_kind;
+    f.is_editing = doc.is_editing;
     return f;
 }
 
 ui::FocusHandle AppWindow::handle_for(FocusSlot slot) const {
     switch (slot) {
         case FocusSlot::PaletteInput:
-            return palette_input.focus;
+            return command_palette.palette_input.focus;
         case FocusSlot::MarketplaceQueryInput:
-            return marketplace_query_input.focus;
+            return marketplace.marketplace_query_input.focus;
         case FocusSlot::ShortcutFilterInput:
-            return shortcut_filter_input.focus;
+            return shortcuts.shortcut_filter_input.focus;
         case FocusSlot::SearchInput:
-            return search_input.focus;
+            return search.search_input.focus;
         case FocusSlot::RenameInput:
-            return rename_input.focus;
+            return rename.rename_input.focus;
         case FocusSlot::TagRenameInput:
-            return tag_rename_input.focus;
+            return tag_rename.tag_rename_input.focus;
         case FocusSlot::VaultPathInput:
-            return vault_path_input.focus;
+            return vault_switcher.vault_path_input.focus;
         case FocusSlot::QuickCaptureInput:
-            return quick_capture_input.focus;
+            return quick_capture.quick_capture_input.focus;
         case FocusSlot::UpdateFeedInput:
-            return update_feed_input.focus;
+            return update.update_feed_input.focus;
         case FocusSlot::PasswordInput:
-            return password_input.focus;
+            return password.password_input.focus;
         case FocusSlot::FindInput:
-            return find_input.focus;
+            return find.find_input.focus;
         case FocusSlot::ReplaceInput:
-            return replace_input.focus;
+            return find.replace_input.focus;
         case FocusSlot::TreeFilterInput:
-            return tree_filter_input.focus;
+            return tree.tree_filter_input.focus;
         case FocusSlot::SidebarFilterInput:
-            return sidebar_filter_input.focus;
+            return right_sidebar.sidebar_filter_input.focus;
         case FocusSlot::AgentCommandInput:
-            return agent_command_input.focus;
+            return agent.agent_command_input.focus;
         case FocusSlot::AgentPromptInput:
-            return agent_prompt_input.focus;
+            return agent.agent_prompt_input.focus;
         case FocusSlot::ApiKeyInput:
-            return api_key_input.focus;
+            return agent.api_key_input.focus;
         case FocusSlot::TerminalInput:
-            return terminal_input.focus;
+            return terminal.terminal_input.focus;
         case FocusSlot::PropertyInput:
-            return property_input.focus;
+            return preview.property_input.focus;
         case FocusSlot::MainEditor:
-            return editor.focus;
+            return doc.editor.focus;
         case FocusSlot::CanvasBoard:
-            return canvas_board.focus;
+            return boards.canvas_board.focus;
         case FocusSlot::DrawingBoard:
-            return drawing_board.focus;
+            return boards.drawing_board.focus;
         case FocusSlot::BaseBoard:
-            return base_board.focus;
+            return boards.base_board.focus;
         case FocusSlot::PluginPreferenceInput:
             return {};
         case FocusSlot::Root:
@@ -99,12 +90,12 @@ std::optional<FocusSlot> AppWindow::focused_slot(const ui::Window& window) const
     return std::nullopt;
 }
 
-bool AppWindow::has_mounted_child_focus(const ui::Window& window) const {
-    return app::has_mounted_child_focus(focus_flags(), focused_slot(window));
+bool AppWindow::has_mounted_child_focus(const ui::Window& window, const ui::App& app) const {
+    return app::has_mounted_child_focus(focus_flags(app), focused_slot(window));
 }
 
-void AppWindow::sync_window_focus(ui::Window& window) {
-    auto target = choose_focus_target(focus_flags(), focused_slot(window));
+void AppWindow::sync_window_focus(ui::Window& window, const ui::App& app) {
+    auto target = choose_focus_target(focus_flags(app), focused_slot(window));
     if (!target) return;
     ui::FocusHandle h = handle_for(*target);
     if (h.valid() && window.focused() != h.id()) window.focus(h);

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "markdown_editor/key_map.hpp"
+#include "ui/appearance/font_size.hpp"
 #include "ui/editor_bridge.hpp"
 #include "window_fixture.hpp"
 
@@ -18,17 +19,19 @@ protected:
     // Back to the note's preview with nothing open.
     void reset() {
         update([](AppWindow& w, ui::Context<AppWindow>& cx) {
-            w.view_kind = 0;
-            w.is_editing = false;
-            w.show_graph_view = false;
-            w.search_modal_open = w.palette_open = w.settings_open = w.template_modal_open = false;
-            w.marketplace_open = w.shortcuts_open = w.quick_capture_open = w.slides_open = false;
-            w.tab_context_menu.reset();
-            w.hover_preview.reset();
-            w.left_sidebar_open = w.right_sidebar_open = true;
-            w.search_file_names_only = false;
-            w.search_grouped = true;
-            w.update_editor(w.editor, cx.app(), [](MarkdownEditor& e, EditorContext& ecx) {
+            w.doc.view_kind = ViewKind::Markdown;
+            w.doc.is_editing = false;
+            w.graph_view.show_graph_view = false;
+            w.search.search_modal_open = w.command_palette.palette_open = w.settings.settings_open =
+                w.templates.template_modal_open = false;
+            w.marketplace.marketplace_open = w.shortcuts.shortcuts_open =
+                w.quick_capture.quick_capture_open = w.slides.slides_open = false;
+            w.panes.tab_context_menu.reset();
+            w.nav.hover_preview.reset();
+            w.chrome.left_sidebar_open = w.chrome.right_sidebar_open = true;
+            w.search.search_file_names_only = false;
+            w.search.search_grouped = true;
+            w.update_editor(w.doc.editor, cx.app(), [](MarkdownEditor& e, EditorContext& ecx) {
                 e.set_content("word", ecx);
                 e.selected_range = ByteRange{0, 0};
                 e.completion_active = false;
@@ -39,8 +42,8 @@ protected:
 public:
     AppWindow& win() { return w(); }
     ui::TestWindow& test_window() { return *tw; }
-    std::string search_text() { return w().editor_text(w().search_input, *app); }
-    std::string editor_text() { return w().editor_text(w().editor, *app); }
+    std::string search_text() { return w().editor_text(w().search.search_input, *app); }
+    std::string editor_text() { return w().editor_text(w().doc.editor, *app); }
 };
 
 }  // namespace
@@ -57,37 +60,37 @@ TEST_F(KeyHandlerTest, ChordTable) {
     };
     auto none = [](AppWindow&, ui::Context<AppWindow>&) {};
     auto editing_with_selection = [](AppWindow& w, ui::Context<AppWindow>& cx) {
-        w.is_editing = true;
-        w.update_editor(w.editor, cx.app(), [](MarkdownEditor& e, EditorContext&) {
+        w.doc.is_editing = true;
+        w.update_editor(w.doc.editor, cx.app(), [](MarkdownEditor& e, EditorContext&) {
             e.selected_range = ByteRange{0, 4};
         });
     };
     const Case cases[] = {
         {"ctrl-p opens the file finder", none, "ctrl-p",
          [](KeyHandlerTest& t) {
-             EXPECT_TRUE(t.win().search_modal_open);
-             EXPECT_TRUE(t.win().search_file_names_only);
-             EXPECT_FALSE(t.win().search_grouped);
+             EXPECT_TRUE(t.win().search.search_modal_open);
+             EXPECT_TRUE(t.win().search.search_file_names_only);
+             EXPECT_FALSE(t.win().search.search_grouped);
          }},
         {"ctrl-o too", none, "ctrl-o",
-         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().search_file_names_only); }},
+         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().search.search_file_names_only); }},
         {"ctrl-shift-p opens the palette", none, "ctrl-shift-p",
          [](KeyHandlerTest& t) {
-             EXPECT_TRUE(t.win().palette_open);
-             EXPECT_FALSE(t.win().search_modal_open);
+             EXPECT_TRUE(t.win().command_palette.palette_open);
+             EXPECT_FALSE(t.win().search.search_modal_open);
          }},
         {"f1 opens the palette", none, "f1",
-         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().palette_open); }},
+         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().command_palette.palette_open); }},
         {"ctrl-shift-f searches the text, grouped",
          [](AppWindow& w, ui::Context<AppWindow>&) {
-             w.search_file_names_only = true;
-             w.search_grouped = false;
+             w.search.search_file_names_only = true;
+             w.search.search_grouped = false;
          },
          "ctrl-shift-f",
          [](KeyHandlerTest& t) {
-             EXPECT_TRUE(t.win().search_modal_open);
-             EXPECT_FALSE(t.win().search_file_names_only);
-             EXPECT_TRUE(t.win().search_grouped);
+             EXPECT_TRUE(t.win().search.search_modal_open);
+             EXPECT_FALSE(t.win().search.search_file_names_only);
+             EXPECT_TRUE(t.win().search.search_grouped);
          }},
         {"ctrl-g goes to a line", none, "ctrl-g",
          [](KeyHandlerTest& t) { EXPECT_EQ(t.search_text(), ":"); }},
@@ -95,77 +98,78 @@ TEST_F(KeyHandlerTest, ChordTable) {
          [](KeyHandlerTest& t) { EXPECT_EQ(t.search_text(), "@"); }},
         {"ctrl-b in the preview flips the left sidebar", none, "ctrl-b",
          [](KeyHandlerTest& t) {
-             EXPECT_FALSE(t.win().left_sidebar_open);
-             EXPECT_TRUE(t.win().right_sidebar_open);
+             EXPECT_FALSE(t.win().chrome.left_sidebar_open);
+             EXPECT_TRUE(t.win().chrome.right_sidebar_open);
          }},
         {"ctrl-alt-b flips the right sidebar", none, "ctrl-alt-b",
          [](KeyHandlerTest& t) {
-             EXPECT_TRUE(t.win().left_sidebar_open);
-             EXPECT_FALSE(t.win().right_sidebar_open);
+             EXPECT_TRUE(t.win().chrome.left_sidebar_open);
+             EXPECT_FALSE(t.win().chrome.right_sidebar_open);
          }},
         {"ctrl-\\ flips the left sidebar", none, "ctrl-\\",
-         [](KeyHandlerTest& t) { EXPECT_FALSE(t.win().left_sidebar_open); }},
+         [](KeyHandlerTest& t) { EXPECT_FALSE(t.win().chrome.left_sidebar_open); }},
         {"ctrl-shift-\\ flips the right sidebar", none, "ctrl-shift-\\",
          [](KeyHandlerTest& t) {
-             EXPECT_TRUE(t.win().left_sidebar_open);
-             EXPECT_FALSE(t.win().right_sidebar_open);
+             EXPECT_TRUE(t.win().chrome.left_sidebar_open);
+             EXPECT_FALSE(t.win().chrome.right_sidebar_open);
          }},
         {"ctrl-, opens the settings", none, "ctrl-,",
-         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().settings_open); }},
+         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().settings.settings_open); }},
         {"ctrl-, again closes them",
-         [](AppWindow& w, ui::Context<AppWindow>&) { w.settings_open = true; }, "ctrl-,",
-         [](KeyHandlerTest& t) { EXPECT_FALSE(t.win().settings_open); }},
+         [](AppWindow& w, ui::Context<AppWindow>&) { w.settings.settings_open = true; }, "ctrl-,",
+         [](KeyHandlerTest& t) { EXPECT_FALSE(t.win().settings.settings_open); }},
         {"ctrl-t opens templates and closes the search",
-         [](AppWindow& w, ui::Context<AppWindow>&) { w.search_modal_open = true; }, "ctrl-t",
+         [](AppWindow& w, ui::Context<AppWindow>&) { w.search.search_modal_open = true; }, "ctrl-t",
          [](KeyHandlerTest& t) {
-             EXPECT_TRUE(t.win().template_modal_open);
-             EXPECT_FALSE(t.win().search_modal_open);
+             EXPECT_TRUE(t.win().templates.template_modal_open);
+             EXPECT_FALSE(t.win().search.search_modal_open);
          }},
         {"ctrl-shift-x flips the marketplace", none, "ctrl-shift-x",
-         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().marketplace_open); }},
+         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().marketplace.marketplace_open); }},
         {"ctrl-shift-/ opens the shortcut sheet", none, "ctrl-shift-/",
-         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().shortcuts_open); }},
+         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().shortcuts.shortcuts_open); }},
         {"ctrl-shift-i opens quick capture", none, "ctrl-shift-i",
-         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().quick_capture_open); }},
+         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().quick_capture.quick_capture_open); }},
         {"ctrl-e switches to the source view", none, "ctrl-e",
          [](KeyHandlerTest& t) {
-             EXPECT_TRUE(t.win().is_editing);
+             EXPECT_TRUE(t.win().doc.is_editing);
              EXPECT_EQ(t.win().focused_slot(t.test_window().window()), FocusSlot::MainEditor);
          }},
         {"ctrl-k without a selection opens the palette", none, "ctrl-k",
-         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().palette_open); }},
+         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().command_palette.palette_open); }},
         {"ctrl-k on a canvas opens the palette",
          [](AppWindow& w, ui::Context<AppWindow>&) {
-             w.view_kind = 1;
-             w.is_editing = true;
+             w.doc.view_kind = ViewKind::Canvas;
+             w.doc.is_editing = true;
          },
-         "ctrl-k", [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().palette_open); }},
+         "ctrl-k", [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().command_palette.palette_open); }},
         {"ctrl-k with a selection makes a link", editing_with_selection, "ctrl-k",
          [](KeyHandlerTest& t) {
              EXPECT_EQ(t.editor_text(), "[word](https://)");
-             EXPECT_FALSE(t.win().palette_open);
+             EXPECT_FALSE(t.win().command_palette.palette_open);
          }},
         {"ctrl-b with a selection bolds it", editing_with_selection, "ctrl-b",
          [](KeyHandlerTest& t) {
              EXPECT_EQ(t.editor_text(), "**word**");
-             EXPECT_TRUE(t.win().left_sidebar_open);
+             EXPECT_TRUE(t.win().chrome.left_sidebar_open);
          }},
         {"ctrl-b while editing without a selection flips the sidebar",
-         [](AppWindow& w, ui::Context<AppWindow>&) { w.is_editing = true; }, "ctrl-b",
+         [](AppWindow& w, ui::Context<AppWindow>&) { w.doc.is_editing = true; }, "ctrl-b",
          [](KeyHandlerTest& t) {
              EXPECT_EQ(t.editor_text(), "word");
-             EXPECT_FALSE(t.win().left_sidebar_open);
+             EXPECT_FALSE(t.win().chrome.left_sidebar_open);
          }},
         {"ctrl-i without a selection inserts the italic placeholder",
-         [](AppWindow& w, ui::Context<AppWindow>&) { w.is_editing = true; }, "ctrl-i",
+         [](AppWindow& w, ui::Context<AppWindow>&) { w.doc.is_editing = true; }, "ctrl-i",
          [](KeyHandlerTest& t) { EXPECT_EQ(t.editor_text(), "*斜体文本*word"); }},
         {"ctrl-a in the preview selects every block", none, "ctrl-a",
          [](KeyHandlerTest& t) {
-             EXPECT_EQ(t.win().preview_selection_start, 0u);
-             EXPECT_EQ(t.win().preview_selection_end, t.win().document.blocks.size() - 1);
+             EXPECT_EQ(t.win().preview.preview_selection_start, 0u);
+             EXPECT_EQ(t.win().preview.preview_selection_end,
+                       t.win().doc.document.blocks.size() - 1);
          }},
         {"ctrl-= zooms in", none,
-         "ctrl-=", [](KeyHandlerTest& t) { EXPECT_EQ(t.win().preview_font_size, 16); }},
+         "ctrl-=", [](KeyHandlerTest& t) { EXPECT_EQ(t.win().appearance.preview_font_size, 16); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,7 +178,9 @@ TEST_F(KeyHandlerTest, ChordTable) {
         tw->type_keys(c.keys);
         tw->draw();
         c.check(*this);
-        update([](AppWindow& w, ui::Context<AppWindow>& cx) { w.adjust_font_size(true, 0, cx); });
+        update([](AppWindow& w, ui::Context<AppWindow>& cx) {
+            adjust_font_size(w, FontSizeStep::Reset, cx);
+        });
     }
 }
 
@@ -182,47 +188,47 @@ TEST_F(KeyHandlerTest, EscapeClosesMenusFirstThenOneDialogAtATime) {
     open();
     reset();
     update([](AppWindow& w, ui::Context<AppWindow>&) {
-        w.search_modal_open = true;
-        w.settings_open = true;
-        w.tab_context_menu = TabContextMenuState{};
-        w.hover_preview = HoverPreviewState{};
+        w.search.search_modal_open = true;
+        w.settings.settings_open = true;
+        w.panes.tab_context_menu = TabContextMenuState{};
+        w.nav.hover_preview = HoverPreviewState{};
     });
     // The tab menu and the hover card go together; no dialog closes.
     tw->type_keys("escape");
-    EXPECT_FALSE(w().tab_context_menu);
-    EXPECT_FALSE(w().hover_preview);
-    EXPECT_TRUE(w().search_modal_open);
-    EXPECT_TRUE(w().settings_open);
+    EXPECT_FALSE(w().panes.tab_context_menu);
+    EXPECT_FALSE(w().nav.hover_preview);
+    EXPECT_TRUE(w().search.search_modal_open);
+    EXPECT_TRUE(w().settings.settings_open);
     // Then the search dialog, then the settings dialog.
     tw->type_keys("escape");
-    EXPECT_FALSE(w().search_modal_open);
-    EXPECT_TRUE(w().settings_open);
+    EXPECT_FALSE(w().search.search_modal_open);
+    EXPECT_TRUE(w().settings.settings_open);
     tw->type_keys("escape");
-    EXPECT_FALSE(w().settings_open);
+    EXPECT_FALSE(w().settings.settings_open);
 }
 
 TEST_F(KeyHandlerTest, EscapeWithTheCompletionPopupOnlyHidesIt) {
     open();
     reset();
     update([](AppWindow& w, ui::Context<AppWindow>& cx) {
-        w.settings_open = true;
-        w.completion_selected = 2;
-        w.update_editor(w.editor, cx.app(),
+        w.settings.settings_open = true;
+        w.doc.completion_selected = 2;
+        w.update_editor(w.doc.editor, cx.app(),
                         [](MarkdownEditor& e, EditorContext&) { e.completion_active = true; });
     });
     tw->type_keys("escape");
-    EXPECT_FALSE(w().editor.entity.read(*app).completion_active);
-    EXPECT_EQ(w().completion_selected, 0u);
-    EXPECT_TRUE(w().settings_open);
+    EXPECT_FALSE(w().doc.editor.entity.read(*app).completion_active);
+    EXPECT_EQ(w().doc.completion_selected, 0u);
+    EXPECT_TRUE(w().settings.settings_open);
 }
 
 TEST_F(KeyHandlerTest, PresentationKeysPageSlidesButModifiedArrowsDoNot) {
     open();
     reset();
     update([](AppWindow& w, ui::Context<AppWindow>&) {
-        w.raw_text = "one\n\n---\n\ntwo\n\n---\n\nthree\n";
-        w.slides_open = true;
-        w.slide_index = 0;
+        w.doc.raw_text = "one\n\n---\n\ntwo\n\n---\n\nthree\n";
+        w.slides.slides_open = true;
+        w.slides.slide_index = 0;
     });
     struct Case {
         const char* keys;
@@ -237,8 +243,8 @@ TEST_F(KeyHandlerTest, PresentationKeysPageSlidesButModifiedArrowsDoNot) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
         tw->type_keys(c.keys);
-        EXPECT_EQ(w().slide_index, c.slide);
-        EXPECT_EQ(w().slides_fullscreen, c.fullscreen);
+        EXPECT_EQ(w().slides.slide_index, c.slide);
+        EXPECT_EQ(w().slides.slides_fullscreen, c.fullscreen);
     }
 }
 
@@ -263,7 +269,7 @@ TEST_F(KeyHandlerTest, OnlyKeysItActsOnAreTaken) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         reset();
-        update([&](AppWindow& win, ui::Context<AppWindow>&) { win.is_editing = c.editing; });
+        update([&](AppWindow& win, ui::Context<AppWindow>&) { win.doc.is_editing = c.editing; });
         auto keystroke = ui::Keystroke::parse(c.key);
         ASSERT_TRUE(keystroke);
         bool taken = false;
@@ -271,7 +277,8 @@ TEST_F(KeyHandlerTest, OnlyKeysItActsOnAreTaken) {
             taken = win.handle_key_down(ui::KeyDownEvent{*keystroke, false}, tw->window(), cx);
         });
         EXPECT_EQ(taken, c.taken);
-        EXPECT_FALSE(w().search_modal_open || w().palette_open || w().settings_open);
+        EXPECT_FALSE(w().search.search_modal_open || w().command_palette.palette_open ||
+                     w().settings.settings_open);
     }
 }
 
@@ -281,29 +288,30 @@ TEST_F(KeyHandlerTest, MovingTheCaretPastTheViewScrollsTheSourceView) {
     std::string text;
     for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i) + "\n";
     update([&](AppWindow& win, ui::Context<AppWindow>& cx) {
-        win.is_editing = true;
-        win.update_editor(win.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
+        win.doc.is_editing = true;
+        win.update_editor(win.doc.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
             e.set_content(text, ecx);
             e.selected_range = ByteRange{0, 0};
         });
     });
     tw->draw();
     ASSERT_EQ(w().focused_slot(tw->window()), FocusSlot::MainEditor);
-    EXPECT_EQ(w().editor_scroll.offset().y, 0);
+    EXPECT_EQ(w().doc.editor_scroll.offset().y, 0);
     // Walk the caret down past the bottom edge: the view follows it.
     for (int i = 0; i < 60; ++i) tw->type_keys("down");
     tw->draw();
-    float y = w().editor.entity.update(*app, [](MarkdownEditor& e, ui::Context<MarkdownEditor>&) {
-        return e.y_offset_for_byte_offset(e.cursor());
-    });
-    float top = w().editor_scroll.offset().y;
-    float height = w().editor_scroll.bounds().size.height;
-    EXPECT_GT(top, 0) << "content " << w().editor_scroll.content_size().height << " cursor "
-                      << w().editor.entity.read(*app).cursor() << " view " << height;
+    float y =
+        w().doc.editor.entity.update(*app, [](MarkdownEditor& e, ui::Context<MarkdownEditor>&) {
+            return e.y_offset_for_byte_offset(e.cursor());
+        });
+    float top = w().doc.editor_scroll.offset().y;
+    float height = w().doc.editor_scroll.bounds().size.height;
+    EXPECT_GT(top, 0) << "content " << w().doc.editor_scroll.content_size().height << " cursor "
+                      << w().doc.editor.entity.read(*app).cursor() << " view " << height;
     EXPECT_GE(y, top);
     EXPECT_LE(y, top + height);
     // Back to the first line: the view returns to the very top.
     tw->type_keys("ctrl-home");
     for (int i = 0; i < 60; ++i) tw->type_keys("up");
-    EXPECT_EQ(w().editor_scroll.offset().y, 0);
+    EXPECT_EQ(w().doc.editor_scroll.offset().y, 0);
 }

@@ -53,8 +53,8 @@ TEST_F(RootFrameTest, RegionsHaveTheirSizesAndColours) {
 TEST_F(RootFrameTest, ClosedSidebarsAndTerminalLeaveTheColumnAlone) {
     open();
     update([](AppWindow& win, auto&) {
-        win.left_sidebar_open = false;
-        win.right_sidebar_open = false;
+        win.chrome.left_sidebar_open = false;
+        win.chrome.right_sidebar_open = false;
     });
     EXPECT_FALSE(tw->find("left-sidebar"));
     EXPECT_FALSE(tw->find("left-sidebar-resizer"));
@@ -67,20 +67,20 @@ TEST_F(RootFrameTest, ClosedSidebarsAndTerminalLeaveTheColumnAlone) {
 TEST_F(RootFrameTest, TerminalDrawerHeightFollowsMaximisedFlag) {
     open();
     update([](AppWindow& win, auto&) {
-        win.terminal_open = true;
-        win.terminal_height = 300;
+        win.terminal.terminal_open = true;
+        win.terminal.terminal_height = 300;
     });
     EXPECT_EQ(tw->find("terminal-drawer")->bounds.size.height, 300);
-    update([](AppWindow& win, auto&) { win.terminal_expanded = true; });
+    update([](AppWindow& win, auto&) { win.terminal.terminal_expanded = true; });
     EXPECT_EQ(tw->find("terminal-drawer")->bounds.size.height, 540);
-    update([](AppWindow& win, auto&) { win.terminal_expanded = false; });
+    update([](AppWindow& win, auto&) { win.terminal.terminal_expanded = false; });
     EXPECT_EQ(tw->find("terminal-drawer")->bounds.size.height, 300);
 }
 
 TEST_F(RootFrameTest, GraphViewReplacesThePaneGroupOnly) {
     open();
     EXPECT_TRUE(tw->find("pane-group"));
-    update([](AppWindow& win, auto&) { win.show_graph_view = true; });
+    update([](AppWindow& win, auto&) { win.graph_view.show_graph_view = true; });
     EXPECT_FALSE(tw->find("pane-group"));
     EXPECT_TRUE(tw->find("graph-board"));
     EXPECT_TRUE(tw->find("tab-strip"));
@@ -91,13 +91,13 @@ TEST_F(RootFrameTest, GraphViewReplacesThePaneGroupOnly) {
 TEST_F(RootFrameTest, FourToastsLieAboveAnOpenDialog) {
     open();
     update([](AppWindow& win, auto& cx) {
-        win.settings_open = true;
+        win.settings.settings_open = true;
         for (int i = 0; i < 5; ++i)
-            win.show_toast("note " + std::to_string(i), static_cast<uint8_t>(i), cx);
+            show_toast(win, "note " + std::to_string(i), static_cast<ToastKind>(i % 4), cx);
     });
-    EXPECT_EQ(w().toasts.size(), 4u);
-    EXPECT_EQ(w().toasts.front().message, "note 1");
-    EXPECT_EQ(w().status_message, "note 4");
+    EXPECT_EQ(w().feedback.toasts.size(), 4u);
+    EXPECT_EQ(w().feedback.toasts.front().message, "note 1");
+    EXPECT_EQ(w().feedback.status_message, "note 4");
     EXPECT_FALSE(tw->find("toast-pill-1"));
     for (int id = 2; id <= 5; ++id) EXPECT_TRUE(tw->find("toast-pill-" + std::to_string(id))) << id;
 
@@ -116,43 +116,43 @@ TEST_F(RootFrameTest, FourToastsLieAboveAnOpenDialog) {
 
 TEST_F(RootFrameTest, ToastsExpireThreeSecondsAfterTheyWereShown) {
     open();
-    update([](AppWindow& win, auto& cx) { win.show_toast("first", 1, cx); });
+    update([](AppWindow& win, auto& cx) { show_toast(win, "first", ToastKind::Success, cx); });
     tw->advance_clock(std::chrono::seconds(1));
-    update([](AppWindow& win, auto& cx) { win.show_toast("second", 3, cx); });
+    update([](AppWindow& win, auto& cx) { show_toast(win, "second", ToastKind::Error, cx); });
     tw->advance_clock(std::chrono::milliseconds(1999));
-    EXPECT_EQ(w().toasts.size(), 2u);
+    EXPECT_EQ(w().feedback.toasts.size(), 2u);
     tw->advance_clock(std::chrono::milliseconds(1));
-    ASSERT_EQ(w().toasts.size(), 1u);
-    EXPECT_EQ(w().toasts.front().message, "second");
+    ASSERT_EQ(w().feedback.toasts.size(), 1u);
+    EXPECT_EQ(w().feedback.toasts.front().message, "second");
     tw->draw();
     EXPECT_FALSE(tw->find("toast-pill-1"));
     tw->advance_clock(std::chrono::seconds(1));
-    EXPECT_TRUE(w().toasts.empty());
+    EXPECT_TRUE(w().feedback.toasts.empty());
     tw->draw();
     EXPECT_FALSE(tw->find("toast-stack"));
-    EXPECT_EQ(w().status_message, "second");
+    EXPECT_EQ(w().feedback.status_message, "second");
 }
 
 TEST_F(RootFrameTest, DismissingTheMiddleToastKeepsTheOthersInOrder) {
     open();
     update([](AppWindow& win, auto& cx) {
-        win.show_toast("a", 0, cx);
-        win.show_toast("b", 7, cx);
-        win.show_toast("c", 2, cx);
+        show_toast(win, "a", ToastKind::Info, cx);
+        show_toast(win, "b", ToastKind::Error, cx);
+        show_toast(win, "c", ToastKind::Warning, cx);
     });
     ASSERT_TRUE(tw->click("dismiss-toast-2"));
-    ASSERT_EQ(w().toasts.size(), 2u);
-    EXPECT_EQ(w().toasts[0].message, "a");
-    EXPECT_EQ(w().toasts[1].message, "c");
-    EXPECT_EQ(w().status_message, "c");
-    EXPECT_EQ(toast_look(7).accent, toast_look(3).accent);
+    ASSERT_EQ(w().feedback.toasts.size(), 2u);
+    EXPECT_EQ(w().feedback.toasts[0].message, "a");
+    EXPECT_EQ(w().feedback.toasts[1].message, "c");
+    EXPECT_EQ(w().feedback.status_message, "c");
+    EXPECT_EQ(toast_look(ToastKind::Error, w().roles()).accent, w().roles().danger);
 }
 
 TEST_F(RootFrameTest, BackdropClosesTheDialogAndTheCardDoesNot) {
     open();
-    update([](AppWindow& win, auto&) { win.shortcuts_open = true; });
+    update([](AppWindow& win, auto&) { win.shortcuts.shortcuts_open = true; });
     ASSERT_TRUE(tw->click("shortcuts-modal-card"));
-    EXPECT_TRUE(w().shortcuts_open);
+    EXPECT_TRUE(w().shortcuts.shortcuts_open);
     ASSERT_TRUE(tw->click_at({20, 300}));
-    EXPECT_FALSE(w().shortcuts_open);
+    EXPECT_FALSE(w().shortcuts.shortcuts_open);
 }

@@ -1,7 +1,7 @@
 #include "ui/app_menu.hpp"
 #include "ui/focus.hpp"
-#include "ui/panel_drag.hpp"
-#include "ui/vault_paths.hpp"
+#include "ui/chrome/panel_drag.hpp"
+#include "ui/vault_session/vault_paths.hpp"
 #include "window_fixture.hpp"
 
 using namespace ombrix;
@@ -53,14 +53,14 @@ TEST_F(WindowBehaviourTest, DraggingTheLeftResizerStopsAtItsBoundAndSaves) {
     auto centre = tw->center_of("left-sidebar-resizer");
     ASSERT_TRUE(centre);
     tw->drag(*centre, {centre->x + 1000, centre->y});
-    EXPECT_EQ(w().left_sidebar_width, 440);
-    EXPECT_FALSE(w().panel_resize_drag.active());
+    EXPECT_EQ(w().chrome.left_sidebar_width, 440);
+    EXPECT_FALSE(w().chrome.panel_resize_drag.active());
     auto saved = load_persisted_state(w().vault.root());
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->left_sidebar_width, 440);
     // No drag: moving the pointer changes nothing.
     tw->mouse_move({10, 10});
-    EXPECT_EQ(w().left_sidebar_width, 440);
+    EXPECT_EQ(w().chrome.left_sidebar_width, 440);
 }
 
 TEST(FocusTest, ArbitrationTable) {
@@ -77,20 +77,23 @@ TEST(FocusTest, ArbitrationTable) {
         f(x);
         return x;
     };
+    using C = FocusClaim;
     Case cases[] = {
-        {"palette over search",
-         with([](FocusFlags& f) { f.palette_open = f.search_modal_open = true; }), S::Root,
-         S::PaletteInput},
+        {"strongest claim wins", with([](FocusFlags& f) {
+             f.claims = {{C::Takes, S::PaletteInput}, {C::Takes, S::SearchInput}};
+         }),
+         S::Root, S::PaletteInput},
         {"settings feed input kept", with([](FocusFlags& f) {
-             f.settings_open = true;
+             f.overlay_inputs = {S::UpdateFeedInput};
              f.is_editing = true;
          }),
          S::UpdateFeedInput, std::nullopt},
         {"settings, nothing focused", with([](FocusFlags& f) {
-             f.settings_open = true;
+             f.overlay_inputs = {S::UpdateFeedInput};
              f.is_editing = true;
          }),
          std::nullopt, S::MainEditor},
+        {"closed dialog's input not kept", base, S::UpdateFeedInput, S::Root},
         {"preview gives root", base, S::MainEditor, S::Root},
         {"source gives editor", with([](FocusFlags& f) { f.is_editing = true; }), S::Root,
          S::MainEditor},
@@ -99,18 +102,28 @@ TEST(FocusTest, ArbitrationTable) {
              f.show_graph_view = true;
          }),
          S::MainEditor, S::Root},
-        {"base gives root", with([](FocusFlags& f) { f.view_kind = 3; }), std::nullopt, S::Root},
-        {"base filter kept", with([](FocusFlags& f) { f.view_kind = 3; }), S::BaseBoard,
-         std::nullopt},
-        {"canvas board", with([](FocusFlags& f) { f.view_kind = 1; }), S::Root, S::CanvasBoard},
-        {"already focused", with([](FocusFlags& f) { f.view_kind = 2; }), S::DrawingBoard,
-         std::nullopt},
-        {"prefs field kept over marketplace",
-         with([](FocusFlags& f) { f.marketplace_open = f.plugin_preferences_open = true; }),
+        {"base gives root", with([](FocusFlags& f) { f.view_kind = ViewKind::Base; }), std::nullopt,
+         S::Root},
+        {"base filter kept", with([](FocusFlags& f) { f.view_kind = ViewKind::Base; }),
+         S::BaseBoard, std::nullopt},
+        {"canvas board", with([](FocusFlags& f) { f.view_kind = ViewKind::Canvas; }), S::Root,
+         S::CanvasBoard},
+        {"already focused", with([](FocusFlags& f) { f.view_kind = ViewKind::Drawing; }),
+         S::DrawingBoard, std::nullopt},
+        {"prefs field kept over marketplace", with([](FocusFlags& f) {
+             f.claims = {{C::KeepsOwnInput, S::PluginPreferenceInput},
+                         {C::Takes, S::MarketplaceQueryInput}};
+         }),
          S::PluginPreferenceInput, std::nullopt},
-        {"prefs closed returns to marketplace",
-         with([](FocusFlags& f) { f.marketplace_open = true; }), S::PluginPreferenceInput,
-         S::MarketplaceQueryInput},
+        {"prefs unfocused: marketplace claims", with([](FocusFlags& f) {
+             f.claims = {{C::KeepsOwnInput, S::PluginPreferenceInput},
+                         {C::Takes, S::MarketplaceQueryInput}};
+         }),
+         S::Root, S::MarketplaceQueryInput},
+        {"prefs closed returns to marketplace", with([](FocusFlags& f) {
+             f.claims = {{C::Takes, S::MarketplaceQueryInput}};
+         }),
+         S::PluginPreferenceInput, S::MarketplaceQueryInput},
         {"terminal input while open", with([](FocusFlags& f) { f.terminal_open = true; }),
          S::TerminalInput, std::nullopt},
         {"terminal input hidden", base, S::TerminalInput, S::Root},
@@ -130,10 +143,10 @@ TEST(FocusTest, ArbitrationTable) {
 TEST_F(WindowBehaviourTest, FocusFollowsTheEditModeOnTheNextFrame) {
     open();
     EXPECT_EQ(w().focused_slot(tw->window()), FocusSlot::Root);
-    update([](AppWindow& win, auto&) { win.is_editing = true; });
+    update([](AppWindow& win, auto&) { win.doc.is_editing = true; });
     tw->draw();
     EXPECT_EQ(w().focused_slot(tw->window()), FocusSlot::MainEditor);
-    update([](AppWindow& win, auto&) { win.search_modal_open = true; });
+    update([](AppWindow& win, auto&) { win.search.search_modal_open = true; });
     tw->draw();
     EXPECT_EQ(w().focused_slot(tw->window()), FocusSlot::SearchInput);
 }
@@ -175,42 +188,42 @@ TEST_F(WindowBehaviourTest, ActionTable) {
     open();
     // Toggling a sidebar flips it and writes the state file.
     ASSERT_TRUE(tw->dispatch_action(ui::AnyAction::of(app_menu::ToggleLeftSidebarAction{})));
-    EXPECT_FALSE(w().left_sidebar_open);
+    EXPECT_FALSE(w().chrome.left_sidebar_open);
     EXPECT_FALSE(load_persisted_state(w().vault.root())->left_sidebar_open);
 
     // A recent item past the end does nothing.
     tw->dispatch_action(ui::AnyAction::of(app_menu::OpenRecent3{}));
-    EXPECT_FALSE(w().vault_switcher_open);
+    EXPECT_FALSE(w().vault_switcher.vault_switcher_open);
 
     tw->dispatch_action(ui::AnyAction::of(app_menu::OpenSettingsAction{}));
-    EXPECT_TRUE(w().settings_open);
+    EXPECT_TRUE(w().settings.settings_open);
 
     tw->dispatch_action(ui::AnyAction::of(app_menu::QuickOpenAction{}));
-    EXPECT_TRUE(w().search_modal_open);
-    EXPECT_TRUE(w().search_file_names_only);
+    EXPECT_TRUE(w().search.search_modal_open);
+    EXPECT_TRUE(w().search.search_file_names_only);
     tw->dispatch_action(ui::AnyAction::of(app_menu::FindInVaultAction{}));
-    EXPECT_FALSE(w().search_file_names_only);
+    EXPECT_FALSE(w().search.search_file_names_only);
 
     tw->dispatch_action(ui::AnyAction::of(app_menu::ZoomInAction{}));
-    EXPECT_EQ(w().preview_font_size, 16);
-    EXPECT_EQ(w().status_message, "预览字号: 16px (编辑字号: 15px)");
+    EXPECT_EQ(w().appearance.preview_font_size, 16);
+    EXPECT_EQ(w().feedback.status_message, "预览字号: 16px (编辑字号: 15px)");
     tw->dispatch_action(ui::AnyAction::of(app_menu::ResetZoomAction{}));
-    EXPECT_EQ(w().preview_font_size, 15);
+    EXPECT_EQ(w().appearance.preview_font_size, 15);
 
     // With a dialog open its input holds focus; closed, the graph view gives the root.
     EXPECT_EQ(w().focused_slot(tw->window()), FocusSlot::SearchInput);
-    update([](AppWindow& win, auto&) { win.search_modal_open = false; });
+    update([](AppWindow& win, auto&) { win.search.search_modal_open = false; });
     tw->dispatch_action(ui::AnyAction::of(app_menu::ToggleGraphViewAction{}));
-    EXPECT_TRUE(w().show_graph_view);
+    EXPECT_TRUE(w().graph_view.show_graph_view);
     EXPECT_EQ(w().focused_slot(tw->window()), FocusSlot::Root);
 
     // Select all reaches the editor only while editing.
     update([](AppWindow& win, auto&) {
-        win.show_graph_view = false;
-        win.is_editing = true;
+        win.graph_view.show_graph_view = false;
+        win.doc.is_editing = true;
     });
     tw->dispatch_action(ui::AnyAction::of(app_menu::SelectAllAction{}));
-    const auto& ed = w().editor.entity.read(*app);
+    const auto& ed = w().doc.editor.entity.read(*app);
     EXPECT_EQ(ed.selected_range.start, 0u);
     EXPECT_EQ(ed.selected_range.end, ed.content().size());
 }
@@ -220,50 +233,50 @@ TEST_F(WindowBehaviourTest, OpenRecentOpensTheVaultItsLabelNames) {
     write_text(other / "Other.md", "# Other\n");
     // The menu was built from [other]; the window's own list starts with this vault.
     open(environment({other}));
-    ASSERT_FALSE(w().recent_vaults.empty());
-    EXPECT_TRUE(same_path(w().recent_vaults.front(), w().vault.root()));
+    ASSERT_FALSE(w().vault_switcher.recent_vaults.empty());
+    EXPECT_TRUE(same_path(w().vault_switcher.recent_vaults.front(), w().vault.root()));
     tw->dispatch_action(ui::AnyAction::of(app_menu::OpenRecent0{}));
     EXPECT_TRUE(same_path(w().vault.root(), fs::canonical(other)));
-    EXPECT_EQ(w().title, "Other");
-    EXPECT_EQ(w().status_message, "已切换仓库: other");
+    EXPECT_EQ(w().doc.title, "Other");
+    EXPECT_EQ(w().feedback.status_message, "已切换仓库: other");
 }
 
 TEST_F(WindowBehaviourTest, QuitSavesAnEditedNoteAndDirtyFlagOutlivesStatusMessages) {
     open();
-    update([](AppWindow& win, auto&) { win.is_editing = true; });
-    fs::path note = w().path;
-    w().update_editor(w().editor, *app, [](MarkdownEditor& e, EditorContext& ecx) {
+    update([](AppWindow& win, auto&) { win.doc.is_editing = true; });
+    fs::path note = w().doc.path;
+    w().update_editor(w().doc.editor, *app, [](MarkdownEditor& e, EditorContext& ecx) {
         e.replace_text_in_range(ByteRange{0, 0}, "Edited. ", ecx);
     });
     tw->draw();
-    EXPECT_TRUE(w().note_dirty);
-    EXPECT_EQ(w().status_message, "未保存 *");
+    EXPECT_TRUE(w().doc.note_dirty);
+    EXPECT_EQ(w().feedback.status_message, "未保存 *");
     // A toast replaces the status text but the note stays unsaved.
-    update([](AppWindow& win, auto& cx) { win.show_toast("hello", 0, cx); });
-    EXPECT_TRUE(w().note_dirty);
+    update([](AppWindow& win, auto& cx) { show_toast(win, "hello", ToastKind::Info, cx); });
+    EXPECT_TRUE(w().doc.note_dirty);
     tw->dispatch_action(ui::AnyAction::of(app_menu::QuitApp{}));
-    EXPECT_FALSE(w().note_dirty);
+    EXPECT_FALSE(w().doc.note_dirty);
     EXPECT_TRUE(read_text(note).starts_with("Edited. "));
 }
 
 TEST_F(WindowBehaviourTest, PeriodicTasksFireAtTheirPeriods) {
     open();
     tw->advance_clock(89ms);
-    EXPECT_EQ(w().agent_task_passes, 0u);
+    EXPECT_EQ(w().task_passes.agent, 0u);
     tw->advance_clock(1ms);
-    EXPECT_EQ(w().agent_task_passes, 1u);
+    EXPECT_EQ(w().task_passes.agent, 1u);
     tw->advance_clock(559ms);
-    EXPECT_EQ(w().vault_sync_passes, 0u);
+    EXPECT_EQ(w().task_passes.vault_sync, 0u);
     tw->advance_clock(1ms);
-    EXPECT_EQ(w().vault_sync_passes, 1u);
-    EXPECT_EQ(w().agent_task_passes, 7u);
+    EXPECT_EQ(w().task_passes.vault_sync, 1u);
+    EXPECT_EQ(w().task_passes.agent, 7u);
     tw->advance_clock(5s - 650ms);
-    EXPECT_EQ(w().update_task_passes, 1u);
-    EXPECT_EQ(w().silent_update_checks, 1u);
-    update([](AppWindow& win, auto&) { win.auto_update_enabled = false; });
+    EXPECT_EQ(w().task_passes.update, 1u);
+    EXPECT_EQ(w().update.silent_update_checks, 1u);
+    update([](AppWindow& win, auto&) { win.update.auto_update_enabled = false; });
     tw->advance_clock(3600s);
-    EXPECT_EQ(w().update_task_passes, 2u);
-    EXPECT_EQ(w().silent_update_checks, 1u);
+    EXPECT_EQ(w().task_passes.update, 2u);
+    EXPECT_EQ(w().update.silent_update_checks, 1u);
 }
 
 namespace {
@@ -285,35 +298,36 @@ bool settle(WindowFixture& f, ui::TestWindow& tw, F done) {
 
 TEST_F(WindowBehaviourTest, OutsideEditReloadsTheOpenNoteOrOnlyWarnsWhenEdited) {
     open();
-    fs::path note = w().path;
-    ASSERT_EQ(w().title, "Alpha");
+    fs::path note = w().doc.path;
+    ASSERT_EQ(w().doc.title, "Alpha");
     write_text(note, "# Alpha\n\nChanged outside.\n");
-    ASSERT_TRUE(settle(*this, *tw, [&] { return w().status_message == "已从磁盘同步更新"; }));
-    EXPECT_EQ(w().raw_text, "# Alpha\n\nChanged outside.\n");
-    EXPECT_EQ(w().editor.entity.read(*app).content(), w().raw_text);
+    ASSERT_TRUE(
+        settle(*this, *tw, [&] { return w().feedback.status_message == "已从磁盘同步更新"; }));
+    EXPECT_EQ(w().doc.raw_text, "# Alpha\n\nChanged outside.\n");
+    EXPECT_EQ(w().doc.editor.entity.read(*app).content(), w().doc.raw_text);
 
     // With unsaved edits the window keeps them and warns.
-    update([](AppWindow& win, auto&) { win.is_editing = true; });
-    w().update_editor(w().editor, *app, [](MarkdownEditor& e, EditorContext& ecx) {
+    update([](AppWindow& win, auto&) { win.doc.is_editing = true; });
+    w().update_editor(w().doc.editor, *app, [](MarkdownEditor& e, EditorContext& ecx) {
         e.replace_text_in_range(ByteRange{0, 0}, "Mine. ", ecx);
     });
     write_text(note, "# Alpha\n\nChanged again.\n");
     ASSERT_TRUE(settle(*this, *tw, [&] {
-        return w().status_message == "⚠️ 磁盘已被外部修改 (未保存 *)";
+        return w().feedback.status_message == "⚠️ 磁盘已被外部修改 (未保存 *)";
     }));
-    EXPECT_TRUE(w().note_dirty);
-    EXPECT_TRUE(w().raw_text.starts_with("Mine. "));
+    EXPECT_TRUE(w().doc.note_dirty);
+    EXPECT_TRUE(w().doc.raw_text.starts_with("Mine. "));
 }
 
 TEST_F(WindowBehaviourTest, EmptyVaultGetsTheWelcomeNote) {
     fs::remove_all(vault_dir);
     fs::create_directories(vault_dir);
     open();
-    EXPECT_EQ(w().title, "Welcome");
-    EXPECT_EQ(w().status_message, "已保存");
+    EXPECT_EQ(w().doc.title, "Welcome");
+    EXPECT_EQ(w().feedback.status_message, "已保存");
     EXPECT_TRUE(fs::exists(vault_dir / "Welcome.md"));
-    EXPECT_EQ(w().calendar_year, 2025);
-    EXPECT_EQ(w().calendar_month, 3);
+    EXPECT_EQ(w().right_sidebar.calendar_year, 2025);
+    EXPECT_EQ(w().right_sidebar.calendar_month, 3);
 }
 
 TEST_F(WindowBehaviourTest, SavedSizesAreClampedAndTabsRestored) {
@@ -327,12 +341,12 @@ TEST_F(WindowBehaviourTest, SavedSizesAreClampedAndTabsRestored) {
     state.acp_command = "   ";
     ASSERT_TRUE(write_persisted_state(vault_dir, state));
     open();
-    EXPECT_EQ(w().left_sidebar_width, 180);
-    EXPECT_EQ(w().right_sidebar_width, 460);
-    EXPECT_EQ(w().preview_font_size, 24);
-    EXPECT_EQ(w().editor.entity.read(*app).font_size, 23);
-    EXPECT_EQ(w().acp_command, "gemini --experimental-acp");
-    const auto* pane = w().workspace.active_pane();
+    EXPECT_EQ(w().chrome.left_sidebar_width, 180);
+    EXPECT_EQ(w().chrome.right_sidebar_width, 460);
+    EXPECT_EQ(w().appearance.preview_font_size, 24);
+    EXPECT_EQ(w().doc.editor.entity.read(*app).font_size, 23);
+    EXPECT_EQ(w().agent.acp_command, "gemini --experimental-acp");
+    const auto* pane = w().panes.workspace.active_pane();
     ASSERT_TRUE(pane);
     ASSERT_EQ(pane->items.size(), 2u);
     EXPECT_TRUE(pane->items[0].is_pinned);
@@ -347,21 +361,22 @@ TEST_F(WindowBehaviourTest, LightThemeReachesEveryInputButTheTreeFilterAndPasswo
     open();
     struct Case {
         const char* name;
-        EditorInput AppWindow::*input;
+        const EditorInput& input;
         bool light;
     };
+    const AppWindow& win = w();
     const Case cases[] = {
-        {"editor", &AppWindow::editor, true},
-        {"rename", &AppWindow::rename_input, true},
-        {"update feed", &AppWindow::update_feed_input, true},
-        {"shortcut filter", &AppWindow::shortcut_filter_input, true},
-        {"terminal", &AppWindow::terminal_input, true},
-        {"marketplace query", &AppWindow::marketplace_query_input, true},
-        {"tree filter", &AppWindow::tree_filter_input, false},
-        {"password", &AppWindow::password_input, false},
+        {"editor", win.doc.editor, true},
+        {"rename", win.rename.rename_input, true},
+        {"update feed", win.update.update_feed_input, true},
+        {"shortcut filter", win.shortcuts.shortcut_filter_input, true},
+        {"terminal", win.terminal.terminal_input, true},
+        {"marketplace query", win.marketplace.marketplace_query_input, true},
+        {"tree filter", win.tree.tree_filter_input, false},
+        {"password", win.password.password_input, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ((w().*c.input).entity.read(*app).light_theme, c.light) << c.name;
+        EXPECT_EQ(c.input.entity.read(*app).light_theme, c.light) << c.name;
     }
 }
 
@@ -385,8 +400,8 @@ TEST_F(WindowBehaviourTest, ClickOnTheBackgroundLeavesFocusOnAShownInput) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         update([&](AppWindow& win, auto&) {
-            win.terminal_open = c.terminal_open;
-            win.is_editing = c.editing;
+            win.terminal.terminal_open = c.terminal_open;
+            win.doc.is_editing = c.editing;
         });
         w().handle_for(c.focus_before).focus(tw->window());
         tw->draw();

@@ -15,6 +15,7 @@
 #include "ombrix/ui/test_window.hpp"
 #include "ombrix/ui/ui.hpp"
 #include "ui/app_window.hpp"
+#include "ui/operations.hpp"
 
 namespace ombrix::app::testing {
 
@@ -68,7 +69,7 @@ protected:
     AppEnvironment environment(std::vector<fs::path> menu_vaults = {}) {
         AppEnvironment env;
         env.home = home;
-        env.today = [] { return std::string("2025-03-14"); };
+        env.clock = core::fixed_date_provider({.year = 2025, .month = 3, .day = 14, .hour = 9});
         env.menu_recent_vaults = std::move(menu_vaults);
         return env;
     }

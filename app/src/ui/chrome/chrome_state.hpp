@@ -1,0 +1,23 @@
+#pragma once
+
+// The window's frame: which sidebars are shown, their widths, focus-writing
+// mode and the resize drag in progress.
+
+#include <utility>
+
+#include "ui/chrome/panel_drag.hpp"
+
+namespace ombrix::app {
+
+struct ChromeState {
+    bool left_sidebar_open = true;
+    bool right_sidebar_open = true;
+    float left_sidebar_width = 260;
+    float right_sidebar_width = 280;
+    // Both sidebars' open flags, remembered while focus-writing mode is on.
+    std::pair<bool, bool> sidebar_open_before_zen{true, true};
+    bool zen_mode = false;
+    PanelDrag panel_resize_drag;
+};
+
+}  // namespace ombrix::app

@@ -1,0 +1,18 @@
+#include "ui/dialogs/settings/settings_state.hpp"
+
+#include "ui/app_window.hpp"
+
+namespace ombrix::app {
+
+Overlay settings_overlay() {
+    return Overlay{
+        .id = "settings-modal",
+        .is_open = [](const AppWindow& w, const ui::App&) { return w.settings.settings_open; },
+        .close = [](AppWindow& w, Overlay::Cx&) { w.settings.settings_open = false; },
+        .render = &render_modal_frame,
+        .input = FocusSlot::UpdateFeedInput,
+        .escape_priority = 18,
+    };
+}
+
+}  // namespace ombrix::app

@@ -1,0 +1,25 @@
+#pragma once
+
+// The tag rename dialog.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ui/editor_input.hpp"
+#include "ui/overlays.hpp"
+
+namespace ombrix::app {
+
+struct TagRenameState {
+    std::optional<std::string> tag_rename_source;
+    EditorInput tag_rename_input;
+};
+
+// Its entry in the overlay table.
+Overlay tag_rename_overlay();
+
+}  // namespace ombrix::app

@@ -1,0 +1,58 @@
+#include "ui/document/document_events.hpp"
+
+#include "markdown_editor/completion_prefix.hpp"
+#include "ui/app_window.hpp"
+#include "ui/document/view_modes.hpp"
+#include "ui/operations.hpp"
+
+namespace ombrix::app {
+
+namespace {
+
+// Moves back to the start of a UTF-8 character.
+size_t char_start(std::string_view text, size_t offset) {
+    if (offset > text.size()) offset = text.size();
+    while (offset > 0 && offset < text.size() &&
+           (static_cast<unsigned char>(text[offset]) & 0xC0) == 0x80) {
+        --offset;
+    }
+    return offset;
+}
+
+}  // namespace
+
+void handle_note_editor_event(AppWindow& w, const MarkdownEditorEvent& e, WindowCx& cx) {
+    DocumentState& d = w.doc;
+    if (auto* changed = e.get<MarkdownEditorEvent::Changed>()) {
+        d.editor_context_menu.reset();
+        d.raw_text = changed->text;
+        bool outline_shown = w.chrome.right_sidebar_open &&
+                             w.right_sidebar.right_panel_tab == RightPanelTab::Outline;
+        if (!d.is_editing || d.split_preview || outline_shown) {
+            d.document = markdown::DocumentTree::from_markdown(d.raw_text, d.path);
+        }
+        d.completion_selected = 0;
+        d.note_dirty = true;
+        set_status(w, "未保存 *");
+        cx.notify();
+    } else if (auto* moved = e.get<MarkdownEditorEvent::CursorMoved>()) {
+        scroll_editor_to_byte_offset(w, moved->offset, cx);
+        // The split preview follows the caret once the preview is drawn.
+    } else if (e.is<MarkdownEditorEvent::SaveRequested>()) {
+        save_current_note(w, cx);
+    } else if (e.is<MarkdownEditorEvent::TogglePreview>()) {
+        toggle_edit_mode(w, nullptr, cx);
+    } else if (auto* menu = e.get<MarkdownEditorEvent::ContextMenu>()) {
+        w.tree.tree_context_target.reset();
+        w.tree.tree_context_menu.reset();
+        const MarkdownEditor& ed = d.editor.entity.read(cx.app());
+        std::string selected = ed.selected_text();
+        size_t caret = char_start(ed.content(), ed.cursor());
+        d.editor_context_menu = EditorContextMenuState{
+            menu->x, menu->y, extract_wikilink_at_offset(ed.content(), caret), !selected.empty(),
+            selected.find('\n') != std::string::npos};
+        cx.notify();
+    }
+}
+
+}  // namespace ombrix::app

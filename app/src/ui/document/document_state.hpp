@@ -1,0 +1,85 @@
+#pragma once
+
+// The open document: what the editor area shows, the note editor that edits
+// it, and the per-note editor sessions.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "markdown_editor/editor_session_state.hpp"
+#include "ombrix/markdown/document_tree.hpp"
+#include "ombrix/ui/scroll.hpp"
+#include "ombrix/vault/frontmatter.hpp"
+#include "ui/document/view_kind.hpp"
+#include "ui/editor_input.hpp"
+#include "ui/overlays.hpp"
+
+namespace ombrix::app {
+
+// The note editor's context menu: where it opened and what was under the caret.
+struct EditorContextMenuState {
+    float x = 0;
+    float y = 0;
+    std::optional<std::string> link_target;
+    bool has_selection = false;
+    bool multi_line = false;
+    friend bool operator==(const EditorContextMenuState&, const EditorContextMenuState&) = default;
+};
+
+// The note editor's session for one note, with the editor's scroll offset.
+struct EditorSession {
+    EditorSessionState state;
+    float scroll_y = 0;
+};
+
+struct DocumentState {
+    ViewKind view_kind = ViewKind::Markdown;
+    // Path of the open document.
+    std::filesystem::path path;
+    // File stem of the open document; the graph board centres on it.
+    std::string title;
+    // Body of the open note (front matter excluded); the editor's text after every edit.
+    std::string raw_text;
+    // Parse of `raw_text` as last refreshed.
+    markdown::DocumentTree document;
+    vault::Frontmatter frontmatter;
+    // Raw header text, written back in front of the body on save.
+    std::optional<std::string> frontmatter_block;
+    // The other-file viewer: text shown, file size, attachment card, cut at 64 KB.
+    std::string other_text;
+    uint64_t other_size = 0;
+    bool other_is_binary = false;
+    bool other_truncated = false;
+    // Password last entered in the unlock dialog; memory only.
+    std::optional<std::string> note_password;
+    // Heading most recently jumped to.
+    std::optional<std::string> jump_heading;
+    // Set by an edit of the open note, cleared only by a successful save.
+    bool note_dirty = false;
+    // Source editor shown (else preview); editor and preview side by side.
+    bool is_editing = false;
+    bool split_preview = false;
+    // Automatic saving switched on.
+    bool auto_save = true;
+
+    // The note editor and its scroll area.
+    EditorInput editor;
+    ui::ScrollHandle editor_scroll;
+    // Per note path (lossy UTF-8 of the absolute path): text, undo and redo,
+    // selection and scroll offset, so a note opened again gets them back.
+    std::unordered_map<std::string, EditorSession> editor_sessions;
+
+    // Selected inline-completion candidate.
+    size_t completion_selected = 0;
+    std::optional<EditorContextMenuState> editor_context_menu;
+};
+
+// Entries in the overlay table: the editor's context menu and its
+// completion popup (drawn by the editor view).
+Overlay editor_context_menu_overlay();
+Overlay completion_popup_overlay();
+
+}  // namespace ombrix::app

@@ -1,0 +1,41 @@
+#pragma once
+
+// What the window takes from the process around it, so tests can give their
+// own home folder, clock and clipboard.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "markdown_editor/clipboard.hpp"
+#include "ombrix/core/local_time.hpp"
+
+namespace ombrix::app {
+
+struct AppEnvironment {
+    // Home folder for the global state file and user locale packs.
+    std::optional<std::filesystem::path> home;
+    // The local date and time of day ("today" of daily notes, the calendar,
+    // time stamps). None, or a provider answering none, means the clock
+    // could not be read: callers use their fallback.
+    core::DateProvider clock;
+    std::optional<std::string> gemini_api_key;
+    std::optional<std::string> marketplace_feed_url;
+    // The recent vaults the menu bar was built from (its item N opens entry N).
+    std::vector<std::filesystem::path> menu_recent_vaults;
+    // The folder picker; none when cancelled.
+    std::function<std::optional<std::filesystem::path>()> pick_folder;
+    // The system clipboard; none in tests that do not need one.
+    std::shared_ptr<Clipboard> clipboard;
+
+    // Home from $HOME, the system clock, the two variables read.
+    static AppEnvironment from_process();
+
+    // The clock's answer, none when there is no clock or it failed.
+    std::optional<core::LocalDateTime> now() const { return clock ? clock() : std::nullopt; }
+};
+
+}  // namespace ombrix::app

@@ -1,0 +1,62 @@
+#include "ui/feedback/render_toasts.hpp"
+
+#include <fmt/format.h>
+
+#include "ombrix/ui/elements.hpp"
+#include "ombrix/ui/window.hpp"
+#include "ui/app_window.hpp"
+
+namespace ombrix::app {
+
+ui::Div render_toasts(const AppWindow& w, const ThemeRoles& r, ui::Context<AppWindow>& cx) {
+    ui::Div stack = ui::div()
+                        .id("toast-stack")
+                        .absolute()
+                        .right(ui::px(24))
+                        .bottom(ui::px(32))
+                        .flex_col()
+                        .gap(ui::rems(0.5f))
+                        .items_end();
+    for (const auto& toast : w.feedback.toasts) {
+        ToastLook look = toast_look(toast.kind, r);
+        uint64_t id = toast.id;
+        stack.child(
+            ui::div()
+                .id(fmt::format("toast-pill-{}", id))
+                .px(ui::rems(0.75f))
+                .py(ui::rems(0.375f))
+                .rounded(ui::rems(0.5f))
+                .border_1()
+                .border_color(look.accent)
+                .bg(look.background)
+                .shadow_lg()
+                .flex_row()
+                .items_center()
+                .gap(ui::rems(0.5f))
+                .text_size(ui::rems(0.75f))
+                .font_weight(600)
+                .text_color(look.text)
+                .whitespace_nowrap()
+                .child(ui::div().child(ui::text(look.glyph)))
+                .child(ui::div().child(ui::text(toast.message)))
+                .child(ui::div()
+                           .id(fmt::format("dismiss-toast-{}", id))
+                           .ml(ui::rems(0.25f))
+                           .px(ui::rems(0.25f))
+                           .rounded(ui::rems(0.25f))
+                           .cursor_pointer()
+                           .text_size(ui::rems(0.75f))
+                           .text_color(r.text_muted)
+                           .hover([hover = r.border](ui::StyleBuilder& s) { s.bg(hover); })
+                           .on_click(cx.listener([id](AppWindow& self, const ui::ClickEvent&,
+                                                      ui::Window&, ui::Context<AppWindow>& wcx) {
+                               wcx.stop_propagation();
+                               dismiss_toast(self.feedback.toasts, id);
+                               wcx.notify();
+                           }))
+                           .child(ui::text("✕"))));
+    }
+    return stack;
+}
+
+}  // namespace ombrix::app

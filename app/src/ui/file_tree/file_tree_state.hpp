@@ -1,0 +1,45 @@
+#pragma once
+
+// The left file-explorer sidebar: folds, sort, filter, selection, context
+// menu and bookmarks.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "ombrix/ui/scroll.hpp"
+#include "ui/editor_input.hpp"
+#include "ui/overlays.hpp"
+
+namespace ombrix::app {
+
+// The file-tree context menu: the entry it was opened on and where.
+struct TreeContextMenuState {
+    std::filesystem::path target;
+    float x = 0;
+    float y = 0;
+    friend bool operator==(const TreeContextMenuState&, const TreeContextMenuState&) = default;
+};
+
+struct FileTreeState {
+    // Bookmarked files and folders (absolute).
+    std::vector<std::filesystem::path> bookmarks;
+    std::set<std::filesystem::path> collapsed_folders;
+    // Sorted Z to A.
+    bool file_tree_sort_desc = false;
+    bool show_tree_filter = false;
+    std::optional<size_t> selected_tree_row;
+    std::optional<std::filesystem::path> tree_context_target;
+    std::optional<TreeContextMenuState> tree_context_menu;
+    // Number used in the name of the next new note.
+    uint64_t new_note_counter = 1;
+    EditorInput tree_filter_input;
+    ui::ScrollHandle tree_scroll;
+};
+
+// The context menu's entry in the overlay table.
+Overlay tree_context_menu_overlay();
+
+}  // namespace ombrix::app

@@ -1,0 +1,16 @@
+#include "ui/app_window.hpp"
+
+namespace ombrix::app {
+
+Overlay hover_card_overlay() {
+    return Overlay{
+        .id = "hover-preview-card",
+        .is_open = [](const AppWindow& w,
+                      const ui::App&) { return w.nav.hover_preview.has_value(); },
+        .close = [](AppWindow& w, Overlay::Cx&) { w.nav.hover_preview.reset(); },
+        .escape_priority = 0,
+        .after_escape = AfterEscape::KeepFocus,
+    };
+}
+
+}  // namespace ombrix::app

@@ -1,0 +1,93 @@
+#pragma once
+
+// The window operations that features call across their folders. Each is
+// defined in the folder named beside it; a feature's other operations are
+// declared in its own folder. Every operation runs on the interface thread
+// and asks for a redraw when it changed something visible.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ombrix/ui/app.hpp"
+#include "ombrix/vault/file_tree.hpp"
+#include "ui/feedback/toasts.hpp"
+
+namespace ombrix::ui {
+class Window;
+}
+
+namespace ombrix::app {
+
+class AppWindow;
+using WindowCx = ui::Context<AppWindow>;
+
+// ---- documents (document/) ----
+
+// Opens any file of the vault into the editor area: saves the open note
+// first when it has unsaved edits (and stays put when that save fails),
+// then shows the file in the view of its kind, opens or activates its tab,
+// records history and recent files and saves the vault state. `kind` Other
+// means "derive the kind from the path". Opening the note already open keeps
+// its live text.
+void open_file_by_path_internal(AppWindow& w, const std::filesystem::path& path,
+                                vault::NodeType kind, WindowCx& cx);
+
+// Opens a Markdown note (`open_file_by_path_internal` with kind Markdown).
+void open_note(AppWindow& w, const std::filesystem::path& path, WindowCx& cx);
+
+// Writes the open note (front matter and body, or the encrypted payload)
+// and reports it. True when nothing is left unsaved afterwards; a failed
+// write keeps the note unsaved and shows an error toast. For boards and
+// viewers, which hold nothing to write, it saves the vault state only.
+bool save_current_note(AppWindow& w, WindowCx& cx);
+
+// Saves the open note when it has unsaved edits; true when the user may
+// leave it (nothing unsaved, or the save succeeded).
+bool save_before_leaving(AppWindow& w, WindowCx& cx);
+
+// Scrolls the source editor so that the byte offset's row is in view, with
+// a margin of one and a half rows (at most a quarter of the view).
+void scroll_editor_to_byte_offset(AppWindow& w, size_t offset, WindowCx& cx);
+
+// ---- feedback (feedback/) ----
+
+// Shows a toast for three seconds; also replaces the status text.
+void show_toast(AppWindow& w, std::string message, ToastKind kind, WindowCx& cx);
+
+// Replaces the status text. Never changes whether the note counts as unsaved.
+void set_status(AppWindow& w, std::string message);
+
+// ---- vault (vault_session/) ----
+
+// Writes the vault's state file; a failure is logged, never shown.
+void persist_app_state(AppWindow& w);
+
+// The note whose stem is `name` (ASCII case-insensitive), else the file
+// "<name>.md" in the vault root when it exists.
+std::optional<std::filesystem::path> find_path_for_note(const AppWindow& w, std::string_view name);
+
+// Brings the window up to date with changes other programs made to the vault.
+void sync_vault_changes(AppWindow& w, WindowCx& cx);
+
+// Saves the open note and opens another vault; a failure keeps the current one.
+void switch_vault(AppWindow& w, const std::filesystem::path& folder, WindowCx& cx);
+
+// ---- the right sidebar and the graph board ----
+
+// Recomputes the right sidebar's lists for its tab now.
+void force_refresh_right_sidebar_data(AppWindow& w);
+// Recomputes them when the tab or the note changed since the last time.
+void refresh_right_sidebar_data_if_needed(AppWindow& w);
+// Points the graph board at the open note.
+void sync_graph_board(AppWindow& w);
+
+// ---- the window ----
+
+// Saves an unsaved note (a failure keeps the window open), else the vault
+// state, then quits.
+void quit(AppWindow& w, WindowCx& cx);
+
+}  // namespace ombrix::app

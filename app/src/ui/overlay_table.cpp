@@ -1,0 +1,48 @@
+// The overlay table: every overlay of the window in stacking order (later
+// entries lie above earlier ones). Entries drawn inside a region (the hover
+// card, the find bar, the completion popup, the preview's selection and
+// property field) come first; the root draws the rest above the regions,
+// and the toast stack above all of them.
+
+#include "ui/app_window.hpp"
+#include "ui/overlays.hpp"
+
+namespace ombrix::app {
+
+std::span<const Overlay> overlay_table() {
+    static const Overlay kTable[] = {
+        // Drawn by their features inside the regions.
+        hover_card_overlay(),
+        completion_popup_overlay(),
+        find_bar_overlay(),
+        preview_selection_overlay(),
+        property_input_overlay(),
+        // Context menus.
+        tree_context_menu_overlay(),
+        editor_context_menu_overlay(),
+        preview_context_menu_overlay(),
+        tab_context_menu_overlay(),
+        // Dialogs.
+        rename_overlay(),
+        move_overlay(),
+        search_overlay(),
+        palette_overlay(),
+        templates_overlay(),
+        settings_overlay(),
+        vault_switcher_overlay(),
+        trash_overlay(),
+        tag_rename_overlay(),
+        stats_overlay(),
+        snapshots_overlay(),
+        slides_overlay(),
+        marketplace_overlay(),
+        plugin_preferences_overlay(),
+        password_overlay(),
+        delete_confirm_overlay(),
+        quick_capture_overlay(),
+        shortcuts_overlay(),
+    };
+    return kTable;
+}
+
+}  // namespace ombrix::app

@@ -1,0 +1,84 @@
+#pragma once
+
+// The one table of everything that lies over the window's regions: context
+// menus, dialogs, cards and the transient states Escape dismisses. Root
+// rendering draws the open entries in table order (later above earlier),
+// focus arbitration asks it which input a dialog claims or keeps, and the
+// Escape chain closes entries by their priority. A new dialog adds one
+// entry, defined in its own folder and listed in overlay_table.cpp.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "ombrix/ui/app.hpp"
+#include "ombrix/ui/element.hpp"
+#include "theme/theme_roles.hpp"
+#include "ui/focus.hpp"
+
+namespace ombrix::app {
+
+class AppWindow;
+
+// What Escape does to focus after closing an entry.
+enum class AfterEscape : uint8_t {
+    KeepFocus,  // leave focus where it is (menus, popups, selections)
+    Refocus,    // arbitrate focus again (dialogs, bars)
+};
+
+struct Overlay {
+    using Cx = ui::Context<AppWindow>;
+    // Id prefix of its elements ("rename-modal" gives "rename-modal-backdrop").
+    std::string_view id;
+    // Shown now.
+    bool (*is_open)(const AppWindow&, const ui::App&) = nullptr;
+    // Clears the state that shows it (backdrop click, Escape, click-away).
+    void (*close)(AppWindow&, Cx&) = nullptr;
+    // Draws it as a child of the root; none when its feature draws it inside
+    // a region (the hover card, the find bar) or it has no drawing yet.
+    ui::AnyElement (*render)(const Overlay&, AppWindow&, const ThemeRoles&, Cx&) = nullptr;
+
+    // ---- focus ----
+    // How it claims keyboard focus while open, and which slot.
+    FocusClaim focus_claim = FocusClaim::None;
+    std::optional<FocusSlot> claimed_slot;
+    // Lower ranks claim first.
+    int focus_rank = 0;
+    // An input it shows: focus on it is kept while the entry is open.
+    std::optional<FocusSlot> input;
+
+    // ---- Escape ----
+    // Lower priorities close first; open entries of equal priority close
+    // together. None: Escape leaves it open.
+    std::optional<int> escape_priority;
+    AfterEscape after_escape = AfterEscape::Refocus;
+
+    // ---- pointer ----
+    // A left press anywhere on the window closes it (context menus).
+    bool closes_on_click_away = false;
+    // The backdrop's colour: black at this alpha, else the theme's backdrop.
+    std::optional<uint8_t> black_backdrop_alpha;
+};
+
+// The entries in stacking order.
+std::span<const Overlay> overlay_table();
+
+// The modal convention of the window's dialogs: a backdrop over the whole
+// window ("<id>-backdrop", closing the entry on a left press, stopping the
+// wheel) centring a card ("<id>-card") that stops presses. The card's
+// content comes from each dialog's own drawing.
+ui::AnyElement render_modal_frame(const Overlay& overlay, AppWindow& w, const ThemeRoles& roles,
+                                  ui::Context<AppWindow>& cx);
+
+// Closes the open entries of the lowest Escape priority. None when no entry
+// with a priority is open, else what focus should do.
+std::optional<AfterEscape> close_for_escape(AppWindow& w, ui::Context<AppWindow>& cx);
+
+// Closes the open entries that close on a click elsewhere; true when any did.
+bool close_on_click_away(AppWindow& w, ui::Context<AppWindow>& cx);
+
+// The open entries' focus claims, strongest first, and the inputs they show.
+void collect_overlay_focus(const AppWindow& w, const ui::App& app, FocusFlags& flags);
+
+}  // namespace ombrix::app

@@ -1,0 +1,17 @@
+#include "ui/app_window.hpp"
+
+namespace ombrix::app {
+
+Overlay tab_context_menu_overlay() {
+    return Overlay{
+        .id = "tab-context-menu",
+        .is_open = [](const AppWindow& w,
+                      const ui::App&) { return w.panes.tab_context_menu.has_value(); },
+        .close = [](AppWindow& w, Overlay::Cx&) { w.panes.tab_context_menu.reset(); },
+        .escape_priority = 0,
+        .after_escape = AfterEscape::KeepFocus,
+        .closes_on_click_away = true,
+    };
+}
+
+}  // namespace ombrix::app

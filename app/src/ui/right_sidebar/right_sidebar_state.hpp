@@ -1,0 +1,35 @@
+#pragma once
+
+// The right sidebar: its tab, filter and the vault-wide lists it shows.
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ombrix/vault/vault_task_item.hpp"
+#include "shell_state/persisted_state.hpp"
+#include "ui/editor_input.hpp"
+
+namespace ombrix::app {
+
+struct RightSidebarState {
+    RightPanelTab right_panel_tab = RightPanelTab::Links;
+    EditorInput sidebar_filter_input;
+    std::vector<vault::VaultTaskItem> unlinked_mentions;
+    std::vector<vault::VaultTaskItem> backlink_mentions;
+    std::vector<vault::VaultTaskItem> open_tasks;
+    std::vector<std::pair<std::string, size_t>> tag_counts;
+    std::set<std::string> calendar_note_dates;
+    // Note title and tab the lists were computed for; no tab forces the
+    // next computation.
+    std::string sidebar_data_title;
+    std::optional<RightPanelTab> sidebar_data_tab;
+    // Month shown by the calendar tab (1-12).
+    int32_t calendar_year = 2026;
+    int32_t calendar_month = 11;
+};
+
+}  // namespace ombrix::app

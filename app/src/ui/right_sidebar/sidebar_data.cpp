@@ -1,0 +1,62 @@
+// The right sidebar's vault-wide lists, computed for its tab and the open note.
+
+#include "ombrix/core/unicode.hpp"
+#include "ombrix/vault/links.hpp"
+#include "ombrix/vault/tags.hpp"
+#include "ombrix/vault/tasks.hpp"
+#include "ui/app_window.hpp"
+#include "ui/operations.hpp"
+#include "ui_helpers/dates.hpp"
+
+namespace ombrix::app {
+
+void force_refresh_right_sidebar_data(AppWindow& w) {
+    RightSidebarState& s = w.right_sidebar;
+    DocumentState& d = w.doc;
+    s.sidebar_data_tab = s.right_panel_tab;
+    s.sidebar_data_title = d.title;
+    switch (s.right_panel_tab) {
+        case RightPanelTab::Links:
+            if (d.view_kind != ViewKind::Markdown || d.title.empty()) {
+                s.unlinked_mentions.clear();
+                s.backlink_mentions.clear();
+            } else {
+                s.unlinked_mentions = vault::find_unlinked_mentions(w.vault, d.title);
+                s.backlink_mentions = vault::find_backlink_mentions(w.vault, d.title);
+            }
+            break;
+        case RightPanelTab::Outline:
+            if (d.view_kind == ViewKind::Markdown && d.is_editing)
+                d.document = markdown::DocumentTree::from_markdown(d.raw_text, d.path);
+            break;
+        case RightPanelTab::Tasks:
+            s.open_tasks = vault::find_open_tasks(w.vault);
+            break;
+        case RightPanelTab::Tags:
+            s.tag_counts = vault::collect_tag_counts(w.vault);
+            break;
+        case RightPanelTab::Calendar: {
+            std::set<std::string> dates;
+            for (const auto& file : w.vault.collect_files()) {
+                if (file.node_type != vault::NodeType::Markdown) continue;
+                std::string stem = file.path.stem().native();
+                if (core::is_valid_utf8(stem) && parse_ymd(stem)) dates.insert(stem);
+            }
+            s.calendar_note_dates = std::move(dates);
+            break;
+        }
+        case RightPanelTab::Ai:
+            break;
+    }
+}
+
+void refresh_right_sidebar_data_if_needed(AppWindow& w) {
+    const RightSidebarState& s = w.right_sidebar;
+    if (!w.chrome.right_sidebar_open) return;
+    if (s.sidebar_data_tab != s.right_panel_tab ||
+        (s.right_panel_tab == RightPanelTab::Links && w.doc.title != s.sidebar_data_title)) {
+        force_refresh_right_sidebar_data(w);
+    }
+}
+
+}  // namespace ombrix::app

@@ -1,0 +1,54 @@
+// The vault's state file: what each feature contributes to it.
+
+#include <spdlog/spdlog.h>
+
+#include "shell_state/state_gather.hpp"
+#include "ui/app_window.hpp"
+#include "ui/operations.hpp"
+#include "ui/vault_session/vault_session.hpp"
+
+namespace ombrix::app {
+
+PersistedAppState gather_persisted_state(const AppWindow& w) {
+    PersistedAppState s;
+    const fs::path& root = w.vault.root();
+    // Appearance.
+    s.theme_mode = w.appearance.light_mode ? ThemeMode::Light : ThemeMode::Dark;
+    s.theme_id = w.appearance.theme_id;
+    s.locale = Locale::from_code(w.appearance.locale);
+    s.preview_font_size = w.appearance.preview_font_size;
+    s.readable_line_width = w.appearance.readable_line_width;
+    // Document.
+    s.auto_save = w.doc.auto_save;
+    s.last_active_file = vault_relative_text(root, w.doc.path);
+    s.is_editing = w.doc.is_editing;
+    s.split_preview = w.doc.split_preview;
+    // Chrome and sidebars.
+    s.left_sidebar_open = w.chrome.left_sidebar_open;
+    s.right_sidebar_open = w.chrome.right_sidebar_open;
+    s.left_sidebar_width = w.chrome.left_sidebar_width;
+    s.right_sidebar_width = w.chrome.right_sidebar_width;
+    s.right_panel_tab = w.right_sidebar.right_panel_tab;
+    // File tree.
+    s.bookmarks = vault_relative_texts(root, w.tree.bookmarks);
+    s.collapsed_folders = sorted_vault_relative_texts(
+        root,
+        std::vector<fs::path>(w.tree.collapsed_folders.begin(), w.tree.collapsed_folders.end()));
+    s.file_tree_sort_desc = w.tree.file_tree_sort_desc;
+    // Vaults.
+    for (const auto& v : w.vault_switcher.recent_vaults) s.recent_vaults.push_back(v.string());
+    // Panes.
+    collect_open_tabs(w.panes.workspace, root, s.open_tabs, s.pinned_tabs);
+    s.pane_layout = w.panes.workspace.export_layout();
+    // Agent.
+    s.acp_command = w.agent.acp_command;
+    return s;
+}
+
+void persist_app_state(AppWindow& w) {
+    if (auto written = write_persisted_state(w.vault.root(), gather_persisted_state(w)); !written) {
+        spdlog::warn("Could not save the vault state: {}", written.error().full_message());
+    }
+}
+
+}  // namespace ombrix::app

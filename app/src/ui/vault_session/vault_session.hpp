@@ -1,0 +1,31 @@
+#pragma once
+
+// The vault the window works on: loading its state into the features,
+// switching vaults, the recent-vault list and the state file.
+
+#include <filesystem>
+
+#include "ombrix/ui/app.hpp"
+#include "shell_state/persisted_state.hpp"
+
+namespace ombrix::app {
+
+class AppWindow;
+
+// Loads the start note and the per-vault values into the window; used when
+// the window is built and again when the vault changes.
+void load_vault_bound_state(AppWindow& w, const PersistedAppState& state);
+
+// What the vault's state file would hold now.
+PersistedAppState gather_persisted_state(const AppWindow& w);
+
+// Empties the recent-vault list, here and in the global state.
+void clear_recent_vaults(AppWindow& w, ui::Context<AppWindow>& cx);
+
+// Asks for a folder and switches to it; nothing when cancelled.
+void prompt_open_vault(AppWindow& w, ui::Context<AppWindow>& cx);
+
+// Opens entry `index` of the list the menu bar was built from; nothing past its end.
+void open_recent_vault(AppWindow& w, size_t index, ui::Context<AppWindow>& cx);
+
+}  // namespace ombrix::app

@@ -1,0 +1,80 @@
+// Switching to another vault and the recent-vault list.
+
+#include <fmt/format.h>
+
+#include "ombrix/core/unicode.hpp"
+#include "shell_state/global_state.hpp"
+#include "ui/app_window.hpp"
+#include "ui/operations.hpp"
+#include "ui/vault_session/vault_session.hpp"
+
+namespace ombrix::app {
+
+void switch_vault(AppWindow& w, const fs::path& folder, WindowCx& cx) {
+    // Leave the old vault with nothing unsaved.
+    if (w.doc.note_dirty) {
+        save_current_note(w, cx);
+    } else {
+        persist_app_state(w);
+    }
+    auto opened = vault::Vault::open(folder);
+    if (!opened) {
+        set_status(w, fmt::format("打开 Vault 失败: {}", opened.error().full_message()));
+        cx.notify();
+        return;
+    }
+    auto gfile = global_state_file(w.env.home);
+    OmbrixGlobalState global = OmbrixGlobalState::load(gfile);
+    global.record_vault(gfile, opened->root());
+    w.vault_switcher.recent_vaults = global.recent_vaults;
+
+    PersistedAppState state = load_persisted_state(opened->root()).value_or(PersistedAppState{});
+    w.vault = std::move(*opened);
+    load_vault_bound_state(w, state);
+    w.panes.pane_snapshots.clear();
+    w.delete_confirm.delete_target.reset();
+    w.vault_switcher.vault_switcher_open = false;
+
+    w.update_editor(w.doc.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
+        e.set_content(w.doc.raw_text, ecx);
+        e.set_font_size(w.appearance.preview_font_size - 1, ecx);
+        e.light_theme = w.appearance.light_mode;
+    });
+    std::string requested = global.locale ? global.locale->code() : state.locale.code();
+    w.appearance.i18n = I18nRegistry::load_with_vault(w.vault.root(), requested, w.env.home);
+    w.appearance.locale = w.appearance.i18n.active_pack().code;
+    w.search.search_hits = vault::search_vault_with_options(w.vault, "", std::nullopt, {});
+    sync_graph_board(w);
+
+    auto name = w.vault.root().filename().native();
+    set_status(w, fmt::format("已切换仓库: {}",
+                              core::is_valid_utf8(name) && !name.empty() ? name : "Vault"));
+    persist_app_state(w);
+    cx.notify();
+}
+
+void clear_recent_vaults(AppWindow& w, WindowCx& cx) {
+    auto gfile = global_state_file(w.env.home);
+    OmbrixGlobalState global = OmbrixGlobalState::load(gfile);
+    global.recent_vaults.clear();
+    global.save(gfile);
+    w.vault_switcher.recent_vaults.clear();
+    set_status(w, "已清空最近打开的工作空间历史");
+    cx.notify();
+}
+
+void prompt_open_vault(AppWindow& w, WindowCx& cx) {
+    if (!w.env.pick_folder) return;
+    if (auto folder = w.env.pick_folder()) switch_vault(w, *folder, cx);
+}
+
+void open_recent_vault(AppWindow& w, size_t index, WindowCx& cx) {
+    // The item's label was made from the list the menu bar was built from;
+    // resolving against that list opens the vault the label names.
+    if (index >= w.env.menu_recent_vaults.size()) return;
+    fs::path target = w.env.menu_recent_vaults[index];
+    w.vault_switcher.vault_switcher_open = false;
+    switch_vault(w, target, cx);
+}
+
+}  // namespace ombrix::app

@@ -1,0 +1,73 @@
+// Bringing the window in line with changes made to the vault by other
+// programs.
+
+#include <algorithm>
+
+#include "ombrix/core/unicode.hpp"
+#include "ui/app_window.hpp"
+#include "ui/operations.hpp"
+#include "ui/search/search_ops.hpp"
+#include "ui/vault_session/vault_paths.hpp"
+
+namespace ombrix::app {
+
+void sync_vault_changes(AppWindow& w, WindowCx& cx) {
+    std::vector<vault::VaultEvent> events = w.vault.poll_events();
+    if (events.empty()) return;
+
+    // Link graph: a removal rebuilds it, otherwise changed notes are updated.
+    bool any_removal = std::any_of(events.begin(), events.end(), [](const vault::VaultEvent& e) {
+        return e.kind == vault::VaultEventKind::Removed;
+    });
+    if (any_removal) {
+        w.graph.index_vault(w.vault);
+    } else {
+        for (const auto& e : events) {
+            if (vault::node_type_from_path(e.path) != vault::NodeType::Markdown) continue;
+            if (w.vault.is_in_encrypted_set(e.path)) continue;
+            std::string stem = e.path.stem().native();
+            if (!core::is_valid_utf8(stem)) continue;
+            auto note = w.vault.read_cached_note(e.path);
+            if (!note) continue;
+            w.graph.update_markdown_note(stem, e.path, note->frontmatter().tags, note->body());
+        }
+    }
+    sync_graph_board(w);
+    w.right_sidebar.sidebar_data_tab.reset();
+    w.preview.transclusion_cache.clear();
+
+    // The open note: only the first change of its path counts.
+    DocumentState& d = w.doc;
+    auto it = std::find_if(events.begin(), events.end(), [&](const vault::VaultEvent& e) {
+        return e.kind != vault::VaultEventKind::Removed && same_path(e.path, d.path);
+    });
+    if (it != events.end() && d.view_kind == ViewKind::Markdown) {
+        if (auto parts = w.vault.read_note_full(d.path); parts && parts->body != d.raw_text) {
+            if (d.note_dirty) {
+                set_status(w, "⚠️ 磁盘已被外部修改 (未保存 *)");
+            } else {
+                d.frontmatter_block = std::move(parts->header);
+                d.frontmatter = std::move(parts->frontmatter);
+                d.raw_text = std::move(parts->body);
+                w.update_editor(d.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
+                    e.set_content(d.raw_text, ecx);
+                });
+                d.document = markdown::DocumentTree::from_markdown(d.raw_text, d.path);
+                set_status(w, "已从磁盘同步更新");
+            }
+        }
+    }
+
+    if (w.search.search_modal_open) refresh_search_results(w, cx);
+    cx.notify();
+}
+
+std::optional<fs::path> find_path_for_note(const AppWindow& w, std::string_view name) {
+    if (auto found = find_md_by_stem(w.vault.tree(), name)) return found;
+    fs::path candidate = w.vault.root() / (std::string(name) + ".md");
+    std::error_code ec;
+    if (fs::exists(candidate, ec)) return candidate;
+    return std::nullopt;
+}
+
+}  // namespace ombrix::app
