@@ -65,6 +65,30 @@ void append_canvas_float(std::string& out, float value) {
     if (out.find('.', start) == std::string::npos) out.append(".0");
 }
 
+std::string_view format_fixed(char* buf, Fixed fixed) {
+    // A float has 24 significant bits; times 10 it needs at most 28, so the
+    // product is exact in a double and rounding it (to nearest, halves to
+    // even) rounds the float's exact value. Larger values go through fmt.
+    double scaled = static_cast<double>(fixed.value) * (fixed.decimals == 1 ? 10.0 : 1.0);
+    if (!std::isfinite(scaled) || std::fabs(scaled) >= 1e15) {
+        auto end = fixed.decimals == 1 ? fmt::format_to(buf, "{:.1f}", fixed.value)
+                                       : fmt::format_to(buf, "{:.0f}", fixed.value);
+        return {buf, static_cast<size_t>(end - buf)};
+    }
+    double rounded = std::nearbyint(scaled);
+    char* out = buf;
+    if (std::signbit(rounded)) *out++ = '-';
+    auto units = static_cast<unsigned long long>(std::fabs(rounded));
+    if (fixed.decimals == 1) {
+        out = std::to_chars(out, buf + 63, units / 10).ptr;
+        *out++ = '.';
+        *out++ = static_cast<char>('0' + units % 10);
+    } else {
+        out = std::to_chars(out, buf + 63, units).ptr;
+    }
+    return {buf, static_cast<size_t>(out - buf)};
+}
+
 std::string plain_decimal(double value) {
     char buf[64];
     std::string out;

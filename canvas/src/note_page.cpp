@@ -41,14 +41,14 @@ public:
 
     void title(std::string_view text) {
         element(
-            "<text x=\"{:.1f}\" y=\"{:.1f}\" fill=\"{}\" font-size=\"22\" font-weight=\"bold\" "
+            "<text x=\"{}\" y=\"{}\" fill=\"{}\" font-size=\"22\" font-weight=\"bold\" "
             "font-family=\"{}\">{}</text>",
-            kLeft, y_, c_.accent, kFontFamily, xml_escape(text));
+            Fixed{kLeft}, Fixed{y_}, c_.accent, kFontFamily, xml_escape(text));
         y_ += 18.0f;
         element(
-            "<line x1=\"{:.1f}\" y1=\"{:.1f}\" x2=\"{:.1f}\" y2=\"{:.1f}\" stroke=\"{}\" "
+            "<line x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\" stroke=\"{}\" "
             "stroke-width=\"1\" opacity=\"0.35\" />",
-            kLeft, y_, kRight, y_, c_.muted);
+            Fixed{kLeft}, Fixed{y_}, Fixed{kRight}, Fixed{y_}, c_.muted);
         y_ += 28.0f;
     }
 
@@ -58,9 +58,9 @@ public:
         y_ += 6.0f;
         for (const auto& line : wrap_svg_text_lines(text, 56)) {
             element(
-                "<text x=\"{:.1f}\" y=\"{:.1f}\" fill=\"{}\" font-size=\"{:.1f}\" "
+                "<text x=\"{}\" y=\"{}\" fill=\"{}\" font-size=\"{}\" "
                 "font-weight=\"bold\" font-family=\"{}\">{}</text>",
-                kLeft, y_, c_.accent, size, kFontFamily, xml_escape(line));
+                Fixed{kLeft}, Fixed{y_}, c_.accent, Fixed{size}, kFontFamily, xml_escape(line));
             y_ += step;
         }
         y_ += 4.0f;
@@ -70,14 +70,15 @@ public:
         auto lines = wrap_svg_text_lines(text, 70);
         auto k = static_cast<float>(lines.size());
         element(
-            "<rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\" rx=\"6\" "
+            "<rect x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" rx=\"6\" "
             "fill=\"{}\" />",
-            kLeft, y_ - 14.0f, kRight - kLeft, 18.0f * k + 18.0f, c_.panel);
+            Fixed{kLeft}, Fixed{y_ - 14.0f}, Fixed{kRight - kLeft}, Fixed{18.0f * k + 18.0f},
+            c_.panel);
         for (const auto& line : lines) {
             element(
-                "<text x=\"{:.1f}\" y=\"{:.1f}\" fill=\"{}\" font-size=\"12\" "
+                "<text x=\"{}\" y=\"{}\" fill=\"{}\" font-size=\"12\" "
                 "font-family=\"{}\">{}</text>",
-                68.0f, y_ + 4.0f, c_.text, kCodeFontFamily, xml_escape(line));
+                Fixed{68.0f}, Fixed{y_ + 4.0f}, c_.text, kCodeFontFamily, xml_escape(line));
             y_ += 18.0f;
         }
         y_ += 16.0f;
@@ -90,9 +91,9 @@ public:
         bool first = true;
         for (const auto& line : wrap_svg_text_lines(text, 66)) {
             element(
-                "<text x=\"{:.1f}\" y=\"{:.1f}\" fill=\"{}\" font-size=\"13.5\" "
+                "<text x=\"{}\" y=\"{}\" fill=\"{}\" font-size=\"13.5\" "
                 "font-family=\"{}\">{}{}</text>",
-                64.0f, y_, c_.text, kFontFamily, first ? first_prefix : next_prefix,
+                Fixed{64.0f}, Fixed{y_}, c_.text, kFontFamily, first ? first_prefix : next_prefix,
                 xml_escape(line));
             first = false;
             y_ += 21.0f;
@@ -103,14 +104,15 @@ public:
         auto lines = wrap_svg_text_lines(text, 64);
         auto k = static_cast<float>(lines.size());
         element(
-            "<line x1=\"{:.1f}\" y1=\"{:.1f}\" x2=\"{:.1f}\" y2=\"{:.1f}\" stroke=\"{}\" "
+            "<line x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\" stroke=\"{}\" "
             "stroke-width=\"3\" />",
-            60.0f, y_ - 12.0f, 60.0f, y_ - 12.0f + 20.0f * k + 8.0f, c_.accent);
+            Fixed{60.0f}, Fixed{y_ - 12.0f}, Fixed{60.0f}, Fixed{y_ - 12.0f + 20.0f * k + 8.0f},
+            c_.accent);
         for (const auto& line : lines) {
             element(
-                "<text x=\"{:.1f}\" y=\"{:.1f}\" fill=\"{}\" font-size=\"13\" "
+                "<text x=\"{}\" y=\"{}\" fill=\"{}\" font-size=\"13\" "
                 "font-family=\"{}\">{}</text>",
-                72.0f, y_, c_.muted, kFontFamily, xml_escape(line));
+                Fixed{72.0f}, Fixed{y_}, c_.muted, kFontFamily, xml_escape(line));
             y_ += 20.0f;
         }
         y_ += 8.0f;
@@ -118,16 +120,16 @@ public:
 
     void table(const markdown::BlockKind::Table& t) {
         element(
-            "<text x=\"{:.1f}\" y=\"{:.1f}\" fill=\"{}\" font-size=\"12.5\" "
+            "<text x=\"{}\" y=\"{}\" fill=\"{}\" font-size=\"12.5\" "
             "font-weight=\"bold\" font-family=\"{}\">{}</text>",
-            kLeft, y_, c_.accent, kFontFamily,
+            Fixed{kLeft}, Fixed{y_}, c_.accent, kFontFamily,
             xml_escape(fmt::format("{}", fmt::join(t.header, "  |  "))));
         y_ += 20.0f;
         for (const auto& row : t.rows) {
             element(
-                "<text x=\"{:.1f}\" y=\"{:.1f}\" fill=\"{}\" font-size=\"12.5\" "
+                "<text x=\"{}\" y=\"{}\" fill=\"{}\" font-size=\"12.5\" "
                 "font-family=\"{}\">{}</text>",
-                kLeft, y_, c_.text, kFontFamily,
+                Fixed{kLeft}, Fixed{y_}, c_.text, kFontFamily,
                 xml_escape(fmt::format("{}", fmt::join(row, "  |  "))));
             y_ += 19.0f;
         }
@@ -136,18 +138,18 @@ public:
 
     void rule() {
         element(
-            "<line x1=\"{:.1f}\" y1=\"{:.1f}\" x2=\"{:.1f}\" y2=\"{:.1f}\" stroke=\"{}\" "
+            "<line x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\" stroke=\"{}\" "
             "stroke-width=\"1\" opacity=\"0.4\" />",
-            kLeft, y_, kRight, y_, c_.muted);
+            Fixed{kLeft}, Fixed{y_}, Fixed{kRight}, Fixed{y_}, c_.muted);
         y_ += 20.0f;
     }
 
     void body(std::string_view text) {
         for (const auto& line : wrap_svg_text_lines(text, 68)) {
             element(
-                "<text x=\"{:.1f}\" y=\"{:.1f}\" fill=\"{}\" font-size=\"13.5\" "
+                "<text x=\"{}\" y=\"{}\" fill=\"{}\" font-size=\"13.5\" "
                 "font-family=\"{}\">{}</text>",
-                kLeft, y_, c_.text, kFontFamily, xml_escape(line));
+                Fixed{kLeft}, Fixed{y_}, c_.text, kFontFamily, xml_escape(line));
             y_ += 21.0f;
         }
         y_ += 6.0f;
@@ -159,10 +161,11 @@ public:
         append_canvas_float(height_text, height);
         if (height_text.ends_with(".0")) height_text.resize(height_text.size() - 2);
         std::string page = fmt::format(
-            "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0.0 0.0 {:.1f} {:.1f}\" "
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0.0 0.0 {} {}\" "
             "width=\"794\" height=\"{}\">\n"
-            "  <rect x=\"0\" y=\"0\" width=\"{:.1f}\" height=\"{:.1f}\" fill=\"{}\" />\n",
-            kPageWidth, height, height_text, kPageWidth, height, c_.background);
+            "  <rect x=\"0\" y=\"0\" width=\"{}\" height=\"{}\" fill=\"{}\" />\n",
+            Fixed{kPageWidth}, Fixed{height}, height_text, Fixed{kPageWidth}, Fixed{height},
+            c_.background);
         page += elements_;
         page += "</svg>\n";
         return page;

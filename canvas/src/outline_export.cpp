@@ -3,6 +3,7 @@
 #include "ombrix/canvas/canvas_document.hpp"
 #include "ombrix/canvas/card_index.hpp"
 #include "ombrix/canvas/connector_geometry.hpp"
+#include "ombrix/canvas/float_text.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/markdown/lines.hpp"
 
@@ -37,9 +38,9 @@ std::string CanvasDocument::to_markdown_outline() const {
     if (!nodes.empty()) {
         out += "## 卡片与分组\n\n";
         for (const CanvasNode& card : nodes) {
-            fmt::format_to(sink, "- **[{}]** {} `({:.0f}, {:.0f}, {:.0f}×{:.0f})`\n",
-                           kind_word(card.type), node_short_title(card), card.x, card.y, card.width,
-                           card.height);
+            fmt::format_to(sink, "- **[{}]** {} `({}, {}, {}×{})`\n", kind_word(card.type),
+                           node_short_title(card), Fixed{card.x, 0}, Fixed{card.y, 0},
+                           Fixed{card.width, 0}, Fixed{card.height, 0});
             if (card.text && !core::trim(*card.text).empty()) {
                 for (auto line : markdown::split_lines(*card.text)) {
                     fmt::format_to(sink, "  {}\n", line);

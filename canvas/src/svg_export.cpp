@@ -10,6 +10,7 @@
 #include "ombrix/canvas/canvas_document.hpp"
 #include "ombrix/canvas/card_index.hpp"
 #include "ombrix/canvas/connector_geometry.hpp"
+#include "ombrix/canvas/float_text.hpp"
 #include "ombrix/canvas/xml_escape.hpp"
 #include "ombrix/core/unicode.hpp"
 
@@ -37,7 +38,7 @@ template <typename Points>
 void write_points(Sink sink, const Points& points) {
     bool first = true;
     for (const Point& p : points) {
-        fmt::format_to(sink, "{}{:.1f},{:.1f}", first ? "" : " ", p.x, p.y);
+        fmt::format_to(sink, "{}{},{}", first ? "" : " ", Fixed{p.x}, Fixed{p.y});
         first = false;
     }
 }
@@ -45,13 +46,13 @@ void write_points(Sink sink, const Points& points) {
 void write_group(Sink sink, const CanvasNode& group) {
     std::string color = card_color(group);
     fmt::format_to(sink,
-                   "  <rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\" rx=\"10\" "
+                   "  <rect x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" rx=\"10\" "
                    "fill=\"#1e1e2e\" fill-opacity=\"0.42\" stroke=\"{}\" stroke-width=\"2\" />\n",
-                   group.x, group.y, group.width, group.height, color);
+                   Fixed{group.x}, Fixed{group.y}, Fixed{group.width}, Fixed{group.height}, color);
     fmt::format_to(sink,
-                   "  <text x=\"{:.1f}\" y=\"{:.1f}\" fill=\"{}\" font-size=\"13\" "
+                   "  <text x=\"{}\" y=\"{}\" fill=\"{}\" font-size=\"13\" "
                    "font-family=\"{}\">{}</text>\n",
-                   group.x + 12.0f, group.y + 22.0f, color, kSansFamily,
+                   Fixed{group.x + 12.0f}, Fixed{group.y + 22.0f}, color, kSansFamily,
                    xml_escape(node_short_title(group)));
 }
 
@@ -66,20 +67,20 @@ void write_edge(Sink sink, const CanvasEdge& edge, const CanvasNode& from, const
                        dash);
     } else {
         auto c = edge_curve_points(from, to);
-        fmt::format_to(
-            sink,
-            "  <path d=\"M {:.1f} {:.1f} C {:.1f} {:.1f}, {:.1f} {:.1f}, {:.1f} {:.1f}\" "
-            "fill=\"none\" stroke=\"{}\" stroke-width=\"2.2\"{} />\n",
-            c.start.x, c.start.y, c.control1.x, c.control1.y, c.control2.x, c.control2.y, c.end.x,
-            c.end.y, color, dash);
+        fmt::format_to(sink,
+                       "  <path d=\"M {} {} C {} {}, {} {}, {} {}\" "
+                       "fill=\"none\" stroke=\"{}\" stroke-width=\"2.2\"{} />\n",
+                       Fixed{c.start.x}, Fixed{c.start.y}, Fixed{c.control1.x}, Fixed{c.control1.y},
+                       Fixed{c.control2.x}, Fixed{c.control2.y}, Fixed{c.end.x}, Fixed{c.end.y},
+                       color, dash);
     }
     std::string_view label = edge.label ? core::trim(*edge.label) : std::string_view();
     if (label.empty()) return;
     Point at = edge_label_point(edge, from, to);
     fmt::format_to(sink,
-                   "  <text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"middle\" fill=\"#f9e2af\" "
+                   "  <text x=\"{}\" y=\"{}\" text-anchor=\"middle\" fill=\"#f9e2af\" "
                    "font-size=\"12\" font-family=\"{}\">{}</text>\n",
-                   at.x, at.y - 6.0f, kSansFamily, xml_escape(label));
+                   Fixed{at.x}, Fixed{at.y - 6.0f}, kSansFamily, xml_escape(label));
 }
 
 void write_vector_paths(Sink sink, const CanvasNode& card, const std::string& color) {
@@ -119,22 +120,23 @@ void write_body(Sink sink, const CanvasNode& card, const std::string& color) {
     }
     if (shape == "terminator") {
         fmt::format_to(sink,
-                       "  <rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\" "
-                       "rx=\"{:.1f}\" fill=\"#1e1e2e\" stroke=\"{}\" stroke-width=\"2\" />\n",
-                       card.x, card.y, card.width, card.height, card.height * 0.5f, color);
+                       "  <rect x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" "
+                       "rx=\"{}\" fill=\"#1e1e2e\" stroke=\"{}\" stroke-width=\"2\" />\n",
+                       Fixed{card.x}, Fixed{card.y}, Fixed{card.width}, Fixed{card.height},
+                       Fixed{card.height * 0.5f}, color);
         return;
     }
     std::string_view rx = shape == "subroutine" ? "8" : "10";
     fmt::format_to(sink,
-                   "  <rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\" "
+                   "  <rect x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" "
                    "rx=\"{}\" fill=\"#1e1e2e\" stroke=\"{}\" stroke-width=\"2\" />\n",
-                   card.x, card.y, card.width, card.height, rx, color);
+                   Fixed{card.x}, Fixed{card.y}, Fixed{card.width}, Fixed{card.height}, rx, color);
     if (shape != "subroutine") return;
     for (float lx : {card.x + 12.0f, card.x + card.width - 12.0f}) {
         fmt::format_to(sink,
-                       "  <line x1=\"{:.1f}\" y1=\"{:.1f}\" x2=\"{:.1f}\" y2=\"{:.1f}\" "
+                       "  <line x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\" "
                        "stroke=\"{}\" stroke-width=\"1.5\" />\n",
-                       lx, card.y, lx, card.y + card.height, color);
+                       Fixed{lx}, Fixed{card.y}, Fixed{lx}, Fixed{card.y + card.height}, color);
     }
 }
 
@@ -158,10 +160,11 @@ void write_card_text(Sink sink, const CanvasNode& card, const std::string& color
     bool coloured_plain_text =
         card.shape_kind() == "plain_text" && card.color && *card.color != "5";
     fmt::format_to(sink,
-                   "  <text x=\"{:.1f}\" y=\"{:.1f}\" text-anchor=\"{}\" fill=\"{}\" "
-                   "font-size=\"{:.1f}\" font-family=\"{}\">{}</text>\n",
-                   x, card.y + 12.0f + size, anchor, coloured_plain_text ? color : "#cdd6f4", size,
-                   family, xml_escape(node_short_title(card)));
+                   "  <text x=\"{}\" y=\"{}\" text-anchor=\"{}\" fill=\"{}\" "
+                   "font-size=\"{}\" font-family=\"{}\">{}</text>\n",
+                   Fixed{x}, Fixed{card.y + 12.0f + size}, anchor,
+                   coloured_plain_text ? color : "#cdd6f4", Fixed{size}, family,
+                   xml_escape(node_short_title(card)));
 }
 
 }  // namespace
@@ -188,13 +191,13 @@ std::string CanvasDocument::to_svg() const {
     out.reserve(512 + nodes.size() * 420 + edges.size() * 220);
     auto sink = std::back_inserter(out);
     fmt::format_to(sink,
-                   "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"{:.1f} {:.1f} {:.1f} "
-                   "{:.1f}\" width=\"{:.0f}\" height=\"{:.0f}\">\n",
-                   vx, vy, vw, vh, vw, vh);
+                   "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"{} {} {} "
+                   "{}\" width=\"{}\" height=\"{}\">\n",
+                   Fixed{vx}, Fixed{vy}, Fixed{vw}, Fixed{vh}, Fixed{vw, 0}, Fixed{vh, 0});
     fmt::format_to(sink,
-                   "  <rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\" "
+                   "  <rect x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" "
                    "fill=\"#11111b\" />\n",
-                   vx, vy, vw, vh);
+                   Fixed{vx}, Fixed{vy}, Fixed{vw}, Fixed{vh});
     for (const CanvasNode& card : nodes) {
         if (card.type == "group") write_group(sink, card);
     }

@@ -305,3 +305,17 @@ TEST(CanvasWriterTest, DamagedFilesFailCleanlyOrRoundTrip) {
     }
     EXPECT_GT(read_back, 0);
 }
+
+TEST(CanvasWriterTest, FixedDecimalsMatchFmt) {
+    std::vector<float> values = {0.0f,   -0.0f,       0.05f, 0.25f,   0.75f,    -0.04f,
+                                 -0.05f, 2.5f,        3.5f,  -2.5f,   1e7f,     1e15f,
+                                 -1e20f, 123456.789f, 0.95f, FLT_MAX, INFINITY, NAN};
+    std::mt19937 random(1);
+    std::uniform_real_distribution<float> spread(-5e5f, 5e5f);
+    for (int i = 0; i < 20000; ++i) values.push_back(spread(random));
+    for (int i = 0; i < 2000; ++i) values.push_back(static_cast<float>(i) / 20.0f);
+    for (float v : values) {
+        EXPECT_EQ(fmt::format("{}", Fixed{v}), fmt::format("{:.1f}", v)) << v;
+        EXPECT_EQ(fmt::format("{}", Fixed{v, 0}), fmt::format("{:.0f}", v)) << v;
+    }
+}

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 namespace ombrix::canvas {
 
@@ -17,4 +21,28 @@ void append_canvas_float(std::string& out, float value);
 // "1000", "0.00025"). Precondition: the value is finite.
 std::string plain_decimal(double value);
 
+// A float written with a fixed number of decimals (0 or 1), as fmt's
+// "{:.0f}" / "{:.1f}" write it: the float's exact value rounded to nearest,
+// exact halves to even, "-" kept on a negative value that rounds to zero.
+// Faster than fmt for the coordinates the exports write by the thousand.
+// Format with "{}": fmt::format("{}", Fixed{x, 1}) gives "12.5".
+struct Fixed {
+    float value = 0.0f;
+    int decimals = 1;  // 0 or 1
+};
+
+// Writes `fixed` into `buf` (at least 64 bytes) and returns the text.
+std::string_view format_fixed(char* buf, Fixed fixed);
+
 }  // namespace ombrix::canvas
+
+template <>
+struct fmt::formatter<ombrix::canvas::Fixed> {
+    constexpr auto parse(format_parse_context& ctx) { return ctx.begin(); }
+    template <typename Context>
+    auto format(ombrix::canvas::Fixed fixed, Context& ctx) const {
+        char buf[64];
+        auto text = ombrix::canvas::format_fixed(buf, fixed);
+        return std::copy(text.begin(), text.end(), ctx.out());
+    }
+};
