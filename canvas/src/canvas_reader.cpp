@@ -6,6 +6,8 @@
 // document · public entry points.
 #include "ombrix/canvas/canvas_reader.hpp"
 
+#include "canvas_reader_internal.hpp"
+
 #include "ombrix/canvas/float_text.hpp"
 
 #include <fmt/format.h>
@@ -29,6 +31,17 @@ using core::VoidResult;
 struct FieldSpec {
     std::array<std::string_view, 3> names;
 };
+
+// The field a key names (by any of its names), or N when none does.
+template <size_t N>
+size_t lookup(const std::array<FieldSpec, N>& fields, std::string_view key) {
+    for (size_t f = 0; f < N; ++f) {
+        for (auto name : fields[f].names) {
+            if (!name.empty() && name == key) return f;
+        }
+    }
+    return N;
+}
 
 std::string_view json_kind(const Json& value) {
     switch (value.type()) {
@@ -74,14 +87,10 @@ Result<bool> read_bool(std::string_view field, const Json& value) {
     return value.get<bool>();
 }
 
-// Any JSON number as the nearest 32-bit float; values beyond the float range
-// are clamped so that the written file reads back.
+// Any JSON number as the nearest 32-bit float, clamped to the float range.
 Result<float> read_float(std::string_view field, const Json& value) {
     if (!value.is_number()) return wrong_type(field, value, "a number");
-    double v = value.get<double>();
-    if (v > FLT_MAX) return FLT_MAX;
-    if (v < -FLT_MAX) return -FLT_MAX;
-    return static_cast<float>(v);
+    return clamp_to_float(value.get<double>());
 }
 
 Result<std::optional<uint32_t>> read_opt_colour(std::string_view field, const Json& value) {
@@ -147,15 +156,7 @@ Result<uint32_t> walk_record(const Json& value, std::string_view record_name,
     }
     for (auto it = value.begin(); it != value.end(); ++it) {
         const std::string& key = it.key();
-        size_t found = N;
-        for (size_t f = 0; f < N && found == N; ++f) {
-            for (auto name : fields[f].names) {
-                if (!name.empty() && name == key) {
-                    found = f;
-                    break;
-                }
-            }
-        }
+        size_t found = lookup(fields, key);
         if (found == N) {
             unknown.emplace_back(key, it.value());
             continue;
@@ -197,23 +198,34 @@ constexpr std::array<FieldSpec, 4> kPathFields{{
     {{"fill"}},
 }};
 
+}  // namespace
+
+VoidResult assign_path_field(CanvasVectorPath& path, size_t field, const Json& v) {
+    switch (field) {
+        case 0:
+            return store(path.points, read_points(v));
+        case 1:
+            return store(path.closed, read_bool("closed", v));
+        case 2:
+            return store(path.stroke, read_opt_colour("stroke", v));
+        default:
+            return store(path.fill, read_opt_colour("fill", v));
+    }
+}
+
+VoidResult finish_path(uint32_t seen) {
+    return require(seen, kPathFields, {0});
+}
+
+namespace {
+
 Result<CanvasVectorPath> read_vector_path(const Json& value) {
     CanvasVectorPath path;
-    auto seen = walk_record(value, "struct CanvasVectorPath", kPathFields, path.unknown_keys,
-                            [&](size_t field, const Json& v) -> VoidResult {
-                                switch (field) {
-                                    case 0:
-                                        return store(path.points, read_points(v));
-                                    case 1:
-                                        return store(path.closed, read_bool("closed", v));
-                                    case 2:
-                                        return store(path.stroke, read_opt_colour("stroke", v));
-                                    default:
-                                        return store(path.fill, read_opt_colour("fill", v));
-                                }
-                            });
+    auto seen =
+        walk_record(value, "struct CanvasVectorPath", kPathFields, path.unknown_keys,
+                    [&](size_t field, const Json& v) { return assign_path_field(path, field, v); });
     if (!seen) return std::unexpected(seen.error());
-    if (auto ok = require(*seen, kPathFields, {0}); !ok) return std::unexpected(ok.error());
+    if (auto ok = finish_path(*seen); !ok) return std::unexpected(ok.error());
     return path;
 }
 
@@ -261,49 +273,60 @@ constexpr std::array<FieldSpec, 16> kNodeFields{{
     {{"fontFamily"}},
 }};
 
+}  // namespace
+
+VoidResult assign_node_field(CanvasNode& node, size_t field, const Json& v) {
+    switch (field) {
+        case 0:
+            return store(node.id, read_string("id", v));
+        case 1:
+            return store(node.type, read_string("type", v));
+        case 2:
+            return store(node.x, read_float("x", v));
+        case 3:
+            return store(node.y, read_float("y", v));
+        case 4:
+            return store(node.width, read_float("width", v));
+        case 5:
+            return store(node.height, read_float("height", v));
+        case 6:
+            return store(node.text, read_opt_string("text", v));
+        case 7:
+            return store(node.file, read_opt_string("file", v));
+        case 8:
+            return store(node.label, read_string_or_number("label", v));
+        case 9:
+            return store(node.color, read_string_or_number("color", v));
+        case 10:
+            return store(node.locked, read_bool("locked", v));
+        case 11:
+            return store(node.shape, read_opt_string("shape", v));
+        case 12:
+            return store(node.vector_paths, read_vector_paths(v));
+        case 13:
+            return store(node.font_size, read_string_or_number("fontSize", v));
+        case 14:
+            return store(node.text_align, read_opt_string("textAlign", v));
+        default:
+            return store(node.font_family, read_opt_string("fontFamily", v));
+    }
+}
+
+VoidResult finish_node(CanvasNode& node, uint32_t seen, core::UuidGenerator& ids) {
+    if (auto ok = require(seen, kNodeFields, {1}); !ok) return ok;
+    if (!(seen & 1u)) node.id = generate_canvas_node_id(ids);
+    return {};
+}
+
+namespace {
+
 Result<CanvasNode> read_node(const Json& value, core::UuidGenerator& ids) {
     CanvasNode node;
     auto seen =
         walk_record(value, "struct CanvasNode", kNodeFields, node.unknown_keys,
-                    [&](size_t field, const Json& v) -> VoidResult {
-                        switch (field) {
-                            case 0:
-                                return store(node.id, read_string("id", v));
-                            case 1:
-                                return store(node.type, read_string("type", v));
-                            case 2:
-                                return store(node.x, read_float("x", v));
-                            case 3:
-                                return store(node.y, read_float("y", v));
-                            case 4:
-                                return store(node.width, read_float("width", v));
-                            case 5:
-                                return store(node.height, read_float("height", v));
-                            case 6:
-                                return store(node.text, read_opt_string("text", v));
-                            case 7:
-                                return store(node.file, read_opt_string("file", v));
-                            case 8:
-                                return store(node.label, read_string_or_number("label", v));
-                            case 9:
-                                return store(node.color, read_string_or_number("color", v));
-                            case 10:
-                                return store(node.locked, read_bool("locked", v));
-                            case 11:
-                                return store(node.shape, read_opt_string("shape", v));
-                            case 12:
-                                return store(node.vector_paths, read_vector_paths(v));
-                            case 13:
-                                return store(node.font_size, read_string_or_number("fontSize", v));
-                            case 14:
-                                return store(node.text_align, read_opt_string("textAlign", v));
-                            default:
-                                return store(node.font_family, read_opt_string("fontFamily", v));
-                        }
-                    });
+                    [&](size_t field, const Json& v) { return assign_node_field(node, field, v); });
     if (!seen) return std::unexpected(seen.error());
-    if (auto ok = require(*seen, kNodeFields, {1}); !ok) return std::unexpected(ok.error());
-    if (!(*seen & 1u)) node.id = generate_canvas_node_id(ids);
+    if (auto ok = finish_node(node, *seen, ids); !ok) return std::unexpected(ok.error());
     return node;
 }
 
@@ -324,41 +347,52 @@ constexpr std::array<FieldSpec, 12> kEdgeFields{{
     {{"toEnd", "to_end"}},
 }};
 
+}  // namespace
+
+VoidResult assign_edge_field(CanvasEdge& edge, size_t field, const Json& v) {
+    switch (field) {
+        case 0:
+            return store(edge.id, read_string("id", v));
+        case 1:
+            return store(edge.from_node, read_string("fromNode", v));
+        case 2:
+            return store(edge.to_node, read_string("toNode", v));
+        case 3:
+            return store(edge.label, read_string_or_number("label", v));
+        case 4:
+            return store(edge.color, read_string_or_number("color", v));
+        case 5:
+            return store(edge.dashed, read_bool("dashed", v));
+        case 6:
+            return store(edge.arrow, read_opt_string("arrow", v));
+        case 7:
+            return store(edge.routing, read_opt_string("routing", v));
+        case 8:
+            return store(edge.from_side, read_opt_string("fromSide", v));
+        case 9:
+            return store(edge.to_side, read_opt_string("toSide", v));
+        case 10:
+            return store(edge.from_end, read_opt_string("fromEnd", v));
+        default:
+            return store(edge.to_end, read_opt_string("toEnd", v));
+    }
+}
+
+VoidResult finish_edge(CanvasEdge& edge, uint32_t seen, core::UuidGenerator& ids) {
+    if (auto ok = require(seen, kEdgeFields, {1, 2}); !ok) return ok;
+    if (!(seen & 1u)) edge.id = generate_canvas_edge_id(ids);
+    return {};
+}
+
+namespace {
+
 Result<CanvasEdge> read_edge(const Json& value, core::UuidGenerator& ids) {
     CanvasEdge edge;
     auto seen =
         walk_record(value, "struct CanvasEdge", kEdgeFields, edge.unknown_keys,
-                    [&](size_t field, const Json& v) -> VoidResult {
-                        switch (field) {
-                            case 0:
-                                return store(edge.id, read_string("id", v));
-                            case 1:
-                                return store(edge.from_node, read_string("fromNode", v));
-                            case 2:
-                                return store(edge.to_node, read_string("toNode", v));
-                            case 3:
-                                return store(edge.label, read_string_or_number("label", v));
-                            case 4:
-                                return store(edge.color, read_string_or_number("color", v));
-                            case 5:
-                                return store(edge.dashed, read_bool("dashed", v));
-                            case 6:
-                                return store(edge.arrow, read_opt_string("arrow", v));
-                            case 7:
-                                return store(edge.routing, read_opt_string("routing", v));
-                            case 8:
-                                return store(edge.from_side, read_opt_string("fromSide", v));
-                            case 9:
-                                return store(edge.to_side, read_opt_string("toSide", v));
-                            case 10:
-                                return store(edge.from_end, read_opt_string("fromEnd", v));
-                            default:
-                                return store(edge.to_end, read_opt_string("toEnd", v));
-                        }
-                    });
+                    [&](size_t field, const Json& v) { return assign_edge_field(edge, field, v); });
     if (!seen) return std::unexpected(seen.error());
-    if (auto ok = require(*seen, kEdgeFields, {1, 2}); !ok) return std::unexpected(ok.error());
-    if (!(*seen & 1u)) edge.id = generate_canvas_edge_id(ids);
+    if (auto ok = finish_edge(edge, *seen, ids); !ok) return std::unexpected(ok.error());
     return edge;
 }
 
@@ -391,6 +425,42 @@ Result<Json> parse(std::string_view text) {
 }
 
 }  // namespace
+
+float clamp_to_float(double value) {
+    // Values beyond the float range are clamped so that the written file
+    // reads back.
+    if (value > FLT_MAX) return FLT_MAX;
+    if (value < -FLT_MAX) return -FLT_MAX;
+    return static_cast<float>(value);
+}
+
+size_t field_count(RecordKind kind) {
+    switch (kind) {
+        case RecordKind::Document:
+            return kDocumentFields.size();
+        case RecordKind::Node:
+            return kNodeFields.size();
+        case RecordKind::Edge:
+            return kEdgeFields.size();
+        case RecordKind::Path:
+            break;
+    }
+    return kPathFields.size();
+}
+
+size_t field_index(RecordKind kind, std::string_view key) {
+    switch (kind) {
+        case RecordKind::Document:
+            return lookup(kDocumentFields, key);
+        case RecordKind::Node:
+            return lookup(kNodeFields, key);
+        case RecordKind::Edge:
+            return lookup(kEdgeFields, key);
+        case RecordKind::Path:
+            break;
+    }
+    return lookup(kPathFields, key);
+}
 
 Result<std::optional<std::string>> deserialize_opt_string_or_number(const Json& value) {
     switch (value.type()) {
@@ -443,6 +513,7 @@ Result<CanvasDocument> canvas_document_from_json(const Json& value, core::UuidGe
 }
 
 Result<CanvasDocument> read_canvas_document(std::string_view text, core::UuidGenerator& ids) {
+    if (auto doc = read_canvas_document_fast(text, ids)) return std::move(*doc);
     auto json = parse(text);
     if (!json) return std::unexpected(json.error());
     return canvas_document_from_json(*json, ids);
