@@ -56,6 +56,9 @@ TEST(LineSplitterTest, LongLinesSplitAtCharacterBoundaries) {
         EXPECT_EQ(lines[1], "中cd");
         EXPECT_EQ(lines[2], "z");
     }
+    // A line of exactly the limit is one line, whatever its ending.
+    EXPECT_EQ(split("12345678\r\nz", 100, 8), (Lines{"12345678", "z"}));
+    EXPECT_EQ(split("12345678\nz", 100, 8), (Lines{"12345678", "z"}));
     // Invalid bytes at the cut are cut where they are.
     Lines bad = split(std::string(7, 'x') + "\xff\xff" + "\n", 3, 8);
     EXPECT_EQ(bad, (Lines{"xxxxxxx\xEF\xBF\xBD", "\xEF\xBF\xBD"}));

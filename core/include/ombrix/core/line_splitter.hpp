@@ -31,6 +31,8 @@ public:
         while (!bytes.empty()) {
             size_t newline = bytes.find('\n');
             std::string_view part = bytes.substr(0, newline);
+            // The "\r" of a "\r\n" does not count towards the length limit.
+            if (newline != std::string_view::npos && part.ends_with('\r')) part.remove_suffix(1);
             append_bounded(part, on_line);
             if (newline == std::string_view::npos) break;
             on_line(take_line());
