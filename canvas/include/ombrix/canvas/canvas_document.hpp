@@ -111,12 +111,24 @@ struct CanvasDocument {
     // Their connectors are orthogonal.
     static CanvasDocument from_preset(int preset);
 
-    // Exports (each reads the document only and cannot fail):
-    // an SVG picture on the dark board colours; cards show their short title.
+    // Exports; each reads the document only and cannot fail.
+    //
+    // An SVG picture in the board's dark colours: groups first, then the
+    // connectors whose two cards exist (first card with the id; no
+    // arrowheads), then the other cards with their vector paths or flowchart
+    // body and their one-line short title. The view box is the cards' bounds
+    // with a 48-unit margin, at least 320 × 240 (800 × 600 for an empty
+    // board). All texts pass through xml_escape.
     std::string to_svg() const;
-    // A left-to-right Mermaid flowchart with one subgraph per group.
+    // A left-to-right Mermaid flowchart: one subgraph per group listing the
+    // cards whose centre lies in its box (a card may appear in several),
+    // then the other cards, then every connector (also those to missing
+    // cards), ids made safe with safe_id.
     std::string to_mermaid_flowchart() const;
-    // A Markdown outline listing cards (with their text) and connectors.
+    // A Markdown outline: every card with its kind, short title, position
+    // and size followed by its text lines, then every connector named by its
+    // cards' short titles (the raw id when a card is missing). Nothing is
+    // escaped.
     std::string to_markdown_outline() const;
 
     friend bool operator==(const CanvasDocument&, const CanvasDocument&) = default;
