@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <regex>
 #include <thread>
 
@@ -115,6 +116,9 @@ TEST(SvgToPdfTest, LongNotesAreSplitIntoPagesWithinTheLimit) {
     ASSERT_TRUE(text.has_value());
     EXPECT_NE(text->find("line 0\n"), std::string::npos);
     EXPECT_NE(text->find("line 999\n"), std::string::npos);
+    EXPECT_EQ(std::count(text->begin(), text->end(), '\f'), 2)
+        << "pdftotext ends each of the two pages with a form feed";
+    EXPECT_LT(text->find('\f'), text->find("line 999\n"));
 }
 
 TEST(SvgToPdfTest, WideCanvasesAreScaledDown) {
