@@ -11,6 +11,7 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace ombrix::canvas {
 
@@ -68,6 +69,64 @@ std::unexpected<core::Error> pdf_failure(std::string_view kind) {
     return core::fail(fmt::format("PDF 生成失败: {}", kind));
 }
 
+// True when every pixel of the row has one colour.
+bool blank_row(const unsigned char* row, int width) {
+    auto first = reinterpret_cast<const uint32_t*>(row);
+    for (int x = 1; x < width; ++x) {
+        if (first[x] != first[0]) return false;
+    }
+    return true;
+}
+
+// Where the pages of a picture `total` points tall begin and end (first 0,
+// last `total`), in points. Each page is at most kMaxPdfPageSide tall. A cut
+// goes into the lowest blank band of a coarse rendering within the last
+// quarter of the page, so text lines stay whole; without one it falls at the
+// full page height.
+std::vector<double> page_cuts(RsvgHandle* handle, double width, double height, double scale) {
+    double total = height * scale;
+    std::vector<double> cuts{0.0};
+    if (total <= kMaxPdfPageSide) {
+        cuts.push_back(total);
+        return cuts;
+    }
+    // A coarse rendering, at most 400 pixels wide and 16,000 high.
+    double r = std::min({1.0, 400.0 / (width * scale), 16000.0 / total});
+    int raster_w = std::max(1, static_cast<int>(std::ceil(width * scale * r)));
+    int raster_h = std::max(1, static_cast<int>(std::ceil(total * r)));
+    std::unique_ptr<cairo_surface_t, SurfaceDestroy> raster(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, raster_w, raster_h));
+    bool rendered = false;
+    if (cairo_surface_status(raster.get()) == CAIRO_STATUS_SUCCESS) {
+        std::unique_ptr<cairo_t, ContextDestroy> cr(cairo_create(raster.get()));
+        cairo_scale(cr.get(), scale * r, scale * r);
+        RsvgRectangle viewport{0.0, 0.0, width, height};
+        rendered = rsvg_handle_render_document(handle, cr.get(), &viewport, nullptr);
+        cairo_surface_flush(raster.get());
+    }
+    const unsigned char* pixels = rendered ? cairo_image_surface_get_data(raster.get()) : nullptr;
+    int stride = cairo_image_surface_get_stride(raster.get());
+
+    while (total - cuts.back() > kMaxPdfPageSide) {
+        double ideal = cuts.back() + kMaxPdfPageSide;
+        double cut = ideal;
+        if (pixels) {
+            // Rows strictly inside the page, scanning up from its bottom edge.
+            int lowest = std::min(raster_h - 1, static_cast<int>(std::floor(ideal * r)) - 1);
+            int highest = static_cast<int>(std::ceil((ideal - kMaxPdfPageSide / 4) * r));
+            for (int row = lowest; row >= highest; --row) {
+                if (blank_row(pixels + static_cast<ptrdiff_t>(row) * stride, raster_w)) {
+                    cut = (row + 0.5) / r;
+                    break;
+                }
+            }
+        }
+        cuts.push_back(cut);
+    }
+    cuts.push_back(total);
+    return cuts;
+}
+
 }  // namespace
 
 core::Result<std::string> svg_to_pdf_bytes(std::string_view svg) {
@@ -97,16 +156,17 @@ core::Result<std::string> svg_to_pdf_bytes(std::string_view svg) {
     }
 
     // Wide pictures are scaled to the largest page width; tall ones are cut
-    // into equal pages.
+    // into pages, each cut moved up into a blank band so no line of text is
+    // split between two pages.
     double scale = std::min(1.0, kMaxPdfPageSide / width);
     double page_width = width * scale;
-    double total_height = height * scale;
-    auto pages = static_cast<int>(std::ceil(total_height / kMaxPdfPageSide));
-    double page_height = total_height / pages;
+    std::vector<double> cuts = page_cuts(handle.get(), width, height, scale);
+    auto pages = static_cast<int>(cuts.size()) - 1;
+    double first_page_height = cuts[1] - cuts[0];
 
     std::string bytes;
     std::unique_ptr<cairo_surface_t, SurfaceDestroy> surface(
-        cairo_pdf_surface_create_for_stream(append_bytes, &bytes, page_width, page_height));
+        cairo_pdf_surface_create_for_stream(append_bytes, &bytes, page_width, first_page_height));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
         return pdf_failure(cairo_status_to_string(cairo_surface_status(surface.get())));
     }
@@ -115,10 +175,13 @@ core::Result<std::string> svg_to_pdf_bytes(std::string_view svg) {
 
     RsvgRectangle viewport{0.0, 0.0, width, height};
     for (int page = 0; page < pages; ++page) {
+        double top = cuts[static_cast<size_t>(page)];
+        double page_height = cuts[static_cast<size_t>(page) + 1] - top;
+        cairo_pdf_surface_set_size(surface.get(), page_width, page_height);
         cairo_save(cr.get());
         cairo_rectangle(cr.get(), 0.0, 0.0, page_width, page_height);
         cairo_clip(cr.get());
-        cairo_translate(cr.get(), 0.0, -page_height * page);
+        cairo_translate(cr.get(), 0.0, -top);
         cairo_scale(cr.get(), scale, scale);
         if (!rsvg_handle_render_document(handle.get(), cr.get(), &viewport, &error)) {
             return pdf_failure(take_message(error));

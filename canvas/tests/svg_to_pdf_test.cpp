@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <map>
 #include <regex>
 #include <thread>
 
@@ -114,11 +115,22 @@ TEST(SvgToPdfTest, LongNotesAreSplitIntoPagesWithinTheLimit) {
     auto text =
         run_program({"pdftotext", "-enc", "UTF-8", (dir.path() / "long.pdf").string(), "-"});
     ASSERT_TRUE(text.has_value());
-    EXPECT_NE(text->find("line 0\n"), std::string::npos);
-    EXPECT_NE(text->find("line 999\n"), std::string::npos);
+    // Pages are cut between lines: every line reads back whole, exactly once.
+    std::map<std::string, int> seen;
+    size_t start = 0;
+    while (start <= text->size()) {
+        size_t end = text->find_first_of("\n\f", start);
+        if (end == std::string::npos) end = text->size();
+        std::string line = text->substr(start, end - start);
+        if (line.starts_with("line ")) ++seen[line];
+        start = end + 1;
+    }
+    for (int i = 0; i < 1000; ++i) {
+        EXPECT_EQ(seen[fmt::format("line {}", i)], 1) << "line " << i;
+    }
     EXPECT_EQ(std::count(text->begin(), text->end(), '\f'), 2)
         << "pdftotext ends each of the two pages with a form feed";
-    EXPECT_LT(text->find('\f'), text->find("line 999\n"));
+    EXPECT_LT(text->find('\f'), text->find("line 999"));
 }
 
 TEST(SvgToPdfTest, WideCanvasesAreScaledDown) {
