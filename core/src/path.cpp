@@ -184,6 +184,11 @@ fs::path canonical_or_same(const fs::path& path) {
     return ec ? path : canonical;
 }
 
+bool is_plain_file_name(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    return name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
 Result<fs::path> confine_to_root(const fs::path& root, const fs::path& candidate) {
     const fs::path normal_root = root.lexically_normal();
     fs::path joined = candidate.is_absolute() ? candidate : root / candidate;

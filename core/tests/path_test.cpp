@@ -91,3 +91,18 @@ TEST_F(ConfineTest, RefusesSymbolicLinksThatLeaveTheRoot) {
     ASSERT_FALSE(result.has_value());
     EXPECT_NE(result.error().message().find("symbolic link"), std::string::npos);
 }
+
+TEST(PathTest, PlainFileNames) {
+    struct Case {
+        std::string_view name;
+        bool plain;
+    };
+    const Case cases[] = {
+        {"gtd_workflow", true},  {"js:notes", true}, {".hidden", true}, {"..x", true},
+        {"", false},             {".", false},       {"..", false},     {"a/b", false},
+        {"/etc/passwd", false},  {"../x", false},    {std::string_view("a\0b", 3), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ombrix::core::is_plain_file_name(c.name), c.plain) << c.name;
+    }
+}

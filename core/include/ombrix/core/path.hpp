@@ -36,6 +36,11 @@ std::optional<std::string> file_stem(const fs::path& path);
 // ASCII-lower-cased extension, empty when there is none.
 std::string lower_extension(const fs::path& path);
 
+// True when `name` can stand as one file or folder name inside a folder:
+// not empty, no "/" and no NUL byte, and neither "." nor "..". Ids that
+// become file names are checked with this before they are joined to a path.
+bool is_plain_file_name(std::string_view name);
+
 // Resolves `candidate` (relative to `root`, or absolute) and confines it to
 // `root`: ".." escapes, absolute paths elsewhere and symbolic links whose
 // target leaves the root are refused. Returns the lexically normal absolute
