@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string_view>
+
+#include "ombrix/plugins/engine.hpp"
+
+namespace ombrix::plugins {
+
+// Runs JavaScript plugins on QuickJS. Every run gets a fresh runtime and
+// context with a memory limit, a stack limit and an interrupt deadline on
+// script time (time spent in `host_fetch_text` does not count); only the
+// language's own built-in objects exist (no `std`, `os` or `require`).
+//
+// The script sees `host_notify(text)`, `host_add_node(json)`,
+// `host_add_edge(json)` (need "canvasWrite"), `host_import_asset_pack(name,
+// json)` (needs "assetLibraryImport"), `host_fetch_text(url)` (needs
+// "networkFetch" and the user's approval, else "ERR: 插件未声明 networkFetch
+// 权限"), and the strings `__plugin_input` and `__plugin_context_json`. It
+// defines `run(input, ctx)`, whose value (a JSON text of actions, any value
+// serialised to one, or nothing) is read after everything the host
+// functions queued. A run is all or nothing.
+class QuickJsPluginEngine final : public PluginEngine {
+public:
+    explicit QuickJsPluginEngine(PluginEngineOptions options) : options_(std::move(options)) {}
+
+    // Reads `entryScript` from the plugin folder (it must stay inside it)
+    // and runs it; a failed read gives "读取 QuickJS 插件 {path} 失败: {reason}".
+    PluginRunResult execute(const PluginManifest& manifest, std::string_view input,
+                            const PluginContext& context) override;
+
+    // Runs one script text.
+    PluginRunResult execute_js_source(const PluginManifest& manifest, std::string_view source,
+                                      std::string_view input, const PluginContext& context);
+
+private:
+    PluginEngineOptions options_;
+};
+
+}  // namespace ombrix::plugins
