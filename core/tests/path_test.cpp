@@ -98,9 +98,17 @@ TEST(PathTest, PlainFileNames) {
         bool plain;
     };
     const Case cases[] = {
-        {"gtd_workflow", true},  {"js:notes", true}, {".hidden", true}, {"..x", true},
-        {"", false},             {".", false},       {"..", false},     {"a/b", false},
-        {"/etc/passwd", false},  {"../x", false},    {std::string_view("a\0b", 3), false},
+        {"gtd_workflow", true},
+        {"js:notes", true},
+        {".hidden", true},
+        {"..x", true},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"a/b", false},
+        {"/etc/passwd", false},
+        {"../x", false},
+        {std::string_view("a\0b", 3), false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ombrix::core::is_plain_file_name(c.name), c.plain) << c.name;
