@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "ombrix/plugins/quickjs_engine.hpp"
+#include "ombrix/testing/temp_folder.hpp"
+
+using namespace ombrix::plugins;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+PluginManifest script_manifest(std::vector<PluginCapability> capabilities = {
+                                   PluginCapability::CanvasWrite}) {
+    PluginManifest manifest;
+    manifest.id = "js:test";
+    manifest.name = "test";
+    manifest.entry_script = "test.js";
+    manifest.runtime = PluginRuntimeKind::QuickJs;
+    manifest.capabilities = std::move(capabilities);
+    return manifest;
+}
+
+class QuickJsEngineTest : public ::testing::Test {
+protected:
+    ombrix::testing::TempFolder vault;
+    PluginEngineOptions options() const {
+        return {.plugin_folder = vault.path() / ".plugins", .vault_root = vault.path()};
+    }
+    PluginRunResult run(const std::string& source, const PluginManifest& manifest,
+                        PluginEngineOptions engine_options, std::string_view input = "") {
+        QuickJsPluginEngine engine(std::move(engine_options));
+        return engine.execute_js_source(manifest, source, input, PluginContext{});
+    }
+    PluginRunResult run(const std::string& source,
+                        const PluginManifest& manifest = script_manifest()) {
+        return run(source, manifest, options());
+    }
+};
+
+std::vector<std::string> notices(const PluginActions& actions) {
+    std::vector<std::string> out;
+    for (const auto& action : actions) {
+        if (const auto* notify = std::get_if<Notify>(&action)) out.push_back(notify->text);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(QuickJsEngineTest, ScriptTable) {
+    struct Case {
+        const char* name;
+        const char* source;
+        bool ok;
+        std::vector<std::string> notices;  // on success
+        const char* error_prefix;          // on failure
+    };
+    const Case cases[] = {
+        {"no run, top-level notice", "host_notify('top');", true, {"top"}, ""},
+        {"run returns blank text",
+         "host_notify('a'); function run() { return '  \\n'; }",
+         true,
+         {"a"},
+         ""},
+        {"run returns an array after host actions",
+         "function run(i) { host_notify('first'); return [{Notify: 'second ' + i}]; }",
+         true,
+         {"first", "second in"},
+         ""},
+        {"run returns a json text",
+         "function run() { return '[{\"Notify\": \"t\"}]'; }",
+         true,
+         {"t"},
+         ""},
+        {"run returns undefined", "function run() {}", true, {}, ""},
+        {"run returns one object",
+         "function run() { return {Notify: 'x'}; }",
+         false,
+         {},
+         "解析 QuickJS 返回 Action JSON 失败: "},
+        {"run returns a number",
+         "function run() { return 3; }",
+         false,
+         {},
+         "解析 QuickJS 返回 Action JSON 失败: "},
+        {"run returns true",
+         "function run() { return true; }",
+         false,
+         {},
+         "解析 QuickJS 返回 Action JSON 失败: "},
+        {"async run",
+         "async function run() { return []; }",
+         false,
+         {},
+         "解析 QuickJS 返回 Action JSON 失败: "},
+        {"run throws",
+         "host_notify('dropped'); function run() { throw new Error('boom'); }",
+         false,
+         {},
+         "QuickJS run() 调用失败: Exception"},
+        {"top level throws", "throw 1;", false, {}, "QuickJS 脚本执行失败: Exception"},
+        {"syntax error", "function (", false, {}, "QuickJS 脚本执行失败: Exception"},
+        {"notify with a number",
+         "function run() { host_notify(3); }",
+         false,
+         {},
+         "QuickJS run() 调用失败: Exception"},
+        {"notify without argument caught",
+         "function run() { try { host_notify(); } catch (e) { host_notify('caught'); } }",
+         true,
+         {"caught"},
+         ""},
+        {"input and context",
+         "function run(i, c) { host_notify(i + ':' + c.existing_node_count + ':' + "
+         "typeof __plugin_context_json); }",
+         true,
+         {"in:0:string"},
+         ""},
+        {"no std, os or require",
+         "host_notify([typeof std, typeof os, typeof require, typeof scriptArgs].join());",
+         true,
+         {"undefined,undefined,undefined,undefined"},
+         ""},
+        {"strict mode", "undeclared = 1;", false, {}, "QuickJS 脚本执行失败: Exception"},
+        {"huge allocation",
+         "const a = new Array(1 << 28).fill(1.5); host_notify('x');",
+         false,
+         {},
+         "QuickJS 脚本执行失败: Exception"},
+        {"huge string",
+         "let s = 'x'; for (;;) s = s + s;",
+         false,
+         {},
+         "QuickJS 脚本执行失败: Exception"},
+        {"deep recursion",
+         "function f(n) { return f(n + 1) + 1; } function run() { f(0); }",
+         false,
+         {},
+         "QuickJS run() 调用失败: Exception"},
+    };
+    for (const auto& c : cases) {
+        auto result = run(c.source, script_manifest(), options(), "in");
+        ASSERT_EQ(result.has_value(), c.ok) << c.name << ": " << (result ? "" : result.error());
+        if (result) {
+            EXPECT_EQ(notices(*result), c.notices) << c.name;
+        } else {
+            EXPECT_TRUE(result.error().starts_with(c.error_prefix))
+                << c.name << ": " << result.error();
+        }
+    }
+}
+
+TEST_F(QuickJsEngineTest, CanvasFunctionsNeedTheirCapabilities) {
+    const std::string source = R"(
+        host_notify([
+            host_add_node('{"type": "text", "text": "n"}'),
+            host_add_node('not json'),
+            host_add_edge('{"fromNode": "a", "toNode": "b"}'),
+            host_import_asset_pack('pack', '{}'),
+        ].join());)";
+    auto without = run(source, script_manifest({}));
+    ASSERT_TRUE(without) << without.error();
+    EXPECT_EQ(notices(*without), std::vector<std::string>{"false,false,false,false"});
+    EXPECT_EQ(without->size(), 1u);
+
+    auto with =
+        run(source,
+            script_manifest({PluginCapability::CanvasWrite, PluginCapability::AssetLibraryImport}));
+    ASSERT_TRUE(with) << with.error();
+    ASSERT_EQ(with->size(), 4u);
+    EXPECT_EQ(std::get<AddNodes>((*with)[0]).nodes.at(0).text, "n");
+    EXPECT_EQ(std::get<AddEdges>((*with)[1]).edges.at(0).to_node, "b");
+    EXPECT_EQ(std::get<ImportAssetPack>((*with)[2]).pack_name, "pack");
+    EXPECT_EQ(notices(*with), std::vector<std::string>{"true,false,true,true"});
+}
+
+TEST_F(QuickJsEngineTest, InfiniteLoopStopsAtTheDeadlineEvenWhenCaught) {
+    auto engine_options = options();
+    engine_options.quickjs.deadline = 200ms;
+    const auto started = std::chrono::steady_clock::now();
+    auto result = run("function run() { for (;;) { try { for (;;) {} } catch (e) {} } }",
+                      script_manifest(), engine_options);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "QuickJS run() 调用失败: Exception (超时 0.2 s)");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+
+    auto top_level = run("try { for (;;) {} } catch (e) {}", script_manifest(), engine_options);
+    ASSERT_FALSE(top_level);
+    EXPECT_EQ(top_level.error(), "QuickJS 脚本执行失败: Exception (超时 0.2 s)");
+}
+
+TEST_F(QuickJsEngineTest, FetchNeedsCapabilityAndApproval) {
+    const std::string source = "function run() { host_notify(host_fetch_text('https://x/')); }";
+    auto engine_options = options();
+    engine_options.host.fetch_text =
+        [](std::string_view url) -> std::expected<std::string, std::string> {
+        return "body of " + std::string(url);
+    };
+    const auto fetching = script_manifest({PluginCapability::NetworkFetch});
+
+    auto undeclared = run(source, script_manifest({}), engine_options);
+    ASSERT_TRUE(undeclared);
+    EXPECT_EQ(notices(*undeclared), std::vector<std::string>{"ERR: 插件未声明 networkFetch 权限"});
+
+    auto unapproved = run(source, fetching, engine_options);
+    ASSERT_TRUE(unapproved);
+    EXPECT_EQ(notices(*unapproved), std::vector<std::string>{"ERR: 插件未声明 networkFetch 权限"});
+
+    engine_options.host.network_approved = [](std::string_view id) { return id == "js:test"; };
+    auto approved = run(source, fetching, engine_options);
+    ASSERT_TRUE(approved);
+    EXPECT_EQ(notices(*approved), std::vector<std::string>{"body of https://x/"});
+
+    engine_options.host.fetch_text =
+        [](std::string_view) -> std::expected<std::string, std::string> {
+        return std::unexpected("仅支持 http:// 或 https:// 协议");
+    };
+    auto failed = run(source, fetching, engine_options);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(notices(*failed), std::vector<std::string>{"ERR: 仅支持 http:// 或 https:// 协议"});
+}
+
+TEST_F(QuickJsEngineTest, FetchTimeDoesNotCountAgainstTheDeadline) {
+    auto engine_options = options();
+    engine_options.quickjs.deadline = 200ms;
+    engine_options.host.network_approved = [](std::string_view) { return true; };
+    engine_options.host.fetch_text =
+        [](std::string_view) -> std::expected<std::string, std::string> {
+        std::this_thread::sleep_for(150ms);
+        return "ok";
+    };
+    // Three slow fetches take longer than the deadline; the script itself
+    // takes almost nothing.
+    auto result =
+        run("function run() { let s = ''; for (let i = 0; i < 3; i++) s += "
+            "host_fetch_text('https://a/'); "
+            "for (let i = 0; i < 100000; i++) {} host_notify(s); }",
+            script_manifest({PluginCapability::NetworkFetch}), engine_options);
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ(notices(*result), std::vector<std::string>{"okokok"});
+}
+
+TEST_F(QuickJsEngineTest, TooManyHostActionsFailTheRun) {
+    auto engine_options = options();
+    engine_options.actions.max_entries = 100;
+    auto result =
+        run("for (let i = 0; i < 1000; i++) host_notify('x');", script_manifest(), engine_options);
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().starts_with("插件返回的 Action 过多")) << result.error();
+}
+
+TEST_F(QuickJsEngineTest, ReadsTheEntryFileInsideThePluginFolderOnly) {
+    vault.write(".plugins/test.js", "host_notify('from file');");
+    vault.write("outside.js", "host_notify('outside');");
+    fs::create_symlink(vault.path() / "outside.js", vault.path() / ".plugins" / "link.js");
+    QuickJsPluginEngine engine(options());
+
+    auto ok = engine.execute(script_manifest(), "", {});
+    ASSERT_TRUE(ok) << ok.error();
+    EXPECT_EQ(notices(*ok), std::vector<std::string>{"from file"});
+
+    for (const char* entry : {"../outside.js", "/etc/passwd", "link.js", "missing.js", ""}) {
+        auto manifest = script_manifest();
+        manifest.entry_script = entry;
+        auto refused = engine.execute(manifest, "", {});
+        ASSERT_FALSE(refused) << entry;
+        EXPECT_TRUE(refused.error().starts_with("读取 QuickJS 插件 \"")) << refused.error();
+        EXPECT_NE(refused.error().find(" 失败: "), std::string::npos) << refused.error();
+    }
+}
+
+TEST_F(QuickJsEngineTest, NodeFilesMustStayInTheVault) {
+    for (const char* file : {"../../x.md", "/etc/passwd", "../x.md"}) {
+        const std::string source =
+            std::string("function run() { return [{AddNodes: [{type: 'file', file: '") + file +
+            "'}]}]; }";
+        auto result = run(source);
+        ASSERT_FALSE(result) << file;
+        EXPECT_TRUE(result.error().starts_with("节点文件路径超出仓库范围")) << result.error();
+    }
+    auto inside =
+        run("function run() { return [{AddNodes: [{type: 'file', file: 'notes/a.md'}]}]; }");
+    EXPECT_TRUE(inside) << inside.error();
+}
