@@ -49,6 +49,13 @@ struct WasmLimits {
     unsigned max_memory_pages = 4096;                                 // 64 KiB pages per memory
 };
 
+// How WebAssembly runs find their Node.js host.
+struct WasmRuntimeSetup {
+    std::filesystem::path host_dir;      // empty: the build's plugins/wasm-host folder
+    std::filesystem::path node_program;  // empty: "node", else "nodejs", looked up on PATH
+    std::filesystem::path cache_dir;     // empty: $XDG_CACHE_HOME/ombrix/wasm (~/.cache/…)
+};
+
 // Where and how plugins run. There is no default folder: a canvas run always
 // names its vault's ".plugins" folder and the vault root.
 struct PluginEngineOptions {
@@ -57,6 +64,7 @@ struct PluginEngineOptions {
     PluginHostServices host;
     QuickJsLimits quickjs;
     WasmLimits wasm;
+    WasmRuntimeSetup wasm_runtime;
     ActionLimits actions;
 };
 
