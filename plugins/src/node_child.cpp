@@ -79,7 +79,9 @@ core::Result<NodeChild> NodeChild::start(const ChildSpec& spec) {
     }
     if (pid == 0) {
         ::setpgid(0, 0);
-        struct rlimit limit {cpu, cpu + 1};
+        struct rlimit limit {
+            cpu, cpu + 1
+        };
         ::setrlimit(RLIMIT_CPU, &limit);
         // Default signal handling; the parent may ignore SIGPIPE.
         ::signal(SIGPIPE, SIG_DFL);
@@ -137,7 +139,9 @@ NodeChild::NodeChild(NodeChild&& other) noexcept
     other.to_child_ = other.from_child_ = other.output_fd_ = -1;
 }
 
-NodeChild::~NodeChild() { finish(std::chrono::milliseconds(0)); }
+NodeChild::~NodeChild() {
+    finish(std::chrono::milliseconds(0));
+}
 
 core::VoidResult NodeChild::send_line(const std::string& line) {
     std::string data = line;
@@ -154,7 +158,9 @@ core::VoidResult NodeChild::send_line(const std::string& line) {
         const int err = errno;
         if (n < 0 && err == EPIPE) {
             // Drop the pending SIGPIPE before unblocking.
-            struct timespec zero {0, 0};
+            struct timespec zero {
+                0, 0
+            };
             sigtimedwait(&block, nullptr, &zero);
         }
         pthread_sigmask(SIG_SETMASK, &old, nullptr);
@@ -224,8 +230,8 @@ std::string NodeChild::finish(std::chrono::milliseconds grace) {
         const auto deadline = Clock::now() + grace;
         while (true) {
             siginfo_t info{};
-            const int waited = ::waitid(P_PID, static_cast<id_t>(pid_), &info,
-                                        WEXITED | WNOHANG | WNOWAIT);
+            const int waited =
+                ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT);
             if ((waited == 0 && info.si_pid == pid_) || Clock::now() >= deadline) break;
             if (waited < 0 && errno != EINTR) break;
             drain_output();
@@ -234,8 +240,7 @@ std::string NodeChild::finish(std::chrono::milliseconds grace) {
         // Not reaped yet, so the group id cannot have been reused.
         ::kill(-pid_, SIGKILL);
         int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
         drain_output();
         if (WIFEXITED(status)) {
             status_ = fmt::format("exit status {}", WEXITSTATUS(status));

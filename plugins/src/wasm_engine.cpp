@@ -75,8 +75,7 @@ std::optional<int> node_major_version(const fs::path& node, std::string& text) {
         {.program = node, .args = {"--version"}, .cpu_limit = std::chrono::seconds(5)});
     if (!child) return std::nullopt;
     std::string line;
-    while (child->next_line(std::chrono::seconds(5), 1024, line) == detail::ChildEvent::Line) {
-    }
+    while (child->next_line(std::chrono::seconds(5), 1024, line) == detail::ChildEvent::Line) {}
     child->finish(kExitGrace);
     text = std::string(core::trim(child->output()));
     if (text.size() < 2 || text[0] != 'v') return std::nullopt;
@@ -130,7 +129,9 @@ std::string_view stage_prefix(std::string_view stage) {
 
 }  // namespace
 
-fs::path default_wasm_host_dir() { return fs::path(OMBRIX_WASM_HOST_DIR); }
+fs::path default_wasm_host_dir() {
+    return fs::path(OMBRIX_WASM_HOST_DIR);
+}
 
 fs::path default_wasm_cache_dir() {
     if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && xdg[0] == '/') {
@@ -142,16 +143,15 @@ fs::path default_wasm_cache_dir() {
     return {};
 }
 
-std::expected<WasmPluginEngine, std::string> WasmPluginEngine::create(
-    PluginEngineOptions options) {
+std::expected<WasmPluginEngine, std::string> WasmPluginEngine::create(PluginEngineOptions options) {
     const WasmRuntimeSetup& setup = options.wasm_runtime;
     fs::path node = setup.node_program;
     if (node.empty()) {
         auto found = find_on_path("node");
         if (!found) found = find_on_path("nodejs");
         if (!found) {
-            return std::unexpected(fmt::format(
-                "{}未找到 Node.js (需要 Node.js {} 或更高版本)", kInitFailed, kMinimumNodeMajor));
+            return std::unexpected(fmt::format("{}未找到 Node.js (需要 Node.js {} 或更高版本)",
+                                               kInitFailed, kMinimumNodeMajor));
         }
         node = *found;
     }
@@ -159,8 +159,9 @@ std::expected<WasmPluginEngine, std::string> WasmPluginEngine::create(
     std::error_code ec;
     if (host_dir.empty() || !fs::is_regular_file(host_dir / "host.mjs", ec) ||
         !fs::is_directory(host_dir / "node_modules" / "@bytecodealliance" / "jco-transpile", ec)) {
-        return std::unexpected(fmt::format("{}WebAssembly 主机程序不完整: {} (请运行 scripts/setup)",
-                                           kInitFailed, core::quoted_path(host_dir)));
+        return std::unexpected(
+            fmt::format("{}WebAssembly 主机程序不完整: {} (请运行 scripts/setup)", kInitFailed,
+                        core::quoted_path(host_dir)));
     }
     fs::path cache_dir = setup.cache_dir.empty() ? default_wasm_cache_dir() : setup.cache_dir;
     if (cache_dir.empty()) {
@@ -191,12 +192,11 @@ PluginRunResult WasmPluginEngine::execute(const PluginManifest& manifest, std::s
 // A child that ended without its last message: an old Node.js, a crash, a
 // killed process.
 std::string WasmPluginEngine::child_failure(const std::string& stage_prefix,
-                                            const std::string& status,
-                                            const std::string& output) {
+                                            const std::string& status, const std::string& output) {
     std::string version;
     if (auto major = node_major_version(node_, version); !major || *major < kMinimumNodeMajor) {
-        return fmt::format("{}需要 Node.js {} 或更高版本 (当前 {})", kInitFailed,
-                           kMinimumNodeMajor, version.empty() ? "未知" : version);
+        return fmt::format("{}需要 Node.js {} 或更高版本 (当前 {})", kInitFailed, kMinimumNodeMajor,
+                           version.empty() ? "未知" : version);
     }
     const std::string detail = last_output_line(output);
     if (detail.empty()) return fmt::format("{}Node.js 进程异常结束 ({})", stage_prefix, status);
@@ -214,8 +214,8 @@ std::expected<fs::path, std::string> WasmPluginEngine::prepare(std::string_view 
     if (fs::is_regular_file(entry / "component.js", ec)) return entry;
 
     auto cache_error = [&](const std::string& what) {
-        return std::unexpected(fmt::format("{}无法写入缓存 {}: {}", kLoadFailed,
-                                           core::quoted_path(cache_dir_), what));
+        return std::unexpected(
+            fmt::format("{}无法写入缓存 {}: {}", kLoadFailed, core::quoted_path(cache_dir_), what));
     };
     if (auto made = core::create_dirs(cache_dir_); !made) {
         return cache_error(made.error().message());
@@ -240,6 +240,10 @@ std::expected<fs::path, std::string> WasmPluginEngine::prepare(std::string_view 
     std::vector<std::string> args = node_base_flags(options_.wasm);
     // The transpiler itself runs a worker thread and a native minifier.
     args.push_back("--allow-worker");
+    // The transpiler is a large WebAssembly program run once: compile it
+    // quickly rather than well.
+    args.push_back("--liftoff-only");
+    args.push_back("--wasm-lazy-compilation");
     args.push_back("--allow-addons");
     args.push_back(folder_grant("--allow-fs-read", host_dir_));
     args.push_back(folder_grant("--allow-fs-read", staging));
@@ -253,15 +257,18 @@ std::expected<fs::path, std::string> WasmPluginEngine::prepare(std::string_view 
         return std::unexpected(fmt::format("{}{}", kInitFailed, child.error().message()));
     }
     std::string line;
-    const auto event = child->next_line(options_.wasm.wall_clock, kMaxMessageBytes, line);
+    const auto event = child->next_line(options_.wasm.transpile, kMaxMessageBytes, line);
     if (event == detail::ChildEvent::Timeout) {
         child->finish(milliseconds(0));
         return std::unexpected(
-            fmt::format("{}超时 ({})", kLoadFailed, seconds_text(options_.wasm.wall_clock)));
+            fmt::format("{}超时 ({})", kLoadFailed, seconds_text(options_.wasm.transpile)));
     }
-    const std::string status = child->finish(kExitGrace);
     auto message = event == detail::ChildEvent::Line ? parse_message(line) : std::nullopt;
-    if (!message) return std::unexpected(child_failure(std::string(kLoadFailed), status, child->output()));
+    // After its last message the child has nothing left to do.
+    const std::string status = child->finish(message ? milliseconds(0) : kExitGrace);
+    if (!message) {
+        return std::unexpected(child_failure(std::string(kLoadFailed), status, child->output()));
+    }
     const std::string type = string_member(*message, "type");
     if (type == "error") {
         return std::unexpected(fmt::format("{}{}", stage_prefix(string_member(*message, "stage")),
@@ -283,8 +290,7 @@ std::expected<fs::path, std::string> WasmPluginEngine::prepare(std::string_view 
 // Running a component
 
 PluginRunResult WasmPluginEngine::execute_wasm_bytes(const PluginManifest& manifest,
-                                                     std::string_view bytes,
-                                                     std::string_view input,
+                                                     std::string_view bytes, std::string_view input,
                                                      const PluginContext& context) {
     auto entry = prepare(bytes);
     if (!entry) return std::unexpected(entry.error());
@@ -314,7 +320,8 @@ PluginRunResult WasmPluginEngine::execute_wasm_bytes(const PluginManifest& manif
     std::optional<core::Json> done;
     while (!done) {
         const auto waited_from = Clock::now();
-        const auto event = child->next_line(options_.wasm.wall_clock - used, kMaxMessageBytes, line);
+        const auto event =
+            child->next_line(options_.wasm.wall_clock - used, kMaxMessageBytes, line);
         used += std::chrono::duration_cast<milliseconds>(Clock::now() - waited_from);
         if (event == detail::ChildEvent::Timeout) {
             child->finish(milliseconds(0));
@@ -328,7 +335,8 @@ PluginRunResult WasmPluginEngine::execute_wasm_bytes(const PluginManifest& manif
         auto message = event == detail::ChildEvent::Line ? parse_message(line) : std::nullopt;
         if (!message) {
             const std::string status = child->finish(kExitGrace);
-            return std::unexpected(child_failure(std::string(kCallFailed), status, child->output()));
+            return std::unexpected(
+                child_failure(std::string(kCallFailed), status, child->output()));
         }
         const std::string type = string_member(*message, "type");
         if (type == "fetch") {
@@ -351,7 +359,7 @@ PluginRunResult WasmPluginEngine::execute_wasm_bytes(const PluginManifest& manif
             }
             (void)child->send_line(core::write_json_compact(reply));
         } else if (type == "error") {
-            child->finish(kExitGrace);
+            child->finish(milliseconds(0));
             return std::unexpected(fmt::format("{}{}",
                                                stage_prefix(string_member(*message, "stage")),
                                                string_member(*message, "message")));
@@ -359,7 +367,7 @@ PluginRunResult WasmPluginEngine::execute_wasm_bytes(const PluginManifest& manif
             done = std::move(message);
         }
     }
-    child->finish(kExitGrace);
+    child->finish(milliseconds(0));
 
     const auto ok = done->find("ok");
     const std::string value = string_member(*done, "value");

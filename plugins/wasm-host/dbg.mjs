@@ -1,11 +1,12 @@
 import fs from 'node:fs';
 let t = performance.now();
+const t0 = t;
 const lap = (m) => { const n = performance.now(); console.log(m, (n - t).toFixed(0)); t = n; };
 const { transpileBytes } = await import('@bytecodealliance/jco-transpile');
 lap('import transpile');
 const { componentWit } = await import('@bytecodealliance/jco-transpile/wasm-tools');
 lap('import wasm-tools');
-const b = fs.readFileSync('/tmp/plg/w/echo_fetch.wasm');
+const b = fs.readFileSync('/work/wt/plugins/plugins/tests/data/wasm/ok.wasm');
 await transpileBytes(b, {name:'component', instantiation:'sync'}); lap('transpile');
-await transpileBytes(b, {name:'component', instantiation:'sync'}); lap('transpile2');
 await componentWit(b); lap('wit');
+console.log('total', (performance.now()-t0).toFixed(0));

@@ -45,6 +45,7 @@ struct QuickJsLimits {
 struct WasmLimits {
     std::chrono::milliseconds wall_clock = std::chrono::seconds(30);  // fetches excluded
     std::chrono::seconds cpu = std::chrono::seconds(10);              // RLIMIT_CPU of the child
+    std::chrono::milliseconds transpile = std::chrono::seconds(60);   // first use of a component
     unsigned max_old_space_mb = 128;                                  // JavaScript heap
     unsigned max_memory_pages = 4096;                                 // 64 KiB pages per memory
 };

@@ -1,0 +1,78 @@
+;; Tries to open a TCP socket and reports the result tag and error code.
+(component
+  (import "tarn-editor:plugin/host@0.1.0" (instance $host
+    (export "log" (func (param "message" string)))
+    (export "fetch-text" (func (param "url" string) (result (result string (error string)))))
+  ))
+  (import "wasi:sockets/network@0.2.0" (instance $network
+    (type $ec (enum "unknown" "access-denied" "not-supported" "invalid-argument" "out-of-memory" "timeout" "concurrency-conflict" "not-in-progress" "would-block" "invalid-state" "new-socket-limit" "address-not-bindable" "address-in-use" "remote-unreachable" "connection-refused" "connection-reset" "connection-aborted" "datagram-too-large" "name-unresolvable" "temporary-resolver-failure" "permanent-resolver-failure"))
+    (export "error-code" (type (eq $ec)))
+    (type $fam (enum "ipv4" "ipv6"))
+    (export "ip-address-family" (type (eq $fam)))
+  ))
+  (alias export $network "error-code" (type $error_code))
+  (alias export $network "ip-address-family" (type $family))
+  (import "wasi:sockets/tcp@0.2.0" (instance $tcp
+    (export "tcp-socket" (type (sub resource)))
+  ))
+  (alias export $tcp "tcp-socket" (type $tcp_socket))
+  (import "wasi:sockets/tcp-create-socket@0.2.0" (instance $tcp_create
+    (alias outer 1 $error_code (type $ec))
+    (export "error-code" (type $ec2 (eq $ec)))
+    (alias outer 1 $family (type $fam))
+    (export "ip-address-family" (type $fam2 (eq $fam)))
+    (alias outer 1 $tcp_socket (type $sock))
+    (export "tcp-socket" (type $sock2 (eq $sock)))
+    (export "create-tcp-socket" (func (param "address-family" $fam2) (result (result (own $sock2) (error $ec2)))))
+  ))
+  ;; Memory and a bump allocator the canonical ABI calls for strings.
+  (core module $libc
+    (memory (export "memory") 2)
+    (global $bump (mut i32) (i32.const 65536))
+    (func (export "realloc") (param $old i32) (param $old_size i32) (param $align i32) (param $size i32) (result i32)
+      (local $at i32) (local $end i32)
+      (local.set $at (i32.and (i32.add (global.get $bump) (i32.const 7)) (i32.const -8)))
+      (local.set $end (i32.add (local.get $at) (local.get $size)))
+      (if (i32.gt_u (local.get $end) (i32.mul (memory.size) (i32.const 65536)))
+        (then
+          (if (i32.eq (memory.grow (i32.add (i32.shr_u (i32.sub (local.get $end) (i32.mul (memory.size) (i32.const 65536))) (i32.const 16)) (i32.const 1))) (i32.const -1))
+            (then unreachable))))
+      (global.set $bump (local.get $end))
+      (local.get $at)))
+  (core instance $libc (instantiate $libc))
+  (alias export $host "log" (func $log))
+  (alias export $host "fetch-text" (func $fetch))
+  (core func $log_low (canon lower (func $log) (memory (core memory $libc "memory"))))
+  (core func $fetch_low (canon lower (func $fetch) (memory (core memory $libc "memory")) (realloc (core func $libc "realloc"))))
+  (alias export $tcp_create "create-tcp-socket" (func $create_tcp))
+  (core func $create_tcp_low (canon lower (func $create_tcp) (memory (core memory $libc "memory"))))
+  (core module $main
+    (import "libc" "memory" (memory 1))
+    (import "libc" "realloc" (func $realloc (param i32 i32 i32 i32) (result i32)))
+    (import "host" "log" (func $log (param i32 i32)))
+    (import "host" "fetch-text" (func $fetch (param i32 i32 i32)))
+    (import "wasi" "create-tcp-socket" (func $create_tcp (param i32 i32)))
+    ;;@include ../../../components/lib.wat
+    (data (i32.const 1024) "[{\22Notify\22:\22socket=")
+    (data (i32.const 1100) ":")
+    (data (i32.const 1200) "\22}]")
+    ;; run(input, context): (input pointer, input length, context pointer,
+    ;; context length) -> address of the result
+    (func (export "run") (param $in i32) (param $in_len i32) (param $ctx i32) (param $ctx_len i32) (result i32)
+      (local $p i32)
+      (call $create_tcp (i32.const 0) (i32.const 16))
+      (local.set $p (call $copy (i32.const 4096) (i32.const 1024) (i32.const 19)))
+      (local.set $p (call $itoa (i64.extend_i32_u (i32.load8_u (i32.const 16))) (local.get $p)))
+      (local.set $p (call $copy (local.get $p) (i32.const 1100) (i32.const 1)))
+      (local.set $p (call $itoa (i64.extend_i32_u (i32.load8_u (i32.const 20))) (local.get $p)))
+      (local.set $p (call $copy (local.get $p) (i32.const 1200) (i32.const 3)))
+      (call $answer (i32.const 0) (i32.const 4096) (local.get $p)))
+  )
+  (core instance $main (instantiate $main
+    (with "libc" (instance $libc))
+    (with "host" (instance (export "log" (func $log_low)) (export "fetch-text" (func $fetch_low))))
+    (with "wasi" (instance (export "create-tcp-socket" (func $create_tcp_low))))
+  ))
+  (func (export "run") (param "input" string) (param "context" string) (result (result string (error string)))
+    (canon lift (core func $main "run") (memory (core memory $libc "memory")) (realloc (core func $libc "realloc"))))
+)
