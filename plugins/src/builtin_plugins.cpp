@@ -1,5 +1,8 @@
 #include "ombrix/plugins/builtin_plugins.hpp"
 
+#include <algorithm>
+#include <unordered_map>
+
 #include <fmt/format.h>
 
 #include "ombrix/core/json.hpp"
@@ -203,17 +206,22 @@ PluginRunResult run_mermaid_to_canvas(std::string_view input, const PluginContex
     const float y0 = context.viewport_center.second - 120.0f;
 
     std::vector<canvas::CanvasNode> cards;
-    std::vector<std::pair<std::string, size_t>> card_index;  // Mermaid id → card
+    std::unordered_map<std::string, size_t> card_index;  // Mermaid id → card
     std::vector<canvas::CanvasEdge> edges;
+    const size_t line_count =
+        static_cast<size_t>(std::count(source.begin(), source.end(), '\n')) + 1;
+    cards.reserve(line_count + 1);
+    edges.reserve(line_count);
+    card_index.reserve(line_count + 1);
     auto card_for = [&](const MermaidToken& token) -> const std::string& {
-        for (const auto& [id, index] : card_index) {
-            if (id == token.id) return cards[index].id;
+        if (auto found = card_index.find(token.id); found != card_index.end()) {
+            return cards[found->second].id;
         }
         const size_t k = cards.size();
         cards.push_back(make_node(generated_id("mjs-", ids), token.shape, token.text,
                                   shape_color(token.shape), x0 + static_cast<float>(k % 3) * 260.0f,
                                   y0 + static_cast<float>(k / 3) * 160.0f, 190.0f, 96.0f));
-        card_index.emplace_back(token.id, k);
+        card_index.emplace(token.id, k);
         return cards.back().id;
     };
 
