@@ -43,6 +43,23 @@ std::expected<void, std::string> check_run_output(const PluginActions& actions,
     return {};
 }
 
+}  // namespace ombrix::plugins::detail
+
+namespace ombrix::plugins {
+
+FetchTextFn network_fetch_text(net::FetchOptions options) {
+    return [options = std::move(options)](
+               std::string_view url) -> std::expected<std::string, std::string> {
+        auto text = net::fetch_url_text(url, options);
+        if (!text) return std::unexpected(text.error().message());
+        return std::move(*text);
+    };
+}
+
+}  // namespace ombrix::plugins
+
+namespace ombrix::plugins::detail {
+
 bool network_allowed(const PluginManifest& manifest, const PluginHostServices& host) {
     if (!manifest.has_capability(PluginCapability::NetworkFetch)) return false;
     return host.network_approved && host.network_approved(manifest.id);

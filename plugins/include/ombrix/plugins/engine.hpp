@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "ombrix/net/fetch.hpp"
 #include "ombrix/plugins/action.hpp"
 #include "ombrix/plugins/context.hpp"
 #include "ombrix/plugins/manifest.hpp"
@@ -26,12 +27,15 @@ using FetchTextFn = std::function<std::expected<std::string, std::string>(std::s
 // plugin with this id.
 using NetworkApprovalFn = std::function<bool(std::string_view plugin_id)>;
 
+// Downloads through curl (http:// and https:// only; see net::fetch_url_text).
+FetchTextFn network_fetch_text(net::FetchOptions options = {});
+
 // What the host offers plugins beyond the canvas. A fetch happens only when
 // the manifest declares "networkFetch" and `network_approved` says yes for
 // the plugin's id; an unset check denies.
 struct PluginHostServices {
-    FetchTextFn fetch_text;              // unset: every fetch fails
-    NetworkApprovalFn network_approved;  // unset: no plugin is approved
+    FetchTextFn fetch_text = network_fetch_text();  // unset: every fetch fails
+    NetworkApprovalFn network_approved;             // unset: no plugin is approved
 };
 
 // Bounds on a JavaScript run.
