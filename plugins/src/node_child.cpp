@@ -83,8 +83,12 @@ core::Result<NodeChild> NodeChild::start(const ChildSpec& spec) {
             cpu, cpu + 1
         };
         ::setrlimit(RLIMIT_CPU, &limit);
-        // Default signal handling; the parent may ignore SIGPIPE.
+        // Default signal handling and an empty mask, whatever the calling
+        // thread had.
         ::signal(SIGPIPE, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
         // Move the exec-status pipe out of the way of fds 0..4 first.
         int status_fd = ::fcntl(exec_status[1], F_DUPFD_CLOEXEC, 10);
         int fds[5] = {null_fd, output[1], output[1], to_child[0], from_child[1]};

@@ -7,6 +7,7 @@
 #include "ombrix/plugins/composite_engine.hpp"
 #include "ombrix/plugins/discovery.hpp"
 #include "ombrix/testing/temp_folder.hpp"
+#include "wasm_cache_for_tests.hpp"
 
 using namespace ombrix::plugins;
 namespace fs = std::filesystem;
@@ -20,7 +21,7 @@ protected:
     CompositePluginEngine engine() const {
         PluginEngineOptions options{.plugin_folder = vault.path() / ".plugins",
                                     .vault_root = vault.path()};
-        options.wasm_runtime.cache_dir = vault.path() / "cache";
+        options.wasm_runtime.cache_dir = ombrix::plugins::testing::shared_wasm_cache();
         return CompositePluginEngine(std::move(options));
     }
 

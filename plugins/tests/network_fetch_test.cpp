@@ -9,6 +9,7 @@
 #include "ombrix/plugins/quickjs_engine.hpp"
 #include "ombrix/plugins/wasm_engine.hpp"
 #include "ombrix/testing/temp_folder.hpp"
+#include "wasm_cache_for_tests.hpp"
 
 using namespace ombrix::plugins;
 using namespace std::chrono_literals;
@@ -36,7 +37,7 @@ protected:
         out.host.fetch_text =
             network_fetch_text({.max_time = std::chrono::seconds(2), .env = server_->curl_env()});
         if (approved) out.host.network_approved = [](std::string_view) { return true; };
-        out.wasm_runtime.cache_dir = vault.path() / "cache";
+        out.wasm_runtime.cache_dir = ombrix::plugins::testing::shared_wasm_cache();
         return out;
     }
 

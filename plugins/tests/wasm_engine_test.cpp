@@ -11,6 +11,7 @@
 #include "ombrix/plugins/composite_engine.hpp"
 #include "ombrix/plugins/wasm_engine.hpp"
 #include "ombrix/testing/temp_folder.hpp"
+#include "wasm_cache_for_tests.hpp"
 
 using namespace ombrix::plugins;
 using namespace std::chrono_literals;
@@ -58,15 +59,7 @@ std::vector<std::string> child_processes() {
 
 class WasmEngineTest : public ::testing::Test {
 protected:
-    // One cache for the whole suite, so each fixture is transpiled once.
-    static inline fs::path cache_;
-    static void SetUpTestSuite() {
-        cache_ = fs::temp_directory_path() / ("ombrix-wasm-cache-" + std::to_string(::getpid()));
-    }
-    static void TearDownTestSuite() {
-        std::error_code ec;
-        fs::remove_all(cache_, ec);
-    }
+    const fs::path& cache_ = ombrix::plugins::testing::shared_wasm_cache();
 
     ombrix::testing::TempFolder vault;
 
