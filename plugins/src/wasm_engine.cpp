@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "node_child.hpp"
+#include "ombrix/core/child_process.hpp"
 #include "ombrix/core/crypto_primitives.hpp"
 #include "ombrix/core/file_io.hpp"
 #include "ombrix/core/json.hpp"
@@ -43,23 +44,10 @@ constexpr milliseconds kExitGrace{2000};
 // ---------------------------------------------------------------------------
 // Locating Node.js and the cache
 
-std::optional<fs::path> find_on_path(std::string_view name) {
+std::optional<fs::path> find_on_path(const std::string& name) {
     const char* path = std::getenv("PATH");
     if (path == nullptr) return std::nullopt;
-    std::string_view rest(path);
-    while (true) {
-        const size_t colon = rest.find(':');
-        const std::string_view dir = rest.substr(0, colon);
-        if (!dir.empty()) {
-            fs::path candidate = fs::path(dir) / name;
-            std::error_code ec;
-            if (fs::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0) {
-                return candidate;
-            }
-        }
-        if (colon == std::string_view::npos) return std::nullopt;
-        rest.remove_prefix(colon + 1);
-    }
+    return core::find_program(name, path);
 }
 
 std::string last_output_line(const std::string& output) {
