@@ -1,9 +1,9 @@
 // Builds WebAssembly components from their text sources with the pinned
 // jco-transpile (the wasm-tools text parser it ships).
 //
-//   node build-components.mjs <file.wat>...
+//   node build-components.mjs [--out <folder>] <file.wat>...
 //
-// Writes <file>.wasm beside each source. A line `;;@include <path>` is
+// Writes <file>.wasm beside each source, or into <folder> when given. A line `;;@include <path>` is
 // replaced by the text of that file (relative to the source), so component
 // sources can share helper functions.
 
@@ -19,9 +19,17 @@ function expand(file, seen = new Set()) {
     expand(path.resolve(path.dirname(file), rel), new Set(seen)));
 }
 
+let args = process.argv.slice(2);
+let outDir = null;
+if (args[0] === '--out') {
+  outDir = args[1];
+  args = args.slice(2);
+}
+
 let failed = false;
-for (const source of process.argv.slice(2)) {
-  const target = source.replace(/\.wat$/, '.wasm');
+for (const source of args) {
+  const wasmName = source.replace(/\.wat$/, '.wasm');
+  const target = outDir ? path.join(outDir, path.basename(wasmName)) : wasmName;
   try {
     const bytes = await parse(expand(path.resolve(source)));
     fs.writeFileSync(target, bytes);
