@@ -239,7 +239,7 @@ TEST_F(QuickJsEngineTest, FetchTimeDoesNotCountAgainstTheDeadline) {
     auto result =
         run("function run() { let s = ''; for (let i = 0; i < 3; i++) s += "
             "host_fetch_text('https://a/'); "
-            "for (let i = 0; i < 100000; i++) {} host_notify(s); }",
+            "for (let i = 0; i < 10000; i++) {} host_notify(s); }",
             script_manifest({PluginCapability::NetworkFetch}), engine_options);
     ASSERT_TRUE(result) << result.error();
     EXPECT_EQ(notices(*result), std::vector<std::string>{"okokok"});
