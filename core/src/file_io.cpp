@@ -79,7 +79,7 @@ Result<std::string> read_file_utf8(const fs::path& path) {
     auto bytes = read_file_bytes(path);
     if (!bytes) return bytes;
     if (!is_valid_utf8(*bytes)) {
-        return fail(Error("stream did not contain valid UTF-8"));
+        return fail(ErrorKind::Invalid, "stream did not contain valid UTF-8");
     }
     return bytes;
 }

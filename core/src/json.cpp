@@ -219,16 +219,17 @@ Result<Json> parse_json_strict(std::string_view text) {
     try {
         ok = Json::sax_parse(text.begin(), text.end(), &builder, Json::input_format_t::json, true);
     } catch (const std::exception& ex) {
-        return fail(fmt::format("Invalid JSON: {}", ex.what()));
+        return fail(ErrorKind::Invalid, fmt::format("Invalid JSON: {}", ex.what()));
     }
     if (ok) return root;
     if (!builder.duplicate_key().empty()) {
-        return fail(fmt::format("Invalid JSON: duplicate key \"{}\"", builder.duplicate_key()));
+        return fail(ErrorKind::Invalid,
+                    fmt::format("Invalid JSON: duplicate key \"{}\"", builder.duplicate_key()));
     }
     auto [line, column] =
         line_and_column(text, builder.error_position() == 0 ? 0 : builder.error_position() - 1);
-    return fail(
-        fmt::format("Invalid JSON at line {} column {}: {}", line, column, builder.error_text()));
+    return fail(ErrorKind::Invalid, fmt::format("Invalid JSON at line {} column {}: {}", line,
+                                                column, builder.error_text()));
 }
 
 std::string format_json_float(double value) {

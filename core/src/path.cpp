@@ -194,8 +194,8 @@ Result<fs::path> confine_to_root(const fs::path& root, const fs::path& candidate
     fs::path joined = candidate.is_absolute() ? candidate : root / candidate;
     fs::path normal = joined.lexically_normal();
     if (!path_starts_with(normal, normal_root)) {
-        return fail(fmt::format("Path {} is outside the vault {}", quoted_path(candidate),
-                                quoted_path(root)));
+        return fail(ErrorKind::Invalid, fmt::format("Path {} is outside the vault {}",
+                                                    quoted_path(candidate), quoted_path(root)));
     }
     // Symbolic links: whatever part of the path exists must resolve inside
     // the root's real location.
@@ -204,7 +204,8 @@ Result<fs::path> confine_to_root(const fs::path& root, const fs::path& candidate
     if (ec) real_root = normal_root;
     fs::path real = fs::weakly_canonical(normal, ec);
     if (!ec && !path_starts_with(real, real_root)) {
-        return fail(fmt::format("Path {} leads outside the vault {} through a symbolic link",
+        return fail(ErrorKind::Invalid,
+                    fmt::format("Path {} leads outside the vault {} through a symbolic link",
                                 quoted_path(candidate), quoted_path(root)));
     }
     // Drop a trailing separator left by lexically_normal ("a/b/").

@@ -31,7 +31,7 @@ Result<YamlValue> standard_scalar(const YamlNode& node, std::string_view type) {
         if (auto* d = std::get_if<double>(&value.data)) return *d;
         if (auto* i = std::get_if<int64_t>(&value.data)) return static_cast<double>(*i);
     }
-    return fail(fmt::format("\"{}\" is not a valid !!{}", node.text, type));
+    return fail(ErrorKind::Invalid, fmt::format("\"{}\" is not a valid !!{}", node.text, type));
 }
 
 bool is_scalar_type_tag(std::string_view tag) {
@@ -80,7 +80,7 @@ public:
             case YamlNode::Kind::Mapping:
                 return mapping(node);
         }
-        return fail("Unknown YAML node");
+        return fail(ErrorKind::Invalid, "Unknown YAML node");
     }
 
 private:
@@ -90,7 +90,7 @@ private:
         if (is_scalar_type_tag(node.tag))
             return standard_scalar(node, std::string_view(node.tag).substr(2));
         if (node.tag == "!!seq" || node.tag == "!!map") {
-            return fail(fmt::format("A scalar cannot be tagged {}", node.tag));
+            return fail(ErrorKind::Invalid, fmt::format("A scalar cannot be tagged {}", node.tag));
         }
         return make_yaml_tagged(node.tag, untagged_scalar(node));
     }
@@ -101,7 +101,8 @@ private:
                                       std::string_view own_tag) {
         if (node.tag.empty() || node.tag == "!" || node.tag == own_tag) return value;
         if (is_scalar_type_tag(node.tag) || node.tag == "!!seq" || node.tag == "!!map") {
-            return fail(fmt::format("A {} cannot be tagged {}",
+            return fail(ErrorKind::Invalid,
+                        fmt::format("A {} cannot be tagged {}",
                                     own_tag == "!!seq" ? "sequence" : "mapping", node.tag));
         }
         return make_yaml_tagged(node.tag, std::move(value));
@@ -128,7 +129,8 @@ private:
         std::string identity;
         for (size_t i = 0; i < count; ++i) {
             const YamlNode& key_node = node.key_at(i);
-            if (!key_node.is_scalar()) return fail("Mapping keys must be scalars");
+            if (!key_node.is_scalar())
+                return fail(ErrorKind::Invalid, "Mapping keys must be scalars");
             auto key = convert(key_node);
             if (!key) return key;
             bool duplicate = false;
@@ -139,7 +141,9 @@ private:
                 append_key_identity(identity, *key);
                 duplicate = !seen.insert(identity).second;
             }
-            if (duplicate) return fail(fmt::format("Duplicate mapping key \"{}\"", key_node.text));
+            if (duplicate)
+                return fail(ErrorKind::Invalid,
+                            fmt::format("Duplicate mapping key \"{}\"", key_node.text));
             auto value = convert(node.value_at(i));
             if (!value) return value;
             entries.emplace_back(std::move(*key), std::move(*value));

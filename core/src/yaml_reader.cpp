@@ -79,7 +79,7 @@ public:
         std::string message = fmt::format("YAML error at line {} column {}: {}", mark.line + 1,
                                           mark.column + 1, problem);
         if (parser_.context) message += fmt::format(" ({})", parser_.context);
-        return Error(std::move(message));
+        return Error(ErrorKind::Invalid, std::move(message));
     }
 
 private:
@@ -116,7 +116,8 @@ struct Anchor {
 };
 
 Error error_at(const yaml_event_t& event, std::string_view what) {
-    return Error(fmt::format("YAML error at line {} column {}: {}", event.start_mark.line + 1,
+    return Error(ErrorKind::Invalid,
+                 fmt::format("YAML error at line {} column {}: {}", event.start_mark.line + 1,
                              event.start_mark.column + 1, what));
 }
 
@@ -125,7 +126,7 @@ public:
     explicit TreeBuilder(const YamlLimits& limits) : limits_(limits) {}
 
     Result<YamlNode> run(EventParser& events) {
-        if (!events.initialized()) return fail("Could not start the YAML parser");
+        if (!events.initialized()) return fail(ErrorKind::Io, "Could not start the YAML parser");
         int documents = 0;
         while (true) {
             if (!events.next()) return fail(events.error());
@@ -136,7 +137,8 @@ public:
                 case YAML_NO_EVENT:
                     break;
                 case YAML_STREAM_END_EVENT:
-                    if (documents == 0 || !root_) return fail("The text holds no YAML document");
+                    if (documents == 0 || !root_)
+                        return fail(ErrorKind::Invalid, "The text holds no YAML document");
                     return std::move(*root_);
                 case YAML_DOCUMENT_START_EVENT:
                     if (++documents > 1) return fail(error_at(event, "more than one document"));

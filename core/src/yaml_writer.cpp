@@ -287,7 +287,7 @@ class Writer {
 public:
     Result<std::string> run(const YamlValue& value) {
         write_value(value, 0, Place::Top, 0);
-        if (!error_.empty()) return fail(std::move(error_));
+        if (!error_.empty()) return fail(ErrorKind::Invalid, std::move(error_));
         return std::move(out_);
     }
 

@@ -45,7 +45,8 @@ TEST(FileIoTest, FailedWriteLeavesOldFileIntact) {
     ::chmod(dir.c_str(), 0500);
     auto result = write_file_atomic(file, "lost");
     ::chmod(dir.c_str(), 0700);
-    EXPECT_FALSE(result.has_value());
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().kind(), ErrorKind::PermissionDenied);
     EXPECT_EQ(read_file_bytes(file).value(), "keep me");
     fs::remove_all(dir);
 }
@@ -61,11 +62,20 @@ TEST(FileIoTest, WriteOverAFolderFailsWithoutDamage) {
 
 TEST(FileIoTest, ReadErrors) {
     fs::path dir = fresh_dir("read");
-    EXPECT_FALSE(read_file_bytes(dir / "missing").has_value());
+    auto missing = read_file_bytes(dir / "missing");
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_EQ(missing.error().kind(), ErrorKind::NotFound);
     ASSERT_TRUE(write_file_atomic(dir / "bin", std::string("VTGE\xff\x00", 6)).has_value());
     EXPECT_TRUE(read_file_bytes(dir / "bin").has_value());
-    EXPECT_FALSE(read_file_utf8(dir / "bin").has_value());
-    EXPECT_FALSE(read_file_bytes(dir).has_value());
+    auto not_text = read_file_utf8(dir / "bin");
+    ASSERT_FALSE(not_text.has_value());
+    EXPECT_EQ(not_text.error().kind(), ErrorKind::Invalid);
+    auto folder = read_file_bytes(dir);
+    ASSERT_FALSE(folder.has_value());
+    EXPECT_EQ(folder.error().kind(), ErrorKind::Io);
+    auto file_as_folder = read_file_bytes(dir / "bin" / "x");
+    ASSERT_FALSE(file_as_folder.has_value());
+    EXPECT_EQ(file_as_folder.error().kind(), ErrorKind::NotFound);
     fs::remove_all(dir);
 }
 

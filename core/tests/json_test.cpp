@@ -21,6 +21,7 @@ TEST(JsonTest, StrictReaderRefusesWhatLooseReadersAccept) {
         ASSERT_FALSE(result.has_value()) << c.text;
         EXPECT_NE(result.error().message().find(c.error_part), std::string::npos)
             << c.text << " → " << result.error().message();
+        EXPECT_EQ(result.error().kind(), ErrorKind::Invalid) << c.text;
     }
 }
 

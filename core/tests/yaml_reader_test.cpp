@@ -207,8 +207,13 @@ TEST(YamlReader, DocumentCountAndSyntaxErrors) {
     for (const char* bad :
          {"", "   \n\n", "# only a comment\n", "a: 1\n---\nb: 2\n", "a: 1\n...\n---\nb\n",
           "a: [1, 2\n", "a: 'open\n", "a:\n\tb: 1\n", "key: - a\n", "a: b: c\n"}) {
-        EXPECT_FALSE(parse_yaml_node(bad)) << bad;
+        auto result = parse_yaml_node(bad);
+        ASSERT_FALSE(result) << bad;
+        EXPECT_EQ(result.error().kind(), ErrorKind::Invalid) << bad;
     }
+    auto duplicate = parse_yaml_document("a: 1\na: 2\n");
+    ASSERT_FALSE(duplicate);
+    EXPECT_EQ(duplicate.error().kind(), ErrorKind::Invalid);
     auto error = parse_yaml_node("a: 1\nb: [x\n");
     ASSERT_FALSE(error);
     EXPECT_NE(error.error().message().find("line"), std::string::npos);

@@ -89,7 +89,7 @@ DerivedKeys::~DerivedKeys() {
 
 core::Result<DerivedKeys> derive_keys(std::string_view password,
                                       std::span<const uint8_t, kSaltSize> salt) {
-    if (password.empty()) return core::fail(kEmptyPassword);
+    if (password.empty()) return core::fail(core::ErrorKind::Invalid, kEmptyPassword);
     std::array<uint8_t, 32> master{};
     std::array<uint8_t, 64> okm{};
     auto wipe = [&] {
@@ -144,10 +144,12 @@ core::Result<std::string> encrypt_payload(std::string_view plain, std::string_vi
 }
 
 core::Result<std::string> decrypt_payload(std::string_view payload, std::string_view password) {
-    if (payload.size() < kMinPayloadSize) return core::fail(kTooShort);
-    if (payload.substr(0, 4) != kMagic) return core::fail(kBadMagic);
+    if (payload.size() < kMinPayloadSize) return core::fail(core::ErrorKind::Invalid, kTooShort);
+    if (payload.substr(0, 4) != kMagic) return core::fail(core::ErrorKind::Invalid, kBadMagic);
     auto version = static_cast<uint8_t>(payload[4]);
-    if (version != kVersion) return core::fail(fmt::format("不受支持的加密版本: {}", version));
+    if (version != kVersion) {
+        return core::fail(core::ErrorKind::Invalid, fmt::format("不受支持的加密版本: {}", version));
+    }
 
     auto bytes = core::as_bytes(payload);
     std::span<const uint8_t, kSaltSize> salt(bytes.data() + 5, kSaltSize);
@@ -159,7 +161,7 @@ core::Result<std::string> decrypt_payload(std::string_view payload, std::string_
     auto expected = tag_of(*keys, payload.substr(0, tag_at));
     if (!expected) return core::fail(expected.error());
     if (!core::constant_time_equal(*expected, bytes.subspan(tag_at, kTagSize))) {
-        return core::fail(kWrongPasswordOrTampered);
+        return core::fail(core::ErrorKind::WrongPassword, kWrongPasswordOrTampered);
     }
     std::string_view cipher = payload.substr(kHeaderSize, tag_at - kHeaderSize);
     std::string plain(cipher.size(), '\0');
@@ -174,6 +176,7 @@ core::Result<std::string> decrypt_text(std::string_view payload, std::string_vie
     if (!plain) return plain;
     if (!core::is_valid_utf8(*plain)) {
         return core::fail(
+            core::ErrorKind::Invalid,
             fmt::format("解密成功但不是合法的 UTF-8 文本: {}", utf8_error_text(*plain)));
     }
     return plain;

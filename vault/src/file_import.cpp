@@ -214,11 +214,13 @@ std::string rewrite_imported_links(std::string_view text) {
 core::Result<ImportSummary> Vault::import_folder(const fs::path& source) {
     auto source_id = folder_id(source);
     if (!source_id) {
-        return core::fail(fmt::format("源路径不是有效的文件夹: {}", core::quoted_path(source)));
+        return core::fail(core::ErrorKind::NotFound,
+                          fmt::format("源路径不是有效的文件夹: {}", core::quoted_path(source)));
     }
     auto root_id = folder_id(root_);
     if (root_id && *root_id == *source_id) {
         return core::fail(
+            core::ErrorKind::Invalid,
             fmt::format("Cannot import the vault {} into itself", core::quoted_path(source)));
     }
     ImportSummary summary;

@@ -36,7 +36,8 @@ std::optional<std::string> utf8_extension(const fs::path& path) {
 }
 
 core::Error outside_vault(const fs::path& path) {
-    return core::Error(fmt::format("Path {} is outside the vault", core::quoted_path(path)));
+    return core::Error(core::ErrorKind::Invalid,
+                       fmt::format("Path {} is outside the vault", core::quoted_path(path)));
 }
 
 core::VoidResult move_to_trash(const fs::path& root, const fs::path& resolved) {
@@ -114,7 +115,8 @@ fs::path Vault::unique_path(const fs::path& folder, std::string_view stem,
 
 core::VoidResult Vault::delete_entry(const fs::path& path) {
     fs::path resolved = resolve_path(path);
-    if (same_as(resolved, root_)) return core::fail("Cannot delete vault root");
+    if (same_as(resolved, root_))
+        return core::fail(core::ErrorKind::Invalid, "Cannot delete vault root");
     if (!contains(resolved)) return core::fail(outside_vault(resolved));
     if (!core::entry_exists(resolved)) return {};
     if (auto moved = detail::move_to_trash(root_, resolved); !moved) return moved;
@@ -140,8 +142,8 @@ std::vector<fs::path> Vault::list_trash() const {
 core::Result<fs::path> Vault::restore_from_trash(const fs::path& path) {
     fs::path resolved = resolve_path(path);
     if (!core::entry_exists(resolved)) {
-        return core::fail(
-            fmt::format("Trash item does not exist: {}", core::quoted_path(resolved)));
+        return core::fail(core::ErrorKind::NotFound, fmt::format("Trash item does not exist: {}",
+                                                                 core::quoted_path(resolved)));
     }
     if (!contains(resolved) || same_as(resolved, root_)) return core::fail(outside_vault(resolved));
     std::string stem = stem_or(resolved, "restored");
@@ -161,22 +163,25 @@ core::Result<fs::path> Vault::restore_from_trash(const fs::path& path) {
 core::Result<fs::path> Vault::move_entry(const fs::path& path, const fs::path& target_folder) {
     fs::path source = resolve_path(path);
     fs::path folder = resolve_path(target_folder);
-    if (same_as(source, root_)) return core::fail("Cannot move vault root");
+    if (same_as(source, root_))
+        return core::fail(core::ErrorKind::Invalid, "Cannot move vault root");
     if (is_folder(source) &&
         core::path_starts_with(folder.lexically_normal(), source.lexically_normal())) {
-        return core::fail("Cannot move a folder into itself");
+        return core::fail(core::ErrorKind::Invalid, "Cannot move a folder into itself");
     }
     auto name = core::file_name_utf8(source);
-    if (!name) return core::fail("Invalid file name");
+    if (!name) return core::fail(core::ErrorKind::Invalid, "Invalid file name");
     if (!contains(source)) return core::fail(outside_vault(source));
     if (!contains(folder)) return core::fail(outside_vault(folder));
 
     fs::path target = folder / *name;
     if (target.lexically_normal() == source.lexically_normal()) return target;
-    if (core::entry_exists(target)) return core::fail(exists_message(target));
+    if (core::entry_exists(target))
+        return core::fail(core::ErrorKind::AlreadyExists, exists_message(target));
     if (auto made = core::create_dirs(folder); !made) return core::fail(made.error());
     if (auto moved = core::rename_no_replace(source, target); !moved) {
-        if (is_taken(moved.error())) return core::fail(exists_message(target));
+        if (is_taken(moved.error()))
+            return core::fail(core::ErrorKind::AlreadyExists, exists_message(target));
         return core::fail(
             std::move(moved.error())
                 .context(fmt::format("Failed to move {} to {}", core::quoted_path(source),
@@ -192,7 +197,8 @@ core::Result<fs::path> Vault::rename_entry(const fs::path& path, std::string_vie
     if (new_name.empty() || new_name == "." || new_name == ".." ||
         new_name.find('/') != std::string_view::npos ||
         new_name.find('\0') != std::string_view::npos) {
-        return core::fail(fmt::format("Invalid file name: {}",
+        return core::fail(core::ErrorKind::Invalid,
+                          fmt::format("Invalid file name: {}",
                                       core::quoted_path(fs::path(std::string(new_name)))));
     }
     if (same_as(source, root_) || !contains(source)) return core::fail(outside_vault(source));
@@ -207,13 +213,14 @@ core::Result<fs::path> Vault::rename_entry(const fs::path& path, std::string_vie
         bool itself =
             same_inode(source, target) &&
             core::to_lower(core::file_name_utf8(source).value_or("")) == core::to_lower(new_name);
-        if (!itself) return core::fail(exists_message(target));
+        if (!itself) return core::fail(core::ErrorKind::AlreadyExists, exists_message(target));
         if (::rename(source.c_str(), target.c_str()) != 0) {
             renamed = core::fail(core::Error::from_errno(errno));
         }
     } else {
         renamed = core::rename_no_replace(source, target);
-        if (!renamed && is_taken(renamed.error())) return core::fail(exists_message(target));
+        if (!renamed && is_taken(renamed.error()))
+            return core::fail(core::ErrorKind::AlreadyExists, exists_message(target));
     }
     if (!renamed) {
         return core::fail(

@@ -385,7 +385,8 @@ core::Result<Frontmatter> read_header_yaml(std::string_view yaml, HeaderReader r
     if (reader != HeaderReader::Full) {
         if (auto simple = read_simple_frontmatter(yaml)) return std::move(*simple);
         if (reader == HeaderReader::Simple)
-            return core::fail("The front matter is not of the simple shape");
+            return core::fail(core::ErrorKind::Invalid,
+                              "The front matter is not of the simple shape");
     }
     return read_frontmatter_yaml(yaml);
 }

@@ -27,7 +27,7 @@ std::string* plain_text(YamlNode& node) {
 core::Result<std::optional<std::string>> read_title(YamlNode& node) {
     if (node.is_plain_null()) return std::optional<std::string>();
     std::string* text = plain_text(node);
-    if (!text) return core::fail("\"title\" must be a text scalar");
+    if (!text) return core::fail(core::ErrorKind::Invalid, "\"title\" must be a text scalar");
     return std::optional<std::string>(std::move(*text));
 }
 
@@ -36,13 +36,14 @@ core::Result<std::vector<std::string>> read_list(YamlNode& node, std::string_vie
     if (node.is_plain_empty()) return items;
     if (node.kind != YamlNode::Kind::Sequence ||
         !(node.tag.empty() || node.tag == "!" || node.tag == "!!seq")) {
-        return core::fail(fmt::format("\"{}\" must be a sequence", key));
+        return core::fail(core::ErrorKind::Invalid, fmt::format("\"{}\" must be a sequence", key));
     }
     items.reserve(node.children.size());
     for (auto& child : node.children) {
         std::string* text = plain_text(child);
         if (!text)
-            return core::fail(fmt::format("Every item of \"{}\" must be a text scalar", key));
+            return core::fail(core::ErrorKind::Invalid,
+                              fmt::format("Every item of \"{}\" must be a text scalar", key));
         items.push_back(std::move(*text));
     }
     return items;
@@ -100,24 +101,27 @@ core::Result<Frontmatter> detail::read_frontmatter_yaml(std::string_view yaml) {
         return core::fail(std::move(root.error()).context("The front matter is not valid YAML"));
     if (root->kind != YamlNode::Kind::Mapping ||
         !(root->tag.empty() || root->tag == "!" || root->tag == "!!map")) {
-        return core::fail("The front matter is not a mapping");
+        return core::fail(core::ErrorKind::Invalid, "The front matter is not a mapping");
     }
     Frontmatter fm;
     ExtraBuilder extra(fm.extra);
     bool seen_title = false, seen_aliases = false, seen_tags = false;
     for (size_t i = 0; i < root->mapping_size(); ++i) {
         std::string* key = plain_text(root->children[2 * i]);
-        if (!key) return core::fail("Front matter keys must be text scalars");
+        if (!key)
+            return core::fail(core::ErrorKind::Invalid, "Front matter keys must be text scalars");
         YamlNode& value = root->children[2 * i + 1];
         if (*key == "title") {
-            if (std::exchange(seen_title, true)) return core::fail("\"title\" is given twice");
+            if (std::exchange(seen_title, true))
+                return core::fail(core::ErrorKind::Invalid, "\"title\" is given twice");
             auto title = read_title(value);
             if (!title) return core::fail(std::move(title.error()));
             fm.title = std::move(*title);
         } else if (*key == "aliases" || *key == "tags") {
             bool& seen = *key == "tags" ? seen_tags : seen_aliases;
             if (std::exchange(seen, true))
-                return core::fail(fmt::format("\"{}\" is given twice", *key));
+                return core::fail(core::ErrorKind::Invalid,
+                                  fmt::format("\"{}\" is given twice", *key));
             auto list = read_list(value, *key);
             if (!list) return core::fail(std::move(list.error()));
             (*key == "tags" ? fm.tags : fm.aliases) = std::move(*list);

@@ -66,14 +66,16 @@ core::Result<std::pair<Frontmatter, std::string>> Vault::read_note_with_password
 
     std::string text;
     if (crypto::is_encrypted_payload(*bytes)) {
-        if (!password) return core::fail("此笔记已被端到端加密，请输入主密码解锁");
+        if (!password)
+            return core::fail(core::ErrorKind::Locked, "此笔记已被端到端加密，请输入主密码解锁");
         auto plain = crypto::decrypt_text(*bytes, *password);
         if (!plain) return core::fail(plain.error());
         text = std::move(*plain);
     } else {
         if (!core::is_valid_utf8(*bytes)) {
-            return core::fail(core::Error("stream did not contain valid UTF-8")
-                                  .context("File content is not valid UTF-8"));
+            return core::fail(
+                core::Error(core::ErrorKind::Invalid, "stream did not contain valid UTF-8")
+                    .context("File content is not valid UTF-8"));
         }
         text = std::move(*bytes);
     }

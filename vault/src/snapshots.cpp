@@ -38,7 +38,8 @@ core::Result<fs::path> snapshot_file(const Vault& vault, const fs::path& note,
                                      std::string_view id) {
     fs::path file = snapshots_dir_for(vault, note) / fmt::format("{}.{}", id, kSnapshotExtension);
     if (!is_safe_id(id)) {
-        return core::fail(core::Error(fmt::format("Invalid snapshot id \"{}\"", id)));
+        return core::fail(
+            core::Error(core::ErrorKind::Invalid, fmt::format("Invalid snapshot id \"{}\"", id)));
     }
     return file;
 }

@@ -26,7 +26,8 @@ core::Error read_error(const fs::path& path, core::Error cause) {
 }
 
 core::Error outside_error(const fs::path& path) {
-    return core::Error(fmt::format("Path {} is outside the vault", core::quoted_path(path)));
+    return core::Error(core::ErrorKind::Invalid,
+                       fmt::format("Path {} is outside the vault", core::quoted_path(path)));
 }
 
 bool starts_with_magic(const fs::path& path) {

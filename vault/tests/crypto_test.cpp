@@ -165,6 +165,7 @@ TEST(Crypto, AnyChangedByteOrWrongPasswordIsRejectedAlike) {
     auto wrong = crypto::decrypt_payload(*payload, "pW");
     ASSERT_FALSE(wrong);
     EXPECT_EQ(wrong.error().message(), kTampered);
+    EXPECT_EQ(wrong.error().kind(), core::ErrorKind::WrongPassword);
     // Salt, IV, ciphertext and tag: every byte after the version.
     for (size_t i = 5; i < payload->size(); ++i) {
         std::string changed = *payload;
@@ -172,6 +173,7 @@ TEST(Crypto, AnyChangedByteOrWrongPasswordIsRejectedAlike) {
         auto result = crypto::decrypt_payload(changed, "pw");
         ASSERT_FALSE(result) << "byte " << i;
         EXPECT_EQ(result.error().message(), kTampered) << "byte " << i;
+        EXPECT_EQ(result.error().kind(), core::ErrorKind::WrongPassword) << "byte " << i;
     }
 }
 
@@ -200,6 +202,9 @@ TEST(Crypto, FormatErrorsInTheirOrder) {
         auto result = crypto::decrypt_payload(c.bytes, c.password);
         ASSERT_FALSE(result) << c.message;
         EXPECT_EQ(result.error().message(), c.message);
+        // Malformed, not a wrong password: the unlock dialog must not
+        // invite another try.
+        EXPECT_EQ(result.error().kind(), core::ErrorKind::Invalid) << c.message;
     }
     auto empty = crypto::encrypt_payload("x", "");
     ASSERT_FALSE(empty);
@@ -302,6 +307,7 @@ TEST_F(EncryptedNotes, ReadWithPassword) {
     auto locked = vault->read_note_with_password("Secret.md", std::nullopt);
     ASSERT_FALSE(locked);
     EXPECT_EQ(locked.error().message(), "此笔记已被端到端加密，请输入主密码解锁");
+    EXPECT_EQ(locked.error().kind(), core::ErrorKind::Locked);
 
     auto opened = vault->read_note_with_password("Secret.md", "pw");
     ASSERT_TRUE(opened);
@@ -311,6 +317,7 @@ TEST_F(EncryptedNotes, ReadWithPassword) {
     auto wrong = vault->read_note_with_password("Secret.md", "x");
     ASSERT_FALSE(wrong);
     EXPECT_EQ(wrong.error().message(), kTampered);
+    EXPECT_EQ(wrong.error().kind(), core::ErrorKind::WrongPassword);
 
     auto plain = vault->read_note_with_password("Plain.md", "ignored");
     ASSERT_TRUE(plain);
@@ -319,6 +326,7 @@ TEST_F(EncryptedNotes, ReadWithPassword) {
     auto missing = vault->read_note_with_password("Missing.md", std::nullopt);
     ASSERT_FALSE(missing);
     EXPECT_TRUE(missing.error().message().starts_with("Failed to read file: "));
+    EXPECT_EQ(missing.error().kind(), core::ErrorKind::NotFound);
 }
 
 TEST_F(EncryptedNotes, ShortFileWithMagicIsInTheSetButReadAsText) {

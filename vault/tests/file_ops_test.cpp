@@ -188,6 +188,7 @@ TEST_F(FileOps, MoveEntry) {
     ASSERT_FALSE(taken);
     EXPECT_EQ(taken.error().message(),
               fmt::format("Target already exists: \"{}\"", (root() / "b/Note.md").string()));
+    EXPECT_EQ(taken.error().kind(), core::ErrorKind::AlreadyExists);
     EXPECT_EQ(folder.read("b/Note.md"), "other");
 
     EXPECT_EQ(vault->move_entry("", "a").error().message(), "Cannot move vault root");
@@ -199,7 +200,9 @@ TEST_F(FileOps, MoveEntry) {
     EXPECT_TRUE(in_tree("new/place/Note.md"));
     EXPECT_FALSE(in_tree("a/Note.md"));
 
-    EXPECT_FALSE(vault->move_entry("b/Note.md", "../outside"));
+    auto outside = vault->move_entry("b/Note.md", "../outside");
+    ASSERT_FALSE(outside);
+    EXPECT_EQ(outside.error().kind(), core::ErrorKind::Invalid);
     EXPECT_TRUE(fs::exists(root() / "b/Note.md"));
 }
 

@@ -25,6 +25,7 @@ constexpr const char* kRecord = "struct OmbrixGlobalState";
 core::Result<Json> path_json(const fs::path& path) {
     if (!core::is_valid_utf8(path.native())) {
         return core::fail(
+            core::ErrorKind::Invalid,
             fmt::format("path contains invalid UTF-8 characters: {}", core::quoted_path(path)));
     }
     return Json(path.native());
@@ -32,6 +33,7 @@ core::Result<Json> path_json(const fs::path& path) {
 
 core::Error field_error(std::string_view field, std::string_view expected) {
     return core::Error(
+        core::ErrorKind::Invalid,
         fmt::format("invalid type for `{}`: expected {} in {}", field, expected, kRecord));
 }
 
@@ -104,9 +106,11 @@ core::Result<OmbrixGlobalState> OmbrixGlobalState::from_json_text(std::string_vi
     if (!json) return std::unexpected(json.error());
     const Json& raw = *json;
     if (!raw.is_object() && !raw.is_array())
-        return core::fail(fmt::format("invalid type: expected {}", kRecord));
+        return core::fail(core::ErrorKind::Invalid,
+                          fmt::format("invalid type: expected {}", kRecord));
     if (raw.is_array() && raw.size() > 5) {
         return core::fail(
+            core::ErrorKind::Invalid,
             fmt::format("invalid length {}, expected {} with 5 elements", raw.size(), kRecord));
     }
     OmbrixGlobalState state;

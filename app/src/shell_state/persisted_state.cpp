@@ -76,17 +76,20 @@ Json string_list(const std::vector<std::string>& items) {
 }
 
 core::Error type_error(Key key, std::string_view expected) {
-    return core::Error(fmt::format("invalid type for `{}`: expected {}", kKeys[key], expected));
+    return core::Error(core::ErrorKind::Invalid,
+                       fmt::format("invalid type for `{}`: expected {}", kKeys[key], expected));
 }
 
 core::Result<RightPanelTab> read_right_panel_tab(const Json& value) {
     auto variant = core::unit_variant_name(value);
-    if (!variant) return core::fail("invalid type, expected enum RightPanelTab");
+    if (!variant)
+        return core::fail(core::ErrorKind::Invalid, "invalid type, expected enum RightPanelTab");
     std::string_view name = *variant;
     for (size_t i = 0; i < kRightPanelTabs.size(); ++i) {
         if (kRightPanelTabs[i] == name) return static_cast<RightPanelTab>(i);
     }
     return core::fail(
+        core::ErrorKind::Invalid,
         fmt::format("unknown variant `{}`, expected one of `Links`, `Outline`, `Tasks`, "
                     "`Tags`, `Calendar`, `Ai`",
                     name));
@@ -242,9 +245,11 @@ core::Result<PersistedAppState> PersistedAppState::from_json_text(std::string_vi
     if (!json) return std::unexpected(json.error());
     const Json& raw = *json;
     if (!raw.is_object() && !raw.is_array())
-        return core::fail("invalid type: expected struct PersistedAppState");
+        return core::fail(core::ErrorKind::Invalid,
+                          "invalid type: expected struct PersistedAppState");
     if (raw.is_array() && raw.size() > kKeyCount) {
         return core::fail(
+            core::ErrorKind::Invalid,
             fmt::format("invalid length {}, expected struct PersistedAppState with {} elements",
                         raw.size(), static_cast<size_t>(kKeyCount)));
     }

@@ -56,13 +56,14 @@ core::Result<core::Json> parse_state_json(std::string_view text, std::string_vie
         for (auto it = json->begin(); it != json->end(); ++it) {
             if (it.key() == deep_key) continue;
             if (too_deep(it.value(), kMaxStateJsonDepth - 1)) {
-                return core::fail("Invalid JSON: recursion limit exceeded");
+                return core::fail(core::ErrorKind::Invalid,
+                                  "Invalid JSON: recursion limit exceeded");
             }
         }
         return json;
     }
     if (too_deep(*json, kMaxStateJsonDepth))
-        return core::fail("Invalid JSON: recursion limit exceeded");
+        return core::fail(core::ErrorKind::Invalid, "Invalid JSON: recursion limit exceeded");
     return json;
 }
 
