@@ -1,0 +1,42 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ombrix/core/json.hpp"
+
+namespace ombrix::agent {
+
+namespace fs = std::filesystem;
+
+// Error codes of the host's answers to the agent's requests.
+enum class HostErrorCode : int {
+    MissingParameter = -32602,
+    PathRefused = -32001,
+    ReadFailed = -32002,
+    WriteFailed = -32003,
+    TerminalNotFound = -32004,
+    EncryptedRefused = -32005,
+};
+
+// Confines a path the agent names to `root`: relative paths are taken from
+// the root, ".." and symbolic links may not leave it, NUL bytes are refused.
+// Returns the resolved path (links followed) that was checked, or the
+// refusal text to send back ("拒绝访问工作区之外的路径", "无法定位工作区: …").
+std::expected<fs::path, std::string> resolve_vault_scoped_path(const fs::path& root,
+                                                               std::string_view requested);
+
+// The answer to the agent's file requests (read, write and edit a text
+// file, under their several method names), or nothing when `message` is not
+// one or has no "id". Every path is confined to `root`; encrypted notes are
+// neither read nor overwritten (-32005). Writes go through a temporary file
+// renamed over the target, creating missing folders.
+std::optional<core::Json> handle_fs_request(const fs::path& root, const core::Json& message);
+
+// The refusal text for an encrypted note.
+std::string_view encrypted_note_refusal();
+
+}  // namespace ombrix::agent

@@ -1,0 +1,243 @@
+#include "ombrix/agent/fs_requests.hpp"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <initializer_list>
+
+#include "json_access.hpp"
+#include "ombrix/agent/protocol.hpp"
+#include "ombrix/core/file_io.hpp"
+#include "ombrix/core/path.hpp"
+#include "ombrix/core/unicode.hpp"
+#include "ombrix/vault/crypto.hpp"
+
+namespace ombrix::agent {
+
+namespace {
+
+constexpr std::string_view kOutsideRoot = "拒绝访问工作区之外的路径";
+
+enum class FsOperation { Read, Write, Edit };
+
+std::optional<FsOperation> fs_operation(std::string_view method) {
+    static constexpr std::array<std::string_view, 4> reads = {
+        "fs/read_text_file", "fs/readTextFile", "read_text_file", "readTextFile"};
+    static constexpr std::array<std::string_view, 4> writes = {
+        "fs/write_text_file", "fs/writeTextFile", "write_text_file", "writeTextFile"};
+    static constexpr std::array<std::string_view, 5> edits = {
+        "fs/edit_text_file", "fs/editTextFile", "edit_text_file", "editTextFile", "fs/edit"};
+    for (auto name : reads)
+        if (name == method) return FsOperation::Read;
+    for (auto name : writes)
+        if (name == method) return FsOperation::Write;
+    for (auto name : edits)
+        if (name == method) return FsOperation::Edit;
+    return std::nullopt;
+}
+
+// The first of `keys` that is present decides; it counts only when it is a
+// string.
+std::optional<std::string> first_string(const core::Json& object,
+                                        std::initializer_list<std::string_view> keys) {
+    for (auto key : keys) {
+        if (const core::Json* found = member(object, key)) {
+            if (found->is_string()) return found->get<std::string>();
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<uint64_t> non_negative(const core::Json& object, std::string_view key) {
+    const core::Json* found = member(object, key);
+    if (!found || !found->is_number_integer()) return std::nullopt;
+    if (found->is_number_unsigned()) return found->get<uint64_t>();
+    int64_t value = found->get<int64_t>();
+    if (value < 0) return std::nullopt;
+    return static_cast<uint64_t>(value);
+}
+
+std::string system_text(const core::Error& error) {
+    return error.full_message();
+}
+
+// The lines `start`..`start+limit` joined by line feeds; CR before LF dropped.
+std::string slice_lines(std::string_view text, uint64_t start, std::optional<uint64_t> limit) {
+    std::string out;
+    uint64_t index = 0;
+    uint64_t taken = 0;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        if (end == std::string_view::npos) end = text.size();
+        size_t line_end = end;
+        if (line_end > pos && text[line_end - 1] == '\r' && end < text.size()) --line_end;
+        if (index >= start) {
+            if (limit && taken >= *limit) break;
+            if (taken > 0) out.push_back('\n');
+            out.append(text.substr(pos, line_end - pos));
+            ++taken;
+        }
+        ++index;
+        pos = next;
+    }
+    return out;
+}
+
+void replace_all(std::string& text, std::string_view old_text, std::string_view new_text) {
+    if (old_text.empty()) return;
+    std::string out;
+    size_t pos = 0;
+    while (true) {
+        size_t found = text.find(old_text, pos);
+        if (found == std::string::npos) break;
+        out.append(text, pos, found - pos);
+        out.append(new_text);
+        pos = found + old_text.size();
+    }
+    if (pos == 0) return;
+    out.append(text, pos, std::string::npos);
+    text = std::move(out);
+}
+
+bool is_encrypted_file(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return false;
+    auto bytes = core::read_file_bytes(path);
+    return bytes && vault::crypto::is_encrypted_payload(*bytes);
+}
+
+core::Json read_file(const core::Json& id, const fs::path& path, const core::Json& params) {
+    auto bytes = core::read_file_bytes(path);
+    if (!bytes) {
+        return json_rpc_error(id, static_cast<int>(HostErrorCode::ReadFailed),
+                              fmt::format("读取失败: {}", system_text(bytes.error())));
+    }
+    if (vault::crypto::is_encrypted_payload(*bytes)) {
+        return json_rpc_error(id, static_cast<int>(HostErrorCode::EncryptedRefused),
+                              encrypted_note_refusal());
+    }
+    if (!core::is_valid_utf8(*bytes)) {
+        return json_rpc_error(id, static_cast<int>(HostErrorCode::ReadFailed),
+                              "读取失败: stream did not contain valid UTF-8");
+    }
+    auto line = non_negative(params, "line");
+    auto limit = non_negative(params, "limit");
+    uint64_t start = line && *line > 0 ? *line - 1 : 0;
+    core::Json result = core::Json::object();
+    if (!limit && start == 0) {
+        result["content"] = std::move(*bytes);
+    } else {
+        result["content"] = slice_lines(*bytes, start, limit);
+    }
+    return json_rpc_result(id, std::move(result));
+}
+
+core::Json write_file(const core::Json& id, const fs::path& path, const core::Json& params) {
+    if (is_encrypted_file(path)) {
+        return json_rpc_error(id, static_cast<int>(HostErrorCode::EncryptedRefused),
+                              encrypted_note_refusal());
+    }
+    std::string content = first_string(params, {"content"}).value_or("");
+    (void)core::create_dirs(path.parent_path());
+    if (auto written = core::write_file_atomic(path, content); !written) {
+        return json_rpc_error(id, static_cast<int>(HostErrorCode::WriteFailed),
+                              fmt::format("写入失败: {}", system_text(written.error())));
+    }
+    return json_rpc_result(id, core::Json::object());
+}
+
+core::Json edit_file(const core::Json& id, const fs::path& path, const core::Json& params) {
+    auto bytes = core::read_file_bytes(path);
+    if (bytes && vault::crypto::is_encrypted_payload(*bytes)) {
+        return json_rpc_error(id, static_cast<int>(HostErrorCode::EncryptedRefused),
+                              encrypted_note_refusal());
+    }
+    if (bytes && !core::is_valid_utf8(*bytes)) {
+        bytes = core::fail("stream did not contain valid UTF-8");
+    }
+    if (!bytes) {
+        return json_rpc_error(id, static_cast<int>(HostErrorCode::ReadFailed),
+                              fmt::format("读取原文件失败: {}", system_text(bytes.error())));
+    }
+    std::string text = std::move(*bytes);
+    const core::Json* edits = member(params, "edits");
+    if (edits && edits->is_array()) {
+        for (const core::Json& edit : *edits) {
+            auto old_text = first_string(edit, {"oldText", "old_text"});
+            if (!old_text) continue;
+            replace_all(text, *old_text, first_string(edit, {"newText", "new_text"}).value_or(""));
+        }
+    } else if (auto old_text = first_string(params, {"oldText", "old_text", "oldStr", "old_str"})) {
+        replace_all(
+            text, *old_text,
+            first_string(params, {"newText", "new_text", "newStr", "new_str"}).value_or(""));
+    }
+    if (auto written = core::write_file_atomic(path, text); !written) {
+        return json_rpc_error(id, static_cast<int>(HostErrorCode::WriteFailed),
+                              fmt::format("更新文件失败: {}", system_text(written.error())));
+    }
+    return json_rpc_result(id, core::Json::object());
+}
+
+}  // namespace
+
+std::string_view encrypted_note_refusal() {
+    return "拒绝访问：该文件已启用端到端加密 (E2EE)。为保障隐私安全，严禁向外部 AI Agent "
+           "披露或覆盖加密敏感笔记。";
+}
+
+std::expected<fs::path, std::string> resolve_vault_scoped_path(const fs::path& root,
+                                                               std::string_view requested) {
+    std::error_code ec;
+    fs::path real_root = fs::canonical(root, ec);
+    if (ec) return std::unexpected(fmt::format("无法定位工作区: {}", ec.message()));
+    if (requested.find('\0') != std::string_view::npos) return std::unexpected("无效的文件路径");
+    fs::path candidate(requested);
+    // An absolute path written through the root as given (before its links
+    // were followed) names the same place under the resolved root.
+    if (candidate.is_absolute() && real_root != root) {
+        if (auto rest = core::strip_path_prefix(candidate.lexically_normal(),
+                                                fs::absolute(root, ec).lexically_normal())) {
+            candidate = real_root / *rest;
+        }
+    }
+    auto confined = core::confine_to_root(real_root, candidate);
+    if (!confined) return std::unexpected(std::string(kOutsideRoot));
+    fs::path resolved = fs::weakly_canonical(*confined, ec);
+    if (ec) return std::unexpected(fmt::format("无法解析路径: {}", ec.message()));
+    if (!core::path_starts_with(resolved, real_root)) {
+        return std::unexpected(std::string(kOutsideRoot));
+    }
+    return resolved;
+}
+
+std::optional<core::Json> handle_fs_request(const fs::path& root, const core::Json& message) {
+    auto method = string_member(message, "method");
+    if (!method) return std::nullopt;
+    auto operation = fs_operation(*method);
+    const core::Json* id = member(message, "id");
+    if (!operation || !id) return std::nullopt;
+    const core::Json& params = params_of(message);
+    auto requested = string_member(params, "path");
+    if (!requested || core::trim(*requested).empty()) {
+        return json_rpc_error(*id, static_cast<int>(HostErrorCode::MissingParameter),
+                              "缺少 path 参数");
+    }
+    auto path = resolve_vault_scoped_path(root, *requested);
+    if (!path)
+        return json_rpc_error(*id, static_cast<int>(HostErrorCode::PathRefused), path.error());
+    switch (*operation) {
+        case FsOperation::Read:
+            return read_file(*id, *path, params);
+        case FsOperation::Write:
+            return write_file(*id, *path, params);
+        case FsOperation::Edit:
+            return edit_file(*id, *path, params);
+    }
+    return std::nullopt;
+}
+
+}  // namespace ombrix::agent

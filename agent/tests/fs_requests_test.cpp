@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "ombrix/agent/fs_requests.hpp"
+#include "ombrix/agent/protocol.hpp"
+#include "ombrix/testing/temp_folder.hpp"
+#include "ombrix/vault/crypto.hpp"
+
+namespace ombrix::agent {
+namespace {
+
+using testing::TempFolder;
+
+class FsRequests : public ::testing::Test {
+protected:
+    FsRequests() {
+        vault = temp.path() / "vault";
+        fs::create_directories(vault);
+        fs::create_directories(temp.path() / "vault-sibling");
+        fs::create_directories(temp.path() / "outside");
+    }
+
+    // Sends one request and returns its compact answer.
+    std::string ask(std::string_view method, core::Json params) {
+        core::Json message = json_rpc_request(9, method, std::move(params));
+        auto answer = handle_fs_request(vault, message);
+        return answer ? json_line(*answer) : "<none>";
+    }
+    static core::Json p(std::string_view text) { return *core::parse_json_strict(text); }
+
+    TempFolder temp;
+    fs::path vault;
+};
+
+std::string error_line(int code, std::string_view message) {
+    return json_line(json_rpc_error(9, code, message));
+}
+
+TEST_F(FsRequests, OnlyFileRequestsWithAnIdAreAnswered) {
+    EXPECT_EQ(ask("fs/read", p(R"({"path":"a"})")), "<none>");
+    auto notification = json_rpc_notification("fs/read_text_file", p(R"({"path":"a"})"));
+    EXPECT_FALSE(handle_fs_request(vault, notification));
+    EXPECT_EQ(ask("fs/read_text_file", p(R"({"path":"   "})")),
+              error_line(-32602, "缺少 path 参数"));
+    EXPECT_EQ(ask("readTextFile", p(R"({"path":7})")), error_line(-32602, "缺少 path 参数"));
+}
+
+TEST_F(FsRequests, ConfinementTable) {
+    fs::create_symlink(temp.path() / "outside", vault / "link");
+    temp.write("outside/secret.md", "s");
+    temp.write("vault/in.md", "inside");
+    struct Case {
+        std::string path;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"in.md", true},
+        {(vault / "in.md").string(), true},
+        {"../outside/secret.md", false},
+        {(temp.path() / "vault-sibling/x.md").string(), false},
+        {"link/secret.md", false},
+        {"link/new.md", false},
+        {"link/a/b/new.md", false},
+        {"sub/../../outside/secret.md", false},
+        {std::string("in.md\0x", 7), false},
+    };
+    for (const auto& c : cases) {
+        temp.write("vault/in.md", "inside");
+        auto answer = ask("fs/read_text_file", core::Json{{"path", c.path}});
+        if (c.allowed) {
+            EXPECT_EQ(answer, R"({"jsonrpc":"2.0","id":9,"result":{"content":"inside"}})")
+                << c.path;
+        } else {
+            EXPECT_NE(answer.find("-32001"), std::string::npos) << c.path << " → " << answer;
+        }
+        auto write = ask("fs/write_text_file", core::Json{{"path", c.path}, {"content", "w"}});
+        EXPECT_EQ(write.find("-32001") == std::string::npos, c.allowed) << c.path;
+    }
+    EXPECT_EQ(temp.read("outside/secret.md"), "s");
+    EXPECT_FALSE(fs::exists(temp.path() / "outside/new.md"));
+    EXPECT_FALSE(fs::exists(temp.path() / "outside/a"));
+}
+
+TEST_F(FsRequests, ReadSlicesLines) {
+    temp.write("vault/f.md", "a\nb\nc\nd\ne\n");
+    temp.write("vault/crlf.md", "a\r\nb\r\nc\r\n");
+    struct Case {
+        const char* file;
+        const char* params;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"f.md", R"({"line":3,"limit":2})", "c\nd"},
+        {"f.md", R"({"line":1})", "a\nb\nc\nd\ne\n"},
+        {"f.md", R"({"limit":2})", "a\nb"},
+        {"f.md", R"({"line":9})", ""},
+        {"f.md", R"({"limit":0})", ""},
+        {"f.md", R"({"line":0,"limit":1})", "a"},
+        {"crlf.md", R"({"limit":5})", "a\nb\nc"},
+    };
+    for (const auto& c : cases) {
+        core::Json params = p(c.params);
+        params["path"] = c.file;
+        core::Json expected = core::Json::object();
+        expected["content"] = c.content;
+        EXPECT_EQ(ask("fs/read_text_file", params), json_line(json_rpc_result(9, expected)))
+            << c.params;
+    }
+    EXPECT_NE(ask("fs/read_text_file", p(R"({"path":"missing.md"})")).find("-32002"),
+              std::string::npos);
+}
+
+TEST_F(FsRequests, WriteCreatesFoldersAndEditReplacesEveryOccurrence) {
+    EXPECT_EQ(ask("fs/write_text_file", p(R"({"path":"a/b/new.md"})")),
+              R"({"jsonrpc":"2.0","id":9,"result":{}})");
+    EXPECT_EQ(temp.read("vault/a/b/new.md"), "");
+    temp.write("vault/e.md", "x y x z x");
+    ask("fs/edit",
+        p(R"({"path":"e.md","edits":[{"oldText":"x","newText":"1"},{"old_text":""},7]})"));
+    EXPECT_EQ(temp.read("vault/e.md"), "1 y 1 z 1");
+    EXPECT_EQ(ask("editTextFile", p(R"({"path":"e.md","oldStr":"nope","new_str":"q"})")),
+              R"({"jsonrpc":"2.0","id":9,"result":{}})");
+    EXPECT_EQ(temp.read("vault/e.md"), "1 y 1 z 1");
+    // The first key present decides, even when it is not a string.
+    ask("fs/edit_text_file", p(R"({"path":"e.md","oldText":1,"old_str":"y"})"));
+    EXPECT_EQ(temp.read("vault/e.md"), "1 y 1 z 1");
+}
+
+TEST_F(FsRequests, EncryptedNotesAreNeverDisclosedNorOverwritten) {
+    auto payload = vault::crypto::encrypt_payload("secret text", "pw");
+    ASSERT_TRUE(payload);
+    temp.write("vault/locked.md", *payload);
+    const std::string refused = error_line(-32005, encrypted_note_refusal());
+    EXPECT_EQ(ask("fs/read_text_file", p(R"({"path":"locked.md"})")), refused);
+    EXPECT_EQ(ask("fs/write_text_file", p(R"({"path":"locked.md","content":"x"})")), refused);
+    EXPECT_EQ(ask("fs/edit", p(R"({"path":"locked.md","oldText":"a","newText":"b"})")), refused);
+    EXPECT_EQ(temp.read("vault/locked.md"), *payload);
+    EXPECT_EQ(ask("fs/write_text_file", p(R"({"path":"beside.md","content":"x"})")),
+              R"({"jsonrpc":"2.0","id":9,"result":{}})");
+}
+
+}  // namespace
+}  // namespace ombrix::agent
