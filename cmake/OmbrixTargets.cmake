@@ -25,14 +25,20 @@ function(ombrix_library)
   ombrix_warnings(${ARG_NAME})
 endfunction()
 
-# ombrix_tests(NAME <target> DIR <folder> DEPS ...)
-# One test program per library from every .cpp under <folder>/tests.
+# ombrix_tests(NAME <target> DIR <folder> DEPS ... [PROGRAMS <name>...])
+# One test program per library from every .cpp under <folder>/tests. Each
+# PROGRAMS name is a folder <folder>/tests/<name> holding a helper program the
+# tests start (a fake child process); it is built as its own executable and
+# the tests find it at OMBRIX_<NAME>_PATH.
 function(ombrix_tests)
-  cmake_parse_arguments(ARG "" "NAME;DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;DIR" "DEPS;PROGRAMS" ${ARGN})
   if(NOT OMBRIX_BUILD_TESTS)
     return()
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_DIR}/tests/*.cpp")
+  foreach(program ${ARG_PROGRAMS})
+    list(FILTER sources EXCLUDE REGEX "/tests/${program}/")
+  endforeach()
   if(NOT sources)
     return()
   endif()
@@ -44,6 +50,16 @@ function(ombrix_tests)
     OMBRIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     OMBRIX_TEST_DATA_DIR="${ARG_DIR}/tests/data")
   ombrix_warnings(${ARG_NAME})
+  foreach(program ${ARG_PROGRAMS})
+    file(GLOB_RECURSE program_sources CONFIGURE_DEPENDS "${ARG_DIR}/tests/${program}/*.cpp")
+    add_executable(${program} ${program_sources})
+    target_link_libraries(${program} PRIVATE ${ARG_DEPS})
+    ombrix_warnings(${program})
+    string(TOUPPER "${program}" program_upper)
+    target_compile_definitions(${ARG_NAME} PRIVATE
+      OMBRIX_${program_upper}_PATH="$<TARGET_FILE:${program}>")
+    add_dependencies(${ARG_NAME} ${program})
+  endforeach()
   add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME} --gtest_brief=1)
   set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT 900)
 endfunction()

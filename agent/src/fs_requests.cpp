@@ -49,15 +49,6 @@ std::optional<std::string> first_string(const core::Json& object,
     return std::nullopt;
 }
 
-std::optional<uint64_t> non_negative(const core::Json& object, std::string_view key) {
-    const core::Json* found = member(object, key);
-    if (!found || !found->is_number_integer()) return std::nullopt;
-    if (found->is_number_unsigned()) return found->get<uint64_t>();
-    int64_t value = found->get<int64_t>();
-    if (value < 0) return std::nullopt;
-    return static_cast<uint64_t>(value);
-}
-
 std::string system_text(const core::Error& error) {
     return error.full_message();
 }
@@ -123,8 +114,8 @@ core::Json read_file(const core::Json& id, const fs::path& path, const core::Jso
         return json_rpc_error(id, static_cast<int>(HostErrorCode::ReadFailed),
                               "读取失败: stream did not contain valid UTF-8");
     }
-    auto line = non_negative(params, "line");
-    auto limit = non_negative(params, "limit");
+    auto line = non_negative_member(params, "line");
+    auto limit = non_negative_member(params, "limit");
     uint64_t start = line && *line > 0 ? *line - 1 : 0;
     core::Json result = core::Json::object();
     if (!limit && start == 0) {

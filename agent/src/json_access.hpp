@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,16 @@ inline std::optional<std::string> string_member(const core::Json& value, std::st
     const core::Json* found = member(value, key);
     if (!found || !found->is_string()) return std::nullopt;
     return found->get<std::string>();
+}
+
+// The member when it is a non-negative integer.
+inline std::optional<uint64_t> non_negative_member(const core::Json& value, std::string_view key) {
+    const core::Json* found = member(value, key);
+    if (!found || !found->is_number_integer()) return std::nullopt;
+    if (found->is_number_unsigned()) return found->get<uint64_t>();
+    int64_t number = found->get<int64_t>();
+    if (number < 0) return std::nullopt;
+    return static_cast<uint64_t>(number);
 }
 
 // A nested member by path ("params", "update", …); null when any step is

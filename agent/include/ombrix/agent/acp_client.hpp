@@ -1,0 +1,94 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <expected>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ombrix/agent/acp_types.hpp"
+#include "ombrix/core/json.hpp"
+
+namespace ombrix::agent {
+
+class CommandQueue;
+class EventQueue;
+
+// Limits of one connection; tests shorten them.
+struct AcpConnectionOptions {
+    // An agent terminal still running after this is killed (exit code 124).
+    std::chrono::milliseconds terminal_life_limit{30'000};
+    // The longest a terminal/wait_for_exit request is held before it is
+    // answered with the current state.
+    std::chrono::milliseconds wait_for_exit_limit{30'000};
+    // Output kept per terminal when the agent names no outputByteLimit;
+    // older output is dropped first.
+    size_t terminal_output_limit = 16u << 20;
+};
+
+// The window's handle on one agent connection. Every operation runs on the
+// interface thread and returns at once: commands go to the connection
+// thread through an unbounded queue, events come back through another and
+// are taken by `drain_events`. One client is reused for every connection.
+//
+// Threads: the connection thread shares only the two queues (each behind
+// its own lock) and the two atomic flags with this object.
+class AcpClient {
+public:
+    explicit AcpClient(AcpConnectionOptions options = {});
+    ~AcpClient();  // disconnects
+    AcpClient(const AcpClient&) = delete;
+    AcpClient& operator=(const AcpClient&) = delete;
+
+    // Ends any earlier connection and starts the agent on a new thread. The
+    // first event drained afterwards is always State(Connecting); when the
+    // thread cannot be started, State(Failed) follows and nothing runs.
+    void connect(AcpConfig config);
+
+    // Asks the connection to end (it kills the agent, its terminals and
+    // everything they started) and drops events not yet drained. Idle: only
+    // clears the running flag.
+    void disconnect();
+
+    // Queue a command. Errors: "ACP Agent 尚未连接" / "ACP Agent 尚未启动"
+    // while idle, and the "…: channel closed" texts once the connection has
+    // ended. Success means only that the command was queued.
+    std::expected<void, std::string> new_session();
+    std::expected<void, std::string> send_prompt(std::string text);
+    std::expected<void, std::string> authenticate(std::string method_id,
+                                                  std::optional<std::string> api_key);
+
+    // Dropped silently while idle or after the connection ended.
+    void cancel_turn();
+    void set_model(std::string model_id);
+    void set_mode(std::string mode_id);
+    void respond_permission(core::Json request_id, std::string option_id);
+    void respond_elicitation(core::Json request_id, AcpElicitationAction action);
+
+    // Events in arrival order, without blocking; empty while idle. The last
+    // events of an ended connection are returned once.
+    std::vector<AcpEvent> drain_events();
+
+    // True from `connect` until the connection ends or `disconnect`.
+    bool is_running() const;
+
+    // While set, the connection answers permission requests itself. Kept
+    // across reconnects.
+    void set_always_proceed(bool on);
+    bool always_proceed() const;
+
+private:
+    enum class SendFailure { NotConnected, Closed };
+    std::expected<void, SendFailure> send(AcpCommand command);
+
+    AcpConnectionOptions options_;
+    std::shared_ptr<EventQueue> events_;
+    std::shared_ptr<CommandQueue> commands_;
+    std::shared_ptr<std::atomic<bool>> running_;
+    std::shared_ptr<std::atomic<bool>> always_proceed_;
+};
+
+}  // namespace ombrix::agent

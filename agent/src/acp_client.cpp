@@ -1,0 +1,118 @@
+#include "ombrix/agent/acp_client.hpp"
+
+#include <fmt/format.h>
+
+#include <system_error>
+#include <thread>
+
+#include "connection.hpp"
+#include "queues.hpp"
+
+namespace ombrix::agent {
+
+AcpClient::AcpClient(AcpConnectionOptions options)
+    : options_(options),
+      running_(std::make_shared<std::atomic<bool>>(false)),
+      always_proceed_(std::make_shared<std::atomic<bool>>(false)) {}
+
+AcpClient::~AcpClient() {
+    disconnect();
+}
+
+void AcpClient::connect(AcpConfig config) {
+    disconnect();
+    events_ = std::make_shared<EventQueue>();
+    commands_ = std::make_shared<CommandQueue>();
+    running_ = std::make_shared<std::atomic<bool>>(true);
+    events_->post({AcpEvent::State{{AcpConnectionState::Connecting{}}}});
+    ConnectionBundle bundle{.config = std::move(config),
+                            .options = options_,
+                            .events = events_,
+                            .commands = commands_,
+                            .running = running_,
+                            .always_proceed = always_proceed_};
+    try {
+        std::thread(connection_thread_main, std::move(bundle)).detach();
+    } catch (const std::system_error& error) {
+        // The bundle was not moved into a thread: report and stay closed.
+        events_->post({AcpEvent::State{
+            {AcpConnectionState::Failed{fmt::format("连接线程启动失败: {}", error.what())}}}});
+        commands_->close_receiver();
+        running_->store(false, std::memory_order_relaxed);
+    }
+}
+
+void AcpClient::disconnect() {
+    if (commands_) {
+        (void)commands_->send({AcpCommand::Disconnect{}});
+        commands_->close_sender();
+        commands_.reset();
+    }
+    if (events_) {
+        events_->close_receiver();
+        events_.reset();
+    }
+    running_->store(false, std::memory_order_relaxed);
+}
+
+std::expected<void, AcpClient::SendFailure> AcpClient::send(AcpCommand command) {
+    if (!commands_) return std::unexpected(SendFailure::NotConnected);
+    if (!commands_->send(std::move(command))) return std::unexpected(SendFailure::Closed);
+    return {};
+}
+
+std::expected<void, std::string> AcpClient::new_session() {
+    auto sent = send({AcpCommand::NewSession{}});
+    if (sent) return {};
+    if (sent.error() == SendFailure::NotConnected) return std::unexpected("ACP Agent 尚未连接");
+    return std::unexpected("发送新建会话请求失败: channel closed");
+}
+
+std::expected<void, std::string> AcpClient::send_prompt(std::string text) {
+    auto sent = send({AcpCommand::Prompt{std::move(text)}});
+    if (sent) return {};
+    if (sent.error() == SendFailure::NotConnected) return std::unexpected("ACP Agent 尚未连接");
+    return std::unexpected("发送队列已关闭: channel closed");
+}
+
+std::expected<void, std::string> AcpClient::authenticate(std::string method_id,
+                                                         std::optional<std::string> api_key) {
+    auto sent = send({AcpCommand::Authenticate{std::move(method_id), std::move(api_key)}});
+    if (sent) return {};
+    if (sent.error() == SendFailure::NotConnected) return std::unexpected("ACP Agent 尚未启动");
+    return std::unexpected("发送认证请求失败: channel closed");
+}
+
+void AcpClient::cancel_turn() {
+    (void)send({AcpCommand::Cancel{}});
+}
+void AcpClient::set_model(std::string model_id) {
+    (void)send({AcpCommand::SetModel{std::move(model_id)}});
+}
+void AcpClient::set_mode(std::string mode_id) {
+    (void)send({AcpCommand::SetMode{std::move(mode_id)}});
+}
+void AcpClient::respond_permission(core::Json request_id, std::string option_id) {
+    (void)send({AcpCommand::PermissionReply{std::move(option_id), std::move(request_id)}});
+}
+void AcpClient::respond_elicitation(core::Json request_id, AcpElicitationAction action) {
+    (void)send({AcpCommand::ElicitationReply{std::move(request_id), action}});
+}
+
+std::vector<AcpEvent> AcpClient::drain_events() {
+    if (!events_) return {};
+    return events_->drain();
+}
+
+bool AcpClient::is_running() const {
+    return running_->load(std::memory_order_relaxed);
+}
+
+void AcpClient::set_always_proceed(bool on) {
+    always_proceed_->store(on, std::memory_order_relaxed);
+}
+bool AcpClient::always_proceed() const {
+    return always_proceed_->load(std::memory_order_relaxed);
+}
+
+}  // namespace ombrix::agent

@@ -1,0 +1,607 @@
+// The connection's session loop.
+//
+// Sections: plumbing (events, writes, the wait), the agent's output and
+// error readers, start, handshake phase, session phase, agent requests,
+// shared steps, end.
+
+#include "session.hpp"
+
+#include <fmt/format.h>
+
+#include <array>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/post.hpp>
+
+#include "json_access.hpp"
+#include "ombrix/agent/fs_requests.hpp"
+#include "ombrix/agent/protocol.hpp"
+#include "ombrix/core/unicode.hpp"
+
+namespace ombrix::agent {
+
+namespace {
+
+constexpr size_t kReadChunk = 8192;
+
+std::string first_cause(const core::Error& error) {
+    return error.causes().empty() ? error.message() : error.causes().back();
+}
+
+bool is_login_required(const core::Json& error) {
+    const core::Json* code = member(error, "code");
+    return code && code->is_number_integer() && code->get<int64_t>() == -32000;
+}
+
+}  // namespace
+
+// ==== plumbing ============================================================
+
+Session::Session(ConnectionBundle& bundle, asio::io_context& io)
+    : bundle_(bundle),
+      io_(io),
+      wake_(io.get_executor()),
+      slot_free_(io.get_executor()),
+      coin_(std::random_device{}()) {
+    terminals_.executor = io.get_executor();
+    terminals_.root = bundle.config.cwd;
+    terminals_.options = bundle.options;
+}
+
+void Session::post(AcpEvent event) {
+    bundle_.events->post(std::move(event));
+}
+
+void Session::post_state(AcpConnectionState state) {
+    post({AcpEvent::State{std::move(state)}});
+}
+
+void Session::fail(std::string message) {
+    post_state({AcpConnectionState::Failed{std::move(message)}});
+    phase_ = Phase::Ended;
+}
+
+void Session::post_auth_methods(std::vector<AcpAuthMethod> methods) {
+    for (const auto& method : methods) {
+        if (method.api_key) api_key_methods_.insert(method.id);
+    }
+    post({AcpEvent::AuthMethods{std::move(methods)}});
+}
+
+asio::awaitable<boost::system::error_code> Session::write(const core::Json& message) {
+    co_return co_await writer_->write(json_line(message));
+}
+
+asio::awaitable<boost::system::error_code> Session::request(uint64_t id, std::string_view method,
+                                                            core::Json params) {
+    co_return co_await write(json_rpc_request(id, method, std::move(params)));
+}
+
+// Called on the loop's thread for every command the window queues and when
+// it closes its end. A closed end kills the agent at once, so a write stuck
+// on an agent that stopped reading fails and the loop sees the disconnect.
+void Session::on_command_signal() {
+    wake_.notify();
+    if (phase_ != Phase::Ended && agent_ && bundle_.commands->sender_closed()) {
+        agent_->kill_group();
+    }
+}
+
+asio::awaitable<Session::Item> Session::next_item() {
+    while (true) {
+        bool has_command = bundle_.commands->has_items();
+        bool has_line = line_slot_.has_value();
+        bool take_line = has_line && (!has_command || (coin_() & 1) == 0);
+        if (take_line) {
+            Item item = std::move(*line_slot_);
+            line_slot_.reset();
+            slot_free_.notify();
+            co_return item;
+        }
+        if (has_command) {
+            if (auto command = bundle_.commands->try_pop()) co_return Item{std::move(*command)};
+        }
+        if (bundle_.commands->finished()) co_return Item{CommandsClosed{}};
+        co_await wake_.wait();
+    }
+}
+
+// Hands one reader result to the loop and waits until the loop took it, so
+// nothing is read ahead of what the loop handles. Returns at once after the
+// end.
+asio::awaitable<void> Session::deliver(Item item) {
+    if (phase_ == Phase::Ended) co_return;
+    line_slot_ = std::move(item);
+    wake_.notify();
+    while (line_slot_ && phase_ != Phase::Ended) co_await slot_free_.wait();
+}
+
+// ==== the agent's output and error ========================================
+
+// One line at a time, without its ending; a line that is not UTF-8 is a read
+// failure.
+asio::awaitable<void> Session::read_agent_output() {
+    auto& pipe = agent_->stdout_pipe();
+    std::string buffer;
+    size_t scanned = 0;
+    std::array<char, kReadChunk> chunk;
+    while (true) {
+        size_t newline = buffer.find('\n', scanned);
+        if (newline != std::string::npos) {
+            size_t end = newline;
+            if (end > 0 && buffer[end - 1] == '\r') --end;
+            std::string line = buffer.substr(0, end);
+            buffer.erase(0, newline + 1);
+            scanned = 0;
+            if (!core::is_valid_utf8(line)) {
+                co_await deliver(ReadFailed{"stream did not contain valid UTF-8"});
+                co_return;
+            }
+            co_await deliver(Line{std::move(line)});
+            if (phase_ == Phase::Ended) co_return;
+            continue;
+        }
+        scanned = buffer.size();
+        auto [ec, n] =
+            co_await pipe.async_read_some(asio::buffer(chunk), asio::as_tuple(asio::use_awaitable));
+        buffer.append(chunk.data(), n);
+        if (!ec) continue;
+        if (ec == asio::error::eof || ec == asio::error::operation_aborted ||
+            ec == asio::error::bad_descriptor) {
+            if (!buffer.empty()) {
+                if (!core::is_valid_utf8(buffer)) {
+                    co_await deliver(ReadFailed{"stream did not contain valid UTF-8"});
+                    co_return;
+                }
+                co_await deliver(Line{std::move(buffer)});
+            }
+            co_await deliver(OutputEnded{});
+        } else {
+            co_await deliver(ReadFailed{ec.message()});
+        }
+        co_return;
+    }
+}
+
+// Reads and drops the agent's standard error as bytes, so it can never
+// block on a full pipe.
+asio::awaitable<void> Session::drain_agent_stderr() {
+    auto& pipe = agent_->stderr_pipe();
+    std::array<char, kReadChunk> chunk;
+    while (true) {
+        auto [ec, n] =
+            co_await pipe.async_read_some(asio::buffer(chunk), asio::as_tuple(asio::use_awaitable));
+        (void)n;
+        if (ec) co_return;
+    }
+}
+
+// ==== start ===============================================================
+
+asio::awaitable<void> Session::run() {
+    const AcpConfig& config = bundle_.config;
+    core::ChildOptions options{.program = config.program,
+                               .args = config.args,
+                               .working_dir = config.cwd,
+                               .env = {{"PATH", core::enriched_path()}},
+                               .stdin_mode = core::ChildInput::Pipe,
+                               .stdout_mode = core::ChildOutput::Pipe,
+                               .stderr_mode = core::ChildOutput::Pipe};
+    auto child = core::ChildProcess::start(io_.get_executor(), options);
+    if (!child) {
+        fail(fmt::format("启动失败 ({}): {}", config.program, first_cause(child.error())));
+        co_return;
+    }
+    agent_.emplace(std::move(*child));
+    if (!agent_->stdin_pipe().is_open()) {
+        post({AcpEvent::Error{"无法获取 Agent stdin"}});
+        co_return;
+    }
+    if (!agent_->stdout_pipe().is_open()) {
+        post({AcpEvent::Error{"无法获取 Agent stdout"}});
+        co_return;
+    }
+    writer_.emplace(agent_->stdin_pipe());
+    terminals_.reply_later = [this](core::Json reply) {
+        asio::co_spawn(
+            io_,
+            [this, reply = std::move(reply)]() -> asio::awaitable<void> {
+                if (phase_ != Phase::Ended) (void)co_await write(reply);
+            },
+            asio::detached);
+    };
+    bundle_.commands->set_waker([this] { asio::post(io_, [this] { on_command_signal(); }); });
+    if (agent_->stderr_pipe().is_open()) {
+        asio::co_spawn(io_, drain_agent_stderr(), asio::detached);
+    }
+    asio::co_spawn(io_, read_agent_output(), asio::detached);
+
+    initialize_id_ = take_id();
+    if (co_await request(initialize_id_, "initialize", initialize_params())) {
+        fail("发送 initialize 失败");
+        co_return;
+    }
+
+    while (phase_ != Phase::Ended) {
+        Item item = co_await next_item();
+        if (auto* command = std::get_if<AcpCommand>(&item)) {
+            if (phase_ == Phase::Handshake) {
+                co_await handshake_command(std::move(*command));
+            } else {
+                co_await session_command(std::move(*command));
+            }
+        } else if (std::holds_alternative<CommandsClosed>(item)) {
+            phase_ = Phase::Ended;
+        } else if (auto* line = std::get_if<Line>(&item)) {
+            auto message = core::parse_json_strict(line->text);
+            if (!message || !message->is_object()) continue;  // not a protocol message
+            if (phase_ == Phase::Handshake) {
+                co_await handshake_message(*message);
+            } else {
+                co_await session_message(*message);
+            }
+        } else if (std::holds_alternative<OutputEnded>(item)) {
+            if (phase_ == Phase::Handshake) {
+                fail("Agent 进程提前退出");
+            } else {
+                post_state({AcpConnectionState::NotConnected{}});
+                phase_ = Phase::Ended;
+            }
+        } else if (auto* failed = std::get_if<ReadFailed>(&item)) {
+            if (phase_ == Phase::Handshake) {
+                fail("Agent 进程提前退出");
+            } else {
+                fail(fmt::format("读取失败: {}", failed->error));
+            }
+        }
+    }
+}
+
+// ==== handshake phase =====================================================
+
+asio::awaitable<void> Session::handshake_command(AcpCommand command) {
+    if (auto* auth = std::get_if<AcpCommand::Authenticate>(&command.value)) {
+        handshake_auth_id_ = take_id();
+        post_state({AcpConnectionState::Connecting{}});
+        co_await authenticate(*auth, handshake_auth_id_);
+        if (!handshake_auth_id_) fail("发送 authenticate 请求失败");
+    } else if (std::holds_alternative<AcpCommand::Disconnect>(command.value)) {
+        phase_ = Phase::Ended;
+    } else if (auto* reply = std::get_if<AcpCommand::ElicitationReply>(&command.value)) {
+        co_await elicitation_reply(*reply);
+    }
+    // Anything else needs a session and is dropped.
+}
+
+asio::awaitable<void> Session::handshake_message(const core::Json& message) {
+    if (auto link = read_elicitation_request(message)) {
+        co_await elicitation(*link);
+        co_return;
+    }
+    auto id = answer_id(message);
+    if (!id) co_return;
+    const core::Json* error = member(message, "error");
+    if (*id == initialize_id_ && !initialize_done_) {
+        if (error) {
+            fail(fmt::format("initialize 错误: {}", json_line(*error)));
+            co_return;
+        }
+        initialize_done_ = true;
+        if (const core::Json* result = member(message, "result")) {
+            auth_methods_ = parse_auth_methods(*result);
+            for (const auto& method : auth_methods_) {
+                if (method.api_key) api_key_methods_.insert(method.id);
+            }
+        }
+        handshake_new_session_id_ = take_id();
+        if (co_await request(*handshake_new_session_id_, "session/new",
+                             new_session_params(bundle_.config.cwd))) {
+            fail("创建 session/new 失败");
+        }
+        co_return;
+    }
+    if (!initialize_done_) co_return;
+    if (handshake_auth_id_ && *id == *handshake_auth_id_) {
+        handshake_auth_id_.reset();
+        if (!error) {
+            if (const core::Json* result = member(message, "result")) {
+                if (auto link = auth_result_link(*result); link && http_link(*link)) {
+                    post({AcpEvent::LoginLink{*http_link(*link), std::nullopt}});
+                }
+            }
+            handshake_new_session_id_ = take_id();
+            if (co_await request(*handshake_new_session_id_, "session/new",
+                                 new_session_params(bundle_.config.cwd))) {
+                fail("认证后重试 session/new 失败");
+            }
+            co_return;
+        }
+        std::string text = auth_error_text(*error);
+        post({AcpEvent::Error{fmt::format("认证失败: {}", text)}});
+        if (is_retired_login_error(text)) post({AcpEvent::MessageChunk{login_hint_long()}});
+        login_required(*error);
+        co_return;
+    }
+    if (handshake_new_session_id_ && *id == *handshake_new_session_id_) {
+        handshake_new_session_id_.reset();
+        if (error) {
+            if (is_login_required(*error)) {
+                login_required(*error);
+            } else {
+                fail(fmt::format("session/new 错误: {}", json_line(*error)));
+            }
+            co_return;
+        }
+        const core::Json* result = member(message, "result");
+        const core::Json* session_id = result ? member(*result, "sessionId") : nullptr;
+        if (session_id && session_id->is_string() && session_id->get<std::string>().empty()) {
+            // No usable session: fail rather than wait for one that never comes.
+            fail("session/new 错误: sessionId 为空");
+            co_return;
+        }
+        session_id_ = session_id && session_id->is_string() ? session_id->get<std::string>()
+                                                            : "default-session";
+        if (result) adopt_session_result(*result);
+        post_state({AcpConnectionState::Connected{}});
+        phase_ = Phase::Session;
+    }
+}
+
+// ==== session phase =======================================================
+
+asio::awaitable<void> Session::session_command(AcpCommand command) {
+    struct Visitor {
+        Session& s;
+        asio::awaitable<void> operator()(AcpCommand::Authenticate& auth) {
+            s.pending_auth_id_ = s.take_id();
+            co_await s.authenticate(auth, s.pending_auth_id_);
+        }
+        asio::awaitable<void> operator()(AcpCommand::NewSession&) {
+            s.pending_new_session_id_ = s.take_id();
+            if (auto ec = co_await s.request(*s.pending_new_session_id_, "session/new",
+                                             new_session_params(s.bundle_.config.cwd))) {
+                s.pending_new_session_id_.reset();
+                s.post({AcpEvent::Error{fmt::format("新建会话失败: {}", ec.message())}});
+            }
+        }
+        asio::awaitable<void> operator()(AcpCommand::Prompt& prompt) {
+            s.pending_prompt_id_ = s.take_id();
+            if (auto ec = co_await s.request(*s.pending_prompt_id_, "session/prompt",
+                                             prompt_params(s.session_id_, prompt.text))) {
+                s.post({AcpEvent::Error{fmt::format("发送失败: {}", ec.message())}});
+            }
+        }
+        asio::awaitable<void> operator()(AcpCommand::Cancel&) {
+            co_await s.cancel_pending_requests();
+            (void)co_await s.write(
+                json_rpc_notification("session/cancel", cancel_params(s.session_id_)));
+        }
+        asio::awaitable<void> operator()(AcpCommand::SetModel& model) {
+            uint64_t id = s.take_id();
+            if (s.model_config_id_) {
+                (void)co_await s.request(
+                    id, "session/set_config_option",
+                    set_config_option_params(s.session_id_, *s.model_config_id_, model.model_id));
+            } else {
+                (void)co_await s.request(id, "session/set_model",
+                                         set_model_params(s.session_id_, model.model_id));
+            }
+        }
+        asio::awaitable<void> operator()(AcpCommand::SetMode& mode) {
+            uint64_t id = s.take_id();
+            (void)co_await s.request(id, "session/set_mode",
+                                     set_mode_params(s.session_id_, mode.mode_id));
+        }
+        asio::awaitable<void> operator()(AcpCommand::PermissionReply& reply) {
+            // Only requests still waiting get an answer: one already cancelled
+            // must not be answered twice.
+            auto& pending = s.pending_permissions_;
+            auto it = std::find(pending.begin(), pending.end(), reply.request_id);
+            if (it == pending.end()) co_return;
+            pending.erase(it);
+            (void)co_await s.write(
+                json_rpc_result(reply.request_id, permission_selected_result(reply.option_id)));
+        }
+        asio::awaitable<void> operator()(AcpCommand::Disconnect&) {
+            s.phase_ = Phase::Ended;
+            co_return;
+        }
+        asio::awaitable<void> operator()(AcpCommand::ElicitationReply& reply) {
+            co_await s.elicitation_reply(reply);
+        }
+    };
+    Visitor visitor{*this};
+    co_await std::visit(visitor, command.value);
+}
+
+asio::awaitable<void> Session::session_message(const core::Json& message) {
+    auto id = answer_id(message);
+    const core::Json* error = member(message, "error");
+    const core::Json* result = member(message, "result");
+    if (id && pending_new_session_id_ && *id == *pending_new_session_id_) {
+        pending_new_session_id_.reset();
+        if (error) {
+            if (is_login_required(*error)) {
+                login_required(*error);
+            } else {
+                post({AcpEvent::Error{fmt::format("session/new 错误: {}", json_line(*error))}});
+            }
+            co_return;
+        }
+        const core::Json* session_id = result ? member(*result, "sessionId") : nullptr;
+        if (session_id && session_id->is_string() && session_id->get<std::string>().empty()) {
+            post({AcpEvent::Error{"session/new 错误: sessionId 为空"}});
+            co_return;
+        }
+        if (session_id && session_id->is_string()) session_id_ = session_id->get<std::string>();
+        if (result) adopt_session_result(*result);
+        post_state({AcpConnectionState::Connected{}});
+        co_return;
+    }
+    if (id && pending_auth_id_ && *id == *pending_auth_id_) {
+        pending_auth_id_.reset();
+        if (!error) {
+            if (result) {
+                if (auto link = auth_result_link(*result); link && http_link(*link)) {
+                    post({AcpEvent::LoginLink{*http_link(*link), std::nullopt}});
+                }
+            }
+            pending_new_session_id_ = take_id();
+            if (auto ec = co_await request(*pending_new_session_id_, "session/new",
+                                           new_session_params(bundle_.config.cwd))) {
+                pending_new_session_id_.reset();
+                post({AcpEvent::Error{fmt::format("新建会话失败: {}", ec.message())}});
+            }
+            co_return;
+        }
+        std::string text = json_line(*error);
+        post({AcpEvent::Error{fmt::format("认证失败: {}", text)}});
+        if (is_retired_login_error(text)) post({AcpEvent::MessageChunk{login_hint_short()}});
+        login_required(*error);
+        co_return;
+    }
+    if (id && pending_prompt_id_ && *id == *pending_prompt_id_) {
+        pending_prompt_id_.reset();
+        if (error && is_login_required(*error)) {
+            auto text = string_member(*error, "message");
+            if (text && !text->empty()) post({AcpEvent::Error{*text}});
+            login_required(*error);
+        } else if (error) {
+            post({AcpEvent::Error{fmt::format("Prompt 错误: {}", json_line(*error))}});
+        }
+        post({AcpEvent::TurnFinished{}});
+        co_return;
+    }
+    co_await agent_request(message);
+}
+
+// ==== agent requests ======================================================
+
+asio::awaitable<void> Session::agent_request(const core::Json& message) {
+    if (auto link = read_elicitation_request(message)) {
+        co_await elicitation(*link);
+        co_return;
+    }
+    if (auto reply = handle_fs_request(bundle_.config.cwd, message)) {
+        (void)co_await write(*reply);
+        co_return;
+    }
+    if (auto answer = handle_terminal_request(terminals_, message)) {
+        if (answer->now) (void)co_await write(*answer->now);
+        co_return;
+    }
+    if (const core::Json* options = member_path(message, "params", "update", "configOptions");
+        options && options->is_array()) {
+        if (auto parsed = parse_config_options(*options); parsed.model_config_id) {
+            model_config_id_ = parsed.model_config_id;
+        }
+    }
+    auto method = string_member(message, "method");
+    if (method && is_permission_method(*method) && member(message, "id")) {
+        co_await answer_permission(message);
+        co_return;
+    }
+    for (auto& event : parse_acp_message(message)) post(std::move(event));
+    if (method && member(message, "id")) {
+        (void)co_await write(
+            json_rpc_error(*member(message, "id"), -32601,
+                           fmt::format("Method not supported by host: {}", *method)));
+    }
+}
+
+asio::awaitable<void> Session::answer_permission(const core::Json& message) {
+    const core::Json& request_id = *member(message, "id");
+    PermissionOptionIds ids = extract_permission_option_ids(message);
+    if (bundle_.always_proceed->load(std::memory_order_relaxed)) {
+        const std::string& chosen =
+            ids.allow_always == "allow_always" ? ids.allow_once : ids.allow_always;
+        (void)co_await write(json_rpc_result(request_id, permission_selected_result(chosen)));
+        co_return;
+    }
+    pending_permissions_.push_back(request_id);
+    for (auto& event : parse_acp_message(message)) post(std::move(event));
+}
+
+// A stop answers every request still waiting for the user, oldest first,
+// before the turn is cancelled.
+asio::awaitable<void> Session::cancel_pending_requests() {
+    while (!pending_permissions_.empty()) {
+        core::Json request_id = std::move(pending_permissions_.front());
+        pending_permissions_.pop_front();
+        (void)co_await write(json_rpc_result(request_id, permission_cancelled_result()));
+    }
+    while (!pending_elicitations_.empty()) {
+        core::Json request_id = std::move(pending_elicitations_.front());
+        pending_elicitations_.pop_front();
+        (void)co_await write(
+            json_rpc_result(request_id, elicitation_result(AcpElicitationAction::Cancel)));
+    }
+}
+
+// ==== shared steps ========================================================
+
+// Writes authenticate; clears `pending` when the write fails. The API key
+// goes only with a method this connection offered as taking one.
+asio::awaitable<void> Session::authenticate(const AcpCommand::Authenticate& command,
+                                            std::optional<uint64_t>& pending) {
+    std::optional<std::string> key;
+    if (command.api_key && api_key_methods_.contains(command.method_id)) key = command.api_key;
+    auto ec =
+        co_await request(*pending, "authenticate", authenticate_params(command.method_id, key));
+    if (ec) {
+        pending.reset();
+        if (phase_ == Phase::Session) {
+            post({AcpEvent::Error{fmt::format("发送认证请求失败: {}", ec.message())}});
+        }
+    }
+}
+
+asio::awaitable<void> Session::elicitation(const ElicitationLink& link) {
+    pending_elicitations_.push_back(link.request_id);
+    post({AcpEvent::LoginLink{link.url, link.request_id}});
+    co_return;
+}
+
+asio::awaitable<void> Session::elicitation_reply(const AcpCommand::ElicitationReply& reply) {
+    auto it =
+        std::find(pending_elicitations_.begin(), pending_elicitations_.end(), reply.request_id);
+    if (it == pending_elicitations_.end()) co_return;
+    pending_elicitations_.erase(it);
+    (void)co_await write(json_rpc_result(reply.request_id, elicitation_result(reply.action)));
+}
+
+void Session::login_required(const core::Json& error) {
+    post_state({AcpConnectionState::LoginRequired{}});
+    post_auth_methods(extract_auth_methods_from_error(error, auth_methods_));
+}
+
+void Session::adopt_session_result(const core::Json& result) {
+    if (const core::Json* options = member(result, "configOptions");
+        options && options->is_array()) {
+        if (auto parsed = parse_config_options(*options); parsed.model_config_id) {
+            model_config_id_ = parsed.model_config_id;
+        }
+    }
+    for (auto& event : parse_session_new_result(result)) post(std::move(event));
+}
+
+// ==== end =================================================================
+
+void Session::finish() {
+    phase_ = Phase::Ended;
+    bundle_.running->store(false, std::memory_order_relaxed);
+    bundle_.commands->close_receiver();
+    terminals_.shut_down();
+    if (agent_) {
+        agent_->kill_group();
+        boost::system::error_code ignored;
+        agent_->stdin_pipe().close(ignored);
+        agent_->stdout_pipe().close(ignored);
+        agent_->stderr_pipe().close(ignored);
+        agent_->wait();
+    }
+    slot_free_.notify();
+}
+
+}  // namespace ombrix::agent

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <boost/asio/io_context.hpp>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "ombrix/agent/protocol.hpp"
+#include "ombrix/testing/temp_folder.hpp"
+#include "terminal_requests.hpp"
+
+namespace ombrix::agent {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::TempFolder;
+
+// True once `pid` is gone or only a zombie left to whoever adopted it.
+bool ended_soon(pid_t pid) {
+    for (int i = 0; i < 200; ++i) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), {});
+        auto close = text.rfind(')');
+        if (text.empty() || (close != std::string::npos && text.substr(close + 2, 1) == "Z")) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// Terminal requests against a real /bin/sh, on a loop run by the test.
+class TerminalRequests : public ::testing::Test {
+protected:
+    TerminalRequests() {
+        setenv("SHELL", "/bin/sh", 1);
+        fs::create_directories(temp.path() / "vault/sub");
+        host.executor = io.get_executor();
+        host.root = temp.path() / "vault";
+        host.reply_later = [this](core::Json reply) { later.push_back(json_line(reply)); };
+    }
+    ~TerminalRequests() override {
+        host.shut_down();
+        pump(2s);
+    }
+
+    // Runs the loop for a while (it stops by itself whenever it runs out of
+    // work).
+    void pump(std::chrono::milliseconds duration) {
+        io.restart();
+        io.run_for(duration);
+    }
+
+    std::optional<std::string> ask(std::string_view method, core::Json params) {
+        auto answer = handle_terminal_request(host, json_rpc_request(next_id++, method, params));
+        EXPECT_TRUE(answer.has_value());
+        if (!answer || !answer->now) return std::nullopt;
+        return json_line(*answer->now);
+    }
+    core::Json result(std::string_view method, core::Json params) {
+        auto line = ask(method, std::move(params));
+        EXPECT_TRUE(line);
+        auto parsed = core::parse_json_strict(line.value_or("{}"));
+        return parsed->contains("result") ? (*parsed)["result"] : *parsed;
+    }
+    std::string create(core::Json params) {
+        auto made = result("terminal/create", std::move(params));
+        return made.value("terminalId", "");
+    }
+    // Runs the loop until the terminal has exited.
+    core::Json finished_output(const std::string& id) {
+        for (int i = 0; i < 1000; ++i) {
+            auto output = result("terminal/output", core::Json{{"terminalId", id}});
+            if (output.contains("exitStatus")) {
+                // Let the readers take what is left in the pipes.
+                pump(20ms);
+                return result("terminal/output", core::Json{{"terminalId", id}});
+            }
+            pump(10ms);
+        }
+        ADD_FAILURE() << "terminal " << id << " never exited";
+        return {};
+    }
+
+    TempFolder temp;
+    boost::asio::io_context io;
+    TerminalHost host;
+    std::vector<std::string> later;
+    uint64_t next_id = 1;
+};
+
+TEST_F(TerminalRequests, CommandsAndExitCodes) {
+    struct Case {
+        core::Json params;
+        std::string output;
+        core::Json exit_code;
+    };
+    const Case cases[] = {
+        // Arguments are quoted: ";" and "$" stay literal.
+        {{{"command", "printf '%s|'"}, {"args", {"a;echo hacked", "b c", "$HOME", 7}}},
+         "a;echo hacked|b c|$HOME|\n",
+         0},
+        {{{"command", "printf 'a\\r\\nb'; exit 3"}}, "a\nb\n", 3},
+        // Invalid UTF-8 is replaced and reading goes on.
+        {{{"command", "printf 'x\\377y\\nafter\\n'"}}, "x\xEF\xBF\xBDy\nafter\n", 0},
+        {{{"command", "echo out; echo err >&2"}, {"cwd", "sub"}}, "", 0},
+        {{{"command", "pwd"}, {"cwd", "sub"}}, (temp.path() / "vault/sub").string() + "\n", 0},
+        {{{"command", "echo $FOO"}, {"env", {{{"name", "FOO"}, {"value", "bar"}}, {{"name", 1}}}}},
+         "bar\n",
+         0},
+    };
+    for (const auto& c : cases) {
+        std::string id = create(c.params);
+        ASSERT_FALSE(id.empty()) << c.params.dump();
+        auto output = finished_output(id);
+        if (!c.output.empty()) {
+            EXPECT_EQ(output["output"], c.output) << c.params.dump();
+        }
+        EXPECT_EQ(output["exitStatus"]["exitCode"], c.exit_code) << c.params.dump();
+        EXPECT_EQ(output["exitCode"], c.exit_code) << c.params.dump();
+        EXPECT_EQ(output["truncated"], false);
+    }
+    EXPECT_EQ(host.terminals.size(), std::size(cases));
+    EXPECT_TRUE(host.terminals.contains("term_1"));
+}
+
+TEST_F(TerminalRequests, CwdOutsideTheVaultIsRefused) {
+    fs::create_directories(temp.path() / "elsewhere");
+    auto answer = ask("terminal/create", core::Json{{"command", "pwd"}, {"cwd", "../elsewhere"}});
+    EXPECT_NE(answer->find("-32001"), std::string::npos) << *answer;
+    EXPECT_TRUE(host.terminals.empty());
+    EXPECT_EQ(create({{"command", "true"}}), "term_1");
+}
+
+TEST_F(TerminalRequests, LifeLimitKillsWith124) {
+    host.options.terminal_life_limit = 100ms;
+    std::string id = create({{"command", "echo started; sleep 30"}});
+    auto output = finished_output(id);
+    EXPECT_EQ(output["output"],
+              "started\n\n[ombrix] Terminal process killed: 30s timeout exceeded\n");
+    EXPECT_EQ(output["exitCode"], 124);
+    EXPECT_EQ(output["exitStatus"]["exitCode"], 124);
+}
+
+TEST_F(TerminalRequests, WaitIsAnsweredAtTheRealExit) {
+    std::string id = create({{"command", "sleep 0.3; exit 5"}});
+    auto held = handle_terminal_request(
+        host, json_rpc_request(77, "terminal/wait_for_exit", core::Json{{"terminalId", id}}));
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(held->now) << "answered before the command ended";
+    for (int i = 0; i < 500 && later.empty(); ++i) pump(10ms);
+    ASSERT_EQ(later.size(), 1u);
+    EXPECT_EQ(later[0], R"({"jsonrpc":"2.0","id":77,"result":{"exitCode":5,"signal":null}})");
+    // Once ended, a wait is answered at once.
+    EXPECT_EQ(result("terminal/wait_for_exit", {{"terminalId", id}})["exitCode"], 5);
+}
+
+TEST_F(TerminalRequests, WaitLimitAnswersWithoutAnExitCode) {
+    host.options.wait_for_exit_limit = 50ms;
+    std::string id = create({{"command", "sleep 30"}});
+    auto held = handle_terminal_request(
+        host, json_rpc_request(78, "terminal/wait_for_exit", core::Json{{"terminalId", id}}));
+    for (int i = 0; i < 500 && later.empty(); ++i) pump(10ms);
+    ASSERT_EQ(later.size(), 1u);
+    EXPECT_EQ(later[0], R"({"jsonrpc":"2.0","id":78,"result":{"exitCode":null,"signal":null}})");
+}
+
+TEST_F(TerminalRequests, KillAndReleaseEndTheWholeGroup) {
+    auto pid_file = temp.path() / "pids";
+    std::string id =
+        create({{"command", "sleep 100 & echo $! > " + pid_file.string() + "; sleep 100 & wait"}});
+    for (int i = 0; i < 500 && !fs::exists(pid_file); ++i) pump(10ms);
+    for (int i = 0; i < 100 && temp.read("pids").empty(); ++i) pump(10ms);
+    pid_t grandchild = std::stoi(temp.read("pids"));
+    EXPECT_EQ(result("terminal/kill", {{"terminalId", id}}), core::Json::object());
+    auto output = finished_output(id);
+    EXPECT_EQ(output["exitStatus"]["signal"], "SIGKILL");
+    EXPECT_TRUE(output["exitStatus"]["exitCode"].is_null());
+    EXPECT_EQ(output["exitCode"], -9);
+    EXPECT_TRUE(ended_soon(grandchild)) << "the background job survived the kill";
+    // A second kill changes nothing.
+    EXPECT_EQ(result("terminal/kill", {{"terminalId", id}}), core::Json::object());
+    EXPECT_EQ(result("terminal/release", {{"terminalId", id}}), core::Json::object());
+    EXPECT_NE(ask("terminal/output", {{"terminalId", id}})->find("-32004"), std::string::npos);
+    EXPECT_EQ(result("terminal/release", {{"terminalId", "nope"}}), core::Json::object());
+}
+
+TEST_F(TerminalRequests, OutputKeepsTheNewestBytes) {
+    std::string id = create({{"command", "for i in 1 2 3 4 5; do echo line$i; done; printf 'é\\n'"},
+                             {"outputByteLimit", 13}});
+    auto output = finished_output(id);
+    // "line5\né\n" is 9 bytes; the cut never splits a character.
+    EXPECT_EQ(output["truncated"], true);
+    std::string text = output["output"];
+    EXPECT_LE(text.size(), 13u);
+    EXPECT_TRUE(text.ends_with("line5\né\n")) << text;
+    EXPECT_EQ(text.find("\xEF\xBF\xBD"), std::string::npos);
+}
+
+TEST(TerminalOutput, CutsAtACharacterBoundary) {
+    TerminalOutput output{.bytes = {}, .limit = 4, .truncated = false};
+    output.append_line("aé");  // 61 c3 a9 0a
+    EXPECT_FALSE(output.truncated);
+    output.append_line("b");  // 6 bytes: dropping 2 would split é, so 3 go
+    EXPECT_TRUE(output.truncated);
+    EXPECT_EQ(output.bytes, "\nb\n");
+}
+
+}  // namespace
+}  // namespace ombrix::agent
