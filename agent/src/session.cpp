@@ -107,13 +107,16 @@ asio::awaitable<Session::Item> Session::next_item() {
     }
 }
 
-// Hands one reader result to the loop and waits until the loop took it, so
-// nothing is read ahead of what the loop handles. Returns at once after the
-// end.
-asio::awaitable<void> Session::deliver(Item item) {
-    if (phase_ == Phase::Ended) co_return;
+// Hands one reader result to the loop; the reader then waits in `taken`
+// until the loop took it, so nothing is read ahead of what the loop handles.
+// (Two steps: a braced temporary inside a co_await is miscompiled by GCC 12.)
+void Session::offer(Item item) {
+    if (phase_ == Phase::Ended) return;
     line_slot_ = std::move(item);
     wake_.notify();
+}
+
+asio::awaitable<void> Session::taken() {
     while (line_slot_ && phase_ != Phase::Ended) co_await slot_free_.wait();
 }
 
@@ -135,10 +138,12 @@ asio::awaitable<void> Session::read_agent_output() {
             buffer.erase(0, newline + 1);
             scanned = 0;
             if (!core::is_valid_utf8(line)) {
-                co_await deliver(ReadFailed{"stream did not contain valid UTF-8"});
+                offer(ReadFailed{"stream did not contain valid UTF-8"});
+                co_await taken();
                 co_return;
             }
-            co_await deliver(Line{std::move(line)});
+            offer(Line{std::move(line)});
+            co_await taken();
             if (phase_ == Phase::Ended) co_return;
             continue;
         }
@@ -151,14 +156,18 @@ asio::awaitable<void> Session::read_agent_output() {
             ec == asio::error::bad_descriptor) {
             if (!buffer.empty()) {
                 if (!core::is_valid_utf8(buffer)) {
-                    co_await deliver(ReadFailed{"stream did not contain valid UTF-8"});
+                    offer(ReadFailed{"stream did not contain valid UTF-8"});
+                    co_await taken();
                     co_return;
                 }
-                co_await deliver(Line{std::move(buffer)});
+                offer(Line{std::move(buffer)});
+                co_await taken();
             }
-            co_await deliver(OutputEnded{});
+            offer(OutputEnded{});
+            co_await taken();
         } else {
-            co_await deliver(ReadFailed{ec.message()});
+            offer(ReadFailed{ec.message()});
+            co_await taken();
         }
         co_return;
     }

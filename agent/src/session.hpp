@@ -62,7 +62,8 @@ private:
     asio::awaitable<Item> next_item();
     asio::awaitable<void> read_agent_output();
     asio::awaitable<void> drain_agent_stderr();
-    asio::awaitable<void> deliver(Item item);
+    void offer(Item item);
+    asio::awaitable<void> taken();
     void on_command_signal();
 
     // ---- handshake

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <thread>
 
+#include "agent_fixture.hpp"
 #include "ombrix/agent/protocol.hpp"
 #include "ombrix/testing/temp_folder.hpp"
 #include "terminal_requests.hpp"
@@ -14,21 +15,7 @@ namespace ombrix::agent {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::TempFolder;
-
-// True once `pid` is gone or only a zombie left to whoever adopted it.
-bool ended_soon(pid_t pid) {
-    for (int i = 0; i < 200; ++i) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), {});
-        auto close = text.rfind(')');
-        if (text.empty() || (close != std::string::npos && text.substr(close + 2, 1) == "Z")) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
+using ombrix::testing::TempFolder;
 
 // Terminal requests against a real /bin/sh, on a loop run by the test.
 class TerminalRequests : public ::testing::Test {
@@ -178,7 +165,7 @@ TEST_F(TerminalRequests, KillAndReleaseEndTheWholeGroup) {
     EXPECT_EQ(output["exitStatus"]["signal"], "SIGKILL");
     EXPECT_TRUE(output["exitStatus"]["exitCode"].is_null());
     EXPECT_EQ(output["exitCode"], -9);
-    EXPECT_TRUE(ended_soon(grandchild)) << "the background job survived the kill";
+    EXPECT_TRUE(testing::ended_within(grandchild, 1s)) << "the background job survived the kill";
     // A second kill changes nothing.
     EXPECT_EQ(result("terminal/kill", {{"terminalId", id}}), core::Json::object());
     EXPECT_EQ(result("terminal/release", {{"terminalId", id}}), core::Json::object());
