@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "ombrix/core/json.hpp"
+
 namespace ombrix::agent {
 
 namespace asio = boost::asio;
@@ -38,34 +40,47 @@ private:
     bool signalled_ = false;
 };
 
-// Writes whole lines to the agent's standard input, one at a time, so lines
-// written by several coroutines never interleave. Use from the loop's thread
-// only.
+// Writes messages to the agent's standard input as compact JSON lines, one
+// at a time, so lines written by several coroutines never interleave. One
+// buffer is reused for every line: large answers (a whole note) then cost no
+// fresh memory each time. Use from the loop's thread only.
 class LineWriter {
 public:
     explicit LineWriter(asio::writable_pipe& pipe) : pipe_(pipe), idle_(pipe.get_executor()) {}
 
-    // Writes `line` and a line feed in one buffer; the error of the write,
-    // if any.
-    asio::awaitable<boost::system::error_code> write(std::string line) {
-        line.push_back('\n');
+    // Writes `message` and a line feed in one buffer; a message that cannot
+    // be written as JSON (invalid UTF-8 inside) goes as an empty line. The
+    // error of the write, if any.
+    asio::awaitable<boost::system::error_code> write(const core::Json& message) {
         while (busy_) {
             (void)co_await idle_.async_wait(asio::as_tuple(asio::use_awaitable));
         }
         // Waiters park on `idle_` until this write ends and cancels it.
         busy_ = true;
         idle_.expires_at(asio::steady_timer::time_point::max());
-        auto [ec, written] = co_await asio::async_write(pipe_, asio::buffer(line),
+        buffer_.clear();
+        try {
+            core::append_json_compact(buffer_, message);
+        } catch (const std::exception&) {
+            buffer_.clear();
+        }
+        buffer_.push_back('\n');
+        auto [ec, written] = co_await asio::async_write(pipe_, asio::buffer(buffer_),
                                                         asio::as_tuple(asio::use_awaitable));
         (void)written;
+        // A huge line is not kept around once written.
+        if (buffer_.capacity() > kKeptCapacity) std::string().swap(buffer_);
         busy_ = false;
         idle_.cancel();
         co_return ec;
     }
 
 private:
+    static constexpr size_t kKeptCapacity = 8u << 20;
+
     asio::writable_pipe& pipe_;
     asio::steady_timer idle_;
+    std::string buffer_;
     bool busy_ = false;
 };
 

@@ -6,6 +6,7 @@
 
 #include "session.hpp"
 
+#include <fcntl.h>
 #include <fmt/format.h>
 
 #include <array>
@@ -27,6 +28,13 @@ constexpr size_t kReadChunk = 8192;
 
 std::string first_cause(const core::Error& error) {
     return error.causes().empty() ? error.message() : error.causes().back();
+}
+
+// Pipes of 1 MiB (the unprivileged maximum) let a large answer or a burst
+// of streamed output pass in one go instead of 64 KiB turns of both
+// processes. Best effort: the default size still works.
+void widen_pipe(int fd) {
+    if (fd >= 0) (void)::fcntl(fd, F_SETPIPE_SZ, 1 << 20);
 }
 
 bool is_login_required(const core::Json& error) {
@@ -70,7 +78,7 @@ void Session::post_auth_methods(std::vector<AcpAuthMethod> methods) {
 }
 
 asio::awaitable<boost::system::error_code> Session::write(const core::Json& message) {
-    co_return co_await writer_->write(json_line(message));
+    co_return co_await writer_->write(message);
 }
 
 asio::awaitable<boost::system::error_code> Session::request(uint64_t id, std::string_view method,
@@ -203,6 +211,8 @@ asio::awaitable<void> Session::run() {
         co_return;
     }
     agent_.emplace(std::move(*child));
+    widen_pipe(agent_->stdin_pipe().native_handle());
+    widen_pipe(agent_->stdout_pipe().native_handle());
     if (!agent_->stdin_pipe().is_open()) {
         post({AcpEvent::Error{"无法获取 Agent stdin"}});
         co_return;

@@ -105,8 +105,19 @@ std::pair<size_t, size_t> line_and_column(std::string_view text, size_t position
 
 void append_json_string(std::string& out, std::string_view s) {
     out.push_back('"');
-    for (char ch : s) {
-        auto c = static_cast<unsigned char>(ch);
+    size_t i = 0;
+    while (i < s.size()) {
+        // Runs that need no escape are copied whole: long texts (a note sent
+        // to an agent) are mostly such runs.
+        size_t run = i;
+        while (i < s.size()) {
+            auto c = static_cast<unsigned char>(s[i]);
+            if (c < 0x20 || c == '"' || c == '\\') break;
+            ++i;
+        }
+        out.append(s.data() + run, i - run);
+        if (i == s.size()) break;
+        auto c = static_cast<unsigned char>(s[i++]);
         switch (c) {
             case '"':
                 out += "\\\"";
@@ -130,11 +141,7 @@ void append_json_string(std::string& out, std::string_view s) {
                 out += "\\f";
                 break;
             default:
-                if (c < 0x20) {
-                    out += fmt::format("\\u{:04x}", c);
-                } else {
-                    out.push_back(ch);
-                }
+                out += fmt::format("\\u{:04x}", c);
         }
     }
     out.push_back('"');
@@ -261,6 +268,10 @@ std::string write_json_compact(const Json& value) {
     std::string out;
     write_value(out, value, -1, 0);
     return out;
+}
+
+void append_json_compact(std::string& out, const Json& value) {
+    write_value(out, value, -1, 0);
 }
 
 std::optional<std::string_view> unit_variant_name(const Json& value) {

@@ -134,7 +134,9 @@ public:
             // Skip everything until the answer (no logging of the big body).
             while (true) {
                 size_t newline;
-                while ((newline = buffer_.find('\n')) == std::string::npos) {
+                size_t scanned = 0;
+                while ((newline = buffer_.find('\n', scanned)) == std::string::npos) {
+                    scanned = buffer_.size();
                     char chunk[1 << 16];
                     ssize_t n = ::read(0, chunk, sizeof chunk);
                     if (n <= 0) std::exit(0);

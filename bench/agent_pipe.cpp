@@ -1,0 +1,229 @@
+// The agent connection's pipe as the window feels it: a prompt's round trip,
+// a long streamed answer, and a large file the agent reads from the vault.
+//
+//   agent_pipe [FOLDER]
+//
+// Runs the scripted fake agent in FOLDER (a fresh temporary folder when
+// none is given; the 1 MB note is written there) and ends with one goal
+// line per target.
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ombrix/agent/acp_client.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ombrix::agent::AcpClient;
+using ombrix::agent::AcpConfig;
+using ombrix::agent::AcpConnectionState;
+using ombrix::agent::AcpEvent;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kHandshake = R"(expect initialize
+reply {"protocolVersion":1}
+expect session/new
+reply {"sessionId":"bench"}
+)";
+
+struct Figures {
+    std::vector<double> round_trip_ms;
+    std::vector<double> transcript_ms;
+    std::vector<double> transcript_gap_ms;
+    std::vector<double> file_read_ms;
+};
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void write_file(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+// A connected client running `script` after the handshake.
+class Connection {
+public:
+    Connection(const fs::path& folder, const std::string& name, const std::string& script)
+        : log_(folder / (name + ".log")) {
+        fs::path script_path = folder / (name + ".script");
+        write_file(script_path, std::string(kHandshake) + script);
+        fs::remove(log_);
+        client_.connect(AcpConfig{.program = OMBRIX_FAKE_AGENT_PATH,
+                                  .args = {script_path.string(), log_.string()},
+                                  .cwd = folder / "vault"});
+        wait_for([](const AcpEvent& e) {
+            auto* state = std::get_if<AcpEvent::State>(&e.value);
+            return state &&
+                   std::holds_alternative<AcpConnectionState::Connected>(state->state.value);
+        });
+    }
+
+    AcpClient& client() { return client_; }
+    const fs::path& log() const { return log_; }
+
+    // Spins on the event queue until `done` holds for an event.
+    template <typename Done>
+    void wait_for(Done done) {
+        auto deadline = Clock::now() + std::chrono::seconds(30);
+        while (Clock::now() < deadline) {
+            for (const auto& event : client_.drain_events()) {
+                if (done(event)) return;
+            }
+            std::this_thread::yield();
+        }
+        std::fprintf(stderr, "agent_pipe: the agent stopped answering\n");
+        std::exit(1);
+    }
+
+private:
+    fs::path log_;
+    AcpClient client_;
+};
+
+bool is_turn_finished(const AcpEvent& e) {
+    return std::holds_alternative<AcpEvent::TurnFinished>(e.value);
+}
+
+void round_trip(benchmark::State& state, const fs::path& folder, Figures& figures) {
+    Connection connection(folder, "round_trip", "echo\n");
+    for (auto _ : state) {
+        auto start = Clock::now();
+        (void)connection.client().send_prompt("ping");
+        connection.wait_for(is_turn_finished);
+        figures.round_trip_ms.push_back(
+            std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+}
+
+// 10 MB of answer in 4 KB chunks, drained the way a window would: whatever
+// is queued, every millisecond.
+void transcript(benchmark::State& state, const fs::path& folder, Figures& figures) {
+    constexpr int kChunks = 2560;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Connection connection(
+            folder, "transcript",
+            fmt::format(
+                "expect session/prompt\nchunks {} 4096\nsend "
+                "{{\"jsonrpc\":\"2.0\",\"id\":3,\"result\":{{\"stopReason\":\"end_turn\"}}}}\n",
+                kChunks));
+        state.ResumeTiming();
+        auto start = Clock::now();
+        (void)connection.client().send_prompt("tell me everything");
+        auto last_arrival = start;
+        double worst_gap = 0;
+        size_t bytes = 0;
+        bool finished = false;
+        while (!finished) {
+            auto events = connection.client().drain_events();
+            auto now = Clock::now();
+            if (!events.empty()) {
+                if (bytes > 0) {
+                    worst_gap = std::max(
+                        worst_gap,
+                        std::chrono::duration<double, std::milli>(now - last_arrival).count());
+                }
+                last_arrival = now;
+            }
+            for (const auto& event : events) {
+                if (auto* chunk = std::get_if<AcpEvent::MessageChunk>(&event.value)) {
+                    bytes += chunk->text.size();
+                }
+                finished = finished || is_turn_finished(event);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        figures.transcript_ms.push_back(
+            std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        figures.transcript_gap_ms.push_back(worst_gap);
+        if (bytes != static_cast<size_t>(kChunks) * 4096) {
+            state.SkipWithError("the transcript arrived incomplete");
+        }
+    }
+}
+
+// The agent reads a 1 MB note from the vault; timed on the agent's side from
+// its request to the client's whole answer.
+void file_read(benchmark::State& state, const fs::path& folder, Figures& figures) {
+    constexpr int kReads = 30;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove(folder / "file_read.log");
+        state.ResumeTiming();
+        Connection connection(folder, "file_read", fmt::format("reads big.md {}\n", kReads));
+        std::vector<double> reads;
+        auto deadline = Clock::now() + std::chrono::seconds(30);
+        while (reads.size() < kReads && Clock::now() < deadline) {
+            reads.clear();
+            std::ifstream log(connection.log());
+            for (std::string line; std::getline(log, line);) {
+                if (line.starts_with("read ")) reads.push_back(std::stod(line.substr(5)) / 1000.0);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (reads.size() < kReads) state.SkipWithError("the reads never finished");
+        figures.file_read_ms.insert(figures.file_read_ms.end(), reads.begin(), reads.end());
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    fs::path folder =
+        argc > 1 ? fs::path(argv[1])
+                 : fs::temp_directory_path() / fmt::format("ombrix-agent-pipe-{}", ::getpid());
+    bool made_folder = argc <= 1;
+    fs::create_directories(folder / "vault");
+    std::string note;
+    note.reserve(1 << 20);
+    while (note.size() < (1u << 20)) note += "一行笔记 with some text, [[links]] and #tags.\n";
+    note.resize(1 << 20);
+    while (!note.empty() && (static_cast<unsigned char>(note.back()) & 0xC0) == 0x80)
+        note.pop_back();
+    note.back() = '\n';
+    write_file(folder / "vault/big.md", note);
+
+    Figures figures;
+    benchmark::RegisterBenchmark("agent_round_trip", [&](benchmark::State& s) {
+        round_trip(s, folder, figures);
+    })->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("agent_transcript_10MB",
+                                 [&](benchmark::State& s) { transcript(s, folder, figures); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+    benchmark::RegisterBenchmark("agent_file_read_1MB",
+                                 [&](benchmark::State& s) { file_read(s, folder, figures); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(2);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    auto worst = [](const std::vector<double>& v) {
+        return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
+    };
+    std::printf("goal agent_round_trip_median: %.3f ms (target < 1 ms)\n",
+                median(figures.round_trip_ms));
+    std::printf("goal transcript_10mb_4kb_chunks_drained: %.1f ms (target < 1000 ms)\n",
+                worst(figures.transcript_ms));
+    std::printf("goal transcript_longest_gap: %.1f ms (target < 50 ms)\n",
+                worst(figures.transcript_gap_ms));
+    std::printf("goal file_read_1mb_median: %.2f ms (target < 20 ms)\n",
+                median(figures.file_read_ms));
+    if (made_folder) fs::remove_all(folder);
+    return 0;
+}
