@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "ombrix/core/json.hpp"
+#include "ombrix/core/json_append.hpp"
 
 namespace ombrix::agent {
 

@@ -1,4 +1,5 @@
 #include "ombrix/core/json.hpp"
+#include "ombrix/core/json_append.hpp"
 
 #include <fmt/format.h>
 

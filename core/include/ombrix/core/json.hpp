@@ -26,10 +26,6 @@ Result<Json> parse_json_strict(std::string_view text);
 std::string write_json_pretty(const Json& value);
 std::string write_json_compact(const Json& value);
 
-// The compact form appended to `out`, so a caller writing many messages can
-// reuse one buffer.
-void append_json_compact(std::string& out, const Json& value);
-
 // Appends `text` as a JSON string: quotation mark and backslash escaped,
 // control characters as \b \t \n \f \r or \u00xx, everything else (non-ASCII
 // text and "/" included) as is.
