@@ -1,0 +1,83 @@
+#include "ombrix/update/install.hpp"
+
+#include "ombrix/core/uuid.hpp"
+#include "ombrix/update/archive.hpp"
+
+namespace ombrix::update {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Removes the work folder whatever happened inside it.
+class WorkFolder {
+public:
+    explicit WorkFolder(fs::path path) : path_(std::move(path)) {}
+    ~WorkFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+}  // namespace
+
+core::Result<InstallOutcome> download_and_install_release(const JsonRelease& release,
+                                                          const InstallOptions& options) {
+    fs::path root;
+    if (options.install_root) {
+        root = *options.install_root;
+    } else {
+        auto located = locate_install_folder(LocateInputs::current());
+        if (!located) return std::unexpected(located.error());
+        root = *located;
+    }
+
+    std::optional<std::string> pending = read_install_version(root);
+    if (!release_wanted(options.running_version, pending, release.version)) {
+        return InstallOutcome::NotNewer;
+    }
+    if (!release.url.ends_with(".tar.gz") && !release.url.ends_with(".tgz")) {
+        return core::fail("仅支持 .tar.gz 或 .tgz 格式的更新包");
+    }
+
+    core::UuidGenerator uuids;
+    fs::path parent = root.parent_path();
+    fs::path work_path = parent / (std::string(WORK_PREFIX) + uuids.next());
+    std::error_code ec;
+    if (!fs::create_directory(work_path, ec) || ec) {
+        if (!ec) ec = std::make_error_code(std::errc::file_exists);
+        return std::unexpected(core::Error::from_error_code(ec).context("无法创建更新工作目录: " +
+                                                                        work_path.string()));
+    }
+    WorkFolder work(work_path);
+
+    fs::path archive = work.path() / "Ombrix-update.tar.gz";
+    if (auto downloaded = download_release_asset(release, archive, options.download); !downloaded) {
+        return std::unexpected(downloaded.error());
+    }
+    fs::path extracted = work.path() / "extracted";
+    if (!fs::create_directory(extracted, ec) || ec) {
+        if (!ec) ec = std::make_error_code(std::errc::file_exists);
+        return std::unexpected(core::Error::from_error_code(ec).context("无法创建更新工作目录: " +
+                                                                        extracted.string()));
+    }
+    if (auto unpacked = extract_release_archive(archive, extracted); !unpacked) {
+        return std::unexpected(unpacked.error());
+    }
+    auto new_root = find_install_root(extracted, 3);
+    if (!new_root) return core::fail("在解压后的更新包中未找到 Ombrix 安装目录");
+
+    fs::path retired = parent / (std::string(RETIRED_PREFIX) + uuids.next());
+    if (auto swapped = swap_install_folder(root, *new_root, retired, options.swap); !swapped) {
+        return std::unexpected(swapped.error());
+    }
+    return InstallOutcome::Installed;
+}
+
+}  // namespace ombrix::update
