@@ -199,8 +199,9 @@ core::VoidResult extract_release_archive(const fs::path& archive_path, const fs:
     auto members = list_archive_members(archive_path);
     if (!members) return std::unexpected(members.error());
     if (auto unsafe = find_unsafe_member(*members)) {
-        return core::fail("更新包包含不安全的条目: " + unsafe->first.path + " (" +
-                          problem_text(unsafe->second) + ")");
+        return core::fail(core::ErrorKind::Invalid,
+                          "更新包包含不安全的条目: " + unsafe->first.path + " (" +
+                              problem_text(unsafe->second) + ")");
     }
 
     std::error_code ec;

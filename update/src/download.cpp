@@ -148,12 +148,15 @@ core::VoidResult download_release_asset(const JsonRelease& release, const fs::pa
                                         const DownloadOptions& options) {
     std::string expected(release.sha256 ? core::trim(*release.sha256) : std::string_view());
     if (!is_hex_digest(expected))
-        return core::fail("更新清单缺少有效的 SHA-256 校验值，已拒绝下载");
+        return core::fail(core::ErrorKind::Invalid,
+                          "更新清单缺少有效的 SHA-256 校验值，已拒绝下载");
     std::string url(core::trim(release.url));
     bool web = url.starts_with("http://") || url.starts_with("https://");
     std::optional<fs::path> local;
     if (!web && release.source == FeedSource::Local) local = local_source(url);
-    if (!web && !local) return core::fail("更新安装包地址必须是 http:// 或 https://: " + url);
+    if (!web && !local)
+        return core::fail(core::ErrorKind::Invalid,
+                          "更新安装包地址必须是 http:// 或 https://: " + url);
 
     fs::path part = destination;
     part += ".part";
@@ -194,7 +197,9 @@ core::VoidResult download_release_asset(const JsonRelease& release, const fs::pa
             if (fetched.error().code() == net::FetchErrc::Start) {
                 return discard(std::move(fetched.error()).context("调用 curl 下载更新包失败"));
             }
-            return discard(std::move(fetched.error()).context("下载更新安装包失败: " + url));
+            return discard(std::move(fetched.error())
+                               .context("下载更新安装包失败: " + url)
+                               .with_kind(core::ErrorKind::Network));
         }
     }
     if (auto closed = writer->close(); !closed) {
@@ -203,7 +208,8 @@ core::VoidResult download_release_asset(const JsonRelease& release, const fs::pa
     std::string actual = writer->digest();
     if (!core::ascii_iequals(actual, expected)) {
         return discard(
-            core::Error("安装包 SHA-256 校验不匹配（预期 " + expected + "，实际 " + actual + "）"));
+            core::Error(core::ErrorKind::Invalid,
+                        "安装包 SHA-256 校验不匹配（预期 " + expected + "，实际 " + actual + "）"));
     }
     std::error_code ec;
     fs::rename(part, destination, ec);

@@ -43,7 +43,7 @@ core::Result<InstallOutcome> download_and_install_release(const JsonRelease& rel
         return InstallOutcome::NotNewer;
     }
     if (!release.url.ends_with(".tar.gz") && !release.url.ends_with(".tgz")) {
-        return core::fail("仅支持 .tar.gz 或 .tgz 格式的更新包");
+        return core::fail(core::ErrorKind::Invalid, "仅支持 .tar.gz 或 .tgz 格式的更新包");
     }
 
     core::UuidGenerator uuids;
@@ -71,7 +71,8 @@ core::Result<InstallOutcome> download_and_install_release(const JsonRelease& rel
         return std::unexpected(unpacked.error());
     }
     auto new_root = find_install_root(extracted, 3);
-    if (!new_root) return core::fail("在解压后的更新包中未找到 Ombrix 安装目录");
+    if (!new_root)
+        return core::fail(core::ErrorKind::NotFound, "在解压后的更新包中未找到 Ombrix 安装目录");
 
     fs::path retired = parent / (std::string(RETIRED_PREFIX) + uuids.next());
     if (auto swapped = swap_install_folder(root, *new_root, retired, options.swap); !swapped) {

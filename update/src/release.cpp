@@ -112,11 +112,17 @@ std::optional<std::string_view> ReleaseNotes::resolve(std::string_view locale) c
 
 core::Result<JsonRelease> parse_release(std::string_view text) {
     auto doc = core::parse_json_strict(text);
-    if (!doc) return std::unexpected(wrap(doc.error(), std::string(kParseFailed)));
+    if (!doc) {
+        return std::unexpected(
+            wrap(doc.error(), std::string(kParseFailed)).with_kind(core::ErrorKind::Invalid));
+    }
     auto release = read_release(*doc);
-    if (!release) return std::unexpected(wrap(release.error(), std::string(kParseFailed)));
+    if (!release) {
+        return std::unexpected(
+            wrap(release.error(), std::string(kParseFailed)).with_kind(core::ErrorKind::Invalid));
+    }
     if (core::trim(release->version).empty() || core::trim(release->url).empty()) {
-        return core::fail(std::string(kMissingFields));
+        return core::fail(core::ErrorKind::Invalid, std::string(kMissingFields));
     }
     return release;
 }
@@ -200,9 +206,14 @@ core::Result<JsonRelease> fetch_latest_release(std::string_view feed_url, std::s
             std::string detail = error.message();
             constexpr std::string_view kHttpPrefix = "HTTP 请求失败: ";
             if (detail.starts_with(kHttpPrefix)) detail.erase(0, kHttpPrefix.size());
-            return std::unexpected(wrap(error, "请求更新接口失败 (" + address + "): " + detail));
+            return std::unexpected(wrap(error, "请求更新接口失败 (" + address + "): " + detail)
+                                       .with_kind(error.code() == net::FetchErrc::Http
+                                                      ? core::ErrorKind::Network
+                                                      : core::ErrorKind::Invalid));
         }
-        if (!core::is_valid_utf8(*fetched)) return core::fail("更新接口返回的不是有效 UTF-8 文本");
+        if (!core::is_valid_utf8(*fetched)) {
+            return core::fail(core::ErrorKind::Invalid, "更新接口返回的不是有效 UTF-8 文本");
+        }
         text = std::move(*fetched);
     }
 
