@@ -147,6 +147,7 @@ TEST_F(InstallTest, BadChecksumNamesBothDigestsAndChangesNothing) {
     ASSERT_FALSE(done);
     EXPECT_EQ(done.error().message(),
               "安装包 SHA-256 校验不匹配（预期 " + expected + "，实际 " + actual + "）");
+    EXPECT_EQ(done.error().kind(), core::ErrorKind::Invalid);
     expect_untouched();
 }
 
@@ -158,6 +159,7 @@ TEST_F(InstallTest, TruncatedDownloadChangesNothing) {
     ASSERT_FALSE(done);
     EXPECT_TRUE(done.error().message().starts_with("下载更新安装包失败: "))
         << done.error().message();
+    EXPECT_EQ(done.error().kind(), core::ErrorKind::Network);
     expect_untouched();
 }
 
