@@ -21,9 +21,11 @@
 #include "main/logging.hpp"
 #include "main/startup.hpp"
 #include "markdown_editor/key_map.hpp"
+#include "ombrix/marketplace/feed.hpp"
 #include "ombrix/platform_app/desktop.hpp"
 #include "ombrix/platform_app/menu.hpp"
 #include "ombrix/ui/native_window.hpp"
+#include "ombrix/update/install_folder.hpp"
 #include "shell_state/global_state.hpp"
 #include "ui/app_menu.hpp"
 #include "ui/app_window.hpp"
@@ -100,13 +102,16 @@ platform_app::MenuItem to_platform(const app::MenuEntry& e) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv, argv + argc);
     if (app::wants_marketplace_export(args)) {
-        // The built-in catalogue is empty until plugins ship with the program.
-        std::puts("{\n  \"plugins\": []\n}");
+        std::puts(marketplace::export_builtin_marketplace_manifest_json().c_str());
         return 0;
     }
 
     app::configure_allocator();
     app::configure_logging(std::getenv("OMBRIX_LOG"), std::getenv("NO_COLOR"));
+    // Trees replaced by an update stay until the next start; this is it.
+    if (auto install = update::locate_install_folder(update::LocateInputs::current())) {
+        update::remove_retired_trees(*install);
+    }
     qInstallMessageHandler(route_qt_messages);
 
     auto global_file = app::config_path(app::home_dir());

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ombrix/marketplace/catalogue.hpp"
+#include "ombrix/plugins/manifest.hpp"
+
+namespace ombrix::marketplace {
+
+// The dialog's categories, in chip order.
+enum class CatalogueCategory {
+    All,        // "all"
+    Agents,     // "acp": kind "ACP Agent"
+    Editor,     // "editor": format rendering
+    Tools,      // "tools"
+    Sync,       // "sync"
+    Installed,  // "installed"
+};
+
+// The category key ("all", "acp", …) and back; none for unknown keys.
+std::string_view category_key(CatalogueCategory category);
+std::optional<CatalogueCategory> category_from_key(std::string_view key);
+
+// The class of an entry: Agents when the kind is "ACP Agent"; Sync for the
+// git and cloud sync plugins; Editor for the formula, export and Mermaid
+// plugins; Tools for anything else.
+CatalogueCategory classify_registry_entry(std::string_view id, std::string_view kind);
+
+// Chip counts, over the whole catalogue whatever the filter.
+struct CatalogueCounts {
+    size_t all = 0;
+    size_t agents = 0;
+    size_t editor = 0;
+    size_t tools = 0;
+    size_t sync = 0;
+    size_t installed = 0;  // installed entries plus every local manifest
+
+    size_t of(CatalogueCategory category) const;
+    friend bool operator==(const CatalogueCounts&, const CatalogueCounts&) = default;
+};
+
+// What the dialog shows for one category and search text: indexes into
+// `entries()` and `local_plugins()`, in their order.
+struct CatalogueView {
+    std::vector<size_t> entries;
+    std::vector<size_t> local_plugins;  // only under All and Installed
+};
+
+// Everything the marketplace dialog draws, computed once: the resolved
+// catalogue, which entries are installed, the vault's discovered plugins,
+// the counts and lower-cased search texts. Filtering reads only this.
+class CatalogueSnapshot {
+public:
+    // Resolves the catalogue for the plugin folder (the remote entries, or
+    // the cached feed when there are none), tests each entry's installed
+    // state and discovers the folder's plugins. Reads files; never fails.
+    static CatalogueSnapshot build(const std::filesystem::path& plugins_dir,
+                                   const std::vector<RegistryPluginEntry>& remote_entries);
+
+    const std::vector<RegistryPluginEntry>& entries() const { return entries_; }
+    const std::vector<plugins::PluginManifest>& local_plugins() const { return locals_; }
+    bool is_installed(size_t entry_index) const { return installed_[entry_index]; }
+    CatalogueCategory category_of(size_t entry_index) const { return classes_[entry_index]; }
+    const CatalogueCounts& counts() const { return counts_; }
+
+    // The entries in `category` whose lower-cased name, description, kind
+    // or id contains the query (trimmed and lower-cased; empty matches
+    // all), and the local plugins whose name, description or id does.
+    // No file is read.
+    CatalogueView filter(CatalogueCategory category, std::string_view query) const;
+
+private:
+    std::vector<RegistryPluginEntry> entries_;
+    std::vector<CatalogueCategory> classes_;
+    std::vector<bool> installed_;
+    std::vector<std::string> entry_search_;  // lower-cased fields, separated by NUL
+    std::vector<plugins::PluginManifest> locals_;
+    std::vector<std::string> local_search_;
+    CatalogueCounts counts_;
+};
+
+// Keeps one snapshot and rebuilds it only when its inputs change: the
+// remote entry list (the caller's generation number), the feed cache file
+// or the plugin folder (its entries' names, sizes and times).
+class CatalogueSnapshotCache {
+public:
+    explicit CatalogueSnapshotCache(std::filesystem::path plugins_dir);
+
+    // The current snapshot. Compares cheap file stamps (no file is read or
+    // parsed unless something changed). `remote_generation` changes
+    // whenever the caller replaces `remote_entries`.
+    const CatalogueSnapshot& get(const std::vector<RegistryPluginEntry>& remote_entries,
+                                 uint64_t remote_generation);
+
+    // How many times a snapshot was built (for tests).
+    size_t builds() const { return builds_; }
+
+private:
+    std::filesystem::path plugins_dir_;
+    std::unique_ptr<CatalogueSnapshot> snapshot_;
+    uint64_t remote_generation_ = 0;
+    std::string stamp_;
+    size_t builds_ = 0;
+};
+
+}  // namespace ombrix::marketplace

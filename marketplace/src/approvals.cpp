@@ -1,0 +1,101 @@
+#include "ombrix/marketplace/approvals.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+#include "ombrix/core/file_io.hpp"
+#include "ombrix/core/json.hpp"
+
+namespace ombrix::marketplace {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<PluginInstallApproval> approval_from_json(const core::Json& value) {
+    if (!value.is_object()) return std::nullopt;
+    auto text = [&](const char* key) -> std::optional<std::string> {
+        auto it = value.find(key);
+        if (it == value.end() || !it->is_string()) return std::nullopt;
+        return it->get<std::string>();
+    };
+    auto id = text("pluginId");
+    auto version = text("version");
+    auto at = text("approvedAt");
+    auto list = value.find("permissions");
+    if (!id || !version || !at || list == value.end() || !list->is_array()) return std::nullopt;
+    PluginInstallApproval approval{.plugin_id = *id, .version = *version, .approved_at = *at};
+    for (const auto& element : *list) {
+        if (!element.is_string()) return std::nullopt;
+        auto permission = plugins::parse_plugin_permission(element.get_ref<const std::string&>());
+        if (!permission) return std::nullopt;
+        approval.permissions.push_back(*permission);
+    }
+    return approval;
+}
+
+core::Json approval_to_json(const PluginInstallApproval& approval) {
+    core::Json out = core::Json::object();
+    out["pluginId"] = approval.plugin_id;
+    out["version"] = approval.version;
+    auto& list = out["permissions"] = core::Json::array();
+    for (auto p : approval.permissions) list.push_back(plugins::plugin_permission_to_json(p));
+    out["approvedAt"] = approval.approved_at;
+    return out;
+}
+
+}  // namespace
+
+std::map<std::string, PluginInstallApproval> load_install_approvals(const fs::path& plugins_dir) {
+    std::map<std::string, PluginInstallApproval> approvals;
+    auto text = core::read_file_utf8(plugins_dir / "approvals.json");
+    if (!text) return approvals;
+    auto doc = core::parse_json_strict(*text);
+    if (!doc || !doc->is_object()) return approvals;
+    for (const auto& [key, value] : doc->items()) {
+        auto approval = approval_from_json(value);
+        if (!approval) return {};
+        approvals[key] = std::move(*approval);
+    }
+    return approvals;
+}
+
+core::VoidResult save_install_approval(const fs::path& plugins_dir,
+                                       const PluginInstallApproval& approval) {
+    (void)core::create_dirs(plugins_dir);
+    auto approvals = load_install_approvals(plugins_dir);
+    approvals[approval.plugin_id] = approval;
+    std::string text;
+    try {
+        core::Json doc = core::Json::object();
+        for (const auto& [id, record] : approvals) doc[id] = approval_to_json(record);
+        text = core::write_json_pretty(doc);
+    } catch (const std::exception& e) {
+        return core::fail(std::string("序列化 approvals.json 失败: ") + e.what());
+    }
+    if (auto written = core::write_file_atomic(plugins_dir / "approvals.json", text); !written) {
+        return core::fail("保存 approvals.json 失败: " + written.error().message());
+    }
+    return {};
+}
+
+bool is_permission_approved(const fs::path& plugins_dir, std::string_view plugin_id,
+                            const std::vector<plugins::PluginPermission>& requested) {
+    if (requested.empty()) return true;
+    auto approvals = load_install_approvals(plugins_dir);
+    auto it = approvals.find(std::string(plugin_id));
+    if (it == approvals.end()) return false;
+    const auto& granted = it->second.permissions;
+    return std::all_of(requested.begin(), requested.end(), [&](plugins::PluginPermission p) {
+        return std::find(granted.begin(), granted.end(), p) != granted.end();
+    });
+}
+
+std::string approval_timestamp_now() {
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count();
+    return seconds < 0 ? std::string() : std::to_string(seconds);
+}
+
+}  // namespace ombrix::marketplace

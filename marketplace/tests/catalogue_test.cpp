@@ -1,0 +1,141 @@
+#include "ombrix/marketplace/catalogue.hpp"
+
+#include <gtest/gtest.h>
+
+#include "ombrix/testing/temp_folder.hpp"
+
+namespace ombrix::marketplace {
+namespace {
+
+using ombrix::testing::TempFolder;
+
+RegistryPluginEntry remote(std::string id, std::string description = "remote") {
+    return {.id = std::move(id),
+            .name = "N",
+            .kind = "K",
+            .description = std::move(description),
+            .command_or_script = "x.js"};
+}
+
+std::vector<std::string> ids(const std::vector<RegistryPluginEntry>& list) {
+    std::vector<std::string> out;
+    for (const auto& e : list) out.push_back(e.id);
+    return out;
+}
+
+TEST(Catalogue, BuiltinListInOrder) {
+    auto list = builtin_registry_catalog();
+    EXPECT_EQ(ids(list),
+              (std::vector<std::string>{
+                  "devin", "claude", "gemini", "codex", "opencode", "goose", "qjs-hello",
+                  "qjs-arch-cards", "plugin-latex-math", "plugin-mermaid-uml", "plugin-git-sync",
+                  "plugin-webdav-s3", "plugin-ocr-vision", "plugin-export-pro", "wasm-gtd-workflow",
+                  "plugin-theme-pack", "plugin-syntax-pack"}));
+    size_t agents = 0, urls = 0;
+    for (const auto& e : list) {
+        agents += e.is_agent();
+        urls += e.download_url.has_value();
+        EXPECT_FALSE(e.sha256) << e.id;
+    }
+    EXPECT_EQ(agents, 6u);
+    EXPECT_EQ(urls, 1u);
+    EXPECT_TRUE(list[14].download_url->ends_with("/plugins/gtd_workflow.wasm"));
+    EXPECT_EQ(list[4].permissions.size(), 2u);  // opencode: no vaultwrite
+    EXPECT_EQ(list[13].placements,
+              (std::vector{plugins::PluginPlacement::Modal, plugins::PluginPlacement::Sidebar}));
+}
+
+TEST(Catalogue, MergeTable) {
+    TempFolder tmp;
+    struct Case {
+        const char* name;
+        std::vector<RegistryPluginEntry> remote;
+        size_t size;
+        size_t at;  // where the checked entry ends up
+        std::string id;
+        std::string description;
+    };
+    const Case cases[] = {
+        {"codex replaced in place", {remote("codex", "new")}, 17, 3, "codex", "new"},
+        {"Codex appended", {remote("Codex", "new")}, 18, 17, "Codex", "new"},
+        {"repeated id: first place, last values",
+         {remote("extra", "one"), remote("other"), remote("extra", "two")},
+         19,
+         17,
+         "extra",
+         "two"},
+    };
+    for (const auto& c : cases) {
+        auto list = resolve_registry_catalog(tmp.path(), c.remote);
+        ASSERT_EQ(list.size(), c.size) << c.name;
+        EXPECT_EQ(list[c.at].id, c.id) << c.name;
+        EXPECT_EQ(list[c.at].description, c.description) << c.name;
+        EXPECT_EQ(list[0].id, "devin") << c.name;
+    }
+}
+
+TEST(Catalogue, CacheUsedOnlyWithoutRemoteEntries) {
+    TempFolder tmp;
+    tmp.write(
+        ".cache/marketplace_cache.json",
+        R"({"version":"1","plugins":[{"id":"cached","name":"n","kind":"k","description":"d","command_or_script":"c.js"}]})");
+    EXPECT_EQ(resolve_registry_catalog(tmp.path(), {}).back().id, "cached");
+    auto with_remote = resolve_registry_catalog(tmp.path(), {remote("feed")});
+    EXPECT_EQ(with_remote.size(), 18u);
+    EXPECT_EQ(with_remote.back().id, "feed");
+
+    tmp.write(".cache/marketplace_cache.json", "{broken");
+    EXPECT_EQ(resolve_registry_catalog(tmp.path(), {}).size(), 17u);
+}
+
+TEST(Catalogue, ReaderTable) {
+    const std::string good_entry =
+        R"({"id":"a","name":"n","kind":"k","description":"d","command_or_script":"c"})";
+    struct Case {
+        std::string text;
+        const char* error_part;  // nullptr: reads
+    };
+    const Case cases[] = {
+        {R"({"version":"1","plugins":[)" + good_entry + "]}", nullptr},
+        {R"({"version":"1","plugins":[],"extra":{"x":1}})", nullptr},
+        {R"(["1","at",[["a","n","k","d","c",null,["sidebar"],["vaultread"],[],"ab"]]])", nullptr},
+        {R"({"plugins":[]})", "missing field `version`"},
+        {R"({"version":"1"})", "missing field `plugins`"},
+        {R"({"version":"1","plugins":[{"id":"a","name":"n","description":"d","command_or_script":"c"}]})",
+         "missing field `kind`"},
+        {R"({"version":"1","plugins":[["a","n","k","d"]]})", "invalid length"},
+        {R"({"version":"1","plugins":[{"id":"a","name":"n","kind":"k","description":"d","command_or_script":"c","placements":["dock"]}]})",
+         "dock"},
+        {R"({"version":"1","plugins":[{"id":"a","name":"n","kind":"k","description":"d","command_or_script":"c","permissions":["root"]}]})",
+         "root"},
+        {R"({"version":"1","version":"2","plugins":[]})", "duplicate"},
+        {"\xEF\xBB\xBF{\"version\":\"1\",\"plugins\":[]}", "Invalid JSON"},
+        {R"({"version":"1","plugins":[]} x)", "Invalid JSON"},
+    };
+    for (const auto& c : cases) {
+        auto read = read_marketplace_manifest(c.text);
+        if (!c.error_part) {
+            EXPECT_TRUE(read.has_value()) << c.text << ": " << read.error().message();
+        } else {
+            ASSERT_FALSE(read.has_value()) << c.text;
+            EXPECT_NE(read.error().message().find(c.error_part), std::string::npos)
+                << c.text << ": " << read.error().message();
+        }
+    }
+    auto lists = read_marketplace_manifest(R"({"version":"1","plugins":[)" + good_entry + "]}");
+    ASSERT_TRUE(lists);
+    EXPECT_TRUE(lists->updated_at.empty());
+    const auto& e = lists->plugins[0];
+    EXPECT_TRUE(e.placements.empty() && e.permissions.empty() && e.preferences.empty());
+}
+
+TEST(Catalogue, WrittenEntryReadsBackTheSame) {
+    for (const auto& entry : builtin_registry_catalog()) {
+        auto back = registry_entry_from_json(registry_entry_to_json(entry));
+        ASSERT_TRUE(back) << entry.id << ": " << back.error().message();
+        EXPECT_EQ(*back, entry);
+    }
+}
+
+}  // namespace
+}  // namespace ombrix::marketplace

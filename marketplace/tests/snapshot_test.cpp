@@ -1,0 +1,84 @@
+#include "ombrix/marketplace/snapshot.hpp"
+
+#include <gtest/gtest.h>
+
+#include "ombrix/marketplace/install.hpp"
+#include "ombrix/testing/temp_folder.hpp"
+
+namespace ombrix::marketplace {
+namespace {
+
+namespace fs = std::filesystem;
+using ombrix::testing::TempFolder;
+
+std::vector<std::string> shown_ids(const CatalogueSnapshot& s, const CatalogueView& view) {
+    std::vector<std::string> out;
+    for (size_t i : view.entries) out.push_back(s.entries()[i].id);
+    return out;
+}
+
+TEST(CatalogueSnapshot, CountsAndCategories) {
+    TempFolder tmp;
+    fs::path dir = tmp.path() / ".plugins";
+    auto catalogue = builtin_registry_catalog();
+    ASSERT_TRUE(install_registry_entry_with_catalog(dir, "qjs-hello", catalogue));
+    ASSERT_TRUE(install_registry_entry_with_catalog(dir, "codex", catalogue));
+    auto s = CatalogueSnapshot::build(dir, {});
+    size_t locals = s.local_plugins().size();
+    EXPECT_GE(locals, 4u);  // the built-ins and hello_quickjs.js
+    EXPECT_EQ(
+        s.counts(),
+        (CatalogueCounts{
+            .all = 17, .agents = 6, .editor = 3, .tools = 6, .sync = 2, .installed = 2 + locals}));
+    EXPECT_EQ(shown_ids(s, s.filter(CatalogueCategory::Installed, "")),
+              (std::vector<std::string>{"codex", "qjs-hello"}));
+    EXPECT_EQ(shown_ids(s, s.filter(CatalogueCategory::Sync, "")),
+              (std::vector<std::string>{"plugin-git-sync", "plugin-webdav-s3"}));
+    EXPECT_TRUE(s.filter(CatalogueCategory::Agents, "").local_plugins.empty());
+    EXPECT_EQ(s.filter(CatalogueCategory::All, "").local_plugins.size(), locals);
+}
+
+TEST(CatalogueSnapshot, SearchTable) {
+    TempFolder tmp;
+    auto s = CatalogueSnapshot::build(tmp.path() / ".plugins", {});
+    struct Case {
+        const char* query;
+        size_t entries;
+    };
+    const Case cases[] = {
+        {"   ", 17}, {"AGENT", 6},    {"  Agent ", 6}, {"ocr", 1},
+        {"同步", 1}, {"zzz-none", 0}, {"LATEX", 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(s.filter(CatalogueCategory::All, c.query).entries.size(), c.entries) << c.query;
+    }
+}
+
+TEST(CatalogueSnapshotCache, RebuildsOnlyWhenInputsChange) {
+    TempFolder tmp;
+    fs::path dir = tmp.path() / ".plugins";
+    fs::create_directories(dir);
+    CatalogueSnapshotCache cache(dir);
+    std::vector<RegistryPluginEntry> remote;
+    cache.get(remote, 0);
+    cache.get(remote, 0);
+    EXPECT_EQ(cache.builds(), 1u);
+
+    ASSERT_TRUE(install_registry_entry_with_catalog(dir, "qjs-hello", builtin_registry_catalog()));
+    EXPECT_TRUE(cache.get(remote, 0).is_installed(6));
+    EXPECT_EQ(cache.builds(), 2u);
+
+    remote.push_back(
+        {.id = "new", .name = "n", .kind = "k", .description = "d", .command_or_script = "n.js"});
+    EXPECT_EQ(cache.get(remote, 1).entries().size(), 18u);
+    EXPECT_EQ(cache.builds(), 3u);
+
+    tmp.write(".plugins/.cache/marketplace_cache.json", R"({"version":"1","plugins":[]})");
+    cache.get(remote, 1);
+    EXPECT_EQ(cache.builds(), 4u);
+    cache.get(remote, 1);
+    EXPECT_EQ(cache.builds(), 4u);
+}
+
+}  // namespace
+}  // namespace ombrix::marketplace
