@@ -13,6 +13,10 @@ ThemeRoles theme_roles(const ThemePalette& p) {
     r.surface_raised = m(kBaseRaised);
     r.surface_raised_alt = m(kBaseRaisedAlt);
     r.surface_hover = m(kBaseHover);
+    r.tree_row_hover = m(kTreeRowHover);
+    r.tree_row_selected = m(kTreeRowSelected);
+    r.tree_row_open = m(kTreeRowOpen);
+    r.tree_guide = m(kTreeGuide);
     r.border = m(kSurface0);
     r.border_strong = m(kSurface1);
     r.border_muted = m(kSurface2);

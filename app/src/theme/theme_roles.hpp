@@ -22,6 +22,10 @@ inline constexpr uint32_t kBase = 0x1e1e2e;
 inline constexpr uint32_t kBaseRaised = 0x252536;
 inline constexpr uint32_t kBaseRaisedAlt = 0x262637;
 inline constexpr uint32_t kBaseHover = 0x282a36;
+inline constexpr uint32_t kTreeGuide = 0x28293d;
+inline constexpr uint32_t kTreeRowHover = 0x2a2b3d;
+inline constexpr uint32_t kTreeRowSelected = 0x252638;
+inline constexpr uint32_t kTreeRowOpen = 0x3e4058;
 inline constexpr uint32_t kSurface0 = 0x313244;
 inline constexpr uint32_t kSurface1 = 0x45475a;
 inline constexpr uint32_t kSurface2 = 0x585b70;
@@ -54,6 +58,10 @@ struct ThemeRoles {
     ui::Rgba surface_raised;      // raised rows and fields (#252536)
     ui::Rgba surface_raised_alt;  // alternate raised rows (#262637)
     ui::Rgba surface_hover;       // hovered rows (#282a36)
+    ui::Rgba tree_row_hover;      // hovered file-tree rows (#2a2b3d)
+    ui::Rgba tree_row_selected;   // the file tree's keyboard selection (#252638)
+    ui::Rgba tree_row_open;       // the file tree's row of the open document (#3e4058)
+    ui::Rgba tree_guide;          // the file tree's indentation guides (#28293d)
     // ---- lines ----
     ui::Rgba border;         // hairlines and separators; also hovered buttons (#313244)
     ui::Rgba border_strong;  // emphasised borders, scrollbar thumbs (#45475a)

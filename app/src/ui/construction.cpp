@@ -15,6 +15,7 @@
 #include "shell_state/global_state.hpp"
 #include "ui/agent/agent_ops.hpp"
 #include "ui/app_window.hpp"
+#include "ui/dialogs/rename/rename_ops.hpp"
 #include "ui/document/document_events.hpp"
 #include "ui/marketplace/marketplace_ops.hpp"
 #include "ui/palette/palette_ops.hpp"
@@ -123,7 +124,7 @@ void create_first_inputs(AppWindow& w, const PersistedAppState& state, Cx& cx) {
     w.agent.acp_command =
         is_blank(state.acp_command) ? std::string(kDefaultAcpCommand) : state.acp_command;
     make_inputs(cx, {
-                        {&w.rename.rename_input, "", nullptr},
+                        {&w.rename.rename_input, "", &handle_rename_input_event},
                         {&w.search.search_input, "", &handle_search_input_event},
                         {&w.find.find_input, "", nullptr},
                         {&w.find.replace_input, "", nullptr},

@@ -11,6 +11,7 @@
 #include "ui/app_window.hpp"
 #include "ui/appearance/font_size.hpp"
 #include "ui/document/view_modes.hpp"
+#include "ui/file_tree/file_commands.hpp"
 #include "ui/file_tree/file_tree_ops.hpp"
 #include "ui/operations.hpp"
 #include "ui/overlays.hpp"
@@ -168,10 +169,14 @@ bool AppWindow::handle_key_down(const ui::KeyDownEvent& event, ui::Window& windo
         return true;
     }
     if (k.key == "enter" && !mod && delete_confirm.delete_target) {
-        // Deleting arrives with the file operations; until then the
-        // confirmation stays open and nothing is removed.
+        fs::path folder = *std::exchange(delete_confirm.delete_target, std::nullopt);
+        execute_delete_path(*this, folder, cx);
         sync_window_focus(window, cx.app());
         cx.notify();
+        return true;
+    }
+    if (!mod && chrome.left_sidebar_open && tree.selected_tree_row && !doc.is_editing &&
+        handle_tree_key(*this, k.key, cx)) {
         return true;
     }
     if (slides.slides_open && !mod) {

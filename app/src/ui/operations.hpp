@@ -52,6 +52,12 @@ bool save_before_leaving(AppWindow& w, WindowCx& cx);
 // a margin of one and a half rows (at most a quarter of the view).
 void scroll_editor_to_byte_offset(AppWindow& w, size_t offset, WindowCx& cx);
 
+// ---- navigation (navigation/) ----
+
+// Opens a Markdown note of the vault picked at random; nothing when the
+// vault has none.
+void open_random_note(AppWindow& w, WindowCx& cx);
+
 // ---- feedback (feedback/) ----
 
 // Shows a toast for three seconds; also replaces the status text.

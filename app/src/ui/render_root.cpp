@@ -25,7 +25,7 @@ using Cx = ui::Context<AppWindow>;
 ui::Div render_body_row(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     ui::Div body = ui::div().id("body-row").flex_1().w_full().overflow_hidden().flex_row();
     if (w.chrome.left_sidebar_open) {
-        body.child(render_left_sidebar(w, r))
+        body.child(render_left_sidebar(w, r, cx))
             .child(resizer("left-sidebar-resizer", ResizerAxis::Column, r.accent, r)
                        .on_mouse_down(ui::MouseButton::Left,
                                       cx.listener([](AppWindow& self, const ui::MouseDownEvent& e,

@@ -45,6 +45,15 @@ int compare_names(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+void sort_filtered_tree_nodes(std::vector<const vault::FileTreeNode*>& nodes, bool descending) {
+    std::stable_sort(nodes.begin(), nodes.end(),
+                     [&](const vault::FileTreeNode* a, const vault::FileTreeNode* b) {
+                         if (a->is_folder() != b->is_folder()) return a->is_folder();
+                         int c = compare_names(a->name, b->name);
+                         return descending ? c > 0 : c < 0;
+                     });
+}
+
 std::vector<const vault::FileTreeNode*> sorted_filtered_tree_nodes(
     std::span<const vault::FileTreeNode> nodes, std::string_view filter, bool descending) {
     std::vector<const vault::FileTreeNode*> out;
@@ -53,12 +62,7 @@ std::vector<const vault::FileTreeNode*> sorted_filtered_tree_nodes(
         for (const auto& node : nodes) {
             if (tree_node_matches_filter(node, filter)) out.push_back(&node);
         }
-        std::stable_sort(out.begin(), out.end(),
-                         [&](const vault::FileTreeNode* a, const vault::FileTreeNode* b) {
-                             if (a->is_folder() != b->is_folder()) return a->is_folder();
-                             int c = compare_names(a->name, b->name);
-                             return descending ? c > 0 : c < 0;
-                         });
+        sort_filtered_tree_nodes(out, descending);
         return out;
     }
     if (!descending) {

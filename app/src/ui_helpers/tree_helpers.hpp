@@ -25,4 +25,8 @@ bool tree_node_matches_filter(const vault::FileTreeNode& node, std::string_view 
 std::vector<const vault::FileTreeNode*> sorted_filtered_tree_nodes(
     std::span<const vault::FileTreeNode> nodes, std::string_view filter, bool descending);
 
+// The order of filtered rows: folders first, then by ASCII-lower-cased name
+// (reversed when `descending`); stable.
+void sort_filtered_tree_nodes(std::vector<const vault::FileTreeNode*>& nodes, bool descending);
+
 }  // namespace ombrix::app

@@ -1,34 +1,241 @@
 #include "ui/file_tree/file_tree_ops.hpp"
 
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+
 #include "ombrix/core/path.hpp"
+#include "ombrix/core/unicode.hpp"
+#include "ombrix/platform_app/desktop.hpp"
+#include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/operations.hpp"
+#include "ui_helpers/tree_helpers.hpp"
 
 namespace ombrix::app {
 
-void reveal_active_file_in_tree(AppWindow& w, ui::Context<AppWindow>& cx) {
-    const fs::path& root = w.vault.root();
-    for (fs::path folder = w.doc.path.parent_path();
-         core::path_starts_with(folder, root) && folder != root; folder = folder.parent_path()) {
-        w.tree.collapsed_folders.erase(folder);
-    }
-    w.chrome.left_sidebar_open = true;
+// ---- rows ----
+
+std::string tree_filter_text(const AppWindow& w, const ui::App& app) {
+    if (!w.tree.show_tree_filter) return {};
+    return core::to_lower(core::trim(w.editor_text(w.tree.tree_filter_input, app)));
+}
+
+TreeRows visible_tree_rows(AppWindow& w, std::string_view filter) {
+    TreeRowsKey key{
+        .generation = w.vault.tree_generation(),
+        .filter = std::string(filter),
+        .descending = w.tree.file_tree_sort_desc,
+    };
+    if (TreeRows cached = w.tree.tree_rows_cache.lookup(key)) return cached;
+    std::optional<vault::PathSet> encrypted;
+    if (w.vault.encrypted_count() > 0) encrypted = w.vault.encrypted_files();
+    TreeRows rows = build_visible_tree_rows({
+        .root = w.vault.tree(),
+        .collapsed_folders = w.tree.collapsed_folders,
+        .encrypted = encrypted ? &*encrypted : nullptr,
+        .filter = filter,
+        .descending = w.tree.file_tree_sort_desc,
+    });
+    w.tree.tree_rows_cache.store(std::move(key), rows);
+    return rows;
+}
+
+// ---- folds, filter, bookmarks ----
+
+void toggle_folder(AppWindow& w, const fs::path& folder, ui::Context<AppWindow>& cx) {
+    auto& folded = w.tree.collapsed_folders;
+    if (!folded.erase(folder)) folded.insert(folder);
+    w.tree.tree_rows_cache.invalidate();
     cx.notify();
 }
 
-Overlay tree_context_menu_overlay() {
-    return Overlay{
-        .id = "file-context-menu",
-        .is_open = [](const AppWindow& w,
-                      const ui::App&) { return w.tree.tree_context_menu.has_value(); },
-        .close =
-            [](AppWindow& w, Overlay::Cx&) {
-                w.tree.tree_context_menu.reset();
-                w.tree.tree_context_target.reset();
-            },
-        .escape_priority = 0,
-        .after_escape = AfterEscape::KeepFocus,
-        .closes_on_click_away = true,
-    };
+void toggle_collapse_all_folders(AppWindow& w, ui::Context<AppWindow>& cx) {
+    std::vector<fs::path> folders;
+    for (const auto& child : w.vault.tree().children) collect_all_folder_paths(child, folders);
+    auto& folded = w.tree.collapsed_folders;
+    bool any_open = std::any_of(folders.begin(), folders.end(),
+                                [&](const fs::path& f) { return !folded.contains(f); });
+    if (!folders.empty() && any_open) {
+        folded.insert(folders.begin(), folders.end());
+        set_status(w, std::string(w.appearance.i18n.t("status.folders_collapsed")));
+    } else {
+        folded.clear();
+        set_status(w, std::string(w.appearance.i18n.t("status.folders_expanded")));
+    }
+    w.tree.tree_rows_cache.invalidate();
+    cx.notify();
+}
+
+void toggle_file_tree_filter(AppWindow& w, ui::Window* window, ui::Context<AppWindow>& cx) {
+    FileTreeState& t = w.tree;
+    t.show_tree_filter = !t.show_tree_filter;
+    if (!t.show_tree_filter) {
+        w.update_editor(t.tree_filter_input, cx.app(),
+                        [](MarkdownEditor& e, EditorContext& ecx) { e.set_content("", ecx); });
+    } else if (window) {
+        t.tree_filter_input.focus.focus(*window);
+    }
+    cx.notify();
+}
+
+void toggle_bookmark(AppWindow& w, const fs::path& path, ui::Context<AppWindow>& cx) {
+    auto& marks = w.tree.bookmarks;
+    if (auto it = std::find(marks.begin(), marks.end(), path); it != marks.end()) {
+        marks.erase(it);
+    } else {
+        marks.push_back(path);
+    }
+    w.tree.tree_context_menu.reset();
+    w.tree.tree_context_target.reset();
+    persist_app_state(w);
+    cx.notify();
+}
+
+void reveal_active_file_in_tree(AppWindow& w, ui::Context<AppWindow>& cx) {
+    const fs::path& current = w.doc.path;
+    if (current.empty()) return;
+    w.chrome.left_sidebar_open = true;
+    const fs::path& root = w.vault.root();
+    for (fs::path folder = current.parent_path();; folder = folder.parent_path()) {
+        w.tree.collapsed_folders.erase(folder);
+        if (same_path(folder, root) || !folder.has_relative_path() ||
+            folder == folder.parent_path()) {
+            break;
+        }
+    }
+    w.tree.tree_rows_cache.invalidate();
+    TreeRows rows = visible_tree_rows(w, tree_filter_text(w, cx.app()));
+    for (size_t i = 0; i < rows->size(); ++i) {
+        if ((*rows)[i].path == current) {
+            w.tree.selected_tree_row = i;
+            w.tree.tree_scroll.scroll_to_item(i, ui::ScrollStrategy::Center);
+            set_status(w, fmt::format("📍 已在文件树中定位: {}", w.doc.title));
+            break;
+        }
+    }
+    cx.notify();
+}
+
+// ---- keyboard ----
+
+namespace {
+
+void select_row(AppWindow& w, size_t row, ui::ScrollStrategy placement,
+                ui::Context<AppWindow>& cx) {
+    w.tree.selected_tree_row = row;
+    w.tree.tree_scroll.scroll_to_item(row, placement);
+    cx.notify();
+}
+
+void apply_step(AppWindow& w, const TreeRowStep& step, ui::ScrollStrategy placement,
+                ui::Context<AppWindow>& cx) {
+    switch (step.kind) {
+        case TreeRowStep::Kind::Nothing:
+            return;
+        case TreeRowStep::Kind::Unfold:
+            w.tree.collapsed_folders.erase(step.folder);
+            break;
+        case TreeRowStep::Kind::Fold:
+            w.tree.collapsed_folders.insert(step.folder);
+            break;
+        case TreeRowStep::Kind::Select:
+            select_row(w, step.row, placement, cx);
+            return;
+    }
+    w.tree.tree_rows_cache.invalidate();
+    cx.notify();
+}
+
+}  // namespace
+
+void select_next_tree_row(AppWindow& w, ui::Context<AppWindow>& cx) {
+    TreeRows rows = w.tree.tree_rows_cache.last();
+    if (!rows) return;
+    if (auto next = next_tree_row(rows->size(), w.tree.selected_tree_row)) {
+        select_row(w, *next, ui::ScrollStrategy::Bottom, cx);
+    }
+}
+
+void select_prev_tree_row(AppWindow& w, ui::Context<AppWindow>& cx) {
+    TreeRows rows = w.tree.tree_rows_cache.last();
+    if (!rows) return;
+    if (auto prev = prev_tree_row(rows->size(), w.tree.selected_tree_row)) {
+        select_row(w, *prev, ui::ScrollStrategy::Top, cx);
+    }
+}
+
+void activate_selected_tree_row(AppWindow& w, ui::Context<AppWindow>& cx) {
+    TreeRows rows = w.tree.tree_rows_cache.last();
+    auto s = w.tree.selected_tree_row;
+    if (!rows || !s || *s >= rows->size()) return;
+    const VisibleTreeRow& row = (*rows)[*s];
+    if (row.is_folder()) {
+        toggle_folder(w, row.path, cx);
+    } else {
+        open_file_by_path_internal(w, row.path, row.node_type, cx);
+    }
+}
+
+void expand_or_descend_tree_row(AppWindow& w, ui::Context<AppWindow>& cx) {
+    TreeRows rows = w.tree.tree_rows_cache.last();
+    if (!rows) return;
+    apply_step(w, expand_or_descend(*rows, w.tree.selected_tree_row), ui::ScrollStrategy::Bottom,
+               cx);
+}
+
+void collapse_or_parent_tree_row(AppWindow& w, ui::Context<AppWindow>& cx) {
+    TreeRows rows = w.tree.tree_rows_cache.last();
+    if (!rows) return;
+    apply_step(w, collapse_or_parent(*rows, w.tree.selected_tree_row), ui::ScrollStrategy::Top, cx);
+}
+
+bool handle_tree_key(AppWindow& w, std::string_view key, ui::Context<AppWindow>& cx) {
+    if (key == "down") {
+        select_next_tree_row(w, cx);
+    } else if (key == "up") {
+        select_prev_tree_row(w, cx);
+    } else if (key == "right") {
+        expand_or_descend_tree_row(w, cx);
+    } else if (key == "left") {
+        collapse_or_parent_tree_row(w, cx);
+    } else if (key == "enter") {
+        activate_selected_tree_row(w, cx);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// ---- the desktop ----
+
+void reveal_in_finder(const fs::path& path) {
+    if (auto shown = platform_app::reveal_in_file_manager(path.string()); !shown) {
+        spdlog::warn("Could not show {} in the file manager: {}", path.string(),
+                     shown.error().full_message());
+    }
+}
+
+void open_system_default(const fs::path& path) {
+    if (auto opened = platform_app::open_path(path.string()); !opened) {
+        spdlog::warn("Could not open {} with its program: {}", path.string(),
+                     opened.error().full_message());
+    }
+}
+
+void copy_path(AppWindow& w, const fs::path& path, PathForm form, ui::Context<AppWindow>& cx) {
+    fs::path shown = path;
+    if (form == PathForm::Relative) {
+        if (auto rel = core::strip_path_prefix(path, w.vault.root())) shown = *rel;
+    }
+    if (w.env.clipboard) {
+        w.env.clipboard->write(ClipboardItem::plain_text(core::to_valid_utf8(shown.native())));
+    }
+    set_status(w, form == PathForm::Relative ? "已复制相对路径" : "已复制绝对路径");
+    w.tree.tree_context_menu.reset();
+    w.tree.tree_context_target.reset();
+    cx.notify();
 }
 
 }  // namespace ombrix::app

@@ -11,6 +11,7 @@
 
 #include "ombrix/ui/scroll.hpp"
 #include "ui/editor_input.hpp"
+#include "ui_helpers/tree_rows.hpp"
 #include "ui/overlays.hpp"
 
 namespace ombrix::app {
@@ -20,6 +21,10 @@ struct TreeContextMenuState {
     std::filesystem::path target;
     float x = 0;
     float y = 0;
+    // New entries go inside the target (a folder), else beside it.
+    bool target_is_folder = false;
+    // Opened for the vault root (new-item button, bare tree area): the short menu.
+    bool root_menu = false;
     friend bool operator==(const TreeContextMenuState&, const TreeContextMenuState&) = default;
 };
 
@@ -37,6 +42,8 @@ struct FileTreeState {
     uint64_t new_note_counter = 1;
     EditorInput tree_filter_input;
     ui::ScrollHandle tree_scroll;
+    // The flattened rows as last built, by tree generation, filter and sort.
+    TreeRowCache tree_rows_cache;
 };
 
 // The context menu's entry in the overlay table.

@@ -1,0 +1,370 @@
+// File commands of the explorer.
+//
+// Sections: helpers · creating · renaming and moving · deleting and
+// restoring · rebinding paths.
+
+#include "ui/file_tree/file_commands.hpp"
+
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "i18n/locale.hpp"
+#include "ombrix/core/path.hpp"
+#include "ombrix/core/unicode.hpp"
+#include "ombrix/ui/window.hpp"
+#include "ombrix/vault/links.hpp"
+#include "ui/app_window.hpp"
+#include "ui/operations.hpp"
+#include "ui/vault_session/vault_paths.hpp"
+
+namespace ombrix::app {
+
+// ---- helpers ----
+
+namespace {
+
+enum class FileCommand : uint8_t { Create, Rename, Move, Delete, Restore };
+
+// "重命名失败: {error}" and its English form by the locale.
+void report_failure(AppWindow& w, FileCommand command, const core::Error& error) {
+    bool zh = prefers_chinese(w.appearance.locale);
+    const char* what = "";
+    switch (command) {
+        case FileCommand::Create:
+            what = zh ? "创建失败" : "Create failed";
+            break;
+        case FileCommand::Rename:
+            what = zh ? "重命名失败" : "Rename failed";
+            break;
+        case FileCommand::Move:
+            what = zh ? "移动失败" : "Move failed";
+            break;
+        case FileCommand::Delete:
+            what = zh ? "删除失败" : "Delete failed";
+            break;
+        case FileCommand::Restore:
+            what = zh ? "恢复失败" : "Restore failed";
+            break;
+    }
+    spdlog::warn("{}: {}", what, error.full_message());
+    set_status(w, fmt::format("{}: {}", what, error.message()));
+}
+
+bool lies_under(const fs::path& path, const fs::path& entry) {
+    return !path.empty() && core::path_starts_with(path, entry);
+}
+
+void close_context_menu(AppWindow& w) {
+    w.tree.tree_context_menu.reset();
+    w.tree.tree_context_target.reset();
+}
+
+// The open note's unsaved edits are written before its file (or a folder
+// above it) changes name or place, so nothing is lost and no later save
+// writes to the old path. False when that save failed.
+bool save_open_note_under(AppWindow& w, const fs::path& entry, ui::Context<AppWindow>& cx) {
+    if (!w.doc.note_dirty || !lies_under(w.doc.path, entry)) return true;
+    return save_before_leaving(w, cx);
+}
+
+// Reads the open note again from disk into the document and the editor.
+void reload_open_note(AppWindow& w, ui::Context<AppWindow>& cx) {
+    DocumentState& d = w.doc;
+    auto parts = w.vault.read_note_full(d.path);
+    if (!parts) return;
+    d.frontmatter = std::move(parts->frontmatter);
+    d.frontmatter_block = std::move(parts->header);
+    d.raw_text = std::move(parts->body);
+    d.note_dirty = false;
+    d.document = markdown::DocumentTree::from_markdown(d.raw_text, d.path);
+    w.update_editor(d.editor, cx.app(),
+                    [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(d.raw_text, ecx); });
+}
+
+std::string date_text(const core::LocalDateTime& t) {
+    return fmt::format("{:04}-{:02}-{:02}", t.year, t.month, t.day);
+}
+
+}  // namespace
+
+// ---- creating ----
+
+void create_new_note_in(AppWindow& w, const std::optional<fs::path>& folder, ui::Window* window,
+                        ui::Context<AppWindow>& cx) {
+    std::string name = fmt::format("未命名笔记 {}", w.tree.new_note_counter++);
+    std::string body = fmt::format(
+        "# {}\n\n开始撰写你的知识笔记...\n- [ ] 第一项待办\n- 支持 [[双链]] 链接到其它笔记\n",
+        name);
+    auto created = w.vault.create_file_with_ext(folder, name, "md", body);
+    if (!created) {
+        report_failure(w, FileCommand::Create, created.error());
+        cx.notify();
+        return;
+    }
+    if (folder) w.tree.collapsed_folders.erase(*folder);
+    w.tree.tree_rows_cache.invalidate();
+    w.graph.index_vault(w.vault);
+    open_note(w, *created, cx);
+    w.doc.is_editing = true;
+    if (window) w.doc.editor.focus.focus(*window);
+    cx.notify();
+}
+
+core::VoidResult create_folder_in(AppWindow& w, const std::optional<fs::path>& folder,
+                                  ui::Context<AppWindow>& cx) {
+    auto created = w.vault.create_folder(folder, "新建文件夹");
+    if (!created) {
+        report_failure(w, FileCommand::Create, created.error());
+        cx.notify();
+        return core::fail(created.error());
+    }
+    if (folder) w.tree.collapsed_folders.erase(*folder);
+    w.tree.tree_rows_cache.invalidate();
+    close_context_menu(w);
+    w.rename.rename_target = *created;
+    std::string name = core::file_name_utf8(*created).value_or("新建文件夹");
+    w.update_editor(w.rename.rename_input, cx.app(),
+                    [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(name, ecx); });
+    cx.notify();
+    return {};
+}
+
+void open_daily_note_for_date(AppWindow& w, const std::string& date, ui::Window* window,
+                              ui::Context<AppWindow>& cx) {
+    fs::path dir = w.vault.root() / "Daily";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    fs::path path = dir / (date + ".md");
+    if (!fs::exists(path, ec)) {
+        std::string text = fmt::format(
+            "---\ntitle: {0} 日记\ntags:\n  - daily\n---\n# {0} 日记\n\n## 今日待办\n- [ ] "
+            "\n\n## 随笔记录\n",
+            date);
+        if (auto written = w.vault.write_note(path, text); !written) {
+            report_failure(w, FileCommand::Create, written.error());
+        }
+        w.vault.refresh_tree();
+    }
+    w.tree.collapsed_folders.erase(dir);
+    w.tree.tree_rows_cache.invalidate();
+    open_note(w, path, cx);
+    if (window) {
+        w.doc.is_editing = true;
+        w.doc.editor.focus.focus(*window);
+    }
+    cx.notify();
+}
+
+void open_today_daily_note(AppWindow& w, ui::Window* window, ui::Context<AppWindow>& cx) {
+    auto now = w.env.now();
+    open_daily_note_for_date(w, now ? date_text(*now) : std::string("Today"), window, cx);
+}
+
+// ---- renaming and moving ----
+
+void start_rename(AppWindow& w, const fs::path& path, ui::Window* window,
+                  ui::Context<AppWindow>& cx) {
+    std::string name = core::file_name_utf8(path).value_or("");
+    close_context_menu(w);
+    w.rename.rename_target = path;
+    w.update_editor(w.rename.rename_input, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
+        e.set_content(name, ecx);
+        e.select_all(ecx);
+    });
+    if (window) w.rename.rename_input.focus.focus(*window);
+    cx.notify();
+}
+
+void confirm_rename(AppWindow& w, ui::Context<AppWindow>& cx) {
+    auto target = std::exchange(w.rename.rename_target, std::nullopt);
+    if (!target) return;
+    cx.notify();
+    std::string old_stem = core::file_stem(*target).value_or("");
+    vault::NodeType old_kind = vault::node_type_from_path(*target);
+
+    std::string typed = w.editor_text(w.rename.rename_input, cx.app());
+    std::erase(typed, '\n');
+    std::erase(typed, '\r');
+    std::string new_name(core::trim(typed));
+    if (new_name.empty()) return;
+
+    // Link rewriting reads the notes from disk: the open note's edits go
+    // there first, wherever it lies.
+    bool markdown = old_kind == vault::NodeType::Markdown;
+    if (!(markdown ? save_open_note_under(w, w.doc.path, cx)
+                   : save_open_note_under(w, *target, cx))) {
+        report_failure(w, FileCommand::Rename,
+                       core::Error(core::ErrorKind::Io, "the open note could not be saved"));
+        return;
+    }
+    if (auto inside = core::confine_to_root(w.vault.root(), target->parent_path() / new_name);
+        !inside || !core::is_plain_file_name(new_name)) {
+        report_failure(
+            w, FileCommand::Rename,
+            inside ? core::Error(core::ErrorKind::Invalid, "Invalid file name") : inside.error());
+        return;
+    }
+    auto renamed = w.vault.rename_entry(*target, new_name);
+    if (!renamed) {
+        report_failure(w, FileCommand::Rename, renamed.error());
+        return;
+    }
+    std::string new_stem = core::file_stem(*renamed).value_or(new_name);
+    size_t count = 0;
+    if (markdown && vault::node_type_from_path(*renamed) == vault::NodeType::Markdown) {
+        count = vault::update_wikilinks_on_rename(w.vault, old_stem, new_stem);
+    }
+    rebind_entry_path(w, *target, *renamed);
+    if (markdown && w.doc.view_kind == ViewKind::Markdown &&
+        (same_path(w.doc.path, *renamed) || count > 0)) {
+        reload_open_note(w, cx);
+    }
+    w.graph.index_vault(w.vault);
+    sync_graph_board(w);
+    if (count > 0) set_status(w, fmt::format("已重命名并同步 {} 处双链", count));
+    persist_app_state(w);
+}
+
+void confirm_move(AppWindow& w, const fs::path& destination, ui::Context<AppWindow>& cx) {
+    auto source = std::exchange(w.move_dialog.move_target, std::nullopt);
+    if (!source) return;
+    cx.notify();
+    if (!save_open_note_under(w, *source, cx)) {
+        report_failure(w, FileCommand::Move,
+                       core::Error(core::ErrorKind::Io, "the open note could not be saved"));
+        return;
+    }
+    auto moved = w.vault.move_entry(*source, destination);
+    if (!moved) {
+        report_failure(w, FileCommand::Move, moved.error());
+        return;
+    }
+    w.tree.collapsed_folders.erase(destination);
+    rebind_entry_path(w, *source, *moved);
+    w.graph.index_vault(w.vault);
+    sync_graph_board(w);
+    set_status(w, "移动完成");
+    persist_app_state(w);
+}
+
+// ---- deleting and restoring ----
+
+void delete_target(AppWindow& w, const fs::path& path, ui::Context<AppWindow>& cx) {
+    std::error_code ec;
+    if (!fs::is_directory(path, ec)) {
+        execute_delete_path(w, path, cx);
+        return;
+    }
+    close_context_menu(w);
+    w.delete_confirm.delete_target = path;
+    cx.notify();
+}
+
+void execute_delete_path(AppWindow& w, const fs::path& path, ui::Context<AppWindow>& cx) {
+    close_context_menu(w);
+    w.delete_confirm.delete_target.reset();
+    cx.notify();
+    if (auto deleted = w.vault.delete_entry(path); !deleted) {
+        report_failure(w, FileCommand::Delete, deleted.error());
+        return;
+    }
+    w.graph.index_vault(w.vault);
+    std::erase_if(w.tree.bookmarks, [&](const fs::path& p) { return lies_under(p, path); });
+    std::erase_if(w.tree.collapsed_folders, [&](const fs::path& p) { return lies_under(p, path); });
+    w.tree.tree_rows_cache.invalidate();
+
+    if (auto* pane = w.panes.workspace.active_pane_mut()) {
+        for (size_t i = pane->items.size(); i-- > 0;) {
+            const fs::path* file = pane->items[i].kind.file_path();
+            if (file && lies_under(*file, path) && pane->items.size() > 1) {
+                pane->force_close_item(i);
+            }
+        }
+    }
+    // Nothing of the deleted files may be written back by a later save.
+    for (auto& [id, snapshot] : w.panes.pane_snapshots) {
+        if (lies_under(snapshot.path, path)) snapshot.note_dirty = false;
+    }
+    set_status(w, std::string(w.appearance.i18n.t("status.moved_to_trash")));
+    if (lies_under(w.doc.path, path)) {
+        w.doc.note_dirty = false;
+        if (auto first = find_first_md(w.vault.tree())) open_note(w, *first, cx);
+    }
+    persist_app_state(w);
+}
+
+void restore_trash_entry(AppWindow& w, const fs::path& item, ui::Context<AppWindow>& cx) {
+    cx.notify();
+    auto restored = w.vault.restore_from_trash(item);
+    if (!restored) {
+        report_failure(w, FileCommand::Restore, restored.error());
+        return;
+    }
+    w.tree.tree_rows_cache.invalidate();
+    w.graph.index_vault(w.vault);
+    open_file_by_path_internal(w, *restored, vault::NodeType::Other, cx);
+}
+
+// ---- rebinding paths ----
+
+std::optional<fs::path> rebased_path(const fs::path& path, const fs::path& from,
+                                     const fs::path& to) {
+    if (path.empty()) return std::nullopt;
+    auto rest = core::strip_path_prefix(path, from);
+    if (!rest) return std::nullopt;
+    return rest->empty() ? to : to / *rest;
+}
+
+void rebind_entry_path(AppWindow& w, const fs::path& from, const fs::path& to) {
+    auto rebase = [&](fs::path& p) {
+        if (auto moved = rebased_path(p, from, to)) {
+            p = std::move(*moved);
+            return true;
+        }
+        return false;
+    };
+    if (rebase(w.doc.path)) w.doc.title = file_stem_text(w.doc.path);
+
+    auto& sessions = w.doc.editor_sessions;
+    std::vector<std::pair<std::string, EditorSession>> moved_sessions;
+    for (auto it = sessions.begin(); it != sessions.end();) {
+        fs::path key(it->first);
+        if (rebase(key)) {
+            moved_sessions.emplace_back(core::to_valid_utf8(key.native()), std::move(it->second));
+            it = sessions.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& [key, session] : moved_sessions) sessions.insert_or_assign(key, std::move(session));
+
+    std::vector<workspace::Uuid> pane_ids;
+    workspace::WorkspaceState::collect_pane_ids(w.panes.workspace.center_panes, pane_ids);
+    for (const auto& id : pane_ids) {
+        workspace::Pane* pane = w.panes.workspace.center_panes.find_pane_mut(id);
+        if (!pane) continue;
+        for (auto& item : pane->items) {
+            if (fs::path* file = item.kind.file_path(); file && rebase(*file)) {
+                item.title = file_stem_text(*file);
+            }
+        }
+    }
+    for (auto& [id, snapshot] : w.panes.pane_snapshots) {
+        if (rebase(snapshot.path)) snapshot.title = file_stem_text(snapshot.path);
+    }
+    for (auto& mark : w.tree.bookmarks) rebase(mark);
+    for (auto& [p, kind] : w.nav.history) rebase(p);
+
+    std::set<fs::path> folds;
+    for (fs::path p : w.tree.collapsed_folders) {
+        rebase(p);
+        folds.insert(std::move(p));
+    }
+    w.tree.collapsed_folders = std::move(folds);
+    w.tree.tree_rows_cache.invalidate();
+}
+
+}  // namespace ombrix::app

@@ -1,0 +1,362 @@
+#include <fmt/format.h>
+
+#include "ui/file_tree/file_commands.hpp"
+#include "ui/file_tree/file_tree_ops.hpp"
+#include "window_fixture.hpp"
+
+using namespace ombrix;
+using namespace ombrix::app;
+using namespace ombrix::app::testing;
+
+namespace {
+
+class FileTreeTest : public WindowFixture {
+protected:
+    void SetUp() override {
+        WindowFixture::SetUp();
+        write_text(vault_dir / "Notes" / "Inbox.md", "# Inbox\n");
+        write_text(vault_dir / "Notes" / "Ideas" / "Spark.md", "# Spark\n");
+        write_text(vault_dir / "Notes" / "Board.canvas", "{}");
+        write_text(vault_dir / "Notes2" / "Other.md", "# Other\n");
+        write_text(vault_dir / "Projects" / "Plan.base", "{}");
+        write_text(vault_dir / "Projects" / "Sketch.draw", "{}");
+        write_text(vault_dir / "Projects" / "Paper.pdf", "%PDF");
+    }
+
+    // The names of the rows the list shows, indented two spaces per level.
+    std::vector<std::string> shown_rows() {
+        std::vector<std::string> out;
+        auto rows = w().tree.tree_rows_cache.last();
+        if (!rows) return out;
+        for (const auto& r : *rows) out.push_back(std::string(r.depth * 2, ' ') + *r.name);
+        return out;
+    }
+
+    std::optional<size_t> row_index(const std::string& name) {
+        auto rows = w().tree.tree_rows_cache.last();
+        for (size_t i = 0; rows && i < rows->size(); ++i) {
+            if (*(*rows)[i].name == name) return i;
+        }
+        return std::nullopt;
+    }
+
+    void set_filter(const std::string& text) {
+        update([&](AppWindow& win, auto& cx) {
+            win.tree.show_tree_filter = true;
+            win.update_editor(
+                win.tree.tree_filter_input, cx.app(),
+                [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(text, ecx); });
+            cx.notify();
+        });
+    }
+};
+
+TEST_F(FileTreeTest, SidebarShowsRowsBadgesCountsAndScreenshots) {
+    open();
+    update([&](AppWindow& win, auto& cx) {
+        win.tree.bookmarks = {vault_dir / "Alpha.md", vault_dir / "Notes"};
+        win.tree.collapsed_folders = {vault_dir / "Notes2"};
+        win.tree.tree_rows_cache.invalidate();
+        open_note(win, vault_dir / "Notes" / "Inbox.md", cx);
+        win.tree.selected_tree_row = 2;
+    });
+    EXPECT_EQ(shown_rows(),
+              (std::vector<std::string>{"Notes", "  Ideas", "    Spark.md", "  Board.canvas",
+                                        "  Inbox.md", "Notes2", "Projects", "  Paper.pdf",
+                                        "  Plan.base", "  Sketch.draw", "Alpha.md", "Beta.md"}));
+    auto notes = tw->find("tree-row-0");
+    ASSERT_TRUE(notes);
+    EXPECT_EQ(notes->text, "▾ 📁 Notes+📄+📁3");
+    EXPECT_EQ(notes->bounds.size.height, 26);
+    EXPECT_EQ(tw->find("tree-row-5")->text, "▸ 📁 Notes2+📄+📁1");
+    EXPECT_EQ(tw->find("tree-row-3")->text, "🧩 Board.canvascanvas");
+    EXPECT_EQ(tw->find("tree-row-7")->text, "📑 Paper.pdfpdf");
+    EXPECT_EQ(tw->find("tree-row-9")->text, "🎨 Sketch.drawdraw");
+    // The open row wins over the selection; a selected row has the accent border.
+    EXPECT_EQ(tw->find("tree-row-4")->style.background, w().roles().tree_row_open);
+    EXPECT_EQ(tw->find("tree-row-2")->style.background, w().roles().tree_row_selected);
+    EXPECT_EQ(tw->find("tree-row-2")->style.border_color, w().roles().accent);
+    // Guides: depth 2 indents the glyph by two cells of 18 px.
+    EXPECT_EQ(tw->find("bookmark-" + (vault_dir / "Notes").string())->text, "★ Notes");
+    EXPECT_NE(tw->find("left-sidebar")->text.find("⭐ 收藏夹 (2)"), std::string::npos);
+
+    struct Look {
+        bool light;
+        const char* locale;
+        const char* title;
+    } looks[] = {{false, "zh-CN", "文件树"},
+                 {true, "zh-CN", "文件树"},
+                 {false, "en-US", "Explorer"},
+                 {true, "en-US", "Explorer"}};
+    for (const auto& look : looks) {
+        update([&](AppWindow& win, auto& cx) {
+            win.appearance.light_mode = look.light;
+            win.appearance.locale = look.locale;
+            win.appearance.i18n.set_active_code(look.locale);
+            cx.notify();
+        });
+        EXPECT_EQ(tw->find("sidebar-title")->text, look.title);
+        auto shot =
+            fs::temp_directory_path() /
+            fmt::format("ombrix_file_tree_{}_{}.png", look.light ? "light" : "dark", look.locale);
+        ASSERT_TRUE(tw->save_png(shot.string()));
+    }
+}
+
+TEST_F(FileTreeTest, FilterIgnoresCaseAndBlanksAndRestoresFolds) {
+    open();
+    update([&](AppWindow& win, auto&) {
+        win.tree.collapsed_folders = {vault_dir / "Notes", vault_dir / "Notes2"};
+        win.tree.tree_rows_cache.invalidate();
+    });
+    auto folded = shown_rows();
+    std::vector<std::vector<std::string>> results;
+    for (const char* text : {"NOTES", "notes", "  notes "}) {
+        set_filter(text);
+        results.push_back(shown_rows());
+    }
+    EXPECT_EQ(results[0], results[1]);
+    EXPECT_EQ(results[0], results[2]);
+    EXPECT_EQ(results[0],
+              (std::vector<std::string>{"Notes", "  Ideas", "    Spark.md", "  Board.canvas",
+                                        "  Inbox.md", "Notes2", "  Other.md"}));
+
+    set_filter("zzz");
+    EXPECT_EQ(tw->find("sidebar-empty-filter")->text, "未找到匹配的文件");
+    EXPECT_FALSE(tw->find("file-tree-list"));
+
+    // The clear button hides the bar and brings the folds back.
+    ASSERT_TRUE(tw->click("sidebar-filter-clear-btn"));
+    EXPECT_FALSE(w().tree.show_tree_filter);
+    EXPECT_EQ(shown_rows(), folded);
+    EXPECT_EQ(w().editor_text(w().tree.tree_filter_input, *app), "");
+}
+
+TEST_F(FileTreeTest, ClicksFoldFoldersAndOpenFiles) {
+    open();
+    ASSERT_TRUE(tw->click("tree-row-0"));  // Notes
+    EXPECT_TRUE(w().tree.collapsed_folders.contains(vault_dir / "Notes"));
+    EXPECT_EQ(w().tree.selected_tree_row, 0u);
+    EXPECT_EQ(tw->find("tree-row-1")->text.substr(0, 12), "▾ 📁 Notes2");
+    ASSERT_TRUE(tw->click("tree-row-0"));
+    EXPECT_FALSE(w().tree.collapsed_folders.contains(vault_dir / "Notes"));
+    auto inbox = row_index("Inbox.md");
+    ASSERT_TRUE(inbox);
+    ASSERT_TRUE(tw->click(fmt::format("tree-row-{}", *inbox)));
+    EXPECT_EQ(w().doc.path, vault_dir / "Notes" / "Inbox.md");
+
+    // "+📄" makes a note in the folder without folding it or selecting it.
+    w().tree.selected_tree_row.reset();
+    ASSERT_TRUE(tw->click("folder-add-note-0"));
+    EXPECT_TRUE(fs::exists(vault_dir / "Notes" / "未命名笔记 1.md"));
+    EXPECT_EQ(w().doc.path, vault_dir / "Notes" / "未命名笔记 1.md");
+    EXPECT_FALSE(w().tree.selected_tree_row);
+    EXPECT_FALSE(w().tree.collapsed_folders.contains(vault_dir / "Notes"));
+
+    // A right click selects the row and opens the menu at the pointer.
+    auto centre = tw->center_of("tree-row-1");
+    ASSERT_TRUE(tw->click("tree-row-1", ui::MouseButton::Right));
+    ASSERT_TRUE(w().tree.tree_context_menu);
+    EXPECT_TRUE(w().tree.tree_context_menu->target_is_folder);
+    EXPECT_FALSE(w().tree.tree_context_menu->root_menu);
+    EXPECT_EQ(w().tree.tree_context_menu->x, centre->x);
+    EXPECT_EQ(w().tree.selected_tree_row, 1u);
+}
+
+TEST_F(FileTreeTest, ArrowKeysWalkTheTree) {
+    open();
+    update([&](AppWindow& win, auto&) {
+        win.tree.collapsed_folders = {vault_dir / "Notes"};
+        win.tree.tree_rows_cache.invalidate();
+        win.doc.is_editing = false;
+        win.tree.selected_tree_row = 40;  // left over from a longer list
+    });
+    size_t n = shown_rows().size();
+    ASSERT_TRUE(tw->type_keys("down"));
+    EXPECT_EQ(w().tree.selected_tree_row, n - 1);
+    ASSERT_TRUE(tw->type_keys("up up up up up up up up up up up up up up"));
+    EXPECT_EQ(w().tree.selected_tree_row, 0u);
+    // Right on the folded Notes unfolds it and keeps it; Right again steps in.
+    ASSERT_TRUE(tw->type_keys("right"));
+    EXPECT_FALSE(w().tree.collapsed_folders.contains(vault_dir / "Notes"));
+    EXPECT_EQ(w().tree.selected_tree_row, 0u);
+    ASSERT_TRUE(tw->type_keys("right"));
+    EXPECT_EQ(w().tree.selected_tree_row, 1u);  // Ideas
+    ASSERT_TRUE(tw->type_keys("down down"));    // Spark.md (depth 2)
+    // Left on a file goes to its folder; Left on that folder folds it.
+    ASSERT_TRUE(tw->type_keys("left"));
+    EXPECT_EQ(w().tree.selected_tree_row, 1u);
+    ASSERT_TRUE(tw->type_keys("left"));
+    EXPECT_TRUE(w().tree.collapsed_folders.contains(vault_dir / "Notes" / "Ideas"));
+    // Enter opens a file.
+    ASSERT_TRUE(tw->type_keys("down enter"));
+    EXPECT_EQ(w().doc.path, vault_dir / "Notes" / "Board.canvas");
+}
+
+TEST_F(FileTreeTest, SelectionScrollsIntoViewInALongList) {
+    for (int i = 0; i < 2000; ++i) {
+        write_text(vault_dir / "Many" / fmt::format("n{:04}.md", i), "x");
+    }
+    open();
+    update([&](AppWindow& win, auto&) {
+        win.doc.is_editing = false;
+        win.tree.selected_tree_row = 0;
+    });
+    for (int i = 0; i < 60; ++i) ASSERT_TRUE(tw->type_keys("down"));
+    tw->draw();
+    auto list = tw->find("file-tree-list");
+    auto row = tw->find("tree-row-60");
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(row);
+    EXPECT_GE(row->bounds.origin.y, list->bounds.origin.y);
+    EXPECT_LE(row->bounds.origin.y + row->bounds.size.height,
+              list->bounds.origin.y + list->bounds.size.height + 0.5f);
+    EXPECT_FALSE(tw->find("tree-row-0"));  // scrolled away
+}
+
+TEST_F(FileTreeTest, RenamingANoteRewritesItsLinks) {
+    write_text(vault_dir / "Target.md", "# Target\n");
+    for (const char* name : {"L1.md", "L2.md", "Notes/L3.md"}) {
+        write_text(vault_dir / name, "See [[Target]].\n");
+    }
+    open();
+    update([&](AppWindow& win, auto& cx) {
+        start_rename(win, vault_dir / "Target.md", nullptr, cx);
+        win.update_editor(
+            win.rename.rename_input, cx.app(),
+            [](MarkdownEditor& e, EditorContext& ecx) { e.set_content(" Aim\n.md ", ecx); });
+        confirm_rename(win, cx);
+    });
+    EXPECT_FALSE(w().rename.rename_target);
+    EXPECT_TRUE(fs::exists(vault_dir / "Aim.md"));
+    EXPECT_EQ(read_text(vault_dir / "Notes" / "L3.md"), "See [[Aim]].\n");
+    EXPECT_EQ(w().feedback.status_message, "已重命名并同步 3 处双链");
+
+    // A refused rename closes the dialog and says why.
+    update([&](AppWindow& win, auto& cx) {
+        start_rename(win, vault_dir / "Aim.md", nullptr, cx);
+        win.update_editor(
+            win.rename.rename_input, cx.app(),
+            [](MarkdownEditor& e, EditorContext& ecx) { e.set_content("Beta.md", ecx); });
+        confirm_rename(win, cx);
+    });
+    EXPECT_FALSE(w().rename.rename_target);
+    EXPECT_EQ(w().feedback.status_message.rfind("重命名失败: ", 0), 0u)
+        << w().feedback.status_message;
+    EXPECT_EQ(read_text(vault_dir / "Beta.md"), "# Beta\n\nBody.\n");
+
+    // A name that walks out of the folder is refused.
+    update([&](AppWindow& win, auto& cx) {
+        start_rename(win, vault_dir / "Aim.md", nullptr, cx);
+        win.update_editor(
+            win.rename.rename_input, cx.app(),
+            [](MarkdownEditor& e, EditorContext& ecx) { e.set_content("../x.md", ecx); });
+        confirm_rename(win, cx);
+    });
+    EXPECT_TRUE(fs::exists(vault_dir / "Aim.md"));
+    EXPECT_FALSE(fs::exists(dir / "x.md"));
+}
+
+TEST_F(FileTreeTest, RenamingTheOpenNotesFolderRebindsEverything) {
+    open();
+    fs::path old_note = vault_dir / "Notes" / "Ideas" / "Spark.md";
+    update([&](AppWindow& win, auto& cx) {
+        open_note(win, old_note, cx);
+        win.tree.bookmarks = {old_note};
+        win.tree.collapsed_folders = {vault_dir / "Notes" / "Ideas"};
+        win.doc.raw_text = "# Spark\n\nedited\n";
+        win.doc.note_dirty = true;
+        start_rename(win, vault_dir / "Notes", nullptr, cx);
+        win.update_editor(
+            win.rename.rename_input, cx.app(),
+            [](MarkdownEditor& e, EditorContext& ecx) { e.set_content("Library", ecx); });
+        confirm_rename(win, cx);
+    });
+    fs::path new_note = vault_dir / "Library" / "Ideas" / "Spark.md";
+    // The unsaved edits were written before the move.
+    EXPECT_EQ(read_text(new_note), "# Spark\n\nedited\n");
+    EXPECT_EQ(w().doc.path, new_note);
+    EXPECT_EQ(w().tree.bookmarks, std::vector<fs::path>{new_note});
+    EXPECT_TRUE(w().tree.collapsed_folders.contains(vault_dir / "Library" / "Ideas"));
+    const auto* pane = w().panes.workspace.active_pane();
+    ASSERT_TRUE(pane);
+    for (const auto& item : pane->items) {
+        if (const fs::path* p = item.kind.file_path()) {
+            EXPECT_FALSE(core::path_starts_with(*p, vault_dir / "Notes")) << p->string();
+        }
+    }
+    // A later save writes to the new place; the old folder stays gone.
+    update([&](AppWindow& win, auto& cx) {
+        win.doc.raw_text = "# Spark\n\nagain\n";
+        win.doc.note_dirty = true;
+        save_current_note(win, cx);
+    });
+    EXPECT_EQ(read_text(new_note), "# Spark\n\nagain\n");
+    EXPECT_FALSE(fs::exists(vault_dir / "Notes"));
+}
+
+TEST_F(FileTreeTest, DeletingAFolderGoesToTheTrashAndRestoreOpens) {
+    open();
+    fs::path inbox = vault_dir / "Notes" / "Inbox.md";
+    update([&](AppWindow& win, auto& cx) {
+        open_note(win, inbox, cx);
+        win.doc.note_dirty = true;  // unsaved edits of a note about to be deleted
+        delete_target(win, vault_dir / "Notes", cx);
+    });
+    ASSERT_EQ(w().delete_confirm.delete_target, vault_dir / "Notes");
+    EXPECT_TRUE(fs::exists(vault_dir / "Notes"));
+    ASSERT_TRUE(tw->type_keys("enter"));
+    EXPECT_FALSE(w().delete_confirm.delete_target);
+    EXPECT_FALSE(fs::exists(vault_dir / "Notes"));
+    EXPECT_TRUE(fs::exists(vault_dir / ".trash" / "Notes" / "Inbox.md"));
+    EXPECT_EQ(w().feedback.status_message, "已移入回收站 (.trash)");
+    // The deleted note was not written back; another note is open.
+    EXPECT_FALSE(fs::exists(inbox));
+    EXPECT_NE(w().doc.path, inbox);
+    EXPECT_FALSE(w().doc.note_dirty);
+
+    update([&](AppWindow& win, auto& cx) {
+        restore_trash_entry(win, vault_dir / ".trash" / "Notes", cx);
+    });
+    EXPECT_TRUE(fs::exists(vault_dir / "Notes" / "Inbox.md"));
+
+    // A file is deleted at once; the vault root is refused, and says so.
+    update([&](AppWindow& win, auto& cx) { delete_target(win, vault_dir / "Beta.md", cx); });
+    EXPECT_FALSE(fs::exists(vault_dir / "Beta.md"));
+    update([&](AppWindow& win, auto& cx) { execute_delete_path(win, vault_dir, cx); });
+    EXPECT_EQ(w().feedback.status_message.rfind("删除失败: ", 0), 0u);
+}
+
+TEST_F(FileTreeTest, CollapseAllAndRevealAndBookmarks) {
+    open();
+    ASSERT_TRUE(tw->click("sidebar-collapse-all-btn"));
+    EXPECT_EQ(w().feedback.status_message, "已折叠全部文件夹");
+    EXPECT_EQ(tw->find("sidebar-collapse-all-btn")->text, "⊞");
+    EXPECT_EQ(shown_rows(),
+              (std::vector<std::string>{"Notes", "Notes2", "Projects", "Alpha.md", "Beta.md"}));
+    ASSERT_TRUE(tw->click("sidebar-collapse-all-btn"));
+    EXPECT_EQ(w().feedback.status_message, "已展开全部文件夹");
+
+    update([&](AppWindow& win, auto& cx) {
+        open_note(win, vault_dir / "Notes" / "Ideas" / "Spark.md", cx);
+        win.tree.collapsed_folders = {vault_dir / "Notes", vault_dir / "Notes" / "Ideas"};
+        win.chrome.left_sidebar_open = false;
+    });
+    ASSERT_TRUE(tw->type_keys("cmd-shift-e"));
+    EXPECT_TRUE(w().chrome.left_sidebar_open);
+    EXPECT_EQ(w().tree.selected_tree_row, 2u);
+    EXPECT_EQ(w().feedback.status_message, "📍 已在文件树中定位: Spark");
+
+    update([&](AppWindow& win, auto& cx) {
+        toggle_bookmark(win, vault_dir / "Alpha.md", cx);
+        toggle_bookmark(win, vault_dir / "Beta.md", cx);
+        toggle_bookmark(win, vault_dir / "Alpha.md", cx);
+    });
+    EXPECT_EQ(w().tree.bookmarks, std::vector<fs::path>{vault_dir / "Beta.md"});
+
+    ASSERT_TRUE(tw->click("sidebar-sort-btn"));
+    EXPECT_EQ(tw->find("sidebar-sort-btn")->text, "Z↑");
+    EXPECT_EQ(shown_rows().front(), "Projects");
+}
+
+}  // namespace
