@@ -17,19 +17,39 @@ namespace ombrix::app {
 
 ui::AnyElement render_modal_frame(const Overlay& overlay, AppWindow&, const ThemeRoles& roles,
                                   ui::Context<AppWindow>& cx) {
+    return render_modal_backdrop(overlay, roles, cx,
+                                 ui::div()
+                                     .id(fmt::format("{}-card", overlay.id))
+                                     .w(ui::px(560))
+                                     .h(ui::px(360))
+                                     .bg(roles.surface)
+                                     .border_1()
+                                     .border_color(roles.border)
+                                     .rounded(ui::px(12))
+                                     .shadow_lg());
+}
+
+ui::AnyElement render_modal_backdrop(const Overlay& overlay, const ThemeRoles& roles,
+                                     ui::Context<AppWindow>& cx, ui::Div card,
+                                     ModalPlacement placement) {
     ui::Rgba backdrop = overlay.black_backdrop_alpha
                             ? ui::rgba(static_cast<uint32_t>(*overlay.black_backdrop_alpha))
                             : roles.backdrop;
     auto close = overlay.close;
+    ui::Div frame = ui::div()
+                        .id(fmt::format("{}-backdrop", overlay.id))
+                        .absolute()
+                        .inset_0()
+                        .flex()
+                        .justify_center()
+                        .bg(backdrop);
+    if (placement == ModalPlacement::Top) {
+        frame.items_start().pt(ui::px(88));
+    } else {
+        frame.items_center();
+    }
     return ui::AnyElement(
-        ui::div()
-            .id(fmt::format("{}-backdrop", overlay.id))
-            .absolute()
-            .inset_0()
-            .flex()
-            .items_center()
-            .justify_center()
-            .bg(backdrop)
+        std::move(frame)
             .on_scroll_wheel([](const ui::ScrollWheelEvent&, ui::Window&, ui::App& app) {
                 app.stop_propagation();
             })
@@ -39,19 +59,10 @@ ui::AnyElement render_modal_frame(const Overlay& overlay, AppWindow&, const Them
                                close(self, wcx);
                                wcx.notify();
                            }))
-            .child(ui::div()
-                       .id(fmt::format("{}-card", overlay.id))
-                       .w(ui::px(560))
-                       .h(ui::px(360))
-                       .bg(roles.surface)
-                       .border_1()
-                       .border_color(roles.border)
-                       .rounded(ui::px(12))
-                       .shadow_lg()
-                       .on_mouse_down(ui::MouseButton::Left,
-                                      [](const ui::MouseDownEvent&, ui::Window&, ui::App& app) {
-                                          app.stop_propagation();
-                                      })));
+            .child(std::move(card).on_mouse_down(
+                ui::MouseButton::Left, [](const ui::MouseDownEvent&, ui::Window&, ui::App& app) {
+                    app.stop_propagation();
+                })));
 }
 
 std::optional<AfterEscape> close_for_escape(AppWindow& w, ui::Context<AppWindow>& cx) {

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "ombrix/ui/app.hpp"
+#include "ombrix/ui/div.hpp"
 #include "ombrix/ui/element.hpp"
 #include "theme/theme_roles.hpp"
 #include "ui/focus.hpp"
@@ -70,6 +71,15 @@ std::span<const Overlay> overlay_table();
 // content comes from each dialog's own drawing.
 ui::AnyElement render_modal_frame(const Overlay& overlay, AppWindow& w, const ThemeRoles& roles,
                                   ui::Context<AppWindow>& cx);
+
+// Where a modal card sits on its backdrop.
+enum class ModalPlacement : uint8_t { Centre, Top };
+
+// The same backdrop around a dialog's own card (which gets the press-stopping
+// handler); `Top` places it 88 px below the window's top edge.
+ui::AnyElement render_modal_backdrop(const Overlay& overlay, const ThemeRoles& roles,
+                                     ui::Context<AppWindow>& cx, ui::Div card,
+                                     ModalPlacement placement = ModalPlacement::Centre);
 
 // Closes the open entries of the lowest Escape priority. None when no entry
 // with a priority is open, else what focus should do.

@@ -46,7 +46,7 @@ void report_failure(AppWindow& w, FileCommand command, const core::Error& error)
             what = zh ? "删除失败" : "Delete failed";
             break;
         case FileCommand::Restore:
-            what = zh ? "恢复失败" : "Restore failed";
+            what = "恢复失败";
             break;
     }
     spdlog::warn("{}: {}", what, error.full_message());
@@ -305,7 +305,11 @@ void restore_trash_entry(AppWindow& w, const fs::path& item, ui::Context<AppWind
     }
     w.tree.tree_rows_cache.invalidate();
     w.graph.index_vault(w.vault);
-    open_file_by_path_internal(w, *restored, vault::NodeType::Other, cx);
+    set_status(w,
+               fmt::format("已从回收站恢复: {}", core::file_name_utf8(*restored).value_or("文件")));
+    w.trash.trash_modal_open = false;
+    vault::NodeType kind = vault::node_type_from_path(*restored);
+    if (kind != vault::NodeType::Folder) open_file_by_path_internal(w, *restored, kind, cx);
 }
 
 // ---- rebinding paths ----

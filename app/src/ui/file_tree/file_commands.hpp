@@ -71,7 +71,8 @@ void delete_target(AppWindow& w, const std::filesystem::path& path, ui::Context<
 void execute_delete_path(AppWindow& w, const std::filesystem::path& path,
                          ui::Context<AppWindow>& cx);
 
-// Restores a trash entry into the vault root and opens it.
+// Restores a trash entry into the vault root ("已从回收站恢复: {}"), closes
+// the trash dialog and opens it when it is a file. "恢复失败: {}" otherwise.
 void restore_trash_entry(AppWindow& w, const std::filesystem::path& item,
                          ui::Context<AppWindow>& cx);
 

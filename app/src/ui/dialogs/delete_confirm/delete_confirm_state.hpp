@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "ombrix/vault/file_tree.hpp"
 #include "ui/editor_input.hpp"
 #include "ui/overlays.hpp"
 
@@ -17,6 +18,10 @@ namespace ombrix::app {
 struct DeleteConfirmState {
     std::optional<std::filesystem::path> delete_target;
 };
+
+// The files (not folders) of the tree inside `folder`, nested ones
+// included; "Notes2" is not inside "Notes".
+size_t count_files_under(const vault::FileTreeNode& root, const std::filesystem::path& folder);
 
 // Its entry in the overlay table.
 Overlay delete_confirm_overlay();
