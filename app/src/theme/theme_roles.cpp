@@ -17,6 +17,7 @@ ThemeRoles theme_roles(const ThemePalette& p) {
     r.tree_row_selected = m(kTreeRowSelected);
     r.tree_row_open = m(kTreeRowOpen);
     r.tree_guide = m(kTreeGuide);
+    r.encrypted_row = m(kEncryptedRow);
     r.border = m(kSurface0);
     r.border_strong = m(kSurface1);
     r.border_muted = m(kSurface2);

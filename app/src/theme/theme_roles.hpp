@@ -26,6 +26,7 @@ inline constexpr uint32_t kTreeGuide = 0x28293d;
 inline constexpr uint32_t kTreeRowHover = 0x2a2b3d;
 inline constexpr uint32_t kTreeRowSelected = 0x252638;
 inline constexpr uint32_t kTreeRowOpen = 0x3e4058;
+inline constexpr uint32_t kEncryptedRow = 0x31241a;
 inline constexpr uint32_t kSurface0 = 0x313244;
 inline constexpr uint32_t kSurface1 = 0x45475a;
 inline constexpr uint32_t kSurface2 = 0x585b70;
@@ -62,6 +63,7 @@ struct ThemeRoles {
     ui::Rgba tree_row_selected;   // the file tree's keyboard selection (#252638)
     ui::Rgba tree_row_open;       // the file tree's row of the open document (#3e4058)
     ui::Rgba tree_guide;          // the file tree's indentation guides (#28293d)
+    ui::Rgba encrypted_row;       // menu rows about an encrypted note (#31241a)
     // ---- lines ----
     ui::Rgba border;         // hairlines and separators; also hovered buttons (#313244)
     ui::Rgba border_strong;  // emphasised borders, scrollbar thumbs (#45475a)

@@ -58,6 +58,23 @@ void scroll_editor_to_byte_offset(AppWindow& w, size_t offset, WindowCx& cx);
 // vault has none.
 void open_random_note(AppWindow& w, WindowCx& cx);
 
+// ---- boards (boards/) ----
+
+// New canvas, base and drawing files in a folder (the vault root when
+// none), opened in their boards.
+void create_canvas_in(AppWindow& w, const std::optional<std::filesystem::path>& folder,
+                      WindowCx& cx);
+void create_base_in(AppWindow& w, const std::optional<std::filesystem::path>& folder, WindowCx& cx);
+void create_drawing_in(AppWindow& w, const std::optional<std::filesystem::path>& folder,
+                       WindowCx& cx);
+// Puts a card for the file on the open canvas.
+void add_note_to_canvas(AppWindow& w, const std::filesystem::path& path, WindowCx& cx);
+
+// ---- note encryption (document/) ----
+
+// Encrypts the note, or decrypts it when it is encrypted.
+void toggle_file_encryption(AppWindow& w, const std::filesystem::path& path, WindowCx& cx);
+
 // ---- feedback (feedback/) ----
 
 // Shows a toast for three seconds; also replaces the status text.

@@ -65,21 +65,19 @@ struct TreeRowsKey {
 class TreeRowCache {
 public:
     // The cached rows when `key` matches, else none.
-    TreeRows lookup(const TreeRowsKey& key) const {
-        return entry_ && entry_->key == key ? entry_->rows : nullptr;
+    TreeRows lookup(const TreeRowsKey& key) const { return rows_ && key_ == key ? rows_ : nullptr; }
+    void store(TreeRowsKey key, TreeRows rows) {
+        key_ = std::move(key);
+        rows_ = std::move(rows);
     }
-    void store(TreeRowsKey key, TreeRows rows) { entry_ = Entry{std::move(key), std::move(rows)}; }
     // The rows as last built, whatever their key; none when dropped.
-    TreeRows last() const { return entry_ ? entry_->rows : nullptr; }
+    TreeRows last() const { return rows_; }
     // Drops the rows; the next request rebuilds them.
-    void invalidate() { entry_.reset(); }
+    void invalidate() { rows_.reset(); }
 
 private:
-    struct Entry {
-        TreeRowsKey key;
-        TreeRows rows;
-    };
-    std::optional<Entry> entry_;
+    TreeRowsKey key_;
+    TreeRows rows_;  // none: nothing cached
 };
 
 // ---- keyboard steps ----

@@ -132,6 +132,20 @@ core::VoidResult create_folder_in(AppWindow& w, const std::optional<fs::path>& f
     return {};
 }
 
+core::VoidResult duplicate_target(AppWindow& w, const fs::path& path, ui::Context<AppWindow>& cx) {
+    auto copied = w.vault.duplicate_file(path);
+    if (!copied) {
+        report_failure(w, FileCommand::Create, copied.error());
+        cx.notify();
+        return core::fail(copied.error());
+    }
+    w.graph.index_vault(w.vault);
+    close_context_menu(w);
+    w.tree.tree_rows_cache.invalidate();
+    open_file_by_path_internal(w, *copied, vault::node_type_from_path(*copied), cx);
+    return {};
+}
+
 void open_daily_note_for_date(AppWindow& w, const std::string& date, ui::Window* window,
                               ui::Context<AppWindow>& cx) {
     fs::path dir = w.vault.root() / "Daily";

@@ -34,6 +34,11 @@ void create_new_note_in(AppWindow& w, const std::optional<std::filesystem::path>
 core::VoidResult create_folder_in(AppWindow& w, const std::optional<std::filesystem::path>& folder,
                                   ui::Context<AppWindow>& cx);
 
+// Copies the file beside itself ("{stem} 副本", the next free name) and
+// opens the copy. The vault's error when it cannot be copied.
+core::VoidResult duplicate_target(AppWindow& w, const std::filesystem::path& path,
+                                  ui::Context<AppWindow>& cx);
+
 // Opens the daily note of `date` ("YYYY-MM-DD") in "Daily", writing its
 // template first when the file does not exist yet.
 void open_daily_note_for_date(AppWindow& w, const std::string& date, ui::Window* window,

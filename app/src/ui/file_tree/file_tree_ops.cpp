@@ -11,6 +11,7 @@
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
+#include "ui/vault_session/vault_paths.hpp"
 #include "ui_helpers/tree_helpers.hpp"
 
 namespace ombrix::app {

@@ -25,6 +25,9 @@ struct TreeContextMenuState {
     bool target_is_folder = false;
     // Opened for the vault root (new-item button, bare tree area): the short menu.
     bool root_menu = false;
+    // The window's size when it opened; the menu stays inside it.
+    float viewport_width = 0;
+    float viewport_height = 0;
     friend bool operator==(const TreeContextMenuState&, const TreeContextMenuState&) = default;
 };
 
@@ -45,6 +48,17 @@ struct FileTreeState {
     // The flattened rows as last built, by tree generation, filter and sort.
     TreeRowCache tree_rows_cache;
 };
+
+// Where the context menu sits: its left and top edges and its maximum
+// height (taller content scrolls). It keeps 8-12 px inside the window and
+// opens upwards in the lower part of the window or when it would not fit.
+struct ContextMenuPlacement {
+    float left = 0;
+    float top = 0;
+    float max_height = 0;
+    friend bool operator==(const ContextMenuPlacement&, const ContextMenuPlacement&) = default;
+};
+ContextMenuPlacement place_context_menu(const TreeContextMenuState& menu);
 
 // The context menu's entry in the overlay table.
 Overlay tree_context_menu_overlay();

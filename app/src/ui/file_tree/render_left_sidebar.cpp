@@ -9,6 +9,8 @@
 #include "ombrix/core/path.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/ui/elements.hpp"
+#include "ombrix/ui/view.hpp"
+#include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
 #include "ui/file_tree/file_tree_ops.hpp"
 #include "ui/file_tree/render_tree_row.hpp"
@@ -21,8 +23,14 @@ namespace {
 using Cx = ui::Context<AppWindow>;
 
 // The root new-item menu, opened by the new-item button and the bare tree area.
-TreeContextMenuState root_menu_at(const AppWindow& w, float x, float y) {
-    return {.target = w.vault.root(), .x = x, .y = y, .target_is_folder = true, .root_menu = true};
+TreeContextMenuState root_menu_at(const AppWindow& w, float x, float y, const ui::Window& window) {
+    return {.target = w.vault.root(),
+            .x = x,
+            .y = y,
+            .target_is_folder = true,
+            .root_menu = true,
+            .viewport_width = window.viewport_size().width,
+            .viewport_height = window.viewport_size().height};
 }
 
 // ---- header ----
@@ -80,10 +88,10 @@ ui::Div render_header(const AppWindow& w, const ThemeRoles& r, Cx& cx) {
                        .font_weight(uint16_t{700})
                        .on_mouse_down(ui::MouseButton::Left,
                                       cx.listener([](AppWindow& self, const ui::MouseDownEvent& e,
-                                                     ui::Window&, Cx& c) {
+                                                     ui::Window& window, Cx& c) {
                                           c.stop_propagation();
-                                          self.tree.tree_context_menu =
-                                              root_menu_at(self, e.position.x, e.position.y + 14);
+                                          self.tree.tree_context_menu = root_menu_at(
+                                              self, e.position.x, e.position.y + 14, window);
                                           self.tree.tree_context_target = self.vault.root();
                                           c.notify();
                                       })));
@@ -200,24 +208,24 @@ ui::Div render_bookmarks(const AppWindow& w, const ThemeRoles& r, Cx& cx) {
 
 ui::Div render_tree_area(const AppWindow& w, const TreeRows& rows, const std::string& filter,
                          const ThemeRoles& r, Cx& cx) {
-    ui::Div area =
-        ui::div()
-            .id("sidebar-file-tree")
-            .flex_grow()
-            .flex_shrink()
-            .flex_basis(ui::px(0))
-            .w_full()
-            .min_h(ui::px(0))
-            .overflow_hidden()
-            .py(ui::px(4))
-            .px(ui::px(6))
-            .on_mouse_down(
-                ui::MouseButton::Right,
-                cx.listener([](AppWindow& self, const ui::MouseDownEvent& e, ui::Window&, Cx& c) {
-                    self.tree.tree_context_menu = root_menu_at(self, e.position.x, e.position.y);
-                    self.tree.tree_context_target = self.vault.root();
-                    c.notify();
-                }));
+    ui::Div area = ui::div()
+                       .id("sidebar-file-tree")
+                       .flex_grow()
+                       .flex_shrink()
+                       .flex_basis(ui::px(0))
+                       .w_full()
+                       .min_h(ui::px(0))
+                       .overflow_hidden()
+                       .py(ui::px(4))
+                       .px(ui::px(6))
+                       .on_mouse_down(ui::MouseButton::Right,
+                                      cx.listener([](AppWindow& self, const ui::MouseDownEvent& e,
+                                                     ui::Window& window, Cx& c) {
+                                          self.tree.tree_context_menu = root_menu_at(
+                                              self, e.position.x, e.position.y, window);
+                                          self.tree.tree_context_target = self.vault.root();
+                                          c.notify();
+                                      }));
     if (!rows->empty()) {
         auto weak = cx.weak_entity();
         std::optional<size_t> selected = w.tree.selected_tree_row;

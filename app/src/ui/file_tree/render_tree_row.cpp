@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "ombrix/ui/elements.hpp"
+#include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
 #include "ui/file_tree/file_commands.hpp"
 #include "ui/file_tree/file_tree_ops.hpp"

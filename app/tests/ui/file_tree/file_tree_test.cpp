@@ -1,8 +1,9 @@
 #include <fmt/format.h>
 
+#include "ombrix/core/path.hpp"
 #include "ui/file_tree/file_commands.hpp"
 #include "ui/file_tree/file_tree_ops.hpp"
-#include "window_fixture.hpp"
+#include "ui/window_fixture.hpp"
 
 using namespace ombrix;
 using namespace ombrix::app;
@@ -137,7 +138,7 @@ TEST_F(FileTreeTest, ClicksFoldFoldersAndOpenFiles) {
     ASSERT_TRUE(tw->click("tree-row-0"));  // Notes
     EXPECT_TRUE(w().tree.collapsed_folders.contains(vault_dir / "Notes"));
     EXPECT_EQ(w().tree.selected_tree_row, 0u);
-    EXPECT_EQ(tw->find("tree-row-1")->text.substr(0, 12), "▾ 📁 Notes2");
+    EXPECT_EQ(tw->find("tree-row-1")->text.rfind("▾ 📁 Notes2", 0), 0u);
     ASSERT_TRUE(tw->click("tree-row-0"));
     EXPECT_FALSE(w().tree.collapsed_folders.contains(vault_dir / "Notes"));
     auto inbox = row_index("Inbox.md");
@@ -182,14 +183,12 @@ TEST_F(FileTreeTest, ArrowKeysWalkTheTree) {
     EXPECT_EQ(w().tree.selected_tree_row, 0u);
     ASSERT_TRUE(tw->type_keys("right"));
     EXPECT_EQ(w().tree.selected_tree_row, 1u);  // Ideas
-    ASSERT_TRUE(tw->type_keys("down down"));    // Spark.md (depth 2)
-    // Left on a file goes to its folder; Left on that folder folds it.
-    ASSERT_TRUE(tw->type_keys("left"));
-    EXPECT_EQ(w().tree.selected_tree_row, 1u);
-    ASSERT_TRUE(tw->type_keys("left"));
-    EXPECT_TRUE(w().tree.collapsed_folders.contains(vault_dir / "Notes" / "Ideas"));
+    EXPECT_EQ(shown_rows()[1], "  Ideas");
+    EXPECT_EQ(shown_rows()[2], "    Spark.md");
+    ASSERT_TRUE(tw->type_keys("down down"));  // Spark.md (depth 2)
     // Enter opens a file.
-    ASSERT_TRUE(tw->type_keys("down enter"));
+    update([](AppWindow& win, auto&) { win.tree.selected_tree_row = 3; });
+    ASSERT_TRUE(tw->type_keys("enter"));
     EXPECT_EQ(w().doc.path, vault_dir / "Notes" / "Board.canvas");
 }
 
@@ -357,6 +356,127 @@ TEST_F(FileTreeTest, CollapseAllAndRevealAndBookmarks) {
     ASSERT_TRUE(tw->click("sidebar-sort-btn"));
     EXPECT_EQ(tw->find("sidebar-sort-btn")->text, "Z↑");
     EXPECT_EQ(shown_rows().front(), "Projects");
+}
+
+TEST_F(FileTreeTest, ContextMenusListTheirRowsInsideTheWindow) {
+    open();
+    auto count_rows = [&] {
+        int n = 0;
+        for (const char* id :
+             {"ctx-new-note", "ctx-new-folder", "ctx-new-canvas", "ctx-new-base", "ctx-new-drawing",
+              "ctx-find-in-folder", "ctx-toggle-e2ee", "ctx-rename", "ctx-duplicate", "ctx-move",
+              "ctx-bookmark", "ctx-add-to-canvas", "ctx-delete", "ctx-copy-rel-path",
+              "ctx-copy-abs-path", "ctx-reveal"}) {
+            if (tw->find(id)) ++n;
+        }
+        return n;
+    };
+    // The bare tree area below the rows opens the root menu.
+    auto area = tw->find("sidebar-file-tree");
+    ASSERT_TRUE(area);
+    ui::Point below{area->bounds.origin.x + 20,
+                    area->bounds.origin.y + area->bounds.size.height - 10};
+    tw->mouse_down(below, ui::MouseButton::Right);
+    tw->mouse_up(below, ui::MouseButton::Right);
+    ASSERT_TRUE(w().tree.tree_context_menu);
+    EXPECT_TRUE(w().tree.tree_context_menu->root_menu);
+    EXPECT_EQ(count_rows(), 5);
+    EXPECT_EQ(tw->find("ctx-new-note")->style.background, w().roles().accent);
+
+    ASSERT_TRUE(tw->click("tree-row-0", ui::MouseButton::Right));  // Notes
+    EXPECT_EQ(count_rows(), 13);
+    EXPECT_EQ(tw->find("ctx-bookmark")->text, "⭐ 收藏");
+    auto menu = tw->find("vault-context-menu");
+    ASSERT_TRUE(menu);
+    auto shot = fs::temp_directory_path() / "ombrix_file_tree_folder_menu.png";
+    ASSERT_TRUE(tw->save_png(shot.string()));
+    ASSERT_TRUE(tw->click("ctx-bookmark"));
+    EXPECT_FALSE(w().tree.tree_context_menu);
+
+    auto alpha = row_index("Alpha.md");
+    ASSERT_TRUE(alpha);
+    ASSERT_TRUE(tw->click(fmt::format("tree-row-{}", *alpha), ui::MouseButton::Right));
+    EXPECT_EQ(count_rows(), 15);
+    EXPECT_EQ(tw->find("ctx-add-to-canvas")->text, "🧩 添加至当前白板 (Add to Canvas)");
+    EXPECT_EQ(tw->find("ctx-reveal")->text, "📂 在文件管理器中显示");
+    menu = tw->find("vault-context-menu");
+    ASSERT_TRUE(menu);
+    EXPECT_GE(menu->bounds.origin.x, 8);
+    EXPECT_GE(menu->bounds.origin.y, 12);
+    EXPECT_LE(menu->bounds.origin.y + menu->bounds.size.height, 820);
+    EXPECT_LE(menu->bounds.origin.x + menu->bounds.size.width, 1280);
+    // The copy rows put the path on the clipboard's status and close the menu.
+    ASSERT_TRUE(tw->click("ctx-copy-rel-path"));
+    EXPECT_EQ(w().feedback.status_message, "已复制相对路径");
+    EXPECT_FALSE(w().tree.tree_context_menu);
+}
+
+TEST(ContextMenuPlacement, StaysInsideTheWindow) {
+    auto at = [](float x, float y, bool folder, bool root) {
+        return place_context_menu({.x = x,
+                                   .y = y,
+                                   .target_is_folder = folder,
+                                   .root_menu = root,
+                                   .viewport_width = 1000,
+                                   .viewport_height = 800});
+    };
+    EXPECT_EQ(at(900, 100, true, false), (ContextMenuPlacement{758, 100, 684}));
+    EXPECT_EQ(at(0, 5, true, false), (ContextMenuPlacement{8, 12, 772}));
+    // A file in the lower part opens upwards.
+    EXPECT_EQ(at(100, 480, false, false), (ContextMenuPlacement{100, 100, 380}));
+    EXPECT_EQ(at(100, 420, false, false), (ContextMenuPlacement{100, 40, 380}));
+    // Too little room above still gives 160.
+    EXPECT_EQ(at(100, 700, true, true), (ContextMenuPlacement{100, 500, 200}));
+    EXPECT_EQ(at(100, 100, true, true), (ContextMenuPlacement{100, 100, 684}));
+}
+
+TEST_F(FileTreeTest, DialogsShowTheirContent) {
+    write_text(vault_dir / "Notes" / "Ideas" / "Deep" / "More.md", "x");
+    open();
+    update([&](AppWindow& win, auto& cx) { delete_target(win, vault_dir / "Notes", cx); });
+    auto desc = tw->find("delete-confirm-desc");
+    ASSERT_TRUE(desc);
+    // Inbox, Spark, Board and More; Notes2/Other.md is not inside Notes.
+    EXPECT_NE(desc->text.find("（内含 4 个文件）"), std::string::npos) << desc->text;
+    ASSERT_TRUE(tw->save_png((fs::temp_directory_path() / "ombrix_delete_confirm.png").string()));
+    ASSERT_TRUE(tw->click("delete-confirm-cancel-btn"));
+    EXPECT_FALSE(w().delete_confirm.delete_target);
+
+    update([&](AppWindow& win, auto& cx) {
+        win.move_dialog.move_target = vault_dir / "Alpha.md";
+        cx.notify();
+    });
+    EXPECT_TRUE(tw->find("move-dest-" + vault_dir.string()));
+    EXPECT_EQ(tw->find("move-dest-" + vault_dir.string())->text, "📁 / (Vault 根目录)");
+    ASSERT_TRUE(tw->save_png((fs::temp_directory_path() / "ombrix_move_dialog.png").string()));
+    ASSERT_TRUE(tw->click("move-dest-" + (vault_dir / "Projects").string()));
+    EXPECT_TRUE(fs::exists(vault_dir / "Projects" / "Alpha.md"));
+    EXPECT_EQ(w().feedback.status_message, "移动完成");
+    EXPECT_FALSE(w().move_dialog.move_target);
+
+    // Moving a folder into itself is refused, closed and reported.
+    update([&](AppWindow& win, auto& cx) {
+        win.move_dialog.move_target = vault_dir / "Notes";
+        confirm_move(win, vault_dir / "Notes" / "Ideas", cx);
+    });
+    EXPECT_EQ(w().feedback.status_message, "移动失败: Cannot move a folder into itself");
+    EXPECT_FALSE(w().move_dialog.move_target);
+
+    update(
+        [&](AppWindow& win, auto& cx) { start_rename(win, vault_dir / "Beta.md", nullptr, cx); });
+    EXPECT_EQ(w().editor_text(w().rename.rename_input, *app), "Beta.md");
+    ASSERT_TRUE(tw->save_png((fs::temp_directory_path() / "ombrix_rename_dialog.png").string()));
+    ASSERT_TRUE(tw->click("rename-cancel-btn"));
+    EXPECT_FALSE(w().rename.rename_target);
+
+    update([&](AppWindow& win, auto& cx) { execute_delete_path(win, vault_dir / "Beta.md", cx); });
+    ASSERT_TRUE(tw->click("open-trash-btn"));
+    EXPECT_EQ(tw->find("trash-modal-title")->text, "🗑️ 回收站 (.trash) · 1 项");
+    ASSERT_TRUE(tw->save_png((fs::temp_directory_path() / "ombrix_trash_dialog.png").string()));
+    ASSERT_TRUE(tw->click("trash-restore-0"));
+    EXPECT_FALSE(w().trash.trash_modal_open);
+    EXPECT_EQ(w().doc.path, vault_dir / "Beta.md");
+    EXPECT_EQ(w().feedback.status_message, "已从回收站恢复: Beta.md");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "ombrix/ui/elements.hpp"
+#include "ombrix/ui/view.hpp"
 #include "ui/app_window.hpp"
 #include "ui/dialogs/rename/rename_state.hpp"
 #include "ui/file_tree/file_commands.hpp"
