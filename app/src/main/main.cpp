@@ -106,6 +106,22 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    const app::CommandLine command = app::parse_command_line(args);
+    switch (command.action) {
+        case app::CommandLineAction::PrintHelp:
+            std::fputs(app::usage_text().c_str(), stdout);
+            return 0;
+        case app::CommandLineAction::PrintVersion:
+            std::puts(app::version_line().c_str());
+            return 0;
+        case app::CommandLineAction::UsageError:
+            std::fprintf(stderr, "ombrix: unknown option \"%s\"\n%s",
+                         command.unknown_option.c_str(), app::usage_text().c_str());
+            return 2;
+        case app::CommandLineAction::Run:
+            break;
+    }
+
     app::configure_allocator();
     app::configure_logging(std::getenv("OMBRIX_LOG"), std::getenv("NO_COLOR"));
     // Trees replaced by an update stay until the next start; this is it.

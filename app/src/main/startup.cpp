@@ -17,6 +17,47 @@ bool wants_marketplace_export(const std::vector<std::string>& args) {
     return false;
 }
 
+CommandLine parse_command_line(const std::vector<std::string>& args) {
+    CommandLine out;
+    bool help = false;
+    bool version = false;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help") {
+            help = true;
+        } else if (arg == "--version") {
+            version = true;
+        } else if (arg.starts_with('-') && out.unknown_option.empty()) {
+            out.unknown_option = arg;
+        }
+    }
+    if (help) {
+        out.action = CommandLineAction::PrintHelp;
+    } else if (version) {
+        out.action = CommandLineAction::PrintVersion;
+    } else if (!out.unknown_option.empty()) {
+        out.action = CommandLineAction::UsageError;
+    }
+    if (out.action != CommandLineAction::UsageError) out.unknown_option.clear();
+    return out;
+}
+
+std::string usage_text() {
+    return "Usage: ombrix [VAULT]\n"
+           "       ombrix --help | --version | --export-marketplace-json\n"
+           "\n"
+           "Opens the folder VAULT as a vault of notes (it is created when missing).\n"
+           "Without VAULT: the last vault, else ./demo_vault, else ~/Documents/OmbrixVault.\n"
+           "\n"
+           "  --help                     print this help and exit\n"
+           "  --version                  print the version and exit\n"
+           "  --export-marketplace-json  print the built-in marketplace catalogue and exit\n";
+}
+
+std::string version_line() {
+    return fmt::format("ombrix {}", OMBRIX_VERSION);
+}
+
 fs::path choose_vault_path(const VaultChoiceInputs& inputs) {
     if (inputs.args.size() >= 2) return fs::path(inputs.args[1]);
     std::error_code ec;

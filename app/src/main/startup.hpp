@@ -15,6 +15,27 @@ inline constexpr std::string_view kExportMarketplaceSwitch = "--export-marketpla
 // True when any argument (the program path included) is the export switch.
 bool wants_marketplace_export(const std::vector<std::string>& args);
 
+// What the rest of the command line asks for, once the export switch is
+// ruled out.
+enum class CommandLineAction { Run, PrintHelp, PrintVersion, UsageError };
+
+struct CommandLine {
+    CommandLineAction action = CommandLineAction::Run;
+    std::string unknown_option;  // the offending argument, for UsageError
+};
+
+// "--help" or "--version" anywhere after the program path asks for the usage
+// text or the version (help first when both are given); any other argument
+// that starts with "-" is a usage error, so an option is never taken for a
+// vault folder. Otherwise the program runs, and the first argument, when
+// there is one, is the vault.
+CommandLine parse_command_line(const std::vector<std::string>& args);
+
+// The usage text, ending in a line feed.
+std::string usage_text();
+// "ombrix 0.1.0".
+std::string version_line();
+
 // What the vault choice looks at, gathered by the caller so the rule itself
 // stays a pure function.
 struct VaultChoiceInputs {

@@ -9,6 +9,7 @@
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "ombrix/ui/text_system.hpp"
 #include "ombrix/ui/window.hpp"
@@ -52,6 +53,11 @@ struct App::Impl {
         event_listeners;
     std::unordered_map<EntityId, std::vector<std::shared_ptr<detail::ListenerRecord>>> observers;
     std::deque<std::function<void(App&)>> deferred;
+    // Work that runs a nested event loop; run at update depth zero.
+    std::deque<std::function<void(App&)>> modal;
+    // A turn of the loop was asked for while an update was running (a
+    // nested event loop inside it); it runs when the update ends.
+    bool turn_put_off = false;
     std::map<TimerKey, Timer> timers;
     std::uint64_t timer_seq = 0;
     FocusId last_focus = 0;
@@ -129,6 +135,11 @@ App::~App() {
 
 void App::defer(std::function<void(App&)> f) {
     impl_->deferred.push_back(std::move(f));
+    if (impl_->hooks.wake) impl_->hooks.wake();
+}
+
+void App::defer_modal(std::function<void(App&)> f) {
+    impl_->modal.push_back(std::move(f));
     if (impl_->hooks.wake) impl_->hooks.wake();
 }
 
@@ -229,7 +240,9 @@ void App::begin_update() {
 }
 
 void App::end_update() {
-    if (--update_depth_ == 0) flush_effects();
+    if (--update_depth_ != 0) return;
+    flush_effects();
+    if (std::exchange(impl_->turn_put_off, false) && impl_->hooks.wake) impl_->hooks.wake();
 }
 
 void App::queue_notify(const std::shared_ptr<detail::EntitySlotBase>& entity) {
@@ -289,6 +302,13 @@ void App::flush_effects() {
 }
 
 void App::run_pending() {
+    // A nested event loop inside an update (a modal dialog opened by a
+    // handler) must not run timers and tasks that update the entity being
+    // updated; they wait until that update ends.
+    if (update_depth_ > 0) {
+        impl_->turn_put_off = true;
+        return;
+    }
     // Background results.
     std::deque<std::pair<std::function<void(App&)>, std::shared_ptr<detail::TaskState>>> done;
     {
@@ -309,6 +329,10 @@ void App::run_pending() {
         fn(*this);
         end_update();
     }
+    // Modal work, outside every update.
+    auto modal = std::move(impl_->modal);
+    impl_->modal.clear();
+    for (auto& fn : modal) fn(*this);
     // Due timers.
     while (!impl_->timers.empty() && impl_->timers.begin()->first.first <= now().count()) {
         auto node = impl_->timers.extract(impl_->timers.begin());
@@ -353,7 +377,7 @@ void App::run_until_parked() {
             std::lock_guard lock(impl_->mu);
             pending = !impl_->completions.empty();
         }
-        if (!pending && impl_->deferred.empty()) break;
+        if (!pending && impl_->deferred.empty() && impl_->modal.empty()) break;
         run_pending();
     }
 }

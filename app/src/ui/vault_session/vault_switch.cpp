@@ -65,7 +65,13 @@ void clear_recent_vaults(AppWindow& w, WindowCx& cx) {
 
 void prompt_open_vault(AppWindow& w, WindowCx& cx) {
     if (!w.env.pick_folder) return;
-    if (auto folder = w.env.pick_folder()) switch_vault(w, *folder, cx);
+    // The picker spins its own event loop; it runs after this update, so the
+    // window's timers and frames go on while it is open.
+    cx.app().defer_modal([self = cx.weak_entity(), pick = w.env.pick_folder](ui::App& app) {
+        auto folder = pick();
+        if (!folder) return;
+        self.update(app, [&](AppWindow& w, WindowCx& cx) { switch_vault(w, *folder, cx); });
+    });
 }
 
 void open_recent_vault(AppWindow& w, size_t index, WindowCx& cx) {

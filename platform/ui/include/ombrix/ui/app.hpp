@@ -252,6 +252,13 @@ public:
     // (a foreground task); `spawn` is the same.
     void defer(std::function<void(App&)> f);
     void spawn(std::function<void(App&)> f) { defer(std::move(f)); }
+    // Runs `f(App&)` at the next turn of the loop outside every entity
+    // update, for work that spins a nested event loop (a native modal
+    // dialog). While it runs, timers, tasks and frames go on as usual and
+    // may update any entity; `f` updates entities itself when it is done.
+    void defer_modal(std::function<void(App&)> f);
+    // True while an entity update (or a task, timer or event delivery) runs.
+    bool in_update() const { return update_depth_ > 0; }
     // One-shot timer: `f(App&)` after `delay`.
     Task timer(Duration delay, std::function<void(App&)> f);
     // Fixed-delay repetition: `f(App&)` every `period`, measured from the
