@@ -20,7 +20,8 @@ OpenedBase open_base_text(std::string_view text) {
 }
 
 core::Result<std::string> base_save_text(const OpenedBase& base) {
-    if (base.access == BaseAccess::ReadOnly) return core::fail(base.notice);
+    if (base.access == BaseAccess::ReadOnly)
+        return core::fail(core::ErrorKind::Invalid, base.notice);
     return base.document.to_json_pretty();
 }
 

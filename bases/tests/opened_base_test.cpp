@@ -38,6 +38,7 @@ TEST(OpenedBaseTest, UnreadableTextOpensReadOnlyAndRefusesToSave) {
         auto saved = base_save_text(base);
         ASSERT_FALSE(saved.has_value());
         EXPECT_EQ(saved.error().message(), base.notice);
+        EXPECT_EQ(saved.error().kind(), ombrix::core::ErrorKind::Invalid);
     }
 }
 

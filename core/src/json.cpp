@@ -3,7 +3,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <vector>
 
@@ -88,19 +90,6 @@ private:
     size_t error_position_ = 0;
     std::string error_text_;
 };
-
-std::pair<size_t, size_t> line_and_column(std::string_view text, size_t position) {
-    size_t line = 1, column = 1;
-    for (size_t i = 0; i < position && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return {line, column};
-}
 
 }  // namespace
 
@@ -234,25 +223,48 @@ Result<Json> parse_json_strict(std::string_view text) {
         return fail(ErrorKind::Invalid,
                     fmt::format("Invalid JSON: duplicate key \"{}\"", builder.duplicate_key()));
     }
-    auto [line, column] =
-        line_and_column(text, builder.error_position() == 0 ? 0 : builder.error_position() - 1);
+    auto [line, column] = json_line_and_column(
+        text, builder.error_position() == 0 ? 0 : builder.error_position() - 1);
     return fail(ErrorKind::Invalid, fmt::format("Invalid JSON at line {} column {}: {}", line,
                                                 column, builder.error_text()));
 }
 
-std::string format_json_float(double value) {
-    if (!std::isfinite(value)) return "null";
-    char buf[64];
+std::pair<size_t, size_t> json_line_and_column(std::string_view text, size_t position) {
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i < position && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return {line, column};
+}
+
+char* write_json_float(char* out, double value) {
+    if (!std::isfinite(value)) {
+        std::memcpy(out, "null", 4);
+        return out + 4;
+    }
     std::to_chars_result res;
     auto as_float = static_cast<float>(value);
     if (static_cast<double>(as_float) == value) {
-        res = std::to_chars(buf, buf + sizeof buf, as_float);
+        res = std::to_chars(out, out + kJsonFloatMaxChars, as_float);
     } else {
-        res = std::to_chars(buf, buf + sizeof buf, value);
+        res = std::to_chars(out, out + kJsonFloatMaxChars, value);
     }
-    std::string out(buf, res.ptr);
-    if (out.find_first_of(".eE") == std::string::npos) out += ".0";
-    return out;
+    char* end = res.ptr;
+    if (std::find_if(out, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end) {
+        *end++ = '.';
+        *end++ = '0';
+    }
+    return end;
+}
+
+std::string format_json_float(double value) {
+    char buf[kJsonFloatMaxChars];
+    return std::string(buf, write_json_float(buf, value));
 }
 
 std::string write_json_pretty(const Json& value) {

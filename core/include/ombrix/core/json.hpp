@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "ombrix/core/error.hpp"
 
@@ -39,6 +40,16 @@ void append_json_pretty(std::string& out, const Json& value, int depth);
 
 // Shortest text of a float as the writer prints it ("1.0", "0.1", "2.5").
 std::string format_json_float(double value);
+
+// The same text written to `out`, which must have room for
+// `kJsonFloatMaxChars`; returns the end of what was written. Allocates
+// nothing, for writers of many numbers.
+inline constexpr size_t kJsonFloatMaxChars = 32;
+char* write_json_float(char* out, double value);
+
+// The 1-based line and column of a byte offset of `text`, as the strict
+// reader reports its errors.
+std::pair<size_t, size_t> json_line_and_column(std::string_view text, size_t position);
 
 // The name of a field-less enum value, written either as a string ("Dark")
 // or as an object with one null member ({"Dark": null}); nothing for any
