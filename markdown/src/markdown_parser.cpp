@@ -65,7 +65,12 @@ public:
 
     bool done() const { return start_ > text_.size(); }
     std::string_view line() const { return line_; }
-    void advance() { load(next_); }
+    // 0-based number of the current line.
+    size_t number() const { return number_; }
+    void advance() {
+        load(next_);
+        ++number_;
+    }
 
     // The line after the current one, if any.
     std::optional<std::string_view> peek() const {
@@ -95,11 +100,14 @@ private:
     std::string_view line_;
     size_t start_ = 0;
     size_t next_ = 0;
+    size_t number_ = 0;
 };
 
 class BlockReader {
 public:
-    BlockReader(std::string_view text, core::UuidGenerator& ids) : lines_(text), ids_(ids) {
+    BlockReader(std::string_view text, core::UuidGenerator& ids,
+                std::vector<size_t>* first_lines = nullptr)
+        : lines_(text), ids_(ids), first_lines_(first_lines) {
         blocks_.reserve(text.size() / 256 + 1);
     }
 
@@ -112,6 +120,7 @@ public:
 private:
     void add(BlockKind kind, std::string text) {
         blocks_.push_back(Block::create(std::move(kind), std::move(text), ids_));
+        if (first_lines_) first_lines_->push_back(block_line_);
     }
 
     void read_block() {
@@ -120,6 +129,7 @@ private:
             lines_.advance();
             return;
         }
+        block_line_ = lines_.number();
         const char first = t.front();
         if (is_toc_marker(t)) {
             lines_.advance();
@@ -324,6 +334,8 @@ private:
 
     LineCursor lines_;
     core::UuidGenerator& ids_;
+    std::vector<size_t>* first_lines_;
+    size_t block_line_ = 0;
     std::vector<Block> blocks_;
 };
 
@@ -331,6 +343,12 @@ private:
 
 std::vector<Block> MarkdownParser::parse(std::string_view text) {
     return BlockReader(text, ids_).run();
+}
+
+std::vector<size_t> MarkdownParser::block_first_lines(std::string_view text) {
+    std::vector<size_t> lines;
+    BlockReader(text, ids_, &lines).run();
+    return lines;
 }
 
 }  // namespace ombrix::markdown

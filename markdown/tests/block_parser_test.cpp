@@ -180,6 +180,31 @@ struct RowCase {
     std::vector<std::string> cells;
 };
 
+TEST(BlockParser, BlockFirstLinesFollowEveryBlockKind) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<size_t> lines;
+    };
+    const std::vector<Case> cases = {
+        {"empty text", "", {0}},
+        {"blank lines are skipped", "\n\n# H\n\n\npara\n", {2, 5}},
+        {"multi-line blocks span their lines",
+         "```\n- [ ] in code\n```\n- [ ] task\n> quote\n> more\n- [x] done\n",
+         {0, 3, 4, 6}},
+        {"paragraph continuation and footnote body",
+         "one\ntwo\n[^a]: note\n    - [ ] kept in note\n- [ ] real\n",
+         {0, 2, 4}},
+        {"tables and CRLF", "| a | b |\r\n|---|---|\r\n| 1 | 2 |\r\n\r\n---\r\n", {0, 4}},
+    };
+    for (const auto& c : cases) {
+        MarkdownParser parser(core::UuidGenerator(3));
+        auto lines = parser.block_first_lines(c.text);
+        EXPECT_EQ(lines, c.lines) << c.name;
+        EXPECT_EQ(lines.size(), parser.parse(c.text).size()) << c.name;
+    }
+}
+
 TEST(BlockParser, SplitTableRow) {
     for (const auto& c : std::vector<RowCase>{{"| a | b |", {"a", "b"}},
                                               {"|a||b|", {"a", "", "b"}},

@@ -18,6 +18,7 @@ ThemeRoles theme_roles(const ThemePalette& p) {
     r.tree_row_open = m(kTreeRowOpen);
     r.tree_guide = m(kTreeGuide);
     r.encrypted_row = m(kEncryptedRow);
+    r.selection_tint = m(kSelectionTint);
     r.border = m(kSurface0);
     r.border_strong = m(kSurface1);
     r.border_muted = m(kSurface2);
@@ -33,6 +34,7 @@ ThemeRoles theme_roles(const ThemePalette& p) {
     r.success = m(kGreen);
     r.warning = m(kYellow);
     r.danger = m(kRed);
+    r.heading = m(kRed);
     r.info_background = m(kInfoBackground);
     r.success_background = m(kSuccessBackground);
     r.warning_background = m(kWarningBackground);

@@ -27,6 +27,7 @@ inline constexpr uint32_t kTreeRowHover = 0x2a2b3d;
 inline constexpr uint32_t kTreeRowSelected = 0x252638;
 inline constexpr uint32_t kTreeRowOpen = 0x3e4058;
 inline constexpr uint32_t kEncryptedRow = 0x31241a;
+inline constexpr uint32_t kSelectionTint = 0x232538;
 inline constexpr uint32_t kSurface0 = 0x313244;
 inline constexpr uint32_t kSurface1 = 0x45475a;
 inline constexpr uint32_t kSurface2 = 0x585b70;
@@ -64,6 +65,7 @@ struct ThemeRoles {
     ui::Rgba tree_row_open;       // the file tree's row of the open document (#3e4058)
     ui::Rgba tree_guide;          // the file tree's indentation guides (#28293d)
     ui::Rgba encrypted_row;       // menu rows about an encrypted note (#31241a)
+    ui::Rgba selection_tint;      // selected preview blocks (#232538)
     // ---- lines ----
     ui::Rgba border;         // hairlines and separators; also hovered buttons (#313244)
     ui::Rgba border_strong;  // emphasised borders, scrollbar thumbs (#45475a)
@@ -82,6 +84,7 @@ struct ThemeRoles {
     ui::Rgba success;     // (#a6e3a1)
     ui::Rgba warning;     // (#f9e2af)
     ui::Rgba danger;      // errors, destructive actions (#f38ba8)
+    ui::Rgba heading;     // preview headings (#f38ba8)
     // ---- toast backgrounds ----
     ui::Rgba info_background;
     ui::Rgba success_background;

@@ -51,9 +51,9 @@ ui::Div bind_recent(ui::Div root, ui::Context<AppWindow>& cx, size_t index) {
 void forward_edit_action(AppWindow& w, EditAction action, ui::Context<AppWindow>& cx) {
     if (w.doc.view_kind != ViewKind::Markdown) return;
     if (!w.doc.is_editing) {
-        // The preview's copy and select-all belong to the preview; it keeps
-        // no selection of its own yet.
+        // The preview's copy and select-all act on its block selection.
         if (action == EditAction::SelectAll) select_all_preview(w, cx);
+        if (action == EditAction::Copy) copy_preview_selection(w, cx);
         return;
     }
     Clipboard& clip = clipboard_of(w);

@@ -97,7 +97,7 @@ bool handle_chord(AppWindow& w, const ui::Keystroke& k, ui::Window& window, Cx& 
         select_all_preview(w, cx);
     } else if (key == "c" && !shift) {
         if (!is_preview_view(w)) return false;
-        // Copying from the preview arrives with the preview.
+        copy_preview_selection(w, cx);
     } else if (key == "b" && !m.alt) {
         if (is_source_view(w) && has_editor_selection(w, cx.app())) {
             wrap_in_editor(w, "**", "**", "加粗文本", cx);

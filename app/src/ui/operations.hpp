@@ -77,11 +77,45 @@ void toggle_file_encryption(AppWindow& w, const std::filesystem::path& path, Win
 
 // ---- feedback (feedback/) ----
 
+// Copies `text` to the clipboard as plain text and shows a success toast
+// with the Chinese or English message by the locale; an empty text does
+// nothing at all.
+void copy_text_with_toast(AppWindow& w, std::string text, std::string_view zh, std::string_view en,
+                          WindowCx& cx);
+
 // Shows a toast for three seconds; also replaces the status text.
 void show_toast(AppWindow& w, std::string message, ToastKind kind, WindowCx& cx);
 
 // Replaces the status text. Never changes whether the note counts as unsaved.
 void set_status(AppWindow& w, std::string message);
+
+// ---- the preview's ways into notes (navigation/, document/) ----
+
+// Opens the note a wiki-link names: the part before '#' (trimmed) is the
+// note, found by `find_path_for_note`, else "<name>.md" in the vault root;
+// a heading after '#' is then jumped to, none clears the heading highlight.
+// An empty name does nothing.
+void open_note_link(AppWindow& w, std::string_view target, WindowCx& cx);
+
+// Shows the hover card of the note a link names; nothing for an empty
+// name, an unknown note, the open note itself or a failed read.
+void show_hover_preview(AppWindow& w, std::string_view target, WindowCx& cx);
+
+// Finds the first heading of the open note equal to `heading` (trimmed,
+// ASCII case ignored), highlights it, unfolds it and scrolls the preview to
+// it, or selects it in the source editor while editing. Nothing when no
+// heading matches or the open document is not a note.
+void jump_to_heading(AppWindow& w, std::string_view heading, WindowCx& cx);
+
+// Ticks or unticks the task at `block_index` of the open note: only that
+// line's box changes in the note's text, which is then saved. Nothing when
+// the index is not a task.
+void toggle_checklist_item(AppWindow& w, size_t block_index, WindowCx& cx);
+
+// Switches the open note to the source editor and selects the first
+// occurrence (ASCII case ignored) of the first non-blank line of `text`,
+// scrolled into view. Nothing for documents that are not notes.
+void edit_at_block_text(AppWindow& w, std::string_view text, ui::Window* window, WindowCx& cx);
 
 // ---- vault (vault_session/) ----
 

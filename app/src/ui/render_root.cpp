@@ -103,7 +103,7 @@ ui::Div with_root_pointer_handlers(ui::Div root, Cx& cx) {
             }))
         .on_mouse_up(ui::MouseButton::Left, cx.listener([](AppWindow& self, const ui::MouseUpEvent&,
                                                            ui::Window&, Cx& wcx) {
-            self.preview.preview_dragging = false;
+            self.preview.preview_drag_selecting = false;
             self.focus_kept_on_click.reset();
             if (!self.chrome.panel_resize_drag.active()) return;
             self.chrome.panel_resize_drag = PanelDrag{};

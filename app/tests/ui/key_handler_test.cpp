@@ -164,8 +164,8 @@ TEST_F(KeyHandlerTest, ChordTable) {
          [](KeyHandlerTest& t) { EXPECT_EQ(t.editor_text(), "*斜体文本*word"); }},
         {"ctrl-a in the preview selects every block", none, "ctrl-a",
          [](KeyHandlerTest& t) {
-             EXPECT_EQ(t.win().preview.preview_selection_start, 0u);
-             EXPECT_EQ(t.win().preview.preview_selection_end,
+             EXPECT_EQ(t.win().preview.preview_selection_anchor, 0u);
+             EXPECT_EQ(t.win().preview.preview_selection_focus,
                        t.win().doc.document.blocks.size() - 1);
          }},
         {"ctrl-= zooms in", none,

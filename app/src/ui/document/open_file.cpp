@@ -1,6 +1,7 @@
 // Opening files into the editor area.
 
 #include "ui/app_window.hpp"
+#include "ui/preview/preview_ops.hpp"
 #include "ui/operations.hpp"
 #include "ui/vault_session/vault_paths.hpp"
 
@@ -63,6 +64,8 @@ void open_file_by_path_internal(AppWindow& w, const fs::path& path, vault::NodeT
             });
         }
     }
+    clear_preview_selection(w);
+    w.nav.hover_preview.reset();
     if (auto* pane = w.panes.workspace.active_pane_mut()) {
         pane->open_or_activate(workspace::TabItem::for_path(w.panes.workspace.ids(), path));
     }

@@ -3,10 +3,11 @@
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/view.hpp"
 #include "ui/app_window.hpp"
+#include "ui/preview/render_preview.hpp"
 
 namespace ombrix::app {
 
-ui::Div render_editor_area(AppWindow& w, const ThemeRoles& r, ui::Context<AppWindow>&) {
+ui::Div render_editor_area(AppWindow& w, const ThemeRoles& r, ui::Context<AppWindow>& cx) {
     ui::Div area =
         ui::div().id("editor-area").relative().flex_1().w_full().h_full().overflow_hidden();
     if (w.graph_view.show_graph_view) {
@@ -26,6 +27,20 @@ ui::Div render_editor_area(AppWindow& w, const ThemeRoles& r, ui::Context<AppWin
                 .child(d.editor.entity);
         } else {
             view.overflow_hidden();
+            if (d.view_kind == ViewKind::Markdown) view.child(render_preview_mode_view(w, cx));
+        }
+        if (editing && d.split_preview) {
+            view = ui::div()
+                       .id("split-view")
+                       .size_full()
+                       .flex_row()
+                       .child(std::move(view).w(ui::relative(0.5)))
+                       .child(ui::div()
+                                  .id("split-preview")
+                                  .flex_1()
+                                  .min_w(ui::px(0))
+                                  .h_full()
+                                  .child(render_preview_mode_view(w, cx)));
         }
         area.child(ui::div().id("pane-group").size_full().flex_col().child(std::move(view)));
     }

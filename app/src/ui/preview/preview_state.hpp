@@ -1,17 +1,22 @@
 #pragma once
 
-// The rendered preview: selection, folds, embedded-note cache, its context
-// menu and the add-property field of the properties panel.
+// The rendered preview: block selection, folds, embedded-note cache, its
+// context menu, the add-property field of the properties panel, and the
+// per-note layout facts the page reuses between frames.
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "ombrix/ui/scroll.hpp"
 #include "ui/editor_input.hpp"
 #include "ui/overlays.hpp"
+#include "ui/preview/preview_model.hpp"
 
 namespace ombrix::app {
 
@@ -23,21 +28,39 @@ struct PreviewContextMenuState {
                            const PreviewContextMenuState&) = default;
 };
 
+// Section lengths and visible blocks of one parse of one note under one set
+// of folds. A new parse gives blocks new ids, so the first and last block
+// ids with the count identify the parse.
+struct PreviewLayoutCache {
+    std::filesystem::path path;
+    size_t block_count = 0;
+    std::array<uint8_t, 16> first_id{};
+    std::array<uint8_t, 16> last_id{};
+    std::set<size_t> folds;
+    bool valid = false;
+    std::vector<size_t> section_lengths;
+    std::vector<VisibleBlock> visible;
+};
+
 struct PreviewState {
+    // Item 0 is the header column, item k + 1 the k-th visible block.
     ui::ScrollHandle preview_scroll;
-    // First and last selected block.
-    std::optional<size_t> preview_selection_start;
-    std::optional<size_t> preview_selection_end;
-    std::optional<std::string> preview_text_selection;
-    bool preview_dragging = false;
-    // Folded headings and code blocks per note, by block index.
+    // Block where the selection started and where it ends (none: the anchor).
+    std::optional<size_t> preview_selection_anchor;
+    std::optional<size_t> preview_selection_focus;
+    // A left-button drag over blocks is in progress.
+    bool preview_drag_selecting = false;
+    // A snippet chosen inside a block; copied in preference to the blocks.
+    std::optional<std::string> preview_selected_text;
+    // Folded headings and code blocks per note, by block index; memory only.
     std::map<std::filesystem::path, std::set<size_t>> folded_headings;
-    std::map<std::filesystem::path, std::set<size_t>> folded_blocks;
+    std::map<std::filesystem::path, std::set<size_t>> folded_code_blocks;
     // Embedded-note content by link target.
     std::map<std::string, std::string> transclusion_cache;
     std::optional<PreviewContextMenuState> preview_context_menu;
     bool show_property_input = false;
     EditorInput property_input;
+    PreviewLayoutCache layout_cache;
 };
 
 // Entries in the overlay table: the preview's context menu, its block

@@ -127,7 +127,7 @@ void load_vault_bound_state(AppWindow& w, const PersistedAppState& state) {
     w.right_sidebar.sidebar_data_title.clear();
     w.preview.transclusion_cache.clear();
     w.preview.folded_headings.clear();
-    w.preview.folded_blocks.clear();
+    w.preview.folded_code_blocks.clear();
     w.graph_view.graph_focus_title = d.title;
 }
 

@@ -27,6 +27,12 @@ public:
     // Never fails and never returns an empty list.
     std::vector<Block> parse(std::string_view text);
 
+    // The 0-based line (as `split_lines` counts them) on which each block of
+    // `parse(text)` starts, one entry per block in the same order. Lets a
+    // caller change one block's source line and leave the rest of the text
+    // as written. An empty text gives {0} for its one empty paragraph.
+    std::vector<size_t> block_first_lines(std::string_view text);
+
     // Never fails; blocks are separated by one blank line and the text ends
     // in a single "\n".
     static std::string serialize(const std::vector<Block>& blocks);

@@ -1,8 +1,9 @@
-#include "ui/dialogs/slides/slides_state.hpp"
-
 #include <algorithm>
 
+#include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/dialogs/slides/slides_state.hpp"
+#include "ui/operations.hpp"
 #include "ui_helpers/note_text.hpp"
 
 namespace ombrix::app {
@@ -12,14 +13,24 @@ Overlay slides_overlay() {
         .id = "slides-modal",
         .is_open = [](const AppWindow& w, const ui::App&) { return w.slides.slides_open; },
         .close = [](AppWindow& w, Overlay::Cx&) { w.slides.slides_open = false; },
-        .render = &render_modal_frame,
+        .render = &render_slides_modal,
         .escape_priority = 26,
+        .black_backdrop_alpha = 0xcc,
     };
 }
 
-}  // namespace ombrix::app
-
-namespace ombrix::app {
+void open_slides_mode(AppWindow& w, ui::Window* window, ui::Context<AppWindow>& cx) {
+    if (w.doc.view_kind != ViewKind::Markdown) {
+        set_status(w, std::string(w.appearance.i18n.t("status.markdown_only_slides")));
+        cx.notify();
+        return;
+    }
+    w.slides.slide_index = 0;
+    w.slides.slides_open = true;
+    w.slides.slides_fullscreen = true;
+    if (window) w.focus_handle.focus(*window);
+    cx.notify();
+}
 
 void step_slide(AppWindow& w, int step, ui::Context<AppWindow>& cx) {
     auto slides = split_markdown_slides(w.doc.raw_text);

@@ -1,0 +1,49 @@
+// Double-clicking a preview block: into the source editor, with the block's
+// first line selected.
+
+#include "ombrix/core/unicode.hpp"
+#include "ui/app_window.hpp"
+#include "ui/document/view_modes.hpp"
+#include "ui/operations.hpp"
+
+namespace ombrix::app {
+
+namespace {
+
+// The first line of `text` that is not blank, trimmed.
+std::string_view first_non_blank_line(std::string_view text) {
+    while (!text.empty()) {
+        size_t nl = text.find('\n');
+        std::string_view line = text.substr(0, nl);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        std::string_view trimmed = core::trim(line);
+        if (!trimmed.empty()) return trimmed;
+        if (nl == std::string_view::npos) break;
+        text.remove_prefix(nl + 1);
+    }
+    return {};
+}
+
+}  // namespace
+
+void edit_at_block_text(AppWindow& w, std::string_view text, ui::Window* window, WindowCx& cx) {
+    DocumentState& d = w.doc;
+    if (d.view_kind != ViewKind::Markdown) return;
+    std::string needle(first_non_blank_line(text));
+    if (!d.is_editing) toggle_edit_mode(w, window, cx);
+    if (!needle.empty()) {
+        std::optional<size_t> start;
+        w.update_editor(d.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
+            auto ranges = e.find_occurrences(needle);
+            if (ranges.empty()) return;
+            e.selected_range = ranges.front();
+            e.selection_reversed = false;
+            start = ranges.front().start;
+            ecx.notify();
+        });
+        if (start) scroll_editor_to_byte_offset(w, *start, cx);
+    }
+    cx.notify();
+}
+
+}  // namespace ombrix::app

@@ -1,0 +1,96 @@
+// Following a wiki-link from the preview: opening its note, the hover card,
+// and jumping to a heading of the open note.
+
+#include <algorithm>
+
+#include "ombrix/core/unicode.hpp"
+#include "ui/app_window.hpp"
+#include "ui/operations.hpp"
+#include "ui/preview/preview_ops.hpp"
+#include "ui_helpers/text_metrics.hpp"
+
+namespace ombrix::app {
+
+namespace {
+
+constexpr size_t kHoverExcerptChars = 420;
+
+// The note name of a link target: the part before '#', trimmed.
+std::string_view link_note_name(std::string_view target) {
+    return core::trim(target.substr(0, target.find('#')));
+}
+
+// The first `count` characters of UTF-8 text.
+std::string_view first_chars(std::string_view text, size_t count) {
+    size_t i = 0;
+    for (size_t seen = 0; i < text.size() && seen < count; ++seen) {
+        ++i;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+    }
+    return text.substr(0, i);
+}
+
+}  // namespace
+
+void open_note_link(AppWindow& w, std::string_view target, WindowCx& cx) {
+    std::string_view name = link_note_name(target);
+    if (name.empty()) return;
+    std::filesystem::path path =
+        find_path_for_note(w, name).value_or(w.vault.root() / (std::string(name) + ".md"));
+    open_note(w, path, cx);
+    size_t hash = target.find('#');
+    std::string_view heading =
+        hash == std::string_view::npos ? std::string_view() : core::trim(target.substr(hash + 1));
+    if (hash == std::string_view::npos) {
+        w.doc.jump_heading.reset();
+    } else if (!heading.empty()) {
+        jump_to_heading(w, heading, cx);
+    }
+    cx.notify();
+}
+
+void show_hover_preview(AppWindow& w, std::string_view target, WindowCx& cx) {
+    std::string_view name = link_note_name(target);
+    if (name.empty()) return;
+    auto path = find_path_for_note(w, name);
+    if (!path || *path == w.doc.path) return;
+    auto note = w.vault.read_note(*path);
+    if (!note) return;
+    std::string_view body = core::trim(note->second);
+    w.nav.hover_preview = HoverPreviewState{
+        .title = path->stem().string(),
+        .path = *path,
+        .excerpt = std::string(first_chars(body, kHoverExcerptChars)),
+        .word_count = compute_text_metrics(note->second).words,
+    };
+    cx.notify();
+}
+
+void jump_to_heading(AppWindow& w, std::string_view heading, WindowCx& cx) {
+    DocumentState& d = w.doc;
+    if (d.view_kind != ViewKind::Markdown) return;
+    auto index = find_heading(d.document.blocks, heading);
+    if (!index) return;
+    d.jump_heading = d.document.blocks[*index].text;
+    if (d.is_editing) {
+        const std::string needle = d.document.blocks[*index].text;
+        std::optional<size_t> start;
+        w.update_editor(d.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
+            auto ranges = e.find_occurrences(needle);
+            if (ranges.empty()) return;
+            e.selected_range = ranges.front();
+            e.selection_reversed = false;
+            start = ranges.front().start;
+            ecx.notify();
+        });
+        if (start) scroll_editor_to_byte_offset(w, *start, cx);
+    }
+    // The preview shows the heading unfolded and scrolled to, also beside
+    // the editor; headings folded around it open too, so the jump lands.
+    unfold_heading(w, *index, cx);
+    reveal_preview_block(w, *index, cx);
+    scroll_preview_to_block(w, *index);
+    cx.notify();
+}
+
+}  // namespace ombrix::app

@@ -1,0 +1,24 @@
+#pragma once
+
+// Inline runs of a block as one wrapping row: styled text, wiki-links that
+// open their note and show the hover card, inline code and math that copy
+// themselves, footnote references that scroll to their definition.
+
+#include <vector>
+
+#include "ombrix/markdown/inline_span.hpp"
+#include "ombrix/ui/app.hpp"
+#include "ombrix/ui/div.hpp"
+#include "theme/theme_roles.hpp"
+
+namespace ombrix::app {
+
+class AppWindow;
+
+// One child per span, in order; an empty list gives an empty row. Text
+// size, line height and default colour come from where the row is placed.
+// Reads the spans while building and keeps none of them.
+ui::Div render_inlines(AppWindow& w, const std::vector<markdown::InlineSpan>& spans,
+                       const ThemeRoles& roles, ui::Context<AppWindow>& cx);
+
+}  // namespace ombrix::app

@@ -1,0 +1,192 @@
+#include "ui/preview/render_preview.hpp"
+
+#include <fmt/format.h>
+
+#include "i18n/locale.hpp"
+#include "ombrix/core/unicode.hpp"
+#include "ombrix/ui/elements.hpp"
+#include "ombrix/ui/view.hpp"
+#include "ui/app_window.hpp"
+#include "ui/document/view_modes.hpp"
+#include "ui/operations.hpp"
+#include "ui/preview/preview_ops.hpp"
+#include "ui/preview/render_preview_block.hpp"
+
+namespace ombrix::app {
+
+namespace {
+
+using Cx = ui::Context<AppWindow>;
+
+constexpr float kReadableWidth = 760;
+
+ui::Div readable(ui::Div d, bool on) {
+    if (!on) return d;
+    return std::move(d).w_full().max_w(ui::px(kReadableWidth)).mx_auto();
+}
+
+ui::Div small_button(std::string id, std::string label, const ThemeRoles& r) {
+    return ui::div()
+        .id(std::move(id))
+        .rounded(ui::px(4))
+        .bg(r.border)
+        .hover([c = r.border_strong](ui::StyleBuilder& s) { s.bg(c); })
+        .cursor_pointer()
+        .text_size(ui::px(12))
+        .text_color(r.accent)
+        .child(ui::text(std::move(label)));
+}
+
+ui::Div header_column(AppWindow& w, const ThemeRoles& r, bool zh, Cx& cx) {
+    ui::Div copy_btn =
+        small_button("preview-copy-all-btn", zh ? "📋 复制全文" : "📋 Copy Note", r)
+            .py(ui::px(2))
+            .px(ui::px(8))
+            .on_click(cx.listener([](AppWindow& win, const ui::ClickEvent&, ui::Window&, Cx& c) {
+                std::string text =
+                    win.doc.raw_text.empty() ? win.doc.document.to_markdown() : win.doc.raw_text;
+                copy_text_with_toast(win, std::move(text), "📋 已复制当前笔记全文",
+                                     "📋 Copied entire note content", c);
+            }));
+    ui::Div title_row =
+        ui::div()
+            .flex_row()
+            .items_baseline()
+            .justify_between()
+            .border_b_1()
+            .border_color(r.border)
+            .pb(ui::px(16))
+            .child(ui::div()
+                       .id("preview-title")
+                       .text_size(ui::px(24))
+                       .font_weight(700)
+                       .text_color(r.accent_alt)
+                       .child(ui::text(w.doc.title)))
+            .child(ui::div()
+                       .flex_row()
+                       .items_center()
+                       .gap(ui::px(8))
+                       .child(ui::div()
+                                  .text_size(ui::px(12))
+                                  .text_color(r.text_faint)
+                                  .child(ui::text(
+                                      zh ? "单击/拖拽选段按 Cmd+C 复制 · 右键菜单 · 双击段落编辑"
+                                         : "Click/drag blocks + Cmd+C to copy · Right-click menu "
+                                           "· Double-click to edit")))
+                       .child(std::move(copy_btn)));
+    ui::Div column =
+        ui::div().id("preview-header").flex_col().gap(ui::px(12)).child(std::move(title_row));
+    // The properties panel arrives with the rich blocks; until then the
+    // front matter shows as written.
+    if (w.doc.frontmatter_block && !w.doc.frontmatter_block->empty()) {
+        column.child(ui::div()
+                         .id("preview-properties")
+                         .p(ui::px(12))
+                         .rounded(ui::px(8))
+                         .bg(r.chrome)
+                         .border_1()
+                         .border_color(r.border)
+                         .font_family("DejaVu Sans Mono")
+                         .text_size(ui::px(12))
+                         .text_color(r.text_muted)
+                         .child(ui::text(std::string(core::trim(*w.doc.frontmatter_block)))));
+    }
+    return readable(std::move(column), w.appearance.readable_line_width);
+}
+
+ui::Div footer(const ThemeRoles& r, bool zh, Cx& cx) {
+    return ui::div()
+        .id("preview-footer")
+        .mt(ui::px(32))
+        .pt(ui::px(16))
+        .border_t_1()
+        .border_color(r.border)
+        .flex_row()
+        .items_center()
+        .justify_between()
+        .child(ui::div()
+                   .text_size(ui::px(12))
+                   .text_color(r.text_faint)
+                   .child(ui::text(
+                       zh ? "💡 提示：点击右上角「✏️ 源码编辑」或按 Cmd+E "
+                            "可切换到代码/文本编辑模式修改内容"
+                          : "💡 Tip: Click '✏️ Edit' top right or press Cmd+E to "
+                            "switch to markdown source editor")))
+        .child(
+            small_button("quick-enter-edit-btn",
+                         zh ? "✏️ 进入编辑模式" : "✏️ Enter Edit Mode", r)
+                .py(ui::px(4))
+                .px(ui::px(12))
+                .rounded(ui::px(6))
+                .on_click(cx.listener([](AppWindow& win, const ui::ClickEvent&, ui::Window& window,
+                                         Cx& c) { toggle_edit_mode(win, &window, c); })));
+}
+
+ui::Div block_wrapper(size_t index, bool selected, bool readable_width, const ThemeRoles& r,
+                      Cx& cx) {
+    ui::Div wrap =
+        ui::div().id(fmt::format("preview-block-wrap-{}", index)).w_full().rounded(ui::px(6));
+    if (readable_width) wrap.max_w(ui::px(kReadableWidth)).mx_auto();
+    if (selected) {
+        wrap.py(ui::px(4))
+            .px(ui::px(8))
+            .bg(r.selection_tint)
+            .border_l(ui::px(2))
+            .border_color(r.accent);
+    }
+    return std::move(wrap)
+        .on_mouse_down(
+            ui::MouseButton::Left,
+            cx.listener([index](AppWindow& w, const ui::MouseDownEvent& e, ui::Window& window,
+                                Cx& c) { preview_block_mouse_down(w, index, e, window, c); }))
+        .on_mouse_move(cx.listener([index](AppWindow& w, const ui::MouseMoveEvent&, ui::Window&,
+                                           Cx& c) { preview_block_mouse_move(w, index, c); }))
+        .on_mouse_down(
+            ui::MouseButton::Right,
+            cx.listener([index](AppWindow& w, const ui::MouseDownEvent& e, ui::Window&, Cx& c) {
+                c.stop_propagation();
+                preview_block_right_down(w, index, e, c);
+            }));
+}
+
+}  // namespace
+
+ui::Div render_preview_mode_view(AppWindow& w, Cx& cx) {
+    const ThemeRoles r = w.roles();
+    const bool zh = prefers_chinese(w.appearance.locale);
+    const bool readable_width = w.appearance.readable_line_width;
+    ui::Div page = ui::div()
+                       .id("editor-preview-scroll")
+                       .size_full()
+                       .overflow_y_scroll()
+                       .track_scroll(w.preview.preview_scroll)
+                       .flex_col()
+                       .pt(ui::px(32))
+                       .px(ui::px(48))
+                       .pb(ui::px(32))
+                       .gap(ui::px(16))
+                       .child(header_column(w, r, zh, cx));
+
+    const auto& blocks = w.doc.document.blocks;
+    const std::vector<VisibleBlock>& visible = preview_layout(w).visible;
+    auto selection = preview_selected_blocks(w);
+    for (const VisibleBlock& vb : visible) {
+        const BlockView view{
+            .w = w,
+            .cx = cx,
+            .roles = r,
+            .index = vb.index,
+            .block = blocks[vb.index],
+            .section_len = vb.section_len,
+            .host = BlockHost::Page,
+            .body_size = w.appearance.preview_font_size,
+            .chinese = zh,
+        };
+        bool selected = selection && selection->contains(vb.index);
+        page.child(block_wrapper(vb.index, selected, readable_width, r, cx)
+                       .child(render_block_view(view)));
+    }
+    return std::move(page).child(footer(r, zh, cx));
+}
+
+}  // namespace ombrix::app

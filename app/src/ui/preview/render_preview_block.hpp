@@ -1,0 +1,70 @@
+#pragma once
+
+// Drawing one parsed block of the open note, for the preview page and for
+// the slides. `render_preview_block` picks the renderer of the block's
+// kind; each kind has one free function below. Handlers capture the block's
+// index and read the note when they run.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "ombrix/markdown/block.hpp"
+#include "ombrix/ui/app.hpp"
+#include "ombrix/ui/element.hpp"
+#include "theme/theme_roles.hpp"
+
+namespace ombrix::app {
+
+class AppWindow;
+
+// Where a block is drawn. On the page the index is the block's position in
+// the note; in a slide it counts within the slide, so the controls that act
+// on the note by index (task boxes, fold buttons) are inert there.
+enum class BlockHost : uint8_t { Page, Slide };
+
+// Everything a block renderer reads.
+struct BlockView {
+    AppWindow& w;
+    ui::Context<AppWindow>& cx;
+    const ThemeRoles& roles;
+    // Position of the block (see BlockHost); written into element ids.
+    size_t index = 0;
+    const markdown::Block& block;
+    // Blocks of a heading's section; 0 for other blocks and in slides.
+    size_t section_len = 0;
+    BlockHost host = BlockHost::Page;
+    // `preview_font_size` in pixels.
+    float body_size = 15;
+    // Chinese texts (locale empty or "zh…"), else English.
+    bool chinese = true;
+};
+
+// The element of one block. Never fails; changes no state while building.
+ui::AnyElement render_preview_block(AppWindow& w, size_t index, const markdown::Block& block,
+                                    size_t section_len, BlockHost host, ui::Context<AppWindow>& cx);
+
+// The same with the colours, sizes and host already worked out (the page
+// builds them once per frame). Its `section_len` is taken as given.
+ui::AnyElement render_block_view(const BlockView& v);
+
+// ---- text blocks ----
+ui::AnyElement render_heading_block(const BlockView& v, const markdown::BlockKind::Heading& h);
+ui::AnyElement render_paragraph_block(const BlockView& v);
+ui::AnyElement render_todo_block(const BlockView& v, const markdown::BlockKind::Todo& t);
+ui::AnyElement render_bullet_block(const BlockView& v);
+ui::AnyElement render_numbered_block(const BlockView& v,
+                                     const markdown::BlockKind::NumberedItem& n);
+ui::AnyElement render_quote_block(const BlockView& v);
+ui::AnyElement render_callout_block(const BlockView& v, const markdown::BlockKind::Callout& c);
+ui::AnyElement render_footnote_block(const BlockView& v, const markdown::BlockKind::FootnoteDef& f);
+ui::AnyElement render_rule_block(const BlockView& v);
+ui::AnyElement render_toc_block(const BlockView& v);
+
+// ---- rich blocks: plain-text cards of their source for now ----
+ui::AnyElement render_code_block(const BlockView& v, const markdown::BlockKind::CodeBlock& c);
+ui::AnyElement render_math_block(const BlockView& v);
+ui::AnyElement render_table_block(const BlockView& v, const markdown::BlockKind::Table& t);
+ui::AnyElement render_image_block(const BlockView& v, const markdown::BlockKind::Image& i);
+ui::AnyElement render_mermaid_block(const BlockView& v);
+
+}  // namespace ombrix::app
