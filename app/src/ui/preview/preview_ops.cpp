@@ -3,6 +3,7 @@
 #include "i18n/locale.hpp"
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
+#include "ui/preview/page_geometry.hpp"
 
 namespace ombrix::app {
 
@@ -43,7 +44,11 @@ const PreviewLayoutCache& preview_layout(AppWindow& w) {
     bool same_parse =
         c.valid && c.block_count == blocks.size() && c.path == w.doc.path &&
         (blocks.empty() || (c.first_id == blocks.front().id && c.last_id == blocks.back().id));
-    if (!same_parse) c.section_lengths = heading_section_lengths(blocks);
+    if (!same_parse) {
+        c.section_lengths = heading_section_lengths(blocks);
+        c.block_heights = std::make_shared<std::vector<float>>(blocks.size(), 0.0f);
+        if (!c.header_height) c.header_height = std::make_shared<float>(0.0f);
+    }
     c.visible = visible_blocks(blocks, c.section_lengths, folds);
     c.path = w.doc.path;
     c.block_count = blocks.size();
@@ -205,6 +210,13 @@ void scroll_preview_to_block(AppWindow& w, size_t index) {
         if (heading) position = visible_position(layout.visible, *heading);
     }
     if (!position) return;
+    if (is_virtual_page(layout)) {
+        // Only the blocks near the viewport exist: place the block's top by
+        // the page's own arithmetic.
+        PageGeometry g = page_geometry(layout);
+        w.preview.preview_scroll.set_offset({0, g.block_top(*position)});
+        return;
+    }
     w.preview.preview_scroll.scroll_to_item(*position + 1, ui::ScrollStrategy::Top);
 }
 

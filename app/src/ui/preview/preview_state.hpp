@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -40,6 +41,11 @@ struct PreviewLayoutCache {
     bool valid = false;
     std::vector<size_t> section_lengths;
     std::vector<VisibleBlock> visible;
+    // Drawn heights of the blocks by block index (0: not drawn yet) and of
+    // the header column, written as the page is laid out; a long note
+    // builds only the blocks near the viewport and sizes the rest by these.
+    std::shared_ptr<std::vector<float>> block_heights;
+    std::shared_ptr<float> header_height;
 };
 
 struct PreviewState {

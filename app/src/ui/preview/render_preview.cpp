@@ -9,6 +9,7 @@
 #include "ui/app_window.hpp"
 #include "ui/document/view_modes.hpp"
 #include "ui/operations.hpp"
+#include "ui/preview/page_geometry.hpp"
 #include "ui/preview/preview_ops.hpp"
 #include "ui/preview/render_preview_block.hpp"
 
@@ -19,6 +20,33 @@ namespace {
 using Cx = ui::Context<AppWindow>;
 
 constexpr float kReadableWidth = 760;
+// Blocks built beyond each edge of the viewport on a long page.
+constexpr float kOverscan = 600;
+
+// A box over its parent that records the parent's drawn height.
+ui::AnyElement height_probe(std::shared_ptr<std::vector<float>> heights, size_t index) {
+    return ui::canvas(
+               [heights = std::move(heights), index](ui::Bounds b, ui::Window&) {
+                   if (heights && index < heights->size()) (*heights)[index] = b.size.height;
+               },
+               [](ui::Bounds, ui::Window&) {})
+        .absolute()
+        .inset_0();
+}
+
+ui::AnyElement header_probe(std::shared_ptr<float> height) {
+    return ui::canvas(
+               [height = std::move(height)](ui::Bounds b, ui::Window&) {
+                   if (height) *height = b.size.height;
+               },
+               [](ui::Bounds, ui::Window&) {})
+        .absolute()
+        .inset_0();
+}
+
+ui::Div spacer(std::string id, float height) {
+    return ui::div().id(std::move(id)).w_full().h(ui::px(height)).flex_shrink_0();
+}
 
 ui::Div readable(ui::Div d, bool on) {
     if (!on) return d;
@@ -74,8 +102,12 @@ ui::Div header_column(AppWindow& w, const ThemeRoles& r, bool zh, Cx& cx) {
                                          : "Click/drag blocks + Cmd+C to copy · Right-click menu "
                                            "· Double-click to edit")))
                        .child(std::move(copy_btn)));
-    ui::Div column =
-        ui::div().id("preview-header").flex_col().gap(ui::px(12)).child(std::move(title_row));
+    ui::Div column = ui::div()
+                         .id("preview-header")
+                         .flex_col()
+                         .gap(ui::px(12))
+                         .child(header_probe(w.preview.layout_cache.header_height))
+                         .child(std::move(title_row));
     // The properties panel arrives with the rich blocks; until then the
     // front matter shows as written.
     if (w.doc.frontmatter_block && !w.doc.frontmatter_block->empty()) {
@@ -123,9 +155,12 @@ ui::Div footer(const ThemeRoles& r, bool zh, Cx& cx) {
 }
 
 ui::Div block_wrapper(size_t index, bool selected, bool readable_width, const ThemeRoles& r,
-                      Cx& cx) {
-    ui::Div wrap =
-        ui::div().id(fmt::format("preview-block-wrap-{}", index)).w_full().rounded(ui::px(6));
+                      const std::shared_ptr<std::vector<float>>& heights, Cx& cx) {
+    ui::Div wrap = ui::div()
+                       .id(fmt::format("preview-block-wrap-{}", index))
+                       .flex_col()
+                       .w_full()
+                       .rounded(ui::px(6));
     if (readable_width) wrap.max_w(ui::px(kReadableWidth)).mx_auto();
     if (selected) {
         wrap.py(ui::px(4))
@@ -155,6 +190,7 @@ ui::Div render_preview_mode_view(AppWindow& w, Cx& cx) {
     const ThemeRoles r = w.roles();
     const bool zh = prefers_chinese(w.appearance.locale);
     const bool readable_width = w.appearance.readable_line_width;
+    const PreviewLayoutCache& layout = preview_layout(w);
     ui::Div page = ui::div()
                        .id("editor-preview-scroll")
                        .size_full()
@@ -168,9 +204,20 @@ ui::Div render_preview_mode_view(AppWindow& w, Cx& cx) {
                        .child(header_column(w, r, zh, cx));
 
     const auto& blocks = w.doc.document.blocks;
-    const std::vector<VisibleBlock>& visible = preview_layout(w).visible;
+    const std::vector<VisibleBlock>& visible = layout.visible;
     auto selection = preview_selected_blocks(w);
-    for (const VisibleBlock& vb : visible) {
+    // A long page builds the blocks near the viewport; spacers of the
+    // others' last drawn (or estimated) heights keep the scroll range.
+    PageWindow range{0, visible.size(), 0, 0};
+    if (is_virtual_page(layout)) {
+        const ui::ScrollHandle& scroll = w.preview.preview_scroll;
+        float viewport = scroll.bounds().size.height;
+        range = page_geometry(layout).window(scroll.offset().y, viewport > 0 ? viewport : 1200,
+                                             kOverscan);
+    }
+    if (range.first > 0) page.child(spacer("preview-space-before", range.space_before));
+    for (size_t p = range.first; p < range.last; ++p) {
+        const VisibleBlock& vb = visible[p];
         const BlockView view{
             .w = w,
             .cx = cx,
@@ -183,9 +230,10 @@ ui::Div render_preview_mode_view(AppWindow& w, Cx& cx) {
             .chinese = zh,
         };
         bool selected = selection && selection->contains(vb.index);
-        page.child(block_wrapper(vb.index, selected, readable_width, r, cx)
+        page.child(block_wrapper(vb.index, selected, readable_width, r, layout.block_heights, cx)
                        .child(render_block_view(view)));
     }
+    if (range.last < visible.size()) page.child(spacer("preview-space-after", range.space_after));
     return std::move(page).child(footer(r, zh, cx));
 }
 

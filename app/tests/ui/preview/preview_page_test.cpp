@@ -284,3 +284,38 @@ TEST_F(PreviewPageTest, AnEmptyNoteShowsHeaderAndFooter) {
     tw->click("quick-enter-edit-btn");
     EXPECT_TRUE(w().doc.is_editing);
 }
+
+TEST_F(PreviewPageTest, ALongNoteBuildsTheBlocksNearTheViewport) {
+    std::string note = "# Top\n\n";
+    for (int k = 0; k < 1000; ++k) note += "Paragraph " + std::to_string(k) + ".\n\n";
+    note += "## End\n\nlast words\n";
+    open_preview("Long.md", note);
+    const size_t end = 1001;
+    EXPECT_TRUE(tw->find(wrap(0)));
+    EXPECT_FALSE(tw->find(wrap(900)));
+    EXPECT_TRUE(tw->find("preview-space-after"));
+    EXPECT_TRUE(tw->find("preview-footer"));
+
+    // Scrolling builds the blocks that come into view.
+    tw->scroll("editor-preview-scroll", {0, 12000});
+    tw->draw();
+    auto scroll = tw->find("editor-preview-scroll");
+    std::optional<size_t> shown;
+    for (size_t i = 0; i <= end + 1 && !shown; ++i) {
+        auto r = tw->find(wrap(i));
+        if (r && r->bounds.origin.y >= scroll->bounds.origin.y &&
+            r->bounds.origin.y < scroll->bounds.origin.y + scroll->bounds.size.height)
+            shown = i;
+    }
+    ASSERT_TRUE(shown);
+    EXPECT_GT(*shown, 100u);
+    EXPECT_TRUE(tw->find("preview-space-before"));
+
+    // A heading jump lands on a block that was never drawn.
+    update([](AppWindow& win, auto& cx) { jump_to_heading(win, "End", cx); });
+    tw->draw();
+    auto heading = tw->find("preview-heading-" + std::to_string(end));
+    ASSERT_TRUE(heading);
+    EXPECT_GE(heading->bounds.origin.y, scroll->bounds.origin.y - 1);
+    EXPECT_LT(heading->bounds.origin.y, scroll->bounds.origin.y + scroll->bounds.size.height);
+}
