@@ -170,6 +170,8 @@ ui::Div block_wrapper(size_t index, bool selected, bool readable_width, const Th
             .border_color(r.accent);
     }
     return std::move(wrap)
+        .flex_shrink_0()
+        .child(height_probe(heights, index))
         .on_mouse_down(
             ui::MouseButton::Left,
             cx.listener([index](AppWindow& w, const ui::MouseDownEvent& e, ui::Window& window,

@@ -75,6 +75,7 @@ protected:
             open_note(win, vault_dir / name, cx);
             win.doc.is_editing = false;
             win.doc.split_preview = false;
+            win.graph_view.show_graph_view = false;
         });
     }
 

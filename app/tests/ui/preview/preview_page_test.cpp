@@ -130,16 +130,17 @@ TEST_F(PreviewPageTest, SelectionSequences) {
 
 TEST_F(PreviewPageTest, RightClickKeepsASelectionAndCtrlCCopiesIt) {
     open_preview("Guide.md", kGuideNote);
-    tw->click_at(center(wrap(guide::kOpenTask)));
+    tw->click_at(center(wrap(guide::kTasks)));
     tw->click_at(center(wrap(guide::kBullet)), ui::MouseButton::Left, {.shift = true});
     tw->click_at(center(wrap(guide::kLists)), ui::MouseButton::Right);
-    EXPECT_EQ(selection(), (BlockRange{guide::kOpenTask, guide::kBullet}));
+    EXPECT_EQ(selection(), (BlockRange{guide::kTasks, guide::kBullet}));
     ASSERT_TRUE(w().preview.preview_context_menu);
     EXPECT_EQ(w().preview.preview_context_menu->block_index, guide::kLists);
     update([](AppWindow& win, auto&) { win.preview.preview_context_menu.reset(); });
 
     tw->type_keys("ctrl-c");
-    EXPECT_EQ(clipboard->text(), "- [ ] open task\n\n- [x] done task\n\nLists\n\n• bullet one");
+    EXPECT_EQ(clipboard->text(),
+              "Tasks\n\n- [ ] open task\n\n- [x] done task\n\nLists\n\n• bullet one");
 
     // A right click outside the selection selects that block alone.
     tw->click_at(center(wrap(guide::kTitle)), ui::MouseButton::Right);
