@@ -55,6 +55,13 @@ core::VoidResult Vault::decrypt_note_file(const fs::path& path, std::string_view
 
 core::Result<std::pair<Frontmatter, std::string>> Vault::read_note_with_password(
     const fs::path& path, std::optional<std::string_view> password) const {
+    auto parts = read_note_full_with_password(path, password);
+    if (!parts) return core::fail(std::move(parts.error()));
+    return std::pair{std::move(parts->frontmatter), std::move(parts->body)};
+}
+
+core::Result<NoteParts> Vault::read_note_full_with_password(
+    const fs::path& path, std::optional<std::string_view> password) const {
     fs::path resolved = resolve_path(path);
     auto read_failed = [&](core::Error cause) {
         return core::fail(std::move(cause).context(
@@ -80,7 +87,8 @@ core::Result<std::pair<Frontmatter, std::string>> Vault::read_note_with_password
         text = std::move(*bytes);
     }
     ParsedNote parsed = Frontmatter::parse_with_header(text);
-    return std::pair{std::move(parsed.frontmatter), std::string(parsed.body)};
+    return NoteParts{std::move(parsed.frontmatter), std::move(parsed.header),
+                     std::string(parsed.body)};
 }
 
 }  // namespace ombrix::vault

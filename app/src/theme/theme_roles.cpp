@@ -22,11 +22,13 @@ ThemeRoles theme_roles(const ThemePalette& p) {
     r.border = m(kSurface0);
     r.border_strong = m(kSurface1);
     r.border_muted = m(kSurface2);
+    r.divider = m(kDivider);
     r.text = m(kText);
     r.text_strong = m(kRosewater);
     r.text_muted = m(kSubtext0);
     r.text_soft = m(kSubtext1);
     r.text_faint = m(kOverlay0);
+    r.heading = m(kRed);
     r.accent = m(kBlue);
     r.accent_alt = m(kMauve);
     r.lavender = m(kLavender);

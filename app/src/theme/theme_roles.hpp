@@ -28,6 +28,7 @@ inline constexpr uint32_t kTreeRowSelected = 0x252638;
 inline constexpr uint32_t kTreeRowOpen = 0x3e4058;
 inline constexpr uint32_t kEncryptedRow = 0x31241a;
 inline constexpr uint32_t kSelectionTint = 0x232538;
+inline constexpr uint32_t kDivider = 0x27273a;  // no theme remaps it
 inline constexpr uint32_t kSurface0 = 0x313244;
 inline constexpr uint32_t kSurface1 = 0x45475a;
 inline constexpr uint32_t kSurface2 = 0x585b70;
@@ -70,12 +71,14 @@ struct ThemeRoles {
     ui::Rgba border;         // hairlines and separators; also hovered buttons (#313244)
     ui::Rgba border_strong;  // emphasised borders, scrollbar thumbs (#45475a)
     ui::Rgba border_muted;   // inactive markers (#585b70)
+    ui::Rgba divider;        // split dividers between panes (#27273a)
     // ---- text ----
     ui::Rgba text;         // body text (#cdd6f4)
     ui::Rgba text_strong;  // headings on light chips (#f5e0dc)
     ui::Rgba text_muted;   // secondary text (#a6adc8)
     ui::Rgba text_soft;    // tertiary text between muted and body (#bac2de)
     ui::Rgba text_faint;   // hints, status text, placeholders (#6c7086)
+    ui::Rgba heading;      // headings in outlines and placeholders (#f38ba8)
     // ---- accents ----
     ui::Rgba accent;      // focus, selection, links, primary buttons (#89b4fa)
     ui::Rgba accent_alt;  // secondary accent: tags, right-side resizer (#cba6f7)

@@ -6,6 +6,7 @@
 // and asks for a redraw when it changed something visible.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -26,17 +27,34 @@ using WindowCx = ui::Context<AppWindow>;
 
 // ---- documents (document/) ----
 
-// Opens any file of the vault into the editor area: saves the open note
-// first when it has unsaved edits (and stays put when that save fails),
-// then shows the file in the view of its kind, opens or activates its tab,
-// records history and recent files and saves the vault state. `kind` Other
-// means "derive the kind from the path". Opening the note already open keeps
-// its live text.
-void open_file_by_path_internal(AppWindow& w, const std::filesystem::path& path,
-                                vault::NodeType kind, WindowCx& cx);
+// Whether an open is recorded in the back-and-forward history.
+enum class HistoryPush : uint8_t { Record, Skip };
 
-// Opens a Markdown note (`open_file_by_path_internal` with kind Markdown).
+// Opens any file of the vault into the editor area: keeps the editor
+// session of the note being left, saves that note when it has unsaved edits
+// (and stays put when that save fails), then shows the file in the view of
+// its kind, opens or activates its tab, records recent files (and history
+// unless `push` is Skip) and saves the vault state. `kind` Other means
+// "derive the kind from the path". Opening the note already open keeps its
+// live text. A Markdown note that cannot be read changes nothing; an
+// encrypted note without a working password opens the unlock dialog.
+void open_file_by_path_internal(AppWindow& w, const std::filesystem::path& path,
+                                vault::NodeType kind, WindowCx& cx,
+                                HistoryPush push = HistoryPush::Record);
+
+// Opens a note by wiki-link target: "Name", "Name#Heading" or "#Heading"
+// (blanks around both parts ignored). The name resolves through
+// `find_path_for_note`, else "<root>/<Name>.md"; a heading is then jumped
+// to; a target without "#" clears the last heading jump.
+void open_note(AppWindow& w, std::string_view target, WindowCx& cx);
+
+// Opens the Markdown note at `path` (`open_file_by_path_internal` with kind
+// Markdown, history recorded).
 void open_note(AppWindow& w, const std::filesystem::path& path, WindowCx& cx);
+
+// Scrolls the open note to the first heading whose text equals `heading`
+// and remembers it as the last heading jump.
+void jump_to_heading(AppWindow& w, std::string_view heading, WindowCx& cx);
 
 // Writes the open note (front matter and body, or the encrypted payload)
 // and reports it. True when nothing is left unsaved afterwards; a failed
@@ -74,6 +92,14 @@ void add_note_to_canvas(AppWindow& w, const std::filesystem::path& path, WindowC
 
 // Encrypts the note, or decrypts it when it is encrypted.
 void toggle_file_encryption(AppWindow& w, const std::filesystem::path& path, WindowCx& cx);
+
+// Flips automatic saving; switching it on saves an unsaved note. Persists.
+void toggle_auto_save(AppWindow& w, WindowCx& cx);
+
+// Puts `text` on the clipboard and confirms with a success toast in the
+// locale's language; nothing at all for an empty text.
+void copy_text_with_toast(AppWindow& w, std::string text, std::string_view zh_message,
+                          std::string_view en_message, WindowCx& cx);
 
 // ---- feedback (feedback/) ----
 

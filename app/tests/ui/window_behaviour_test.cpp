@@ -39,12 +39,18 @@ TEST(PanelDragTest, StepsAreClamped) {
     // Pane splits stay within 0.15..0.85; a narrow window counts as 200 px.
     PanelSizes narrow;
     narrow.window_width = 500;
-    auto far = apply_drag_step({PanelDrag::PaneSplit{false, {}, 300, 0.5f}}, 5000, 0, narrow);
+    auto far = apply_drag_step(
+        {PanelDrag::PaneSplit{workspace::SplitDirection::Horizontal, {}, 300, 0.5f}}, 5000, 0,
+        narrow);
     ASSERT_TRUE(far);
     EXPECT_FLOAT_EQ(far->ratio, 0.85f);
-    auto small = apply_drag_step({PanelDrag::PaneSplit{false, {}, 300, 0.5f}}, 280, 0, narrow);
+    auto small = apply_drag_step(
+        {PanelDrag::PaneSplit{workspace::SplitDirection::Horizontal, {}, 300, 0.5f}}, 280, 0,
+        narrow);
     EXPECT_FLOAT_EQ(small->ratio, 0.4f);  // 20 px of the 200 px floor
-    auto up = apply_drag_step({PanelDrag::PaneSplit{true, {}, 400, 0.5f}}, 0, -4000, narrow);
+    auto up =
+        apply_drag_step({PanelDrag::PaneSplit{workspace::SplitDirection::Vertical, {}, 400, 0.5f}},
+                        0, -4000, narrow);
     EXPECT_FLOAT_EQ(up->ratio, 0.15f);
 }
 

@@ -18,7 +18,7 @@ std::optional<SplitRatioChange> apply_drag_step(const PanelDrag& drag, float x, 
     } else if (auto* s = std::get_if<PanelDrag::PaneSplit>(&drag.value)) {
         float available = 0;
         float coord = 0;
-        if (s->vertical) {
+        if (s->direction == workspace::SplitDirection::Vertical) {
             available =
                 sizes.window_height - 80 - (sizes.terminal_open ? sizes.terminal_height : 0);
             coord = y;
@@ -28,7 +28,7 @@ std::optional<SplitRatioChange> apply_drag_step(const PanelDrag& drag, float x, 
                         (sizes.right_sidebar_open ? sizes.right_sidebar_width : 0);
             coord = x;
         }
-        available = std::max(available, 200.0f);
+        available = std::max(available, 200.0f) * std::clamp(s->box_share, 0.01f, 1.0f);
         float ratio = clamp_size(s->start_ratio + (coord - s->start_coord) / available,
                                  kSplitRatioMin, kSplitRatioMax);
         return SplitRatioChange{s->split_id, ratio};

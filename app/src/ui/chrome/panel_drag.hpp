@@ -6,6 +6,7 @@
 #include <optional>
 #include <variant>
 
+#include "ombrix/workspace/pane.hpp"
 #include "ombrix/workspace/uuid.hpp"
 
 namespace ombrix::app {
@@ -27,10 +28,14 @@ struct PanelDrag {
         friend bool operator==(const Terminal&, const Terminal&) = default;
     };
     struct PaneSplit {
-        bool vertical = false;
+        workspace::SplitDirection direction = workspace::SplitDirection::Horizontal;
         workspace::Uuid split_id;
         float start_coord = 0;
         float start_ratio = 0.5f;
+        // The split's own box as a share of the editor area's length along
+        // its axis (1 for the outermost split), so a nested divider follows
+        // the pointer.
+        float box_share = 1;
         friend bool operator==(const PaneSplit&, const PaneSplit&) = default;
     };
     struct None {

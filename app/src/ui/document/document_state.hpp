@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <map>
 
 #include "markdown_editor/editor_session_state.hpp"
 #include "ombrix/markdown/document_tree.hpp"
@@ -68,9 +68,9 @@ struct DocumentState {
     // The note editor and its scroll area.
     EditorInput editor;
     ui::ScrollHandle editor_scroll;
-    // Per note path (lossy UTF-8 of the absolute path): text, undo and redo,
-    // selection and scroll offset, so a note opened again gets them back.
-    std::unordered_map<std::string, EditorSession> editor_sessions;
+    // Per absolute note path: text, undo and redo, selection and scroll
+    // offset, so a note opened again gets them back. Memory only.
+    std::map<std::filesystem::path, EditorSession> editor_sessions;
 
     // Selected inline-completion candidate.
     size_t completion_selected = 0;

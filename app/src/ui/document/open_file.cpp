@@ -1,7 +1,15 @@
-// Opening files into the editor area.
+// Opening files into the editor area: the one open operation with a branch
+// per document kind, opening by wiki-link target and the reading note of a
+// PDF.
 
+#include <algorithm>
+
+#include "ombrix/core/unicode.hpp"
 #include "ui/app_window.hpp"
 #include "ui/preview/preview_ops.hpp"
+#include "ui/dialogs/password/password_state.hpp"
+#include "ui/document/editor_sessions.hpp"
+#include "ui/document/other_file.hpp"
 #include "ui/operations.hpp"
 #include "ui/vault_session/vault_paths.hpp"
 
@@ -9,73 +17,194 @@ namespace ombrix::app {
 
 namespace {
 
-ViewKind view_kind_for(vault::NodeType type) {
-    switch (type) {
-        case vault::NodeType::Markdown:
-            return ViewKind::Markdown;
-        case vault::NodeType::Canvas:
-            return ViewKind::Canvas;
-        case vault::NodeType::Drawing:
-            return ViewKind::Drawing;
-        case vault::NodeType::Base:
-            return ViewKind::Base;
-        case vault::NodeType::Image:
-            return ViewKind::Image;
-        case vault::NodeType::Pdf:
-            return ViewKind::Pdf;
-        default:
-            return ViewKind::Other;
+inline constexpr size_t kMaxRecentFiles = 16;
+
+// The stem, or "Untitled"; for every kind but notes the file name when it
+// is valid UTF-8.
+std::string title_for(const fs::path& path, vault::NodeType kind) {
+    std::string stem = path.stem().native();
+    std::string title = stem.empty() || !core::is_valid_utf8(stem) ? "Untitled" : stem;
+    if (kind != vault::NodeType::Markdown) {
+        std::string name = path.filename().native();
+        if (!name.empty() && core::is_valid_utf8(name)) title = std::move(name);
     }
+    return title;
 }
 
-// Takes a note's parts; an unreadable note opens empty.
-void load_note_parts(DocumentState& d, core::Result<vault::NoteParts> parts) {
-    if (parts) {
-        d.frontmatter = std::move(parts->frontmatter);
-        d.frontmatter_block = std::move(parts->header);
-        d.raw_text = std::move(parts->body);
-    } else {
-        d.frontmatter = {};
-        d.frontmatter_block.reset();
-        d.raw_text.clear();
+std::string status_text(const AppWindow& w, std::string_view key) {
+    return std::string(w.appearance.i18n.t(key));
+}
+
+// Shows a note's parts: fields, editor session, parse.
+void show_note(AppWindow& w, const fs::path& path, std::string title, vault::NoteParts parts,
+               ui::App& app) {
+    DocumentState& d = w.doc;
+    d.view_kind = ViewKind::Markdown;
+    d.title = std::move(title);
+    d.path = path;
+    d.frontmatter_block = std::move(parts.header);
+    d.frontmatter = std::move(parts.frontmatter);
+    d.raw_text = std::move(parts.body);
+    d.note_dirty = false;
+    load_or_restore_editor_session(w, path, d.raw_text, app);
+    d.document = markdown::DocumentTree::from_markdown(d.raw_text, d.path);
+    w.graph_view.show_graph_view = false;
+    w.find.find_matches.clear();
+}
+
+// Shows a file that has a view but no note text.
+void show_viewer(AppWindow& w, const fs::path& path, std::string title, ViewKind kind) {
+    DocumentState& d = w.doc;
+    d.view_kind = kind;
+    d.title = std::move(title);
+    d.path = path;
+    d.note_dirty = false;
+    w.graph_view.show_graph_view = false;
+    d.is_editing = false;
+}
+
+void record_recent(PathList& recent, const fs::path& path, vault::NodeType kind) {
+    std::erase_if(recent, [&](const auto& entry) { return same_path(entry.first, path); });
+    recent.insert(recent.begin(), {path, kind});
+    if (recent.size() > kMaxRecentFiles) recent.resize(kMaxRecentFiles);
+}
+
+void record_history(NavigationState& nav, const fs::path& path, vault::NodeType kind) {
+    if (nav.history_index < nav.history.size() &&
+        same_path(nav.history[nav.history_index].first, path)) {
+        return;
     }
+    if (!nav.history.empty() && nav.history_index + 1 < nav.history.size()) {
+        nav.history.resize(nav.history_index + 1);
+    }
+    nav.history.emplace_back(path, kind);
+    nav.history_index = nav.history.size() - 1;
+}
+
+// The steps every successful open ends with.
+void finish_open(AppWindow& w, const fs::path& path, vault::NodeType kind, HistoryPush push,
+                 WindowCx& cx) {
+    w.nav.hover_preview.reset();
+    w.preview.preview_text_selection.reset();
+    w.preview.preview_selection_start.reset();
+    w.preview.preview_selection_end.reset();
+    w.preview.preview_dragging = false;
+    record_recent(w.nav.recent_files, path, kind);
+    if (auto* pane = w.panes.workspace.active_pane_mut()) {
+        pane->open_or_activate(workspace::TabItem::note(w.panes.workspace.ids(), path));
+    }
+    if (push == HistoryPush::Record) record_history(w.nav, path, kind);
+    persist_app_state(w);
+    cx.notify();
+}
+
+void open_board(AppWindow& w, const fs::path& path, std::string title, ViewKind kind,
+                std::string_view status_key) {
+    std::string text = w.vault.read_raw(path).value_or(std::string());
+    show_viewer(w, path, std::move(title), kind);
+    if (kind == ViewKind::Canvas) w.chrome.right_sidebar_open = false;
+    if (BoardSlot* slot = w.boards.slot_for(kind); slot && slot->document) {
+        if (auto loaded = slot->document->load_json(text, path); !loaded) {
+            // The board keeps its defaults for a file it cannot read.
+            (void)slot->document->load_json("", path);
+        }
+    }
+    set_status(w, status_text(w, status_key));
 }
 
 }  // namespace
 
 void open_file_by_path_internal(AppWindow& w, const fs::path& path, vault::NodeType kind,
-                                WindowCx& cx) {
-    if (kind == vault::NodeType::Other) kind = vault::node_type_from_path(path);
+                                WindowCx& cx, HistoryPush push) {
     DocumentState& d = w.doc;
-    bool same_note = d.view_kind == ViewKind::Markdown && kind == vault::NodeType::Markdown &&
-                     same_path(d.path, path);
-    if (!same_note && !save_before_leaving(w, cx)) return;
+    bool same_note = d.view_kind == ViewKind::Markdown && same_path(d.path, path);
+    save_active_editor_session(w, cx.app());
+    if (!d.path.empty() && !same_path(d.path, path) && !save_before_leaving(w, cx)) return;
 
-    if (!same_note) {
-        d.view_kind = view_kind_for(kind);
-        d.path = path;
-        d.title = file_stem_text(path);
-        if (d.view_kind == ViewKind::Markdown) {
-            load_note_parts(d, w.vault.read_note_full(path));
-            d.note_dirty = false;
-            d.document = markdown::DocumentTree::from_markdown(d.raw_text, d.path);
-            w.update_editor(d.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
-                e.set_content(d.raw_text, ecx);
-            });
+    if (kind == vault::NodeType::Other) kind = vault::node_type_from_path(path);
+    std::string title = title_for(path, kind);
+
+    switch (kind) {
+        case vault::NodeType::Folder:
+            return;
+        case vault::NodeType::Markdown: {
+            if (same_note && d.note_dirty) {
+                // The open note with unsaved edits: its live text stays.
+                break;
+            }
+            if (w.vault.is_file_encrypted(path)) {
+                if (!d.note_password) {
+                    open_password_dialog(w, path, PasswordDialogMode::Unlock, cx);
+                    return;
+                }
+                auto parts = w.vault.read_note_full_with_password(path, *d.note_password);
+                if (!parts) {
+                    open_password_dialog(w, path, PasswordDialogMode::Unlock, cx);
+                    return;
+                }
+                show_note(w, path, std::move(title), std::move(*parts), cx.app());
+                set_status(w, status_text(w, "status.decrypted_e2ee"));
+                break;
+            }
+            auto parts = w.vault.read_note_full(path);
+            if (!parts) return;
+            show_note(w, path, std::move(title), std::move(*parts), cx.app());
+            set_status(w, status_text(w, "status.saved"));
+            break;
+        }
+        case vault::NodeType::Canvas:
+            open_board(w, path, std::move(title), ViewKind::Canvas, "status.canvas_ready");
+            break;
+        case vault::NodeType::Drawing:
+            open_board(w, path, std::move(title), ViewKind::Drawing, "status.drawing_ready");
+            break;
+        case vault::NodeType::Base:
+            open_board(w, path, std::move(title), ViewKind::Base, "status.base_ready");
+            break;
+        case vault::NodeType::Image:
+            show_viewer(w, path, std::move(title), ViewKind::Image);
+            set_status(w, status_text(w, "status.image_preview"));
+            break;
+        case vault::NodeType::Pdf:
+            show_viewer(w, path, std::move(title), ViewKind::Pdf);
+            set_status(w, status_text(w, "status.pdf_reader"));
+            break;
+        case vault::NodeType::Other: {
+            OtherFilePreview preview = read_other_file_preview(path);
+            show_viewer(w, path, std::move(title), ViewKind::Other);
+            d.other_text = std::move(preview.text);
+            d.other_size = preview.size;
+            d.other_is_binary = preview.is_binary;
+            d.other_truncated = preview.truncated;
+            set_status(w, status_text(w, d.other_is_binary ? "status.attachment_detail"
+                                                           : "status.text_file_preview"));
+            break;
         }
     }
     clear_preview_selection(w);
-    w.nav.hover_preview.reset();
-    if (auto* pane = w.panes.workspace.active_pane_mut()) {
-        pane->open_or_activate(workspace::TabItem::for_path(w.panes.workspace.ids(), path));
-    }
-    sync_graph_board(w);
-    persist_app_state(w);
-    cx.notify();
+    finish_open(w, path, kind, push, cx);
 }
 
 void open_note(AppWindow& w, const fs::path& path, WindowCx& cx) {
     open_file_by_path_internal(w, path, vault::NodeType::Markdown, cx);
+}
+
+void open_note(AppWindow& w, std::string_view target, WindowCx& cx) {
+    size_t hash = target.find('#');
+    std::string_view name = core::trim(target.substr(0, hash));
+    std::optional<std::string_view> heading;
+    if (hash != std::string_view::npos) heading = core::trim(target.substr(hash + 1));
+
+    if (!name.empty()) {
+        fs::path path =
+            find_path_for_note(w, name).value_or(w.vault.root() / (std::string(name) + ".md"));
+        open_file_by_path_internal(w, path, vault::NodeType::Markdown, cx);
+    }
+    if (!heading) {
+        w.doc.jump_heading.reset();
+    } else if (!heading->empty()) {
+        jump_to_heading(w, *heading, cx);
+    }
 }
 
 }  // namespace ombrix::app

@@ -1,6 +1,6 @@
-// Saving the open note.
+// Saving the open document, automatic saving and copying with a toast.
 
-#include <spdlog/spdlog.h>
+#include <cstdio>
 
 #include "ombrix/core/file_io.hpp"
 #include "ombrix/vault/crypto.hpp"
@@ -9,20 +9,39 @@
 
 namespace ombrix::app {
 
-bool save_current_note(AppWindow& w, WindowCx& cx) {
-    DocumentState& d = w.doc;
-    if (d.view_kind != ViewKind::Markdown) {
-        // Boards write themselves on every change; other viewers hold nothing to write.
-        persist_app_state(w);
-        cx.notify();
-        return true;
+namespace {
+
+std::string text_of(const AppWindow& w, std::string_view key) {
+    return std::string(w.appearance.i18n.t(key));
+}
+
+// Canvas, drawing and base: the board's document into its file.
+bool save_board(AppWindow& w, WindowCx& cx) {
+    BoardSlot* slot = w.boards.slot_for(w.doc.view_kind);
+    if (slot && slot->document) {
+        if (auto written = w.vault.write_raw(w.doc.path, slot->document->to_json_pretty());
+            !written) {
+            std::fprintf(stderr, "Failed to save board: %s\n",
+                         written.error().full_message().c_str());
+            show_toast(w, text_of(w, "status.save_failed"), ToastKind::Error, cx);
+            persist_app_state(w);
+            return false;
+        }
+        show_toast(w, text_of(w, "status.saved"), ToastKind::Success, cx);
     }
+    persist_app_state(w);
+    cx.notify();
+    return true;
+}
+
+bool save_note(AppWindow& w, WindowCx& cx) {
+    DocumentState& d = w.doc;
     if (d.is_editing) d.raw_text = w.editor_text(d.editor, cx.app());
     std::string text = d.frontmatter_block ? *d.frontmatter_block + d.raw_text : d.raw_text;
 
     auto fail = [&](const std::string& why) {
-        spdlog::error("Failed to save note {}: {}", d.path.string(), why);
-        show_toast(w, std::string(w.appearance.i18n.t("status.save_failed")), ToastKind::Error, cx);
+        std::fprintf(stderr, "Failed to save note: %s\n", why.c_str());
+        show_toast(w, text_of(w, "status.save_failed"), ToastKind::Error, cx);
         persist_app_state(w);
         return false;
     };
@@ -36,8 +55,7 @@ bool save_current_note(AppWindow& w, WindowCx& cx) {
         }
         d.document = markdown::DocumentTree::from_markdown(d.raw_text, d.path);
         d.note_dirty = false;
-        show_toast(w, std::string(w.appearance.i18n.t("status.encrypted_e2ee")), ToastKind::Success,
-                   cx);
+        show_toast(w, text_of(w, "status.encrypted_e2ee"), ToastKind::Success, cx);
         return true;
     }
 
@@ -49,7 +67,33 @@ bool save_current_note(AppWindow& w, WindowCx& cx) {
     sync_graph_board(w);
     w.preview.transclusion_cache.clear();
     force_refresh_right_sidebar_data(w);
-    show_toast(w, std::string(w.appearance.i18n.t("status.saved")), ToastKind::Success, cx);
+    show_toast(w, text_of(w, "status.saved"), ToastKind::Success, cx);
+    persist_app_state(w);
+    cx.notify();
+    return true;
+}
+
+}  // namespace
+
+bool save_current_note(AppWindow& w, WindowCx& cx) {
+    switch (w.doc.view_kind) {
+        case ViewKind::Markdown:
+            return save_note(w, cx);
+        case ViewKind::Canvas:
+        case ViewKind::Drawing:
+        case ViewKind::Base:
+            return save_board(w, cx);
+        case ViewKind::AgentChat:
+        case ViewKind::Terminal:
+            // The note shown before these views stays open behind them; its
+            // unsaved edits are written like any other.
+            if (w.doc.note_dirty) return save_note(w, cx);
+            break;
+        case ViewKind::Image:
+        case ViewKind::Pdf:
+        case ViewKind::Other:
+            break;
+    }
     persist_app_state(w);
     cx.notify();
     return true;
@@ -58,6 +102,21 @@ bool save_current_note(AppWindow& w, WindowCx& cx) {
 bool save_before_leaving(AppWindow& w, WindowCx& cx) {
     if (!w.doc.note_dirty) return true;
     return save_current_note(w, cx);
+}
+
+void toggle_auto_save(AppWindow& w, WindowCx& cx) {
+    w.doc.auto_save = !w.doc.auto_save;
+    if (w.doc.auto_save && w.doc.note_dirty) save_current_note(w, cx);
+    persist_app_state(w);
+    cx.notify();
+}
+
+void copy_text_with_toast(AppWindow& w, std::string text, std::string_view zh_message,
+                          std::string_view en_message, WindowCx& cx) {
+    if (text.empty()) return;
+    if (w.env.clipboard) w.env.clipboard->write(ClipboardItem::plain_text(std::move(text)));
+    bool zh = prefers_chinese(w.appearance.locale);
+    show_toast(w, std::string(zh ? zh_message : en_message), ToastKind::Success, cx);
 }
 
 }  // namespace ombrix::app

@@ -10,20 +10,40 @@
 
 #include "ombrix/workspace/workspace.hpp"
 #include "ui/document/document_state.hpp"
+#include "ui/navigation/navigation_state.hpp"
 #include "ui/overlays.hpp"
 
 namespace ombrix::app {
 
-// What an inactive pane showed when it was left. Memory only.
+// What a pane showed when it was left: a copy of the open-document state.
+// Memory only; copied in and out of the map, never shared.
 struct PaneSnapshot {
+    markdown::DocumentTree document;
+    std::optional<std::string> frontmatter_block;
+    vault::Frontmatter frontmatter;
     ViewKind view_kind = ViewKind::Markdown;
-    std::filesystem::path path;
     std::string title;
+    std::filesystem::path path;
     bool is_editing = false;
     bool split_preview = false;
-    // The note had edits not yet written when the pane was left.
+    // The note's text: the editor's live text in source mode, else the body.
+    std::string text;
+    std::string status;
+    PathList history;
+    size_t history_index = 0;
+    // The boards' documents as their files store them (empty without a board).
+    std::string canvas_json;
+    std::string drawing_json;
+    std::string base_json;
+    std::string other_text;
+    bool other_is_binary = false;
+    uint64_t other_size = 0;
+    bool other_truncated = false;
+    // The note editor's session when the kind is Markdown.
+    std::optional<EditorSessionState> editor_session;
+    // The note had edits not yet written. A clean snapshot is read again
+    // from disk when restored, so it never brings back an older text.
     bool note_dirty = false;
-    friend bool operator==(const PaneSnapshot&, const PaneSnapshot&) = default;
 };
 
 // The tab context menu: the tab it was opened on and where.

@@ -54,7 +54,7 @@ void load_vault_bound_state(AppWindow& w, const PersistedAppState& state) {
         d.title = file_stem_text(d.path);
         if (w.vault.is_in_encrypted_set(d.path)) {
             w.password.password_dialog_open = true;
-            w.password.password_dialog_encrypt = false;
+            w.password.password_dialog_mode = PasswordDialogMode::Unlock;
             w.password.password_dialog_target = d.path;
             w.password.password_dialog_error.reset();
         } else if (auto parts = w.vault.read_note_full(d.path)) {

@@ -185,6 +185,10 @@ public:
     // is not used.
     core::Result<std::pair<Frontmatter, std::string>> read_note_with_password(
         const fs::path& path, std::optional<std::string_view> password) const;
+    // The same with the header text, so an encrypted note can be written
+    // back whole.
+    core::Result<NoteParts> read_note_full_with_password(
+        const fs::path& path, std::optional<std::string_view> password) const;
 
 private:
     Vault() = default;

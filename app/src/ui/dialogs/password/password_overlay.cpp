@@ -17,3 +17,19 @@ Overlay password_overlay() {
 }
 
 }  // namespace ombrix::app
+
+namespace ombrix::app {
+
+void open_password_dialog(AppWindow& w, const std::filesystem::path& target,
+                          PasswordDialogMode mode, ui::Context<AppWindow>& cx) {
+    PasswordDialogState& p = w.password;
+    p.password_dialog_open = true;
+    p.password_dialog_mode = mode;
+    p.password_dialog_target = target;
+    p.password_dialog_error.reset();
+    w.update_editor(p.password_input, cx.app(),
+                    [](MarkdownEditor& e, EditorContext& ecx) { e.set_content("", ecx); });
+    cx.notify();
+}
+
+}  // namespace ombrix::app

@@ -3,6 +3,7 @@
 // The note password dialog (unlock or encrypt).
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,10 +15,11 @@
 
 namespace ombrix::app {
 
+enum class PasswordDialogMode : uint8_t { Unlock, Encrypt };
+
 struct PasswordDialogState {
     bool password_dialog_open = false;
-    // Encrypts (else unlocks).
-    bool password_dialog_encrypt = false;
+    PasswordDialogMode password_dialog_mode = PasswordDialogMode::Unlock;
     std::optional<std::filesystem::path> password_dialog_target;
     // Shown in the dialog; cleared when it opens.
     std::optional<std::string> password_dialog_error;
@@ -26,5 +28,9 @@ struct PasswordDialogState {
 
 // Its entry in the overlay table.
 Overlay password_overlay();
+
+// Opens the dialog for `target` with an empty input and no message.
+void open_password_dialog(AppWindow& w, const std::filesystem::path& target,
+                          PasswordDialogMode mode, ui::Context<AppWindow>& cx);
 
 }  // namespace ombrix::app

@@ -1,0 +1,27 @@
+#pragma once
+
+// Key chips for a shortcut label such as "Cmd+Shift+P": one chip per key,
+// alternatives written "A / B" separated by a "/".
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ombrix/ui/div.hpp"
+#include "theme/theme_roles.hpp"
+
+namespace ombrix::app {
+
+// The chips' texts, one list per alternative. Alternatives are split only
+// at " / ", so a label whose key is the slash ("Cmd+/") stays one; keys
+// are split at "+" (empty pieces kept) and trimmed. Named keys become
+// symbols (case-sensitive): "Cmd"/"Meta"/"Command" show "Ctrl" (the key
+// that stands for it on Linux), "Alt"/"Option" "⌥", "Ctrl"/"Control" "⌃",
+// "Shift" "⇧", "Enter"/"Return" "↵", "Backspace"/"Delete" "⌫", "Tab" "⇥",
+// "Esc"/"Escape" "Esc", arrows "↑↓←→"; any other key as written.
+std::vector<std::vector<std::string>> shortcut_chip_texts(std::string_view label);
+
+// The chips as a row: groups 0.25 rem apart, a "/" between alternatives.
+ui::Div render_kbd_shortcut(std::string_view label, const ThemeRoles& roles);
+
+}  // namespace ombrix::app

@@ -1,0 +1,33 @@
+#include "ui/document/editor_sessions.hpp"
+
+#include "ui/app_window.hpp"
+
+namespace ombrix::app {
+
+void save_active_editor_session(AppWindow& w, ui::App& app) {
+    DocumentState& d = w.doc;
+    if (d.view_kind != ViewKind::Markdown || d.path.empty()) return;
+    EditorSession session{d.editor.entity.read(app).export_session_state(),
+                          d.editor_scroll.offset().y};
+    d.editor_sessions.insert_or_assign(d.path, std::move(session));
+}
+
+void load_or_restore_editor_session(AppWindow& w, const std::filesystem::path& path,
+                                    std::string_view text, ui::App& app) {
+    DocumentState& d = w.doc;
+    float offset = 0;
+    auto it = d.editor_sessions.find(path);
+    if (it != d.editor_sessions.end()) {
+        EditorSessionState copy = it->second.state;
+        offset = it->second.scroll_y;
+        w.update_editor(d.editor, app, [&](MarkdownEditor& e, EditorContext& ecx) {
+            e.restore_session_state(std::move(copy), text, ecx);
+        });
+    } else {
+        w.update_editor(d.editor, app,
+                        [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(text, ecx); });
+    }
+    d.editor_scroll.set_offset({0, offset});
+}
+
+}  // namespace ombrix::app

@@ -1,0 +1,306 @@
+#include "ui/panes/render_pane_group.hpp"
+
+#include <fmt/format.h>
+
+#include "i18n/locale.hpp"
+#include "ombrix/ui/elements.hpp"
+#include "ombrix/ui/window.hpp"
+#include "ui/app_window.hpp"
+#include "ui/document/render_document_view.hpp"
+#include "ui/panes/pane_commands.hpp"
+
+namespace ombrix::app {
+
+namespace {
+
+using workspace::SplitDirection;
+using Cx = ui::Context<AppWindow>;
+
+constexpr float kDividerSize = 5;
+
+ui::Div wrap_child(ui::Div child, SplitDirection direction, float fraction) {
+    ui::Div outer = ui::div().overflow_hidden();
+    if (direction == SplitDirection::Horizontal) {
+        outer.w(ui::relative(fraction)).h_full();
+    } else {
+        outer.h(ui::relative(fraction)).w_full();
+    }
+    return std::move(outer).child(ui::div().size_full().overflow_hidden().child(std::move(child)));
+}
+
+ui::Div render_divider(const workspace::Split& split, float box_share, const ThemeRoles& r,
+                       Cx& cx) {
+    bool horizontal = split.direction == SplitDirection::Horizontal;
+    ui::Div d = ui::div().id(
+        fmt::format("split-divider-{}-{}", horizontal ? "h" : "v", split.id.to_string()));
+    if (horizontal) {
+        d.w(ui::px(kDividerSize)).h_full().cursor(ui::CursorStyle::ResizeColumn);
+    } else {
+        d.w_full().h(ui::px(kDividerSize)).cursor(ui::CursorStyle::ResizeRow);
+    }
+    auto accent = r.accent;
+    return std::move(d)
+        .bg(r.divider)
+        .hover([accent](ui::StyleBuilder& s) { s.bg(accent); })
+        .on_mouse_down(ui::MouseButton::Left,
+                       cx.listener([id = split.id, direction = split.direction, ratio = split.ratio,
+                                    box_share](AppWindow& self, const ui::MouseDownEvent& e,
+                                               ui::Window&, Cx& wcx) {
+                           wcx.stop_propagation();
+                           float coord = direction == SplitDirection::Horizontal ? e.position.x
+                                                                                 : e.position.y;
+                           self.chrome.panel_resize_drag.value =
+                               PanelDrag::PaneSplit{direction, id, coord, ratio, box_share};
+                           wcx.notify();
+                       }));
+}
+
+ui::Div render_split(AppWindow& w, const workspace::Split& split, PaneBoxShare share,
+                     const ThemeRoles& r, Cx& cx) {
+    bool horizontal = split.direction == SplitDirection::Horizontal;
+    PaneBoxShare first = share, second = share;
+    float along = horizontal ? share.width : share.height;
+    if (horizontal) {
+        first.width *= split.ratio;
+        second.width *= 1 - split.ratio;
+    } else {
+        first.height *= split.ratio;
+        second.height *= 1 - split.ratio;
+    }
+    ui::Div box = ui::div().size_full();
+    if (horizontal) {
+        box.flex_row();
+    } else {
+        box.flex_col();
+    }
+    return std::move(box)
+        .child(wrap_child(render_pane_group(w, *split.first, first, r, cx), split.direction,
+                          split.ratio))
+        .child(render_divider(split, along, r, cx))
+        .child(wrap_child(render_pane_group(w, *split.second, second, r, cx), split.direction,
+                          1 - split.ratio));
+}
+
+ui::Div pane_container() {
+    return ui::div().flex_1().w_full().h_full().flex_col().overflow_hidden();
+}
+
+ui::Div render_pane(AppWindow& w, const workspace::Pane& pane, const ThemeRoles& r, Cx& cx) {
+    const workspace::WorkspaceState& ws = w.panes.workspace;
+    bool several = ws.center_panes.pane_count() > 1;
+    if (pane.id == ws.active_pane_id) {
+        ui::Div container = pane_container();
+        if (several) {
+            container.border_1().border_color(r.accent).child(
+                render_pane_mini_header(w, pane, true, r, cx));
+        }
+        return std::move(container).child(
+            ui::div().flex_1().w_full().h_full().overflow_hidden().child(
+                render_editor_view(w, r, cx)));
+    }
+    auto it = w.panes.pane_snapshots.find(pane.id);
+    const PaneSnapshot* snapshot = it == w.panes.pane_snapshots.end() ? nullptr : &it->second;
+    return pane_container()
+        .id(fmt::format("inactive-pane-{}", pane.id.to_string()))
+        .border_1()
+        .border_color(r.border)
+        .on_mouse_down(
+            ui::MouseButton::Left,
+            cx.listener([id = pane.id](AppWindow& self, const ui::MouseDownEvent&, ui::Window&,
+                                       Cx& wcx) { focus_pane(self, id, wcx); }))
+        .child(render_pane_mini_header(w, pane, false, r, cx))
+        .child(render_inactive_pane_body(w, snapshot, pane.id, r));
+}
+
+struct HeaderButton {
+    const char* prefix;
+    const char* zh;
+    const char* en;
+    ui::Rgba colour;
+    ui::Rgba hover;
+    void (*act)(AppWindow&, const workspace::Uuid&, Cx&);
+};
+
+}  // namespace
+
+ui::Div render_pane_group(AppWindow& w, const workspace::PaneGroup& node, PaneBoxShare share,
+                          const ThemeRoles& r, Cx& cx) {
+    if (const workspace::Split* split = node.as_split())
+        return render_split(w, *split, share, r, cx);
+    return render_pane(w, *node.as_pane(), r, cx);
+}
+
+ui::Div render_pane_mini_header(AppWindow& w, const workspace::Pane& pane, bool active,
+                                const ThemeRoles& r, Cx& cx) {
+    std::string title;
+    if (active) {
+        title = w.doc.title;
+    } else if (auto it = w.panes.pane_snapshots.find(pane.id); it != w.panes.pane_snapshots.end()) {
+        title = it->second.title;
+    } else if (const workspace::TabItem* tab = pane.active_item()) {
+        title = tab->title;
+    } else {
+        title = "空白窗格";
+    }
+    const HeaderButton buttons[] = {
+        {"split-h-pane", "◧ 垂直拆分", "◧ Split Right", r.accent, r.border,
+         [](AppWindow& s, const workspace::Uuid&, Cx& c) {
+             split_active_pane(s, SplitDirection::Horizontal, c);
+         }},
+        {"split-v-pane", "⬒ 水平拆分", "⬒ Split Down", r.accent, r.border,
+         [](AppWindow& s, const workspace::Uuid&, Cx& c) {
+             split_active_pane(s, SplitDirection::Vertical, c);
+         }},
+        {"split-ai-pane", "🤖 联动AI", "🤖 Split AI", r.teal, r.border,
+         [](AppWindow& s, const workspace::Uuid&, Cx& c) {
+             split_pane_with_ai(s, SplitDirection::Horizontal, c);
+         }},
+        {"split-term-pane", "💻 终端", "💻 Split Terminal", r.success, r.border,
+         [](AppWindow& s, const workspace::Uuid&, Cx& c) {
+             split_pane_with_terminal(s, SplitDirection::Vertical, c);
+         }},
+        {"close-split-pane", "✕ 关闭", "✕ Close", r.danger, r.border_strong,
+         [](AppWindow& s, const workspace::Uuid& id, Cx& c) { close_split_pane(s, id, c); }},
+    };
+    bool zh = prefers_chinese(w.appearance.locale);
+    ui::Div row = ui::div()
+                      .flex_row()
+                      .items_center()
+                      .gap(ui::rems(0.375f))
+                      .flex_shrink()
+                      .min_w(ui::px(0))
+                      .overflow_hidden();
+    std::string id = pane.id.to_string();
+    for (const auto& b : buttons) {
+        auto hover = b.hover;
+        row.child(ui::div()
+                      .id(fmt::format("{}-{}", b.prefix, id))
+                      .py(ui::rems(0.125f))
+                      .px(ui::rems(0.375f))
+                      .rounded(ui::rems(0.25f))
+                      .flex_shrink_0()
+                      .whitespace_nowrap()
+                      .cursor_pointer()
+                      .text_size(ui::rems(0.75f))
+                      .text_color(b.colour)
+                      .hover([hover](ui::StyleBuilder& s) { s.bg(hover); })
+                      .on_click(cx.listener([act = b.act, pane_id = pane.id](AppWindow& self,
+                                                                             const ui::ClickEvent&,
+                                                                             ui::Window&, Cx& wcx) {
+                          wcx.stop_propagation();
+                          act(self, pane_id, wcx);
+                      }))
+                      .child(ui::text(zh ? b.zh : b.en)));
+    }
+    std::string label =
+        active ? fmt::format("● {}", title) : fmt::format("○ {} (点击激活此窗格)", title);
+    return ui::div()
+        .h(ui::px(28))
+        .w_full()
+        .flex_shrink_0()
+        .px(ui::rems(0.75f))
+        .bg(active ? r.surface : r.panel_deep)
+        .border_b_1()
+        .border_color(active ? r.accent : r.border)
+        .flex_row()
+        .items_center()
+        .justify_between()
+        .overflow_hidden()
+        .child(ui::div()
+                   .flex_shrink_0()
+                   .max_w(ui::relative(0.6f))
+                   .overflow_hidden()
+                   .text_size(ui::rems(0.75f))
+                   .font_weight(ui::FontWeight{ui::FontWeight::BOLD})
+                   .text_color(active ? r.accent : r.text_muted)
+                   .whitespace_nowrap()
+                   .child(ui::text(label)))
+        .child(std::move(row));
+}
+
+ui::Div render_inactive_pane_body(const AppWindow& w, const PaneSnapshot* s,
+                                  const workspace::Uuid& pane_id, const ThemeRoles& r) {
+    if (!s) {
+        return ui::div()
+            .flex_1()
+            .p(ui::rems(1.5f))
+            .child(ui::div()
+                       .text_size(ui::rems(0.75f))
+                       .text_color(r.text_faint)
+                       .child(ui::text("点击左侧文件树打开另一篇文档到当前窗格")));
+    }
+    if (s->view_kind == ViewKind::Markdown) {
+        ui::Div scroll = ui::div()
+                             .id(fmt::format("inactive-scroll-{}", pane_id.to_string()))
+                             .flex_1()
+                             .overflow_y_scroll()
+                             .py(ui::rems(1.5f))
+                             .px(ui::rems(2))
+                             .flex_col()
+                             .gap(ui::rems(0.75f))
+                             .child(ui::div()
+                                        .text_size(ui::rems(1.25f))
+                                        .font_weight(ui::FontWeight{ui::FontWeight::BOLD})
+                                        .text_color(r.accent_alt)
+                                        .pb(ui::rems(0.5f))
+                                        .border_b_1()
+                                        .border_color(r.border)
+                                        .child(ui::text(s->title)));
+        for (const auto& block : s->document.blocks) {
+            bool heading = block.kind.is<markdown::BlockKind::Heading>();
+            ui::Div line = ui::div();
+            if (heading) {
+                line.text_size(ui::px(18))
+                    .font_weight(ui::FontWeight{ui::FontWeight::BOLD})
+                    .text_color(r.heading);
+            } else {
+                line.text_size(ui::px(w.appearance.preview_font_size))
+                    .font_weight(ui::FontWeight{ui::FontWeight::NORMAL})
+                    .text_color(r.text_soft);
+            }
+            scroll.child(std::move(line).child(ui::text(block.text)));
+        }
+        return scroll;
+    }
+    std::string text;
+    ui::Rgba colour = r.text_muted;
+    switch (s->view_kind) {
+        case ViewKind::Canvas:
+            text = fmt::format("🧩 白板预览: {} （点击此窗格即可交互编辑）",
+                               s->title);
+            break;
+        case ViewKind::Drawing:
+            text = fmt::format("🎨 画板预览: {} （点击此窗格即可交互绘制）", s->title);
+            break;
+        case ViewKind::Base:
+            text = fmt::format("📊 数据库预览: {} （点击此窗格即可筛选编辑）", s->title);
+            break;
+        case ViewKind::Image:
+            text =
+                fmt::format("🖼️ 图片预览: {} （点击此窗格即可查看）", s->title);
+            break;
+        case ViewKind::Pdf:
+            text = fmt::format("📑 PDF 文档: {} （点击此窗格即可阅读）", s->title);
+            break;
+        case ViewKind::Other:
+            text = fmt::format("📎 文件预览: {} （点击此窗格即可查看）", s->title);
+            break;
+        case ViewKind::AgentChat:
+            text = "🤖 AI 助手 （点击此窗格继续对话）";
+            colour = r.teal;
+            break;
+        default:
+            text = "💻 终端 （点击此窗格继续执行命令）";
+            colour = r.success;
+            break;
+    }
+    return ui::div()
+        .flex_1()
+        .p(ui::rems(2))
+        .child(ui::div()
+                   .text_size(ui::rems(0.875f))
+                   .text_color(colour)
+                   .child(ui::text(std::move(text))));
+}
+
+}  // namespace ombrix::app

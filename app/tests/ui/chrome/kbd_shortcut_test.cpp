@@ -1,0 +1,30 @@
+#include "ui/chrome/kbd_shortcut.hpp"
+
+#include <gtest/gtest.h>
+
+namespace ombrix::app {
+namespace {
+
+TEST(KbdShortcutTest, ChipTexts) {
+    using Groups = std::vector<std::vector<std::string>>;
+    struct Case {
+        const char* label;
+        Groups chips;
+    };
+    const Case cases[] = {
+        {"Cmd+Shift+P", {{"Ctrl", "⇧", "P"}}},
+        {"Cmd+B / Cmd+\\", {{"Ctrl", "B"}, {"Ctrl", "\\"}}},
+        {"Cmd+/", {{"Ctrl", "/"}}},
+        {"Alt+Up", {{"⌥", "↑"}}},
+        {"Ctrl+Enter", {{"⌃", "↵"}}},
+        {"Esc", {{"Esc"}}},
+        {"cmd+k", {{"cmd", "k"}}},  // case-sensitive names
+        {"Cmd+", {{"Ctrl", ""}}},
+        {"", {{""}}},
+        {" Shift + Tab ", {{"⇧", "⇥"}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shortcut_chip_texts(c.label), c.chips) << c.label;
+}
+
+}  // namespace
+}  // namespace ombrix::app

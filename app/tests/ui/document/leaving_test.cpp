@@ -1,0 +1,167 @@
+// Leaving a note with unsaved edits saves it exactly once, on every route;
+// a failed save keeps it unsaved and the user where they were.
+
+#include <functional>
+
+#include "ui/panes/pane_commands.hpp"
+#include "ui/window_fixture.hpp"
+
+using namespace ombrix;
+using namespace ombrix::app;
+using namespace ombrix::app::testing;
+
+namespace {
+
+class LeavingTest : public WindowFixture {
+protected:
+    int quits = 0;
+    fs::path alpha, beta;
+
+    void start() {
+        open();
+        app->set_platform_hooks({.quit = [this] { ++quits; }});
+        alpha = w().vault.root() / "Alpha.md";
+        beta = w().vault.root() / "Beta.md";
+        update([&](AppWindow& win, auto& cx) {
+            open_file_by_path_internal(win, beta, vault::NodeType::Markdown, cx);
+            open_file_by_path_internal(win, alpha, vault::NodeType::Markdown, cx);
+            win.doc.is_editing = true;
+        });
+    }
+    void edit() {
+        w().update_editor(w().doc.editor, *app, [](MarkdownEditor& e, EditorContext& ecx) {
+            e.replace_text_in_range(ByteRange{0, 0}, "Edited. ", ecx);
+        });
+        tw->draw();
+        ASSERT_TRUE(w().doc.note_dirty);
+    }
+    // Toasts saying the note was saved since `first_id`.
+    int saves_since(uint64_t first_id) {
+        int n = 0;
+        for (const auto& t : w().feedback.toasts)
+            n += t.id >= first_id && t.message == "已保存" && t.kind == ToastKind::Success;
+        return n;
+    }
+    // The note's file becomes a folder: every write of it fails.
+    void block_writes() {
+        fs::remove(alpha);
+        fs::create_directories(alpha / "x");
+    }
+};
+
+struct Route {
+    const char* name;
+    std::function<void(AppWindow&, ui::Context<AppWindow>&)> leave;
+    std::function<bool(const AppWindow&)> left;  // the user is no longer on the note
+    bool split_first = false;
+};
+
+std::vector<Route> routes(const fs::path& beta) {
+    auto not_on_alpha = [](const AppWindow& w) { return w.doc.title != "Alpha"; };
+    return {
+        {"opening another file",
+         [beta](AppWindow& w, auto& cx) {
+             open_file_by_path_internal(w, beta, vault::NodeType::Other, cx);
+         },
+         not_on_alpha},
+        {"closing the active tab", [](AppWindow& w, auto& cx) { close_active_tab(w, cx); },
+         not_on_alpha},
+        {"closing another tab",
+         [](AppWindow& w, auto& cx) {
+             const auto& items = w.panes.workspace.active_pane()->items;
+             for (size_t i = 0; i < items.size(); ++i) {
+                 if (items[i].title == "Beta") return close_tab(w, i, cx);
+             }
+         },
+         [](const AppWindow& w) { return w.panes.workspace.active_pane()->items.size() == 1; }},
+        {"focusing another pane",
+         [](AppWindow& w, auto& cx) {
+             auto others = w.panes.workspace.other_pane_ids(w.panes.workspace.active_pane_id);
+             focus_pane(w, others.front(), cx);
+         },
+         [](const AppWindow& w) {
+             return w.panes.workspace.center_panes.leftmost_pane().id ==
+                    w.panes.workspace.active_pane_id;
+         },
+         true},
+        {"closing the active pane",
+         [](AppWindow& w, auto& cx) { close_split_pane(w, w.panes.workspace.active_pane_id, cx); },
+         [](const AppWindow& w) { return w.panes.workspace.center_panes.pane_count() == 1; }, true},
+        {"quitting from the note", [](AppWindow& w, auto& cx) { quit(w, cx); }, nullptr},
+        {"quitting from the agent view",
+         [](AppWindow& w, auto& cx) {
+             w.doc.view_kind = ViewKind::AgentChat;
+             quit(w, cx);
+         },
+         nullptr},
+        {"quitting from the terminal view",
+         [](AppWindow& w, auto& cx) {
+             w.doc.view_kind = ViewKind::Terminal;
+             quit(w, cx);
+         },
+         nullptr},
+    };
+}
+
+TEST_F(LeavingTest, EveryRouteSavesOnce) {
+    for (const auto& route : routes(beta)) {
+        SCOPED_TRACE(route.name);
+        TearDown();
+        dir = unique_temp_dir("leaving");
+        home = dir / "home";
+        vault_dir = dir / "vault";
+        SetUp();
+        quits = 0;
+        start();
+        if (route.split_first) {
+            update([](AppWindow& win, auto& cx) {
+                split_active_pane(win, workspace::SplitDirection::Horizontal, cx);
+            });
+        }
+        edit();
+        uint64_t first = w().feedback.next_toast_id;
+        update([&](AppWindow& win, auto& cx) { route.leave(win, cx); });
+        EXPECT_EQ(saves_since(first), 1);
+        EXPECT_FALSE(w().doc.note_dirty && w().doc.title == "Alpha");
+        EXPECT_TRUE(read_text(alpha).starts_with("Edited. "));
+        if (route.left) {
+            EXPECT_TRUE(route.left(w()));
+        } else {
+            EXPECT_EQ(quits, 1);
+        }
+    }
+}
+
+TEST_F(LeavingTest, AFailedSaveKeepsTheUserOnTheUnsavedNote) {
+    for (const auto& route : routes(beta)) {
+        SCOPED_TRACE(route.name);
+        TearDown();
+        dir = unique_temp_dir("leaving-fail");
+        home = dir / "home";
+        vault_dir = dir / "vault";
+        SetUp();
+        quits = 0;
+        start();
+        if (route.split_first) {
+            update([](AppWindow& win, auto& cx) {
+                split_active_pane(win, workspace::SplitDirection::Horizontal, cx);
+            });
+        }
+        edit();
+        block_writes();
+        update([&](AppWindow& win, auto& cx) { route.leave(win, cx); });
+        EXPECT_TRUE(w().doc.note_dirty);
+        EXPECT_EQ(w().doc.path, alpha);
+        EXPECT_TRUE(w().doc.raw_text.starts_with("Edited. ") ||
+                    w().editor_text(w().doc.editor, *app).starts_with("Edited. "));
+        ASSERT_FALSE(w().feedback.toasts.empty());
+        EXPECT_EQ(w().feedback.toasts.back().kind, ToastKind::Error);
+        if (route.left) {
+            EXPECT_FALSE(route.left(w()));
+        } else {
+            EXPECT_EQ(quits, 0);
+        }
+    }
+}
+
+}  // namespace
