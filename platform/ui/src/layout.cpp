@@ -12,11 +12,14 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr int kTop = 0, kRight = 1, kBottom = 2, kLeft = 3;
 
 std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
-    // 64-bit FNV-1a step over a whole word, then an avalanche.
+    // Folds a word into the hash as boost::hash_combine does (golden-ratio
+    // constant and two shifts); no avalanche follows. `hash_bytes` below is
+    // the FNV-1a one.
     h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
     return h;
 }
 
+// 64-bit FNV-1a over the bytes.
 std::uint64_t hash_bytes(const void* data, std::size_t n) {
     const auto* p = static_cast<const unsigned char*>(data);
     std::uint64_t h = 1469598103934665603ULL;

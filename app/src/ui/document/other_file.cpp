@@ -1,6 +1,10 @@
 #include "ui/document/other_file.hpp"
 
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
 
 #include "ombrix/core/unicode.hpp"
 
@@ -24,6 +28,26 @@ std::optional<size_t> valid_prefix_before_cut(std::string_view bytes) {
     return std::nullopt;
 }
 
+// Reads up to `buffer.size()` bytes from the start of the file; none on an
+// error.
+std::optional<size_t> read_head(const std::filesystem::path& path, std::string& buffer) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    size_t filled = 0;
+    while (filled < buffer.size()) {
+        ssize_t n = ::read(fd, buffer.data() + filled, buffer.size() - filled);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        filled += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    return filled;
+}
+
 }  // namespace
 
 OtherFilePreview read_other_file_preview(const std::filesystem::path& path) {
@@ -32,18 +56,13 @@ OtherFilePreview read_other_file_preview(const std::filesystem::path& path) {
     uint64_t size = std::filesystem::file_size(path, ec);
     out.size = ec ? 0 : size;
 
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        out.is_binary = true;
-        return out;
-    }
     std::string bytes(kOtherFilePreviewBytes + 3, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) {
+    auto got = read_head(path, bytes);
+    if (!got) {
         out.is_binary = true;
         return out;
     }
-    bytes.resize(static_cast<size_t>(in.gcount()));
+    bytes.resize(*got);
     bool longer = bytes.size() > kOtherFilePreviewBytes || out.size > kOtherFilePreviewBytes;
     std::string_view head(bytes.data(), std::min<size_t>(bytes.size(), kOtherFilePreviewBytes));
 

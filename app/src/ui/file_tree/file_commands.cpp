@@ -347,11 +347,11 @@ void rebind_entry_path(AppWindow& w, const fs::path& from, const fs::path& to) {
     if (rebase(w.doc.path)) w.doc.title = file_stem_text(w.doc.path);
 
     auto& sessions = w.doc.editor_sessions;
-    std::vector<std::pair<std::string, EditorSession>> moved_sessions;
+    std::vector<std::pair<fs::path, EditorSession>> moved_sessions;
     for (auto it = sessions.begin(); it != sessions.end();) {
         fs::path key(it->first);
         if (rebase(key)) {
-            moved_sessions.emplace_back(core::to_valid_utf8(key.native()), std::move(it->second));
+            moved_sessions.emplace_back(key, std::move(it->second));
             it = sessions.erase(it);
         } else {
             ++it;

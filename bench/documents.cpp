@@ -1,0 +1,195 @@
+// Opening documents in the window over a vault (the only argument): a 1 MB
+// note, a 4 GB sparse file, entering another pane and switching between two
+// tabs of 1 MB notes. The files are made in "_bench_documents" inside the
+// vault and removed at the end.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "ombrix/ui/test_window.hpp"
+#include "ui/app_window.hpp"
+#include "ui/document/other_file.hpp"
+#include "ui/operations.hpp"
+#include "ui/panes/pane_commands.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace ombrix;
+using Clock = std::chrono::steady_clock;
+
+fs::path g_vault;
+fs::path g_dir;
+
+// A note of about `bytes` bytes: headings, paragraphs, lists and links.
+std::string big_note(size_t bytes, int seed) {
+    std::string text = "---\ntags: [bench]\n---\n";
+    for (int i = 0; text.size() < bytes; ++i) {
+        text += "## Section " + std::to_string(seed) + "." + std::to_string(i) + "\n\n";
+        text += "Some text with a [[Link " + std::to_string(i % 50) +
+                "]] and **bold** words, then a #tag and more words to fill the line.\n\n";
+        text += "- item one\n- item two with `code`\n- [ ] a task\n\n";
+    }
+    return text;
+}
+
+void write(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+struct Window {
+    std::unique_ptr<ui::App> app;
+    ui::Entity<app::AppWindow> entity;
+    std::unique_ptr<ui::TestWindow> tw;
+
+    bool open() {
+        app = std::make_unique<ui::App>(ui::App::Options{.manual_clock = true});
+        app::AppEnvironment env;
+        env.home = g_dir / "home";
+        env.clock = core::fixed_date_provider({.year = 2025, .month = 1, .day = 1});
+        auto opened = app::AppWindow::open(*app, g_vault, std::move(env));
+        if (!opened) return false;
+        entity = *opened;
+        tw = std::make_unique<ui::TestWindow>(*app, entity, ui::Size{1280, 820});
+        tw->draw();
+        return true;
+    }
+    template <typename F>
+    void update(F f) {
+        entity.update(*app, [&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) { f(w, cx); });
+    }
+};
+
+double g_open_ms = 0, g_sparse_ms = 0, g_focus_ms = 0, g_switch_ms = 0;
+uint64_t g_sparse_bytes = 0;
+
+double ms_per_iteration(Clock::duration total, int64_t iterations) {
+    return std::chrono::duration<double, std::milli>(total).count() /
+           static_cast<double>(std::max<int64_t>(iterations, 1));
+}
+
+// Bytes this process has read through read(2) and friends.
+uint64_t bytes_read_so_far() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    uint64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") return value;
+    }
+    return 0;
+}
+
+void BM_OpenNote1MB(benchmark::State& state) {
+    Window win;
+    if (!win.open()) return state.SkipWithError("vault did not open");
+    fs::path notes[] = {g_dir / "big-a.md", g_dir / "big-b.md"};
+    size_t i = 0;
+    Clock::duration total{};
+    for (auto _ : state) {
+        auto start = Clock::now();
+        win.update([&](app::AppWindow& w, auto& cx) {
+            app::open_file_by_path_internal(w, notes[i++ % 2], vault::NodeType::Markdown, cx);
+        });
+        total += Clock::now() - start;
+    }
+    g_open_ms = ms_per_iteration(total, state.iterations());
+}
+BENCHMARK(BM_OpenNote1MB)->Unit(benchmark::kMillisecond);
+
+void BM_OpenSparse4GB(benchmark::State& state) {
+    Window win;
+    if (!win.open()) return state.SkipWithError("vault did not open");
+    fs::path sparse = g_dir / "huge.bin";
+    Clock::duration total{};
+    for (auto _ : state) {
+        auto start = Clock::now();
+        win.update([&](app::AppWindow& w, auto& cx) {
+            app::open_file_by_path_internal(w, sparse, vault::NodeType::Other, cx);
+        });
+        total += Clock::now() - start;
+    }
+    g_sparse_ms = ms_per_iteration(total, state.iterations());
+    uint64_t before = bytes_read_so_far();
+    benchmark::DoNotOptimize(app::read_other_file_preview(sparse));
+    g_sparse_bytes = bytes_read_so_far() - before;
+}
+BENCHMARK(BM_OpenSparse4GB)->Unit(benchmark::kMillisecond);
+
+void BM_FocusPane(benchmark::State& state) {
+    Window win;
+    if (!win.open()) return state.SkipWithError("vault did not open");
+    workspace::Uuid ids[2];
+    win.update([&](app::AppWindow& w, auto& cx) {
+        app::open_file_by_path_internal(w, g_dir / "big-a.md", vault::NodeType::Markdown, cx);
+        ids[0] = w.panes.workspace.active_pane_id;
+        app::split_active_pane(w, workspace::SplitDirection::Horizontal, cx);
+        app::open_file_by_path_internal(w, g_dir / "big-b.md", vault::NodeType::Markdown, cx);
+        ids[1] = w.panes.workspace.active_pane_id;
+    });
+    size_t i = 0;
+    Clock::duration total{};
+    for (auto _ : state) {
+        auto start = Clock::now();
+        win.update([&](app::AppWindow& w, auto& cx) { app::focus_pane(w, ids[i++ % 2], cx); });
+        total += Clock::now() - start;
+    }
+    g_focus_ms = ms_per_iteration(total, state.iterations());
+}
+BENCHMARK(BM_FocusPane)->Unit(benchmark::kMillisecond);
+
+void BM_SwitchTabs1MB(benchmark::State& state) {
+    Window win;
+    if (!win.open()) return state.SkipWithError("vault did not open");
+    size_t tabs[2];
+    win.update([&](app::AppWindow& w, auto& cx) {
+        app::open_file_by_path_internal(w, g_dir / "big-a.md", vault::NodeType::Markdown, cx);
+        tabs[0] = w.panes.workspace.active_pane()->active_index;
+        app::open_file_by_path_internal(w, g_dir / "big-b.md", vault::NodeType::Markdown, cx);
+        tabs[1] = w.panes.workspace.active_pane()->active_index;
+    });
+    size_t i = 0;
+    Clock::duration total{};
+    for (auto _ : state) {
+        auto start = Clock::now();
+        win.update([&](app::AppWindow& w, auto& cx) { app::switch_tab(w, tabs[i++ % 2], cx); });
+        win.tw->draw();
+        total += Clock::now() - start;
+    }
+    g_switch_ms = ms_per_iteration(total, state.iterations());
+}
+BENCHMARK(BM_SwitchTabs1MB)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s VAULT [benchmark flags]\n", argv[0]);
+        return 2;
+    }
+    g_vault = fs::canonical(argv[1]);
+    g_dir = g_vault / "_bench_documents";
+    fs::create_directories(g_dir / "home");
+    write(g_dir / "big-a.md", big_note(1 << 20, 1));
+    write(g_dir / "big-b.md", big_note(1 << 20, 2));
+    { std::ofstream(g_dir / "huge.bin", std::ios::binary) << "start"; }
+    fs::resize_file(g_dir / "huge.bin", uint64_t{4} << 30);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    fs::remove_all(g_dir);
+
+    std::printf("goal open_note_1mb: %.2f ms (target < 30 ms)\n", g_open_ms);
+    std::printf("goal open_sparse_4gb: %.3f ms (target < 20 ms)\n", g_sparse_ms);
+    std::printf("goal open_sparse_4gb_bytes_read: %llu bytes (target < 65540 bytes)\n",
+                static_cast<unsigned long long>(g_sparse_bytes));
+    std::printf("goal focus_pane: %.2f ms (target < 10 ms)\n", g_focus_ms);
+    std::printf("goal switch_tabs_1mb: %.2f ms (target < 16 ms)\n", g_switch_ms);
+    return 0;
+}
