@@ -51,6 +51,10 @@ void open_note(AppWindow& w, std::string_view target, WindowCx& cx);
 // Opens the Markdown note at `path` (`open_file_by_path_internal` with kind
 // Markdown, history recorded).
 void open_note(AppWindow& w, const std::filesystem::path& path, WindowCx& cx);
+// A literal is a wiki-link target.
+inline void open_note(AppWindow& w, const char* target, WindowCx& cx) {
+    open_note(w, std::string_view(target), cx);
+}
 
 // Scrolls the open note to the first heading whose text equals `heading`
 // and remembers it as the last heading jump.
