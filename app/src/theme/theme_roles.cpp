@@ -36,7 +36,6 @@ ThemeRoles theme_roles(const ThemePalette& p) {
     r.success = m(kGreen);
     r.warning = m(kYellow);
     r.danger = m(kRed);
-    r.heading = m(kRed);
     r.info_background = m(kInfoBackground);
     r.success_background = m(kSuccessBackground);
     r.warning_background = m(kWarningBackground);

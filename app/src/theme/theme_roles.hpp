@@ -87,7 +87,6 @@ struct ThemeRoles {
     ui::Rgba success;     // (#a6e3a1)
     ui::Rgba warning;     // (#f9e2af)
     ui::Rgba danger;      // errors, destructive actions (#f38ba8)
-    ui::Rgba heading;     // preview headings (#f38ba8)
     // ---- toast backgrounds ----
     ui::Rgba info_background;
     ui::Rgba success_background;

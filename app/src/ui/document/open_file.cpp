@@ -85,10 +85,7 @@ void record_history(NavigationState& nav, const fs::path& path, vault::NodeType 
 void finish_open(AppWindow& w, const fs::path& path, vault::NodeType kind, HistoryPush push,
                  WindowCx& cx) {
     w.nav.hover_preview.reset();
-    w.preview.preview_text_selection.reset();
-    w.preview.preview_selection_start.reset();
-    w.preview.preview_selection_end.reset();
-    w.preview.preview_dragging = false;
+    clear_preview_selection(w);
     record_recent(w.nav.recent_files, path, kind);
     if (auto* pane = w.panes.workspace.active_pane_mut()) {
         pane->open_or_activate(workspace::TabItem::note(w.panes.workspace.ids(), path));
@@ -181,7 +178,6 @@ void open_file_by_path_internal(AppWindow& w, const fs::path& path, vault::NodeT
             break;
         }
     }
-    clear_preview_selection(w);
     finish_open(w, path, kind, push, cx);
 }
 

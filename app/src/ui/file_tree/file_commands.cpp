@@ -302,11 +302,12 @@ void execute_delete_path(AppWindow& w, const fs::path& path, ui::Context<AppWind
     for (auto& [id, snapshot] : w.panes.pane_snapshots) {
         if (lies_under(snapshot.path, path)) snapshot.note_dirty = false;
     }
-    set_status(w, std::string(w.appearance.i18n.t("status.moved_to_trash")));
     if (lies_under(w.doc.path, path)) {
         w.doc.note_dirty = false;
         if (auto first = find_first_md(w.vault.tree())) open_note(w, *first, cx);
     }
+    // After opening the next note, whose own status would hide this one.
+    set_status(w, std::string(w.appearance.i18n.t("status.moved_to_trash")));
     persist_app_state(w);
 }
 
@@ -319,11 +320,12 @@ void restore_trash_entry(AppWindow& w, const fs::path& item, ui::Context<AppWind
     }
     w.tree.tree_rows_cache.invalidate();
     w.graph.index_vault(w.vault);
-    set_status(w,
-               fmt::format("已从回收站恢复: {}", core::file_name_utf8(*restored).value_or("文件")));
     w.trash.trash_modal_open = false;
     vault::NodeType kind = vault::node_type_from_path(*restored);
     if (kind != vault::NodeType::Folder) open_file_by_path_internal(w, *restored, kind, cx);
+    // Opening sets its own status; the restore is what the user just did.
+    set_status(w,
+               fmt::format("已从回收站恢复: {}", core::file_name_utf8(*restored).value_or("文件")));
 }
 
 // ---- rebinding paths ----
