@@ -244,12 +244,12 @@ std::optional<CanvasAssetItem> convert_item(std::string id, std::string name,
     }
     bool built_paths = !paths.empty();
 
-    CanvasAssetNodeSpec spec;
+    CanvasAssetNodeSpec card;
     if (drawing.size() == 1 && !stroked) {
-        if (drawing[0]->type == "diamond") spec.shape = "diamond";
-        if (drawing[0]->type == "ellipse") spec.shape = "terminator";
+        if (drawing[0]->type == "diamond") card.shape = "diamond";
+        if (drawing[0]->type == "ellipse") card.shape = "terminator";
     } else if (built_paths) {
-        spec.vector_paths = std::move(paths);
+        card.vector_paths = std::move(paths);
     }
 
     std::string joined;
@@ -259,9 +259,9 @@ std::optional<CanvasAssetItem> convert_item(std::string id, std::string name,
     }
     bool generic = is_generic_name(name);
     if (!text_lines.empty()) {
-        spec.text = joined;
+        card.text = joined;
     } else {
-        spec.text = built_paths && generic ? std::string() : name;
+        card.text = built_paths && generic ? std::string() : name;
     }
 
     if (generic) {
@@ -280,18 +280,18 @@ std::optional<CanvasAssetItem> convert_item(std::string id, std::string name,
         }
     }
 
-    spec.width = std::clamp(bw, 120.0f, 260.0f);
+    card.width = std::clamp(bw, 120.0f, 260.0f);
     // Coordinates near the float limits give infinite bounds; such items
     // get a square card rather than one of undefined size.
     float ratio = std::isfinite(bh / bw) ? std::clamp(bh / bw, 0.45f, 1.5f) : 1.0f;
-    spec.height = std::clamp(spec.width * ratio, 80.0f, 220.0f);
-    spec.color = color.value_or("5");
+    card.height = std::clamp(card.width * ratio, 80.0f, 220.0f);
+    card.color = color.value_or("5");
 
     return CanvasAssetItem{.id = std::move(id),
                            .name = std::move(name),
                            .category = "导入素材",
                            .icon = "📦",
-                           .nodes = {std::move(spec)}};
+                           .nodes = {std::move(card)}};
 }
 
 }  // namespace

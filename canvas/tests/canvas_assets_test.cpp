@@ -94,14 +94,14 @@ TEST(CanvasAssetsTest, SingleShapesBecomePlainCards) {
     EXPECT_EQ(item.category, "导入素材");
     EXPECT_EQ(item.icon, "📦");
     ASSERT_EQ(item.nodes.size(), 1u);
-    const auto& spec = item.nodes[0];
-    EXPECT_EQ(spec.shape, std::nullopt);
-    EXPECT_EQ(spec.vector_paths, std::nullopt);
-    EXPECT_EQ(spec.text, "");
-    EXPECT_EQ(spec.color, "1");
-    EXPECT_EQ(spec.width, 200.0f);
-    EXPECT_EQ(spec.height, 100.0f);
-    EXPECT_EQ(spec.dx, 0.0f);
+    const auto& card = item.nodes[0];
+    EXPECT_EQ(card.shape, std::nullopt);
+    EXPECT_EQ(card.vector_paths, std::nullopt);
+    EXPECT_EQ(card.text, "");
+    EXPECT_EQ(card.color, "1");
+    EXPECT_EQ(card.width, 200.0f);
+    EXPECT_EQ(card.height, 100.0f);
+    EXPECT_EQ(card.dx, 0.0f);
 
     // The same rectangle named by the library keeps its name as its text.
     auto named =
@@ -131,22 +131,22 @@ TEST(CanvasAssetsTest, SeveralElementsBecomeVectorPaths) {
     const auto& pair = items[0];
     EXPECT_EQ(pair.id, "lib-1") << "a non-text id is replaced";
     EXPECT_EQ(pair.name, "组合图形 #1");
-    const auto& spec = pair.nodes[0];
-    EXPECT_EQ(spec.shape, std::nullopt);
-    ASSERT_TRUE(spec.vector_paths.has_value());
-    ASSERT_EQ(spec.vector_paths->size(), 2u);
-    EXPECT_EQ((*spec.vector_paths)[0].points.size(), 20u);
-    EXPECT_TRUE((*spec.vector_paths)[0].closed);
-    EXPECT_EQ((*spec.vector_paths)[0].stroke, 0x1971c2u);
-    EXPECT_EQ(spec.text, "");
-    EXPECT_EQ(spec.color, "5");
+    const auto& card = pair.nodes[0];
+    EXPECT_EQ(card.shape, std::nullopt);
+    ASSERT_TRUE(card.vector_paths.has_value());
+    ASSERT_EQ(card.vector_paths->size(), 2u);
+    EXPECT_EQ((*card.vector_paths)[0].points.size(), 20u);
+    EXPECT_TRUE((*card.vector_paths)[0].closed);
+    EXPECT_EQ((*card.vector_paths)[0].stroke, 0x1971c2u);
+    EXPECT_EQ(card.text, "");
+    EXPECT_EQ(card.color, "5");
     // Bounds 400 × 100: width clamped to 260, ratio 0.25 raised to 0.45.
-    EXPECT_EQ(spec.width, 260.0f);
-    EXPECT_FLOAT_EQ(spec.height, 117.0f);
+    EXPECT_EQ(card.width, 260.0f);
+    EXPECT_FLOAT_EQ(card.height, 117.0f);
     // The first point of the first ellipse sits on the right of its box:
     // ((10 + 100 + 100) − 10) / 400 = 0.5.
-    EXPECT_FLOAT_EQ((*spec.vector_paths)[0].points[0].x, 0.5f);
-    EXPECT_FLOAT_EQ((*spec.vector_paths)[0].points[0].y, 0.5f);
+    EXPECT_FLOAT_EQ((*card.vector_paths)[0].points[0].x, 0.5f);
+    EXPECT_FLOAT_EQ((*card.vector_paths)[0].points[0].y, 0.5f);
 
     const auto& texted = items[1];
     EXPECT_EQ(texted.id, "lib-3");
@@ -196,10 +196,10 @@ TEST(CanvasAssetsTest, HugeCoordinatesStillGiveAUsableCard) {
     auto items = parse_ok(v1(R"([{"type": "rectangle", "x": -1e39, "y": -1e300, "width": 1e39,
         "height": 10}, {"type": "ellipse", "x": 1e39, "y": 1e39, "width": 5, "height": 5}])"));
     ASSERT_EQ(items.size(), 1u);
-    const auto& spec = items[0].nodes[0];
-    EXPECT_EQ(spec.width, 260.0f);
-    EXPECT_EQ(spec.height, 220.0f);
-    ASSERT_TRUE(spec.vector_paths.has_value());
+    const auto& card = items[0].nodes[0];
+    EXPECT_EQ(card.width, 260.0f);
+    EXPECT_EQ(card.height, 220.0f);
+    ASSERT_TRUE(card.vector_paths.has_value());
 }
 
 TEST(CanvasAssetsTest, BuiltinPacks) {
@@ -245,13 +245,13 @@ TEST(CanvasAssetsTest, DamagedLibrariesNeverBreakTheCardRules) {
         if (!items) continue;
         for (const auto& item : *items) {
             ASSERT_EQ(item.nodes.size(), 1u);
-            const auto& spec = item.nodes[0];
-            EXPECT_GE(spec.width, 120.0f);
-            EXPECT_LE(spec.width, 260.0f);
-            EXPECT_GE(spec.height, 80.0f);
-            EXPECT_LE(spec.height, 220.0f);
-            ASSERT_TRUE(spec.color.has_value());
-            EXPECT_TRUE(palette_code_rgb(*spec.color).has_value()) << *spec.color;
+            const auto& card = item.nodes[0];
+            EXPECT_GE(card.width, 120.0f);
+            EXPECT_LE(card.width, 260.0f);
+            EXPECT_GE(card.height, 80.0f);
+            EXPECT_LE(card.height, 220.0f);
+            ASSERT_TRUE(card.color.has_value());
+            EXPECT_TRUE(palette_code_rgb(*card.color).has_value()) << *card.color;
         }
     }
 }

@@ -26,12 +26,12 @@ void close_fd(int& fd) {
 
 }  // namespace
 
-core::Result<NodeChild> NodeChild::start(const ChildSpec& spec) {
+core::Result<NodeChild> NodeChild::start(const ChildSpec& launch) {
     // Everything the child needs is prepared before fork: after it only
     // async-signal-safe calls are made.
     std::vector<std::string> argv_storage;
-    argv_storage.push_back(spec.program.string());
-    for (const auto& arg : spec.args) argv_storage.push_back(arg);
+    argv_storage.push_back(launch.program.string());
+    for (const auto& arg : launch.args) argv_storage.push_back(arg);
     std::vector<char*> argv;
     for (auto& arg : argv_storage) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -66,7 +66,7 @@ core::Result<NodeChild> NodeChild::start(const ChildSpec& spec) {
         close_all();
         return core::fail(std::move(error));
     }
-    const rlim_t cpu = static_cast<rlim_t>(spec.cpu_limit.count());
+    const rlim_t cpu = static_cast<rlim_t>(launch.cpu_limit.count());
 
     const pid_t pid = ::fork();
     if (pid < 0) {

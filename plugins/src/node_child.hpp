@@ -29,7 +29,7 @@ enum class ChildEvent { Line, Closed, Timeout, TooLong };
 
 class NodeChild {
 public:
-    static core::Result<NodeChild> start(const ChildSpec& spec);
+    static core::Result<NodeChild> start(const ChildSpec& launch);
 
     NodeChild(NodeChild&& other) noexcept;
     NodeChild& operator=(NodeChild&&) = delete;

@@ -55,9 +55,9 @@ public:
         thread_.join();
     }
 
-    CommandId start(CommandSpec spec) {
+    CommandId start(CommandSpec request) {
         CommandId id = ++last_id_;
-        asio::co_spawn(io_, run(id, std::move(spec)), asio::detached);
+        asio::co_spawn(io_, run(id, std::move(request)), asio::detached);
         return id;
     }
 
@@ -73,13 +73,13 @@ public:
     TerminalQueue& queue() { return queue_; }
 
 private:
-    asio::awaitable<void> run(CommandId id, CommandSpec spec) {
-        std::string shell = spec.shell.empty() ? core::user_shell() : spec.shell;
-        std::string path = spec.path_env.empty() ? core::enriched_path() : spec.path_env;
+    asio::awaitable<void> run(CommandId id, CommandSpec request) {
+        std::string shell = request.shell.empty() ? core::user_shell() : request.shell;
+        std::string path = request.path_env.empty() ? core::enriched_path() : request.path_env;
         auto child =
             core::ChildProcess::start(io_.get_executor(), {.program = shell,
-                                                           .args = {"-c", spec.command},
-                                                           .working_dir = spec.working_dir,
+                                                           .args = {"-c", request.command},
+                                                           .working_dir = request.working_dir,
                                                            .env = {{"PATH", path}},
                                                            .stdin_mode = core::ChildInput::Null});
         if (!child) {
@@ -162,8 +162,8 @@ CommandRunner::CommandRunner(CommandRunnerOptions options)
 
 CommandRunner::~CommandRunner() = default;
 
-CommandId CommandRunner::start(CommandSpec spec) {
-    return impl_->start(std::move(spec));
+CommandId CommandRunner::start(CommandSpec request) {
+    return impl_->start(std::move(request));
 }
 
 void CommandRunner::kill(CommandId id) {

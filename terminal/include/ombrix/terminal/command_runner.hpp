@@ -55,7 +55,7 @@ public:
     CommandRunner& operator=(const CommandRunner&) = delete;
 
     // Starts a command; its messages carry the returned id.
-    CommandId start(CommandSpec spec);
+    CommandId start(CommandSpec request);
 
     // Kills the command's process group if it still runs; msg::Killed
     // follows. Unknown or finished ids are ignored.
