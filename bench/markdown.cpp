@@ -17,7 +17,7 @@
 #include "ombrix/core/file_io.hpp"
 #include "ombrix/markdown/highlight.hpp"
 #include "ombrix/markdown/inline_span.hpp"
-#include "ombrix/markdown/lines.hpp"
+#include "ombrix/core/lines.hpp"
 #include "ombrix/markdown/markdown_parser.hpp"
 
 namespace fs = std::filesystem;
@@ -174,7 +174,7 @@ void BM_SerializeBigNote_Ombrix(benchmark::State& state) {
 
 void highlight_text(benchmark::State& state, const std::string& text) {
     // The editor hands over the lines it already has; splitting is not timed.
-    auto lines = md::split_lines(text);
+    auto lines = core::split_lines(text, core::LineEnds::LfAfterAnyCrs);
     for (auto _ : state) benchmark::DoNotOptimize(md::highlight_markdown_lines(lines));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
     state.counters["lines"] = static_cast<double>(lines.size());
@@ -251,7 +251,8 @@ int main(int argc, char** argv) {
     c.ten_thousand_lines = first_lines(c.big_note, 10000);
     fmt::print("vault: {} notes, {:.1f} MB; big note: {:.2f} MB, {} lines\n", c.notes.size(),
                static_cast<double>(c.note_bytes) / 1e6,
-               static_cast<double>(c.big_note.size()) / 1e6, md::split_lines(c.big_note).size());
+               static_cast<double>(c.big_note.size()) / 1e6,
+               core::split_lines(c.big_note, core::LineEnds::LfAfterAnyCrs).size());
 
     benchmark::RegisterBenchmark("parse_vault/ombrix", BM_ParseVault_Ombrix)
         ->Unit(benchmark::kMillisecond);

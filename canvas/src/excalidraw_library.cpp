@@ -11,7 +11,7 @@
 #include "ombrix/canvas/canvas_assets.hpp"
 #include "ombrix/core/json.hpp"
 #include "ombrix/core/unicode.hpp"
-#include "ombrix/markdown/lines.hpp"
+#include "ombrix/core/lines.hpp"
 
 namespace ombrix::canvas {
 
@@ -266,7 +266,7 @@ std::optional<CanvasAssetItem> convert_item(std::string id, std::string name,
 
     if (generic) {
         if (!text_lines.empty()) {
-            for (auto line : markdown::split_lines(joined)) {
+            for (auto line : core::split_lines(joined, core::LineEnds::LfAfterAnyCrs)) {
                 auto trimmed = core::trim(line);
                 if (trimmed.empty()) continue;
                 name = cut_name(trimmed);

@@ -9,7 +9,7 @@
 #include "ombrix/canvas/float_text.hpp"
 #include "ombrix/canvas/xml_escape.hpp"
 #include "ombrix/core/unicode.hpp"
-#include "ombrix/markdown/lines.hpp"
+#include "ombrix/core/lines.hpp"
 
 namespace ombrix::canvas {
 
@@ -188,7 +188,7 @@ private:
 
 std::vector<std::string> wrap_svg_text_lines(std::string_view text, size_t limit) {
     std::vector<std::string> out;
-    for (auto line : markdown::split_lines(text)) {
+    for (auto line : core::split_lines(text, core::LineEnds::LfAfterAnyCrs)) {
         if (is_blank(line)) {
             out.emplace_back();
             continue;

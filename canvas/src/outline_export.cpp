@@ -5,7 +5,7 @@
 #include "ombrix/canvas/connector_geometry.hpp"
 #include "ombrix/canvas/float_text.hpp"
 #include "ombrix/core/unicode.hpp"
-#include "ombrix/markdown/lines.hpp"
+#include "ombrix/core/lines.hpp"
 
 namespace ombrix::canvas {
 
@@ -42,7 +42,7 @@ std::string CanvasDocument::to_markdown_outline() const {
                            node_short_title(card), Fixed{card.x, 0}, Fixed{card.y, 0},
                            Fixed{card.width, 0}, Fixed{card.height, 0});
             if (card.text && !core::trim(*card.text).empty()) {
-                for (auto line : markdown::split_lines(*card.text)) {
+                for (auto line : core::split_lines(*card.text, core::LineEnds::LfAfterAnyCrs)) {
                     fmt::format_to(sink, "  {}\n", line);
                 }
             }

@@ -342,10 +342,6 @@ std::string_view trim_end(std::string_view text) {
     return text.substr(0, end);
 }
 
-std::string_view trim(std::string_view text) {
-    return trim_end(trim_start(text));
-}
-
 size_t char_count(std::string_view text) {
     size_t n = 0;
     for (unsigned char c : text) {

@@ -88,3 +88,26 @@ TEST(UnicodeTest, GraphemeSteps) {
     EXPECT_EQ(next_grapheme_boundary("a\r\nb", 1), 3u);
     EXPECT_EQ(prev_grapheme_boundary("a\r\nb", 3), 1u);
 }
+
+TEST(UnicodeTrimTest, AsciiShortcutAgreesWithTheFullTrim) {
+    const std::string_view cases[] = {
+        "",      " ",     "\t a \n", "a",      "\u3000a\u3000", " \u00a0x\u2003 ",
+        "\xff ", " \xff", "x\r",     "\u0085", "a b",           "\n\u3000\n",
+    };
+    for (std::string_view text : cases) {
+        EXPECT_EQ(ombrix::core::trim(text), ombrix::core::trim_end(ombrix::core::trim_start(text)))
+            << text;
+    }
+    EXPECT_EQ(ombrix::core::trim("\u3000 a \u3000"), "a");
+}
+
+TEST(UnicodeTrimTest, TrimBytesTakesOnlyTheGivenBytes) {
+    using ombrix::core::kAsciiWhiteSpace;
+    using ombrix::core::trim_bytes;
+    EXPECT_EQ(trim_bytes("  a b  ", " "), "a b");
+    EXPECT_EQ(trim_bytes("\ta\t", " "), "\ta\t");
+    EXPECT_EQ(trim_bytes("   ", " "), "");
+    EXPECT_EQ(trim_bytes("", " "), "");
+    EXPECT_EQ(trim_bytes("\r\n\v\fctrl-s \t", kAsciiWhiteSpace), "ctrl-s");
+    EXPECT_EQ(trim_bytes("\u3000x\u3000", kAsciiWhiteSpace), "\u3000x\u3000");
+}

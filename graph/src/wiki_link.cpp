@@ -8,35 +8,19 @@ namespace ombrix::graph {
 
 namespace {
 
-bool is_ascii_space(unsigned char c) {
-    return c == ' ' || (c >= 0x09 && c <= 0x0D);
-}
-
-// Trims Unicode white space from both ends. Most parts start and end with a
-// plain ASCII character, which needs no decoding.
-std::string_view trim_part(std::string_view part) {
-    if (part.empty()) return part;
-    const auto first = static_cast<unsigned char>(part.front());
-    const auto last = static_cast<unsigned char>(part.back());
-    if (first < 0x80 && last < 0x80 && !is_ascii_space(first) && !is_ascii_space(last)) {
-        return part;
-    }
-    return core::trim(part);
-}
-
 // Splits the text between the brackets; nothing when the target is empty.
 std::optional<WikiLinkRef> parse_link_text(std::string_view inner) {
     WikiLinkRef link;
     std::string_view left = inner;
     if (size_t bar = inner.find('|'); bar != std::string_view::npos) {
         left = inner.substr(0, bar);
-        link.alias = trim_part(inner.substr(bar + 1));
+        link.alias = core::trim(inner.substr(bar + 1));
     }
-    left = trim_part(left);
+    left = core::trim(left);
     std::string_view target = left;
     if (size_t hash = left.find('#'); hash != std::string_view::npos) {
-        target = trim_part(left.substr(0, hash));
-        link.heading = trim_part(left.substr(hash + 1));
+        target = core::trim(left.substr(0, hash));
+        link.heading = core::trim(left.substr(hash + 1));
     }
     if (target.empty()) return std::nullopt;
     link.target = target;

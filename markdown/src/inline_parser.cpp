@@ -134,10 +134,10 @@ private:
         InlineSpan::WikiLink link;
         size_t bar = inner.find('|');
         if (bar != npos) {
-            link.target = std::string(detail::trim(inner.substr(0, bar)));
-            link.alias = std::string(detail::trim(inner.substr(bar + 1)));
+            link.target = std::string(core::trim(inner.substr(0, bar)));
+            link.alias = std::string(core::trim(inner.substr(bar + 1)));
         } else {
-            link.target = std::string(detail::trim(inner));
+            link.target = std::string(core::trim(inner));
         }
         out_.emplace_back(std::move(link));
     }

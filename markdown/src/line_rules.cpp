@@ -21,7 +21,7 @@ std::vector<std::string> MarkdownParser::split_table_row(std::string_view t) {
     while (true) {
         size_t bar = inner.find('|', start);
         std::string_view cell = inner.substr(start, bar == npos ? npos : bar - start);
-        cells.emplace_back(detail::trim(cell));
+        cells.emplace_back(core::trim(cell));
         if (bar == npos) break;
         start = bar + 1;
     }
@@ -37,7 +37,7 @@ bool MarkdownParser::is_table_separator(std::string_view t) {
     size_t start = 0;
     while (true) {
         size_t bar = inner.find('|', start);
-        std::string_view cell = detail::trim(inner.substr(start, bar == npos ? npos : bar - start));
+        std::string_view cell = core::trim(inner.substr(start, bar == npos ? npos : bar - start));
         if (cell.empty() || cell.find_first_not_of("-: ") != npos) return false;
         if (bar == npos) return true;
         start = bar + 1;
@@ -49,10 +49,10 @@ MarkdownParser::parse_image_embed_line(std::string_view t) {
     if (t.size() >= 5 && starts_with(t, "![[") && t.ends_with("]]")) {
         std::string_view inner = t.substr(3, t.size() - 5);
         size_t bar = inner.find('|');
-        std::string_view source = detail::trim(bar == npos ? inner : inner.substr(0, bar));
+        std::string_view source = core::trim(bar == npos ? inner : inner.substr(0, bar));
         if (!source.empty()) {
             std::optional<std::string> alt;
-            if (bar != npos) alt = std::string(detail::trim(inner.substr(bar + 1)));
+            if (bar != npos) alt = std::string(core::trim(inner.substr(bar + 1)));
             return std::pair{std::string(source), std::move(alt)};
         }
     }
@@ -61,9 +61,9 @@ MarkdownParser::parse_image_embed_line(std::string_view t) {
     if (open == npos || t.back() != ')') return std::nullopt;
     size_t close = t.size() - 1;
     if (close < open + 2) return std::nullopt;
-    std::string_view source = detail::trim(t.substr(open + 2, close - (open + 2)));
+    std::string_view source = core::trim(t.substr(open + 2, close - (open + 2)));
     if (source.empty()) return std::nullopt;
-    std::string_view alt = detail::trim(t.substr(2, open - 2));
+    std::string_view alt = core::trim(t.substr(2, open - 2));
     std::optional<std::string> alt_text;
     if (!alt.empty()) alt_text = std::string(alt);
     return std::pair{std::string(source), std::move(alt_text)};
@@ -74,7 +74,7 @@ std::optional<std::pair<std::string, std::string>> MarkdownParser::parse_footnot
     if (!starts_with(t, "[^")) return std::nullopt;
     size_t close = t.find("]:", 2);
     if (close == npos) return std::nullopt;
-    std::string_view label = detail::trim(t.substr(2, close - 2));
+    std::string_view label = core::trim(t.substr(2, close - 2));
     if (label.empty() || detail::scan_label(label, 0) != label.size()) return std::nullopt;
     return std::pair{std::string(label), std::string(core::trim_start(t.substr(close + 2)))};
 }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <tuple>
 
+#include "ombrix/core/lines.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "text_scan.hpp"
 
@@ -36,18 +37,6 @@ std::string_view strip_quote_markers(std::string_view t) {
     return core::trim_start(k == npos ? std::string_view() : t.substr(k));
 }
 
-std::string join_lines(const std::vector<std::string_view>& parts) {
-    size_t total = parts.empty() ? 0 : parts.size() - 1;
-    for (auto part : parts) total += part.size();
-    std::string out;
-    out.reserve(total);
-    for (size_t k = 0; k < parts.size(); ++k) {
-        if (k > 0) out.push_back('\n');
-        out.append(parts[k]);
-    }
-    return out;
-}
-
 std::string join_cells(const std::vector<std::string>& cells) {
     std::string out;
     for (size_t k = 0; k < cells.size(); ++k) {
@@ -56,52 +45,6 @@ std::string join_cells(const std::vector<std::string>& cells) {
     }
     return out;
 }
-
-// Walks the lines of a text without storing them: the rules look at the
-// current line and at most the one after it. Lines follow split_lines.
-class LineCursor {
-public:
-    explicit LineCursor(std::string_view text) : text_(text) { load(0); }
-
-    bool done() const { return start_ > text_.size(); }
-    std::string_view line() const { return line_; }
-    // 0-based number of the current line.
-    size_t number() const { return number_; }
-    void advance() {
-        load(next_);
-        ++number_;
-    }
-
-    // The line after the current one, if any.
-    std::optional<std::string_view> peek() const {
-        if (next_ >= text_.size()) return std::nullopt;
-        return line_at(next_).first;
-    }
-
-private:
-    std::pair<std::string_view, size_t> line_at(size_t start) const {
-        size_t nl = text_.find('\n', start);
-        size_t end = nl == npos ? text_.size() : nl;
-        std::string_view line = text_.substr(start, end - start);
-        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        return {line, end + 1};
-    }
-
-    void load(size_t start) {
-        start_ = start;
-        if (start >= text_.size()) {
-            start_ = text_.size() + 1;  // a final "\n" makes no extra line
-            return;
-        }
-        std::tie(line_, next_) = line_at(start);
-    }
-
-    std::string_view text_;
-    std::string_view line_;
-    size_t start_ = 0;
-    size_t next_ = 0;
-    size_t number_ = 0;
-};
 
 class BlockReader {
 public:
@@ -124,12 +67,12 @@ private:
     }
 
     void read_block() {
-        const std::string_view t = detail::trim(lines_.line());
+        const std::string_view t = core::trim(lines_.line());
         if (t.empty()) {
             lines_.advance();
             return;
         }
-        block_line_ = lines_.number();
+        block_line_ = lines_.index();
         const char first = t.front();
         if (is_toc_marker(t)) {
             lines_.advance();
@@ -204,9 +147,9 @@ private:
             std::string_view raw = lines_.line();
             if (!starts_with(raw, "    ") && !starts_with(raw, "\t")) break;
             text.push_back('\n');
-            text.append(detail::trim(raw));
+            text.append(core::trim(raw));
         }
-        std::string trimmed_text(detail::trim(text));
+        std::string trimmed_text(core::trim(text));
         add(BlockKind::FootnoteDef{std::move(label)}, std::move(trimmed_text));
     }
 
@@ -219,30 +162,30 @@ private:
         while (!lines_.done()) {
             std::string_view raw = lines_.line();
             lines_.advance();
-            if (starts_with(detail::trim(raw), "```")) break;
+            if (starts_with(core::trim(raw), "```")) break;
             body.push_back(raw);
         }
         if (language == "mermaid") {
-            add(BlockKind::Mermaid{}, join_lines(body));
+            add(BlockKind::Mermaid{}, core::join_with_line_feeds(body));
         } else {
-            add(BlockKind::CodeBlock{std::move(language)}, join_lines(body));
+            add(BlockKind::CodeBlock{std::move(language)}, core::join_with_line_feeds(body));
         }
     }
 
     void read_math(std::string_view t) {
         lines_.advance();
         if (t.size() >= 4 && t.ends_with("$$")) {
-            add(BlockKind::MathBlock{}, std::string(detail::trim(t.substr(2, t.size() - 4))));
+            add(BlockKind::MathBlock{}, std::string(core::trim(t.substr(2, t.size() - 4))));
             return;
         }
         std::vector<std::string_view> body;
         while (!lines_.done()) {
             std::string_view raw = lines_.line();
             lines_.advance();
-            if (starts_with(detail::trim(raw), "$$")) break;
+            if (starts_with(core::trim(raw), "$$")) break;
             body.push_back(raw);
         }
-        add(BlockKind::MathBlock{}, join_lines(body));
+        add(BlockKind::MathBlock{}, core::join_with_line_feeds(body));
     }
 
     bool read_heading(std::string_view t) {
@@ -250,7 +193,7 @@ private:
         if (count == npos || count > 6 || t[count] != ' ') return false;
         lines_.advance();
         add(BlockKind::Heading{static_cast<uint8_t>(count)},
-            std::string(detail::trim(t.substr(count + 1))));
+            std::string(core::trim(t.substr(count + 1))));
         return true;
     }
 
@@ -260,7 +203,7 @@ private:
         lines_.advance();  // the header
         lines_.advance();  // the separator
         for (; !lines_.done(); lines_.advance()) {
-            std::string_view row = detail::trim(lines_.line());
+            std::string_view row = core::trim(lines_.line());
             if (row.empty() || row.front() != '|') break;
             table.rows.push_back(MarkdownParser::split_table_row(row));
         }
@@ -277,21 +220,21 @@ private:
         lines_.advance();
         std::vector<std::string_view> body;
         for (; !lines_.done(); lines_.advance()) {
-            std::string_view line = detail::trim(lines_.line());
+            std::string_view line = core::trim(lines_.line());
             if (line.empty() || line.front() != '>') break;
             body.push_back(strip_quote_markers(line));
         }
-        add(std::move(callout), join_lines(body));
+        add(std::move(callout), core::join_with_line_feeds(body));
     }
 
     void read_quote() {
         std::vector<std::string_view> body;
         for (; !lines_.done(); lines_.advance()) {
-            std::string_view line = detail::trim(lines_.line());
+            std::string_view line = core::trim(lines_.line());
             if (!is_quote_line(line)) break;
             body.push_back(strip_quote_markers(line));
         }
-        add(BlockKind::Blockquote{}, join_lines(body));
+        add(BlockKind::Blockquote{}, core::join_with_line_feeds(body));
     }
 
     static bool ends_paragraph(std::string_view t) {
@@ -321,18 +264,20 @@ private:
     void read_paragraph() {
         std::vector<std::string_view> body{lines_.line()};
         lines_.advance();
-        for (; !lines_.done() && !ends_paragraph(detail::trim(lines_.line())); lines_.advance()) {
+        for (; !lines_.done() && !ends_paragraph(core::trim(lines_.line())); lines_.advance()) {
             body.push_back(lines_.line());
         }
-        add(BlockKind::Paragraph{}, join_lines(body));
+        add(BlockKind::Paragraph{}, core::join_with_line_feeds(body));
     }
 
     bool next_is_table_separator() const {
         auto next = lines_.peek();
-        return next && MarkdownParser::is_table_separator(detail::trim(*next));
+        return next && MarkdownParser::is_table_separator(core::trim(*next));
     }
 
-    LineCursor lines_;
+    // Every carriage return at a line's end goes with it, also on the last
+    // line: the document model reads "a\r\r\nb\r" as the lines "a" and "b".
+    core::LineCursor<core::LineEnds::LfAfterAnyCrs> lines_;
     core::UuidGenerator& ids_;
     std::vector<size_t>* first_lines_;
     size_t block_line_ = 0;

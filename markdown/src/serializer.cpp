@@ -1,5 +1,6 @@
 #include <charconv>
 
+#include "ombrix/core/lines.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/markdown/markdown_parser.hpp"
 #include "text_scan.hpp"
@@ -10,19 +11,6 @@ using detail::npos;
 using detail::starts_with;
 
 namespace {
-
-// Calls `fn` for every line of `text` split at each "\n", a trailing empty
-// line included: a quote whose last line is an empty ">" keeps it.
-template <typename Fn>
-void for_each_line(std::string_view text, Fn fn) {
-    size_t start = 0;
-    while (true) {
-        size_t nl = text.find('\n', start);
-        fn(text.substr(start, nl == npos ? npos : nl - start));
-        if (nl == npos) return;
-        start = nl + 1;
-    }
-}
 
 void append_cells(std::string& out, const std::vector<std::string>& cells) {
     out += "| ";
@@ -80,7 +68,8 @@ public:
     }
     void operator()(const BlockKind::Blockquote&) {
         bool first = true;
-        for_each_line(text_, [&](std::string_view l) {
+        // A quote whose last line is an empty ">" keeps it: every piece counts.
+        core::for_each_piece_at_line_feeds(text_, [&](std::string_view l) {
             // A first line that looks like a callout header is written with a
             // second blank so it reads back as quote text.
             bool callout_like = first && starts_with(l, "[!") && l.find(']') != npos;
@@ -99,7 +88,8 @@ public:
         }
         out_ += '\n';
         if (text_.empty()) return;
-        for_each_line(text_, [&](std::string_view l) {
+        // A quote whose last line is an empty ">" keeps it: every piece counts.
+        core::for_each_piece_at_line_feeds(text_, [&](std::string_view l) {
             out_ += "> ";
             line(l);
         });
@@ -139,7 +129,8 @@ public:
         // Continuation lines are indented so they read back as part of the
         // footnote rather than as a paragraph of their own.
         bool first = true;
-        for_each_line(text_, [&](std::string_view l) {
+        // A quote whose last line is an empty ">" keeps it: every piece counts.
+        core::for_each_piece_at_line_feeds(text_, [&](std::string_view l) {
             if (!first) out_ += "    ";
             line(l);
             first = false;

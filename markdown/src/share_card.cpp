@@ -3,7 +3,7 @@
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/markdown/document_tree.hpp"
 #include "ombrix/markdown/html_export.hpp"
-#include "ombrix/markdown/lines.hpp"
+#include "ombrix/core/lines.hpp"
 #include "text_scan.hpp"
 
 namespace ombrix::markdown {
@@ -71,7 +71,7 @@ std::string card_source(const std::vector<Block>& blocks,
 // anything else two); at most 22 lines plus an ellipsis line.
 std::vector<std::string> card_lines(std::string_view source) {
     std::vector<std::string> card;
-    for (std::string_view raw : split_lines(source)) {
+    for (std::string_view raw : core::split_lines(source, core::LineEnds::LfAfterAnyCrs)) {
         std::string_view line = core::trim_end(raw);
         if (line.empty()) {
             if (!card.empty() && !card.back().empty()) card.emplace_back();

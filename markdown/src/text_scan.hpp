@@ -90,19 +90,6 @@ inline bool is_ascii_space(unsigned char c) {
     return c == ' ' || (c >= 0x09 && c <= 0x0D);
 }
 
-// Unicode trimming with a fast path for the common case of ASCII ends.
-inline std::string_view trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) < 0x80 && is_ascii_space(s[b])) ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) < 0x80 && is_ascii_space(s[e - 1])) --e;
-    s = s.substr(b, e - b);
-    if (s.empty() || (static_cast<unsigned char>(s.front()) < 0x80 &&
-                      static_cast<unsigned char>(s.back()) < 0x80)) {
-        return s;
-    }
-    return core::trim(s);
-}
-
 inline bool starts_with(std::string_view s, std::string_view prefix) {
     return s.substr(0, prefix.size()) == prefix;
 }

@@ -5,7 +5,7 @@
 
 #include "ombrix/markdown/custom_syntax.hpp"
 #include "ombrix/markdown/highlight.hpp"
-#include "ombrix/markdown/lines.hpp"
+#include "ombrix/core/lines.hpp"
 #include "test_support.hpp"
 
 namespace ombrix::markdown {
@@ -131,7 +131,7 @@ TEST(MarkdownLines, SpansCoverEveryLineWithoutGapsOrRepeatedNeighbours) {
     std::string text =
         "# T\n- [ ] a **b** [[c]] `d` $e$ #f\n> q\n```rust\nfn x<'a>(s: &'a str) -> i32 { 1 }\n"
         "#[attr]\n```\n1. 中文 #标签, x\n  \n\xff\xfe bad\n**[[`$#";
-    auto lines = split_lines(text);
+    auto lines = core::split_lines(text, core::LineEnds::LfAfterAnyCrs);
     auto all = highlight_markdown_lines(lines);
     ASSERT_EQ(all.size(), lines.size());
     for (size_t k = 0; k < lines.size(); ++k) {

@@ -7,7 +7,7 @@
 #include "ombrix/core/file_io.hpp"
 #include "ombrix/markdown/document_tree.hpp"
 #include "ombrix/markdown/highlight.hpp"
-#include "ombrix/markdown/lines.hpp"
+#include "ombrix/core/lines.hpp"
 #include "test_support.hpp"
 
 namespace ombrix::markdown {
@@ -48,7 +48,7 @@ void check_round_trip(MarkdownParser& parser, const std::string& input) {
     DocumentTree tree{std::move(blocks), std::nullopt, false};
     EXPECT_FALSE(tree.to_html_with_theme("t", true).empty());
     EXPECT_FALSE(tree.to_share_card_svg("t", std::nullopt, false).empty());
-    auto lines = split_lines(input);
+    auto lines = core::split_lines(input, core::LineEnds::LfAfterAnyCrs);
     EXPECT_EQ(highlight_markdown_lines(lines).size(), lines.size());
 }
 

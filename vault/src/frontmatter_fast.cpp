@@ -125,12 +125,6 @@ bool flow_plain_ok(std::string_view v) {
     return true;
 }
 
-std::string_view trim_blanks(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
-
 // "[a, b]" (the whole rest of the line) into its items; "[]" is empty.
 template <typename AddItem>
 bool split_flow_sequence(std::string_view v, AddItem&& add_item) {
@@ -140,8 +134,10 @@ bool split_flow_sequence(std::string_view v, AddItem&& add_item) {
     size_t start = 0;
     while (true) {
         size_t comma = inner.find(',', start);
-        std::string_view item = trim_blanks(inner.substr(
-            start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        std::string_view item = core::trim_bytes(
+            inner.substr(start,
+                         comma == std::string_view::npos ? std::string_view::npos : comma - start),
+            " ");
         if (!flow_plain_ok(item) || !add_item(item)) return false;
         if (comma == std::string_view::npos) return true;
         start = comma + 1;

@@ -4,6 +4,7 @@
 
 #include "byte_finder.hpp"
 #include "case_fold.hpp"
+#include "ombrix/core/lines.hpp"
 #include "ombrix/core/path.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/vault/vault.hpp"
@@ -168,7 +169,9 @@ std::vector<VaultTaskItem> find_backlink_mentions(Vault& vault, std::string_view
         if (!needle.contains(text)) return true;
         detail::FrontMatterSkip front;
         bool fenced = false;
-        detail::for_each_line(text, [&](std::string_view line, size_t number) {
+        core::for_each_line<core::LineEnds::LfOrCrLf>(text, [&](const core::TextLine& text_line) {
+            const std::string_view line = text_line.text;
+            const size_t number = text_line.number;
             if (front.skip(line, number)) return true;
             if (detail::is_fence_marker(line, true)) {
                 fenced = !fenced;
@@ -204,7 +207,9 @@ std::vector<VaultTaskItem> find_unlinked_mentions(Vault& vault, std::string_view
         std::string_view body = entry->body();
         if (!anchor.empty() && !anchor.contains(body)) return true;
         bool fenced = false;
-        detail::for_each_line(body, [&](std::string_view line, size_t number) {
+        core::for_each_line<core::LineEnds::LfOrCrLf>(body, [&](const core::TextLine& text_line) {
+            const std::string_view line = text_line.text;
+            const size_t number = text_line.number;
             if (detail::is_fence_marker(line, false)) {
                 fenced = !fenced;
                 return true;
@@ -227,7 +232,7 @@ core::Result<bool> link_mention_in_note(Vault& vault, const fs::path& note,
     auto text = vault.read_raw(note);
     if (!text) return core::fail(std::move(text.error()));
     ParsedNote parsed = Frontmatter::parse_with_header(*text);
-    std::vector<std::string_view> views = detail::split_pieces(parsed.body);
+    std::vector<std::string_view> views = core::split_at_line_feeds(parsed.body);
     bool fenced = false;
     for (size_t i = 0; i < views.size(); ++i) {
         std::string_view piece = views[i];
@@ -244,7 +249,7 @@ core::Result<bool> link_mention_in_note(Vault& vault, const fs::path& note,
         std::vector<std::string> pieces(views.begin(), views.end());
         pieces[i] =
             fmt::format("{}{}{}", piece.substr(0, span->first), link, piece.substr(span->second));
-        std::string body = detail::join_pieces(pieces);
+        std::string body = core::join_with_line_feeds(pieces);
         if (parsed.body.ends_with('\n') && !body.ends_with('\n')) body.push_back('\n');
         std::string content = parsed.header ? *parsed.header + body : body;
         fs::path resolved = vault.resolve_path(note);

@@ -8,6 +8,7 @@
 #include "byte_finder.hpp"
 #include "case_fold.hpp"
 #include "ombrix/core/file_io.hpp"
+#include "ombrix/core/lines.hpp"
 #include "ombrix/core/path.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/vault/vault.hpp"
@@ -120,6 +121,8 @@ public:
         }
     }
 
+    // Lines as core::for_each_line<LineEnds::LfOrCrLf> cuts them, but found
+    // from the anchor's hits outward, so lines without a hit are never cut.
     template <typename Emit>
     void scan(std::string_view text, Emit&& emit) const {
         if (impossible_) return;
@@ -165,11 +168,13 @@ public:
 private:
     template <typename Emit>
     void scan_all(std::string_view text, size_t start, size_t first_number, Emit& emit) const {
-        detail::for_each_line(text.substr(start), [&](std::string_view line, size_t k) {
-            if (needs_non_ascii_ && !has_non_ascii(line)) return true;
-            if (!matcher_.matches(line)) return true;
-            return emit(line, first_number + k - 1);
-        });
+        core::for_each_line<core::LineEnds::LfOrCrLf>(
+            text.substr(start), [&](const core::TextLine& text_line) {
+                const std::string_view line = text_line.text;
+                if (needs_non_ascii_ && !has_non_ascii(line)) return true;
+                if (!matcher_.matches(line)) return true;
+                return emit(line, first_number + text_line.number - 1);
+            });
     }
 
     static bool has_non_ascii(std::string_view line) {

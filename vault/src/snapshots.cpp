@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "ombrix/core/file_io.hpp"
+#include "ombrix/core/lines.hpp"
 #include "ombrix/core/path.hpp"
 #include "ombrix/core/siphash.hpp"
 #include "ombrix/core/unicode.hpp"
@@ -142,8 +143,8 @@ core::Result<std::string> diff_snapshot(const Vault& vault, const fs::path& note
     if (!old_text) return core::fail(old_text.error());
     auto new_text = core::read_file_utf8(vault.resolve_path(note));
     if (!new_text) return core::fail(new_text.error());
-    auto old_lines = detail::split_lines(*old_text);
-    auto new_lines = detail::split_lines(*new_text);
+    auto old_lines = core::split_lines(*old_text, core::LineEnds::LfOrCrLf);
+    auto new_lines = core::split_lines(*new_text, core::LineEnds::LfOrCrLf);
     std::string out;
     size_t count = std::max(old_lines.size(), new_lines.size());
     for (size_t i = 0; i < count; ++i) {

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "byte_finder.hpp"
+#include "ombrix/core/lines.hpp"
 #include "ombrix/core/path.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/vault/vault.hpp"
@@ -36,7 +37,9 @@ std::vector<VaultTaskItem> find_open_tasks(Vault& vault) {
         std::string title = detail::note_title(node);
         detail::FrontMatterSkip front;
         bool fenced = false;
-        detail::for_each_line(text, [&](std::string_view line, size_t number) {
+        core::for_each_line<core::LineEnds::LfOrCrLf>(text, [&](const core::TextLine& text_line) {
+            const std::string_view line = text_line.text;
+            const size_t number = text_line.number;
             if (front.skip(line, number)) return true;
             if (detail::is_fence_marker(line, true)) {
                 fenced = !fenced;
@@ -64,7 +67,7 @@ core::Result<bool> complete_task_at_line(Vault& vault, const fs::path& note, siz
                               .context(fmt::format("Failed to read note for task toggle: {}",
                                                    core::quoted_path(resolved))));
     }
-    auto views = detail::split_pieces(*text);
+    auto views = core::split_at_line_feeds(*text);
     if (line > views.size()) return false;
     std::string_view piece = views[line - 1];
     if (!open_task_rest(piece)) return false;
@@ -72,7 +75,7 @@ core::Result<bool> complete_task_at_line(Vault& vault, const fs::path& note, siz
     std::string& target = pieces[line - 1];
     size_t box = target.find("[ ]");
     target.replace(box, 3, "[x]");
-    std::string joined = detail::join_pieces(pieces);
+    std::string joined = core::join_with_line_feeds(pieces);
     if (text->ends_with('\n') && !joined.ends_with('\n')) joined.push_back('\n');
     if (auto written = vault.write_raw(resolved, joined); !written) {
         return core::fail(std::move(written.error())

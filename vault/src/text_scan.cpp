@@ -35,41 +35,6 @@ std::vector<NoteRef> markdown_notes(const FileTreeNode& root) {
     return out;
 }
 
-std::vector<std::string_view> split_lines(std::string_view text) {
-    std::vector<std::string_view> out;
-    for_each_line(text, [&](std::string_view line, size_t) {
-        out.push_back(line);
-        return true;
-    });
-    return out;
-}
-
-std::vector<std::string_view> split_pieces(std::string_view text) {
-    std::vector<std::string_view> out;
-    size_t start = 0;
-    while (true) {
-        size_t nl = text.find('\n', start);
-        if (nl == std::string_view::npos) {
-            out.push_back(text.substr(start));
-            return out;
-        }
-        out.push_back(text.substr(start, nl - start));
-        start = nl + 1;
-    }
-}
-
-std::string join_pieces(const std::vector<std::string>& pieces) {
-    std::string out;
-    size_t total = pieces.size();
-    for (const auto& p : pieces) total += p.size();
-    out.reserve(total);
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        if (i != 0) out.push_back('\n');
-        out += pieces[i];
-    }
-    return out;
-}
-
 bool FrontMatterSkip::skip(std::string_view line, size_t number) {
     switch (state_) {
         case State::Before:

@@ -1,9 +1,8 @@
 #pragma once
 
-// Shared pieces of the vault-wide scans: walking the tree's files, cutting a
-// text into lines, front-matter and code-fence skipping, character cuts.
+// Shared pieces of the vault-wide scans: walking the tree's files,
+// front-matter and code-fence skipping, character cuts.
 
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,33 +40,6 @@ struct NoteRef {
     std::string title;
 };
 std::vector<NoteRef> markdown_notes(const FileTreeNode& root);
-
-// Lines cut at line feeds; a carriage return just before a line feed is
-// dropped and a final line feed does not start another line. `fn(line,
-// number)` gets 1-based numbers and returns false to stop.
-template <typename Fn>
-void for_each_line(std::string_view text, Fn&& fn) {
-    size_t start = 0;
-    size_t number = 1;
-    while (start < text.size()) {
-        const void* nl = std::memchr(text.data() + start, '\n', text.size() - start);
-        size_t end =
-            nl ? static_cast<size_t>(static_cast<const char*>(nl) - text.data()) : text.size();
-        size_t line_end = end;
-        if (nl && line_end > start && text[line_end - 1] == '\r') --line_end;
-        if (!fn(text.substr(start, line_end - start), number)) return;
-        if (!nl) return;
-        start = end + 1;
-        ++number;
-    }
-}
-
-std::vector<std::string_view> split_lines(std::string_view text);
-
-// Pieces cut at every line feed, kept unchanged: joining them with "\n"
-// gives the text back.
-std::vector<std::string_view> split_pieces(std::string_view text);
-std::string join_pieces(const std::vector<std::string>& pieces);
 
 // Skips a leading front-matter block: a first line that trims to "---"
 // through the next line that trims to "---" (or to the end without one).

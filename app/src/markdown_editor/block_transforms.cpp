@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "markdown_editor/line_split.hpp"
+#include "ombrix/core/lines.hpp"
 #include "markdown_editor/text_transforms.hpp"
 #include "ombrix/core/unicode.hpp"
 
@@ -32,12 +32,12 @@ bool is_blank(std::string_view line) {
 template <typename Rule>
 std::string map_lines(std::string_view block, Rule rule) {
     std::vector<std::string> out;
-    for (auto line : split_lines(block)) out.push_back(rule(line));
-    return join_lines(out);
+    for (auto line : core::split_at_line_feeds(block)) out.push_back(rule(line));
+    return core::join_with_line_feeds(out);
 }
 
 std::string checkbox_line(std::string_view line) {
-    auto indent = blank_indent(line);
+    auto indent = core::leading_blanks(line);
     auto rest = line.substr(indent.size());
     if (rest.starts_with("- [ ] ")) return fmt::format("{}- [x] {}", indent, rest.substr(6));
     if (rest.starts_with("- [x] ") || rest.starts_with("- [X] ")) {
@@ -55,7 +55,7 @@ bool is_quoted(std::string_view line) {
 }
 
 std::string heading_line(std::string_view line, bool raise) {
-    auto indent = blank_indent(line);
+    auto indent = core::leading_blanks(line);
     auto rest = line.substr(indent.size());
     size_t hashes = 0;
     while (hashes < rest.size() && rest[hashes] == '#') ++hashes;
@@ -79,7 +79,7 @@ std::string heading_line(std::string_view line, bool raise) {
 
 std::optional<TextEdit> toggle_comment_edit(std::string_view text, size_t a, size_t b) {
     auto block = block_of(text, a, b);
-    auto indent = blank_indent(block.text);
+    auto indent = core::leading_blanks(block.text);
     auto rest = core::trim_end(block.text.substr(indent.size()));
     std::string replacement;
     if (rest.empty()) {
@@ -102,11 +102,11 @@ std::optional<TextEdit> toggle_checkbox_edit(std::string_view text, size_t a, si
 
 std::optional<TextEdit> toggle_blockquote_edit(std::string_view text, size_t a, size_t b) {
     auto block = block_of(text, a, b);
-    auto lines = split_lines(block.text);
+    auto lines = core::split_at_line_feeds(block.text);
     bool remove = std::ranges::all_of(
         lines, [](std::string_view line) { return is_blank(line) || is_quoted(line); });
     std::string replacement = map_lines(block.text, [remove](std::string_view line) {
-        auto indent = blank_indent(line);
+        auto indent = core::leading_blanks(line);
         auto rest = line.substr(indent.size());
         if (!remove) return fmt::format("{}> {}", indent, rest);
         if (rest.starts_with("> ")) return fmt::format("{}{}", indent, rest.substr(2));
@@ -155,7 +155,7 @@ std::optional<TextEdit> adjust_heading_level_edit(std::string_view text, size_t 
 std::optional<TextEdit> sort_selected_lines_edit(std::string_view text, size_t a, size_t b,
                                                  bool descending) {
     auto block = block_of(text, a, b);
-    auto lines = split_lines(block.text);
+    auto lines = core::split_at_line_feeds(block.text);
     if (lines.size() < 2) return std::nullopt;
     struct Keyed {
         std::string key;
@@ -175,7 +175,7 @@ std::optional<TextEdit> sort_selected_lines_edit(std::string_view text, size_t a
     }
     std::vector<std::string_view> sorted;
     for (const auto& k : keyed) sorted.push_back(k.line);
-    std::string replacement = join_lines(sorted);
+    std::string replacement = core::join_with_line_feeds(sorted);
     if (replacement == block.text) return std::nullopt;
     size_t end = block.start + replacement.size();
     return TextEdit{std::move(replacement), block.start, block.end, block.start, end};
@@ -185,7 +185,7 @@ std::string collapse_blank_lines(std::string_view text) {
     std::vector<std::string_view> out;
     bool in_fence = false;
     size_t blank_run = 0;
-    for (auto line : split_lines(text)) {
+    for (auto line : core::split_at_line_feeds(text)) {
         auto rest = core::trim_start(line);
         if (rest.size() > 2 && (rest.starts_with("```") || rest.starts_with("~~~"))) {
             out.push_back(line);
@@ -198,7 +198,7 @@ std::string collapse_blank_lines(std::string_view text) {
             out.push_back(std::string_view{});
         }
     }
-    return join_lines(out);
+    return core::join_with_line_feeds(out);
 }
 
 }  // namespace ombrix::app

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "markdown_editor/line_split.hpp"
+#include "ombrix/core/lines.hpp"
 #include "markdown_editor/markdown_table.hpp"
 #include "ombrix/core/unicode.hpp"
 
@@ -56,7 +56,7 @@ bool is_fence_line(std::string_view line) {
 }  // namespace
 
 std::string format_markdown_tables(std::string_view text) {
-    auto lines = split_lines(text);
+    auto lines = core::split_at_line_feeds(text);
     std::vector<std::string> out;
     out.reserve(lines.size());
     bool in_fence = false;
@@ -117,7 +117,7 @@ std::string format_markdown_tables(std::string_view text) {
         for (const auto& row : body) out.push_back(format_row(row, widths));
         i = next;
     }
-    return join_lines(out);
+    return core::join_with_line_feeds(out);
 }
 
 std::optional<std::string> convert_tsv_or_csv_to_markdown_table(std::string_view text) {
@@ -125,7 +125,7 @@ std::optional<std::string> convert_tsv_or_csv_to_markdown_table(std::string_view
     if (trimmed.empty() || trimmed.starts_with('|')) return std::nullopt;
 
     std::vector<std::string_view> lines;
-    for (auto line : split_lines(trimmed)) {
+    for (auto line : core::split_at_line_feeds(trimmed)) {
         if (line.ends_with('\r')) line.remove_suffix(1);
         line = core::trim_end(line);
         if (!line.empty()) lines.push_back(line);

@@ -4,7 +4,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "markdown_editor/line_split.hpp"
+#include "ombrix/core/lines.hpp"
 #include "ombrix/core/unicode.hpp"
 
 namespace ombrix::app {
@@ -98,7 +98,7 @@ std::vector<std::pair<size_t, size_t>> find_occurrences(std::string_view text,
 bool is_inside_code_fence(std::string_view text, size_t offset) {
     std::string_view before = text.substr(0, std::min(offset, text.size()));
     bool inside = false;
-    for (auto line : split_lines(before)) {
+    for (auto line : core::split_at_line_feeds(before)) {
         if (line.ends_with('\r')) line.remove_suffix(1);
         auto rest = core::trim_start(line);
         if (rest.starts_with("```") || rest.starts_with("~~~")) inside = !inside;

@@ -6,7 +6,7 @@
 
 #include "editor_test_support.hpp"
 #include "fixed_width_shaper.hpp"
-#include "markdown_editor/line_split.hpp"
+#include "ombrix/core/lines.hpp"
 #include "ombrix/markdown/highlight.hpp"
 
 namespace ombrix::app {
@@ -18,7 +18,7 @@ using testing::RecordingContext;
 // The layout must describe the text exactly as a fresh split and a
 // whole-text highlight would.
 void expect_matches_text(EditorLayout& lay, std::string_view text) {
-    auto lines = split_lines(text);
+    auto lines = core::split_at_line_feeds(text);
     ASSERT_EQ(lay.line_count(), lines.size());
     auto spans = markdown::highlight_markdown_lines(lines);
     size_t start = 0;

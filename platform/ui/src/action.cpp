@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "ombrix/core/unicode.hpp"
+
 namespace ombrix::ui {
 
 namespace {
@@ -14,12 +16,6 @@ std::string lower(std::string_view s) {
     std::string out(s);
     for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return s;
 }
 
 constexpr std::array<std::string_view, 16> kNamedKeys = {
@@ -48,7 +44,7 @@ bool is_ident(std::string_view s) {
 }  // namespace
 
 core::Result<Keystroke> Keystroke::parse(std::string_view text) {
-    std::string_view rest = trim(text);
+    std::string_view rest = core::trim_bytes(text, core::kAsciiWhiteSpace);
     Keystroke k;
     if (rest.empty()) return core::fail("Empty keystroke");
     for (;;) {
@@ -114,21 +110,21 @@ std::vector<std::string> ActionRegistry::names() const {
 
 core::Result<KeyContextPredicate> KeyContextPredicate::parse(std::string_view text) {
     KeyContextPredicate p;
-    p.source_ = std::string(trim(text));
+    p.source_ = std::string(core::trim_bytes(text, core::kAsciiWhiteSpace));
     std::string_view rest = p.source_;
     if (rest.empty()) return p;
     for (;;) {
         auto bar = rest.find("||");
-        std::string_view alt = trim(rest.substr(0, bar));
+        std::string_view alt = core::trim_bytes(rest.substr(0, bar), core::kAsciiWhiteSpace);
         std::vector<Term> terms;
         std::string_view a = alt;
         for (;;) {
             auto amp = a.find("&&");
-            std::string_view t = trim(a.substr(0, amp));
+            std::string_view t = core::trim_bytes(a.substr(0, amp), core::kAsciiWhiteSpace);
             Term term;
             if (!t.empty() && t[0] == '!') {
                 term.negated = true;
-                t = trim(t.substr(1));
+                t = core::trim_bytes(t.substr(1), core::kAsciiWhiteSpace);
             }
             if (!is_ident(t)) return core::fail(fmt::format("Invalid key context \"{}\"", text));
             term.name = std::string(t);
