@@ -342,6 +342,21 @@ std::string_view trim_end(std::string_view text) {
     return text.substr(0, end);
 }
 
+std::string_view trim(std::string_view text) {
+    // Most texts end in ASCII on both sides, which needs no decoding.
+    auto ascii_space = [](char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); };
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && ascii_space(text[begin])) ++begin;
+    while (end > begin && ascii_space(text[end - 1])) --end;
+    text = text.substr(begin, end - begin);
+    if (text.empty() || (static_cast<unsigned char>(text.front()) < 0x80 &&
+                         static_cast<unsigned char>(text.back()) < 0x80)) {
+        return text;
+    }
+    return trim_end(trim_start(text));
+}
+
 size_t char_count(std::string_view text) {
     size_t n = 0;
     for (unsigned char c : text) {

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ombrix/core/lines.hpp"
 #include "ombrix/core/unicode.hpp"
 
 using namespace ombrix::core;

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "ombrix/core/lines.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/core/yaml.hpp"
 

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "ombrix/core/lines.hpp"
 #include "ombrix/core/unicode.hpp"
 
 namespace ombrix::ui {

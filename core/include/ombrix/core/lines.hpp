@@ -171,4 +171,18 @@ std::string join_with_line_feeds(const Pieces& pieces) {
 // The run of spaces and tabs at the start of a line.
 std::string_view leading_blanks(std::string_view line);
 
+// Trimming Unicode White_Space is core::trim (unicode.hpp). For formats
+// whose white space is narrower, trim_bytes takes exactly the bytes given.
+
+// The ASCII white space bytes: tab, line feed, vertical tab, form feed,
+// carriage return and space.
+inline constexpr std::string_view kAsciiWhiteSpace = "\t\n\v\f\r ";
+
+// Trims every byte found in `bytes` (ASCII bytes) from both ends.
+inline std::string_view trim_bytes(std::string_view text, std::string_view bytes) {
+    const size_t begin = text.find_first_not_of(bytes);
+    if (begin == std::string_view::npos) return {};
+    return text.substr(begin, text.find_last_not_of(bytes) - begin + 1);
+}
+
 }  // namespace ombrix::core

@@ -43,36 +43,10 @@ bool is_alphabetic(char32_t cp);    // Unicode Alphabetic
 bool is_numeric(char32_t cp);       // general categories Nd, Nl, No
 bool is_alphanumeric(char32_t cp);  // alphabetic or numeric
 
-// Trims Unicode White_Space from the ends. Invalid UTF-8 at an end stops
-// the trim there.
+// Trims Unicode White_Space from the ends.
+std::string_view trim(std::string_view text);
 std::string_view trim_start(std::string_view text);
 std::string_view trim_end(std::string_view text);
-inline std::string_view trim(std::string_view text) {
-    // Most texts end in ASCII on both sides, which needs no decoding.
-    auto ascii_space = [](char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); };
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && ascii_space(text[begin])) ++begin;
-    while (end > begin && ascii_space(text[end - 1])) --end;
-    text = text.substr(begin, end - begin);
-    if (text.empty() || (static_cast<unsigned char>(text.front()) < 0x80 &&
-                         static_cast<unsigned char>(text.back()) < 0x80)) {
-        return text;
-    }
-    return trim_end(trim_start(text));
-}
-
-// The ASCII white space bytes: tab, line feed, vertical tab, form feed,
-// carriage return and space.
-inline constexpr std::string_view kAsciiWhiteSpace = "\t\n\v\f\r ";
-
-// Trims every byte found in `bytes` (ASCII bytes) from both ends, for
-// formats whose white space is narrower than Unicode's.
-inline std::string_view trim_bytes(std::string_view text, std::string_view bytes) {
-    const size_t begin = text.find_first_not_of(bytes);
-    if (begin == std::string_view::npos) return {};
-    return text.substr(begin, text.find_last_not_of(bytes) - begin + 1);
-}
 
 // Number of code points.
 size_t char_count(std::string_view text);
