@@ -15,12 +15,13 @@
 #include <vector>
 
 #include "ombrix/core/file_io.hpp"
+#include "ombrix/core/lines.hpp"
 #include "ombrix/markdown/highlight.hpp"
 #include "ombrix/markdown/inline_span.hpp"
-#include "ombrix/core/lines.hpp"
 #include "ombrix/markdown/markdown_parser.hpp"
 
 namespace fs = std::filesystem;
+namespace core = ombrix::core;
 namespace md = ombrix::markdown;
 
 namespace {
