@@ -29,6 +29,7 @@
 #include "shell_state/global_state.hpp"
 #include "ui/app_menu.hpp"
 #include "ui/app_window.hpp"
+#include "ui/native_menu.hpp"
 
 namespace {
 
@@ -72,29 +73,6 @@ std::optional<std::string> find_icon() {
         if (reader.canRead()) return file.string();
     }
     return std::nullopt;
-}
-
-platform_app::MenuItem to_platform(const app::MenuEntry& e) {
-    using K = app::MenuEntry::Kind;
-    platform_app::MenuItem item;
-    switch (e.kind) {
-        case K::Separator:
-            return platform_app::MenuItem::separator();
-        case K::Services:
-            return platform_app::MenuItem::services();
-        case K::Submenu: {
-            std::vector<platform_app::MenuItem> items;
-            for (const auto& child : e.items) items.push_back(to_platform(child));
-            return platform_app::MenuItem::submenu(e.label, std::move(items));
-        }
-        case K::Action:
-            break;
-    }
-    item.kind = platform_app::MenuItem::Kind::Action;
-    item.label = e.label;
-    item.action = e.action;
-    item.role = static_cast<platform_app::EditRole>(e.role);
-    return item;
 }
 
 }  // namespace
@@ -190,13 +168,9 @@ int main(int argc, char** argv) {
     }
     window.qt_window()->move(100, 100);
 
-    std::vector<platform_app::Menu> menus;
-    for (const auto& menu_model : app::build_menu_bar(menu_vaults)) {
-        platform_app::Menu menu{menu_model.name, {}};
-        for (const auto& entry : menu_model.items) menu.items.push_back(to_platform(entry));
-        menus.push_back(std::move(menu));
-    }
-    platform_app::set_menu_bar(window, menus, ui_app.keymap());
+    app::install_native_menu(window, menu_vaults, ui_app.keymap());
+    // The menus follow the window's theme.
+    ui::Subscription menu_theme = app::keep_menu_theme(window, ui_app, *window_entity);
     window.show();
     window.qt_window()->raise();
     window.qt_window()->activateWindow();

@@ -4,6 +4,9 @@
 
 #include <fmt/format.h>
 
+#include "commands/chord_table.hpp"
+#include "commands/shortcut_text.hpp"
+#include "markdown_editor/key_map.hpp"
 #include "ombrix/ui/app.hpp"
 #include "shell_state/global_state.hpp"
 
@@ -89,9 +92,22 @@ std::string recent_vault_label(const std::filesystem::path& vault) {
 namespace {
 
 template <ui::ActionType A>
-MenuEntry item(std::string label, A action, MenuRole role = MenuRole::None) {
-    return MenuEntry{
-        MenuEntry::Kind::Action, std::move(label), ui::AnyAction::of(action), role, {}};
+MenuEntry item(std::string label, A action, std::string shortcut = {},
+               MenuRole role = MenuRole::None) {
+    return MenuEntry{MenuEntry::Kind::Action, std::move(label), ui::AnyAction::of(action), role, {},
+                     std::move(shortcut)};
+}
+
+std::string chord(ChordCommand command) {
+    return chord_display_text(command);
+}
+
+// The editor's first binding of one of its actions, as shown.
+std::string editor_key(std::string_view action) {
+    for (const EditorKeyBinding& b : editor_key_map()) {
+        if (b.action == action) return keystroke_display_text(b.keystroke);
+    }
+    return {};
 }
 MenuEntry separator() {
     return MenuEntry{};
@@ -108,49 +124,71 @@ std::vector<MenuSpec> build_menu_bar(const std::vector<std::filesystem::path>& r
                                    recent_vault_label(recent_vaults[i]),
                                    *open_recent_action(i),
                                    MenuRole::None,
+                                   {},
                                    {}});
     }
     recent.push_back(separator());
     recent.push_back(item("Clear Recent", ClearRecentAction{}));
 
+    using C = ChordCommand;
     std::vector<MenuSpec> menus;
     menus.push_back({"Ombrix",
                      {item("About Ombrix", OpenSettingsAction{}),
                       item("Check for Updates...", CheckForUpdatesAction{}), separator(),
-                      item("Preferences...", OpenSettingsAction{}), separator(),
-                      MenuEntry{MenuEntry::Kind::Services, "Services", {}, MenuRole::None, {}},
-                      separator(), item("Quit Ombrix", QuitApp{})}});
+                      item("Preferences...", OpenSettingsAction{}, chord(C::Settings)), separator(),
+                      MenuEntry{MenuEntry::Kind::Services, "Services", {}, MenuRole::None, {}, {}},
+                      separator(), item("Quit Ombrix", QuitApp{}, chord(C::Quit))}});
     menus.push_back(
         {"File",
-         {item("New Note", NewFileAction{}), item("Quick Open...", QuickOpenAction{}),
-          item("Open Today's Daily Note", OpenDailyNoteAction{}),
-          item("Quick Capture to Daily Note...", QuickCaptureAction{}), separator(),
-          item("Save", SaveFileAction{}),
-          item("Export Share Card Image...", ExportShareCardAction{}), separator(),
-          item("Open Vault...", OpenVaultAction{}),
-          MenuEntry{
-              MenuEntry::Kind::Submenu, "Open Recent", {}, MenuRole::None, std::move(recent)}}});
+         {item("New Note", NewFileAction{}, chord(C::NewNote)),
+          item("Quick Open...", QuickOpenAction{}, chord(C::FileFinder)),
+          item("Open Today's Daily Note", OpenDailyNoteAction{}, chord(C::DailyNote)),
+          item("Quick Capture to Daily Note...", QuickCaptureAction{}, chord(C::QuickCapture)),
+          separator(), item("Save", SaveFileAction{}, chord(C::Save)),
+          item("Export Share Card Image...", ExportShareCardAction{}, chord(C::ShareCard)),
+          separator(), item("Open Vault...", OpenVaultAction{}),
+          MenuEntry{MenuEntry::Kind::Submenu,
+                    "Open Recent",
+                    {},
+                    MenuRole::None,
+                    std::move(recent),
+                    {}}}});
     menus.push_back(
         {"Edit",
-         {item("Undo", UndoAction{}, MenuRole::Undo), item("Redo", RedoAction{}, MenuRole::Redo),
-          separator(), item("Cut", CutAction{}, MenuRole::Cut),
-          item("Copy", CopyAction{}, MenuRole::Copy), item("Paste", PasteAction{}, MenuRole::Paste),
-          item("Select All", SelectAllAction{}, MenuRole::SelectAll), separator(),
-          item("Find in Vault...", FindInVaultAction{})}});
-    menus.push_back({"View",
-                     {item("Command Palette...", CommandPaletteAction{}), separator(),
-                      item("Toggle Edit / Preview", TogglePreviewAction{}),
-                      item("Toggle Split Preview", ToggleSplitPreviewAction{}), separator(),
-                      item("Reveal Active File in Tree", RevealActiveFileAction{}),
-                      item("Toggle Left Sidebar", ToggleLeftSidebarAction{}),
-                      item("Toggle Right Sidebar", ToggleRightSidebarAction{}), separator(),
-                      item("Toggle Knowledge Graph", ToggleGraphViewAction{}), separator(),
-                      item("Zoom In", ZoomInAction{}), item("Zoom Out", ZoomOutAction{}),
-                      item("Actual Size", ResetZoomAction{})}});
-    menus.push_back({"Help",
-                     {item("Command Palette...", CommandPaletteAction{}),
-                      item("Ombrix Preferences & Help", OpenSettingsAction{})}});
+         {item("Undo", UndoAction{}, editor_key("markdown_editor::Undo"), MenuRole::Undo),
+          item("Redo", RedoAction{}, editor_key("markdown_editor::Redo"), MenuRole::Redo),
+          separator(), item("Cut", CutAction{}, editor_key("markdown_editor::Cut"), MenuRole::Cut),
+          item("Copy", CopyAction{}, editor_key("markdown_editor::Copy"), MenuRole::Copy),
+          item("Paste", PasteAction{}, editor_key("markdown_editor::Paste"), MenuRole::Paste),
+          item("Select All", SelectAllAction{}, editor_key("markdown_editor::SelectAll"),
+               MenuRole::SelectAll),
+          separator(), item("Find in Vault...", FindInVaultAction{}, chord(C::SearchAll))}});
+    menus.push_back(
+        {"View",
+         {item("Command Palette...", CommandPaletteAction{}, chord(C::CommandPalette)), separator(),
+          item("Toggle Edit / Preview", TogglePreviewAction{}, chord(C::ToggleEdit)),
+          item("Toggle Split Preview", ToggleSplitPreviewAction{}), separator(),
+          item("Reveal Active File in Tree", RevealActiveFileAction{}, chord(C::RevealInTree)),
+          item("Toggle Left Sidebar", ToggleLeftSidebarAction{}, chord(C::BoldOrLeftSidebar)),
+          item("Toggle Right Sidebar", ToggleRightSidebarAction{}, chord(C::RightSidebar)),
+          separator(), item("Toggle Knowledge Graph", ToggleGraphViewAction{}), separator(),
+          item("Zoom In", ZoomInAction{}, chord(C::ZoomIn)),
+          item("Zoom Out", ZoomOutAction{}, chord(C::ZoomOut)),
+          item("Actual Size", ResetZoomAction{}, chord(C::ZoomReset))}});
+    menus.push_back(
+        {"Help",
+         {item("Command Palette...", CommandPaletteAction{}, chord(C::CommandPalette)),
+          item("Ombrix Preferences & Help", OpenSettingsAction{}, chord(C::Settings))}});
     return menus;
+}
+
+MenuColors menu_colors(const ThemeRoles& roles) {
+    return MenuColors{.background = roles.panel,
+                      .text = roles.text,
+                      .highlight = roles.surface_hover,
+                      .highlight_text = roles.text,
+                      .disabled_text = roles.text_faint,
+                      .border = roles.border};
 }
 
 }  // namespace ombrix::app

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "ombrix/ui/action.hpp"
+#include "ombrix/ui/color.hpp"
+#include "theme/theme_roles.hpp"
 
 namespace ombrix::ui {
 class App;
@@ -87,7 +89,25 @@ struct MenuEntry {
     ui::AnyAction action;
     MenuRole role = MenuRole::None;
     std::vector<MenuEntry> items;
+    // The item's key binding as shown ("Ctrl+S"), from the window's chord
+    // table, the global bindings or the editor's key map; empty when none.
+    std::string shortcut;
 };
+
+// The colours the menu bar and its menus take from the window's theme.
+struct MenuColors {
+    ui::Rgba background;
+    ui::Rgba text;
+    ui::Rgba highlight;  // the item under the pointer
+    ui::Rgba highlight_text;
+    ui::Rgba disabled_text;
+    ui::Rgba border;
+    friend bool operator==(const MenuColors&, const MenuColors&) = default;
+};
+
+// The menu colours of a theme: the panel colour with the body text, the
+// hovered-row colour for the item under the pointer.
+MenuColors menu_colors(const ThemeRoles& roles);
 
 struct MenuSpec {
     std::string name;
@@ -95,7 +115,8 @@ struct MenuSpec {
 };
 
 // The five menus Ombrix, File, Edit, View, Help; "Open Recent" lists the
-// first ten of `recent_vaults`.
+// first ten of `recent_vaults`. Items carry the shown text of the chord
+// that does the same from the keyboard.
 std::vector<MenuSpec> build_menu_bar(const std::vector<std::filesystem::path>& recent_vaults);
 
 }  // namespace ombrix::app

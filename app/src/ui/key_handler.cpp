@@ -1,12 +1,12 @@
 // The window's own key handler: keys that no focused element consumed.
 // Escape closes menus and dialogs one at a time, Enter confirms a pending
 // folder delete, the presentation takes its paging keys, and the
-// application's chords map to window operations. Chords whose feature the
-// window does not have yet are taken (so they reach nothing else) and do
-// nothing.
+// application's chords (the chord table, shared with the menu bar) map to
+// window operations.
 
 #include <algorithm>
 
+#include "commands/chord_table.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
 #include "ui/appearance/font_size.hpp"
@@ -15,6 +15,7 @@
 #include "ui/file_tree/file_tree_ops.hpp"
 #include "ui/operations.hpp"
 #include "ui/overlays.hpp"
+#include "ui/panes/pane_commands.hpp"
 #include "ui/palette/palette_ops.hpp"
 #include "ui/preview/preview_ops.hpp"
 #include "ui/search/search_ops.hpp"
@@ -59,99 +60,140 @@ void open_search(AppWindow& w, std::string_view query, std::optional<bool> names
     open_search_modal_with_query(w, query, std::nullopt, &window, cx);
 }
 
-// The shortcut chords; true when the key was one of them.
-bool handle_chord(AppWindow& w, const ui::Keystroke& k, ui::Window& window, Cx& cx) {
-    const auto& m = k.modifiers;
-    const bool mod = m.control || m.platform;
-    const std::string& key = k.key;
-
-    if (key == "f1") {
-        open_command_palette(w, &window, cx);
-        return true;
-    }
-    if (!mod) return false;
-    const bool shift = m.shift;
-
-    if (key == "p" && shift) {
-        open_command_palette(w, &window, cx);
-    } else if ((key == "p" || key == "o") && !shift) {
-        open_search(w, "", true, false, window, cx);
-    } else if (key == "o") {
-        open_search(w, "@", std::nullopt, std::nullopt, window, cx);
-    } else if (key == "f" && shift) {
-        open_search(w, "", false, true, window, cx);
-    } else if (key == "f") {
-        // The in-note find bar arrives with find and replace.
-    } else if (key == "g" && !shift) {
-        open_search(w, ":", std::nullopt, std::nullopt, window, cx);
-    } else if (key == "k") {
-        if (is_source_view(w) && has_editor_selection(w, cx.app())) {
-            wrap_in_editor(w, "[", "](https://)", "链接文字", cx);
-        } else {
+// Carries out a chord of the chord table; false when it does not apply
+// here (the key then goes on to other listeners).
+bool run_chord(AppWindow& w, const Chord& chord, ui::Window& window, Cx& cx) {
+    using C = ChordCommand;
+    switch (chord.command) {
+        case C::CommandPalette:
             open_command_palette(w, &window, cx);
-        }
-    } else if (key == "a" && shift) {
-        // Asking the agent arrives with the agent panel.
-    } else if (key == "a") {
-        if (!is_preview_view(w)) return false;
-        select_all_preview(w, cx);
-    } else if (key == "c" && !shift) {
-        if (!is_preview_view(w)) return false;
-        copy_preview_selection(w, cx);
-    } else if (key == "b" && !m.alt) {
-        if (is_source_view(w) && has_editor_selection(w, cx.app())) {
-            wrap_in_editor(w, "**", "**", "加粗文本", cx);
-        } else {
+            break;
+        case C::FileFinder:
+            open_search(w, "", true, false, window, cx);
+            break;
+        case C::GotoHeading:
+            open_search(w, "@", std::nullopt, std::nullopt, window, cx);
+            break;
+        case C::SearchAll:
+            open_search(w, "", false, true, window, cx);
+            break;
+        case C::FindInNote:
+            open_find_bar(w, &window, cx);
+            break;
+        case C::GotoLine:
+            open_search(w, ":", std::nullopt, std::nullopt, window, cx);
+            break;
+        case C::LinkOrPalette:
+            if (is_source_view(w) && has_editor_selection(w, cx.app())) {
+                wrap_in_editor(w, "[", "](https://)", "链接文字", cx);
+            } else {
+                open_command_palette(w, &window, cx);
+            }
+            break;
+        case C::AskAgent:
+            ask_agent_with_selection(w, cx);
+            break;
+        case C::SelectAllPreview:
+            if (!is_preview_view(w)) return false;
+            select_all_preview(w, cx);
+            break;
+        case C::CopyPreview:
+            if (!is_preview_view(w)) return false;
+            copy_preview_selection(w, cx);
+            break;
+        case C::BoldOrLeftSidebar:
+            if (is_source_view(w) && has_editor_selection(w, cx.app())) {
+                wrap_in_editor(w, "**", "**", "加粗文本", cx);
+            } else {
+                w.chrome.left_sidebar_open = !w.chrome.left_sidebar_open;
+            }
+            break;
+        case C::LeftSidebar:
             w.chrome.left_sidebar_open = !w.chrome.left_sidebar_open;
-        }
-    } else if (key == "b") {
-        w.chrome.right_sidebar_open = !w.chrome.right_sidebar_open;
-    } else if (key == "\\" && !shift) {
-        w.chrome.left_sidebar_open = !w.chrome.left_sidebar_open;
-    } else if ((key == "\\" || key == "|") && shift) {
-        w.chrome.right_sidebar_open = !w.chrome.right_sidebar_open;
-    } else if (key == "i" && shift) {
-        open_quick_capture(w, &window, cx);
-    } else if (key == "i") {
-        if (!is_source_view(w)) return false;
-        wrap_in_editor(w, "*", "*", "斜体文本", cx);
-    } else if (key == "e" && shift) {
-        reveal_active_file_in_tree(w, cx);
-    } else if (key == "e") {
-        toggle_edit_mode(w, &window, cx);
-    } else if ((key == "j" && !shift) || ((key == "`" || key == "~") && m.control)) {
-        // The terminal drawer arrives with the terminal.
-    } else if (key == "s" && !shift) {
-        save_current_note(w, cx);
-    } else if (key == "t") {
-        w.templates.template_modal_open = true;
-        w.tree.tree_context_menu.reset();
-        w.tree.tree_context_target.reset();
-        w.search.search_modal_open = false;
-        w.command_palette.palette_open = false;
-    } else if (key == "x" && shift) {
-        w.marketplace.marketplace_open = !w.marketplace.marketplace_open;
-    } else if (key == ",") {
-        w.settings.settings_open = !w.settings.settings_open;
-    } else if (key == "?" || (key == "/" && shift)) {
-        open_shortcuts_modal(w, cx);
-    } else if (key == "=" || key == "+") {
-        adjust_font_size(w, FontSizeStep::Larger, cx);
-    } else if (key == "-") {
-        adjust_font_size(w, FontSizeStep::Smaller, cx);
-    } else if (key == "0" && !shift) {
-        adjust_font_size(w, FontSizeStep::Reset, cx);
-    } else if ((key == "d" || key == "j" || key == "n" || key == "w" || key == "[" || key == "]") &&
-               !shift) {
-        // Daily notes, new notes, tabs and history arrive with their features.
-    } else if ((key == "r" || key == "s" || key == "[" || key == "]") && shift) {
-        // Random note, share card and tab stepping arrive with their features.
-    } else if (key == "{" || key == "}" || (key.size() == 1 && key[0] >= '1' && key[0] <= '9')) {
-        // Tab stepping and switching arrive with the tab strip.
-    } else if ((key == "left" || key == "right") && m.alt) {
-        // Tab stepping and moving arrive with the tab strip.
-    } else {
-        return false;
+            break;
+        case C::RightSidebar:
+            w.chrome.right_sidebar_open = !w.chrome.right_sidebar_open;
+            break;
+        case C::QuickCapture:
+            open_quick_capture(w, &window, cx);
+            break;
+        case C::Italic:
+            if (!is_source_view(w)) return false;
+            wrap_in_editor(w, "*", "*", "斜体文本", cx);
+            break;
+        case C::DailyNote:
+            open_today_daily_note(w, &window, cx);
+            break;
+        case C::ToggleEdit:
+            toggle_edit_mode(w, &window, cx);
+            break;
+        case C::RevealInTree:
+            reveal_active_file_in_tree(w, cx);
+            break;
+        case C::Terminal:
+            toggle_terminal(w, cx);
+            break;
+        case C::NewNote:
+            create_new_note_in(w, std::nullopt, &window, cx);
+            break;
+        case C::RandomNote:
+            open_random_note(w, cx);
+            break;
+        case C::Save:
+            save_current_note(w, cx);
+            break;
+        case C::ShareCard:
+            // The share card arrives with exports.
+            break;
+        case C::Templates:
+            w.templates.template_modal_open = true;
+            w.tree.tree_context_menu.reset();
+            w.tree.tree_context_target.reset();
+            w.search.search_modal_open = false;
+            w.command_palette.palette_open = false;
+            break;
+        case C::CloseTab:
+            close_active_tab(w, cx);
+            break;
+        case C::Marketplace:
+            w.marketplace.marketplace_open = !w.marketplace.marketplace_open;
+            break;
+        case C::Settings:
+            w.settings.settings_open = !w.settings.settings_open;
+            break;
+        case C::Shortcuts:
+            open_shortcuts_modal(w, cx);
+            break;
+        case C::ZoomIn:
+            adjust_font_size(w, FontSizeStep::Larger, cx);
+            break;
+        case C::ZoomOut:
+            adjust_font_size(w, FontSizeStep::Smaller, cx);
+            break;
+        case C::ZoomReset:
+            adjust_font_size(w, FontSizeStep::Reset, cx);
+            break;
+        case C::SwitchTab:
+            switch_tab(w, static_cast<size_t>(chord.key[0] - '1'), cx);
+            break;
+        case C::GoBack:
+            go_back(w, cx);
+            break;
+        case C::GoForward:
+            go_forward(w, cx);
+            break;
+        case C::PreviousTab:
+            step_active_tab(w, -1, cx);
+            break;
+        case C::NextTab:
+            step_active_tab(w, 1, cx);
+            break;
+        case C::MoveTabLeft:
+        case C::MoveTabRight:
+            move_active_tab(w, chord.command == C::MoveTabLeft ? -1 : 1, cx);
+            break;
+        case C::Quit:
+            return false;  // the global binding quits
     }
     cx.notify();
     return true;
@@ -196,7 +238,12 @@ bool AppWindow::handle_key_down(const ui::KeyDownEvent& event, ui::Window& windo
             return true;
         }
     }
-    if (handle_chord(*this, k, window, cx)) {
+    const KeyPress press{.key = k.key,
+                         .control = k.modifiers.control,
+                         .alt = k.modifiers.alt,
+                         .shift = k.modifiers.shift,
+                         .platform = k.modifiers.platform};
+    if (auto chord = find_chord(press); chord && run_chord(*this, *chord, window, cx)) {
         sync_window_focus(window, cx.app());
         return true;
     }

@@ -171,6 +171,24 @@ void refresh_right_sidebar_data_if_needed(AppWindow& w);
 // Points the graph board at the open note.
 void sync_graph_board(AppWindow& w);
 
+// ---- reached by chords and commands ----
+
+// Opens the in-note find bar and focuses its input when a window is given
+// (find/).
+void open_find_bar(AppWindow& w, ui::Window* window, WindowCx& cx);
+// Shows or hides the terminal drawer (terminal/).
+void toggle_terminal(AppWindow& w, WindowCx& cx);
+// Opens the agent panel on the right sidebar for a question about the note
+// (agent/).
+void ask_agent_with_selection(AppWindow& w, WindowCx& cx);
+// One step back or forward in the history of opened documents; nothing at
+// either end (navigation/).
+void go_back(AppWindow& w, WindowCx& cx);
+void go_forward(AppWindow& w, WindowCx& cx);
+// Moves the active tab one place left (-1) or right (+1) in its pane;
+// nothing at the ends (panes/).
+void move_active_tab(AppWindow& w, int step, WindowCx& cx);
+
 // ---- the window ----
 
 // Saves an unsaved note (a failure keeps the window open), else the vault

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "commands/shortcut_text.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/ui/elements.hpp"
 
@@ -13,18 +14,28 @@ namespace {
 constexpr std::string_view kAlternativeSeparator = " / ";
 
 std::string chip_text(std::string_view key) {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 19> kNames{{
-        {"Cmd", "Ctrl"}, {"Meta", "Ctrl"}, {"Command", "Ctrl"}, {"Alt", "⌥"},
-        {"Option", "⌥"}, {"Ctrl", "⌃"},    {"Control", "⌃"},    {"Shift", "⇧"},
-        {"Enter", "↵"},  {"Return", "↵"},  {"Backspace", "⌫"},  {"Delete", "⌫"},
-        {"Tab", "⇥"},    {"Esc", "Esc"},   {"Escape", "Esc"},   {"Up", "↑"},
-        {"Down", "↓"},   {"Left", "←"},    {"Right", "→"},
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 13> kSymbols{{
+        {"Alt", "⌥"},
+        {"Shift", "⇧"},
+        {"Enter", "↵"},
+        {"Return", "↵"},
+        {"Backspace", "⌫"},
+        {"Delete", "⌫"},
+        {"Tab", "⇥"},
+        {"Esc", "Esc"},
+        {"Escape", "Esc"},
+        {"Up", "↑"},
+        {"Down", "↓"},
+        {"Left", "←"},
+        {"Right", "→"},
     }};
-    key = core::trim(key);
-    for (const auto& [name, shown] : kNames) {
-        if (key == name) return std::string(shown);
+    // The Linux name first (Cmd and Control are both "Ctrl", as in the
+    // menus), then the symbol of the others.
+    std::string name = display_key_name(key);
+    for (const auto& [written, shown] : kSymbols) {
+        if (name == written) return std::string(shown);
     }
-    return std::string(key);
+    return name;
 }
 
 std::vector<std::string_view> split_on(std::string_view text, std::string_view separator) {

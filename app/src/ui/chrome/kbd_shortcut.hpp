@@ -14,10 +14,11 @@ namespace ombrix::app {
 
 // The chips' texts, one list per alternative. Alternatives are split only
 // at " / ", so a label whose key is the slash ("Cmd+/") stays one; keys
-// are split at "+" (empty pieces kept) and trimmed. Named keys become
-// symbols (case-sensitive): "Cmd"/"Meta"/"Command" show "Ctrl" (the key
-// that stands for it on Linux), "Alt"/"Option" "⌥", "Ctrl"/"Control" "⌃",
-// "Shift" "⇧", "Enter"/"Return" "↵", "Backspace"/"Delete" "⌫", "Tab" "⇥",
+// are split at "+" (empty pieces kept) and trimmed. Keys are named as
+// `display_key_name` names them on Linux ("Cmd", "Meta", "Command", "Ctrl"
+// and "Control" all show "Ctrl", like the menu bar), then some become
+// symbols (case-sensitive): "Alt"/"Option" "⌥", "Shift" "⇧",
+// "Enter"/"Return" "↵", "Backspace"/"Delete" "⌫", "Tab" "⇥",
 // "Esc"/"Escape" "Esc", arrows "↑↓←→"; any other key as written.
 std::vector<std::vector<std::string>> shortcut_chip_texts(std::string_view label);
 

@@ -16,7 +16,8 @@ TEST(KbdShortcutTest, ChipTexts) {
         {"Cmd+B / Cmd+\\", {{"Ctrl", "B"}, {"Ctrl", "\\"}}},
         {"Cmd+/", {{"Ctrl", "/"}}},
         {"Alt+Up", {{"⌥", "↑"}}},
-        {"Ctrl+Enter", {{"⌃", "↵"}}},
+        {"Ctrl+Enter", {{"Ctrl", "↵"}}},  // Ctrl and Cmd are one key on Linux
+        {"Option+Left", {{"⌥", "←"}}},
         {"Esc", {{"Esc"}}},
         {"cmd+k", {{"cmd", "k"}}},  // case-sensitive names
         {"Cmd+", {{"Ctrl", ""}}},

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ombrix/ui/action.hpp"
+#include "ombrix/ui/color.hpp"
 #include "ombrix/ui/native_window.hpp"
 
 namespace ombrix::platform_app {
@@ -22,6 +23,9 @@ struct MenuItem {
     ui::AnyAction action;
     EditRole role = EditRole::None;
     std::vector<MenuItem> items;  // submenu
+    // Shown at the item's right edge ("Ctrl+S"); when empty, the first key
+    // bound to the action in the keymap given to `set_menu_bar`.
+    std::string shortcut_text;
 
     template <ui::ActionType A>
     static MenuItem action_item(std::string label, A action, EditRole role = EditRole::None) {
@@ -47,6 +51,20 @@ struct Menu {
 // window, not by Qt shortcuts.
 void set_menu_bar(ui::NativeWindow& window, const std::vector<Menu>& menus,
                   const ui::Keymap& keymap);
+
+// The colours of the menu bar and of every menu it opens.
+struct MenuPalette {
+    ui::Rgba background;
+    ui::Rgba text;
+    ui::Rgba highlight;  // the item under the pointer or keyboard
+    ui::Rgba highlight_text;
+    ui::Rgba disabled_text;
+    ui::Rgba border;
+};
+
+// Colours the window's menu bar and its menus (those made later too), so
+// they match the window's theme instead of the desktop style.
+void set_menu_palette(ui::NativeWindow& window, const MenuPalette& palette);
 
 // The hint text for a keystroke, "Ctrl+Shift+S".
 std::string keystroke_label(const ui::Keystroke& keystroke);

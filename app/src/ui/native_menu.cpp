@@ -1,0 +1,77 @@
+#include "ui/native_menu.hpp"
+
+#include <memory>
+
+#include "ui/app_window.hpp"
+
+namespace ombrix::app {
+
+namespace {
+
+platform_app::MenuItem to_platform(const MenuEntry& e) {
+    using K = MenuEntry::Kind;
+    switch (e.kind) {
+        case K::Separator:
+            return platform_app::MenuItem::separator();
+        case K::Services:
+            return platform_app::MenuItem::services();
+        case K::Submenu: {
+            std::vector<platform_app::MenuItem> items;
+            for (const auto& child : e.items) items.push_back(to_platform(child));
+            return platform_app::MenuItem::submenu(e.label, std::move(items));
+        }
+        case K::Action:
+            break;
+    }
+    platform_app::MenuItem item;
+    item.kind = platform_app::MenuItem::Kind::Action;
+    item.label = e.label;
+    item.action = e.action;
+    item.role = static_cast<platform_app::EditRole>(e.role);
+    item.shortcut_text = e.shortcut;
+    return item;
+}
+
+}  // namespace
+
+std::vector<platform_app::Menu> native_menus(const std::vector<MenuSpec>& menus) {
+    std::vector<platform_app::Menu> out;
+    for (const auto& spec : menus) {
+        platform_app::Menu menu{spec.name, {}};
+        for (const auto& entry : spec.items) menu.items.push_back(to_platform(entry));
+        out.push_back(std::move(menu));
+    }
+    return out;
+}
+
+void install_native_menu(ui::NativeWindow& window,
+                         const std::vector<std::filesystem::path>& recent_vaults,
+                         const ui::Keymap& keymap) {
+    platform_app::set_menu_bar(window, native_menus(build_menu_bar(recent_vaults)), keymap);
+}
+
+void apply_menu_theme(ui::NativeWindow& window, const ThemeRoles& roles) {
+    const MenuColors c = menu_colors(roles);
+    platform_app::set_menu_palette(window, {.background = c.background,
+                                            .text = c.text,
+                                            .highlight = c.highlight,
+                                            .highlight_text = c.highlight_text,
+                                            .disabled_text = c.disabled_text,
+                                            .border = c.border});
+}
+
+ui::Subscription keep_menu_theme(ui::NativeWindow& window, ui::App& app,
+                                 const ui::Entity<AppWindow>& entity) {
+    const ThemeRoles roles = entity.read(app).roles();
+    auto shown = std::make_shared<MenuColors>(menu_colors(roles));
+    apply_menu_theme(window, roles);
+    ui::NativeWindow* target = &window;
+    return app.observe(entity, [target, shown](const ui::Entity<AppWindow>& e, ui::App& a) {
+        const ThemeRoles now = e.read(a).roles();
+        if (menu_colors(now) == *shown) return;
+        *shown = menu_colors(now);
+        apply_menu_theme(*target, now);
+    });
+}
+
+}  // namespace ombrix::app

@@ -1,0 +1,63 @@
+#include "commands/shortcut_text.hpp"
+
+#include <gtest/gtest.h>
+
+namespace ombrix::app {
+namespace {
+
+TEST(ShortcutText, LabelsShowCtrlForCmdOnLinux) {
+    struct Case {
+        const char* label;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Cmd+Shift+P", "Ctrl+Shift+P"},
+        {"Cmd+B / Cmd+\\", "Ctrl+B / Ctrl+\\"},
+        {"Ctrl+G", "Ctrl+G"},
+        {"Ctrl+` / Cmd+J", "Ctrl+` / Ctrl+J"},
+        {"Cmd+Alt+Shift+Left", "Ctrl+Alt+Shift+Left"},
+        {"Command+K", "Ctrl+K"},
+        {"Meta+K", "Ctrl+K"},
+        {"Control+K", "Ctrl+K"},
+        {"Option+X", "Alt+X"},
+        {"Alt+Enter", "Alt+Enter"},
+        {"Cmd+/", "Ctrl+/"},  // the slash key is not an alternative
+        {"Cmd+?", "Ctrl+?"},
+        {"Cmd+", "Ctrl+"},
+        {"", ""},
+        {"cmd+p", "cmd+p"},  // names are case-sensitive, as the labels are
+        {"[[...]]", "[[...]]"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(shortcut_display_text(c.label), c.shown) << c.label;
+}
+
+TEST(ShortcutText, KeyNames) {
+    EXPECT_EQ(display_key_name("Cmd"), "Ctrl");
+    EXPECT_EQ(display_key_name(" Cmd "), "Ctrl");
+    EXPECT_EQ(display_key_name("Shift"), "Shift");
+    EXPECT_EQ(display_key_name("P"), "P");
+}
+
+TEST(ShortcutText, KeystrokesShowInOneModifierOrder) {
+    struct Case {
+        const char* keystroke;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"cmd-s", "Ctrl+S"},
+        {"cmd-shift-z", "Ctrl+Shift+Z"},
+        {"shift-alt-cmd-left", "Ctrl+Alt+Shift+Left"},
+        {"ctrl--", "Ctrl+-"},
+        {"cmd-=", "Ctrl+="},
+        {"cmd-+", "Ctrl++"},
+        {"alt-enter", "Alt+Enter"},
+        {"f1", "F1"},
+        {"secondary-x", "Ctrl+X"},
+        {"-", "-"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(keystroke_display_text(c.keystroke), c.shown) << c.keystroke;
+}
+
+}  // namespace
+}  // namespace ombrix::app
