@@ -3,21 +3,15 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <boost/asio/io_context.hpp>
-// Boost 1.81's Process v2 names boost::optional, boost::io::quoted and
-// Boost's type traits without including them when built on std::filesystem.
-#include <boost/io/quoted.hpp>
-#include <boost/optional.hpp>
-#include <boost/type_traits.hpp>
-#include <boost/process/v2.hpp>
-
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "ombrix/core/unicode.hpp"
 
@@ -25,29 +19,57 @@ extern char** environ;
 
 namespace ombrix::core {
 
-namespace bp = boost::process::v2;
 namespace asio = boost::asio;
 
 namespace {
 
-// Runs in the forked child just before exec (async-signal-safe calls only):
-// a process group of its own, so one kill reaches everything the child
-// starts, and the signal dispositions a fresh program expects.
-struct ChildSetup {
-    boost::system::error_code on_exec_setup(bp::posix::default_launcher&,
-                                            const bp::filesystem::path&, const char* const*) {
-        if (::setpgid(0, 0) != 0) return {errno, boost::system::system_category()};
-        struct sigaction dfl {};
-        dfl.sa_handler = SIG_DFL;
-        ::sigemptyset(&dfl.sa_mask);
-        for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGCHLD, SIGHUP}) {
-            ::sigaction(sig, &dfl, nullptr);
+// The signals a fresh program expects at their default disposition even
+// when this process ignores or handles them.
+constexpr int kDefaultSignals[] = {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGCHLD, SIGHUP};
+
+// An owned file descriptor.
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept {
+        if (this != &other) {
+            reset();
+            fd_ = std::exchange(other.fd_, -1);
         }
-        sigset_t none;
-        ::sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        return {};
+        return *this;
     }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    ~UniqueFd() { reset(); }
+
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    void reset() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    int fd_ = -1;
+};
+
+// The spawn attributes and file actions of one launch, released on every
+// path.
+struct SpawnPlan {
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_t actions;
+    SpawnPlan() {
+        ::posix_spawnattr_init(&attr);
+        ::posix_spawn_file_actions_init(&actions);
+    }
+    ~SpawnPlan() {
+        ::posix_spawn_file_actions_destroy(&actions);
+        ::posix_spawnattr_destroy(&attr);
+    }
+    SpawnPlan(const SpawnPlan&) = delete;
+    SpawnPlan& operator=(const SpawnPlan&) = delete;
 };
 
 std::optional<std::string> env_value(const char* name) {
@@ -83,15 +105,38 @@ std::string child_search_path(const ChildOptions& options) {
     return env_value("PATH").value_or("");
 }
 
-// One end of a pipe for the child, or the null device when not piped.
-template <typename Binding, typename Pipe>
-Binding bind_stream(bool piped, Pipe& pipe) {
-    if (piped) return Binding(pipe);
-    return Binding(nullptr);
-}
-
 Error system_error(int errnum) {
     return Error::from_errno(errnum);
+}
+
+// Moves a descriptor above the standard streams, so that placing the
+// child's streams on 0, 1 and 2 never overwrites another of them (a parent
+// started with a standard stream closed hands those numbers out).
+Result<UniqueFd> above_stdio(UniqueFd fd) {
+    if (fd.get() > STDERR_FILENO) return fd;
+    int moved = ::fcntl(fd.get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    if (moved < 0) return fail(system_error(errno));
+    return UniqueFd(moved);
+}
+
+// A pipe whose ends are close-on-exec from the start: no program started
+// elsewhere in the meantime can inherit them; the child gets its end through
+// dup2, which clears the flag.
+Result<std::pair<UniqueFd, UniqueFd>> make_pipe() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return fail(system_error(errno));
+    UniqueFd read_end(fds[0]), write_end(fds[1]);
+    auto read = above_stdio(std::move(read_end));
+    if (!read) return fail(read.error());
+    auto write = above_stdio(std::move(write_end));
+    if (!write) return fail(write.error());
+    return std::pair{std::move(*read), std::move(*write)};
+}
+
+Result<UniqueFd> open_null_device(int flags) {
+    int fd = ::open("/dev/null", flags | O_CLOEXEC);
+    if (fd < 0) return fail(system_error(errno));
+    return above_stdio(UniqueFd(fd));
 }
 
 }  // namespace
@@ -150,58 +195,98 @@ Result<ChildProcess> ChildProcess::start(asio::any_io_executor executor,
 
     ChildProcess child(executor);
     std::vector<std::string> env_lines = build_environment(options.env);
-    std::vector<const char*> env_ptrs;
+    std::vector<char*> env_ptrs;
     env_ptrs.reserve(env_lines.size() + 1);
-    for (const auto& line : env_lines) env_ptrs.push_back(line.c_str());
+    for (auto& line : env_lines) env_ptrs.push_back(line.data());
     env_ptrs.push_back(nullptr);
 
-    // The launcher tells the executor's context about the fork; a private
-    // context keeps the caller's reactor out of the forked child.
-    asio::io_context launch_context;
-    bp::posix::default_launcher launcher;
-    launcher.env = env_ptrs.data();
+    std::string program_text = program->string();
+    std::vector<std::string> arg_lines = options.args;
+    std::vector<char*> argv;
+    argv.reserve(arg_lines.size() + 2);
+    argv.push_back(program_text.data());
+    for (auto& arg : arg_lines) argv.push_back(arg.data());
+    argv.push_back(nullptr);
 
-    bp::process_stdio stdio{bind_stream<bp::detail::process_input_binding>(
-                                options.stdin_mode == ChildInput::Pipe, child.stdin_),
-                            bind_stream<bp::detail::process_output_binding>(
-                                options.stdout_mode == ChildOutput::Pipe, child.stdout_),
-                            bind_stream<bp::detail::process_error_binding>(
-                                options.stderr_mode == ChildOutput::Pipe, child.stderr_)};
-    for (const auto* binding_ec : {&stdio.in.ec, &stdio.out.ec, &stdio.err.ec}) {
-        if (*binding_ec) return fail(system_error(binding_ec->value()));
+    // The child's ends of its three streams; the parent's ends go to the
+    // asio pipes at once, so every failure below closes everything.
+    UniqueFd child_streams[3];
+    if (options.stdin_mode == ChildInput::Pipe) {
+        auto pipe = make_pipe();
+        if (!pipe) return fail(pipe.error());
+        child_streams[0] = std::move(pipe->first);
+        boost::system::error_code ec;
+        child.stdin_.assign(pipe->second.get(), ec);
+        if (ec) return fail(system_error(ec.value()));
+        pipe->second.release();
+    } else {
+        auto null_device = open_null_device(O_RDONLY);
+        if (!null_device) return fail(null_device.error());
+        child_streams[0] = std::move(*null_device);
     }
-    // The child's ends are made without close-on-exec; mark them at once so
-    // that a program started elsewhere in the meantime cannot inherit them
-    // (the child gets its copies through dup2, which clears the flag).
-    for (int fd : {stdio.in.fd, stdio.out.fd, stdio.err.fd}) {
-        if (fd > STDERR_FILENO) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
-
-    boost::system::error_code ec;
-    std::optional<bp::basic_process<asio::io_context::executor_type>> proc;
-    try {
-        if (options.working_dir.empty()) {
-            proc.emplace(launcher(launch_context.get_executor(), ec, *program, options.args,
-                                  ChildSetup{}, stdio));
-        } else {
-            proc.emplace(launcher(launch_context.get_executor(), ec, *program, options.args,
-                                  ChildSetup{}, bp::process_start_dir{options.working_dir}, stdio));
+    auto bind_output = [](ChildOutput mode, asio::readable_pipe& parent_end,
+                          UniqueFd& child_end) -> VoidResult {
+        if (mode == ChildOutput::Pipe) {
+            auto pipe = make_pipe();
+            if (!pipe) return fail(pipe.error());
+            child_end = std::move(pipe->second);
+            boost::system::error_code ec;
+            parent_end.assign(pipe->first.get(), ec);
+            if (ec) return fail(system_error(ec.value()));
+            pipe->first.release();
+            return {};
         }
-    } catch (const std::exception& e) {
-        return fail(Error(e.what()));
+        auto null_device = open_null_device(O_WRONLY);
+        if (!null_device) return fail(null_device.error());
+        child_end = std::move(*null_device);
+        return {};
+    };
+    if (auto ok = bind_output(options.stdout_mode, child.stdout_, child_streams[1]); !ok) {
+        return fail(ok.error());
     }
-    if (ec) {
-        int errnum = ec.value();
-        return fail(system_error(errnum));
+    if (auto ok = bind_output(options.stderr_mode, child.stderr_, child_streams[2]); !ok) {
+        return fail(ok.error());
     }
-    child.pid_ = proc->id();
-    // Our own process handle on the caller's executor; the launcher's goes.
-    proc->detach();
+
+    // posix_spawn starts the child without copying this process's address
+    // space (a fork would, and then fault on every page either side writes
+    // before the exec). In the child, before the exec: a process group of
+    // its own, so one kill reaches everything it starts; default signal
+    // dispositions and an empty mask; its streams on 0, 1 and 2; the
+    // working folder; no other descriptor. A failure of any step, or of the
+    // exec, comes back as the error number.
+    SpawnPlan plan;
+    sigset_t defaults, none;
+    ::sigemptyset(&defaults);
+    for (int sig : kDefaultSignals) ::sigaddset(&defaults, sig);
+    ::sigemptyset(&none);
+    ::posix_spawnattr_setflags(
+        &plan.attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    ::posix_spawnattr_setpgroup(&plan.attr, 0);
+    ::posix_spawnattr_setsigdefault(&plan.attr, &defaults);
+    ::posix_spawnattr_setsigmask(&plan.attr, &none);
+    int rc = 0;
+    for (int target = 0; target < 3 && rc == 0; ++target) {
+        rc = ::posix_spawn_file_actions_adddup2(&plan.actions, child_streams[target].get(), target);
+    }
+    if (rc == 0 && !options.working_dir.empty()) {
+        rc = ::posix_spawn_file_actions_addchdir_np(&plan.actions, options.working_dir.c_str());
+    }
+    if (rc == 0) rc = ::posix_spawn_file_actions_addclosefrom_np(&plan.actions, STDERR_FILENO + 1);
+    if (rc != 0) return fail(system_error(rc));
+
+    pid_t pid = -1;
+    rc = ::posix_spawn(&pid, program_text.c_str(), &plan.actions, &plan.attr, argv.data(),
+                       env_ptrs.data());
+    if (rc != 0) return fail(system_error(rc));
+    child.pid_ = pid;
+
     int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, child.pid_, 0));
     if (pidfd < 0) {
         int errnum = errno;
         return fail(system_error(errnum));  // the child is killed with `child`
     }
+    boost::system::error_code ec;
     child.pidfd_.assign(pidfd, ec);
     if (ec) {
         ::close(pidfd);

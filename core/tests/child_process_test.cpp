@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -130,6 +131,18 @@ TEST(ChildProcessTest, WorkingFolderEnvironmentAndStdin) {
     io.run();
     EXPECT_EQ(out.bytes, fs::canonical(tmp.path()).string() + "\nvalue with spaces\nfrom stdin\n");
     EXPECT_EQ(exit.code, 0);
+}
+
+TEST(ChildProcessTest, OnlyTheStandardStreamsAreInherited) {
+    // A descriptor this process holds open without close-on-exec.
+    int leaked = ::fcntl(STDERR_FILENO, F_DUPFD, 100);
+    ASSERT_GE(leaked, 100);
+    std::string probe = "if [ -e /proc/self/fd/" + std::to_string(leaked) +
+                        " ]; then echo inherited; else echo closed; fi";
+    RunResult r = run_to_end({.program = "/bin/sh", .args = {"-c", probe}});
+    ::close(leaked);
+    EXPECT_EQ(r.out, "closed\n");
+    EXPECT_EQ(r.exit.code, 0);
 }
 
 TEST(ChildProcessTest, NullStdinEndsAtOnce) {

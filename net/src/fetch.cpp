@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 
 #include "fetch_internal.hpp"
@@ -12,6 +13,15 @@ namespace ombrix::net {
 namespace {
 
 constexpr std::string_view kUnsupported = "仅支持 http:// 或 https:// 协议";
+
+// A body is collected in one buffer that does not move while it stays under
+// this size. Growing a string copies everything read so far into newly
+// mapped pages, and first touches of fresh pages cost more than the transfer
+// itself; a reservation costs nothing until a page is written.
+constexpr size_t kBodyReservation = 8u << 20;
+// A body this small moves to a buffer of its own size, so the caller does
+// not keep the reservation.
+constexpr size_t kSmallBody = 64u << 10;
 
 bool is_web_address(std::string_view t) {
     return t.starts_with("https://") || t.starts_with("http://");
@@ -64,11 +74,13 @@ core::Result<std::string> fetch_url_bytes(std::string_view url, const FetchOptio
     if (is_web_address(t)) {
         if (auto ok = check_web_address(t); !ok) return std::unexpected(ok.error());
         std::string body;
+        body.reserve(std::min(options.max_body_bytes, kBodyReservation));
         auto fetched = run_curl(t, options, [&body](std::string_view chunk) -> core::VoidResult {
             body.append(chunk);
             return {};
         });
         if (!fetched) return std::unexpected(fetched.error());
+        if (body.size() <= kSmallBody) body.shrink_to_fit();
         return body;
     }
     std::string path(t);

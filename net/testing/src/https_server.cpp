@@ -19,6 +19,7 @@
 #include <charconv>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -38,10 +39,16 @@ namespace {
 // The special answers that a canned Response cannot express.
 enum class Behaviour { Canned, Stall, Truncate };
 
+// Answers are shared, not copied, between the route table and the requests
+// being served: a large body is made once and written from where it lies.
 struct Route {
     Behaviour behaviour = Behaviour::Canned;
-    Response response;
+    std::shared_ptr<const Response> response = std::make_shared<const Response>();
 };
+
+Route canned(Response response) {
+    return {Behaviour::Canned, std::make_shared<const Response>(std::move(response))};
+}
 
 std::string large_body(size_t bytes) {
     std::string out;
@@ -75,15 +82,14 @@ public:
         : ssl_(asio::ssl::context::tls_server), acceptor_(io_), folder_(std::move(folder)) {
         ssl_.use_certificate_chain(asio::buffer(cert.certificate_pem));
         ssl_.use_private_key(asio::buffer(cert.private_key_pem), asio::ssl::context::pem);
-        routes_["/ok"] = {Behaviour::Canned, {.body = "hello from ombrix\n"}};
-        routes_["/missing"] = {Behaviour::Canned, {.status = 404, .body = "not found\n"}};
-        routes_["/redirect"] = {Behaviour::Canned,
-                                {.status = 302, .headers = {{"Location", "/ok"}}}};
-        routes_["/redirect-file"] = {
-            Behaviour::Canned, {.status = 302, .headers = {{"Location", "file:///etc/passwd"}}}};
-        routes_["/stall"] = {Behaviour::Stall, {}};
-        routes_["/truncated"] = {Behaviour::Truncate, {}};
-        routes_["/latin1"] = {Behaviour::Canned, {.body = "caf\xe9\n"}};
+        routes_["/ok"] = canned({.body = "hello from ombrix\n"});
+        routes_["/missing"] = canned({.status = 404, .body = "not found\n"});
+        routes_["/redirect"] = canned({.status = 302, .headers = {{"Location", "/ok"}}});
+        routes_["/redirect-file"] =
+            canned({.status = 302, .headers = {{"Location", "file:///etc/passwd"}}});
+        routes_["/stall"] = {.behaviour = Behaviour::Stall};
+        routes_["/truncated"] = {.behaviour = Behaviour::Truncate};
+        routes_["/latin1"] = canned({.body = "caf\xe9\n"});
     }
 
     ~Impl() {
@@ -113,7 +119,7 @@ public:
 
     void set_route(std::string path, Response response) {
         std::lock_guard lock(mutex_);
-        routes_[std::move(path)] = {Behaviour::Canned, std::move(response)};
+        routes_[std::move(path)] = canned(std::move(response));
     }
 
     std::vector<RequestRecord> requests() const {
@@ -136,13 +142,20 @@ private:
         auto path = std::string(path_of(target));
         if (auto it = routes_.find(path); it != routes_.end()) return it->second;
         if (path == "/large") {
-            return {Behaviour::Canned,
-                    {.body = large_body(query_bytes(target).value_or(1u << 20))}};
+            size_t bytes = query_bytes(target).value_or(1u << 20);
+            auto [it, made] = large_bodies_.try_emplace(bytes);
+            if (made) it->second = canned({.body = large_body(bytes)});
+            return it->second;
         }
-        return {Behaviour::Canned, {.status = 404, .body = "not found\n"}};
+        return canned({.status = 404, .body = "not found\n"});
     }
 
     asio::awaitable<void> serve(tcp::socket socket) {
+        // Small records (the session tickets, then a short answer) must not
+        // wait for the client's delayed acknowledgement: without this, Nagle's
+        // algorithm holds the answer back for up to 40 ms.
+        boost::system::error_code ignored_option;
+        socket.set_option(tcp::no_delay(true), ignored_option);
         Stream stream(std::move(socket), ssl_);
         try {
             co_await stream.async_handshake(asio::ssl::stream_base::server, asio::use_awaitable);
@@ -165,13 +178,14 @@ private:
                     stream.next_layer().close();
                     co_return;
                 }
-                http::response<http::string_body> response;
+                const Response& canned_answer = *route.response;
+                http::response<http::span_body<const char>> response;
                 response.version(request.version());
-                response.result(static_cast<unsigned>(route.response.status));
-                for (const auto& [name, value] : route.response.headers) {
+                response.result(static_cast<unsigned>(canned_answer.status));
+                for (const auto& [name, value] : canned_answer.headers) {
                     response.set(name, value);
                 }
-                response.body() = std::move(route.response.body);
+                response.body() = {canned_answer.body.data(), canned_answer.body.size()};
                 response.keep_alive(request.keep_alive());
                 response.prepare_payload();
                 co_await http::async_write(stream, response, asio::use_awaitable);
@@ -200,9 +214,10 @@ private:
     tcp::acceptor acceptor_;
     std::filesystem::path folder_;
     std::thread thread_;
-    // Guards routes_ and requests_ (the server thread and the test thread).
+    // Guards routes_, large_bodies_ and requests_ (the server thread and the test thread).
     mutable std::mutex mutex_;
     std::map<std::string, Route, std::less<>> routes_;
+    std::map<size_t, Route> large_bodies_;  // "/large" answers by size
     std::vector<RequestRecord> requests_;
 };
 
