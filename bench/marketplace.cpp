@@ -56,7 +56,7 @@ std::string make_feed() {
 
 struct Fixture {
     std::string feed;
-    std::vector<mp::RegistryPluginEntry> remote;
+    mp::RemoteEntries remote;  // shared with every snapshot, as the window holds it
     fs::path plugins_dir;
 };
 
@@ -111,7 +111,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", parsed.error().message().c_str());
         return 1;
     }
-    fixture.remote = parsed->plugins;
+    fixture.remote =
+        std::make_shared<const std::vector<mp::RegistryPluginEntry>>(std::move(parsed->plugins));
     fixture.plugins_dir =
         fs::temp_directory_path() / ("ombrix-bench-marketplace-" + std::to_string(::getpid()));
     fs::create_directories(fixture.plugins_dir);

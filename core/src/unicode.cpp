@@ -1,8 +1,9 @@
 #include "ombrix/core/unicode.hpp"
 
 #include <unicode/brkiter.h>
+#include <unicode/bytestream.h>
+#include <unicode/casemap.h>
 #include <unicode/uchar.h>
-#include <unicode/ucasemap.h>
 #include <unicode/uscript.h>
 #include <unicode/utext.h>
 
@@ -240,34 +241,31 @@ bool is_ascii(std::string_view text) {
     return true;
 }
 
-template <typename Fn>
-std::string icu_case_map(std::string_view text, Fn fn) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map(ucasemap_open("", 0, &status),
-                                                             &ucasemap_close);
-    if (U_FAILURE(status)) return std::string(text);
-    std::string valid = to_valid_utf8(text);
-    std::string out(valid.size() + 16, '\0');
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        status = U_ZERO_ERROR;
-        int32_t len = fn(map.get(), out.data(), static_cast<int32_t>(out.size()), valid.data(),
-                         static_cast<int32_t>(valid.size()), &status);
-        if (status == U_BUFFER_OVERFLOW_ERROR) {
-            out.assign(static_cast<size_t>(len), '\0');
-            continue;
-        }
-        if (U_FAILURE(status)) return valid;
-        out.resize(static_cast<size_t>(len));
-        return out;
+// Full case mapping in the root locale. `map` is icu::CaseMap::utf8ToLower
+// or utf8ToUpper, static functions: no case-map object is opened per call.
+// Invalid sequences become U+FFFD first.
+template <typename Map>
+std::string icu_case_map(std::string_view text, Map map) {
+    std::string repaired;
+    if (!is_valid_utf8(text)) {
+        repaired = to_valid_utf8(text);
+        text = repaired;
     }
-    return valid;
+    std::string out;
+    out.reserve(text.size() + 16);
+    icu::StringByteSink<std::string> sink(&out);
+    UErrorCode status = U_ZERO_ERROR;
+    map("", 0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), sink, nullptr,
+        status);
+    if (U_FAILURE(status)) return std::string(text);
+    return out;
 }
 
 }  // namespace
 
 std::string to_lower(std::string_view text) {
     if (is_ascii(text)) return ascii_lower(text);
-    return icu_case_map(text, ucasemap_utf8ToLower);
+    return icu_case_map(text, [](auto&&... args) { icu::CaseMap::utf8ToLower(args...); });
 }
 
 std::string to_upper(std::string_view text) {
@@ -278,7 +276,7 @@ std::string to_upper(std::string_view text) {
         }
         return out;
     }
-    return icu_case_map(text, ucasemap_utf8ToUpper);
+    return icu_case_map(text, [](auto&&... args) { icu::CaseMap::utf8ToUpper(args...); });
 }
 
 std::string ascii_lower(std::string_view text) {

@@ -1,7 +1,9 @@
 #include "ombrix/marketplace/catalogue.hpp"
 
 #include <algorithm>
+#include <unordered_map>
 
+#include "feed_reader.hpp"
 #include "ombrix/core/file_io.hpp"
 
 namespace ombrix::marketplace {
@@ -159,6 +161,9 @@ core::Result<MarketplaceManifest> read_marketplace_manifest(std::string_view tex
         return core::fail(core::ErrorKind::Invalid,
                           "Invalid JSON: expected value at line 1 column 1 (byte-order mark)");
     }
+    // The one-pass reader takes the common, well-formed feed; anything it
+    // cannot vouch for goes through the tree, which reports the exact error.
+    if (auto manifest = read_marketplace_manifest_fast(text)) return std::move(*manifest);
     auto doc = core::parse_json_strict(text);
     if (!doc) return std::unexpected(doc.error());
     return marketplace_manifest_from_json(*doc);
@@ -207,13 +212,17 @@ std::optional<MarketplaceManifest> load_cached_marketplace_manifest(const fs::pa
 
 void merge_registry_entries(std::vector<RegistryPluginEntry>& base,
                             const std::vector<RegistryPluginEntry>& remote) {
+    // Where each id first appears; entries appended below count too.
+    std::unordered_map<std::string, size_t> first_of;
+    first_of.reserve(base.size() + remote.size());
+    for (size_t i = 0; i < base.size(); ++i) first_of.try_emplace(base[i].id, i);
+    base.reserve(base.size() + remote.size());
     for (const auto& entry : remote) {
-        auto it = std::find_if(base.begin(), base.end(),
-                               [&](const RegistryPluginEntry& e) { return e.id == entry.id; });
-        if (it != base.end()) {
-            *it = entry;
-        } else {
+        auto [it, added] = first_of.try_emplace(entry.id, base.size());
+        if (added) {
             base.push_back(entry);
+        } else {
+            base[it->second] = entry;
         }
     }
 }

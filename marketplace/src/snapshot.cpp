@@ -29,13 +29,19 @@ constexpr std::array<std::pair<CatalogueCategory, std::string_view>, 6> kKeys = 
     {CatalogueCategory::Installed, "installed"},
 }};
 
+// The fields joined by NUL and lower-cased in one call. NUL is neither
+// cased nor ignorable, so no field's case mapping sees its neighbours: the
+// result is that of lower-casing each field alone.
 std::string search_text(std::initializer_list<std::string_view> fields) {
-    std::string out;
+    std::string joined;
+    size_t size = 0;
+    for (auto field : fields) size += field.size() + 1;
+    joined.reserve(size);
     for (auto field : fields) {
-        out += core::to_lower(field);
-        out += '\0';
+        joined += field;
+        joined += '\0';
     }
-    return out;
+    return core::to_lower(joined);
 }
 
 // One line per file: name, size, change time, inode; "-" when missing.
@@ -112,9 +118,38 @@ size_t CatalogueCounts::of(CatalogueCategory category) const {
 }
 
 CatalogueSnapshot CatalogueSnapshot::build(const fs::path& plugins_dir,
-                                           const std::vector<RegistryPluginEntry>& remote_entries) {
+                                           RemoteEntries remote_entries) {
     CatalogueSnapshot s;
-    s.entries_ = resolve_registry_catalog(plugins_dir, remote_entries);
+    s.builtins_ = builtin_registry_catalog();
+    if (remote_entries && !remote_entries->empty()) {
+        s.remote_ = std::move(remote_entries);
+    } else if (auto cached = load_cached_marketplace_manifest(plugins_dir)) {
+        s.remote_ =
+            std::make_shared<const std::vector<RegistryPluginEntry>>(std::move(cached->plugins));
+    }
+    // The merge of `merge_registry_entries`, over pointers: an id already
+    // listed has its first place taken by the remote entry, any other is
+    // appended. Ids are unique in the result, so each entry is the first
+    // of its id.
+    size_t remote_count = s.remote_ ? s.remote_->size() : 0;
+    s.entries_.reserve(s.builtins_.size() + remote_count);
+    std::unordered_map<std::string_view, size_t> first_of;
+    first_of.reserve(s.builtins_.size() + remote_count);
+    for (const auto& entry : s.builtins_) {
+        first_of.try_emplace(entry.id, s.entries_.size());
+        s.entries_.push_back(&entry);
+    }
+    if (s.remote_) {
+        for (const auto& entry : *s.remote_) {
+            auto [it, added] = first_of.try_emplace(entry.id, s.entries_.size());
+            if (added) {
+                s.entries_.push_back(&entry);
+            } else {
+                s.entries_[it->second] = &entry;
+            }
+        }
+    }
+
     s.locals_ = plugins::discover_vault_plugins(plugins_dir);
     size_t n = s.entries_.size();
     std::unordered_set<std::string> agent_ids;
@@ -127,15 +162,12 @@ CatalogueSnapshot CatalogueSnapshot::build(const fs::path& plugins_dir,
          it.increment(ec)) {
         names.insert(it->path().filename().string());
     }
-    std::unordered_map<std::string_view, size_t> first_of;
-    for (size_t i = 0; i < n; ++i) first_of.emplace(s.entries_[i].id, i);
-    auto find_first = [&](const std::string& id) { return &s.entries_[first_of.at(id)]; };
     s.classes_.reserve(n);
     s.installed_.reserve(n);
-    s.entry_search_.reserve(n);
+    s.search_ends_.reserve(n);
     s.counts_.all = n;
-    for (const auto& entry : s.entries_) {
-        auto category = classify_registry_entry(entry.id, entry.kind);
+    for (const RegistryPluginEntry* entry : s.entries_) {
+        auto category = classify_registry_entry(entry->id, entry->kind);
         s.classes_.push_back(category);
         switch (category) {
             case CatalogueCategory::Agents:
@@ -152,15 +184,13 @@ CatalogueSnapshot CatalogueSnapshot::build(const fs::path& plugins_dir,
         }
         // The installed test, answered from one listing of the folder and
         // one reading of the agent list instead of file calls per entry.
-        // The first entry of an id decides, as in the catalogue lookup.
-        const auto& first = *find_first(entry.id);
-        bool installed = first.is_agent() ? agent_ids.contains(entry.id)
-                                          : core::is_plain_file_name(first.command_or_script) &&
-                                                names.contains(first.command_or_script);
+        bool installed = entry->is_agent() ? agent_ids.contains(entry->id)
+                                           : core::is_plain_file_name(entry->command_or_script) &&
+                                                 names.contains(entry->command_or_script);
         s.installed_.push_back(installed);
         if (installed) ++s.counts_.installed;
-        s.entry_search_.push_back(
-            search_text({entry.name, entry.description, entry.kind, entry.id}));
+        s.search_text_ += search_text({entry->name, entry->description, entry->kind, entry->id});
+        s.search_ends_.push_back(s.search_text_.size());
     }
     s.counts_.installed += s.locals_.size();
     s.local_search_.reserve(s.locals_.size());
@@ -172,15 +202,18 @@ CatalogueSnapshot CatalogueSnapshot::build(const fs::path& plugins_dir,
 
 CatalogueView CatalogueSnapshot::filter(CatalogueCategory category, std::string_view query) const {
     std::string needle = core::to_lower(core::trim(query));
-    auto matches = [&](const std::string& haystack) {
-        return needle.empty() || haystack.find(needle) != std::string::npos;
+    auto matches = [&](std::string_view haystack) {
+        return needle.empty() || haystack.find(needle) != std::string_view::npos;
     };
     CatalogueView view;
+    std::string_view all_text(search_text_);
     for (size_t i = 0; i < entries_.size(); ++i) {
         bool in_category =
             category == CatalogueCategory::All ||
             (category == CatalogueCategory::Installed ? installed_[i] : classes_[i] == category);
-        if (in_category && matches(entry_search_[i])) view.entries.push_back(i);
+        if (!in_category) continue;
+        size_t begin = i == 0 ? 0 : search_ends_[i - 1];
+        if (matches(all_text.substr(begin, search_ends_[i] - begin))) view.entries.push_back(i);
     }
     if (category == CatalogueCategory::All || category == CatalogueCategory::Installed) {
         for (size_t i = 0; i < locals_.size(); ++i) {
@@ -193,8 +226,8 @@ CatalogueView CatalogueSnapshot::filter(CatalogueCategory category, std::string_
 CatalogueSnapshotCache::CatalogueSnapshotCache(fs::path plugins_dir)
     : plugins_dir_(std::move(plugins_dir)) {}
 
-const CatalogueSnapshot& CatalogueSnapshotCache::get(
-    const std::vector<RegistryPluginEntry>& remote_entries, uint64_t remote_generation) {
+const CatalogueSnapshot& CatalogueSnapshotCache::get(const RemoteEntries& remote_entries,
+                                                     uint64_t remote_generation) {
     std::string stamp = folder_stamp(plugins_dir_);
     if (!snapshot_ || remote_generation != remote_generation_ || stamp != stamp_) {
         snapshot_ = std::make_unique<CatalogueSnapshot>(

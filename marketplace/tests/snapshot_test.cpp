@@ -13,7 +13,7 @@ using ombrix::testing::TempFolder;
 
 std::vector<std::string> shown_ids(const CatalogueSnapshot& s, const CatalogueView& view) {
     std::vector<std::string> out;
-    for (size_t i : view.entries) out.push_back(s.entries()[i].id);
+    for (size_t i : view.entries) out.push_back(s.entry(i).id);
     return out;
 }
 
@@ -54,12 +54,49 @@ TEST(CatalogueSnapshot, SearchTable) {
     }
 }
 
+// The snapshot merges over pointers; it must list what the catalogue
+// resolver lists, in the same order, for remote lists and the cached feed.
+TEST(CatalogueSnapshot, ResolvesLikeTheCatalogue) {
+    TempFolder tmp;
+    fs::path dir = tmp.path() / ".plugins";
+    auto entry = [](std::string id, std::string description) {
+        return RegistryPluginEntry{.id = std::move(id),
+                                   .name = "N",
+                                   .kind = "K",
+                                   .description = std::move(description),
+                                   .command_or_script = "x.js"};
+    };
+    const std::vector<std::vector<RegistryPluginEntry>> remotes = {
+        {},
+        {entry("codex", "new")},
+        {entry("Codex", "new")},
+        {entry("extra", "one"), entry("codex", "mid"), entry("extra", "two"),
+         entry("codex", "last"), entry("other", "o")},
+    };
+    auto check = [&](const std::vector<RegistryPluginEntry>& remote, const char* what) {
+        auto expected = resolve_registry_catalog(dir, remote);
+        auto s = CatalogueSnapshot::build(
+            dir, std::make_shared<const std::vector<RegistryPluginEntry>>(remote));
+        ASSERT_EQ(s.entry_count(), expected.size()) << what;
+        for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(s.entry(i), expected[i]) << what;
+    };
+    for (const auto& remote : remotes) check(remote, "remote list");
+    tmp.write(
+        ".plugins/.cache/marketplace_cache.json",
+        R"({"version":"1","plugins":[)"
+        R"({"id":"cached","name":"n","kind":"k","description":"one","command_or_script":"c.js"},)"
+        R"({"id":"claude","name":"n","kind":"ACP Agent","description":"d","command_or_script":"c"},)"
+        R"({"id":"cached","name":"n","kind":"k","description":"two","command_or_script":"c.js"}]})");
+    for (const auto& remote : remotes) check(remote, "with a cached feed");
+    EXPECT_EQ(CatalogueSnapshot::build(dir, nullptr).entry_count(), 18u);
+}
+
 TEST(CatalogueSnapshotCache, RebuildsOnlyWhenInputsChange) {
     TempFolder tmp;
     fs::path dir = tmp.path() / ".plugins";
     fs::create_directories(dir);
     CatalogueSnapshotCache cache(dir);
-    std::vector<RegistryPluginEntry> remote;
+    RemoteEntries remote;
     cache.get(remote, 0);
     cache.get(remote, 0);
     EXPECT_EQ(cache.builds(), 1u);
@@ -68,9 +105,13 @@ TEST(CatalogueSnapshotCache, RebuildsOnlyWhenInputsChange) {
     EXPECT_TRUE(cache.get(remote, 0).is_installed(6));
     EXPECT_EQ(cache.builds(), 2u);
 
-    remote.push_back(
-        {.id = "new", .name = "n", .kind = "k", .description = "d", .command_or_script = "n.js"});
-    EXPECT_EQ(cache.get(remote, 1).entries().size(), 18u);
+    remote = std::make_shared<const std::vector<RegistryPluginEntry>>(
+        std::vector<RegistryPluginEntry>{{.id = "new",
+                                          .name = "n",
+                                          .kind = "k",
+                                          .description = "d",
+                                          .command_or_script = "n.js"}});
+    EXPECT_EQ(cache.get(remote, 1).entry_count(), 18u);
     EXPECT_EQ(cache.builds(), 3u);
 
     tmp.write(".plugins/.cache/marketplace_cache.json", R"({"version":"1","plugins":[]})");

@@ -52,18 +52,32 @@ struct CatalogueView {
     std::vector<size_t> local_plugins;  // only under All and Installed
 };
 
+// The feed's entries as the caller holds them. Snapshots share the list
+// instead of copying it; null stands for an empty list.
+using RemoteEntries = std::shared_ptr<const std::vector<RegistryPluginEntry>>;
+
 // Everything the marketplace dialog draws, computed once: the resolved
 // catalogue, which entries are installed, the vault's discovered plugins,
 // the counts and lower-cased search texts. Filtering reads only this.
+// Movable, not copyable (the resolved list points into the entries it
+// holds).
 class CatalogueSnapshot {
 public:
     // Resolves the catalogue for the plugin folder (the remote entries, or
-    // the cached feed when there are none), tests each entry's installed
+    // the cached feed when there are none; merged over the built-in entries
+    // as `resolve_registry_catalog` does), tests each entry's installed
     // state and discovers the folder's plugins. Reads files; never fails.
     static CatalogueSnapshot build(const std::filesystem::path& plugins_dir,
-                                   const std::vector<RegistryPluginEntry>& remote_entries);
+                                   RemoteEntries remote_entries);
 
-    const std::vector<RegistryPluginEntry>& entries() const { return entries_; }
+    CatalogueSnapshot(CatalogueSnapshot&&) noexcept = default;
+    CatalogueSnapshot& operator=(CatalogueSnapshot&&) noexcept = default;
+    CatalogueSnapshot(const CatalogueSnapshot&) = delete;
+    CatalogueSnapshot& operator=(const CatalogueSnapshot&) = delete;
+
+    // The resolved catalogue, in order: `entry(i)` for i < `entry_count()`.
+    size_t entry_count() const { return entries_.size(); }
+    const RegistryPluginEntry& entry(size_t entry_index) const { return *entries_[entry_index]; }
     const std::vector<plugins::PluginManifest>& local_plugins() const { return locals_; }
     bool is_installed(size_t entry_index) const { return installed_[entry_index]; }
     CatalogueCategory category_of(size_t entry_index) const { return classes_[entry_index]; }
@@ -76,10 +90,17 @@ public:
     CatalogueView filter(CatalogueCategory category, std::string_view query) const;
 
 private:
-    std::vector<RegistryPluginEntry> entries_;
+    CatalogueSnapshot() = default;
+
+    std::vector<RegistryPluginEntry> builtins_;
+    RemoteEntries remote_;                             // the feed's entries (or the cached feed's)
+    std::vector<const RegistryPluginEntry*> entries_;  // into builtins_ and *remote_
     std::vector<CatalogueCategory> classes_;
     std::vector<bool> installed_;
-    std::vector<std::string> entry_search_;  // lower-cased fields, separated by NUL
+    // Every entry's lower-cased fields, each followed by NUL, one entry
+    // after the other; entry i's part ends at search_ends_[i].
+    std::string search_text_;
+    std::vector<size_t> search_ends_;
     std::vector<plugins::PluginManifest> locals_;
     std::vector<std::string> local_search_;
     CatalogueCounts counts_;
@@ -95,8 +116,7 @@ public:
     // The current snapshot. Compares cheap file stamps (no file is read or
     // parsed unless something changed). `remote_generation` changes
     // whenever the caller replaces `remote_entries`.
-    const CatalogueSnapshot& get(const std::vector<RegistryPluginEntry>& remote_entries,
-                                 uint64_t remote_generation);
+    const CatalogueSnapshot& get(const RemoteEntries& remote_entries, uint64_t remote_generation);
 
     // How many times a snapshot was built (for tests).
     size_t builds() const { return builds_; }
