@@ -2,19 +2,15 @@
 
 #include <algorithm>
 
+#include "ombrix/core/lines.hpp"
 #include "ombrix/core/unicode.hpp"
-#include "ui_helpers/text_lines.hpp"
 
 namespace ombrix::app {
 
 namespace {
 
 void close_slide(std::vector<std::string_view>& lines, std::vector<std::string>& slides) {
-    std::string joined;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (i) joined.push_back('\n');
-        joined.append(lines[i]);
-    }
+    std::string joined = core::join_with_line_feeds(lines);
     lines.clear();
     std::string_view trimmed = core::trim(joined);
     if (!trimmed.empty()) slides.emplace_back(trimmed);
@@ -30,7 +26,8 @@ std::vector<std::string> split_markdown_slides(std::string_view body) {
     std::vector<std::string> slides;
     std::vector<std::string_view> current;
     bool in_fence = false;
-    for_each_text_line(body, [&](std::string_view line, size_t) {
+    core::for_each_line<core::LineEnds::LfOrCrLf>(body, [&](const core::TextLine& text_line) {
+        const std::string_view line = text_line.text;
         std::string_view lead = core::trim_start(line);
         if (lead.starts_with("```") || lead.starts_with("~~~")) {
             in_fence = !in_fence;
@@ -52,20 +49,12 @@ std::pair<size_t, size_t> compute_body_line_range(std::optional<std::string_view
                                                   std::string_view body, size_t raw_line) {
     if (body.empty()) return {0, 0};
     size_t header_lines = count_line_feeds(frontmatter_block);
+    // Every "\r" at a line's end stays out of the range, and a final "\n"
+    // opens one more (empty) line the jump may land on.
     std::vector<std::pair<size_t, size_t>> lines;
-    size_t start = 0;
-    while (start < body.size()) {
-        size_t lf = body.find('\n', start);
-        size_t end = lf == std::string_view::npos ? body.size() : lf;
-        size_t content_end = end;
-        while (content_end > start &&
-               (body[content_end - 1] == '\r' || body[content_end - 1] == '\n')) {
-            --content_end;
-        }
-        lines.emplace_back(start, content_end);
-        if (lf == std::string_view::npos) break;
-        start = lf + 1;
-    }
+    core::for_each_line<core::LineEnds::LfAfterAnyCrs>(body, [&](const core::TextLine& line) {
+        lines.emplace_back(line.start, line.start + line.text.size());
+    });
     if (body.back() == '\n') lines.emplace_back(body.size(), body.size());
     size_t index = raw_line > header_lines ? raw_line - header_lines - 1 : 0;
     index = std::min(index, lines.size() - 1);
@@ -74,14 +63,9 @@ std::pair<size_t, size_t> compute_body_line_range(std::optional<std::string_view
 
 std::string derive_extracted_note_title(std::string_view selection) {
     std::string_view first;
-    bool found = false;
-    for_each_text_line(selection, [&](std::string_view line, size_t) {
-        if (found) return;
-        std::string_view t = core::trim(line);
-        if (!t.empty()) {
-            first = t;
-            found = true;
-        }
+    core::for_each_line<core::LineEnds::LfOrCrLf>(selection, [&](const core::TextLine& line) {
+        first = core::trim(line.text);
+        return first.empty();
     });
     std::string_view t = first;
     while (!t.empty() && t.front() == '#') t.remove_prefix(1);

@@ -7,10 +7,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "ombrix/core/lines.hpp"
 #include "ombrix/core/path.hpp"
 #include "ombrix/core/path_compare.hpp"
 #include "ombrix/core/unicode.hpp"
-#include "ui_helpers/text_lines.hpp"
 
 namespace ombrix::app {
 
@@ -45,12 +45,13 @@ std::optional<SearchQuickJump> parse_search_quick_jump(std::string_view text) {
 vault::SearchHit build_line_jump_hit(const fs::path& note_path, std::string_view note_title,
                                      std::optional<std::string_view> frontmatter_block,
                                      std::string_view body, uint64_t requested) {
-    uint64_t count = std::max<uint64_t>(count_text_lines(body), 1);
+    uint64_t count = std::max<uint64_t>(core::count_lines(body), 1);
     uint64_t line = requested == 0 ? 1 : std::min(requested, count);
     std::string_view target;
-    uint64_t n = 0;
-    for_each_text_line(body, [&](std::string_view text, size_t) {
-        if (++n == line) target = text;
+    core::for_each_line<core::LineEnds::LfOrCrLf>(body, [&](const core::TextLine& text_line) {
+        if (text_line.number != line) return true;
+        target = text_line.text;
+        return false;
     });
     std::string preview(core::trim(target));
     if (preview.empty()) preview = "(空行)";

@@ -1,7 +1,7 @@
 #include "ui_helpers/text_metrics.hpp"
 
+#include "ombrix/core/lines.hpp"
 #include "ombrix/core/unicode.hpp"
-#include "ui_helpers/text_lines.hpp"
 
 namespace ombrix::app {
 
@@ -26,7 +26,7 @@ char32_t next_char(std::string_view text, size_t& i) {
 TextMetrics compute_text_metrics(std::string_view text) {
     TextMetrics m;
     if (text.empty()) return m;
-    m.lines = count_text_lines(text);
+    m.lines = core::count_lines(text);
     if (m.lines == 0) m.lines = 1;
 
     bool in_word = false;

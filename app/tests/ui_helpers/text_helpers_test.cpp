@@ -56,6 +56,9 @@ TEST(BodyLineRange, MapsWholeFileLinesToTheBody) {
     EXPECT_EQ(compute_body_line_range(std::nullopt, "a\nb", 99), (Range{2, 3}));
     EXPECT_EQ(compute_body_line_range(std::nullopt, "a\nb", 0), (Range{0, 1}));
     EXPECT_EQ(compute_body_line_range(std::nullopt, "", 3), (Range{0, 0}));
+    // Every carriage return at a line's end stays out, also on the last line.
+    EXPECT_EQ(compute_body_line_range(std::nullopt, "a\r\r\nb\r", 1), (Range{0, 1}));
+    EXPECT_EQ(compute_body_line_range(std::nullopt, "a\r\r\nb\r", 2), (Range{4, 5}));
 }
 
 TEST(ExtractedTitle, CleansTheFirstLine) {

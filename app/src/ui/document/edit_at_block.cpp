@@ -1,6 +1,7 @@
 // Double-clicking a preview block: into the source editor, with the block's
 // first line selected.
 
+#include "ombrix/core/lines.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ui/app_window.hpp"
 #include "ui/document/view_modes.hpp"
@@ -12,16 +13,12 @@ namespace {
 
 // The first line of `text` that is not blank, trimmed.
 std::string_view first_non_blank_line(std::string_view text) {
-    while (!text.empty()) {
-        size_t nl = text.find('\n');
-        std::string_view line = text.substr(0, nl);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        std::string_view trimmed = core::trim(line);
-        if (!trimmed.empty()) return trimmed;
-        if (nl == std::string_view::npos) break;
-        text.remove_prefix(nl + 1);
-    }
-    return {};
+    std::string_view found;
+    core::for_each_line<core::LineEnds::LfOrCrLf>(text, [&](const core::TextLine& line) {
+        found = core::trim(line.text);
+        return found.empty();
+    });
+    return found;
 }
 
 }  // namespace

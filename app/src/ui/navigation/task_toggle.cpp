@@ -1,6 +1,7 @@
 // Ticking a task from the preview: only the box on the task's own line
 // changes, the rest of the note stays exactly as written.
 
+#include "ombrix/core/lines.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/markdown/markdown_parser.hpp"
 #include "ui/app_window.hpp"
@@ -12,17 +13,13 @@ namespace {
 
 // Byte range [start, end) of 0-based line `number` (CR kept out), none past the end.
 std::optional<std::pair<size_t, size_t>> line_range(std::string_view text, size_t number) {
-    size_t start = 0;
-    for (size_t n = 0; n < number; ++n) {
-        size_t nl = text.find('\n', start);
-        if (nl == std::string_view::npos) return std::nullopt;
-        start = nl + 1;
-    }
-    if (start > text.size()) return std::nullopt;
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    if (end > start && text[end - 1] == '\r') --end;
-    return std::pair{start, end};
+    std::optional<std::pair<size_t, size_t>> range;
+    core::for_each_line<core::LineEnds::LfOrCrLf>(text, [&](const core::TextLine& line) {
+        if (line.number != number + 1) return true;
+        range = std::pair{line.start, line.start + line.text.size()};
+        return false;
+    });
+    return range;
 }
 
 }  // namespace
