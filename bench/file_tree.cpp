@@ -14,7 +14,7 @@
 #include "ombrix/ui/test_window.hpp"
 #include "ombrix/vault/vault.hpp"
 #include "ui/app_window.hpp"
-#include "ui_helpers/tree_rows.hpp"
+#include "file_tree/tree_rows.hpp"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "i18n/i18n_registry.hpp"
 #include "theme/theme_palette.hpp"
-#include "ui_helpers/text_metrics.hpp"
+#include "note_text/text_metrics.hpp"
 
 namespace {
 std::atomic<size_t> g_allocations{0};

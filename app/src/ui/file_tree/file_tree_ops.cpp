@@ -12,7 +12,7 @@
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
 #include "ui/vault_session/vault_paths.hpp"
-#include "ui_helpers/tree_helpers.hpp"
+#include "file_tree/tree_helpers.hpp"
 
 namespace ombrix::app {
 

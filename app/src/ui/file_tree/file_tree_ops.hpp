@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "ombrix/ui/app.hpp"
-#include "ui_helpers/tree_rows.hpp"
+#include "file_tree/tree_rows.hpp"
 
 namespace ombrix::ui {
 class Window;

@@ -11,7 +11,7 @@
 
 #include "ombrix/ui/scroll.hpp"
 #include "ui/editor_input.hpp"
-#include "ui_helpers/tree_rows.hpp"
+#include "file_tree/tree_rows.hpp"
 #include "ui/overlays.hpp"
 
 namespace ombrix::app {

@@ -3,7 +3,7 @@
 #include "ombrix/ui/app.hpp"
 #include "ombrix/ui/div.hpp"
 #include "theme/theme_roles.hpp"
-#include "ui_helpers/tree_rows.hpp"
+#include "file_tree/tree_rows.hpp"
 
 namespace ombrix::app {
 

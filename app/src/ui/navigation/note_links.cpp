@@ -7,7 +7,7 @@
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
 #include "ui/preview/preview_ops.hpp"
-#include "ui_helpers/text_metrics.hpp"
+#include "note_text/text_metrics.hpp"
 
 namespace ombrix::app {
 

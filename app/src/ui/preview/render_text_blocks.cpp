@@ -11,7 +11,7 @@
 #include "ui/preview/preview_ops.hpp"
 #include "ui/preview/render_inlines.hpp"
 #include "ui/preview/render_preview_block.hpp"
-#include "ui_helpers/callout_style.hpp"
+#include "callouts/callout_style.hpp"
 
 namespace ombrix::app {
 

@@ -6,7 +6,7 @@
 #include "ombrix/vault/tasks.hpp"
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
-#include "ui_helpers/dates.hpp"
+#include "dates/dates.hpp"
 
 namespace ombrix::app {
 

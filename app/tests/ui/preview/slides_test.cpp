@@ -1,6 +1,6 @@
 #include "ui/preview/preview_fixture.hpp"
 #include "ui/dialogs/slides/slides_state.hpp"
-#include "ui_helpers/note_text.hpp"
+#include "note_text/note_text.hpp"
 
 using namespace ombrix;
 using namespace ombrix::app;

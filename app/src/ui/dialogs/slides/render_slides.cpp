@@ -11,7 +11,7 @@
 #include "ui/app_window.hpp"
 #include "ui/dialogs/slides/slides_state.hpp"
 #include "ui/preview/render_preview_block.hpp"
-#include "ui_helpers/note_text.hpp"
+#include "note_text/note_text.hpp"
 
 namespace ombrix::app {
 

@@ -4,7 +4,7 @@
 #include "ui/app_window.hpp"
 #include "ui/dialogs/slides/slides_state.hpp"
 #include "ui/operations.hpp"
-#include "ui_helpers/note_text.hpp"
+#include "note_text/note_text.hpp"
 
 namespace ombrix::app {
 

@@ -1,4 +1,4 @@
-#include "ui_helpers/tree_rows.hpp"
+#include "file_tree/tree_rows.hpp"
 
 #include <gtest/gtest.h>
 

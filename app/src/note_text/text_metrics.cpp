@@ -1,4 +1,4 @@
-#include "ui_helpers/text_metrics.hpp"
+#include "note_text/text_metrics.hpp"
 
 #include "ombrix/core/lines.hpp"
 #include "ombrix/core/unicode.hpp"

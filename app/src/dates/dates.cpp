@@ -1,4 +1,4 @@
-#include "ui_helpers/dates.hpp"
+#include "dates/dates.hpp"
 
 #include <charconv>
 #include <limits>

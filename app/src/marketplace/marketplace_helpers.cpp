@@ -1,4 +1,4 @@
-#include "ui_helpers/marketplace_helpers.hpp"
+#include "marketplace/marketplace_helpers.hpp"
 
 #include <string>
 

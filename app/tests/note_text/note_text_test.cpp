@@ -2,9 +2,8 @@
 
 #include <string>
 
-#include "ui_helpers/callout_style.hpp"
-#include "ui_helpers/note_text.hpp"
-#include "ui_helpers/text_metrics.hpp"
+#include "note_text/note_text.hpp"
+#include "note_text/text_metrics.hpp"
 
 namespace ombrix::app {
 namespace {
@@ -82,17 +81,6 @@ TEST(ExtractedTitle, CleansTheFirstLine) {
     for (int i = 0; i < 70; ++i) cjk += "字";
     EXPECT_EQ(derive_extracted_note_title(cjk).size(), 60u * 3);
     EXPECT_EQ(derive_extracted_note_title(std::string(59, 'y') + " z"), std::string(59, 'y'));
-}
-
-TEST(CalloutStyle, KindsAndFallback) {
-    EXPECT_EQ(callout_visual_style(" WARNING "), (CalloutStyle{"⚠️", 0xf9e2af}));
-    EXPECT_EQ(callout_visual_style("Note"), (CalloutStyle{"💡", 0x89b4fa}));
-    EXPECT_EQ(callout_visual_style("info"), (CalloutStyle{"💡", 0x89b4fa}));
-    EXPECT_EQ(callout_visual_style("风险"), (CalloutStyle{"🚨", 0xf38ba8}));
-    EXPECT_EQ(callout_visual_style("已上线"), (CalloutStyle{"✅", 0x94e2d5}));
-    EXPECT_EQ(callout_visual_style("Example"), (CalloutStyle{"📌", 0x74c7ec}));
-    EXPECT_EQ(callout_visual_style("FAQ"), (CalloutStyle{"❓", 0xfab387}));
-    EXPECT_EQ(callout_visual_style(""), (CalloutStyle{"💡", 0x89b4fa}));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "ui_helpers/callout_style.hpp"
+#include "callouts/callout_style.hpp"
 
 #include <array>
 #include <string>

@@ -1,4 +1,4 @@
-#include "ui_helpers/transclusion.hpp"
+#include "transclusion/transclusion.hpp"
 
 #include "ombrix/core/unicode.hpp"
 

@@ -1,4 +1,4 @@
-#include "ui_helpers/search_helpers.hpp"
+#include "search/search_helpers.hpp"
 
 #include <fmt/format.h>
 

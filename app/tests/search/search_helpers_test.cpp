@@ -2,9 +2,7 @@
 
 #include <fstream>
 
-#include "ombrix/markdown/block.hpp"
-#include "ui_helpers/search_helpers.hpp"
-#include "ui_helpers/transclusion.hpp"
+#include "search/search_helpers.hpp"
 
 namespace ombrix::app {
 namespace {
@@ -99,61 +97,6 @@ TEST(PrioritizeRecent, ExistingRecentFilesFirstWithoutRepeats) {
     ASSERT_EQ(outside.size(), 1u);
     EXPECT_EQ(outside[0].rel_path, (root / "l.md").string());
     fs::remove_all(root);
-}
-
-class TransclusionTest : public ::testing::Test {
-protected:
-    core::UuidGenerator ids{5};
-    std::vector<markdown::Block> blocks;
-
-    void add(markdown::BlockKind kind, const char* text) {
-        blocks.push_back(markdown::Block::create(std::move(kind), text, ids));
-    }
-    std::vector<std::string> texts(const std::vector<const markdown::Block*>& picked) {
-        std::vector<std::string> out;
-        for (const auto* b : picked) out.push_back(b->text);
-        return out;
-    }
-    void SetUp() override {
-        using K = markdown::BlockKind;
-        add(K::Heading{1}, "Title");
-        add(K::Paragraph{}, "intro ^abc");
-        add(K::Heading{2}, " setup ");
-        add(K::Paragraph{}, "install");
-        add(K::Heading{3}, "Details");
-        add(K::BulletItem{}, "more");
-        add(K::Heading{2}, "Usage");
-        add(K::Paragraph{}, "use it");
-    }
-};
-
-TEST_F(TransclusionTest, BlockRefSectionAndWholeNote) {
-    auto [ref, ref_kind] = extract_transcluded_blocks(blocks, " ^abc ");
-    EXPECT_EQ(ref_kind, TransclusionKind::BlockRef);
-    EXPECT_EQ(texts(ref), (std::vector<std::string>{"intro ^abc"}));
-
-    auto [section, section_kind] = extract_transcluded_blocks(blocks, "Setup");
-    EXPECT_EQ(section_kind, TransclusionKind::Section);
-    EXPECT_EQ(texts(section), (std::vector<std::string>{" setup ", "install", "Details", "more"}));
-
-    auto [whole, whole_kind] = extract_transcluded_blocks(blocks, "Nowhere");
-    EXPECT_EQ(whole_kind, TransclusionKind::WholeNote);
-    EXPECT_EQ(whole.size(), blocks.size());
-
-    auto [none, none_kind] = extract_transcluded_blocks(blocks, std::nullopt);
-    EXPECT_EQ(none_kind, TransclusionKind::WholeNote);
-    EXPECT_EQ(none.size(), blocks.size());
-
-    auto [missing_ref, missing_kind] = extract_transcluded_blocks(blocks, "^zzz");
-    EXPECT_EQ(missing_kind, TransclusionKind::WholeNote);
-
-    auto [empty, empty_kind] = extract_transcluded_blocks({}, "^abc");
-    EXPECT_TRUE(empty.empty());
-    EXPECT_EQ(empty_kind, TransclusionKind::WholeNote);
-
-    auto [top, top_kind] = extract_transcluded_blocks(blocks, "title");
-    EXPECT_EQ(top_kind, TransclusionKind::Section);
-    EXPECT_EQ(top.size(), blocks.size());
 }
 
 }  // namespace

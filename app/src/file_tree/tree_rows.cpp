@@ -1,9 +1,9 @@
-#include "ui_helpers/tree_rows.hpp"
+#include "file_tree/tree_rows.hpp"
 
 #include <unordered_set>
 
 #include "ombrix/core/unicode.hpp"
-#include "ui_helpers/tree_helpers.hpp"
+#include "file_tree/tree_helpers.hpp"
 
 namespace ombrix::app {
 

@@ -1,4 +1,4 @@
-#include "ui_helpers/tree_helpers.hpp"
+#include "file_tree/tree_helpers.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ui_helpers/note_text.hpp"
+#include "note_text/note_text.hpp"
 
 #include <algorithm>
 
