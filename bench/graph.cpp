@@ -61,7 +61,7 @@ void load(const std::filesystem::path& folder) {
                 f.graph.node_count(), f.graph.edge_count(), cold_ms);
     for (const auto& node : f.graph.all_nodes()) {
         if (node.kind != "markdown" || !node.path) continue;
-        auto entry = f.vault.read_cached_note(*node.path);
+        auto entry = f.vault.read_cached_note(*node.path, ombrix::vault::PathOrigin::Tree);
         if (!entry) continue;
         f.notes.push_back(
             {node.name, *node.path, entry->frontmatter().tags, std::string(entry->body())});

@@ -28,7 +28,7 @@ OpenResult open_and_read_all() {
     OpenResult result;
     for (const auto& node : vault->collect_files()) {
         if (node.node_type != ombrix::vault::NodeType::Markdown) continue;
-        auto entry = vault->read_cached_note(node.path);
+        auto entry = vault->read_cached_note(node.path, ombrix::vault::PathOrigin::Tree);
         if (!entry) continue;
         benchmark::DoNotOptimize(entry->frontmatter().tags.size());
         result.notes += 1;
@@ -56,7 +56,7 @@ void report_memory() {
     size_t text = 0, notes = 0;
     for (const auto& node : vault->collect_files()) {
         if (node.node_type != ombrix::vault::NodeType::Markdown) continue;
-        if (auto entry = vault->read_cached_note(node.path)) {
+        if (auto entry = vault->read_cached_note(node.path, ombrix::vault::PathOrigin::Tree)) {
             text += entry->raw().size();
             ++notes;
         }

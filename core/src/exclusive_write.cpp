@@ -6,9 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <random>
 
-#include <fmt/format.h>
+#include "ombrix/core/temp_file.hpp"
 
 namespace ombrix::core {
 
@@ -42,16 +41,10 @@ VoidResult rename_no_replace(const fs::path& from, const fs::path& to) {
 VoidResult write_new_file_atomic(const fs::path& path, std::string_view bytes) {
     if (entry_exists(path)) return fail(Error::from_errno(EEXIST));
     const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    const std::string name = path.filename().string();
-    std::random_device seed;
-    fs::path temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temp = dir / fmt::format(".{}.{:08x}.tmp", name, seed());
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return fail(Error::from_errno(errno));
-    }
-    if (fd < 0) return fail(Error::from_errno(EEXIST));
+    auto made = create_temp_file(dir);
+    if (!made) return fail(made.error());
+    int fd = made->fd;
+    const fs::path temp = std::move(made->path);
     auto give_up = [&](int err) {
         if (fd >= 0) ::close(fd);
         ::unlink(temp.c_str());

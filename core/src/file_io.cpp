@@ -6,10 +6,12 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <random>
+#include <cstring>
 
 #include <fmt/format.h>
 
+#include "ombrix/core/path.hpp"
+#include "ombrix/core/temp_file.hpp"
 #include "ombrix/core/unicode.hpp"
 
 namespace ombrix::core {
@@ -43,8 +45,14 @@ VoidResult write_all(int fd, std::string_view bytes) {
 }  // namespace
 
 Result<std::string> read_file_bytes(const fs::path& path) {
-    Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    // Non-blocking, so that a named pipe or a device never hangs the
+    // caller; anything but a regular file is refused before it is read.
+    Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
     if (file.fd < 0) return fail(Error::from_errno(errno));
+    struct stat kind {};
+    if (::fstat(file.fd, &kind) != 0) return fail(Error::from_errno(errno));
+    if (S_ISDIR(kind.st_mode)) return fail(Error::from_errno(EISDIR));
+    if (!S_ISREG(kind.st_mode)) return fail(Error(ErrorKind::Invalid, "not a regular file"));
     // Most notes fit in one small read: a short read of a regular file means
     // end of file, so open, read and close are all it takes.
     constexpr size_t kFirstChunk = 32 * 1024;
@@ -85,20 +93,16 @@ Result<std::string> read_file_utf8(const fs::path& path) {
 }
 
 VoidResult write_file_atomic(const fs::path& path, std::string_view bytes) {
-    const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    const std::string name = path.filename().string();
+    // A symbolic link stays a link: its target gets the new content.
+    fs::path target = path;
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) target = real_location(path);
+    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
 
-    // The leading dot keeps the temporary file out of the tree and the
-    // watcher's reports.
-    std::random_device seed;
-    fs::path temp;
-    Fd file;
-    for (int attempt = 0; attempt < 16 && file.fd < 0; ++attempt) {
-        temp = dir / fmt::format(".{}.{:08x}.tmp", name, seed());
-        file.fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (file.fd < 0 && errno != EEXIST) return fail(Error::from_errno(errno));
-    }
-    if (file.fd < 0) return fail(Error::from_errno(EEXIST));
+    auto made = create_temp_file(dir);
+    if (!made) return fail(made.error());
+    Fd file{made->fd};
+    const fs::path temp = std::move(made->path);
 
     auto cleanup = [&](Error error) {
         ::close(file.fd);
@@ -108,7 +112,7 @@ VoidResult write_file_atomic(const fs::path& path, std::string_view bytes) {
     };
 
     struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0) {
+    if (::stat(target.c_str(), &existing) == 0) {
         if (S_ISDIR(existing.st_mode)) return cleanup(Error::from_errno(EISDIR));
         ::fchmod(file.fd, existing.st_mode & 07777);
     }
@@ -121,7 +125,85 @@ VoidResult write_file_atomic(const fs::path& path, std::string_view bytes) {
         return fail(Error::from_errno(err));
     }
     file.fd = -1;
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        int err = errno;
+        ::unlink(temp.c_str());
+        return fail(Error::from_errno(err));
+    }
+    return {};
+}
+
+Result<bool> file_is_valid_utf8(const fs::path& path) {
+    Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+    if (file.fd < 0) return fail(Error::from_errno(errno));
+    struct stat kind {};
+    if (::fstat(file.fd, &kind) != 0) return fail(Error::from_errno(errno));
+    if (!S_ISREG(kind.st_mode)) return fail(Error(ErrorKind::Invalid, "not a regular file"));
+    constexpr size_t kChunk = 64 * 1024;
+    std::string buffer(kChunk + 4, '\0');
+    size_t carried = 0;  // bytes of a sequence cut by the end of the last piece
+    while (true) {
+        ssize_t n = ::read(file.fd, buffer.data() + carried, kChunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(Error::from_errno(errno));
+        }
+        size_t filled = carried + static_cast<size_t>(n);
+        if (n == 0) return is_valid_utf8(std::string_view(buffer.data(), carried));
+        // Leave a sequence that may go on in the next piece for later: step
+        // back over continuation bytes to the last lead byte.
+        size_t cut = filled;
+        size_t back = 0;
+        while (cut > 0 && back < 3 &&
+               (static_cast<unsigned char>(buffer[cut - 1]) & 0xC0) == 0x80) {
+            --cut;
+            ++back;
+        }
+        if (cut > 0 && static_cast<unsigned char>(buffer[cut - 1]) >= 0xC0) {
+            --cut;
+        } else {
+            cut = filled;
+        }
+        if (!is_valid_utf8(std::string_view(buffer.data(), cut))) return false;
+        carried = filled - cut;
+        std::memmove(buffer.data(), buffer.data() + cut, carried);
+    }
+}
+
+VoidResult copy_file_atomic(const fs::path& from, const fs::path& to) {
+    Fd source{::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+    if (source.fd < 0) return fail(Error::from_errno(errno));
+    struct stat kind {};
+    if (::fstat(source.fd, &kind) != 0) return fail(Error::from_errno(errno));
+    if (!S_ISREG(kind.st_mode)) return fail(Error(ErrorKind::Invalid, "not a regular file"));
+    const fs::path dir = to.has_parent_path() ? to.parent_path() : fs::path(".");
+    auto made = create_temp_file(dir);
+    if (!made) return fail(made.error());
+    Fd file{made->fd};
+    const fs::path temp = std::move(made->path);
+    auto cleanup = [&](int err) {
+        ::close(file.fd);
+        file.fd = -1;
+        ::unlink(temp.c_str());
+        return fail(Error::from_errno(err));
+    };
+    char chunk[64 * 1024];
+    while (true) {
+        ssize_t n = ::read(source.fd, chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return cleanup(errno);
+        }
+        if (n == 0) break;
+        if (auto written = write_all(file.fd, std::string_view(chunk, static_cast<size_t>(n)));
+            !written) {
+            return cleanup(written.error().code().value());
+        }
+    }
+    if (::fsync(file.fd) != 0) return cleanup(errno);
+    int closed = ::close(file.fd);
+    file.fd = -1;
+    if (closed != 0 || ::rename(temp.c_str(), to.c_str()) != 0) {
         int err = errno;
         ::unlink(temp.c_str());
         return fail(Error::from_errno(err));

@@ -4,7 +4,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <cmath>
 #include <vector>
@@ -16,7 +18,7 @@ namespace {
 // Builds the document from SAX events and rejects duplicate keys.
 class StrictBuilder : public nlohmann::json_sax<Json> {
 public:
-    explicit StrictBuilder(Json& root) : root_(root) {}
+    StrictBuilder(Json& root, size_t max_depth) : root_(root), max_depth_(max_depth) {}
 
     bool null() override { return put(Json(nullptr)); }
     bool boolean(bool v) override { return put(Json(v)); }
@@ -27,6 +29,7 @@ public:
     bool binary(binary_t&) override { return false; }
 
     bool start_object(std::size_t) override {
+        if (stack_.size() >= max_depth_) return too_deep();
         Json* made = place(Json::object());
         if (!made) return false;
         stack_.push_back(made);
@@ -46,6 +49,7 @@ public:
         return true;
     }
     bool start_array(std::size_t) override {
+        if (stack_.size() >= max_depth_) return too_deep();
         Json* made = place(Json::array());
         if (!made) return false;
         stack_.push_back(made);
@@ -63,10 +67,15 @@ public:
     }
 
     const std::string& duplicate_key() const { return duplicate_key_; }
+    bool refused_depth() const { return too_deep_; }
     size_t error_position() const { return error_position_; }
     const std::string& error_text() const { return error_text_; }
 
 private:
+    bool too_deep() {
+        too_deep_ = true;
+        return false;
+    }
     bool put(Json value) { return place(std::move(value)) != nullptr; }
 
     Json* place(Json value) {
@@ -84,6 +93,8 @@ private:
     }
 
     Json& root_;
+    size_t max_depth_;
+    bool too_deep_ = false;
     std::vector<Json*> stack_;
     std::string pending_key_;
     std::string duplicate_key_;
@@ -209,9 +220,9 @@ void write_value(std::string& out, const Json& v, int indent, int depth) {
 
 }  // namespace
 
-Result<Json> parse_json_strict(std::string_view text) {
+Result<Json> parse_json_strict(std::string_view text, JsonReadOptions options) {
     Json root;
-    StrictBuilder builder(root);
+    StrictBuilder builder(root, options.max_depth);
     bool ok = false;
     try {
         ok = Json::sax_parse(text.begin(), text.end(), &builder, Json::input_format_t::json, true);
@@ -219,6 +230,8 @@ Result<Json> parse_json_strict(std::string_view text) {
         return fail(ErrorKind::Invalid, fmt::format("Invalid JSON: {}", ex.what()));
     }
     if (ok) return root;
+    if (builder.refused_depth())
+        return fail(ErrorKind::Invalid, "Invalid JSON: recursion limit exceeded");
     if (!builder.duplicate_key().empty()) {
         return fail(ErrorKind::Invalid,
                     fmt::format("Invalid JSON: duplicate key \"{}\"", builder.duplicate_key()));
@@ -227,6 +240,30 @@ Result<Json> parse_json_strict(std::string_view text) {
         text, builder.error_position() == 0 ? 0 : builder.error_position() - 1);
     return fail(ErrorKind::Invalid, fmt::format("Invalid JSON at line {} column {}: {}", line,
                                                 column, builder.error_text()));
+}
+
+Result<Json> parse_json_file_strict(const std::filesystem::path& file, JsonReadOptions options) {
+    std::FILE* stream = std::fopen(file.c_str(), "rbe");
+    if (!stream) return fail(Error::from_errno(errno));
+    Json root;
+    StrictBuilder builder(root, options.max_depth);
+    bool ok = false;
+    try {
+        ok = Json::sax_parse(stream, &builder, Json::input_format_t::json, true);
+    } catch (const std::exception& ex) {
+        std::fclose(stream);
+        return fail(ErrorKind::Invalid, fmt::format("Invalid JSON: {}", ex.what()));
+    }
+    std::fclose(stream);
+    if (ok) return root;
+    if (builder.refused_depth())
+        return fail(ErrorKind::Invalid, "Invalid JSON: recursion limit exceeded");
+    if (!builder.duplicate_key().empty()) {
+        return fail(ErrorKind::Invalid,
+                    fmt::format("Invalid JSON: duplicate key \"{}\"", builder.duplicate_key()));
+    }
+    return fail(ErrorKind::Invalid, fmt::format("Invalid JSON at byte {}: {}",
+                                                builder.error_position(), builder.error_text()));
 }
 
 std::pair<size_t, size_t> json_line_and_column(std::string_view text, size_t position) {

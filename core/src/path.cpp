@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <vector>
 
 #include "ombrix/core/unicode.hpp"
@@ -189,28 +192,84 @@ bool is_plain_file_name(std::string_view name) {
     return name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
-Result<fs::path> confine_to_root(const fs::path& root, const fs::path& candidate) {
+fs::path real_location(const fs::path& path) {
+    const fs::path absolute = path.is_absolute() ? path : fs::current_path() / path;
+    // Components still to walk, the next one last.
+    std::vector<std::string> todo;
+    auto push_components = [&todo](const fs::path& p) {
+        std::vector<std::string> parts;
+        for (const auto& part : p.relative_path()) parts.push_back(part.native());
+        todo.insert(todo.end(), parts.rbegin(), parts.rend());
+    };
+    push_components(absolute);
+    fs::path done = "/";
+    bool missing = false;
+    int links = 0;
+    while (!todo.empty()) {
+        std::string name = std::move(todo.back());
+        todo.pop_back();
+        if (name.empty() || name == ".") continue;
+        if (name == "..") {
+            done = done.parent_path();
+            continue;
+        }
+        fs::path next = done / name;
+        // A component that is not there ends the real part: the rest is
+        // taken as written.
+        struct stat st {};
+        if (!missing && ::lstat(next.c_str(), &st) != 0) missing = true;
+        if (missing || !S_ISLNK(st.st_mode) || links >= 40) {
+            done = std::move(next);
+            continue;
+        }
+        ++links;
+        std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        ssize_t n = ::readlink(next.c_str(), target.data(), target.size());
+        if (n < 0) {
+            done = std::move(next);
+            continue;
+        }
+        target.resize(static_cast<size_t>(n));
+        fs::path link_target(target);
+        if (link_target.is_absolute()) done = "/";
+        push_components(link_target);
+    }
+    return done;
+}
+
+Result<fs::path> confine_to_root(const fs::path& root, const fs::path& candidate,
+                                 ConfineOptions options) {
+    const std::string& text = candidate.native();
+    if (text.find('\0') != std::string::npos) {
+        return fail(ErrorKind::Invalid,
+                    fmt::format("Path {} contains a NUL byte", quoted_path(candidate)));
+    }
     const fs::path normal_root = root.lexically_normal();
-    fs::path joined = candidate.is_absolute() ? candidate : root / candidate;
-    fs::path normal = joined.lexically_normal();
+    fs::path normal = (candidate.is_absolute() ? candidate : root / candidate).lexically_normal();
     if (!path_starts_with(normal, normal_root)) {
         return fail(ErrorKind::Invalid, fmt::format("Path {} is outside the vault {}",
                                                     quoted_path(candidate), quoted_path(root)));
     }
-    // Symbolic links: whatever part of the path exists must resolve inside
-    // the root's real location.
-    std::error_code ec;
-    fs::path real_root = fs::weakly_canonical(normal_root, ec);
-    if (ec) real_root = normal_root;
-    fs::path real = fs::weakly_canonical(normal, ec);
-    if (!ec && !path_starts_with(real, real_root)) {
-        return fail(ErrorKind::Invalid,
-                    fmt::format("Path {} leads outside the vault {} through a symbolic link",
-                                quoted_path(candidate), quoted_path(root)));
-    }
     // Drop a trailing separator left by lexically_normal ("a/b/").
     if (!normal.empty() && !normal.has_filename() && normal != normal.root_path()) {
         normal = normal.parent_path();
+    }
+    // Symbolic links: where the path really leads must be inside where the
+    // root really is.
+    if (options.links != LinkPolicy::Lexical) {
+        const fs::path real_root = real_location(normal_root);
+        fs::path real;
+        if (options.links == LinkPolicy::EntryStaysInside &&
+            !strip_path_prefix(normal, normal_root).value_or(fs::path()).empty()) {
+            real = real_location(normal.parent_path()) / normal.filename();
+        } else {
+            real = real_location(normal);
+        }
+        if (!path_starts_with(real, real_root)) {
+            return fail(ErrorKind::Invalid,
+                        fmt::format("Path {} leads outside the vault {} through a symbolic link",
+                                    quoted_path(candidate), quoted_path(root)));
+        }
     }
     return normal;
 }

@@ -34,7 +34,7 @@ TEST(JsonDepth, CountsNestingAndStopsEarly) {
     EXPECT_EQ(json_nesting_depth(*nested, 10), 4u);
     EXPECT_EQ(json_nesting_depth(*nested, 2), 3u);  // limit + 1 at most
     std::string deep = std::string(100000, '[') + std::string(100000, ']');
-    auto huge = parse_json_strict(deep);
+    auto huge = parse_json_strict(deep, {.max_depth = 100000});
     ASSERT_TRUE(huge);
     EXPECT_EQ(json_nesting_depth(*huge, 127), 128u);
 }

@@ -140,7 +140,7 @@ core::Result<vault::CachedNoteEntry> read_note(vault::Vault& vault, const fs::pa
     if (core::path_starts_with(path, vault.root())) {
         if (auto hit = vault.cached(path)) return std::move(*hit);
     }
-    return vault.read_cached_note(path);
+    return vault.read_cached_note(path, vault::PathOrigin::Tree);
 }
 
 }  // namespace

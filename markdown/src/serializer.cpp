@@ -150,6 +150,9 @@ private:
     }
     void fenced(std::string_view language) {
         out_ += "```";
+        // The reader takes every backtick of the opening run as fence, so a
+        // language that begins with one is set off by a blank.
+        if (language.starts_with('`')) out_ += ' ';
         out_ += language;
         out_ += '\n';
         line(text_);

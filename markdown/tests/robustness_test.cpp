@@ -53,6 +53,8 @@ void check_round_trip(MarkdownParser& parser, const std::string& input) {
 }
 
 const std::vector<std::string> fragments{
+    "``` ```",
+    "``` `x",
     "#",
     "# ",
     "###### ",

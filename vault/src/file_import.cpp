@@ -72,8 +72,8 @@ std::optional<FolderId> folder_id(const fs::path& path) {
 // next free one. Folders of the same name are merged.
 class ImportCopy {
 public:
-    ImportCopy(FolderId vault_root, ImportSummary& summary)
-        : vault_root_(vault_root), summary_(summary) {}
+    ImportCopy(const fs::path& root, FolderId vault_root, ImportSummary& summary)
+        : root_(root), vault_root_(vault_root), summary_(summary) {}
 
     core::VoidResult copy(const fs::path& from, const fs::path& to) {
         auto id = folder_id(from);
@@ -112,7 +112,11 @@ private:
             std::string name = core::to_valid_utf8(raw);
             if ((!name.empty() && name.front() == '.') || name == "node_modules") continue;
             fs::path source = from / raw;
-            fs::path target = to / strip_notion_export_id(name);
+            // A folder of the vault that links elsewhere is not written
+            // through.
+            auto checked = core::confine_to_root(root_, to / strip_notion_export_id(name));
+            if (!checked) return core::fail(checked.error());
+            fs::path target = std::move(*checked);
             struct stat st {};
             if (::stat(source.c_str(), &st) != 0) continue;  // a broken link
             if (S_ISDIR(st.st_mode)) {
@@ -149,6 +153,7 @@ private:
         return {};
     }
 
+    fs::path root_;
     FolderId vault_root_;
     ImportSummary& summary_;
     std::set<FolderId> ancestors_;
@@ -225,7 +230,7 @@ core::Result<ImportSummary> Vault::import_folder(const fs::path& source) {
     }
     ImportSummary summary;
     summary.destination = root_;
-    ImportCopy copy(root_id.value_or(FolderId{}), summary);
+    ImportCopy copy(root_, root_id.value_or(FolderId{}), summary);
     if (auto copied = copy.copy(source, root_); !copied) return core::fail(copied.error());
     refresh_tree();
     return summary;

@@ -114,10 +114,11 @@ fs::path Vault::unique_path(const fs::path& folder, std::string_view stem,
 }
 
 core::VoidResult Vault::delete_entry(const fs::path& path) {
-    fs::path resolved = resolve_path(path);
+    auto checked = confine(path, PathOrigin::Outside, PathUse::Entry);
+    if (!checked) return core::fail(checked.error());
+    const fs::path& resolved = *checked;
     if (same_as(resolved, root_))
         return core::fail(core::ErrorKind::Invalid, "Cannot delete vault root");
-    if (!contains(resolved)) return core::fail(outside_vault(resolved));
     if (!core::entry_exists(resolved)) return {};
     if (auto moved = detail::move_to_trash(root_, resolved); !moved) return moved;
     refresh_tree();
@@ -140,12 +141,17 @@ std::vector<fs::path> Vault::list_trash() const {
 }
 
 core::Result<fs::path> Vault::restore_from_trash(const fs::path& path) {
-    fs::path resolved = resolve_path(path);
+    auto checked = confine(path, PathOrigin::Outside, PathUse::Entry);
+    if (!checked) return core::fail(checked.error());
+    const fs::path& resolved = *checked;
     if (!core::entry_exists(resolved)) {
         return core::fail(core::ErrorKind::NotFound, fmt::format("Trash item does not exist: {}",
                                                                  core::quoted_path(resolved)));
     }
-    if (!contains(resolved) || same_as(resolved, root_)) return core::fail(outside_vault(resolved));
+    // Only what lies directly in the trash comes back from it.
+    if (resolved.parent_path() != root_ / ".trash") {
+        return core::fail(fmt::format("Not an item of the trash: {}", core::quoted_path(resolved)));
+    }
     std::string stem = stem_or(resolved, "restored");
     std::optional<std::string> ext = is_folder(resolved) ? std::nullopt : utf8_extension(resolved);
     // Always into the root: the trash does not remember where things were.
@@ -161,8 +167,14 @@ core::Result<fs::path> Vault::restore_from_trash(const fs::path& path) {
 }
 
 core::Result<fs::path> Vault::move_entry(const fs::path& path, const fs::path& target_folder) {
-    fs::path source = resolve_path(path);
-    fs::path folder = resolve_path(target_folder);
+    auto checked_source = confine(path, PathOrigin::Outside, PathUse::Entry);
+    if (!checked_source) return core::fail(checked_source.error());
+    // The folder's real place must be in the vault: moving into a folder
+    // linked from elsewhere would move the entry out.
+    auto checked_folder = confine(target_folder);
+    if (!checked_folder) return core::fail(checked_folder.error());
+    const fs::path& source = *checked_source;
+    const fs::path& folder = *checked_folder;
     if (same_as(source, root_))
         return core::fail(core::ErrorKind::Invalid, "Cannot move vault root");
     if (is_folder(source) &&
@@ -171,8 +183,6 @@ core::Result<fs::path> Vault::move_entry(const fs::path& path, const fs::path& t
     }
     auto name = core::file_name_utf8(source);
     if (!name) return core::fail(core::ErrorKind::Invalid, "Invalid file name");
-    if (!contains(source)) return core::fail(outside_vault(source));
-    if (!contains(folder)) return core::fail(outside_vault(folder));
 
     fs::path target = folder / *name;
     if (target.lexically_normal() == source.lexically_normal()) return target;
@@ -192,7 +202,6 @@ core::Result<fs::path> Vault::move_entry(const fs::path& path, const fs::path& t
 }
 
 core::Result<fs::path> Vault::rename_entry(const fs::path& path, std::string_view new_name) {
-    fs::path source = resolve_path(path);
     // One name, nothing that walks elsewhere.
     if (new_name.empty() || new_name == "." || new_name == ".." ||
         new_name.find('/') != std::string_view::npos ||
@@ -201,10 +210,15 @@ core::Result<fs::path> Vault::rename_entry(const fs::path& path, std::string_vie
                           fmt::format("Invalid file name: {}",
                                       core::quoted_path(fs::path(std::string(new_name)))));
     }
-    if (same_as(source, root_) || !contains(source)) return core::fail(outside_vault(source));
+    auto checked = confine(path, PathOrigin::Outside, PathUse::Entry);
+    if (!checked) return core::fail(checked.error());
+    const fs::path& source = *checked;
+    if (same_as(source, root_)) return core::fail(outside_vault(source));
     fs::path parent = source.has_parent_path() ? source.parent_path() : root_;
-    fs::path target = parent / std::string(new_name);
-    if (!contains(target) || same_as(target, root_)) return core::fail(outside_vault(target));
+    auto checked_target =
+        confine(parent / std::string(new_name), PathOrigin::Outside, PathUse::Entry);
+    if (!checked_target) return core::fail(checked_target.error());
+    const fs::path& target = *checked_target;
 
     core::VoidResult renamed;
     if (core::entry_exists(target)) {
@@ -234,15 +248,18 @@ core::Result<fs::path> Vault::rename_entry(const fs::path& path, std::string_vie
 
 core::Result<fs::path> Vault::create_folder(const std::optional<fs::path>& parent,
                                             std::string_view name) {
-    fs::path base = parent ? resolve_path(*parent) : root_;
-    fs::path folder = unique_path_in(base, name, std::nullopt);
+    auto base = parent ? confine(*parent) : core::Result<fs::path>(root_);
+    fs::path folder = unique_path_in(base.value_or(root_), name, std::nullopt);
     auto failed = [&](core::Error cause) {
         return core::fail(std::move(cause).context(
             fmt::format("Failed to create folder at {}", core::quoted_path(folder))));
     };
-    if (name.empty() || !contains(folder) || same_as(folder, root_)) {
-        return failed(outside_vault(folder));
+    if (!base) return failed(base.error());
+    auto checked = confine(folder);
+    if (name.empty() || !checked || same_as(*checked, root_)) {
+        return failed(checked ? outside_vault(folder) : checked.error());
     }
+    folder = std::move(*checked);
     if (auto made = core::create_dirs(folder.parent_path()); !made) return failed(made.error());
     // mkdir itself refuses a name that is taken (the untested 9999 name).
     if (::mkdir(folder.c_str(), 0777) != 0) return failed(core::Error::from_errno(errno));
@@ -254,13 +271,18 @@ core::Result<fs::path> Vault::create_file_with_ext(const std::optional<fs::path>
                                                    std::string_view stem,
                                                    std::optional<std::string_view> extension,
                                                    std::string_view content) {
-    fs::path base = folder ? resolve_path(*folder) : root_;
-    fs::path path = unique_path_in(base, stem, extension);
+    auto base = folder ? confine(*folder) : core::Result<fs::path>(root_);
+    fs::path path = unique_path_in(base.value_or(root_), stem, extension);
     auto failed = [&](core::Error cause) {
         return core::fail(std::move(cause).context(
             fmt::format("Failed to write file at {}", core::quoted_path(path))));
     };
-    if (!contains(path) || same_as(path, root_)) return failed(outside_vault(path));
+    if (!base) return failed(base.error());
+    auto checked = confine(path);
+    if (!checked || same_as(*checked, root_)) {
+        return failed(checked ? outside_vault(path) : checked.error());
+    }
+    path = std::move(*checked);
     if (auto made = core::create_dirs(path.parent_path()); !made) return core::fail(made.error());
     // Written whole and put in place without replacing anything.
     if (auto written = core::write_new_file_atomic(path, content); !written) {
@@ -271,7 +293,8 @@ core::Result<fs::path> Vault::create_file_with_ext(const std::optional<fs::path>
 }
 
 core::Result<fs::path> Vault::duplicate_file(const fs::path& path) {
-    fs::path source = resolve_path(path);
+    auto checked = confine(path);
+    fs::path source = checked.value_or(resolve_path(path));
     fs::path folder = source.has_parent_path() ? source.parent_path() : root_;
     std::string stem = fmt::format("{} 副本", stem_or(source, "copy"));
     std::optional<std::string> ext = utf8_extension(source);
@@ -280,7 +303,10 @@ core::Result<fs::path> Vault::duplicate_file(const fs::path& path) {
         return core::fail(std::move(cause).context(
             fmt::format("Failed to duplicate {}", core::quoted_path(source))));
     };
-    if (!contains(source) || !contains(target)) return failed(outside_vault(source));
+    if (!checked) return failed(checked.error());
+    auto checked_target = confine(target);
+    if (!checked_target) return failed(checked_target.error());
+    target = std::move(*checked_target);
     auto bytes = core::read_file_bytes(source);
     if (!bytes) return failed(bytes.error());
     if (auto written = core::write_new_file_atomic(target, *bytes); !written) {

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "ombrix/core/path.hpp"
+#include "ombrix/core/temp_file.hpp"
 #include "ombrix/core/unicode.hpp"
 
 namespace ombrix::vault {
@@ -46,12 +47,14 @@ using FolderId = std::pair<dev_t, ino_t>;
 constexpr char kEncryptedMagic[4] = {'V', 'T', 'G', 'E'};
 
 struct ScanContext {
-    std::set<FolderId> ancestors;      // folders on the way down (symlink cycles)
-    std::vector<fs::path>* encrypted;  // when set, files starting with the magic
+    std::set<FolderId> ancestors;  // folders on the way down (symlink cycles)
+    file_tree::ScanExtras extras;
 };
 
 bool starts_with_magic_at(int dir_fd, const char* name) {
-    int fd = ::openat(dir_fd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // Non-blocking: should a pipe take the file's place meanwhile, the read
+    // fails instead of waiting.
+    int fd = ::openat(dir_fd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return false;
     char head[4];
     ssize_t n = ::read(fd, head, sizeof head);
@@ -76,7 +79,17 @@ void populate(FileTreeNode& node, ScanContext& ctx) {
         if (raw == "." || raw == "..") continue;
         // Hidden names are judged on the text with invalid bytes replaced,
         // which keeps the leading dot either way.
-        if (!raw.empty() && raw.front() == '.') continue;
+        if (!raw.empty() && raw.front() == '.') {
+            if (ctx.extras.temp_files && core::is_temp_file_name(raw)) {
+                ctx.extras.temp_files->push_back(node.path / raw);
+            }
+            continue;
+        }
+        // Pipes, sockets and devices are left out: nothing may open them.
+        if (entry->d_type == DT_FIFO || entry->d_type == DT_SOCK || entry->d_type == DT_CHR ||
+            entry->d_type == DT_BLK) {
+            continue;
+        }
 
         FileTreeNode child;
         child.path = node.path / raw;
@@ -88,7 +101,11 @@ void populate(FileTreeNode& node, ScanContext& ctx) {
             folder = true;
         } else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
             struct stat st {};
-            folder = ::fstatat(dir_fd, entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+            bool seen = ::fstatat(dir_fd, entry->d_name, &st, 0) == 0;
+            // A broken link stays in the tree as a file; a link to a pipe or
+            // a device is left out like the thing itself.
+            if (seen && !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
+            folder = seen && S_ISDIR(st.st_mode);
         } else {
             folder = false;
         }
@@ -97,8 +114,8 @@ void populate(FileTreeNode& node, ScanContext& ctx) {
             populate(child, ctx);
         } else {
             child.node_type = node_type_from_file_name(raw);
-            if (ctx.encrypted && starts_with_magic_at(dir_fd, entry->d_name)) {
-                ctx.encrypted->push_back(child.path);
+            if (ctx.extras.encrypted && starts_with_magic_at(dir_fd, entry->d_name)) {
+                ctx.extras.encrypted->push_back(child.path);
             }
         }
         node.children.push_back(std::move(child));
@@ -171,23 +188,27 @@ namespace file_tree {
 void populate_children(FileTreeNode& node, const fs::path& root) {
     // Children's relative paths are built from the parent's.
     node.rel_path = core::strip_path_prefix(node.path, root).value_or(node.path);
-    ScanContext ctx{{}, nullptr};
+    ScanContext ctx{{}, {}};
     populate(node, ctx);
 }
 
 FileTreeNode scan(const fs::path& root) {
-    return scan_with_encrypted(root, nullptr);
+    return scan_with(root, {});
 }
 
 FileTreeNode scan_with_encrypted(const fs::path& root, std::vector<fs::path>* encrypted) {
+    return scan_with(root, {.encrypted = encrypted});
+}
+
+FileTreeNode scan_with(const fs::path& root, ScanExtras extras) {
     FileTreeNode node = FileTreeNode::make(root, root);
     node.expanded = true;
     if (node.is_folder()) {
-        ScanContext ctx{{}, encrypted};
+        ScanContext ctx{{}, extras};
         populate(node, ctx);
         node.sort();
-    } else if (encrypted) {
-        if (starts_with_magic_at(AT_FDCWD, root.c_str())) encrypted->push_back(root);
+    } else if (extras.encrypted) {
+        if (starts_with_magic_at(AT_FDCWD, root.c_str())) extras.encrypted->push_back(root);
     }
     return node;
 }

@@ -39,28 +39,6 @@ bool line_links_to(std::string_view line, std::string_view target) {
     }
 }
 
-// One character of a line with its byte offset.
-struct Char {
-    size_t offset;
-    char32_t cp;
-};
-
-std::vector<Char> decode_chars(std::string_view text) {
-    std::vector<Char> out;
-    out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        size_t start = i;
-        auto cp = core::decode_utf8(text, i);
-        if (!cp) {
-            i = start + 1;
-            cp = 0xFFFD;
-        }
-        out.push_back({start, *cp});
-    }
-    return out;
-}
-
 bool is_word_char(char32_t cp) {
     return (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9') ||
            cp == '_';
@@ -72,6 +50,18 @@ std::string lower_one(char32_t cp) {
     return out;
 }
 
+// The character starting at byte `i`; an invalid byte reads as U+FFFD and
+// is one byte long. Moves `i` past it.
+char32_t next_char(std::string_view text, size_t& i) {
+    size_t start = i;
+    auto cp = core::decode_utf8(text, i);
+    if (!cp) {
+        i = start + 1;
+        return 0xFFFD;
+    }
+    return *cp;
+}
+
 // The title prepared for mention tests: its characters and their lower-case
 // forms.
 struct MentionTitle {
@@ -79,73 +69,80 @@ struct MentionTitle {
     std::vector<std::string> lowered;
 
     explicit MentionTitle(std::string_view title) {
-        for (const auto& c : decode_chars(title)) {
-            chars.push_back(c.cp);
-            lowered.push_back(lower_one(c.cp));
+        size_t i = 0;
+        while (i < title.size()) {
+            char32_t cp = next_char(title, i);
+            chars.push_back(cp);
+            lowered.push_back(lower_one(cp));
         }
+    }
+
+    // Whether line character `c` matches title character `k`.
+    bool matches(char32_t c, size_t k) const {
+        if (c == chars[k]) return true;
+        if (c < 0x80 && chars[k] < 0x80) {
+            // ASCII on both sides: equal after ASCII lower-casing.
+            char32_t a = (c >= 'A' && c <= 'Z') ? c | 0x20 : c;
+            return lowered[k].size() == 1 && static_cast<char32_t>(lowered[k][0]) == a;
+        }
+        return lower_one(c) == lowered[k];
     }
 };
 
+// Walks the line once, decoding one character at a time; a mention test
+// decodes only as far as the title reaches, so a huge line needs no buffer
+// of its own.
 std::optional<std::pair<size_t, size_t>> find_span(std::string_view line, const MentionTitle& t) {
     const size_t n = t.chars.size();
     if (n < 2) return std::nullopt;
-    const std::vector<Char> chars = decode_chars(line);
-    auto begins_with = [&](size_t i, char a, char b) {
-        return i + 1 < chars.size() && chars[i].cp == static_cast<char32_t>(a) &&
-               chars[i + 1].cp == static_cast<char32_t>(b);
-    };
-    auto mention_at = [&](size_t i) {
-        if (chars.size() < i + n) return false;
+    // The match starting at byte `at` after the character `before` (none at
+    // the line's start): its byte range, or nothing.
+    auto mention_at = [&](size_t at, std::optional<char32_t> before)
+        -> std::optional<std::pair<size_t, size_t>> {
+        size_t i = at;
         for (size_t k = 0; k < n; ++k) {
-            char32_t c = chars[i + k].cp;
-            if (c == t.chars[k]) continue;
-            if (c < 0x80 && t.chars[k] < 0x80) {
-                // ASCII on both sides: equal after ASCII lower-casing.
-                char32_t a = (c >= 'A' && c <= 'Z') ? c | 0x20 : c;
-                if (t.lowered[k].size() != 1 || static_cast<char32_t>(t.lowered[k][0]) != a) {
-                    return false;
-                }
-                continue;
-            }
-            if (lower_one(c) != t.lowered[k]) return false;
+            if (i >= line.size()) return std::nullopt;
+            if (!t.matches(next_char(line, i), k)) return std::nullopt;
         }
-        bool left = i == 0 || !is_word_char(t.chars.front()) || !is_word_char(chars[i - 1].cp);
-        bool right = i + n == chars.size() || !is_word_char(t.chars.back()) ||
-                     !is_word_char(chars[i + n].cp);
-        return left && right;
+        bool left = !before || !is_word_char(t.chars.front()) || !is_word_char(*before);
+        bool right = true;
+        if (i < line.size() && is_word_char(t.chars.back())) {
+            size_t after = i;
+            right = !is_word_char(next_char(line, after));
+        }
+        if (!left || !right) return std::nullopt;
+        return std::pair{at, i};
+    };
+    auto pair_at = [&](size_t i, char a, char b) {
+        return i + 1 < line.size() && line[i] == a && line[i + 1] == b;
     };
     bool in_link = false;
     bool in_code = false;
+    std::optional<char32_t> before;  // the character before byte i
     size_t i = 0;
-    while (i < chars.size()) {
-        if (in_link || in_code) {
-            if (begins_with(i, '[', '[')) {
-                in_link = true;
-                i += 2;
-            } else if (in_link && begins_with(i, ']', ']')) {
-                in_link = false;
-                i += 2;
-            } else {
-                if (chars[i].cp == '`') in_code = !in_code;
-                i += 1;
-            }
-            continue;
-        }
-        if (begins_with(i, '[', '[')) {
+    while (i < line.size()) {
+        if (pair_at(i, '[', '[')) {
             in_link = true;
+            before = U'[';
             i += 2;
             continue;
         }
-        if (chars[i].cp == '`') {
-            in_code = true;
+        if (in_link && pair_at(i, ']', ']')) {
+            in_link = false;
+            before = U']';
+            i += 2;
+            continue;
+        }
+        if (line[i] == '`') {
+            in_code = !in_code;
+            before = U'`';
             i += 1;
             continue;
         }
-        if (mention_at(i)) {
-            size_t end = i + n < chars.size() ? chars[i + n].offset : line.size();
-            return std::pair{chars[i].offset, end};
+        if (!in_link && !in_code) {
+            if (auto span = mention_at(i, before)) return span;
         }
-        i += 1;
+        before = next_char(line, i);
     }
     return std::nullopt;
 }
@@ -229,13 +226,21 @@ core::Result<bool> link_mention_in_note(Vault& vault, const fs::path& note,
     const std::string_view target = core::trim(title);
     const MentionTitle prepared(target);
     if (prepared.chars.size() < 2) return false;
-    auto text = vault.read_raw(note);
+    auto checked = vault.confine(note);
+    if (!checked) return core::fail(std::move(checked.error()));
+    const fs::path& resolved = *checked;
+    auto text = vault.read_raw(resolved);
     if (!text) return core::fail(std::move(text.error()));
     ParsedNote parsed = Frontmatter::parse_with_header(*text);
-    std::vector<std::string_view> views = core::split_at_line_feeds(parsed.body);
+    const std::string_view body = parsed.body;
     bool fenced = false;
-    for (size_t i = 0; i < views.size(); ++i) {
-        std::string_view piece = views[i];
+    size_t start = 0;
+    while (start <= body.size()) {
+        size_t end = body.find('\n', start);
+        if (end == std::string_view::npos) end = body.size();
+        std::string_view piece = body.substr(start, end - start);
+        const size_t piece_start = start;
+        start = end + 1;
         if (detail::is_fence_marker(piece, false)) {
             fenced = !fenced;
             continue;
@@ -243,16 +248,17 @@ core::Result<bool> link_mention_in_note(Vault& vault, const fs::path& note,
         if (fenced) continue;
         auto span = find_span(piece, prepared);
         if (!span) continue;
+        // The body with the span replaced by the link, built in one piece:
+        // joining the lines again gives exactly the body back.
         std::string_view written = piece.substr(span->first, span->second - span->first);
         std::string link = written == target ? fmt::format("[[{}]]", target)
                                              : fmt::format("[[{}|{}]]", target, written);
-        std::vector<std::string> pieces(views.begin(), views.end());
-        pieces[i] =
-            fmt::format("{}{}{}", piece.substr(0, span->first), link, piece.substr(span->second));
-        std::string body = core::join_with_line_feeds(pieces);
-        if (parsed.body.ends_with('\n') && !body.ends_with('\n')) body.push_back('\n');
-        std::string content = parsed.header ? *parsed.header + body : body;
-        fs::path resolved = vault.resolve_path(note);
+        std::string content;
+        content.reserve((parsed.header ? parsed.header->size() : 0) + body.size() + link.size());
+        if (parsed.header) content += *parsed.header;
+        content += body.substr(0, piece_start + span->first);
+        content += link;
+        content += body.substr(piece_start + span->second);
         if (auto written_ok = vault.write_raw(resolved, content); !written_ok) {
             return core::fail(std::move(written_ok.error())
                                   .context(fmt::format("Failed to update linked mention in {}",
@@ -309,7 +315,7 @@ size_t update_wikilinks_on_rename(Vault& vault, std::string_view old_name,
         if (!changed) continue;
         out.append(text.substr(copied));
         if (out == text) continue;
-        if (vault.write_raw(ref.path, out)) ++written;
+        if (vault.write_raw(ref.path, out, PathOrigin::Tree)) ++written;
     }
     return written;
 }

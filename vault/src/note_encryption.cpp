@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <fmt/format.h>
 
 #include "file_ops_internal.hpp"
@@ -10,17 +12,30 @@
 namespace ombrix::vault {
 
 core::VoidResult Vault::encrypt_note_file(const fs::path& path, std::string_view password) {
-    auto text = read_raw(path);
+    auto checked = confine(path);
+    if (!checked) {
+        return core::fail(std::move(checked.error())
+                              .context(fmt::format("Failed to write encrypted note: {}",
+                                                   core::quoted_path(resolve_path(path)))));
+    }
+    const fs::path& resolved = *checked;
+    // Another hard link would keep the plain text under its name once this
+    // one holds the payload (the write goes through a new file).
+    struct stat st {};
+    if (::stat(resolved.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1) {
+        return core::fail(fmt::format(
+            "Cannot encrypt {}: the note has other hard links, which would keep its plain text",
+            core::quoted_path(resolved)));
+    }
+    auto text = read_raw(resolved);
     if (!text) return core::fail(text.error());
     auto payload = crypto::encrypt_payload(*text, password);
     if (!payload) return core::fail(payload.error());
 
-    fs::path resolved = resolve_path(path);
     auto failed = [&](core::Error cause) {
         return core::fail(std::move(cause).context(
             fmt::format("Failed to write encrypted note: {}", core::quoted_path(resolved))));
     };
-    if (!contains(resolved)) return failed(detail::outside_vault(resolved));
     // Through a temporary file and a rename: a failed write leaves the note
     // as it was.
     if (auto written = core::write_file_atomic(resolved, *payload); !written) {
@@ -33,12 +48,13 @@ core::VoidResult Vault::encrypt_note_file(const fs::path& path, std::string_view
 }
 
 core::VoidResult Vault::decrypt_note_file(const fs::path& path, std::string_view password) {
-    fs::path resolved = resolve_path(path);
+    auto checked = confine(path);
+    const fs::path resolved = checked.value_or(resolve_path(path));
     auto read_failed = [&](core::Error cause) {
         return core::fail(std::move(cause).context(
             fmt::format("Failed to read file: {}", core::quoted_path(resolved))));
     };
-    if (!contains(resolved)) return read_failed(detail::outside_vault(resolved));
+    if (!checked) return read_failed(checked.error());
     auto bytes = core::read_file_bytes(resolved);
     if (!bytes) return read_failed(bytes.error());
     auto text = crypto::decrypt_text(*bytes, password);
@@ -62,12 +78,13 @@ core::Result<std::pair<Frontmatter, std::string>> Vault::read_note_with_password
 
 core::Result<NoteParts> Vault::read_note_full_with_password(
     const fs::path& path, std::optional<std::string_view> password) const {
-    fs::path resolved = resolve_path(path);
+    auto checked = confine(path);
+    const fs::path resolved = checked.value_or(resolve_path(path));
     auto read_failed = [&](core::Error cause) {
         return core::fail(std::move(cause).context(
             fmt::format("Failed to read file: {}", core::quoted_path(resolved))));
     };
-    if (!contains(resolved)) return read_failed(detail::outside_vault(resolved));
+    if (!checked) return read_failed(checked.error());
     auto bytes = core::read_file_bytes(resolved);
     if (!bytes) return read_failed(bytes.error());
 

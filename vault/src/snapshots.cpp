@@ -80,8 +80,10 @@ core::Result<SnapshotItem> create_snapshot(const Vault& vault, const fs::path& n
 core::Result<SnapshotItem> create_snapshot_at(const Vault& vault, const fs::path& note,
                                               std::optional<std::string_view> label,
                                               uint64_t seconds) {
-    fs::path resolved = vault.resolve_path(note);
-    auto text = core::read_file_utf8(resolved);
+    auto checked = vault.confine(note);
+    const fs::path resolved = checked.value_or(vault.resolve_path(note));
+    auto text = checked ? core::read_file_utf8(resolved)
+                        : core::Result<std::string>(core::fail(checked.error()));
     if (!text) {
         return core::fail(std::move(text.error())
                               .context(fmt::format("Failed to read note for snapshot: {}",
@@ -137,11 +139,13 @@ std::vector<SnapshotItem> list_snapshots(const Vault& vault, const fs::path& not
 
 core::Result<std::string> diff_snapshot(const Vault& vault, const fs::path& note,
                                         std::string_view id) {
-    auto file = snapshot_file(vault, note, id);
+    auto checked = vault.confine(note);
+    if (!checked) return core::fail(checked.error());
+    auto file = snapshot_file(vault, *checked, id);
     if (!file) return core::fail(file.error());
     auto old_text = core::read_file_utf8(*file);
     if (!old_text) return core::fail(old_text.error());
-    auto new_text = core::read_file_utf8(vault.resolve_path(note));
+    auto new_text = core::read_file_utf8(*checked);
     if (!new_text) return core::fail(new_text.error());
     auto old_lines = core::split_lines(*old_text, core::LineEnds::LfOrCrLf);
     auto new_lines = core::split_lines(*new_text, core::LineEnds::LfOrCrLf);
@@ -172,8 +176,11 @@ core::Result<std::string> restore_snapshot(Vault& vault, const fs::path& note,
             std::move(text.error())
                 .context(fmt::format("Snapshot file not found: {}", core::quoted_path(file))));
     }
-    fs::path resolved = vault.resolve_path(note);
-    if (auto written = vault.write_raw(resolved, *text); !written) {
+    auto checked_note = vault.confine(note);
+    const fs::path resolved = checked_note.value_or(vault.resolve_path(note));
+    auto written = checked_note ? vault.write_raw(resolved, *text)
+                                : core::VoidResult(core::fail(checked_note.error()));
+    if (!written) {
         return core::fail(
             std::move(written.error())
                 .context(fmt::format("Failed to restore note: {}", core::quoted_path(resolved))));

@@ -234,7 +234,7 @@ size_t rename_tag_across_vault(Vault& vault, std::string_view old_tag, std::stri
         bool in_header = std::any_of(cached_tags.begin(), cached_tags.end(), is_old);
         if (!in_header && !finder.contains(entry->body())) continue;
 
-        auto parts = vault.read_note_full(ref.path);
+        auto parts = vault.read_note_full(ref.path, PathOrigin::Tree);
         if (!parts) continue;
         bool changed = false;
         for (auto& tag : parts->frontmatter.tags) {
@@ -252,7 +252,7 @@ size_t rename_tag_across_vault(Vault& vault, std::string_view old_tag, std::stri
         auto header = parts->frontmatter.to_yaml_header();
         std::string content = header ? *header + body : std::move(body);
         if (content == entry->raw()) continue;
-        if (vault.write_raw(ref.path, content)) ++written;
+        if (vault.write_raw(ref.path, content, PathOrigin::Tree)) ++written;
     }
     return written;
 }

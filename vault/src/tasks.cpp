@@ -60,8 +60,10 @@ std::vector<VaultTaskItem> find_open_tasks(Vault& vault) {
 
 core::Result<bool> complete_task_at_line(Vault& vault, const fs::path& note, size_t line) {
     if (line == 0) return false;
-    fs::path resolved = vault.resolve_path(note);
-    auto text = vault.read_raw(resolved);
+    auto checked = vault.confine(note);
+    const fs::path resolved = checked.value_or(vault.resolve_path(note));
+    auto text = checked ? vault.read_raw(resolved)
+                        : core::Result<std::string>(core::fail(checked.error()));
     if (!text) {
         return core::fail(std::move(text.error())
                               .context(fmt::format("Failed to read note for task toggle: {}",

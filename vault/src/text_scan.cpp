@@ -11,7 +11,7 @@ core::Result<CachedNoteEntry> read_note_entry(Vault& vault, const FileTreeNode& 
 
 core::Result<CachedNoteEntry> read_note_entry(Vault& vault, const fs::path& tree_path) {
     if (auto hit = vault.cached(tree_path)) return std::move(*hit);
-    return vault.read_cached_note(tree_path);
+    return vault.read_cached_note(tree_path, PathOrigin::Tree);
 }
 
 std::string note_title(const FileTreeNode& node) {

@@ -9,9 +9,12 @@
 #include <thread>
 
 #include <fmt/format.h>
+#include <spdlog/spdlog.h>
+#include <sys/stat.h>
 
 #include "ombrix/core/file_io.hpp"
 #include "ombrix/core/path.hpp"
+#include "ombrix/core/temp_file.hpp"
 #include "ombrix/vault/vault_watcher.hpp"
 
 namespace ombrix::vault {
@@ -25,18 +28,23 @@ core::Error read_error(const fs::path& path, core::Error cause) {
         fmt::format("Failed to read file at {}", core::quoted_path(path)));
 }
 
-core::Error outside_error(const fs::path& path) {
-    return core::Error(core::ErrorKind::Invalid,
-                       fmt::format("Path {} is outside the vault", core::quoted_path(path)));
-}
-
 bool starts_with_magic(const fs::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return false;
+    struct stat st {};
     char head[4];
-    ssize_t n = ::read(fd, head, sizeof head);
+    ssize_t n = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::read(fd, head, sizeof head) : -1;
     ::close(fd);
     return n == 4 && std::memcmp(head, kEncryptedMagic, 4) == 0;
+}
+
+// Our temporary files older than `age` are what interrupted writes (a crash,
+// a kill, a full disk) left behind.
+void remove_stale_temps(const std::vector<fs::path>& temps, std::chrono::seconds age) {
+    if (temps.empty()) return;
+    size_t removed = core::remove_stale_temp_files(temps, std::chrono::system_clock::now() - age);
+    if (removed > 0)
+        spdlog::info("Removed {} stale temporary file(s) of interrupted saves", removed);
 }
 
 }  // namespace
@@ -61,7 +69,7 @@ Vault::Vault(Vault&&) noexcept = default;
 Vault& Vault::operator=(Vault&&) noexcept = default;
 Vault::~Vault() = default;
 
-core::Result<Vault> Vault::open(const fs::path& folder) {
+core::Result<Vault> Vault::open(const fs::path& folder, VaultOpenOptions options) {
     std::error_code ec;
     auto status = fs::status(folder, ec);
     if (ec || !fs::exists(status)) {
@@ -70,6 +78,10 @@ core::Result<Vault> Vault::open(const fs::path& folder) {
             return core::fail(core::Error::from_error_code(ec).context(
                 fmt::format("Failed to create vault directory at {}", core::quoted_path(folder))));
         }
+    } else if (!fs::is_directory(status)) {
+        // A window over a file would open with every save failing.
+        return core::fail(core::Error::from_errno(ENOTDIR).context(
+            fmt::format("Failed to open vault at {}", core::quoted_path(folder))));
     }
     Vault vault;
     vault.root_ = core::canonical_or_same(folder);
@@ -77,7 +89,9 @@ core::Result<Vault> Vault::open(const fs::path& folder) {
     // scan goes unseen. Without a watch the vault works, blind to outside
     // changes.
     if (auto watcher = VaultWatcher::create(vault.root_)) vault.watcher_ = std::move(*watcher);
-    vault.tree_ = file_tree::scan(vault.root_);
+    std::vector<fs::path> temps;
+    vault.tree_ = file_tree::scan_with(vault.root_, {.temp_files = &temps});
+    remove_stale_temps(temps, options.stale_temp_age);
     vault.generation_ = std::make_unique<std::atomic<uint64_t>>(1);
     vault.locked_ = std::make_unique<Locked>();
     scan_encrypted_files_in_tree(vault.tree_, vault.locked_->encrypted);
@@ -91,84 +105,92 @@ fs::path Vault::resolve_path(const fs::path& path) const {
     return core::canonical_or_same(path);
 }
 
-bool Vault::contains(const fs::path& resolved) const {
-    return core::path_starts_with(resolved.lexically_normal(), root_);
+core::Result<fs::path> Vault::confine(const fs::path& path, PathOrigin origin, PathUse use) const {
+    core::LinkPolicy links = core::LinkPolicy::Lexical;
+    if (origin == PathOrigin::Outside) {
+        links = use == PathUse::Entry ? core::LinkPolicy::EntryStaysInside
+                                      : core::LinkPolicy::StayInside;
+    }
+    return core::confine_to_root(root_, path, {.links = links});
 }
 
-core::Result<std::string> Vault::read_raw(const fs::path& path) const {
-    fs::path resolved = resolve_path(path);
-    if (auto hit = cached(resolved)) return std::string(hit->raw());
-    if (!contains(resolved)) return core::fail(read_error(resolved, outside_error(path)));
-    auto text = core::read_file_utf8(resolved);
-    if (!text) return core::fail(read_error(resolved, text.error()));
+core::Result<std::string> Vault::read_raw(const fs::path& path, PathOrigin origin) const {
+    auto resolved = confine(path, origin);
+    if (!resolved) return core::fail(read_error(resolve_path(path), resolved.error()));
+    if (auto hit = cached(*resolved)) return std::string(hit->raw());
+    auto text = core::read_file_utf8(*resolved);
+    if (!text) return core::fail(read_error(*resolved, text.error()));
     return std::move(*text);
 }
 
-core::Result<CachedNoteEntry> Vault::read_cached_note(const fs::path& path) {
-    fs::path resolved = resolve_path(path);
-    if (auto hit = cached(resolved)) return *hit;
-    if (!contains(resolved)) return core::fail(read_error(resolved, outside_error(path)));
-    auto text = core::read_file_utf8(resolved);
-    if (!text) return core::fail(read_error(resolved, text.error()));
+core::Result<CachedNoteEntry> Vault::read_cached_note(const fs::path& path, PathOrigin origin) {
+    auto resolved = confine(path, origin);
+    if (!resolved) return core::fail(read_error(resolve_path(path), resolved.error()));
+    if (auto hit = cached(*resolved)) return *hit;
+    auto text = core::read_file_utf8(*resolved);
+    if (!text) return core::fail(read_error(*resolved, text.error()));
     CachedNoteEntry entry = CachedNoteEntry::from_text(std::move(*text));
-    store_cached(resolved, entry);
+    store_cached(*resolved, entry);
     return entry;
 }
 
-core::Result<std::pair<Frontmatter, std::string>> Vault::read_note(const fs::path& path) {
-    auto entry = read_cached_note(path);
+core::Result<std::pair<Frontmatter, std::string>> Vault::read_note(const fs::path& path,
+                                                                   PathOrigin origin) {
+    auto entry = read_cached_note(path, origin);
     if (!entry) return core::fail(entry.error());
     return std::pair{entry->frontmatter(), std::string(entry->body())};
 }
 
-core::Result<NoteParts> Vault::read_note_full(const fs::path& path) {
-    auto entry = read_cached_note(path);
+core::Result<NoteParts> Vault::read_note_full(const fs::path& path, PathOrigin origin) {
+    auto entry = read_cached_note(path, origin);
     if (!entry) return core::fail(entry.error());
     ParsedNote parsed = Frontmatter::parse_with_header(entry->raw());
     return NoteParts{std::move(parsed.frontmatter), std::move(parsed.header),
                      std::string(parsed.body)};
 }
 
-core::VoidResult Vault::write_raw(const fs::path& path, std::string_view text) {
-    fs::path resolved = resolve_path(path);
-    if (!contains(resolved)) {
-        return core::fail(outside_error(path).context(
-            fmt::format("Failed to write file at {}", core::quoted_path(resolved))));
+core::VoidResult Vault::write_raw(const fs::path& path, std::string_view text, PathOrigin origin) {
+    auto resolved = confine(path, origin);
+    if (!resolved) {
+        return core::fail(std::move(resolved.error())
+                              .context(fmt::format("Failed to write file at {}",
+                                                   core::quoted_path(resolve_path(path)))));
     }
-    if (resolved.has_parent_path()) {
-        if (auto made = core::create_dirs(resolved.parent_path()); !made) return made;
+    if (resolved->has_parent_path()) {
+        if (auto made = core::create_dirs(resolved->parent_path()); !made) return made;
     }
-    if (auto written = core::write_file_atomic(resolved, text); !written) {
+    if (auto written = core::write_file_atomic(*resolved, text); !written) {
         return core::fail(
             std::move(written.error())
-                .context(fmt::format("Failed to write file at {}", core::quoted_path(resolved))));
+                .context(fmt::format("Failed to write file at {}", core::quoted_path(*resolved))));
     }
-    if (node_type_from_path(resolved) == NodeType::Markdown) {
-        store_cached(resolved, CachedNoteEntry::from_text(std::string(text)));
+    if (node_type_from_path(*resolved) == NodeType::Markdown) {
+        store_cached(*resolved, CachedNoteEntry::from_text(std::string(text)));
     } else {
-        drop_cached(resolved);
+        drop_cached(*resolved);
     }
     return {};
 }
 
 core::Result<fs::path> Vault::write_bytes(const fs::path& path, std::string_view bytes) {
-    fs::path resolved = resolve_path(path);
-    if (!contains(resolved)) {
-        return core::fail(outside_error(path).context(
-            fmt::format("Failed to write binary file at {}", core::quoted_path(resolved))));
+    auto resolved = confine(path);
+    if (!resolved) {
+        return core::fail(std::move(resolved.error())
+                              .context(fmt::format("Failed to write binary file at {}",
+                                                   core::quoted_path(resolve_path(path)))));
     }
-    if (resolved.has_parent_path()) {
-        if (auto made = core::create_dirs(resolved.parent_path()); !made) {
+    if (resolved->has_parent_path()) {
+        if (auto made = core::create_dirs(resolved->parent_path()); !made) {
             return core::fail(made.error());
         }
     }
-    if (auto written = core::write_file_atomic(resolved, bytes); !written) {
+    if (auto written = core::write_file_atomic(*resolved, bytes); !written) {
         return core::fail(std::move(written.error())
                               .context(fmt::format("Failed to write binary file at {}",
-                                                   core::quoted_path(resolved))));
+                                                   core::quoted_path(*resolved))));
     }
     rescan_tree_only();
-    return resolved;
+    return *resolved;
 }
 
 void Vault::rescan_tree_only() {

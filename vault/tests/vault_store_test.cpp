@@ -50,9 +50,10 @@ TEST(VaultStoreTest, ResolvePathKeys) {
     EXPECT_EQ(vault.cache_size(), 1u);
     ASSERT_TRUE(vault.read_cached_note(absolute).has_value());
     EXPECT_EQ(vault.cache_size(), 1u);
-    // Another spelling of the same file is another key.
+    // Paths are confined before use, so another spelling of the same file
+    // inside the vault is the same key.
     ASSERT_TRUE(vault.read_cached_note("notes/../notes/a.md").has_value());
-    EXPECT_EQ(vault.cache_size(), 2u);
+    EXPECT_EQ(vault.cache_size(), 1u);
 }
 
 TEST(VaultStoreTest, ReadsKeepBomAndLineEndings) {

@@ -13,6 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "ombrix/core/path.hpp"
 #include "ombrix/vault/vault.hpp"
 #include "temp_vault.hpp"
 
@@ -230,14 +233,16 @@ TEST(VaultWatchFilter, Paths) {
     for (const auto& c : cases) EXPECT_EQ(is_ignored_watch_path(root, c.path), c.ignored) << c.path;
 }
 
-TEST(VaultWithoutWatcher, PollsReturnNothing) {
+// A single file used to open as a vault without a watcher (and a window
+// whose every save failed); it is refused now.
+TEST(VaultOpen, RefusesAFile) {
     TempFolder folder;
     fs::path file = folder.write("single.md", "x");
     auto vault = Vault::open(file);
-    ASSERT_TRUE(vault);
-    EXPECT_FALSE(vault->has_watcher());
-    std::ofstream(file) << "changed";
-    EXPECT_TRUE(vault->poll_events().empty());
+    ASSERT_FALSE(vault);
+    EXPECT_EQ(vault.error().message(),
+              fmt::format("Failed to open vault at {}", core::quoted_path(file)));
+    EXPECT_EQ(folder.read("single.md"), "x");
 }
 
 }  // namespace

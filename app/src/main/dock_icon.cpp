@@ -1,5 +1,9 @@
 #include "main/dock_icon.hpp"
 
+#include <QImage>
+#include <QImageReader>
+#include <QString>
+
 namespace ombrix::app {
 
 std::vector<std::filesystem::path> icon_candidates(
@@ -24,6 +28,17 @@ std::vector<std::filesystem::path> icon_candidates(
         files.push_back(f / "AppIcon.icns");
     }
     return files;
+}
+
+std::optional<std::filesystem::path> first_decodable_icon(
+    const std::vector<std::filesystem::path>& candidates) {
+    for (const auto& file : candidates) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec)) continue;
+        QImageReader reader(QString::fromStdString(file.string()));
+        if (!reader.read().isNull()) return file;
+    }
+    return std::nullopt;
 }
 
 }  // namespace ombrix::app

@@ -14,4 +14,10 @@ std::vector<std::filesystem::path> icon_candidates(
     const std::optional<std::filesystem::path>& working_folder,
     const std::filesystem::path& source_assets);
 
+// The first candidate that is a regular file holding an image that decodes
+// whole: a damaged file whose header looks right falls back to the next
+// candidate. None when no candidate does.
+std::optional<std::filesystem::path> first_decodable_icon(
+    const std::vector<std::filesystem::path>& candidates);
+
 }  // namespace ombrix::app

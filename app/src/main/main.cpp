@@ -12,7 +12,6 @@
 #include <QtCore/QtGlobal>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QIcon>
-#include <QtGui/QImageReader>
 #include <QtWidgets/QMainWindow>
 #include <spdlog/spdlog.h>
 
@@ -66,13 +65,10 @@ std::optional<std::string> find_icon() {
     std::error_code ec;
     std::optional<fs::path> cwd = fs::current_path(ec);
     if (ec) cwd.reset();
-    for (const auto& file :
-         app::icon_candidates(executable_path(), cwd, fs::path(OMBRIX_ASSETS_DIR))) {
-        if (!fs::is_regular_file(file, ec)) continue;
-        QImageReader reader(QString::fromStdString(file.string()));
-        if (reader.canRead()) return file.string();
-    }
-    return std::nullopt;
+    auto found = app::first_decodable_icon(
+        app::icon_candidates(executable_path(), cwd, fs::path(OMBRIX_ASSETS_DIR)));
+    if (!found) return std::nullopt;
+    return found->string();
 }
 
 }  // namespace

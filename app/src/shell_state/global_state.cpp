@@ -104,7 +104,10 @@ core::Result<std::string> OmbrixGlobalState::to_json_text() const {
 core::Result<OmbrixGlobalState> OmbrixGlobalState::from_json_text(std::string_view text) {
     auto json = parse_state_json(text);
     if (!json) return std::unexpected(json.error());
-    const Json& raw = *json;
+    return from_json(*json);
+}
+
+core::Result<OmbrixGlobalState> OmbrixGlobalState::from_json(const Json& raw) {
     if (!raw.is_object() && !raw.is_array())
         return core::fail(core::ErrorKind::Invalid,
                           fmt::format("invalid type: expected {}", kRecord));
@@ -150,9 +153,9 @@ core::Result<OmbrixGlobalState> OmbrixGlobalState::from_json_text(std::string_vi
 
 OmbrixGlobalState OmbrixGlobalState::load(const std::optional<fs::path>& file) {
     if (!file) return {};
-    auto text = read_state_text(*file);
-    if (!text) return {};
-    auto state = from_json_text(*text);
+    auto json = read_state_json(*file);
+    if (!json) return {};
+    auto state = from_json(*json);
     if (!state) {
         keep_invalid_state_copy(*file, state.error().full_message());
         return {};

@@ -8,6 +8,7 @@
 
 #include "i18n/locale.hpp"
 #include "ombrix/core/error.hpp"
+#include "ombrix/core/json.hpp"
 
 namespace ombrix::app {
 
@@ -54,6 +55,8 @@ struct OmbrixGlobalState {
     // Keys in any order, unknown keys skipped, missing keys defaulted; also
     // an array of the five values in order (trailing ones may be missing).
     static core::Result<OmbrixGlobalState> from_json_text(std::string_view text);
+    // The same from a document already read.
+    static core::Result<OmbrixGlobalState> from_json(const core::Json& json);
 
     friend bool operator==(const OmbrixGlobalState&, const OmbrixGlobalState&) = default;
 };

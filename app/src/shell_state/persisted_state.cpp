@@ -243,7 +243,10 @@ core::Result<std::string> PersistedAppState::to_json_text() const {
 core::Result<PersistedAppState> PersistedAppState::from_json_text(std::string_view text) {
     auto json = parse_state_json(text, kKeys[kPaneLayout]);
     if (!json) return std::unexpected(json.error());
-    const Json& raw = *json;
+    return from_json(*json);
+}
+
+core::Result<PersistedAppState> PersistedAppState::from_json(const Json& raw) {
     if (!raw.is_object() && !raw.is_array())
         return core::fail(core::ErrorKind::Invalid,
                           "invalid type: expected struct PersistedAppState");
@@ -266,13 +269,13 @@ core::Result<PersistedAppState> PersistedAppState::from_json_text(std::string_vi
 
 std::optional<PersistedAppState> load_persisted_state(const fs::path& vault_root) {
     fs::path file = vault_root / kStateFileName;
-    auto text = read_state_text(file);
-    if (!text) {
+    auto json = read_state_json(file, kKeys[kPaneLayout]);
+    if (!json && json.error() == StateFileProblem::Unreadable) {
         file = vault_root / kLegacyStateFileName;
-        text = read_state_text(file);
+        json = read_state_json(file, kKeys[kPaneLayout]);
     }
-    if (!text) return std::nullopt;
-    auto state = PersistedAppState::from_json_text(*text);
+    if (!json) return std::nullopt;
+    auto state = PersistedAppState::from_json(*json);
     if (!state) {
         keep_invalid_state_copy(file, state.error().full_message());
         return std::nullopt;

@@ -9,6 +9,7 @@
 
 #include "i18n/locale.hpp"
 #include "ombrix/core/error.hpp"
+#include "ombrix/core/json.hpp"
 #include "ombrix/workspace/workspace.hpp"
 #include "theme/theme_mode.hpp"
 
@@ -67,6 +68,8 @@ struct PersistedAppState {
     // variant refuses the document. A refused `pane_layout` alone only drops
     // the layout (with a warning).
     static core::Result<PersistedAppState> from_json_text(std::string_view text);
+    // The same from a document already read.
+    static core::Result<PersistedAppState> from_json(const core::Json& json);
 
     friend bool operator==(const PersistedAppState&, const PersistedAppState&) = default;
 };

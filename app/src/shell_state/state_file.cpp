@@ -11,32 +11,36 @@ namespace ombrix::app {
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> read_state_text(const fs::path& file) {
-    auto bytes = core::read_file_bytes(file);
-    if (!bytes) {
-        if (bytes.error().code() != std::errc::no_such_file_or_directory) {
+std::expected<core::Json, StateFileProblem> read_state_json(const fs::path& file,
+                                                            std::string_view deep_key) {
+    auto utf8 = core::file_is_valid_utf8(file);
+    if (!utf8) {
+        if (utf8.error().code() != std::errc::no_such_file_or_directory) {
             spdlog::warn("Could not read the state file {}: {}", core::quoted_path(file),
-                         bytes.error().full_message());
+                         utf8.error().full_message());
         }
-        return std::nullopt;
+        return std::unexpected(StateFileProblem::Unreadable);
     }
-    if (!core::is_valid_utf8(*bytes)) {
+    if (!*utf8) {
         keep_invalid_state_copy(file, "the file is not UTF-8 text");
-        return std::nullopt;
+        return std::unexpected(StateFileProblem::Unreadable);
     }
-    return std::move(*bytes);
+    auto json = core::parse_json_file_strict(file);
+    if (json) {
+        if (auto deep = check_state_json_depth(*json, deep_key); !deep)
+            json = core::fail(deep.error());
+    }
+    if (!json) {
+        keep_invalid_state_copy(file, json.error().full_message());
+        return std::unexpected(StateFileProblem::Invalid);
+    }
+    return std::move(*json);
 }
 
 void keep_invalid_state_copy(const fs::path& file, std::string_view why) {
     fs::path copy = file;
     copy += ".invalid";
-    auto bytes = core::read_file_bytes(file);
-    if (!bytes) {
-        spdlog::warn("The state file {} is unusable ({}) and could not be kept aside: {}",
-                     core::quoted_path(file), why, bytes.error().full_message());
-        return;
-    }
-    if (auto written = core::write_file_atomic(copy, *bytes); !written) {
+    if (auto written = core::copy_file_atomic(file, copy); !written) {
         spdlog::warn("The state file {} is unusable ({}) and could not be kept aside: {}",
                      core::quoted_path(file), why, written.error().full_message());
         return;
@@ -48,23 +52,28 @@ void keep_invalid_state_copy(const fs::path& file, std::string_view why) {
 core::Result<core::Json> parse_state_json(std::string_view text, std::string_view deep_key) {
     auto json = core::parse_json_strict(text);
     if (!json) return json;
+    if (auto deep = check_state_json_depth(*json, deep_key); !deep) return core::fail(deep.error());
+    return json;
+}
+
+core::VoidResult check_state_json_depth(const core::Json& json, std::string_view deep_key) {
     auto too_deep = [](const core::Json& value, size_t limit) {
         return core::json_nesting_depth(value, limit) > limit;
     };
-    if (json->is_object() && !deep_key.empty()) {
+    if (json.is_object() && !deep_key.empty()) {
         // The top object is one level; each other value may use the rest.
-        for (auto it = json->begin(); it != json->end(); ++it) {
+        for (auto it = json.begin(); it != json.end(); ++it) {
             if (it.key() == deep_key) continue;
             if (too_deep(it.value(), kMaxStateJsonDepth - 1)) {
                 return core::fail(core::ErrorKind::Invalid,
                                   "Invalid JSON: recursion limit exceeded");
             }
         }
-        return json;
+        return {};
     }
-    if (too_deep(*json, kMaxStateJsonDepth))
+    if (too_deep(json, kMaxStateJsonDepth))
         return core::fail(core::ErrorKind::Invalid, "Invalid JSON: recursion limit exceeded");
-    return json;
+    return {};
 }
 
 core::VoidResult write_state_text(const fs::path& file, std::string_view text) {

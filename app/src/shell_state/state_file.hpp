@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,10 +15,18 @@ namespace ombrix::app {
 // Deepest nesting of objects and arrays a state file may have.
 inline constexpr size_t kMaxStateJsonDepth = 127;
 
-// Reads a state file whole as UTF-8 text. Absent when it is missing or
-// cannot be read; a file that is not UTF-8 is first kept aside as
-// "<name>.invalid" with a warning.
-std::optional<std::string> read_state_text(const std::filesystem::path& file);
+// Why a state file gave no JSON.
+enum class StateFileProblem : uint8_t {
+    Unreadable,  // missing or unreadable, or not UTF-8 (then kept aside)
+    Invalid,     // UTF-8 but not acceptable JSON; kept aside as "<name>.invalid"
+};
+
+// Reads a state file as strict JSON while streaming it, so a huge or
+// hostile file is refused after reading only what it takes to see that.
+// Nesting follows `parse_state_json`. Unusable files are kept aside with a
+// warning.
+std::expected<core::Json, StateFileProblem> read_state_json(const std::filesystem::path& file,
+                                                            std::string_view deep_key = {});
 
 // Keeps the bytes of a state file that could not be used beside it as
 // "<name>.invalid" (replacing an older copy) and logs why, so the next save
@@ -25,8 +35,11 @@ void keep_invalid_state_copy(const std::filesystem::path& file, std::string_view
 
 // Strict JSON of a whole state file, refusing nesting beyond
 // `kMaxStateJsonDepth` except below `deep_key` of the top object, which the
-// caller checks itself.
+// caller checks itself (up to the reader's own limit).
 core::Result<core::Json> parse_state_json(std::string_view text, std::string_view deep_key = {});
+
+// The nesting check of `parse_state_json` on a document already read.
+core::VoidResult check_state_json_depth(const core::Json& json, std::string_view deep_key = {});
 
 // Replaces the file with `text` through a temporary file in its folder.
 core::VoidResult write_state_text(const std::filesystem::path& file, std::string_view text);

@@ -27,7 +27,7 @@ void sync_vault_changes(AppWindow& w, WindowCx& cx) {
             if (w.vault.is_in_encrypted_set(e.path)) continue;
             std::string stem = e.path.stem().native();
             if (!core::is_valid_utf8(stem)) continue;
-            auto note = w.vault.read_cached_note(e.path);
+            auto note = w.vault.read_cached_note(e.path, vault::PathOrigin::Tree);
             if (!note) continue;
             w.graph.update_markdown_note(stem, e.path, note->frontmatter().tags, note->body());
         }
@@ -64,9 +64,11 @@ void sync_vault_changes(AppWindow& w, WindowCx& cx) {
 
 std::optional<fs::path> find_path_for_note(const AppWindow& w, std::string_view name) {
     if (auto found = find_md_by_stem(w.vault.tree(), name)) return found;
-    fs::path candidate = w.vault.root() / (std::string(name) + ".md");
+    // The name comes from note text: it may only name a file in the vault.
+    auto candidate = w.vault.confine(std::string(name) + ".md");
+    if (!candidate) return std::nullopt;
     std::error_code ec;
-    if (fs::exists(candidate, ec)) return candidate;
+    if (fs::exists(*candidate, ec)) return *candidate;
     return std::nullopt;
 }
 

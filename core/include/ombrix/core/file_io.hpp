@@ -9,7 +9,9 @@
 namespace ombrix::core {
 
 // Whole-file reads. The errors carry the system error as their message;
-// callers add "Failed to read file at …" context.
+// callers add "Failed to read file at …" context. Only regular files are
+// read: a folder, a named pipe, a socket or a device is refused at once,
+// without blocking.
 Result<std::string> read_file_bytes(const std::filesystem::path& path);
 
 // Reads the file and checks that it is UTF-8 text.
@@ -17,9 +19,18 @@ Result<std::string> read_file_utf8(const std::filesystem::path& path);
 
 // Writes through a temporary file in the same folder that is flushed to disk
 // and renamed over the target, so a failed write leaves the old file as it
-// was. An existing file keeps its permission bits. The parent folder must
+// was. An existing file keeps its permission bits. A symbolic link at the
+// path is kept: its target is replaced the same way. The parent folder must
 // exist.
 VoidResult write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
+
+// Whether the whole file is UTF-8 text, read in small pieces so that a huge
+// file costs no memory. Errors are the system's.
+Result<bool> file_is_valid_utf8(const std::filesystem::path& path);
+
+// Copies `from` to `to` the way `write_file_atomic` writes, without holding
+// the content in memory; an existing `to` is replaced.
+VoidResult copy_file_atomic(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Creates the folder and its missing ancestors; the error is the bare
 // system error.

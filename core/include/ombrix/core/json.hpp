@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,10 +17,25 @@ namespace ombrix::core {
 // written in.
 using Json = nlohmann::ordered_json;
 
+// Deepest nesting of objects and arrays the strict reader accepts unless
+// told otherwise.
+inline constexpr size_t kDefaultJsonMaxDepth = 512;
+
+struct JsonReadOptions {
+    // Levels of objects and arrays ("[]" is 1); a document nested deeper is
+    // refused as soon as the reader gets there, before it is read further.
+    size_t max_depth = kDefaultJsonMaxDepth;
+};
+
 // Strict reading: exactly one JSON value with nothing but white space after
-// it, no duplicate keys in any object, integers and floats kept apart.
-// Errors carry "line L column C".
-Result<Json> parse_json_strict(std::string_view text);
+// it, no duplicate keys in any object, integers and floats kept apart, no
+// nesting beyond `options.max_depth`. Errors carry "line L column C".
+Result<Json> parse_json_strict(std::string_view text, JsonReadOptions options = {});
+
+// The same, reading the file as it goes: a document refused early (too
+// deep, not JSON) costs only what was read up to there. Errors carry the
+// byte offset instead of the line; a missing file gives the system error.
+Result<Json> parse_json_file_strict(const std::filesystem::path& file, JsonReadOptions options = {});
 
 // Pretty form: two-space indentation, one member per line, "[]" and "{}"
 // for empty containers. Floats are printed in their shortest exact form

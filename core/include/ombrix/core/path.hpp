@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -41,11 +42,39 @@ std::string lower_extension(const fs::path& path);
 // become file names are checked with this before they are joined to a path.
 bool is_plain_file_name(std::string_view name);
 
+// How `confine_to_root` treats symbolic links on the way.
+enum class LinkPolicy : uint8_t {
+    // Every link is followed, the last component's too: the real location
+    // must stay inside the root's real location. For reading or writing a
+    // file's content.
+    StayInside,
+    // The links leading to the entry are followed, the entry itself is not:
+    // the entry (which may be a link) is what gets moved, renamed or deleted.
+    EntryStaysInside,
+    // Only the text is checked. For paths the vault's own tree scan produced,
+    // which may pass through folders the user linked into the vault.
+    Lexical,
+};
+
+struct ConfineOptions {
+    LinkPolicy links = LinkPolicy::StayInside;  // default: links must stay inside
+};
+
 // Resolves `candidate` (relative to `root`, or absolute) and confines it to
-// `root`: ".." escapes, absolute paths elsewhere and symbolic links whose
-// target leaves the root are refused. Returns the lexically normal absolute
-// path inside the root.
-Result<fs::path> confine_to_root(const fs::path& root, const fs::path& candidate);
+// `root` (an empty path names the root): a NUL byte, ".." escapes and absolute paths
+// elsewhere are refused, and so are paths whose real location leaves the
+// root through a symbolic link (see `LinkPolicy`). Percent signs and other
+// characters are taken literally. Returns the lexically normal absolute path
+// inside the root, without a trailing separator; callers use that path, not
+// the candidate.
+Result<fs::path> confine_to_root(const fs::path& root, const fs::path& candidate,
+                                 ConfineOptions options = {});
+
+// Where a path really leads: every symbolic link resolved (a dangling last
+// one too, up to 40 links), ".." applied to what a link led to as the
+// system does, and a missing tail appended as written. Relative paths are
+// taken from the working folder.
+fs::path real_location(const fs::path& path);
 
 // Canonical form when it can be computed, the path unchanged otherwise.
 fs::path canonical_or_same(const fs::path& path);

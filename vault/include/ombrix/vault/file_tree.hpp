@@ -55,7 +55,8 @@ struct FileTreeNode {
 namespace file_tree {
 
 // The whole tree under `root`, sorted; hidden names (leading ".") are left
-// out at every depth. Never fails: unreadable folders are empty.
+// out at every depth, and so are named pipes, sockets and devices, which
+// are never opened. Never fails: unreadable folders are empty.
 FileTreeNode scan(const fs::path& root);
 
 // Fills a folder node's children recursively (unsorted).
@@ -64,6 +65,15 @@ void populate_children(FileTreeNode& node, const fs::path& root);
 // `scan`, also collecting the files whose first four bytes are the
 // encrypted-note magic — one pass instead of two over a large vault.
 FileTreeNode scan_with_encrypted(const fs::path& root, std::vector<fs::path>* encrypted);
+
+// What a scan gathers besides the tree, each when its list is given.
+struct ScanExtras {
+    std::vector<fs::path>* encrypted = nullptr;   // files starting with the magic
+    std::vector<fs::path>* temp_files = nullptr;  // our temporary files, by name
+};
+
+// `scan` with extras gathered on the way.
+FileTreeNode scan_with(const fs::path& root, ScanExtras extras);
 
 }  // namespace file_tree
 

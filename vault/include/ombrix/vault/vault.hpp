@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -62,13 +63,37 @@ using PathSet = std::unordered_set<fs::path, PathHash>;
 
 class VaultWatcher;
 
+// Where a path handed to the vault comes from; decides how symbolic links on
+// it are treated (see `Vault::confine`).
+enum class PathOrigin : uint8_t {
+    // Note text, links and embeds, names typed into dialogs, state files,
+    // agents, plugins and board files.
+    Outside,
+    // A node of this vault's own tree: the user's own row actions and the
+    // vault-wide scans.
+    Tree,
+};
+
+// What is done at the path: its content read or written, or the entry
+// itself (which may be a link) moved, renamed or deleted.
+enum class PathUse : uint8_t { Content, Entry };
+
+struct VaultOpenOptions {
+    // Our temporary files left this long are the remains of interrupted
+    // writes and are removed when the vault opens.
+    std::chrono::seconds stale_temp_age{60};
+};
+
 // An open vault: its canonical root, the last scan of its file tree, the
 // cache of parsed notes and the set of encrypted files. Movable, not
 // copyable.
 class Vault {
 public:
-    // Opens (creating the folder when missing) and scans the vault.
-    static core::Result<Vault> open(const fs::path& folder);
+    // Opens (creating the folder when missing) and scans the vault. A path
+    // that names something other than a folder is refused with "Failed to
+    // open vault at …". Our stale temporary files in the vault's folders
+    // are removed (and counted in the log).
+    static core::Result<Vault> open(const fs::path& folder, VaultOpenOptions options = {});
 
     Vault(Vault&&) noexcept;
     Vault& operator=(Vault&&) noexcept;
@@ -83,16 +108,39 @@ public:
     // begins with the root is used unchanged; no other normalisation.
     fs::path resolve_path(const fs::path& path) const;
 
-    core::Result<std::string> read_raw(const fs::path& path) const;
-    core::Result<CachedNoteEntry> read_cached_note(const fs::path& path);
-    core::Result<std::pair<Frontmatter, std::string>> read_note(const fs::path& path);
-    core::Result<NoteParts> read_note_full(const fs::path& path);
+    // The one gate for every path the vault is given: resolved against the
+    // root and confined to it (`core::confine_to_root`); the operation then
+    // uses the path returned, never its input (an empty path is the root). Refused: a NUL
+    // byte, ".." escapes, absolute paths elsewhere. Symbolic links:
+    //   - a path from outside (`PathOrigin::Outside`) is followed through its
+    //     links and refused when its real place leaves the vault's real
+    //     root; for `PathUse::Entry` the last link itself is not followed,
+    //     since the entry is what is moved;
+    //   - a path of the vault's own tree (`PathOrigin::Tree`) is only checked
+    //     as text: the tree scan descends into folders the user linked into
+    //     the vault, and the user may open and save what it shows.
+    core::Result<fs::path> confine(const fs::path& path, PathOrigin origin = PathOrigin::Outside,
+                                   PathUse use = PathUse::Content) const;
+
+    // Reads go through the cache; a file that is not a regular file (a
+    // folder, pipe, socket or device) gives a clear error at once.
+    core::Result<std::string> read_raw(const fs::path& path,
+                                       PathOrigin origin = PathOrigin::Outside) const;
+    core::Result<CachedNoteEntry> read_cached_note(const fs::path& path,
+                                                   PathOrigin origin = PathOrigin::Outside);
+    core::Result<std::pair<Frontmatter, std::string>> read_note(
+        const fs::path& path, PathOrigin origin = PathOrigin::Outside);
+    core::Result<NoteParts> read_note_full(const fs::path& path,
+                                           PathOrigin origin = PathOrigin::Outside);
 
     // Writes the whole text (atomically); Markdown notes are cached with the
-    // written text, any other file's entry is dropped.
-    core::VoidResult write_raw(const fs::path& path, std::string_view text);
-    core::VoidResult write_note(const fs::path& path, std::string_view text) {
-        return write_raw(path, text);
+    // written text, any other file's entry is dropped. A note that is a
+    // symbolic link stays one: its target gets the text.
+    core::VoidResult write_raw(const fs::path& path, std::string_view text,
+                               PathOrigin origin = PathOrigin::Outside);
+    core::VoidResult write_note(const fs::path& path, std::string_view text,
+                                PathOrigin origin = PathOrigin::Outside) {
+        return write_raw(path, text, origin);
     }
     // Writes a binary file (atomically) and rescans the tree.
     core::Result<fs::path> write_bytes(const fs::path& path, std::string_view bytes);
@@ -135,10 +183,6 @@ public:
     // encrypted set.
     void rescan_tree_and_encrypted();
 
-    // True when the path lies lexically inside the root (no ".." escape, no
-    // absolute path elsewhere).
-    bool contains(const fs::path& resolved) const;
-
     // Drops the cache entries of a path and of everything under it.
     void drop_cached_under(const fs::path& resolved);
 
@@ -154,7 +198,8 @@ public:
     // --- File operations (file_ops.cpp, file_import.cpp, orphans.cpp) ---
     // New entries never take a name that exists, deleting moves to `.trash`
     // and every change of the folder structure ends with `refresh_tree`.
-    // Paths outside the vault are refused.
+    // Paths go through `confine` (from outside); entries inside folders
+    // linked in from elsewhere are read and saved, not moved.
 
     fs::path unique_path(const fs::path& folder, std::string_view stem,
                          std::optional<std::string_view> extension) const;
@@ -178,6 +223,9 @@ public:
 
     // --- Encrypted notes (note_encryption.cpp) ---
 
+    // A note that is a symbolic link stays one (its target is encrypted); a
+    // note with other hard links is refused, since the plain text would stay
+    // under the other names.
     core::VoidResult encrypt_note_file(const fs::path& path, std::string_view password);
     core::VoidResult decrypt_note_file(const fs::path& path, std::string_view password);
     bool is_file_encrypted(const fs::path& path) const { return is_in_encrypted_set(path); }
