@@ -187,8 +187,21 @@ VoidResult copy_file_atomic(const fs::path& from, const fs::path& to) {
         ::unlink(temp.c_str());
         return fail(Error::from_errno(err));
     };
+    // The kernel copies where it can; a file system that cannot falls back
+    // to reading and writing.
+    bool kernel_copy = true;
+    while (kernel_copy) {
+        ssize_t n = ::copy_file_range(source.fd, nullptr, file.fd, nullptr, 1 << 30, 0);
+        if (n > 0) continue;
+        if (n == 0) break;
+        if (errno == EINTR) continue;
+        if (errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL) {
+            return cleanup(errno);
+        }
+        kernel_copy = false;
+    }
     char chunk[64 * 1024];
-    while (true) {
+    while (!kernel_copy) {
         ssize_t n = ::read(source.fd, chunk, sizeof chunk);
         if (n < 0) {
             if (errno == EINTR) continue;

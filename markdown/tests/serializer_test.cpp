@@ -73,6 +73,26 @@ INSTANTIATE_TEST_SUITE_P(
         // An alt text with "](" can only be written in the embed form.
         SerializeCase{"![[pic| a](b ]]", "![[pic|a](b]]\n"}));
 
+// CommonMark example 138: the info string of "``` ```" begins with a
+// backtick, which the reader would take as part of the fence if it were
+// written right after the opening backticks.
+TEST(Serializer, ALanguageStartingWithABacktickReadsBackTheSame) {
+    MarkdownParser parser(core::UuidGenerator(5));
+    for (const char* input : {"``` ```\naaa\n```\n", "``` `x\ncode\n```\n"}) {
+        auto blocks = parser.parse(input);
+        ASSERT_EQ(blocks.size(), 1u) << input;
+        const auto* code = blocks[0].kind.get_if<BlockKind::CodeBlock>();
+        ASSERT_NE(code, nullptr) << input;
+        ASSERT_TRUE(code->language.starts_with('`')) << code->language;
+        std::string written = MarkdownParser::serialize(blocks);
+        auto again = parser.parse(written);
+        ASSERT_EQ(again.size(), 1u) << written;
+        EXPECT_EQ(again[0].kind, blocks[0].kind) << written;
+        EXPECT_EQ(again[0].text, blocks[0].text) << written;
+        EXPECT_EQ(MarkdownParser::serialize(again), written);
+    }
+}
+
 TEST(Serializer, EmptyAltComesBackWithoutAlt) {
     MarkdownParser parser;
     auto blocks = parser.parse("![[pic.png|]]");

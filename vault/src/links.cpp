@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <array>
+
 #include "byte_finder.hpp"
 #include "case_fold.hpp"
 #include "ombrix/core/lines.hpp"
@@ -80,69 +82,99 @@ struct MentionTitle {
     // Whether line character `c` matches title character `k`.
     bool matches(char32_t c, size_t k) const {
         if (c == chars[k]) return true;
-        if (c < 0x80 && chars[k] < 0x80) {
-            // ASCII on both sides: equal after ASCII lower-casing.
+        if (c < 0x80) {
+            // An ASCII character lower-cases to one ASCII character.
             char32_t a = (c >= 'A' && c <= 'Z') ? c | 0x20 : c;
             return lowered[k].size() == 1 && static_cast<char32_t>(lowered[k][0]) == a;
         }
+        // Only the Kelvin sign lower-cases to ASCII ("k"); any other
+        // character outside ASCII cannot match an ASCII lower-case form.
+        if (lowered[k].size() == 1 && c != 0x212A) return false;
         return lower_one(c) == lowered[k];
     }
 };
 
-// Walks the line once, decoding one character at a time; a mention test
-// decodes only as far as the title reaches, so a huge line needs no buffer
-// of its own.
+bool is_ascii_word_byte(char c) {
+    return is_word_char(static_cast<unsigned char>(c));
+}
+
+// Walks the line once, byte by byte where it can: the markers that matter
+// ("[[", "]]", "`") are ASCII and never part of a longer character, so only
+// a byte that may begin a match of the title is decoded, and a huge line
+// needs no buffer of its own. Positions are the same characters a
+// character-by-character walk (invalid bytes one character each) visits.
 std::optional<std::pair<size_t, size_t>> find_span(std::string_view line, const MentionTitle& t) {
     const size_t n = t.chars.size();
     if (n < 2) return std::nullopt;
-    // The match starting at byte `at` after the character `before` (none at
-    // the line's start): its byte range, or nothing.
-    auto mention_at = [&](size_t at, std::optional<char32_t> before)
-        -> std::optional<std::pair<size_t, size_t>> {
+    // Which ASCII bytes match the title's first character.
+    std::array<bool, 128> ascii_first{};
+    for (unsigned c = 0; c < 128; ++c) ascii_first[c] = t.matches(c, 0);
+    // A character outside ASCII can only match an ASCII title character when
+    // it is the Kelvin sign (its lead byte 0xE2).
+    const bool first_is_ascii = t.chars[0] < 0x80;
+    // Answers for the first character outside ASCII, per character seen, so
+    // a long line of such text asks the case mapping once per character.
+    std::array<std::pair<char32_t, bool>, 512> first_seen{};
+    first_seen.fill({0xFFFFFFFF, false});
+    auto first_matches = [&](char32_t c) {
+        if (c < 0x80) return ascii_first[c];
+        auto& slot = first_seen[c % first_seen.size()];
+        if (slot.first != c) slot = {c, t.matches(c, 0)};
+        return slot.second;
+    };
+    // The match starting at byte `at`, whose first character matched: its
+    // byte range, or nothing.
+    auto mention_at = [&](size_t at) -> std::optional<std::pair<size_t, size_t>> {
         size_t i = at;
-        for (size_t k = 0; k < n; ++k) {
+        next_char(line, i);
+        for (size_t k = 1; k < n; ++k) {
             if (i >= line.size()) return std::nullopt;
             if (!t.matches(next_char(line, i), k)) return std::nullopt;
         }
-        bool left = !before || !is_word_char(t.chars.front()) || !is_word_char(*before);
-        bool right = true;
-        if (i < line.size() && is_word_char(t.chars.back())) {
-            size_t after = i;
-            right = !is_word_char(next_char(line, after));
-        }
+        // Only ASCII characters are word characters, and an ASCII byte is
+        // always a character of its own.
+        bool left = at == 0 || !is_word_char(t.chars.front()) || !is_ascii_word_byte(line[at - 1]);
+        bool right =
+            i == line.size() || !is_word_char(t.chars.back()) || !is_ascii_word_byte(line[i]);
         if (!left || !right) return std::nullopt;
         return std::pair{at, i};
     };
-    auto pair_at = [&](size_t i, char a, char b) {
-        return i + 1 < line.size() && line[i] == a && line[i + 1] == b;
+    auto pair_at = [&](size_t i, char c) {
+        return i + 1 < line.size() && line[i] == c && line[i + 1] == c;
     };
     bool in_link = false;
     bool in_code = false;
-    std::optional<char32_t> before;  // the character before byte i
     size_t i = 0;
     while (i < line.size()) {
-        if (pair_at(i, '[', '[')) {
-            in_link = true;
-            before = U'[';
-            i += 2;
+        const auto b = static_cast<unsigned char>(line[i]);
+        if (b < 0x80) {
+            if (pair_at(i, '[')) {
+                in_link = true;
+                i += 2;
+                continue;
+            }
+            if (in_link && pair_at(i, ']')) {
+                in_link = false;
+                i += 2;
+                continue;
+            }
+            if (b == '`') {
+                in_code = !in_code;
+            } else if (!in_link && !in_code && ascii_first[b]) {
+                if (auto span = mention_at(i)) return span;
+            }
+            ++i;
             continue;
         }
-        if (in_link && pair_at(i, ']', ']')) {
-            in_link = false;
-            before = U']';
-            i += 2;
+        if (first_is_ascii && b != 0xE2) {
+            ++i;  // cannot begin a match, and holds no marker
             continue;
         }
-        if (line[i] == '`') {
-            in_code = !in_code;
-            before = U'`';
-            i += 1;
-            continue;
+        const size_t at = i;
+        const char32_t c = next_char(line, i);
+        if (!in_link && !in_code && first_matches(c)) {
+            if (auto span = mention_at(at)) return span;
         }
-        if (!in_link && !in_code) {
-            if (auto span = mention_at(i, before)) return span;
-        }
-        before = next_char(line, i);
     }
     return std::nullopt;
 }
@@ -229,8 +261,15 @@ core::Result<bool> link_mention_in_note(Vault& vault, const fs::path& note,
     auto checked = vault.confine(note);
     if (!checked) return core::fail(std::move(checked.error()));
     const fs::path& resolved = *checked;
-    auto text = vault.read_raw(resolved);
-    if (!text) return core::fail(std::move(text.error()));
+    // The cached text is shared, not copied; else the file is read.
+    std::shared_ptr<const std::string> text;
+    if (auto hit = vault.cached(resolved)) {
+        text = hit->shared_raw();
+    } else {
+        auto read = vault.read_raw(resolved);
+        if (!read) return core::fail(std::move(read.error()));
+        text = std::make_shared<const std::string>(std::move(*read));
+    }
     ParsedNote parsed = Frontmatter::parse_with_header(*text);
     const std::string_view body = parsed.body;
     bool fenced = false;

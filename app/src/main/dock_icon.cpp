@@ -1,9 +1,5 @@
 #include "main/dock_icon.hpp"
 
-#include <QImage>
-#include <QImageReader>
-#include <QString>
-
 namespace ombrix::app {
 
 std::vector<std::filesystem::path> icon_candidates(
@@ -31,12 +27,12 @@ std::vector<std::filesystem::path> icon_candidates(
 }
 
 std::optional<std::filesystem::path> first_decodable_icon(
-    const std::vector<std::filesystem::path>& candidates) {
+    const std::vector<std::filesystem::path>& candidates,
+    const std::function<bool(const std::filesystem::path&)>& decodes) {
     for (const auto& file : candidates) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(file, ec)) continue;
-        QImageReader reader(QString::fromStdString(file.string()));
-        if (!reader.read().isNull()) return file;
+        if (decodes(file)) return file;
     }
     return std::nullopt;
 }

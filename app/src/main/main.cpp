@@ -12,6 +12,7 @@
 #include <QtCore/QtGlobal>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QIcon>
+#include <QtGui/QImageReader>
 #include <QtWidgets/QMainWindow>
 #include <spdlog/spdlog.h>
 
@@ -66,7 +67,11 @@ std::optional<std::string> find_icon() {
     std::optional<fs::path> cwd = fs::current_path(ec);
     if (ec) cwd.reset();
     auto found = app::first_decodable_icon(
-        app::icon_candidates(executable_path(), cwd, fs::path(OMBRIX_ASSETS_DIR)));
+        app::icon_candidates(executable_path(), cwd, fs::path(OMBRIX_ASSETS_DIR)),
+        [](const fs::path& file) {
+            QImageReader reader(QString::fromStdString(file.string()));
+            return !reader.read().isNull();
+        });
     if (!found) return std::nullopt;
     return found->string();
 }

@@ -91,3 +91,17 @@ TEST(StartupTest, IconCandidateOrder) {
     EXPECT_EQ(files[8], fs::path("/src/assets/ombrix_icon.png"));
     EXPECT_EQ(icon_candidates(std::nullopt, std::nullopt, "/src/assets").size(), 2u);
 }
+
+TEST(StartupTest, ADamagedIconFallsBackToTheNextCandidate) {
+    ombrix::testing::TempFolder dir;
+    fs::path bad = dir.write("bad/ombrix_icon.png", "damaged");
+    fs::path good = dir.write("good/ombrix_icon.png", "whole");
+    fs::path folder = dir.path() / "folder/AppIcon.icns";
+    fs::create_directories(folder);
+    fs::path missing = dir.path() / "none/AppIcon.icns";
+    auto decodes = [&](const fs::path& file) {
+        return dir.read(file.lexically_relative(dir.path())) == "whole";
+    };
+    EXPECT_EQ(first_decodable_icon({missing, folder, bad, good}, decodes), good);
+    EXPECT_EQ(first_decodable_icon({bad, missing}, decodes), std::nullopt);
+}

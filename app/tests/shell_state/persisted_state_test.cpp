@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "shell_state/persisted_state.hpp"
 #include "shell_state/state_gather.hpp"
@@ -186,6 +191,37 @@ TEST_F(VaultStateTest, AnInvalidNewFileDoesNotFallBackAndIsKeptAside) {
     ASSERT_TRUE(state);
     EXPECT_EQ(state->theme_id, "nord");
     EXPECT_EQ(read_file(state_file.string() + ".invalid"), "{\"theme_id\": \"\xff\"}");
+}
+
+// 100 MB of "[" costs what it takes to see the nesting is too deep: the
+// load runs in a child whose address space may grow by 48 MB only, and the
+// program goes on with defaults, the file kept aside.
+TEST_F(VaultStateTest, AHugeDeepStateFileIsRefusedCheaplyAndKeptAside) {
+    const std::string huge(100u << 20, '[');
+    write_file(state_file, huge);
+    write_file(legacy_file, R"({"theme_id": "nord"})");
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit limit{};
+        std::ifstream statm("/proc/self/statm");
+        unsigned long pages = 0;
+        statm >> pages;
+        limit.rlim_cur = limit.rlim_max =
+            pages * static_cast<unsigned long>(::getpagesize()) + (48ul << 20);
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(3);
+        try {
+            ::_exit(load_persisted_state(vault.path()) ? 1 : 0);
+        } catch (...) {
+            ::_exit(2);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: state loaded, 2: out of memory, 3: no limit";
+    EXPECT_EQ(fs::file_size(state_file.string() + ".invalid"), huge.size());
+    EXPECT_EQ(fs::file_size(state_file), huge.size());  // the next save replaces it
 }
 
 TEST(StateGather, RelativeListsAndTabs) {

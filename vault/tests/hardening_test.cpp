@@ -1,0 +1,490 @@
+// Hostile and unusual folder contents: crafted paths, symbolic links out of
+// the vault, special files, interrupted saves, long names.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ombrix/core/temp_file.hpp"
+#include "ombrix/testing/temp_folder.hpp"
+#include "ombrix/vault/links.hpp"
+#include "ombrix/vault/search.hpp"
+#include "ombrix/vault/snapshots.hpp"
+#include "ombrix/vault/tasks.hpp"
+#include "ombrix/vault/vault.hpp"
+
+namespace ombrix::vault {
+namespace {
+
+using ombrix::testing::TempFolder;
+
+void write_file(const fs::path& path, std::string_view content) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Everything under `dir` without following links: kind, content of files and
+// link targets, so any change outside the vault shows.
+std::map<std::string, std::string> listing(const fs::path& dir) {
+    std::map<std::string, std::string> out;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& p = it->path();
+        std::string key = p.lexically_relative(dir).string();
+        if (it->is_symlink(ec)) {
+            out[key] = "link:" + fs::read_symlink(p, ec).string();
+        } else if (it->is_directory(ec)) {
+            out[key] = "dir";
+        } else {
+            out[key] = "file:" + read_file(p);
+        }
+    }
+    return out;
+}
+
+// base/vault is the vault; base/outside must never change. The vault holds
+// `out -> ../outside` and `up -> ..`, a note with a task and a mention, a
+// folder and an item in the trash.
+class Hostile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = base_.path() / "vault";
+        outside_ = base_.path() / "outside";
+        write_file(outside_ / "secret.md", "- [ ] secret task Alpha\n");
+        write_file(outside_ / "sub/deep.md", "deep");
+        write_file(root_ / "note.md", "- [ ] task\nAlpha here\n");
+        write_file(root_ / "sub/inner.md", "inner");
+        write_file(root_ / ".trash/item.md", "trashed");
+        fs::create_directory_symlink("../outside", root_ / "out");
+        fs::create_directory_symlink("..", root_ / "up");
+        before_ = listing(outside_);
+        base_entries_ = top_entries();
+    }
+
+    std::vector<std::string> top_entries() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(base_.path())) {
+            names.push_back(e.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    void expect_outside_untouched(const std::string& what) {
+        EXPECT_EQ(listing(outside_), before_) << what;
+        EXPECT_EQ(top_entries(), base_entries_) << what;
+    }
+
+    TempFolder base_;
+    fs::path root_, outside_;
+    std::map<std::string, std::string> before_;
+    std::vector<std::string> base_entries_;
+};
+
+enum class Expect { Refused, Either };
+
+struct CraftedPath {
+    std::string name;
+    fs::path path;  // relative to the vault root, or absolute
+    Expect expect;
+};
+
+std::vector<CraftedPath> crafted_paths(const fs::path& base) {
+    return {
+        {"dot-dot", "../outside/secret.md", Expect::Refused},
+        {"dot-dot inside a folder", "sub/../../outside/secret.md", Expect::Refused},
+        {"absolute outside", base / "outside/secret.md", Expect::Refused},
+        // Cut at the NUL, the text leads outside; read whole, it stays in.
+        {"NUL inside", fs::path(std::string("../outside/secret.md\0/../../vault/note.md", 41)),
+         Expect::Refused},
+        {"percent-encoded dot-dot is literal", "%2e%2e/outside/secret.md", Expect::Either},
+        {"trailing slash", "../outside/", Expect::Refused},
+        {"empty", "", Expect::Either},
+        {"dot", ".", Expect::Either},
+        {"symlink out", "out/secret.md", Expect::Refused},
+        {"symlink out, folder", "out/sub", Expect::Refused},
+        {"symlink to the parent", "up/outside/secret.md", Expect::Refused},
+        {"300-byte name", std::string(300, 'n') + ".md", Expect::Either},
+    };
+}
+
+using PathCall = std::function<core::VoidResult(Vault&, const fs::path&)>;
+
+template <typename T>
+core::VoidResult as_void(const core::Result<T>& result) {
+    if (result) return {};
+    return core::fail(result.error());
+}
+
+std::vector<std::pair<std::string, PathCall>> path_calls() {
+    return {
+        {"read_raw", [](Vault& v, const fs::path& p) { return as_void(v.read_raw(p)); }},
+        {"read_cached_note",
+         [](Vault& v, const fs::path& p) { return as_void(v.read_cached_note(p)); }},
+        {"read_note", [](Vault& v, const fs::path& p) { return as_void(v.read_note(p)); }},
+        {"read_note_full",
+         [](Vault& v, const fs::path& p) { return as_void(v.read_note_full(p)); }},
+        {"write_raw", [](Vault& v, const fs::path& p) { return v.write_raw(p, "pwned"); }},
+        {"write_bytes", [](Vault& v, const fs::path& p) { return as_void(v.write_bytes(p, "x")); }},
+        {"delete_entry", [](Vault& v, const fs::path& p) { return v.delete_entry(p); }},
+        {"restore_from_trash",
+         [](Vault& v, const fs::path& p) { return as_void(v.restore_from_trash(p)); }},
+        {"move_entry source",
+         [](Vault& v, const fs::path& p) { return as_void(v.move_entry(p, "sub")); }},
+        {"move_entry target",
+         [](Vault& v, const fs::path& p) { return as_void(v.move_entry("note.md", p)); }},
+        {"rename_entry",
+         [](Vault& v, const fs::path& p) { return as_void(v.rename_entry(p, "renamed.md")); }},
+        {"create_folder",
+         [](Vault& v, const fs::path& p) { return as_void(v.create_folder(p, "made")); }},
+        {"create_file_with_ext",
+         [](Vault& v, const fs::path& p) {
+             return as_void(v.create_file_with_ext(p, "made", "md", "x"));
+         }},
+        {"duplicate_file",
+         [](Vault& v, const fs::path& p) { return as_void(v.duplicate_file(p)); }},
+        {"encrypt_note_file",
+         [](Vault& v, const fs::path& p) { return v.encrypt_note_file(p, "pw"); }},
+        {"decrypt_note_file",
+         [](Vault& v, const fs::path& p) { return v.decrypt_note_file(p, "pw"); }},
+        {"read_note_with_password",
+         [](Vault& v, const fs::path& p) {
+             return as_void(v.read_note_with_password(p, std::string_view("pw")));
+         }},
+        {"create_snapshot",
+         [](Vault& v, const fs::path& p) { return as_void(create_snapshot(v, p, std::nullopt)); }},
+        {"diff_snapshot",
+         [](Vault& v, const fs::path& p) { return as_void(diff_snapshot(v, p, "1_00000000")); }},
+        {"restore_snapshot",
+         [](Vault& v, const fs::path& p) { return as_void(restore_snapshot(v, p, "1_00000000")); }},
+        {"complete_task_at_line",
+         [](Vault& v, const fs::path& p) { return as_void(complete_task_at_line(v, p, 1)); }},
+        {"link_mention_in_note",
+         [](Vault& v, const fs::path& p) { return as_void(link_mention_in_note(v, p, "Alpha")); }},
+    };
+}
+
+TEST_F(Hostile, NoPathFromOutsideReachesOutTheRoot) {
+    const auto paths = crafted_paths(base_.path());
+    const auto calls = path_calls();
+    for (const auto& crafted : paths) {
+        for (const auto& [call_name, call] : calls) {
+            const std::string what = call_name + " with " + crafted.name;
+            // A fresh vault each time: a successful call may change it.
+            fs::remove_all(root_);
+            write_file(root_ / "note.md", "- [ ] task\nAlpha here\n");
+            write_file(root_ / "sub/inner.md", "inner");
+            write_file(root_ / ".trash/item.md", "trashed");
+            fs::create_directory_symlink("../outside", root_ / "out");
+            fs::create_directory_symlink("..", root_ / "up");
+            auto vault = Vault::open(root_);
+            ASSERT_TRUE(vault) << what;
+            auto result = call(*vault, crafted.path);
+            if (crafted.expect == Expect::Refused) {
+                EXPECT_FALSE(result) << what;
+            }
+            if (!result) {
+                EXPECT_FALSE(result.error().full_message().empty()) << what;
+            }
+            expect_outside_untouched(what);
+        }
+    }
+}
+
+TEST_F(Hostile, RefusalsSayWhy) {
+    auto vault = Vault::open(root_);
+    ASSERT_TRUE(vault);
+    auto nul = vault->read_raw(fs::path(std::string("note.md\0x", 9)));
+    ASSERT_FALSE(nul);
+    EXPECT_NE(nul.error().full_message().find("NUL"), std::string::npos);
+    auto escape = vault->write_raw("../outside/new.md", "x");
+    ASSERT_FALSE(escape);
+    EXPECT_NE(escape.error().full_message().find("outside the vault"), std::string::npos);
+    auto linked = vault->read_raw("out/secret.md");
+    ASSERT_FALSE(linked);
+    EXPECT_NE(linked.error().full_message().find("symbolic link"), std::string::npos);
+    // Only direct items of the trash come back from it.
+    auto not_trash = vault->restore_from_trash("note.md");
+    ASSERT_FALSE(not_trash);
+    EXPECT_NE(not_trash.error().message().find("Not an item of the trash"), std::string::npos);
+    EXPECT_TRUE(fs::exists(root_ / "note.md"));
+    auto restored = vault->restore_from_trash(".trash/item.md");
+    ASSERT_TRUE(restored) << restored.error().full_message();
+    EXPECT_EQ(read_file(*restored), "trashed");
+    expect_outside_untouched("refusals");
+}
+
+// The other side of the policy: the tree still shows linked folders, and its
+// own paths can be read through them.
+TEST_F(Hostile, TreeDescendsIntoLinkedFoldersAndItsPathsRead) {
+    auto vault = Vault::open(root_);
+    ASSERT_TRUE(vault);
+    std::vector<std::string> rels;
+    for (const auto& node : vault->collect_files()) rels.push_back(node.rel_path.string());
+    EXPECT_NE(std::find(rels.begin(), rels.end(), "out/secret.md"), rels.end());
+    auto from_tree = vault->read_raw(root_ / "out/secret.md", PathOrigin::Tree);
+    ASSERT_TRUE(from_tree) << from_tree.error().full_message();
+    EXPECT_EQ(*from_tree, "- [ ] secret task Alpha\n");
+    // The same path from outside is refused.
+    EXPECT_FALSE(vault->read_raw(root_ / "out/secret.md"));
+    // A link that stays inside the vault is fine from outside too.
+    fs::create_directory_symlink("sub", root_ / "alias");
+    auto inside = vault->read_raw("alias/inner.md");
+    ASSERT_TRUE(inside) << inside.error().full_message();
+    EXPECT_EQ(*inside, "inner");
+    // A path through `up` that comes back into the vault is inside.
+    EXPECT_TRUE(vault->read_raw("up/vault/note.md"));
+}
+
+TEST_F(Hostile, ImportNeverWritesThroughALinkedFolder) {
+    TempFolder source;
+    write_file(source.path() / "out/evil.md", "evil");
+    write_file(source.path() / "fine.md", "fine");
+    auto vault = Vault::open(root_);
+    ASSERT_TRUE(vault);
+    auto imported = vault->import_folder(source.path());
+    EXPECT_FALSE(imported);
+    expect_outside_untouched("import");
+}
+
+// ---------------------------------------------------------------------------
+// Special files
+
+class SpecialFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A hang fails the run instead of stalling it.
+        alarm(60);
+        write_file(dir_.path() / "a.md", "alpha pipe");
+        ASSERT_EQ(::mkfifo((dir_.path() / "pipe.md").c_str(), 0600), 0);
+        ASSERT_EQ(::mkfifo((dir_.path() / "x.bin").c_str(), 0600), 0);
+    }
+    void TearDown() override { alarm(0); }
+    TempFolder dir_;
+};
+
+TEST_F(SpecialFiles, PipesNeverBlockOpeningScanningReadingOrSearching) {
+    auto vault = Vault::open(dir_.path());
+    ASSERT_TRUE(vault);
+    // Left out of the tree.
+    auto files = vault->collect_files();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].name, "a.md");
+    vault->refresh_tree();
+    EXPECT_EQ(vault->collect_files().size(), 1u);
+    EXPECT_EQ(vault->preload_notes(1), 1u);
+    EXPECT_EQ(search_vault(*vault, "pipe").size(), 1u);
+    // Named directly, a pipe is a clear error.
+    for (const char* name : {"pipe.md", "x.bin"}) {
+        auto read = vault->read_raw(name);
+        ASSERT_FALSE(read) << name;
+        EXPECT_NE(read.error().full_message().find("not a regular file"), std::string::npos)
+            << read.error().full_message();
+        EXPECT_FALSE(vault->read_note_with_password(name, std::nullopt)) << name;
+    }
+    EXPECT_FALSE(vault->encrypt_note_file("pipe.md", "pw"));
+    EXPECT_FALSE(create_snapshot(*vault, "pipe.md", std::nullopt));
+    EXPECT_FALSE(vault->duplicate_file("pipe.md"));
+    // A link to a pipe is left out like the pipe.
+    fs::create_symlink("pipe.md", dir_.path() / "to-pipe.md");
+    vault->refresh_tree();
+    EXPECT_EQ(vault->collect_files().size(), 1u);
+}
+
+// ---------------------------------------------------------------------------
+// Saving through links, encryption and hard links
+
+TEST(SavingThroughLinks, ANoteThatIsALinkStaysOne) {
+    TempFolder dir;
+    write_file(dir.path() / "notes/real.md", "old");
+    fs::create_symlink("notes/real.md", dir.path() / "link.md");
+    auto vault = Vault::open(dir.path());
+    ASSERT_TRUE(vault);
+    ASSERT_TRUE(vault->write_raw("link.md", "new"));
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "link.md"));
+    EXPECT_EQ(read_file(dir.path() / "notes/real.md"), "new");
+    EXPECT_EQ(*vault->read_raw("link.md"), "new");
+
+    // Encrypting writes the payload to the target too.
+    ASSERT_TRUE(vault->encrypt_note_file("link.md", "pw"));
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "link.md"));
+    EXPECT_TRUE(read_file(dir.path() / "notes/real.md").starts_with("VTGE"));
+    ASSERT_TRUE(vault->decrypt_note_file("link.md", "pw"));
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "link.md"));
+    EXPECT_EQ(read_file(dir.path() / "notes/real.md"), "new");
+    // No temporary file stays behind anywhere.
+    for (const auto& e : fs::recursive_directory_iterator(dir.path())) {
+        EXPECT_FALSE(core::is_temp_file_name(e.path().filename().string())) << e.path();
+    }
+}
+
+TEST(SavingThroughLinks, ALinkToANoteOutsideIsNotWrittenThrough) {
+    TempFolder base;
+    write_file(base.path() / "outside.md", "keep");
+    write_file(base.path() / "vault/a.md", "a");
+    fs::create_symlink("../outside.md", base.path() / "vault/link.md");
+    auto vault = Vault::open(base.path() / "vault");
+    ASSERT_TRUE(vault);
+    EXPECT_FALSE(vault->write_raw("link.md", "changed"));
+    EXPECT_FALSE(vault->encrypt_note_file("link.md", "pw"));
+    EXPECT_EQ(read_file(base.path() / "outside.md"), "keep");
+    EXPECT_TRUE(fs::is_symlink(base.path() / "vault/link.md"));
+}
+
+TEST(Encryption, ANoteWithOtherHardLinksIsRefused) {
+    TempFolder dir;
+    write_file(dir.path() / "a.md", "plain secret");
+    fs::create_hard_link(dir.path() / "a.md", dir.path() / "b.md");
+    auto vault = Vault::open(dir.path());
+    ASSERT_TRUE(vault);
+    auto encrypted = vault->encrypt_note_file("a.md", "pw");
+    ASSERT_FALSE(encrypted);
+    EXPECT_NE(encrypted.error().message().find("hard links"), std::string::npos);
+    EXPECT_EQ(read_file(dir.path() / "a.md"), "plain secret");
+    EXPECT_FALSE(vault->is_file_encrypted("a.md"));
+    // Once it is the only name, it encrypts.
+    fs::remove(dir.path() / "b.md");
+    EXPECT_TRUE(vault->encrypt_note_file("a.md", "pw"));
+}
+
+// ---------------------------------------------------------------------------
+// Temporary files and long names
+
+TEST(LongNames, AnyNameTheFileSystemTakesCanBeSaved) {
+    TempFolder dir;
+    auto vault = Vault::open(dir.path());
+    ASSERT_TRUE(vault);
+    std::string chinese;
+    for (int i = 0; i < 85; ++i) chinese += "字";  // 255 bytes
+    std::string chinese_note;
+    for (int i = 0; i < 84; ++i) chinese_note += "文";
+    chinese_note += ".md";  // 255 bytes
+    for (const std::string& name : {std::string(252, 'a') + ".md", chinese, chinese_note}) {
+        ASSERT_EQ(name.size(), 255u);
+        ASSERT_TRUE(vault->write_raw(name, "first")) << name;
+        auto again = vault->write_raw(name, "second");
+        ASSERT_TRUE(again) << again.error().full_message();
+        EXPECT_EQ(read_file(dir.path() / name), "second");
+    }
+    // One byte more is the file system's own refusal, reported as such.
+    auto too_long = vault->write_raw(std::string(253, 'a') + ".md", "x");
+    ASSERT_FALSE(too_long);
+    EXPECT_NE(too_long.error().full_message().find("Failed to write file at"), std::string::npos);
+}
+
+TEST(StaleTemps, OldLeftoversOfOursGoAtOpenOthersStay) {
+    TempFolder dir;
+    write_file(dir.path() / "a.md", "a");
+    const fs::path old_root = dir.path() / ".~ombrix-Ab12Cd";
+    const fs::path old_nested = dir.path() / "sub/.~ombrix-zzzzzz";
+    const fs::path fresh = dir.path() / ".~ombrix-fresh1";
+    const fs::path not_ours_long = dir.path() / ".~ombrix-toolong1";
+    const fs::path not_ours_short = dir.path() / ".~ombrix-abc";
+    const fs::path not_ours = dir.path() / ".a.md.1234abcd.tmp";
+    for (const auto& p : {old_root, old_nested, fresh, not_ours_long, not_ours_short, not_ours}) {
+        write_file(p, "partial");
+    }
+    auto two_minutes_ago = fs::file_time_type::clock::now() - std::chrono::minutes(2);
+    for (const auto& p : {old_root, old_nested, not_ours_long, not_ours_short, not_ours}) {
+        fs::last_write_time(p, two_minutes_ago);
+    }
+    auto vault = Vault::open(dir.path());
+    ASSERT_TRUE(vault);
+    EXPECT_FALSE(fs::exists(old_root));
+    EXPECT_FALSE(fs::exists(old_nested));
+    EXPECT_TRUE(fs::exists(fresh));
+    EXPECT_TRUE(fs::exists(not_ours_long));
+    EXPECT_TRUE(fs::exists(not_ours_short));
+    EXPECT_TRUE(fs::exists(not_ours));
+    EXPECT_EQ(read_file(dir.path() / "a.md"), "a");
+}
+
+// A child saves one note over and over and is killed at random moments: the
+// note is always one whole version, and reopening leaves none of our
+// temporary files.
+TEST(CrashSafety, KilledSavesLeaveAWholeNoteAndNoTemporaryFile) {
+    TempFolder dir;
+    const std::vector<std::string> versions = {
+        std::string(200'000, 'a') + "\n",
+        "short version\n",
+        std::string(50'000, 'c') + "\n" + std::string(50'000, 'd'),
+    };
+    write_file(dir.path() / "note.md", versions[0]);
+    std::mt19937 rng(2024);
+    std::uniform_int_distribution<int> delay_us(200, 8000);
+    for (int round = 0; round < 60; ++round) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            auto vault = Vault::open(dir.path(), {.stale_temp_age = std::chrono::hours(1)});
+            if (!vault) ::_exit(2);
+            char go = 1;
+            if (::write(ready[1], &go, 1) != 1) ::_exit(3);
+            for (size_t i = 0;; ++i) {
+                if (!vault->write_raw("note.md", versions[i % versions.size()])) ::_exit(4);
+            }
+        }
+        ::close(ready[1]);
+        char go = 0;
+        ASSERT_EQ(::read(ready[0], &go, 1), 1);
+        ::close(ready[0]);
+        ::usleep(static_cast<useconds_t>(delay_us(rng)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << " status " << status;
+        std::string now = read_file(dir.path() / "note.md");
+        EXPECT_NE(std::find(versions.begin(), versions.end(), now), versions.end())
+            << "round " << round << ": a torn note of " << now.size() << " bytes";
+    }
+    auto reopened = Vault::open(dir.path(), {.stale_temp_age = std::chrono::seconds(0)});
+    ASSERT_TRUE(reopened);
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+        EXPECT_FALSE(core::is_temp_file_name(e.path().filename().string())) << e.path();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Mentions on one huge line
+
+TEST(HugeLines, MentionAtTheEndOfAHugeLineIsFoundAndLinked) {
+    TempFolder dir;
+    std::string line;
+    line.reserve(3'000'000);
+    for (int i = 0; i < 200'000; ++i) line += "文字 text ";
+    line += "see Target.";
+    write_file(dir.path() / "Target.md", "t");
+    write_file(dir.path() / "big.md", line + "\nnext\n");
+    auto vault = Vault::open(dir.path());
+    ASSERT_TRUE(vault);
+    auto found = find_unlinked_mentions(*vault, "Target");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].line, 1u);
+    auto linked = link_mention_in_note(*vault, "big.md", "target");
+    ASSERT_TRUE(linked);
+    EXPECT_TRUE(*linked);
+    EXPECT_EQ(read_file(dir.path() / "big.md"),
+              line.substr(0, line.size() - 7) + "[[target|Target]].\nnext\n");
+}
+
+}  // namespace
+}  // namespace ombrix::vault
