@@ -37,7 +37,8 @@ Result<TempFile> create_temp_file(const fs::path& dir) {
     std::mt19937_64 rng((static_cast<uint64_t>(seed()) << 32) ^ seed());
     for (int attempt = 0; attempt < 32; ++attempt) {
         std::string name(kTempFilePrefix);
-        for (size_t i = 0; i < kRandomChars; ++i) name.push_back(kAlphabet[rng() % kAlphabet.size()]);
+        for (size_t i = 0; i < kRandomChars; ++i)
+            name.push_back(kAlphabet[rng() % kAlphabet.size()]);
         fs::path path = dir / name;
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) return TempFile{fd, std::move(path)};

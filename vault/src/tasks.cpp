@@ -62,8 +62,8 @@ core::Result<bool> complete_task_at_line(Vault& vault, const fs::path& note, siz
     if (line == 0) return false;
     auto checked = vault.confine(note);
     const fs::path resolved = checked.value_or(vault.resolve_path(note));
-    auto text = checked ? vault.read_raw(resolved)
-                        : core::Result<std::string>(core::fail(checked.error()));
+    auto text =
+        checked ? vault.read_raw(resolved) : core::Result<std::string>(core::fail(checked.error()));
     if (!text) {
         return core::fail(std::move(text.error())
                               .context(fmt::format("Failed to read note for task toggle: {}",

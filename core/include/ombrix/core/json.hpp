@@ -35,7 +35,8 @@ Result<Json> parse_json_strict(std::string_view text, JsonReadOptions options = 
 // The same, reading the file as it goes: a document refused early (too
 // deep, not JSON) costs only what was read up to there. Errors carry the
 // byte offset instead of the line; a missing file gives the system error.
-Result<Json> parse_json_file_strict(const std::filesystem::path& file, JsonReadOptions options = {});
+Result<Json> parse_json_file_strict(const std::filesystem::path& file,
+                                    JsonReadOptions options = {});
 
 // Pretty form: two-space indentation, one member per line, "[]" and "{}"
 // for empty containers. Floats are printed in their shortest exact form
