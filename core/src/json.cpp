@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <cmath>
+#include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace ombrix::core {
@@ -32,12 +34,32 @@ public:
         if (stack_.size() >= max_depth_) return too_deep();
         Json* made = place(Json::object());
         if (!made) return false;
-        stack_.push_back(made);
+        stack_.push_back(Open{made, {}});
         return true;
     }
     bool key(string_t& k) override {
-        Json* object = stack_.back();
-        if (object->contains(k)) {
+        Open& open = stack_.back();
+        auto& members = *open.value->get_ptr<Json::object_t*>();
+        // A few members are compared directly; past that the object's keys
+        // go into a hash set, so an object of n keys reads in O(n).
+        bool duplicate = false;
+        if (open.keys) {
+            duplicate = !open.keys->insert(k).second;
+        } else {
+            for (const auto& member : members) {
+                if (member.first == k) {
+                    duplicate = true;
+                    break;
+                }
+            }
+            if (!duplicate && members.size() >= kIndexKeysFrom) {
+                open.keys = std::make_unique<std::unordered_set<std::string>>();
+                open.keys->reserve(members.size() * 2);
+                for (const auto& member : members) open.keys->insert(member.first);
+                open.keys->insert(k);
+            }
+        }
+        if (duplicate) {
             duplicate_key_ = k;
             return false;
         }
@@ -52,7 +74,7 @@ public:
         if (stack_.size() >= max_depth_) return too_deep();
         Json* made = place(Json::array());
         if (!made) return false;
-        stack_.push_back(made);
+        stack_.push_back(Open{made, {}});
         return true;
     }
     bool end_array() override {
@@ -83,19 +105,29 @@ private:
             root_ = std::move(value);
             return &root_;
         }
-        Json* parent = stack_.back();
+        Json* parent = stack_.back().value;
         if (parent->is_array()) {
             parent->push_back(std::move(value));
             return &parent->back();
         }
-        auto [it, inserted] = parent->emplace(pending_key_, std::move(value));
-        return &it.value();
+        // The key was checked when it was read: appended without the
+        // ordered map's own linear search.
+        auto& members = *parent->get_ptr<Json::object_t*>();
+        members.emplace_back(std::move(pending_key_), std::move(value));
+        return &members.back().second;
     }
 
     Json& root_;
     size_t max_depth_;
     bool too_deep_ = false;
-    std::vector<Json*> stack_;
+    // An open object or array; an object with many members also keeps the
+    // set of its keys.
+    struct Open {
+        Json* value;
+        std::unique_ptr<std::unordered_set<std::string>> keys;
+    };
+    static constexpr size_t kIndexKeysFrom = 16;
+    std::vector<Open> stack_;
     std::string pending_key_;
     std::string duplicate_key_;
     size_t error_position_ = 0;
@@ -150,16 +182,8 @@ void append_json_string(std::string& out, std::string_view s) {
 
 namespace {
 
-void write_value(std::string& out, const Json& v, int indent, int depth) {
-    auto newline = [&](int d) {
-        if (indent < 0) return;
-        out.push_back('\n');
-        out.append(static_cast<size_t>(d * indent), ' ');
-    };
+void write_scalar(std::string& out, const Json& v) {
     switch (v.type()) {
-        case Json::value_t::null:
-            out += "null";
-            break;
         case Json::value_t::boolean:
             out += v.get<bool>() ? "true" : "false";
             break;
@@ -175,46 +199,60 @@ void write_value(std::string& out, const Json& v, int indent, int depth) {
         case Json::value_t::string:
             append_json_string(out, v.get_ref<const std::string&>());
             break;
-        case Json::value_t::array: {
-            if (v.empty()) {
-                out += "[]";
-                break;
-            }
-            out.push_back('[');
-            bool first = true;
-            for (const auto& item : v) {
-                if (!first) out.push_back(',');
-                first = false;
-                newline(depth + 1);
-                write_value(out, item, indent, depth + 1);
-            }
-            newline(depth);
-            out.push_back(']');
-            break;
-        }
-        case Json::value_t::object: {
-            if (v.empty()) {
-                out += "{}";
-                break;
-            }
-            out.push_back('{');
-            bool first = true;
-            for (auto it = v.begin(); it != v.end(); ++it) {
-                if (!first) out.push_back(',');
-                first = false;
-                newline(depth + 1);
-                append_json_string(out, it.key());
-                out += indent < 0 ? ":" : ": ";
-                write_value(out, it.value(), indent, depth + 1);
-            }
-            newline(depth);
-            out.push_back('}');
-            break;
-        }
-        case Json::value_t::binary:
-        case Json::value_t::discarded:
+        default:  // null, and binary or discarded values, which JSON cannot hold
             out += "null";
             break;
+    }
+}
+
+// Writes with an explicit stack of the open containers instead of
+// recursion, so a document of any depth is written without overflowing the
+// call stack.
+void write_value(std::string& out, const Json& root, int indent, int depth) {
+    auto newline = [&](size_t d) {
+        if (indent < 0) return;
+        out.push_back('\n');
+        out.append(d * static_cast<size_t>(indent), ' ');
+    };
+    struct Open {
+        const Json* value;
+        size_t next = 0;  // the member or item to write next
+    };
+    std::vector<Open> open;
+    const auto base = static_cast<size_t>(depth);
+    // Writes a value, or opens a container that is not empty.
+    auto begin = [&](const Json& v) {
+        if (!v.is_array() && !v.is_object()) return write_scalar(out, v);
+        if (v.empty()) {
+            out += v.is_array() ? "[]" : "{}";
+            return;
+        }
+        out.push_back(v.is_array() ? '[' : '{');
+        open.push_back(Open{&v});
+    };
+    begin(root);
+    while (!open.empty()) {
+        Open& top = open.back();
+        const Json& container = *top.value;
+        if (top.next == container.size()) {
+            const bool is_array = container.is_array();
+            open.pop_back();
+            newline(base + open.size());
+            out.push_back(is_array ? ']' : '}');
+            continue;
+        }
+        if (top.next > 0) out.push_back(',');
+        newline(base + open.size());
+        const size_t index = top.next++;
+        if (container.is_array()) {
+            begin(container[index]);
+        } else {
+            const auto& members = container.get_ref<const Json::object_t&>();
+            const auto& member = *(members.begin() + static_cast<std::ptrdiff_t>(index));
+            append_json_string(out, member.first);
+            out += indent < 0 ? ":" : ": ";
+            begin(member.second);
+        }
     }
 }
 

@@ -113,7 +113,7 @@ private:
         items.reserve(node.children.size());
         for (const auto& child : node.children) {
             auto value = convert(child);
-            if (!value) return value;
+            if (!value) return fail(std::move(value.error()));
             items.push_back(std::move(*value));
         }
         return wrap_collection(node, std::move(items), "!!seq");
@@ -132,7 +132,7 @@ private:
             if (!key_node.is_scalar())
                 return fail(ErrorKind::Invalid, "Mapping keys must be scalars");
             auto key = convert(key_node);
-            if (!key) return key;
+            if (!key) return fail(std::move(key.error()));
             bool duplicate = false;
             if (count < kIndexFrom) {
                 for (const auto& entry : entries) duplicate = duplicate || entry.first == *key;
@@ -145,7 +145,7 @@ private:
                 return fail(ErrorKind::Invalid,
                             fmt::format("Duplicate mapping key \"{}\"", key_node.text));
             auto value = convert(node.value_at(i));
-            if (!value) return value;
+            if (!value) return fail(std::move(value.error()));
             entries.emplace_back(std::move(*key), std::move(*value));
         }
         return wrap_collection(node, std::move(entries), "!!map");

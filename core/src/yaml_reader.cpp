@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ombrix/core/yaml.hpp"
@@ -184,11 +185,11 @@ public:
                 }
                 case YAML_ALIAS_EVENT: {
                     std::string_view name = anchor_name(event.data.alias.anchor);
-                    auto it = std::find_if(anchors_.rbegin(), anchors_.rend(),
-                                           [&](const Anchor& a) { return a.name == name; });
-                    if (it == anchors_.rend()) {
+                    auto found = anchors_.find(std::string(name));
+                    if (found == anchors_.end()) {
                         return fail(error_at(event, fmt::format("unknown anchor \"{}\"", name)));
                     }
+                    const Anchor* it = &found->second;
                     copied_nodes_ += it->shape.count;
                     if (copied_nodes_ > limits_.max_copied_nodes) {
                         return fail(error_at(event, "anchors and aliases copy too many nodes"));
@@ -222,7 +223,9 @@ private:
             if (copied_nodes_ > limits_.max_copied_nodes) {
                 return fail(error_at(event, "anchors and aliases copy too many nodes"));
             }
-            anchors_.push_back(Anchor{std::string(anchor), node, shape});
+            // A later anchor of the same name wins.
+            anchors_.insert_or_assign(std::string(anchor),
+                                      Anchor{std::string(anchor), node, shape});
         }
         place(std::move(node));
         return {};
@@ -238,7 +241,7 @@ private:
 
     const YamlLimits& limits_;
     std::vector<Open> open_;
-    std::vector<Anchor> anchors_;
+    std::unordered_map<std::string, Anchor> anchors_;  // by name, the latest of each
     std::optional<YamlNode> root_;
     size_t copied_nodes_ = 0;
 };

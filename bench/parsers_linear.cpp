@@ -1,0 +1,102 @@
+// Readers stay linear in their input: a strict JSON object of many keys and
+// a note whose front matter holds many YAML anchors and aliases.
+//   parsers_linear [benchmark flags]
+// Prints the time of each size (median of several runs), the goal lines,
+// then the Google Benchmark table.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include <fmt/format.h>
+#include <vector>
+
+#include "ombrix/core/json.hpp"
+#include "ombrix/vault/frontmatter.hpp"
+
+namespace {
+
+double median_ms(int runs, const std::function<void()>& fn) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        fn();
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// {"k0":0,"k1":1,...}: about 8 bytes a key, so 130,000 keys make 1 MB.
+std::string json_object(size_t keys) {
+    std::string text = "{";
+    for (size_t i = 0; i < keys; ++i) {
+        if (i > 0) text += ',';
+        text += fmt::format("\"k{}\":{}", i, i % 10);
+    }
+    text += '}';
+    return text;
+}
+
+// A note whose header holds `count` anchors and as many aliases.
+std::string yaml_note(size_t count) {
+    std::string text = "---\ntitle: Anchors\n";
+    for (size_t i = 0; i < count; ++i) {
+        text += fmt::format("p{}: &a{} v\nq{}: *a{}\n", i, i, i, i);
+    }
+    text += "---\nBody\n";
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::printf("parsers_linear:\n");
+    double json_1mb = 0;
+    for (size_t keys : {size_t{10'000}, size_t{100'000}, size_t{130'000}, size_t{1'000'000}}) {
+        std::string text = json_object(keys);
+        double ms = median_ms(5, [&] {
+            auto read = ombrix::core::parse_json_strict(text);
+            if (!read) std::abort();
+            benchmark::DoNotOptimize(read);
+        });
+        std::printf("  JSON object of %7zu keys (%5.2f MB): %8.2f ms\n", keys,
+                    static_cast<double>(text.size()) / 1e6, ms);
+        if (keys == 130'000) json_1mb = ms;
+    }
+    double yaml_784k = 0;
+    for (size_t anchors : {size_t{1'000}, size_t{10'000}, size_t{24'500}, size_t{50'000}}) {
+        std::string note = yaml_note(anchors);
+        double ms = median_ms(5, [&] {
+            auto parsed = ombrix::vault::Frontmatter::parse_with_header(note);
+            if (!parsed.header) std::abort();
+            benchmark::DoNotOptimize(parsed);
+        });
+        std::printf("  YAML header of %6zu anchors and aliases (%4zu KB): %8.2f ms\n", 2 * anchors,
+                    note.size() / 1024, ms);
+        if (anchors == 24'500) yaml_784k = ms;
+    }
+    std::printf("goal json_object_1mb_130k_keys: %.2f ms (target < 50 ms)\n", json_1mb);
+    std::printf("goal yaml_header_49k_anchors_and_aliases: %.2f ms (target < 50 ms)\n", yaml_784k);
+    std::fflush(stdout);
+
+    std::string one_mb = json_object(130'000);
+    benchmark::RegisterBenchmark("json_object_130k_keys", [&](benchmark::State& s) {
+        for (auto _ : s) benchmark::DoNotOptimize(ombrix::core::parse_json_strict(one_mb));
+    })->Unit(benchmark::kMillisecond);
+    std::string anchors = yaml_note(24'500);
+    benchmark::RegisterBenchmark("yaml_header_49k_anchors", [&](benchmark::State& s) {
+        for (auto _ : s) {
+            benchmark::DoNotOptimize(ombrix::vault::Frontmatter::parse_with_header(anchors));
+        }
+    })->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
