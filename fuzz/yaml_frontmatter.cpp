@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     ParsedNote note = Frontmatter::parse_with_header(yaml);
     if (note.header) {
-        if (auto header = Frontmatter::to_yaml_header(note.frontmatter)) {
+        if (auto header = note.frontmatter.to_yaml_header()) {
             ParsedNote again = Frontmatter::parse_with_header(*header + "body");
             if (!again.header || !(again.frontmatter == note.frontmatter)) std::abort();
         }
