@@ -14,13 +14,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view yaml(reinterpret_cast<const char*>(data), size);
     auto full = detail::read_frontmatter_yaml(yaml);
     if (auto simple = detail::read_simple_frontmatter(yaml)) {
-        if (!full || !(*simple == *full)) std::abort();
+        // A NaN property never equals itself, so unequal values are also
+        // compared by the header they write.
+        if (!full) std::abort();
+        if (!(*simple == *full) && simple->to_yaml_header() != full->to_yaml_header()) std::abort();
     }
     ParsedNote note = Frontmatter::parse_with_header(yaml);
     if (note.header) {
         if (auto header = note.frontmatter.to_yaml_header()) {
             ParsedNote again = Frontmatter::parse_with_header(*header + "body");
-            if (!again.header || !(again.frontmatter == note.frontmatter)) std::abort();
+            if (!again.header) std::abort();
+            if (!(again.frontmatter == note.frontmatter) &&
+                again.frontmatter.to_yaml_header() != header) {
+                std::abort();
+            }
         }
     }
     return 0;
