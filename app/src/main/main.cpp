@@ -160,7 +160,8 @@ int main(int argc, char** argv) {
     ui::WindowOptions options;
     options.title = "Ombrix | 极速个人知识库";
     options.size = {1280, 820};
-    options.background = ui::rgb(0x181825);
+    // The window opens in its theme's chrome colour, so no other colour flashes first.
+    options.background = window_entity->read(ui_app).roles().chrome;
     options.icon_path = icon;
     ui::NativeWindow window(ui_app, *window_entity, options);
     if (!window.qt_window()) {

@@ -54,7 +54,8 @@ bool is_quoted(std::string_view line) {
     return rest.starts_with("> ") || rest == ">";
 }
 
-std::string heading_line(std::string_view line, bool raise) {
+std::string heading_line(std::string_view line, HeadingStep step) {
+    const bool raise = step == HeadingStep::Raise;
     auto indent = core::leading_blanks(line);
     auto rest = line.substr(indent.size());
     size_t hashes = 0;
@@ -143,17 +144,17 @@ std::optional<TextEdit> wrap_code_block_edit(std::string_view text, size_t a, si
 }
 
 std::optional<TextEdit> adjust_heading_level_edit(std::string_view text, size_t a, size_t b,
-                                                  bool raise) {
+                                                  HeadingStep step) {
     auto block = block_of(text, a, b);
     std::string replacement =
-        map_lines(block.text, [raise](std::string_view line) { return heading_line(line, raise); });
+        map_lines(block.text, [step](std::string_view line) { return heading_line(line, step); });
     if (replacement == block.text) return std::nullopt;
     size_t cursor = block.start + replacement.size();
     return TextEdit{std::move(replacement), block.start, block.end, cursor, cursor};
 }
 
 std::optional<TextEdit> sort_selected_lines_edit(std::string_view text, size_t a, size_t b,
-                                                 bool descending) {
+                                                 SortOrder order) {
     auto block = block_of(text, a, b);
     auto lines = core::split_at_line_feeds(block.text);
     if (lines.size() < 2) return std::nullopt;
@@ -168,7 +169,7 @@ std::optional<TextEdit> sort_selected_lines_edit(std::string_view text, size_t a
         if (x.key != y.key) return x.key < y.key;
         return x.line < y.line;
     };
-    if (descending) {
+    if (order == SortOrder::Descending) {
         std::ranges::stable_sort(keyed, [&](const Keyed& x, const Keyed& y) { return less(y, x); });
     } else {
         std::ranges::stable_sort(keyed, less);

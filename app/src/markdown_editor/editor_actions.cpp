@@ -234,7 +234,7 @@ void MarkdownEditor::tab(EditorContext& cx) {
         return;
     }
     const size_t c = cursor();
-    auto edit = list_indent_edit(content_, c, true);
+    auto edit = list_indent_edit(content_, c, IndentStep::Indent);
     if (!edit) {
         apply_text_edit(c, c, "  ", cx);
         return;
@@ -247,7 +247,7 @@ void MarkdownEditor::tab(EditorContext& cx) {
 
 void MarkdownEditor::outdent(EditorContext& cx) {
     if (single_line) return;
-    auto edit = list_indent_edit(content_, cursor(), false);
+    auto edit = list_indent_edit(content_, cursor(), IndentStep::Outdent);
     if (!edit) return;
     if (edit->changes_text()) apply_text_edit(edit->start, edit->end, edit->text, cx);
     collapse_at(std::min(edit->selection_start, content_.size()));
@@ -269,15 +269,16 @@ void MarkdownEditor::delete_lines(EditorContext& cx) {
     run_line_transform(delete_lines_edit(content_, selected_range.start, selected_range.end), cx);
 }
 
-void MarkdownEditor::move_lines(bool up, EditorContext& cx) {
+void MarkdownEditor::move_lines(LineDirection direction, EditorContext& cx) {
     if (single_line) return;
-    run_line_transform(move_lines_edit(content_, selected_range.start, selected_range.end, up), cx);
+    run_line_transform(
+        move_lines_edit(content_, selected_range.start, selected_range.end, direction), cx);
 }
 
-void MarkdownEditor::duplicate_lines(bool up, EditorContext& cx) {
+void MarkdownEditor::duplicate_lines(LineDirection direction, EditorContext& cx) {
     if (single_line) return;
-    run_line_transform(duplicate_lines_edit(content_, selected_range.start, selected_range.end, up),
-                       cx);
+    run_line_transform(
+        duplicate_lines_edit(content_, selected_range.start, selected_range.end, direction), cx);
 }
 
 void MarkdownEditor::follow_wikilink(EditorContext& cx) {

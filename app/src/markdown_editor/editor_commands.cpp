@@ -22,18 +22,18 @@ void MarkdownEditor::replace_whole_text(std::string new_text, EditorContext& cx)
         if (auto edit = (call)) perform_edit(*edit, cx); \
     } while (false)
 
-void MarkdownEditor::trigger_sort_lines(bool descending, EditorContext& cx) {
+void MarkdownEditor::trigger_sort_lines(SortOrder order, EditorContext& cx) {
     OMBRIX_LINE_COMMAND(
-        sort_selected_lines_edit(content_, selected_range.start, selected_range.end, descending));
+        sort_selected_lines_edit(content_, selected_range.start, selected_range.end, order));
 }
 
 void MarkdownEditor::trigger_wrap_callout(EditorContext& cx) {
     OMBRIX_LINE_COMMAND(wrap_callout_edit(content_, selected_range.start, selected_range.end));
 }
 
-void MarkdownEditor::trigger_heading_level(bool raise, EditorContext& cx) {
+void MarkdownEditor::trigger_heading_level(HeadingStep step, EditorContext& cx) {
     OMBRIX_LINE_COMMAND(
-        adjust_heading_level_edit(content_, selected_range.start, selected_range.end, raise));
+        adjust_heading_level_edit(content_, selected_range.start, selected_range.end, step));
 }
 
 void MarkdownEditor::trigger_toggle_comment(EditorContext& cx) {
@@ -64,12 +64,13 @@ void MarkdownEditor::trigger_collapse_blank_lines(EditorContext& cx) {
     replace_whole_text(collapse_blank_lines(content_), cx);
 }
 
-void MarkdownEditor::trigger_case_transform(bool upper, EditorContext& cx) {
+void MarkdownEditor::trigger_case_transform(LetterCase letter_case, EditorContext& cx) {
     size_t lo = std::min(selected_range.start, selected_range.end);
     size_t hi = std::min(std::max(selected_range.start, selected_range.end), content_.size());
     if (lo >= hi) return;
     std::string_view selected = std::string_view(content_).substr(lo, hi - lo);
-    std::string converted = upper ? core::to_upper(selected) : core::to_lower(selected);
+    std::string converted =
+        letter_case == LetterCase::Upper ? core::to_upper(selected) : core::to_lower(selected);
     size_t length = converted.size();
     apply_text_edit(lo, hi, converted, cx);
     set_selection(lo, lo + length, false);

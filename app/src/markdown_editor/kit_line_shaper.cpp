@@ -9,28 +9,27 @@ namespace ombrix::app {
 
 namespace {
 
-bool is_bold_kind(uint8_t kind) {
-    using markdown::TokenKind;
-    return kind == static_cast<uint8_t>(TokenKind::Keyword) ||
-           kind == static_cast<uint8_t>(TokenKind::Heading) ||
-           kind == static_cast<uint8_t>(TokenKind::Bold);
+using markdown::TokenKind;
+
+bool is_bold_kind(TokenKind kind) {
+    return kind == TokenKind::Keyword || kind == TokenKind::Heading || kind == TokenKind::Bold;
 }
 
-ui::TextRun run_for(uint8_t kind, size_t len, const KitShaperKey& key) {
+ui::TextRun run_for(TokenKind kind, size_t len, const KitShaperKey& key) {
     ui::TextRun run;
     run.len = len;
     run.font =
         ui::Font{key.family, ui::FontWeight{is_bold_kind(kind) ? ui::FontWeight::BOLD : key.weight},
                  key.italic};
     run.color = ui::rgb(token_rgb_for(kind, key.light));
-    if (kind == static_cast<uint8_t>(markdown::TokenKind::WikiLink)) {
+    if (kind == TokenKind::WikiLink) {
         run.underline = ui::UnderlineStyle{run.color, 1.0f, false};
     }
     return run;
 }
 
 // Appends the span [start, end) of `kind`, cut around the composition.
-void push_span_runs(std::vector<ui::TextRun>& runs, size_t start, size_t end, uint8_t kind,
+void push_span_runs(std::vector<ui::TextRun>& runs, size_t start, size_t end, TokenKind kind,
                     std::optional<ByteRange> marked, const KitShaperKey& key) {
     if (start >= end) return;
     if (!marked || marked->end <= start || marked->start >= end) {
@@ -58,11 +57,13 @@ std::vector<ui::TextRun> editor_line_runs(std::string_view line,
         const size_t s = std::min<size_t>(span.start, line.size());
         const size_t e = std::min<size_t>(span.end, line.size());
         if (s < at || e <= s) continue;
-        if (s > at) push_span_runs(runs, at, s, 0, marked, key);  // a gap reads as text
-        push_span_runs(runs, s, e, span.kind, marked, key);
+        if (s > at)
+            push_span_runs(runs, at, s, TokenKind::Text, marked, key);  // a gap reads as text
+        // Spans store the kind as its byte; kinds past the last read as text.
+        push_span_runs(runs, s, e, static_cast<TokenKind>(span.kind), marked, key);
         at = e;
     }
-    if (at < line.size()) push_span_runs(runs, at, line.size(), 0, marked, key);
+    if (at < line.size()) push_span_runs(runs, at, line.size(), TokenKind::Text, marked, key);
     return runs;
 }
 

@@ -37,11 +37,12 @@ std::optional<std::pair<size_t, size_t>> selected_lines_bounds(std::string_view 
     return std::pair{start, std::max(start, end)};
 }
 
-std::optional<TextEdit> move_lines_edit(std::string_view text, size_t a, size_t b, bool up) {
+std::optional<TextEdit> move_lines_edit(std::string_view text, size_t a, size_t b,
+                                        LineDirection direction) {
     auto [bs, be] = *selected_lines_bounds(text, a, b);
     auto sel = ordered(text, a, b);
     std::string_view block = text.substr(bs, be - bs);
-    if (up) {
+    if (direction == LineDirection::Up) {
         if (bs == 0) return std::nullopt;
         size_t above = line_start_before(text, bs - 1);
         std::string_view line = text.substr(above, bs - 1 - above);
@@ -58,12 +59,13 @@ std::optional<TextEdit> move_lines_edit(std::string_view text, size_t a, size_t 
                     sel.hi + shift};
 }
 
-std::optional<TextEdit> duplicate_lines_edit(std::string_view text, size_t a, size_t b, bool up) {
+std::optional<TextEdit> duplicate_lines_edit(std::string_view text, size_t a, size_t b,
+                                             LineDirection direction) {
     auto [bs, be] = *selected_lines_bounds(text, a, b);
     auto sel = ordered(text, a, b);
     std::string_view block = text.substr(bs, be - bs);
     std::string doubled = std::string(block) + "\n" + std::string(block);
-    size_t shift = up ? 0 : block.size() + 1;
+    size_t shift = direction == LineDirection::Up ? 0 : block.size() + 1;
     return TextEdit{std::move(doubled), bs, be, sel.lo + shift, sel.hi + shift};
 }
 
@@ -76,12 +78,12 @@ std::optional<TextEdit> delete_lines_edit(std::string_view text, size_t a, size_
     return TextEdit{"", bs - 1, be, cursor, cursor};
 }
 
-std::optional<TextEdit> list_indent_edit(std::string_view text, size_t cursor, bool indent) {
+std::optional<TextEdit> list_indent_edit(std::string_view text, size_t cursor, IndentStep step) {
     cursor = snap_offset(text, cursor);
     auto [ls, le] = line_range_at(text, cursor);
     std::string_view line = text.substr(ls, le - ls);
     if (!detect_list_prefix(core::trim_start(line))) return std::nullopt;
-    if (indent) return TextEdit{"  ", ls, ls, cursor + 2, cursor + 2};
+    if (step == IndentStep::Indent) return TextEdit{"  ", ls, ls, cursor + 2, cursor + 2};
     size_t removed = 0;
     if (line.starts_with('\t')) {
         removed = 1;

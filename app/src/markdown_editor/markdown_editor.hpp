@@ -15,6 +15,7 @@
 #include "markdown_editor/editor_layout.hpp"
 #include "markdown_editor/editor_session_state.hpp"
 #include "markdown_editor/text_edit.hpp"
+#include "markdown_editor/text_transforms.hpp"
 #include "markdown_editor/undo_history.hpp"
 
 namespace ombrix::ui {
@@ -106,11 +107,11 @@ public:
     void trigger_paste(Clipboard& clipboard, EditorContext& cx) { paste(clipboard, cx); }
 
     // ---- editing commands ----
-    void trigger_sort_lines(bool descending, EditorContext& cx);
+    void trigger_sort_lines(SortOrder order, EditorContext& cx);
     void trigger_wrap_callout(EditorContext& cx);
     void trigger_format_tables(EditorContext& cx);
-    void trigger_heading_level(bool raise, EditorContext& cx);
-    void trigger_case_transform(bool upper, EditorContext& cx);
+    void trigger_heading_level(HeadingStep step, EditorContext& cx);
+    void trigger_case_transform(LetterCase letter_case, EditorContext& cx);
     void trigger_toggle_comment(EditorContext& cx);
     void trigger_toggle_checkbox(EditorContext& cx);
     void trigger_wrap_code_block(EditorContext& cx);
@@ -174,8 +175,8 @@ public:
     void tab(EditorContext& cx);
     void outdent(EditorContext& cx);
     void delete_lines(EditorContext& cx);
-    void move_lines(bool up, EditorContext& cx);
-    void duplicate_lines(bool up, EditorContext& cx);
+    void move_lines(LineDirection direction, EditorContext& cx);
+    void duplicate_lines(LineDirection direction, EditorContext& cx);
     void follow_wikilink(EditorContext& cx);
     void request_save(EditorContext& cx);
     void request_toggle_preview(EditorContext& cx);

@@ -13,6 +13,7 @@
 #include "markdown_editor/view_editor_context.hpp"
 #include "ombrix/ui/window.hpp"
 #include "theme/theme_palette.hpp"
+#include "theme/theme_roles.hpp"
 
 namespace ombrix::app {
 
@@ -103,6 +104,7 @@ void MarkdownEditorElement::prepaint(ui::Bounds bounds, ui::Window& window) {
         EditorLayout& lay = e.layout();
         const std::string& text = e.content();
         const ThemePalette pal = editor_palette(e.light_theme);
+        const ThemeRoles roles = theme_roles(pal);
         const float lh = std::max(e.line_height, 1.0f);
         const float x0 = bounds.origin.x + e.gutter_width + e.padding_x;
         const float y0 = bounds.origin.y + e.padding_y;
@@ -150,8 +152,9 @@ void MarkdownEditorElement::prepaint(ui::Bounds bounds, ui::Window& window) {
                                            [&](const ByteRange& r) { return r.end < s; });
             for (; it != matches.end() && it->start <= end; ++it) {
                 if (it->start >= it->end) continue;
-                const ui::Rgba color =
-                    e.active_match && *e.active_match == *it ? tint(0xfab38788) : tint(0xf9e2af3d);
+                const ui::Rgba color = e.active_match && *e.active_match == *it
+                                           ? roles.find_match_active
+                                           : roles.find_match;
                 for (const VisualLineInfo& row : info.rows) {
                     const size_t rb = s + row.start;
                     const size_t re = s + row.end;

@@ -85,13 +85,13 @@ ui::AnyElement MarkdownEditor::render(ui::Window& window, EditorCx& cx) {
         .on_action<me::DeleteLine>(
             h([](MarkdownEditor& e, EditorContext& c) { e.delete_lines(c); }))
         .on_action<me::MoveLineUp>(
-            h([](MarkdownEditor& e, EditorContext& c) { e.move_lines(true, c); }))
+            h([](MarkdownEditor& e, EditorContext& c) { e.move_lines(LineDirection::Up, c); }))
         .on_action<me::MoveLineDown>(
-            h([](MarkdownEditor& e, EditorContext& c) { e.move_lines(false, c); }))
+            h([](MarkdownEditor& e, EditorContext& c) { e.move_lines(LineDirection::Down, c); }))
         .on_action<me::DuplicateLineUp>(
-            h([](MarkdownEditor& e, EditorContext& c) { e.duplicate_lines(true, c); }))
-        .on_action<me::DuplicateLineDown>(
-            h([](MarkdownEditor& e, EditorContext& c) { e.duplicate_lines(false, c); }))
+            h([](MarkdownEditor& e, EditorContext& c) { e.duplicate_lines(LineDirection::Up, c); }))
+        .on_action<me::DuplicateLineDown>(h(
+            [](MarkdownEditor& e, EditorContext& c) { e.duplicate_lines(LineDirection::Down, c); }))
         .on_action<me::ToggleComment>(
             h([](MarkdownEditor& e, EditorContext& c) { e.trigger_toggle_comment(c); }))
         .on_action<me::ToggleCheckbox>(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,18 @@ namespace ombrix::app {
 // Lines are separated by line feeds only, so a carriage return stays part of
 // its line.
 
+// Which way moved or duplicated lines go: Up leaves the copy (or the moved
+// block) above, Down below.
+enum class LineDirection : uint8_t { Up, Down };
+// Whether a list item gains or loses one level of indentation.
+enum class IndentStep : uint8_t { Indent, Outdent };
+// Whether headings gain a level ("#" more) or lose one.
+enum class HeadingStep : uint8_t { Raise, Lower };
+// The order sorted lines take.
+enum class SortOrder : uint8_t { Ascending, Descending };
+// The case selected text is converted to.
+enum class LetterCase : uint8_t { Upper, Lower };
+
 // The block of whole lines the selection touches: from the start of the
 // line holding the smaller end to the end of the line holding the larger
 // one, without the final line feed. A selection that ends at the start of a
@@ -23,13 +36,15 @@ namespace ombrix::app {
 std::optional<std::pair<size_t, size_t>> selected_lines_bounds(std::string_view text, size_t a,
                                                                size_t b);
 
-std::optional<TextEdit> move_lines_edit(std::string_view text, size_t a, size_t b, bool up);
-std::optional<TextEdit> duplicate_lines_edit(std::string_view text, size_t a, size_t b, bool up);
+std::optional<TextEdit> move_lines_edit(std::string_view text, size_t a, size_t b,
+                                        LineDirection direction);
+std::optional<TextEdit> duplicate_lines_edit(std::string_view text, size_t a, size_t b,
+                                             LineDirection direction);
 std::optional<TextEdit> delete_lines_edit(std::string_view text, size_t a, size_t b);
 
 // Indents (two blanks) or outdents the list item holding the cursor; none
 // for a line that is not a list item.
-std::optional<TextEdit> list_indent_edit(std::string_view text, size_t cursor, bool indent);
+std::optional<TextEdit> list_indent_edit(std::string_view text, size_t cursor, IndentStep step);
 
 std::optional<TextEdit> toggle_comment_edit(std::string_view text, size_t a, size_t b);
 std::optional<TextEdit> toggle_checkbox_edit(std::string_view text, size_t a, size_t b);
@@ -37,9 +52,9 @@ std::optional<TextEdit> toggle_blockquote_edit(std::string_view text, size_t a, 
 std::optional<TextEdit> wrap_callout_edit(std::string_view text, size_t a, size_t b);
 std::optional<TextEdit> wrap_code_block_edit(std::string_view text, size_t a, size_t b);
 std::optional<TextEdit> adjust_heading_level_edit(std::string_view text, size_t a, size_t b,
-                                                  bool raise);
+                                                  HeadingStep step);
 std::optional<TextEdit> sort_selected_lines_edit(std::string_view text, size_t a, size_t b,
-                                                 bool descending);
+                                                 SortOrder order);
 
 // Runs of blank lines outside fenced code blocks become one empty line.
 std::string collapse_blank_lines(std::string_view text);

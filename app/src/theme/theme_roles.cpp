@@ -41,6 +41,8 @@ ThemeRoles theme_roles(const ThemePalette& p) {
     r.warning_background = m(kWarningBackground);
     r.error_background = m(kErrorBackground);
     r.backdrop = ui::rgba(p.map_hex(kCrust) << 8 | 0xaa);
+    r.find_match = ui::rgba(kFindMatchTint);
+    r.find_match_active = ui::rgba(kFindMatchActiveTint);
     return r;
 }
 

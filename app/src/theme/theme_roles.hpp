@@ -49,6 +49,9 @@ inline constexpr uint32_t kInfoBackground = 0x181e28;
 inline constexpr uint32_t kSuccessBackground = 0x18241c;
 inline constexpr uint32_t kWarningBackground = 0x282318;
 inline constexpr uint32_t kErrorBackground = 0x28181c;
+// Find highlights (0xRRGGBBAA): the same in every theme.
+inline constexpr uint32_t kFindMatchTint = 0xf9e2af3d;
+inline constexpr uint32_t kFindMatchActiveTint = 0xfab38788;
 }  // namespace base_hex
 
 // One frame's colours by role. Build once per frame with `theme_roles`.
@@ -93,7 +96,9 @@ struct ThemeRoles {
     ui::Rgba warning_background;
     ui::Rgba error_background;
     // ---- translucent ----
-    ui::Rgba backdrop;  // behind modal dialogs: the panel colour at alpha 0xaa
+    ui::Rgba backdrop;           // behind modal dialogs: the panel colour at alpha 0xaa
+    ui::Rgba find_match;         // every find match but the active one; fixed in all themes
+    ui::Rgba find_match_active;  // the active find match; fixed in all themes
 };
 
 // The roles of `palette`.

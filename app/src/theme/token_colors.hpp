@@ -12,6 +12,9 @@ namespace ombrix::app {
 // last take the text colour.
 uint32_t token_rgb_for(uint8_t token_kind, bool light);
 Hsla token_color_for(uint8_t token_kind, bool light);
+inline uint32_t token_rgb_for(markdown::TokenKind kind, bool light) {
+    return token_rgb_for(static_cast<uint8_t>(kind), light);
+}
 inline Hsla token_color_for(markdown::TokenKind kind, bool light) {
     return token_color_for(static_cast<uint8_t>(kind), light);
 }

@@ -151,9 +151,9 @@ TEST(EditorKeys, HorizontalMovesAndSelectAll) {
 TEST(EditorKeys, LineTransformsAndEvents) {
     RecordingContext cx;
     MarkdownEditor editor = editor_with("one\ntwo\nthree", 5, 5);
-    editor.move_lines(true, cx);
+    editor.move_lines(LineDirection::Up, cx);
     EXPECT_EQ(editor.content(), "two\none\nthree");
-    editor.duplicate_lines(false, cx);
+    editor.duplicate_lines(LineDirection::Down, cx);
     EXPECT_EQ(editor.content(), "two\ntwo\none\nthree");
     editor.delete_lines(cx);
     EXPECT_EQ(editor.content(), "two\none\nthree");

@@ -79,12 +79,12 @@ TEST(EditorFind, ReturnsByteRanges) {
 TEST(TransformCommands, PerformOneUndoStepAndSelect) {
     RecordingContext cx;
     auto editor = editor_with("b\na\nc", 0, 5);
-    editor.trigger_sort_lines(false, cx);
+    editor.trigger_sort_lines(SortOrder::Ascending, cx);
     EXPECT_EQ(editor.content(), "a\nb\nc");
     EXPECT_EQ(editor.selected_range, (ByteRange{0, 5}));
     EXPECT_EQ(editor.history().undo_count(), 1u);
     EXPECT_EQ(cx.events_of<MarkdownEditorEvent::Changed>().size(), 1u);
-    editor.trigger_sort_lines(false, cx);  // already sorted: nothing
+    editor.trigger_sort_lines(SortOrder::Ascending, cx);  // already sorted: nothing
     EXPECT_EQ(editor.history().undo_count(), 1u);
     editor.undo(cx);
     EXPECT_EQ(editor.content(), "b\na\nc");
@@ -99,7 +99,10 @@ TEST(TransformCommands, EachCommandReachesItsTransform) {
     const std::vector<Case> cases = {
         {"callout", [](MarkdownEditor& e, EditorContext& c) { e.trigger_wrap_callout(c); },
          "> [!NOTE] 提示\n> line"},
-        {"raise", [](MarkdownEditor& e, EditorContext& c) { e.trigger_heading_level(true, c); },
+        {"raise",
+         [](MarkdownEditor& e, EditorContext& c) {
+             e.trigger_heading_level(HeadingStep::Raise, c);
+         },
          "# line"},
         {"comment", [](MarkdownEditor& e, EditorContext& c) { e.trigger_toggle_comment(c); },
          "<!-- line -->"},
@@ -149,20 +152,20 @@ TEST(WholeTextCommands, KeepCursorOffsetAndSkipNoOps) {
 TEST(CaseTransform, SelectsTheConvertedText) {
     RecordingContext cx;
     auto editor = editor_with("x straße y", 2, 9);
-    editor.trigger_case_transform(true, cx);
+    editor.trigger_case_transform(LetterCase::Upper, cx);
     EXPECT_EQ(editor.content(), "x STRASSE y");
     EXPECT_EQ(editor.selected_range, (ByteRange{2, 9}));
     editor.selected_range = {2, 9};
-    editor.trigger_case_transform(false, cx);
+    editor.trigger_case_transform(LetterCase::Lower, cx);
     EXPECT_EQ(editor.content(), "x strasse y");
 
     auto collapsed = editor_with("abc", 1, 1);
-    collapsed.trigger_case_transform(true, cx);
+    collapsed.trigger_case_transform(LetterCase::Upper, cx);
     EXPECT_EQ(collapsed.content(), "abc");
     EXPECT_EQ(collapsed.history().undo_count(), 0u);
 
     auto input = editor_with("ab", 0, 2, true);
-    input.trigger_case_transform(true, cx);
+    input.trigger_case_transform(LetterCase::Upper, cx);
     EXPECT_EQ(input.content(), "AB");
 }
 
@@ -170,7 +173,7 @@ TEST(CaseTransform, SelectionOfEmojiAndCjkKeepsBoundaries) {
     RecordingContext cx;
     std::string text = "👍🏽 Émile 中";
     auto editor = editor_with(text, 0, text.size());
-    editor.trigger_case_transform(false, cx);
+    editor.trigger_case_transform(LetterCase::Lower, cx);
     EXPECT_EQ(editor.content(), "👍🏽 émile 中");
     EXPECT_EQ(editor.selected_text(), "👍🏽 émile 中");
 }

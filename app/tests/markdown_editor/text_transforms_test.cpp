@@ -59,7 +59,8 @@ TEST(SelectedLinesBounds, SelectionEndingAtLineStartLeavesThatLineOut) {
 class MoveLines : public ::testing::TestWithParam<Case> {};
 TEST_P(MoveLines, Up) {
     auto m = parse(GetParam().input);
-    EXPECT_EQ(render(m.text, move_lines_edit(m.text, m.a, m.b, true)), GetParam().expected);
+    EXPECT_EQ(render(m.text, move_lines_edit(m.text, m.a, m.b, LineDirection::Up)),
+              GetParam().expected);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, MoveLines,
                          ::testing::Values(Case{"first_line", "o|ne\ntwo", "<none>"},
@@ -71,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, MoveLines,
 class MoveLinesDown : public ::testing::TestWithParam<Case> {};
 TEST_P(MoveLinesDown, Down) {
     auto m = parse(GetParam().input);
-    EXPECT_EQ(render(m.text, move_lines_edit(m.text, m.a, m.b, false)), GetParam().expected);
+    EXPECT_EQ(render(m.text, move_lines_edit(m.text, m.a, m.b, LineDirection::Down)),
+              GetParam().expected);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, MoveLinesDown,
                          ::testing::Values(Case{"last_line", "one\ntw|o", "<none>"},
@@ -81,8 +83,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, MoveLinesDown,
 
 TEST(DuplicateLines, DownMovesSelectionOntoCopyUpKeepsIt) {
     auto m = parse("x\nl[in]e\ny");
-    EXPECT_EQ(render(m.text, duplicate_lines_edit(m.text, m.a, m.b, false)), "x\nline\nl[in]e\ny");
-    EXPECT_EQ(render(m.text, duplicate_lines_edit(m.text, m.a, m.b, true)), "x\nl[in]e\nline\ny");
+    EXPECT_EQ(render(m.text, duplicate_lines_edit(m.text, m.a, m.b, LineDirection::Down)),
+              "x\nline\nl[in]e\ny");
+    EXPECT_EQ(render(m.text, duplicate_lines_edit(m.text, m.a, m.b, LineDirection::Up)),
+              "x\nl[in]e\nline\ny");
 }
 
 class DeleteLines : public ::testing::TestWithParam<Case> {};
@@ -101,30 +105,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, DeleteLines,
 struct IndentCase {
     const char* name;
     const char* input;
-    bool indent;
+    IndentStep step;
     const char* expected;
 };
 class ListIndent : public ::testing::TestWithParam<IndentCase> {};
 TEST_P(ListIndent, IndentsListItemsOnly) {
     const auto& c = GetParam();
     auto m = parse(c.input);
-    EXPECT_EQ(render(m.text, list_indent_edit(m.text, m.a, c.indent)), c.expected);
+    EXPECT_EQ(render(m.text, list_indent_edit(m.text, m.a, c.step)), c.expected);
 }
 INSTANTIATE_TEST_SUITE_P(
     Cases, ListIndent,
-    ::testing::Values(IndentCase{"paragraph", "plain |text", true, "<none>"},
-                      IndentCase{"bullet", "- it|em", true, "  - it|em"},
-                      IndentCase{"ordered", "x\n12. it|em", true, "x\n  12. it|em"},
-                      IndentCase{"task", "  - [ ] t|", true, "    - [ ] t|"},
-                      IndentCase{"out_two", "    - it|em", false, "  - it|em"},
-                      IndentCase{"out_tab", "\t* i|t", false, "* i|t"},
-                      IndentCase{"out_none", "- it|em", false, "<none>"},
-                      IndentCase{"cursor_in_indent", "  |- item", false, "|- item"}),
+    ::testing::Values(IndentCase{"paragraph", "plain |text", IndentStep::Indent, "<none>"},
+                      IndentCase{"bullet", "- it|em", IndentStep::Indent, "  - it|em"},
+                      IndentCase{"ordered", "x\n12. it|em", IndentStep::Indent, "x\n  12. it|em"},
+                      IndentCase{"task", "  - [ ] t|", IndentStep::Indent, "    - [ ] t|"},
+                      IndentCase{"out_two", "    - it|em", IndentStep::Outdent, "  - it|em"},
+                      IndentCase{"out_tab", "\t* i|t", IndentStep::Outdent, "* i|t"},
+                      IndentCase{"out_none", "- it|em", IndentStep::Outdent, "<none>"},
+                      IndentCase{"cursor_in_indent", "  |- item", IndentStep::Outdent, "|- item"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ListIndent, OutdentWithOneLeadingBlankRemovesOnlyThatBlank) {
     auto m = parse(" - it|em");
-    EXPECT_EQ(render(m.text, list_indent_edit(m.text, m.a, false)), "- it|em");
+    EXPECT_EQ(render(m.text, list_indent_edit(m.text, m.a, IndentStep::Outdent)), "- it|em");
 }
 
 class ToggleComment : public ::testing::TestWithParam<Case> {};
@@ -184,50 +188,51 @@ TEST(WrapCodeBlock, PutsCursorAfterOpeningFence) {
 struct HeadingCase {
     const char* name;
     const char* input;
-    bool raise;
+    HeadingStep step;
     const char* expected;
 };
 class HeadingLevel : public ::testing::TestWithParam<HeadingCase> {};
 TEST_P(HeadingLevel, Adjusts) {
     const auto& c = GetParam();
     auto m = parse(c.input);
-    EXPECT_EQ(render(m.text, adjust_heading_level_edit(m.text, m.a, m.b, c.raise)), c.expected);
+    EXPECT_EQ(render(m.text, adjust_heading_level_edit(m.text, m.a, m.b, c.step)), c.expected);
 }
 INSTANTIATE_TEST_SUITE_P(
     Cases, HeadingLevel,
-    ::testing::Values(HeadingCase{"raise_plain", "ti|tle", true, "# title|"},
-                      HeadingCase{"raise_h2", "## t|", true, "### t|"},
-                      HeadingCase{"raise_h6", "###### t|", true, "<none>"},
-                      HeadingCase{"lower_h2", "## t|", false, "# t|"},
-                      HeadingCase{"lower_h1", "#   t|", false, "t|"},
-                      HeadingCase{"lower_plain", "t|", false, "<none>"},
-                      HeadingCase{"raise_tag", "#tag|", true, "# #tag|"},
-                      HeadingCase{"lower_tag", "#tag|", false, "<none>"},
-                      HeadingCase{"only_hashes", "###|", true, "# ###|"},
-                      HeadingCase{"seven_hashes", "####### x|", true, "# ####### x|"},
-                      HeadingCase{"blank_stays", "[a\n\nb]", true, "# a\n\n# b|"},
-                      HeadingCase{"indented", "  ## x|", false, "  # x|"}),
+    ::testing::Values(HeadingCase{"raise_plain", "ti|tle", HeadingStep::Raise, "# title|"},
+                      HeadingCase{"raise_h2", "## t|", HeadingStep::Raise, "### t|"},
+                      HeadingCase{"raise_h6", "###### t|", HeadingStep::Raise, "<none>"},
+                      HeadingCase{"lower_h2", "## t|", HeadingStep::Lower, "# t|"},
+                      HeadingCase{"lower_h1", "#   t|", HeadingStep::Lower, "t|"},
+                      HeadingCase{"lower_plain", "t|", HeadingStep::Lower, "<none>"},
+                      HeadingCase{"raise_tag", "#tag|", HeadingStep::Raise, "# #tag|"},
+                      HeadingCase{"lower_tag", "#tag|", HeadingStep::Lower, "<none>"},
+                      HeadingCase{"only_hashes", "###|", HeadingStep::Raise, "# ###|"},
+                      HeadingCase{"seven_hashes", "####### x|", HeadingStep::Raise, "# ####### x|"},
+                      HeadingCase{"blank_stays", "[a\n\nb]", HeadingStep::Raise, "# a\n\n# b|"},
+                      HeadingCase{"indented", "  ## x|", HeadingStep::Lower, "  # x|"}),
     [](const auto& info) { return info.param.name; });
 
 struct SortCase {
     const char* name;
     const char* input;
-    bool descending;
+    SortOrder order;
     const char* expected;
 };
 class SortLines : public ::testing::TestWithParam<SortCase> {};
 TEST_P(SortLines, Sorts) {
     const auto& c = GetParam();
     auto m = parse(c.input);
-    EXPECT_EQ(render(m.text, sort_selected_lines_edit(m.text, m.a, m.b, c.descending)), c.expected);
+    EXPECT_EQ(render(m.text, sort_selected_lines_edit(m.text, m.a, m.b, c.order)), c.expected);
 }
 INSTANTIATE_TEST_SUITE_P(
     Cases, SortLines,
-    ::testing::Values(SortCase{"ties_by_bytes", "[b\nA\na]", false, "[A\na\nb]"},
-                      SortCase{"descending", "[b\nA\nc]", true, "[c\nb\nA]"},
-                      SortCase{"sorted", "[a\nb]", false, "<none>"},
-                      SortCase{"one_line", "b|", false, "<none>"},
-                      SortCase{"unicode_case", "[Éclair\néa\nz]", false, "[z\néa\nÉclair]"}),
+    ::testing::Values(SortCase{"ties_by_bytes", "[b\nA\na]", SortOrder::Ascending, "[A\na\nb]"},
+                      SortCase{"descending", "[b\nA\nc]", SortOrder::Descending, "[c\nb\nA]"},
+                      SortCase{"sorted", "[a\nb]", SortOrder::Ascending, "<none>"},
+                      SortCase{"one_line", "b|", SortOrder::Ascending, "<none>"},
+                      SortCase{"unicode_case", "[Éclair\néa\nz]", SortOrder::Ascending,
+                               "[z\néa\nÉclair]"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(CollapseBlankLines, KeepsFencedBlocksAndEmptiesRuns) {

@@ -22,7 +22,7 @@ std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
 // 64-bit FNV-1a over the bytes.
 std::uint64_t hash_bytes(const void* data, std::size_t n) {
     const auto* p = static_cast<const unsigned char*>(data);
-    std::uint64_t h = 1469598103934665603ULL;
+    std::uint64_t h = 14695981039346656037ULL;  // the FNV offset basis
     for (std::size_t i = 0; i < n; ++i) {
         h ^= p[i];
         h *= 1099511628211ULL;
