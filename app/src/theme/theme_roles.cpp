@@ -2,9 +2,37 @@
 
 namespace ombrix::app {
 
+namespace {
+
+// Row and tint backgrounds that the palette's remapping table leaves dark.
+// Under a light palette their text is remapped to a dark colour, so drawn
+// as they are they would put dark text on a dark row; light palettes draw
+// them in light forms of the same purpose instead.
+struct LightForm {
+    uint32_t base;
+    uint32_t light;
+};
+constexpr LightForm kLightForms[] = {
+    {base_hex::kTreeGuide, 0xccd0da},       {base_hex::kTreeRowHover, 0xd0d4de},
+    {base_hex::kTreeRowSelected, 0xccd0da}, {base_hex::kTreeRowOpen, 0xbcc0cc},
+    {base_hex::kEncryptedRow, 0xf2e2d2},    {base_hex::kSelectionTint, 0xdce3f7},
+    {base_hex::kInfoBackground, 0xdde6f7},
+};
+
+uint32_t role_hex(const ThemePalette& p, uint32_t hex) {
+    if (p.light) {
+        for (const LightForm& form : kLightForms) {
+            if (form.base == hex) return form.light;
+        }
+    }
+    return p.map_hex(hex);
+}
+
+}  // namespace
+
 ThemeRoles theme_roles(const ThemePalette& p) {
     using namespace base_hex;
-    auto m = [&](uint32_t hex) { return ui::rgb(p.map_hex(hex)); };
+    auto m = [&](uint32_t hex) { return ui::rgb(role_hex(p, hex)); };
     ThemeRoles r;
     r.panel = m(kCrust);
     r.panel_deep = m(kCrustDeep);

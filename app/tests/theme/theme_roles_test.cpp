@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace ombrix::app {
 namespace {
 
@@ -30,6 +33,63 @@ TEST(ThemeRolesTest, RolesAreTheBaseDesignMappedThroughThePalette) {
         // Toast backgrounds are fixed dark tints in every theme.
         EXPECT_EQ(r.error_background, ui::rgb(0x28181c)) << c.theme;
     }
+}
+
+// Relative luminance and contrast ratio as the web accessibility guidelines
+// define them.
+double luminance(const ui::Rgba& c) {
+    auto channel = [](float v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+}
+
+double contrast(const ui::Rgba& a, const ui::Rgba& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Text drawn on the rows and tints the views use stays readable in every
+// palette: before light forms existed, Latte drew the open note's file-tree
+// row as dark text on a dark row (contrast 1.3).
+TEST(ThemeRolesTest, TextOnRowsAndTintsIsReadableInEveryPalette) {
+    struct Pair {
+        const char* name;
+        ui::Rgba ThemeRoles::*background;
+        ui::Rgba ThemeRoles::*text;
+    };
+    const Pair pairs[] = {
+        {"open tree row", &ThemeRoles::tree_row_open, &ThemeRoles::text_strong},
+        {"selected tree row", &ThemeRoles::tree_row_selected, &ThemeRoles::text},
+        {"hovered tree row", &ThemeRoles::tree_row_hover, &ThemeRoles::text},
+        {"selected preview block", &ThemeRoles::selection_tint, &ThemeRoles::text},
+        {"encrypted menu row", &ThemeRoles::encrypted_row, &ThemeRoles::text},
+        {"info toast", &ThemeRoles::info_background, &ThemeRoles::text},
+        {"error toast", &ThemeRoles::error_background, &ThemeRoles::danger},
+        {"success toast", &ThemeRoles::success_background, &ThemeRoles::success},
+        {"body text", &ThemeRoles::surface, &ThemeRoles::text},
+    };
+    const char* themes[] = {"catppuccin-mocha", "catppuccin-latte", "nord",
+                            "dracula",          "one-dark",         "tokyo-night"};
+    for (const char* theme : themes) {
+        for (bool light : {false, true}) {
+            const ThemeRoles r = theme_roles(window_palette(theme, light));
+            for (const Pair& p : pairs) {
+                EXPECT_GE(contrast(r.*p.background, r.*p.text), 3.0)
+                    << p.name << " in " << theme << (light ? " (light mode)" : "");
+            }
+        }
+    }
+}
+
+TEST(ThemeRolesTest, LightPalettesDrawTreeRowsLightAndDarkPalettesAsDesigned) {
+    const ThemeRoles latte = theme_roles(window_palette("catppuccin-latte", true));
+    EXPECT_EQ(latte.tree_row_open, ui::rgb(0xbcc0cc));
+    EXPECT_EQ(latte.tree_guide, ui::rgb(0xccd0da));
+    const ThemeRoles nord = theme_roles(window_palette("nord", false));
+    EXPECT_EQ(nord.tree_row_open, ui::rgb(0x3e4058));
+    EXPECT_EQ(nord.info_background, ui::rgb(0x181e28));
 }
 
 }  // namespace
