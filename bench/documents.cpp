@@ -1,6 +1,6 @@
 // Opening documents in the window over a vault (the only argument): a 1 MB
-// note, a 4 GB sparse file, entering another pane and switching between two
-// tabs of 1 MB notes. The files are made in "_bench_documents" inside the
+// note never seen before, a 4 GB sparse file, entering another pane and
+// switching between two tabs of 1 MB notes (with the frame drawn). The files are made in "_bench_documents" inside the
 // vault and removed at the end.
 
 #include <benchmark/benchmark.h>
@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ombrix/ui/test_window.hpp"
@@ -88,16 +90,26 @@ uint64_t bytes_read_so_far() {
 void BM_OpenNote1MB(benchmark::State& state) {
     Window win;
     if (!win.open()) return state.SkipWithError("vault did not open");
-    fs::path notes[] = {g_dir / "big-a.md", g_dir / "big-b.md"};
+    fs::path notes[] = {g_dir / "fresh-a.md", g_dir / "fresh-b.md"};
     size_t i = 0;
     Clock::duration total{};
     for (auto _ : state) {
+        // A text the window has not seen, so nothing it kept stands in for
+        // reading and parsing.
+        const fs::path& note = notes[i % 2];
+        write(note, big_note(1 << 20, static_cast<int>(100 + i)));
+        ++i;
         auto start = Clock::now();
         win.update([&](app::AppWindow& w, auto& cx) {
-            app::open_file_by_path_internal(w, notes[i++ % 2], vault::NodeType::Markdown, cx);
+            app::open_file_by_path_internal(w, note, vault::NodeType::Markdown, cx);
         });
         total += Clock::now() - start;
     }
+    bool opened = false;
+    win.update([&](app::AppWindow& w, auto&) {
+        opened = w.doc.path == notes[(i - 1) % 2] && w.doc.raw_text.size() > (1u << 19);
+    });
+    if (!opened) return state.SkipWithError("the note did not open");
     g_open_ms = ms_per_iteration(total, state.iterations());
 }
 BENCHMARK(BM_OpenNote1MB)->Unit(benchmark::kMillisecond);
@@ -115,9 +127,13 @@ void BM_OpenSparse4GB(benchmark::State& state) {
         total += Clock::now() - start;
     }
     g_sparse_ms = ms_per_iteration(total, state.iterations());
+    // Reading the counter reads a little itself: measured alone and taken off.
+    uint64_t first = bytes_read_so_far();
+    uint64_t counter_cost = bytes_read_so_far() - first;
     uint64_t before = bytes_read_so_far();
     benchmark::DoNotOptimize(app::read_other_file_preview(sparse));
-    g_sparse_bytes = bytes_read_so_far() - before;
+    uint64_t delta = bytes_read_so_far() - before;
+    g_sparse_bytes = delta > counter_cost ? delta - counter_cost : 0;
 }
 BENCHMARK(BM_OpenSparse4GB)->Unit(benchmark::kMillisecond);
 
@@ -174,6 +190,13 @@ int main(int argc, char** argv) {
     }
     g_vault = fs::canonical(argv[1]);
     g_dir = g_vault / "_bench_documents";
+    // The window writes the vault's state file; the vault gets its own back.
+    fs::path state_file = g_vault / ".ombrix_state.json";
+    std::optional<std::string> saved_state;
+    if (std::ifstream in(state_file, std::ios::binary); in) {
+        saved_state = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    fs::remove(state_file);
     fs::create_directories(g_dir / "home");
     write(g_dir / "big-a.md", big_note(1 << 20, 1));
     write(g_dir / "big-b.md", big_note(1 << 20, 2));
@@ -184,10 +207,15 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     fs::remove_all(g_dir);
+    if (saved_state) {
+        write(state_file, *saved_state);
+    } else {
+        fs::remove(state_file);
+    }
 
     std::printf("goal open_note_1mb: %.2f ms (target < 30 ms)\n", g_open_ms);
     std::printf("goal open_sparse_4gb: %.3f ms (target < 20 ms)\n", g_sparse_ms);
-    std::printf("goal open_sparse_4gb_bytes_read: %llu bytes (target < 65540 bytes)\n",
+    std::printf("goal open_sparse_4gb_bytes_read: %llu bytes (target < 65537 bytes)\n",
                 static_cast<unsigned long long>(g_sparse_bytes));
     std::printf("goal focus_pane: %.2f ms (target < 10 ms)\n", g_focus_ms);
     std::printf("goal switch_tabs_1mb: %.2f ms (target < 16 ms)\n", g_switch_ms);

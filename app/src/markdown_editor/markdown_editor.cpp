@@ -23,10 +23,15 @@ std::string without_line_breaks(std::string_view text) {
 std::string crlf_to_lf(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        out.push_back(text[i]);
+    // Copies whole stretches between carriage returns (most text has none).
+    size_t from = 0;
+    for (size_t cr = text.find('\r'); cr != std::string_view::npos; cr = text.find('\r', cr + 1)) {
+        if (cr + 1 < text.size() && text[cr + 1] == '\n') {
+            out.append(text.substr(from, cr - from));
+            from = cr + 1;
+        }
     }
+    out.append(text.substr(from));
     return out;
 }
 

@@ -2,6 +2,8 @@
 // then the overlays of the overlay table in their order and the toast stack
 // on top.
 
+#include <algorithm>
+
 #include "ombrix/ui/div.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/window.hpp"
@@ -22,7 +24,11 @@ namespace {
 
 using Cx = ui::Context<AppWindow>;
 
-ui::Div render_body_row(AppWindow& w, const ThemeRoles& r, Cx& cx) {
+ui::Div render_body_row(AppWindow& w, float window_width, const ThemeRoles& r, Cx& cx) {
+    // The editor column takes what the sidebars and their 4 px resizers leave.
+    float column_width = window_width;
+    if (w.chrome.left_sidebar_open) column_width -= w.chrome.left_sidebar_width + 4;
+    if (w.chrome.right_sidebar_open) column_width -= w.chrome.right_sidebar_width + 4;
     ui::Div body = ui::div().id("body-row").flex_1().w_full().overflow_hidden().flex_row();
     if (w.chrome.left_sidebar_open) {
         body.child(render_left_sidebar(w, r, cx))
@@ -47,7 +53,7 @@ ui::Div render_body_row(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                          .bg(r.surface)
                          .child(render_tab_strip(w, r))
                          .child(render_top_toolbar(w, r))
-                         .child(render_editor_area(w, r, cx));
+                         .child(render_editor_area(w, std::max(0.0f, column_width), r, cx));
     if (w.terminal.terminal_open) column.child(render_terminal_drawer(w, r, cx));
     column.child(render_bottom_status_bar(w, r));
     body.child(std::move(column));
@@ -133,7 +139,7 @@ ui::AnyElement AppWindow::render(ui::Window& window, ui::Context<AppWindow>& cx)
                        .text_color(r.text)
                        .track_focus(focus_handle)
                        .child(render_global_header(*this, r))
-                       .child(render_body_row(*this, r, cx));
+                       .child(render_body_row(*this, window.viewport_size().width, r, cx));
     root = bind_app_menu_actions(std::move(root), cx);
     root = with_root_pointer_handlers(std::move(root), cx);
 

@@ -120,8 +120,41 @@ std::string cache_key(std::string_view text, const Font& font, float size,
 struct TextSystem::Impl {
     QImage device{1, 1, QImage::Format_ARGB32_Premultiplied};
     std::unordered_map<std::string, QFont> fonts;
-    std::unordered_map<std::string, std::shared_ptr<const ShapedLine::Data>> lines, previous_lines;
-    std::unordered_map<std::string, std::vector<WrapRow>> wraps, previous_wraps;
+    // Shapes, wraps and min-content widths by text, fonts and size, each
+    // with the frame that last used it. Entries unused for `kKeepFrames`
+    // frames go, so switching back to a view drawn a moment ago finds its
+    // text ready while typing does not pile up old shapes.
+    template <typename V>
+    struct Aged {
+        V value;
+        std::uint64_t last_used = 0;
+    };
+    template <typename V>
+    using Cache = std::unordered_map<std::string, Aged<V>>;
+    Cache<std::shared_ptr<const ShapedLine::Data>> lines;
+    Cache<std::vector<WrapRow>> wraps;
+    Cache<float> min_widths;
+    std::uint64_t frame = 0;
+    static constexpr std::uint64_t kKeepFrames = 120;
+    static constexpr std::uint64_t kSweepEvery = 30;
+    // Past this many shapes, only those of the last two frames are kept.
+    static constexpr std::size_t kMaxLines = 8192;
+
+    template <typename V>
+    const V* find(Cache<V>& cache, const std::string& key) {
+        auto it = cache.find(key);
+        if (it == cache.end()) return nullptr;
+        it->second.last_used = frame;
+        return &it->second.value;
+    }
+    template <typename V>
+    void store(Cache<V>& cache, std::string key, V value) {
+        cache.insert_or_assign(std::move(key), Aged<V>{std::move(value), frame});
+    }
+    template <typename V>
+    void drop_older_than(Cache<V>& cache, std::uint64_t oldest) {
+        std::erase_if(cache, [&](const auto& entry) { return entry.second.last_used < oldest; });
+    }
 
     Impl() {
         // 72 dpi: a point is a pixel, so fractional pixel sizes work and
@@ -188,12 +221,7 @@ TextSystem::~TextSystem() = default;
 ShapedLine TextSystem::shape_line(std::string_view text, const Font& font, float font_size,
                                   std::span<const TextRun> runs) {
     std::string key = cache_key(text, font, font_size, runs);
-    if (auto it = impl_->lines.find(key); it != impl_->lines.end()) return ShapedLine(it->second);
-    if (auto it = impl_->previous_lines.find(key); it != impl_->previous_lines.end()) {
-        auto data = it->second;
-        impl_->lines.emplace(std::move(key), data);
-        return ShapedLine(std::move(data));
-    }
+    if (auto* cached = impl_->find(impl_->lines, key)) return ShapedLine(*cached);
 
     auto data = std::make_shared<ShapedLine::Data>();
     data->text = std::string(text);
@@ -242,7 +270,7 @@ ShapedLine TextSystem::shape_line(std::string_view text, const Font& font, float
     data->utf16_of_byte = std::move(d.utf16_of_byte);
     data->byte_of_utf16 = std::move(d.byte_of_utf16);
     std::shared_ptr<const ShapedLine::Data> shared = std::move(data);
-    impl_->lines.emplace(std::move(key), shared);
+    impl_->store(impl_->lines, std::move(key), shared);
     return ShapedLine(std::move(shared));
 }
 
@@ -250,12 +278,7 @@ std::vector<WrapRow> TextSystem::wrap_line(std::string_view text, const Font& fo
                                            std::span<const TextRun> runs, float wrap_width) {
     if (text.empty()) return {WrapRow{0, 0}};
     std::string key = cache_key(text, font, font_size, runs, wrap_width);
-    if (auto it = impl_->wraps.find(key); it != impl_->wraps.end()) return it->second;
-    if (auto it = impl_->previous_wraps.find(key); it != impl_->previous_wraps.end()) {
-        auto rows = it->second;
-        impl_->wraps.emplace(std::move(key), rows);
-        return rows;
-    }
+    if (auto* cached = impl_->find(impl_->wraps, key)) return *cached;
     Decoded d = decode(text);
     auto layout = impl_->make_layout(d, font, font_size, runs, true, wrap_width);
     std::vector<WrapRow> rows;
@@ -272,18 +295,21 @@ std::vector<WrapRow> TextSystem::wrap_line(std::string_view text, const Font& fo
     }
     if (rows.empty()) rows.push_back({0, text.size()});
     rows.back().end = text.size();
-    impl_->wraps.emplace(std::move(key), rows);
+    impl_->store(impl_->wraps, std::move(key), rows);
     return rows;
 }
 
 float TextSystem::min_content_width(std::string_view text, const Font& font, float font_size,
                                     std::span<const TextRun> runs) {
     if (text.empty()) return 0;
+    std::string key = cache_key(text, font, font_size, runs);
+    if (auto* cached = impl_->find(impl_->min_widths, key)) return *cached;
     Decoded d = decode(text);
     auto layout = impl_->make_layout(d, font, font_size, runs, true, 1, QTextOption::WordWrap);
     float widest = 0;
     for (int i = 0; i < layout->lineCount(); ++i)
         widest = std::max(widest, static_cast<float>(layout->lineAt(i).naturalTextWidth()));
+    impl_->store(impl_->min_widths, std::move(key), widest);
     return widest;
 }
 
@@ -310,14 +336,22 @@ bool TextSystem::has_family(const std::string& family) const {
 }
 
 void TextSystem::finish_frame() {
-    impl_->previous_lines = std::move(impl_->lines);
-    impl_->lines.clear();
-    impl_->previous_wraps = std::move(impl_->wraps);
-    impl_->wraps.clear();
+    Impl& m = *impl_;
+    ++m.frame;
+    if (m.lines.size() > Impl::kMaxLines) {
+        m.drop_older_than(m.lines, m.frame - 1);
+        m.drop_older_than(m.wraps, m.frame - 1);
+        m.drop_older_than(m.min_widths, m.frame - 1);
+    } else if (m.frame % Impl::kSweepEvery == 0 && m.frame > Impl::kKeepFrames) {
+        std::uint64_t oldest = m.frame - Impl::kKeepFrames;
+        m.drop_older_than(m.lines, oldest);
+        m.drop_older_than(m.wraps, oldest);
+        m.drop_older_than(m.min_widths, oldest);
+    }
 }
 
 std::size_t TextSystem::cached_lines() const {
-    return impl_->lines.size() + impl_->previous_lines.size();
+    return impl_->lines.size();
 }
 
 // ---- ShapedLine ----

@@ -13,6 +13,7 @@
 #include "ombrix/markdown/document_tree.hpp"
 #include "ombrix/ui/scroll.hpp"
 #include "ombrix/vault/frontmatter.hpp"
+#include "ui/document/parse_cache.hpp"
 #include "ui/document/view_kind.hpp"
 #include "ui/editor_input.hpp"
 #include "ui/overlays.hpp"
@@ -71,6 +72,9 @@ struct DocumentState {
     // Per absolute note path: text, undo and redo, selection and scroll
     // offset, so a note opened again gets them back. Memory only.
     std::map<std::filesystem::path, EditorSession> editor_sessions;
+    // Parses of notes by the text they were made from, so a note shown
+    // again is not parsed again. Memory only.
+    NoteParseCache parse_cache;
 
     // Selected inline-completion candidate.
     size_t completion_selected = 0;

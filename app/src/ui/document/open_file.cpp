@@ -47,7 +47,8 @@ void show_note(AppWindow& w, const fs::path& path, std::string title, vault::Not
     d.raw_text = std::move(parts.body);
     d.note_dirty = false;
     load_or_restore_editor_session(w, path, d.raw_text, app);
-    d.document = markdown::DocumentTree::from_markdown(d.raw_text, d.path);
+    park_parse(d.parse_cache, std::move(d.document));
+    d.document = parse_note_text(d.parse_cache, path, d.raw_text);
     w.graph_view.show_graph_view = false;
     w.find.find_matches.clear();
 }

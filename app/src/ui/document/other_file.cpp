@@ -1,6 +1,7 @@
 #include "ui/document/other_file.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,56 +29,61 @@ std::optional<size_t> valid_prefix_before_cut(std::string_view bytes) {
     return std::nullopt;
 }
 
-// Reads up to `buffer.size()` bytes from the start of the file; none on an
-// error.
-std::optional<size_t> read_head(const std::filesystem::path& path, std::string& buffer) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+// Reads up to `buffer.size()` bytes from the start of the file and its size
+// from the open file's metadata; none on an error.
+struct Head {
     size_t filled = 0;
-    while (filled < buffer.size()) {
-        ssize_t n = ::read(fd, buffer.data() + filled, buffer.size() - filled);
+    std::optional<uint64_t> size;
+};
+std::optional<Head> read_head(const std::filesystem::path& path, std::string& buffer) {
+    // Non-blocking, so a named pipe in the vault cannot hang the window.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    Head head;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) head.size = static_cast<uint64_t>(st.st_size);
+    while (head.filled < buffer.size()) {
+        ssize_t n = ::read(fd, buffer.data() + head.filled, buffer.size() - head.filled);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             ::close(fd);
             return std::nullopt;
         }
         if (n == 0) break;
-        filled += static_cast<size_t>(n);
+        head.filled += static_cast<size_t>(n);
     }
     ::close(fd);
-    return filled;
+    return head;
 }
 
 }  // namespace
 
 OtherFilePreview read_other_file_preview(const std::filesystem::path& path) {
     OtherFilePreview out;
-    std::error_code ec;
-    uint64_t size = std::filesystem::file_size(path, ec);
-    out.size = ec ? 0 : size;
-
-    std::string bytes(kOtherFilePreviewBytes + 3, '\0');
+    std::string bytes(kOtherFilePreviewBytes, '\0');
     auto got = read_head(path, bytes);
     if (!got) {
         out.is_binary = true;
         return out;
     }
-    bytes.resize(*got);
-    bool longer = bytes.size() > kOtherFilePreviewBytes || out.size > kOtherFilePreviewBytes;
-    std::string_view head(bytes.data(), std::min<size_t>(bytes.size(), kOtherFilePreviewBytes));
+    out.size = got->size.value_or(0);
+    bytes.resize(got->filled);
+    bool longer = out.size > kOtherFilePreviewBytes;
+    std::string_view head(bytes);
 
     if (head.find('\0') != std::string_view::npos) {
         out.is_binary = true;
         return out;
     }
     if (core::is_valid_utf8(head)) {
-        out.text = std::string(head);
+        out.text = std::move(bytes);
         out.truncated = longer;
         return out;
     }
-    if (longer && bytes.size() > kOtherFilePreviewBytes) {
+    if (longer && head.size() == kOtherFilePreviewBytes) {
         if (auto valid = valid_prefix_before_cut(head)) {
-            out.text = std::string(head.substr(0, *valid));
+            bytes.resize(*valid);
+            out.text = std::move(bytes);
             out.truncated = true;
             return out;
         }

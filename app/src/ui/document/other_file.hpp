@@ -19,11 +19,11 @@ struct OtherFilePreview {
     friend bool operator==(const OtherFilePreview&, const OtherFilePreview&) = default;
 };
 
-// Reads at most the first 65,536 bytes and three more (enough to tell a
-// character cut by the limit from invalid text), whatever the file's size.
-// A NUL byte among the first 65,536 bytes, invalid UTF-8 or a read error
-// make it binary; a file longer than the limit is truncated, and a
-// character cut at the limit is left out.
+// Reads at most the first 65,536 bytes, whatever the file's size, which
+// comes from the open file's metadata. A NUL byte among them, invalid UTF-8
+// or a read error make it binary; a file longer than the limit is
+// truncated, and a character cut by the limit (an incomplete sequence at
+// the very end of the 65,536 bytes) is left out.
 OtherFilePreview read_other_file_preview(const std::filesystem::path& path);
 
 }  // namespace ombrix::app

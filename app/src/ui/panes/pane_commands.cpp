@@ -46,6 +46,12 @@ void store_snapshot(AppWindow& w, const workspace::Uuid& id, PaneSnapshot snapsh
     w.panes.pane_snapshots.insert_or_assign(id, std::move(snapshot));
 }
 
+std::optional<PaneSnapshot> take_snapshot(AppWindow& w, const workspace::Uuid& id) {
+    auto node = w.panes.pane_snapshots.extract(id);
+    if (node.empty()) return std::nullopt;
+    return std::move(node.mapped());
+}
+
 TabItem tab_for_open_document(AppWindow& w) {
     auto& ids = w.panes.workspace.ids();
     const fs::path& path = w.doc.path;
@@ -200,11 +206,13 @@ void focus_pane(AppWindow& w, const workspace::Uuid& id, PaneCx& cx) {
     workspace::WorkspaceState& ws = w.panes.workspace;
     if (id == ws.active_pane_id) return;
     if (!save_before_leaving(w, cx)) return;
-    store_snapshot(w, ws.active_pane_id, capture_active_pane_snapshot(w, cx.app()));
+    // The entered pane's snapshot is shown live from now on; the next
+    // capture replaces it.
+    std::optional<PaneSnapshot> entering = take_snapshot(w, id);
+    ParseHandover parse = entering ? ParseHandover::Move : ParseHandover::Copy;
+    store_snapshot(w, ws.active_pane_id, capture_active_pane_snapshot(w, cx.app(), parse));
     ws.active_pane_id = id;
-    if (auto it = w.panes.pane_snapshots.find(id); it != w.panes.pane_snapshots.end()) {
-        restore_pane_snapshot(w, it->second, cx);
-    }
+    if (entering) restore_pane_snapshot(w, std::move(*entering), cx);
     cx.notify();
 }
 
@@ -230,9 +238,8 @@ void close_split_pane(AppWindow& w, const workspace::Uuid& id, PaneCx& cx) {
     w.panes.pane_snapshots.erase(id);
     if (closing_active) {
         ws.active_pane_id = *next;
-        if (auto it = w.panes.pane_snapshots.find(*next); it != w.panes.pane_snapshots.end()) {
-            restore_pane_snapshot(w, it->second, cx);
-        }
+        if (auto entering = take_snapshot(w, *next))
+            restore_pane_snapshot(w, std::move(*entering), cx);
     }
     cx.notify();
 }

@@ -49,8 +49,13 @@ void split_pane_with_terminal(AppWindow& w, workspace::SplitDirection direction,
 // the pane that takes its place.
 void close_split_pane(AppWindow& w, const workspace::Uuid& id, PaneCx& cx);
 
+// Whether capturing a snapshot copies the open note's parse or moves it
+// (when the window is about to show another snapshot anyway).
+enum class ParseHandover { Copy, Move };
+
 // The window's open-document state as a snapshot.
-PaneSnapshot capture_active_pane_snapshot(AppWindow& w, ui::App& app);
+PaneSnapshot capture_active_pane_snapshot(AppWindow& w, ui::App& app,
+                                          ParseHandover parse = ParseHandover::Copy);
 // Puts a snapshot back as the window's state. A clean Markdown or board
 // snapshot is read again from its file, so it shows what is on disk now.
 void restore_pane_snapshot(AppWindow& w, PaneSnapshot snapshot, PaneCx& cx);

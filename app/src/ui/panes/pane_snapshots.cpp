@@ -26,10 +26,15 @@ std::optional<vault::NoteParts> reread_note(AppWindow& w, const fs::path& path) 
 
 }  // namespace
 
-PaneSnapshot capture_active_pane_snapshot(AppWindow& w, ui::App& app) {
-    const DocumentState& d = w.doc;
+PaneSnapshot capture_active_pane_snapshot(AppWindow& w, ui::App& app, ParseHandover parse) {
+    DocumentState& d = w.doc;
     PaneSnapshot s;
-    s.document = d.document;
+    if (parse == ParseHandover::Move) {
+        s.document = std::move(d.document);
+        d.document = {};
+    } else {
+        s.document = d.document;
+    }
     s.frontmatter_block = d.frontmatter_block;
     s.frontmatter = d.frontmatter;
     s.view_kind = d.view_kind;
@@ -65,10 +70,14 @@ void restore_pane_snapshot(AppWindow& w, PaneSnapshot s, PaneCx& cx) {
             s.frontmatter_block = std::move(parts->header);
             s.frontmatter = std::move(parts->frontmatter);
             s.text = std::move(parts->body);
-            s.document = markdown::DocumentTree::from_markdown(s.text, s.path);
+            if (!is_parse_of(d.parse_cache, s.document, s.path, s.text)) {
+                park_parse(d.parse_cache, std::move(s.document));
+                s.document = parse_note_text(d.parse_cache, s.path, s.text);
+            }
         }
     }
 
+    park_parse(d.parse_cache, std::move(d.document));
     d.document = std::move(s.document);
     d.frontmatter_block = std::move(s.frontmatter_block);
     d.frontmatter = std::move(s.frontmatter);

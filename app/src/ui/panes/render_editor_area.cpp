@@ -7,7 +7,8 @@
 
 namespace ombrix::app {
 
-ui::Div render_editor_area(AppWindow& w, const ThemeRoles& r, ui::Context<AppWindow>& cx) {
+ui::Div render_editor_area(AppWindow& w, float width, const ThemeRoles& r,
+                           ui::Context<AppWindow>& cx) {
     ui::Div area =
         ui::div().id("editor-area").relative().flex_1().w_full().h_full().overflow_hidden();
     if (w.graph_view.show_graph_view) {
@@ -21,7 +22,8 @@ ui::Div render_editor_area(AppWindow& w, const ThemeRoles& r, ui::Context<AppWin
                        .id("pane-group")
                        .size_full()
                        .flex_col()
-                       .child(render_pane_group(w, w.panes.workspace.center_panes, {}, r, cx)));
+                       .child(render_pane_group(w, w.panes.workspace.center_panes,
+                                                {.area_width = width}, r, cx)));
     }
     if (w.nav.hover_preview) {
         area.child(ui::div()

@@ -2,12 +2,16 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <span>
+
 #include "i18n/locale.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
 #include "ui/document/render_document_view.hpp"
 #include "ui/panes/pane_commands.hpp"
+#include "ui/panes/pane_header_fit.hpp"
 
 namespace ombrix::app {
 
@@ -85,14 +89,17 @@ ui::Div pane_container() {
     return ui::div().flex_1().w_full().h_full().flex_col().overflow_hidden();
 }
 
-ui::Div render_pane(AppWindow& w, const workspace::Pane& pane, const ThemeRoles& r, Cx& cx) {
+ui::Div render_pane(AppWindow& w, const workspace::Pane& pane, PaneBoxShare share,
+                    const ThemeRoles& r, Cx& cx) {
+    // The pane's border takes a pixel on each side.
+    float pane_width = share.area_width > 0 ? share.area_width * share.width - 2 : 0;
     const workspace::WorkspaceState& ws = w.panes.workspace;
     bool several = ws.center_panes.pane_count() > 1;
     if (pane.id == ws.active_pane_id) {
         ui::Div container = pane_container();
         if (several) {
             container.border_1().border_color(r.accent).child(
-                render_pane_mini_header(w, pane, true, r, cx));
+                render_pane_mini_header(w, pane, true, pane_width, r, cx));
         }
         return std::move(container).child(
             ui::div().flex_1().w_full().h_full().overflow_hidden().child(
@@ -108,7 +115,7 @@ ui::Div render_pane(AppWindow& w, const workspace::Pane& pane, const ThemeRoles&
             ui::MouseButton::Left,
             cx.listener([id = pane.id](AppWindow& self, const ui::MouseDownEvent&, ui::Window&,
                                        Cx& wcx) { focus_pane(self, id, wcx); }))
-        .child(render_pane_mini_header(w, pane, false, r, cx))
+        .child(render_pane_mini_header(w, pane, false, pane_width, r, cx))
         .child(render_inactive_pane_body(w, snapshot, pane.id, r));
 }
 
@@ -127,11 +134,11 @@ ui::Div render_pane_group(AppWindow& w, const workspace::PaneGroup& node, PaneBo
                           const ThemeRoles& r, Cx& cx) {
     if (const workspace::Split* split = node.as_split())
         return render_split(w, *split, share, r, cx);
-    return render_pane(w, *node.as_pane(), r, cx);
+    return render_pane(w, *node.as_pane(), share, r, cx);
 }
 
 ui::Div render_pane_mini_header(AppWindow& w, const workspace::Pane& pane, bool active,
-                                const ThemeRoles& r, Cx& cx) {
+                                float pane_width, const ThemeRoles& r, Cx& cx) {
     std::string title;
     if (active) {
         title = w.doc.title;
@@ -163,15 +170,36 @@ ui::Div render_pane_mini_header(AppWindow& w, const workspace::Pane& pane, bool 
          [](AppWindow& s, const workspace::Uuid& id, Cx& c) { close_split_pane(s, id, c); }},
     };
     bool zh = prefers_chinese(w.appearance.locale);
+    std::string label =
+        active ? fmt::format("● {}", title) : fmt::format("○ {} (点击激活此窗格)", title);
+
+    // Fit the header to the pane: measure the title and the buttons.
+    constexpr float kTextSize = 12;      // 0.75 rem
+    constexpr float kButtonPadding = 6;  // 0.375 rem each side
+    ui::TextSystem& text = cx.app().text_system();
+    PaneHeaderMeasures measures{.header_width = pane_width};
+    if (pane_width > 0) {
+        ui::Font bold;
+        bold.weight = ui::FontWeight{ui::FontWeight::BOLD};
+        measures.title_width = text.shape_line(label, bold, kTextSize).width();
+        for (size_t i = 0; i < kPaneHeaderButtons; ++i) {
+            const char* name = zh ? buttons[i].zh : buttons[i].en;
+            measures.button_widths[i] =
+                text.shape_line(name, ui::Font{}, kTextSize).width() + 2 * kButtonPadding;
+        }
+    }
+    PaneHeaderFit fit = fit_pane_header(measures);
+
     ui::Div row = ui::div()
                       .flex_row()
                       .items_center()
                       .gap(ui::rems(0.375f))
-                      .flex_shrink()
-                      .min_w(ui::px(0))
-                      .overflow_hidden();
+                      .flex_shrink_0()
+                      .ml(ui::px(kPaneHeaderTitleGap));
     std::string id = pane.id.to_string();
-    for (const auto& b : buttons) {
+    for (size_t i = 0; i < kPaneHeaderButtons; ++i) {
+        if (!fit.shown[i]) continue;
+        const HeaderButton& b = buttons[i];
         auto hover = b.hover;
         row.child(ui::div()
                       .id(fmt::format("{}-{}", b.prefix, id))
@@ -192,8 +220,15 @@ ui::Div render_pane_mini_header(AppWindow& w, const workspace::Pane& pane, bool 
                       }))
                       .child(ui::text(zh ? b.zh : b.en)));
     }
-    std::string label =
-        active ? fmt::format("● {}", title) : fmt::format("○ {} (点击激活此窗格)", title);
+    ui::Div title_box = ui::div()
+                            .id(fmt::format("pane-title-{}", id))
+                            .flex_shrink()
+                            .min_w(ui::px(0))
+                            .text_size(ui::rems(0.75f))
+                            .font_weight(ui::FontWeight{ui::FontWeight::BOLD})
+                            .text_color(active ? r.accent : r.text_muted)
+                            .truncate();
+    if (pane_width > 0) title_box.max_w(ui::px(fit.title_max_width));
     return ui::div()
         .h(ui::px(28))
         .w_full()
@@ -206,15 +241,7 @@ ui::Div render_pane_mini_header(AppWindow& w, const workspace::Pane& pane, bool 
         .items_center()
         .justify_between()
         .overflow_hidden()
-        .child(ui::div()
-                   .flex_shrink_0()
-                   .max_w(ui::relative(0.6f))
-                   .overflow_hidden()
-                   .text_size(ui::rems(0.75f))
-                   .font_weight(ui::FontWeight{ui::FontWeight::BOLD})
-                   .text_color(active ? r.accent : r.text_muted)
-                   .whitespace_nowrap()
-                   .child(ui::text(label)))
+        .child(std::move(title_box).child(ui::text(label)))
         .child(std::move(row));
 }
 
@@ -246,7 +273,11 @@ ui::Div render_inactive_pane_body(const AppWindow& w, const PaneSnapshot* s,
                                         .border_b_1()
                                         .border_color(r.border)
                                         .child(ui::text(s->title)));
-        for (const auto& block : s->document.blocks) {
+        // The placeholder shows the start of the note: a pane is never
+        // taller than this many blocks, and a long note stays cheap to draw.
+        constexpr size_t kShownBlocks = 300;
+        size_t shown = std::min(s->document.blocks.size(), kShownBlocks);
+        for (const auto& block : std::span(s->document.blocks).first(shown)) {
             bool heading = block.kind.is<markdown::BlockKind::Heading>();
             ui::Div line = ui::div();
             if (heading) {

@@ -67,6 +67,8 @@ TEST_F(OpenFileTest, EveryKindOfFile) {
          ascii_of(65536), false, true},
         {"character cut at the limit", "c.txt", cut_char, ViewKind::Other, "c.txt", "文本文件预览",
          ascii_of(65535), false, true},
+        {"character cut at the end of a file of exactly the limit", "g.txt",
+         ascii_of(65535) + "\xc3", ViewKind::Other, "g.txt", "附件详情", "", true, false},
         {"NUL after the limit", "d.log", nul_late, ViewKind::Other, "d.log", "文本文件预览",
          ascii_of(65536), false, true},
         {"binary", "e.bin", std::string("ab\0cd", 5), ViewKind::Other, "e.bin", "附件详情", "",
@@ -220,6 +222,22 @@ TEST_F(OpenFileTest, ReopeningTheOpenNoteKeepsItsLiveTextAndFolderOpensNothing) 
     fs::create_directories(w().vault.root() / "Folder");
     open_path(w().vault.root() / "Folder", vault::NodeType::Folder);
     EXPECT_EQ(w().doc.path, note);
+}
+
+TEST_F(OpenFileTest, ANoteShownAgainKeepsItsParseUntilItsFileChanges) {
+    open();
+    fs::path a = w().vault.root() / "Alpha.md", b = w().vault.root() / "Beta.md";
+    open_path(a);
+    auto first = w().doc.document.blocks.front().id;
+    open_path(b);
+    open_path(a);
+    EXPECT_EQ(w().doc.document.blocks.front().id, first);
+    // Changed on disk: parsed again, and the new text shows.
+    open_path(b);
+    ASSERT_TRUE(w().vault.write_raw(a, "# Rewritten\n"));
+    open_path(a);
+    EXPECT_NE(w().doc.document.blocks.front().id, first);
+    EXPECT_EQ(w().doc.document.blocks.front().text, "Rewritten");
 }
 
 TEST_F(OpenFileTest, SessionsKeepUndoAcrossNotes) {

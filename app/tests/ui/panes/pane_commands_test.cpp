@@ -181,6 +181,48 @@ TEST_F(PaneCommandsTest, DividerDragMovesByTheSplitsOwnBoxAndSavesOnRelease) {
     EXPECT_EQ(*saved->pane_layout, w().panes.workspace.export_layout());
 }
 
+TEST_F(PaneCommandsTest, HeadersFitNarrowPanes) {
+    write_text(vault_dir / "A note with a rather long title for a narrow pane.md", "# Long\n");
+    start();
+    open_path(w().vault.root() / "A note with a rather long title for a narrow pane.md");
+    // Four panes side by side next to both sidebars.
+    update([](AppWindow& win, auto& cx) {
+        win.chrome.right_sidebar_open = true;
+        for (int i = 0; i < 3; ++i) split_active_pane(win, SplitDirection::Horizontal, cx);
+    });
+    tw->draw();
+    const auto& ws = w().panes.workspace;
+    std::vector<workspace::Uuid> ids = ws.other_pane_ids(ws.active_pane_id);
+    ids.push_back(ws.active_pane_id);
+    const char* prefixes[] = {"split-h-pane-", "split-v-pane-", "split-ai-pane-",
+                              "split-term-pane-", "close-split-pane-"};
+    size_t hidden = 0;
+    for (const auto& id : ids) {
+        SCOPED_TRACE(id.to_string());
+        auto title = tw->find("pane-title-" + id.to_string());
+        ASSERT_TRUE(title);
+        float right_edge = title->bounds.origin.x + title->bounds.size.width;
+        for (const char* prefix : prefixes) {
+            auto button = tw->find(prefix + id.to_string());
+            if (!button) {
+                ++hidden;
+                continue;
+            }
+            // Every button shown lies whole in the header, after the title.
+            EXPECT_GE(button->bounds.origin.x, right_edge);
+            right_edge = button->bounds.origin.x + button->bounds.size.width;
+        }
+        auto pane = tw->find(id == ws.active_pane_id ? "pane-title-" + id.to_string()
+                                                     : "inactive-pane-" + id.to_string());
+        ASSERT_TRUE(pane);
+        if (id != ws.active_pane_id) {
+            EXPECT_LE(right_edge, pane->bounds.origin.x + pane->bounds.size.width);
+        }
+    }
+    EXPECT_GT(hidden, 0u);  // these panes are too narrow for all five buttons
+    screenshot("panes-narrow");
+}
+
 TEST_F(PaneCommandsTest, Screenshots) {
     start();
     open_path(alpha);

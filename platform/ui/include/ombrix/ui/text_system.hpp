@@ -117,7 +117,9 @@ public:
     core::Result<int> load_fonts_from(const std::string& folder);
     bool has_family(const std::string& family) const;
 
-    // Drops shapes not used since the previous call (called once a frame).
+    // Ends a frame (called once a frame): shapes, wraps and widths unused
+    // for the last 120 frames are dropped, and when more than 8,192 shapes
+    // are kept, all but those of the last two frames.
     void finish_frame();
     std::size_t cached_lines() const;
 
