@@ -34,8 +34,13 @@ constexpr const char* kCommonWord = "project";
 constexpr const char* kMissingWord = "quokkaphant";
 constexpr const char* kBacklinkTitle = "Note 00042";
 
-// "median ms (best ms)" over several runs.
-std::string timing(int runs, const std::function<void()>& fn) {
+struct Timing {
+    double median_ms = 0;
+    double best_ms = 0;
+};
+
+// Median and best of several runs.
+Timing time_runs(int runs, const std::function<void()>& fn) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         auto start = std::chrono::steady_clock::now();
@@ -44,8 +49,13 @@ std::string timing(int runs, const std::function<void()>& fn) {
         times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
     }
     std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times.front()};
+}
+
+// "median ms (best ms)".
+std::string timing_text(const Timing& t) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%8.2f ms (best %7.2f)", times[times.size() / 2], times.front());
+    std::snprintf(buf, sizeof buf, "%8.2f ms (best %7.2f)", t.median_ms, t.best_ms);
     return buf;
 }
 
@@ -116,23 +126,45 @@ int main(int argc, char** argv) {
     auto tasks = [&] { sink += ombrix::vault::find_open_tasks(vault).size(); };
 
     const int runs = 9;
-    std::printf("  search \"%s\" (common word):   %s  (%zu hits)\n", kCommonWord,
-                timing(runs, search_common).c_str(),
-                ombrix::vault::search_vault(vault, kCommonWord).size());
-    std::printf("  grep -rF \"%s\":               %s\n", kCommonWord,
-                timing(3, [&] { run_grep(kCommonWord, folder); }).c_str());
-    std::printf("  search \"%s\" (nowhere):   %s  (%zu hits)\n", kMissingWord,
-                timing(runs, search_missing).c_str(),
-                ombrix::vault::search_vault(vault, kMissingWord).size());
-    std::printf("  grep -rF \"%s\":           %s\n", kMissingWord,
-                timing(3, [&] { run_grep(kMissingWord, folder); }).c_str());
-    std::printf("  backlinks of \"%s\":        %s  (%zu lines)\n", kBacklinkTitle,
-                timing(runs, backlinks).c_str(),
-                ombrix::vault::find_backlink_mentions(vault, kBacklinkTitle).size());
-    std::printf("  all tags:                        %s  (%zu tags)\n", timing(runs, tags).c_str(),
-                ombrix::vault::collect_tag_counts(vault).size());
-    std::printf("  all open tasks:                  %s  (%zu tasks)\n", timing(runs, tasks).c_str(),
+    // Each query beside `grep -rF` for the same text over the same folder,
+    // timed in the same run.
+    struct Query {
+        const char* goal;
+        const char* label;
+        std::function<void()> run;
+        std::function<size_t()> count;
+        std::string grep_text;
+        double target_ms;
+        Timing ours, grep;
+    };
+    std::vector<Query> queries = {
+        {"vault_search_common_word", "search \"project\" (common word)", search_common,
+         [&] { return ombrix::vault::search_vault(vault, kCommonWord).size(); }, kCommonWord, 2},
+        {"vault_search_missing_word", "search \"quokkaphant\" (nowhere)", search_missing,
+         [&] { return ombrix::vault::search_vault(vault, kMissingWord).size(); }, kMissingWord, 20},
+        {"vault_backlinks", "backlinks of \"Note 00042\"", backlinks,
+         [&] { return ombrix::vault::find_backlink_mentions(vault, kBacklinkTitle).size(); },
+         kBacklinkTitle, 20},
+        {"vault_all_tags", "all tags", tags,
+         [&] { return ombrix::vault::collect_tag_counts(vault).size(); }, "#", 20},
+    };
+    for (auto& q : queries) {
+        q.ours = time_runs(runs, q.run);
+        q.grep = time_runs(3, [&] { run_grep(q.grep_text, folder); });
+        std::printf("  %-36s %s  (%zu results)\n", q.label, timing_text(q.ours).c_str(), q.count());
+        std::printf("  %-36s %s\n", ("grep -rF \"" + q.grep_text + "\"").c_str(),
+                    timing_text(q.grep).c_str());
+    }
+    std::printf("  all open tasks:                      %s  (%zu tasks)\n",
+                timing_text(time_runs(runs, tasks)).c_str(),
                 ombrix::vault::find_open_tasks(vault).size());
+    for (const auto& q : queries) {
+        std::printf("%s: %.3fx the time of grep -rF\n", q.goal,
+                    q.ours.median_ms / q.grep.median_ms);
+    }
+    for (const auto& q : queries) {
+        std::printf("goal %s: %.2f ms (target < %g ms)\n", q.goal, q.ours.median_ms, q.target_ms);
+    }
     std::fflush(stdout);
 
     auto add = [&](const char* name, std::function<void()> fn) {
