@@ -188,11 +188,12 @@ std::vector<VaultTaskItem> find_backlink_mentions(Vault& vault, std::string_view
     // A link to the target holds the target's bytes (ASCII letters in any
     // case); notes without them are not walked line by line.
     const auto needle = detail::ByteFinder::ascii_fold(target);
+    detail::NoteReader notes(vault);
     detail::for_each_file(vault.tree(), [&](const FileTreeNode& node) {
         if (node.node_type != NodeType::Markdown) return true;
         std::string note = detail::note_title(node);
         if (core::ascii_iequals(note, target)) return true;
-        auto entry = detail::read_note_entry(vault, node);
+        auto entry = notes.read(node);
         if (!entry) return true;
         std::string_view text = entry->raw();
         if (!needle.contains(text)) return true;
@@ -227,11 +228,12 @@ std::vector<VaultTaskItem> find_unlinked_mentions(Vault& vault, std::string_view
     const MentionTitle prepared(target);
     if (prepared.chars.size() < 2) return out;
     const auto anchor = detail::anchor_for_char_fold(target);
+    detail::NoteReader notes(vault);
     detail::for_each_file(vault.tree(), [&](const FileTreeNode& node) {
         if (node.node_type != NodeType::Markdown) return true;
         std::string note = detail::note_title(node);
         if (core::ascii_iequals(note, target)) return true;
-        auto entry = detail::read_note_entry(vault, node);
+        auto entry = notes.read(node);
         if (!entry) return true;
         std::string_view body = entry->body();
         if (!anchor.empty() && !anchor.contains(body)) return true;

@@ -269,6 +269,7 @@ std::vector<SearchHit> search_vault_with_options(Vault& vault, std::string_view 
     const Matcher matcher(q, options);
     const LineScanner scanner(matcher, options.case_sensitive);
 
+    detail::NoteReader notes(vault);
     detail::for_each_file(vault.tree(), [&](const FileTreeNode& node) {
         if (scope && !scope->contains(node.path)) return true;
         if (q.empty()) {
@@ -292,14 +293,12 @@ std::vector<SearchHit> search_vault_with_options(Vault& vault, std::string_view 
             line_hits.size() >= kMaxSearchHits) {
             return true;
         }
-        std::optional<CachedNoteEntry> entry;
         std::string disk_text;
         std::string_view text;
         if (node.node_type == NodeType::Markdown) {
-            auto read = detail::read_note_entry(vault, node);
+            const CachedNoteEntry* read = notes.read(node);
             if (!read) return true;
-            entry.emplace(std::move(*read));
-            text = entry->raw();
+            text = read->raw();
         } else {
             auto read = core::read_file_utf8(node.path);
             if (!read) return true;

@@ -200,9 +200,10 @@ std::optional<std::string> rename_in_body(std::string_view body, std::string_vie
 std::vector<TagCount> collect_tag_counts(Vault& vault) {
     TagCounter counter;
     auto add = [&](std::string_view tag) { counter.add(tag); };
+    detail::NoteReader notes(vault);
     detail::for_each_file(vault.tree(), [&](const FileTreeNode& node) {
         if (node.node_type != NodeType::Markdown) return true;
-        auto entry = detail::read_note_entry(vault, node);
+        auto entry = notes.read(node);
         if (!entry) return true;
         counter.start_note();
         for (const auto& tag : entry->frontmatter().tags) add(strip_hashes(core::trim(tag)));

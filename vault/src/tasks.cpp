@@ -28,9 +28,10 @@ std::vector<VaultTaskItem> find_open_tasks(Vault& vault) {
     std::vector<VaultTaskItem> out;
     // Every open task holds these bytes; notes without them are not walked.
     const auto box = detail::ByteFinder::exact("[ ] ");
+    detail::NoteReader notes(vault);
     detail::for_each_file(vault.tree(), [&](const FileTreeNode& node) {
         if (node.node_type != NodeType::Markdown) return true;
-        auto entry = detail::read_note_entry(vault, node);
+        auto entry = notes.read(node);
         if (!entry) return true;
         std::string_view text = entry->raw();
         if (!box.contains(text)) return true;

@@ -30,6 +30,37 @@ bool for_each_file(const FileTreeNode& node, Fn&& fn) {
 core::Result<CachedNoteEntry> read_note_entry(Vault& vault, const FileTreeNode& node);
 core::Result<CachedNoteEntry> read_note_entry(Vault& vault, const fs::path& tree_path);
 
+// Reads the notes of one walk over the tree (`for_each_file` order; notes
+// may be skipped): a note's cache entry comes from the vault's tree-order
+// list by position, with no lookup by path and no copy. A note that is not
+// cached, or not in the list, is read as `read_note_entry` reads it.
+class NoteReader {
+public:
+    explicit NoteReader(Vault& vault) : vault_(vault), notes_(vault.cached_notes_in_tree_order()) {}
+
+    // The note's entry, valid until the next call; null when it cannot be
+    // read.
+    const CachedNoteEntry* read(const FileTreeNode& node) {
+        const auto& list = *notes_;
+        for (size_t i = next_; i < list.size(); ++i) {
+            if (list[i].node != &node) continue;
+            next_ = i + 1;
+            if (list[i].entry) return &*list[i].entry;
+            break;
+        }
+        auto read = read_note_entry(vault_, node);
+        if (!read) return nullptr;
+        read_.emplace(std::move(*read));
+        return &*read_;
+    }
+
+private:
+    Vault& vault_;
+    std::shared_ptr<const std::vector<TreeNoteEntry>> notes_;
+    size_t next_ = 0;                      // list position after the last note found
+    std::optional<CachedNoteEntry> read_;  // the last note read from outside the list
+};
+
 // A note's title: its file stem when that is UTF-8, else its file name.
 std::string note_title(const FileTreeNode& node);
 

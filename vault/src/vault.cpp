@@ -1,5 +1,7 @@
 #include "ombrix/vault/vault.hpp"
 
+#include "text_scan.hpp"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -52,6 +54,13 @@ void remove_stale_temps(const std::vector<fs::path>& temps, std::chrono::seconds
 struct Vault::Locked {
     mutable std::shared_mutex cache_mutex;
     std::unordered_map<std::string, CachedNoteEntry> cache;
+    uint64_t cache_revision = 0;  // +1 on every change of `cache`
+    // The tree-order list and what it was made from; guarded by
+    // `tree_notes_mutex`, taken before `cache_mutex`.
+    std::mutex tree_notes_mutex;
+    std::shared_ptr<const std::vector<TreeNoteEntry>> tree_notes;
+    uint64_t tree_notes_generation = 0;
+    uint64_t tree_notes_revision = 0;
     mutable std::shared_mutex encrypted_mutex;
     PathSet encrypted;
 };
@@ -286,6 +295,7 @@ size_t Vault::encrypted_count() const {
 void Vault::drop_cached(const fs::path& path) {
     std::unique_lock lock(locked_->cache_mutex);
     locked_->cache.erase(path.native());
+    ++locked_->cache_revision;
 }
 
 void Vault::drop_cached_under(const fs::path& resolved) {
@@ -293,16 +303,19 @@ void Vault::drop_cached_under(const fs::path& resolved) {
     std::erase_if(locked_->cache, [&](const auto& entry) {
         return core::path_starts_with(fs::path(entry.first), resolved);
     });
+    ++locked_->cache_revision;
 }
 
 void Vault::clear_cache() {
     std::unique_lock lock(locked_->cache_mutex);
     locked_->cache.clear();
+    ++locked_->cache_revision;
 }
 
 void Vault::store_cached(const fs::path& resolved, CachedNoteEntry entry) {
     std::unique_lock lock(locked_->cache_mutex);
     locked_->cache.insert_or_assign(resolved.native(), std::move(entry));
+    ++locked_->cache_revision;
 }
 
 std::optional<CachedNoteEntry> Vault::cached(const fs::path& resolved) const {
@@ -310,6 +323,30 @@ std::optional<CachedNoteEntry> Vault::cached(const fs::path& resolved) const {
     auto it = locked_->cache.find(resolved.native());
     if (it == locked_->cache.end()) return std::nullopt;
     return it->second;
+}
+
+std::shared_ptr<const std::vector<TreeNoteEntry>> Vault::cached_notes_in_tree_order() const {
+    const uint64_t generation = tree_generation();
+    std::lock_guard notes_lock(locked_->tree_notes_mutex);
+    std::shared_lock lock(locked_->cache_mutex);
+    if (locked_->tree_notes && locked_->tree_notes_generation == generation &&
+        locked_->tree_notes_revision == locked_->cache_revision) {
+        return locked_->tree_notes;
+    }
+    auto notes = std::make_shared<std::vector<TreeNoteEntry>>();
+    notes->reserve(locked_->cache.size());
+    detail::for_each_file(tree_, [&](const FileTreeNode& node) {
+        if (node.node_type != NodeType::Markdown) return true;
+        auto it = locked_->cache.find(node.path.native());
+        notes->push_back({&node, it == locked_->cache.end()
+                                     ? std::nullopt
+                                     : std::optional<CachedNoteEntry>(it->second)});
+        return true;
+    });
+    locked_->tree_notes = notes;
+    locked_->tree_notes_generation = generation;
+    locked_->tree_notes_revision = locked_->cache_revision;
+    return notes;
 }
 
 size_t Vault::cache_size() const {

@@ -63,6 +63,13 @@ using PathSet = std::unordered_set<fs::path, PathHash>;
 
 class VaultWatcher;
 
+// A Markdown note of the vault's tree and its cache entry, none when the
+// note is not cached.
+struct TreeNoteEntry {
+    const FileTreeNode* node = nullptr;
+    std::optional<CachedNoteEntry> entry;
+};
+
 // Where a path handed to the vault comes from; decides how symbolic links on
 // it are treated (see `Vault::confine`).
 enum class PathOrigin : uint8_t {
@@ -174,6 +181,12 @@ public:
     void store_cached(const fs::path& resolved, CachedNoteEntry entry);
     std::optional<CachedNoteEntry> cached(const fs::path& resolved) const;
     size_t cache_size() const;
+    // The Markdown notes of the tree in walk order (files depth-first in
+    // tree order) with their cache entries. Made once per tree generation
+    // and cache revision, then shared until either changes, so a query over
+    // every note reads an array instead of looking each note up by path.
+    // The nodes belong to the current tree: drop the list before a rescan.
+    std::shared_ptr<const std::vector<TreeNoteEntry>> cached_notes_in_tree_order() const;
     void bump_generation() { generation_->fetch_add(1, std::memory_order_acq_rel); }
     void rescan_tree_only();
     void recount_trash();

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <string>
+#include <vector>
+
+#include "ombrix/vault/links.hpp"
+#include "ombrix/vault/search.hpp"
+#include "ombrix/vault/tags.hpp"
+#include "ombrix/vault/tasks.hpp"
+#include "temp_vault.hpp"
+
+namespace ombrix::vault {
+namespace {
+
+using testing::open_vault;
+using testing::TempFolder;
+
+// Every vault-wide query over one vault.
+struct QueryResults {
+    std::vector<std::vector<SearchHit>> searches;
+    std::vector<VaultTaskItem> backlinks;
+    std::vector<VaultTaskItem> unlinked;
+    std::vector<TagCount> tags;
+    std::vector<VaultTaskItem> tasks;
+
+    friend bool operator==(const QueryResults&, const QueryResults&) = default;
+};
+
+QueryResults run_queries(Vault& vault) {
+    QueryResults out;
+    for (const char* query : {"common", "quokkaphant", "Note", "TASK", "链接"}) {
+        out.searches.push_back(search_vault(vault, query));
+    }
+    out.backlinks = find_backlink_mentions(vault, "Note 05");
+    out.unlinked = find_unlinked_mentions(vault, "Note 05");
+    out.tags = collect_tag_counts(vault);
+    out.tasks = find_open_tasks(vault);
+    return out;
+}
+
+// A small generated vault: folders, front matter, links in and out of code
+// fences, tags, tasks, mentions, mixed scripts and a plain text file.
+void write_vault(const TempFolder& dir, size_t notes) {
+    for (size_t i = 0; i < notes; ++i) {
+        std::string text;
+        if (i % 4 == 0) text += fmt::format("---\ntags: [front{}]\n---\n", i % 3);
+        text += fmt::format("# Note {:02}\n\nA common line with [[Note {:02}]] and #tag{}.\n", i,
+                            (i * 7) % notes, i % 5);
+        if (i % 3 == 0) text += "- [ ] task to do\n- [x] task done\n";
+        if (i % 5 == 0) text += "Note 05 is mentioned here, 链接 too.\n";
+        if (i % 6 == 0) text += "```\n[[Note 05]] inside a fence #fenced\n```\n";
+        dir.write(fmt::format("f{}/Note {:02}.md", i % 3, i), text);
+    }
+    dir.write("data.txt", "common text outside the notes\n");
+}
+
+// The note cache is reached by position in a tree-order list when it is
+// warm, by path or from the disk otherwise: the results must never depend on
+// which, nor on what changed in between.
+TEST(QueryIndex, EveryQueryAgreesColdWarmAndAfterChanges) {
+    TempFolder dir;
+    write_vault(dir, 60);
+    Vault vault = open_vault(dir);
+    const QueryResults cold = run_queries(vault);  // notes read from disk on the way
+    ASSERT_FALSE(cold.backlinks.empty());
+    ASSERT_FALSE(cold.tags.empty());
+    ASSERT_FALSE(cold.tasks.empty());
+    EXPECT_EQ(run_queries(vault), cold);  // every note from the list
+
+    Vault preloaded = open_vault(dir);
+    preloaded.preload_notes();
+    EXPECT_EQ(run_queries(preloaded), cold);
+
+    // A write through the vault changes the cache: the list is made again.
+    ASSERT_TRUE(
+        vault.write_raw(dir.path() / "f1/Note 01.md", "[[Note 05]] #fresh\n- [ ] new task\n"));
+    const QueryResults written = run_queries(vault);
+    EXPECT_NE(written, cold);
+    Vault reopened = open_vault(dir);
+    EXPECT_EQ(run_queries(reopened), written);
+
+    // Entries leaving the cache are read again.
+    vault.drop_cached(dir.path() / "f2/Note 02.md");
+    EXPECT_EQ(run_queries(vault), written);
+    vault.clear_cache();
+    EXPECT_EQ(run_queries(vault), written);
+
+    // A rescan brings new nodes.
+    dir.write("f0/Note 99.md", "Links to [[Note 05]] #late\n");
+    vault.refresh_tree();
+    const QueryResults rescanned = run_queries(vault);
+    Vault fresh = open_vault(dir);
+    EXPECT_EQ(run_queries(fresh), rescanned);
+    EXPECT_EQ(rescanned.backlinks.size(), written.backlinks.size() + 1);
+}
+
+}  // namespace
+}  // namespace ombrix::vault
