@@ -30,18 +30,24 @@ class CachedNoteEntry {
 public:
     CachedNoteEntry(std::shared_ptr<const std::string> raw,
                     std::shared_ptr<const Frontmatter> frontmatter, size_t body_offset)
-        : raw_(std::move(raw)), frontmatter_(std::move(frontmatter)), body_offset_(body_offset) {}
+        : raw_(std::move(raw)),
+          raw_view_(*raw_),
+          frontmatter_(std::move(frontmatter)),
+          body_offset_(body_offset) {}
 
     // Splits `text` into front matter and body.
     static CachedNoteEntry from_text(std::string text);
 
     const Frontmatter& frontmatter() const { return *frontmatter_; }
-    std::string_view raw() const { return *raw_; }
-    std::string_view body() const { return std::string_view(*raw_).substr(body_offset_); }
+    std::string_view raw() const { return raw_view_; }
+    std::string_view body() const { return raw_view_.substr(body_offset_); }
     const std::shared_ptr<const std::string>& shared_raw() const { return raw_; }
 
 private:
     std::shared_ptr<const std::string> raw_;
+    // The text `raw_` holds, kept beside the pointer: a scan over many
+    // entries reads the text without first visiting the string object.
+    std::string_view raw_view_;
     std::shared_ptr<const Frontmatter> frontmatter_;
     size_t body_offset_ = 0;
 };
