@@ -4,9 +4,12 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "ombrix/vault/vault.hpp"
 
@@ -82,5 +85,16 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The goal: median of a few whole runs, open to the last note read.
+    std::vector<double> ms;
+    for (int i = 0; i < 5; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(open_and_read_all());
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("goal vault_open_read_every_note: %.1f ms (target < 400 ms)\n", ms[ms.size() / 2]);
     return 0;
 }
