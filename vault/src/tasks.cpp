@@ -22,6 +22,13 @@ std::optional<std::string_view> open_task_rest(std::string_view line) {
     return std::nullopt;
 }
 
+// The text a task list shows for the rest of an open task's line.
+std::string listed_task_text(std::string_view rest) {
+    std::string task = detail::trimmed_cut(rest, kTaskTextChars);
+    if (task.empty()) task = kUnnamedTask;
+    return task;
+}
+
 }  // namespace
 
 std::vector<VaultTaskItem> find_open_tasks(Vault& vault) {
@@ -49,9 +56,7 @@ std::vector<VaultTaskItem> find_open_tasks(Vault& vault) {
             if (fenced) return true;
             auto rest = open_task_rest(line);
             if (!rest) return true;
-            std::string task = detail::trimmed_cut(*rest, kTaskTextChars);
-            if (task.empty()) task = kUnnamedTask;
-            out.push_back(VaultTaskItem{node.path, title, std::move(task), number});
+            out.push_back(VaultTaskItem{node.path, title, listed_task_text(*rest), number});
             return out.size() < kMaxOpenTasks;
         });
         return out.size() < kMaxOpenTasks;
@@ -59,7 +64,8 @@ std::vector<VaultTaskItem> find_open_tasks(Vault& vault) {
     return out;
 }
 
-core::Result<bool> complete_task_at_line(Vault& vault, const fs::path& note, size_t line) {
+core::Result<bool> complete_task_at_line(Vault& vault, const fs::path& note, size_t line,
+                                         const TaskLineCheck& check) {
     if (line == 0) return false;
     auto checked = vault.confine(note);
     const fs::path resolved = checked.value_or(vault.resolve_path(note));
@@ -73,7 +79,9 @@ core::Result<bool> complete_task_at_line(Vault& vault, const fs::path& note, siz
     auto views = core::split_at_line_feeds(*text);
     if (line > views.size()) return false;
     std::string_view piece = views[line - 1];
-    if (!open_task_rest(piece)) return false;
+    auto rest = open_task_rest(piece);
+    if (!rest) return false;
+    if (check.expected_text && listed_task_text(*rest) != *check.expected_text) return false;
     std::vector<std::string> pieces(views.begin(), views.end());
     std::string& target = pieces[line - 1];
     size_t box = target.find("[ ]");

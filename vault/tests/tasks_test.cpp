@@ -140,3 +140,40 @@ TEST(CompleteTaskTest, MissingNoteIsAnError) {
     EXPECT_EQ(result.error().message(), fmt::format("Failed to read note for task toggle: \"{}\"",
                                                     (vault.root() / "gone.md").string()));
 }
+
+TEST(CompleteTaskTest, ExpectedTextMustStillBeOnTheLine) {
+    struct Case {
+        const char* line;
+        std::optional<std::string> expected;
+        bool ticked;
+    };
+    const std::string long_text(130, 'x');
+    const Case cases[] = {
+        {"- [ ] buy milk", "buy milk", true},
+        {"- [ ] buy milk", std::nullopt, true},
+        {"- [ ] buy bread", "buy milk", false},          // another task moved onto the line
+        {"- [ ] buy milk and eggs", "buy milk", false},  // a longer task is another task
+        {"- [x] buy milk", "buy milk", false},           // already ticked
+        {"- [ ] ", "(未命名待办)", true},                // the listed text of an empty task
+        {"", "buy milk", false},
+    };
+    for (const auto& c : cases) {
+        TempFolder dir;
+        const std::string text = std::string("intro\n") + c.line + "\n";
+        fs::path note = dir.write("a.md", text);
+        Vault vault = open_vault(dir);
+        auto result = complete_task_at_line(vault, note, 2, {.expected_text = c.expected});
+        ASSERT_TRUE(result.has_value()) << c.line;
+        EXPECT_EQ(*result, c.ticked) << c.line;
+        if (!c.ticked) {
+            EXPECT_EQ(dir.read("a.md"), text) << c.line;
+        }
+    }
+    // A listed text is cut to 100 characters: the cut form still matches.
+    TempFolder dir;
+    fs::path note = dir.write("long.md", "- [ ] " + long_text + "\n");
+    Vault vault = open_vault(dir);
+    auto listed = find_open_tasks(vault);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_TRUE(complete_task_at_line(vault, note, 1, {.expected_text = listed[0].text}).value());
+}

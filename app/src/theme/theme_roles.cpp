@@ -63,6 +63,7 @@ ThemeRoles theme_roles(const ThemePalette& p) {
     r.teal = m(kTeal);
     r.success = m(kGreen);
     r.warning = m(kYellow);
+    r.peach = m(kPeach);
     r.danger = m(kRed);
     r.info_background = m(kInfoBackground);
     r.success_background = m(kSuccessBackground);

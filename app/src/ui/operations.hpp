@@ -147,6 +147,36 @@ void toggle_checklist_item(AppWindow& w, size_t block_index, WindowCx& cx);
 // scrolled into view. Nothing for documents that are not notes.
 void edit_at_block_text(AppWindow& w, std::string_view text, ui::Window* window, WindowCx& cx);
 
+// Switches the open note to the source editor and selects the line that a
+// whole-file line number (1-based, front matter counted) points at, scrolled
+// into view; the status reads `prefix`, the line number shown in the editor
+// and " 行". The editor takes the focus when a window is given.
+void jump_to_active_raw_line(AppWindow& w, size_t line, std::string_view prefix, ui::Window* window,
+                             WindowCx& cx);
+
+// Ticks the open task on a 1-based line of a note's whole text, saving the
+// open note first when it is that note and reloading it afterwards. When
+// `expected_text` is given the line must still hold that task (as the task
+// list showed it); otherwise nothing is written, the status reads
+// "未找到可勾选的未完成待办行" and the sidebar's lists are recomputed.
+void complete_vault_task(AppWindow& w, const std::filesystem::path& path, size_t line,
+                         const std::optional<std::string>& expected_text, WindowCx& cx);
+
+// Turns the first plain-text mention of the open note's title in another
+// note into a wiki-link (or in every note that mentions it, one mention
+// each), re-indexes the link graph and reports in the status; the Links
+// tab's lists are recomputed afterwards.
+void convert_unlinked_mention(AppWindow& w, const std::filesystem::path& path, WindowCx& cx);
+void convert_all_unlinked_mentions(AppWindow& w, WindowCx& cx);
+
+// Opens the daily note `offset` days from the open daily note (from today
+// when the open note is not one) and pages the calendar to its month.
+void open_adjacent_daily_note(AppWindow& w, int64_t offset, ui::Window* window, WindowCx& cx);
+
+// Opens the tag rename dialog for a tag (trimmed, leading '#' removed);
+// nothing for an empty tag.
+void start_tag_rename(AppWindow& w, std::string_view tag, ui::Window* window, WindowCx& cx);
+
 // ---- vault (vault_session/) ----
 
 // Writes the vault's state file; a failure is logged, never shown.

@@ -68,7 +68,7 @@ ui::Div render_body_row(AppWindow& w, float window_width, const ThemeRoles& r, C
                                                   e.position.x, self.chrome.right_sidebar_width};
                                           wcx.notify();
                                       })))
-            .child(render_right_sidebar(w, r));
+            .child(render_right_sidebar(w, r, cx));
     }
     return body;
 }

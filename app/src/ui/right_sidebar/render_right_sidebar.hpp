@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ombrix/ui/app.hpp"
 #include "ombrix/ui/div.hpp"
 #include "theme/theme_roles.hpp"
 
@@ -7,7 +8,8 @@ namespace ombrix::app {
 
 class AppWindow;
 
-// The right sidebar at its width.
-ui::Div render_right_sidebar(const AppWindow& w, const ThemeRoles& roles);
+// The right sidebar at its width: the tab strip with the collapse button,
+// then the selected tab's body (a scroll container, or the agent panel).
+ui::Div render_right_sidebar(AppWindow& w, const ThemeRoles& roles, ui::Context<AppWindow>& cx);
 
 }  // namespace ombrix::app

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "ombrix/vault/note_name_index.hpp"
 #include "ombrix/vault/vault_task_item.hpp"
 #include "shell_state/persisted_state.hpp"
 #include "ui/editor_input.hpp"
@@ -27,6 +28,12 @@ struct RightSidebarState {
     // next computation.
     std::string sidebar_data_title;
     std::optional<RightPanelTab> sidebar_data_tab;
+    // How many times the lists were recomputed, for the curious (tests).
+    uint64_t sidebar_data_passes = 0;
+    // The vault's notes by name, for the Links tab's outgoing rows; built
+    // once per file-tree scan (the key says which vault and generation).
+    vault::NoteNameIndex link_targets;
+    std::optional<std::pair<std::string, uint64_t>> link_targets_key;
     // Month shown by the calendar tab (1-12).
     int32_t calendar_year = 2026;
     int32_t calendar_month = 11;

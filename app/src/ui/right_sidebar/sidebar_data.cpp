@@ -1,12 +1,11 @@
 // The right sidebar's vault-wide lists, computed for its tab and the open note.
 
-#include "ombrix/core/unicode.hpp"
 #include "ombrix/vault/links.hpp"
 #include "ombrix/vault/tags.hpp"
 #include "ombrix/vault/tasks.hpp"
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
-#include "dates/dates.hpp"
+#include "ui/right_sidebar/calendar_model.hpp"
 
 namespace ombrix::app {
 
@@ -15,6 +14,7 @@ void force_refresh_right_sidebar_data(AppWindow& w) {
     DocumentState& d = w.doc;
     s.sidebar_data_tab = s.right_panel_tab;
     s.sidebar_data_title = d.title;
+    ++s.sidebar_data_passes;
     switch (s.right_panel_tab) {
         case RightPanelTab::Links:
             if (d.view_kind != ViewKind::Markdown || d.title.empty()) {
@@ -40,7 +40,7 @@ void force_refresh_right_sidebar_data(AppWindow& w) {
             for (const auto& file : w.vault.collect_files()) {
                 if (file.node_type != vault::NodeType::Markdown) continue;
                 std::string stem = file.path.stem().native();
-                if (core::is_valid_utf8(stem) && parse_ymd(stem)) dates.insert(stem);
+                if (is_daily_note_name(stem)) dates.insert(stem);
             }
             s.calendar_note_dates = std::move(dates);
             break;

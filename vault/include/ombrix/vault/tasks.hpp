@@ -2,6 +2,9 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "ombrix/core/error.hpp"
@@ -19,9 +22,17 @@ inline constexpr size_t kTaskTextChars = 100;
 // order; at most 80. Line numbers count the whole text. Never fails.
 std::vector<VaultTaskItem> find_open_tasks(Vault& vault);
 
+// What a line must still hold before its task is ticked off.
+struct TaskLineCheck {
+    // The task's text as `find_open_tasks` listed it (trimmed, cut to 100
+    // characters, "(未命名待办)" when empty); none accepts any open task.
+    std::optional<std::string> expected_text;
+};
+
 // Ticks off the open task on a 1-based line of the whole text: true when it
-// was written, false when the line holds no open task (nothing written).
+// was written, false when the line holds no open task, or not the expected
+// one (nothing written then).
 core::Result<bool> complete_task_at_line(Vault& vault, const std::filesystem::path& note,
-                                         size_t line);
+                                         size_t line, const TaskLineCheck& check = {});
 
 }  // namespace ombrix::vault

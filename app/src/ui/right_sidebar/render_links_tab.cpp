@@ -1,0 +1,222 @@
+// The Links tab: backlinks, outgoing links and unlinked mentions.
+
+#include <fmt/format.h>
+
+#include "ombrix/ui/elements.hpp"
+#include "ombrix/ui/window.hpp"
+#include "ui/app_window.hpp"
+#include "ui/operations.hpp"
+#include "ui/right_sidebar/links_model.hpp"
+#include "ui/right_sidebar/sidebar_tabs.hpp"
+
+namespace ombrix::app {
+
+namespace {
+
+using Cx = ui::Context<AppWindow>;
+
+// The vault's notes by name, rebuilt when the file tree was scanned again.
+const vault::NoteNameIndex& link_targets(AppWindow& w) {
+    RightSidebarState& s = w.right_sidebar;
+    std::pair<std::string, uint64_t> key{w.vault.root().native(), w.vault.tree_generation()};
+    if (s.link_targets_key != key) {
+        s.link_targets = vault::NoteNameIndex::build(w.vault.tree());
+        s.link_targets_key = std::move(key);
+    }
+    return s.link_targets;
+}
+
+// A target exists when a note of its name is in the tree, or "<name>.md"
+// lies in the vault root (as opening it would find).
+bool target_exists(const AppWindow& w, const vault::NoteNameIndex& index, std::string_view name) {
+    if (index.find(name)) return true;
+    std::error_code ec;
+    return std::filesystem::exists(w.vault.root() / (std::string(name) + ".md"), ec);
+}
+
+ui::Div section_header(std::string text, ui::Rgba colour) {
+    return ui::div().font_weight(uint16_t{700}).text_color(colour).child(ui::text(std::move(text)));
+}
+
+ui::Div mention_card(std::string id, const ThemeRoles& r) {
+    return ui::div()
+        .id(std::move(id))
+        .flex_col()
+        .gap(ui::px(4))
+        .p(ui::px(8))
+        .rounded(ui::px(6))
+        .bg(r.chrome)
+        .border_1()
+        .border_color(r.border);
+}
+
+// ---- backlinks ----
+
+ui::Div render_backlinks(const AppWindow& w, const LinksModel& model, const ThemeRoles& r, Cx& cx) {
+    const auto& mentions = w.right_sidebar.backlink_mentions;
+    ui::Div section = ui::div().flex_col().gap(ui::px(6)).child(
+        section_header(w.appearance.i18n.tf("sidebar.right.backlinks",
+                                            {{"count", std::to_string(model.backlink_count)}}),
+                       r.accent_alt));
+    if (mentions.empty() && model.other_backlinks.empty()) {
+        return section.child(
+            sidebar_empty_text(std::string(w.appearance.i18n.t("sidebar.right.no_backlinks")), r));
+    }
+    ui::Div list = ui::div().flex_col().gap(ui::px(6));
+    for (size_t i = 0; i < mentions.size(); ++i) {
+        const vault::VaultTaskItem& item = mentions[i];
+        list.child(
+            mention_card(fmt::format("backlink-mention-{}", i), r)
+                .cursor_pointer()
+                .hover([bg = r.surface_raised, border = r.accent_alt](ui::StyleBuilder& s) {
+                    s.bg(bg).border_color(border);
+                })
+                .child(ui::div()
+                           .flex_row()
+                           .items_center()
+                           .justify_between()
+                           .child(ui::div()
+                                      .font_weight(uint16_t{700})
+                                      .text_color(r.accent)
+                                      .child(ui::text(fmt::format("← {}", item.title))))
+                           .child(sidebar_badge(fmt::format("L{}", item.line), r.teal, r.border)))
+                .child(ui::div().text_color(r.text_muted).child(ui::text(item.text)))
+                .on_click(cx.listener(
+                    [path = item.path, line = item.line](AppWindow& self, const ui::ClickEvent&,
+                                                         ui::Window& window, Cx& c) {
+                        if (path != self.doc.path || self.doc.view_kind != ViewKind::Markdown) {
+                            open_file_by_path_internal(self, path, vault::NodeType::Markdown, c);
+                            // A note that could not be opened is not jumped into.
+                            if (path != self.doc.path) return;
+                        }
+                        jump_to_active_raw_line(self, line, "已跳转至反链第 ", &window, c);
+                    })));
+    }
+    for (const std::string& name : model.other_backlinks) {
+        list.child(ui::div()
+                       .id("backlink-" + name)
+                       .py(ui::px(4))
+                       .px(ui::px(8))
+                       .rounded(ui::px(6))
+                       .bg(r.chrome)
+                       .cursor_pointer()
+                       .hover([bg = r.border](ui::StyleBuilder& s) { s.bg(bg); })
+                       .text_color(r.accent)
+                       .child(ui::text(fmt::format("← {}", name)))
+                       .on_click(cx.listener(
+                           [name](AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {
+                               open_note(self, std::string_view(name), c);
+                           })));
+    }
+    return section.child(std::move(list));
+}
+
+// ---- outgoing links ----
+
+ui::Div render_outgoing(const LinksModel& model, const ThemeRoles& r, Cx& cx) {
+    ui::Div section = ui::div().flex_col().gap(ui::px(4)).child(
+        section_header(fmt::format("出链 (Outgoing - {})", model.outgoing.size()), r.success));
+    if (model.outgoing.empty()) return section.child(sidebar_empty_text("暂无出链", r));
+    ui::Div list = ui::div().flex_col().gap(ui::px(4));
+    for (const OutgoingRow& row : model.outgoing) {
+        ui::Div item = ui::div()
+                           .id("forward-" + row.name)
+                           .flex_row()
+                           .items_center()
+                           .justify_between()
+                           .gap(ui::px(8))
+                           .py(ui::px(4))
+                           .px(ui::px(8))
+                           .rounded(ui::px(6))
+                           .bg(r.chrome)
+                           .cursor_pointer()
+                           .hover([bg = r.border](ui::StyleBuilder& s) { s.bg(bg); })
+                           .child(ui::div()
+                                      .text_color(row.missing ? r.warning : r.success)
+                                      .child(ui::text((row.missing ? "✨ " : "→ ") + row.name)));
+        if (row.missing) item.child(sidebar_badge("待创建", r.warning, r.border));
+        list.child(std::move(item).on_click(
+            cx.listener([name = row.name](AppWindow& self, const ui::ClickEvent&, ui::Window&,
+                                          Cx& c) { open_note(self, std::string_view(name), c); })));
+    }
+    return section.child(std::move(list));
+}
+
+// ---- unlinked mentions ----
+
+ui::Div render_unlinked(const AppWindow& w, const ThemeRoles& r, Cx& cx) {
+    const auto& mentions = w.right_sidebar.unlinked_mentions;
+    ui::Div header = ui::div().flex_row().items_center().justify_between().child(
+        section_header(fmt::format("未链接提及 (Unlinked - {})", mentions.size()), r.warning));
+    if (!mentions.empty()) {
+        header.child(
+            ui::div()
+                .id("unlinked-link-all-btn")
+                .px(ui::px(6))
+                .py(ui::px(2))
+                .rounded(ui::px(4))
+                .bg(r.border)
+                .text_color(r.success)
+                .cursor_pointer()
+                .whitespace_nowrap()
+                .hover([bg = r.success, fg = r.panel](ui::StyleBuilder& s) {
+                    s.bg(bg).text_color(fg);
+                })
+                .child(ui::text("🔗 全部链接"))
+                .on_click(cx.listener([](AppWindow& self, const ui::ClickEvent&, ui::Window&,
+                                         Cx& c) { convert_all_unlinked_mentions(self, c); })));
+    }
+    ui::Div section = ui::div().flex_col().gap(ui::px(6)).child(std::move(header));
+    if (mentions.empty()) return section.child(sidebar_empty_text("暂无未加 [[]] 的纯文本提及", r));
+    ui::Div list = ui::div().flex_col().gap(ui::px(6));
+    for (size_t i = 0; i < mentions.size(); ++i) {
+        const vault::VaultTaskItem& item = mentions[i];
+        list.child(
+            mention_card(fmt::format("unlinked-mention-{}", i), r)
+                .child(
+                    ui::div()
+                        .flex_row()
+                        .items_center()
+                        .justify_between()
+                        .child(ui::div()
+                                   .id(fmt::format("unlinked-open-{}", i))
+                                   .font_weight(uint16_t{700})
+                                   .text_color(r.warning)
+                                   .cursor_pointer()
+                                   .child(ui::text(fmt::format("📄 {} :{}", item.title, item.line)))
+                                   .on_click(cx.listener([path = item.path](AppWindow& self,
+                                                                            const ui::ClickEvent&,
+                                                                            ui::Window&, Cx& c) {
+                                       open_file_by_path_internal(self, path,
+                                                                  vault::NodeType::Markdown, c);
+                                   })))
+                        .child(sidebar_badge("🔗 链接", r.accent, r.border)
+                                   .id(fmt::format("unlinked-link-btn-{}", i))
+                                   .cursor_pointer()
+                                   .hover([bg = r.accent, fg = r.panel](ui::StyleBuilder& s) {
+                                       s.bg(bg).text_color(fg);
+                                   })
+                                   .on_click(cx.listener([path = item.path](AppWindow& self,
+                                                                            const ui::ClickEvent&,
+                                                                            ui::Window&, Cx& c) {
+                                       convert_unlinked_mention(self, path, c);
+                                   }))))
+                .child(ui::div().text_color(r.text_muted).child(ui::text(item.text))));
+    }
+    return section.child(std::move(list));
+}
+
+}  // namespace
+
+void render_links_tab(ui::Div& into, AppWindow& w, const ThemeRoles& r, SidebarCx& cx) {
+    const vault::NoteNameIndex& index = link_targets(w);
+    LinksModel model =
+        build_links_model(w.right_sidebar.backlink_mentions, w.graph.get_backlinks(w.doc.title),
+                          w.graph.get_forward_links(w.doc.title),
+                          [&](std::string_view name) { return target_exists(w, index, name); });
+    into.child(render_backlinks(w, model, r, cx))
+        .child(render_outgoing(model, r, cx))
+        .child(render_unlinked(w, r, cx));
+}
+
+}  // namespace ombrix::app

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "ui/right_sidebar/links_model.hpp"
+
+using namespace ombrix;
+using namespace ombrix::app;
+
+namespace {
+
+vault::VaultTaskItem line_of(std::string title, size_t line) {
+    return {.path = "/v/" + title + ".md", .title = title, .text = "see [[Open]]", .line = line};
+}
+
+TEST(LinksModelTest, EachLinkingNoteShowsOnce) {
+    struct Case {
+        const char* what;
+        std::vector<vault::VaultTaskItem> mentions;
+        std::vector<std::string> graph;
+        std::vector<std::string> other;
+        size_t count;
+    };
+    const Case cases[] = {
+        {"two lines of one note: two mention rows, no name row",
+         {line_of("Alpha", 3), line_of("Alpha", 9)},
+         {"Alpha"},
+         {},
+         2},
+        {"a linker whose lines were not returned gets one name row",
+         {line_of("Alpha", 3)},
+         {"Alpha", "Beta", "Gamma"},
+         {"Beta", "Gamma"},
+         3},
+        {"titles compare without case", {line_of("alpha", 1)}, {"Alpha"}, {}, 1},
+        {"Unicode case too", {line_of("über", 1)}, {"ÜBER"}, {}, 1},
+        {"nothing at all", {}, {}, {}, 0},
+        {"graph only", {}, {"Beta"}, {"Beta"}, 1},
+    };
+    for (const auto& c : cases) {
+        LinksModel m =
+            build_links_model(c.mentions, c.graph, {}, [](std::string_view) { return true; });
+        EXPECT_EQ(m.other_backlinks, c.other) << c.what;
+        EXPECT_EQ(m.backlink_count, c.count) << c.what;
+        // No note appears both as mention rows and as a name row.
+        std::set<std::string> titles;
+        for (const auto& item : c.mentions) titles.insert(item.title);
+        for (const auto& name : m.other_backlinks) EXPECT_FALSE(titles.contains(name)) << c.what;
+    }
+}
+
+TEST(LinksModelTest, MissingTargetsAreMarkedInGraphOrder) {
+    std::set<std::string> existing{"Beta", "Gamma"};
+    std::vector<std::string> asked;
+    LinksModel m = build_links_model({}, {}, {"Gamma", "Ideas", "Beta"}, [&](std::string_view n) {
+        asked.emplace_back(n);
+        return existing.contains(std::string(n));
+    });
+    EXPECT_EQ(m.outgoing,
+              (std::vector<OutgoingRow>{{"Gamma", false}, {"Ideas", true}, {"Beta", false}}));
+    EXPECT_EQ(asked.size(), 3u);
+}
+
+}  // namespace
