@@ -78,6 +78,11 @@ struct Session {
         auto w = app::AppWindow::open(app, vault, bench_env(home));
         if (!w) return false;
         window = *w;
+        // The graph board opens over the editor area on start; the preview
+        // is what is measured here.
+        window.update(app, [](app::AppWindow& aw, ui::Context<app::AppWindow>&) {
+            aw.graph_view.show_graph_view = false;
+        });
         tw = std::make_unique<ui::TestWindow>(app, window, ui::Size{1280, 820});
         tw->draw();
         return true;
@@ -90,7 +95,11 @@ struct Session {
             w.doc.is_editing = false;
         });
         tw->draw();
-        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (!tw->find("editor-preview-scroll")) {
+            std::fprintf(stderr, "the preview of %s was not drawn\n", note.string().c_str());
+        }
+        return ms;
     }
 };
 

@@ -292,6 +292,23 @@ Size LayoutEngine::compute(LayoutId id, const Input& in) {
     }
     if (hit) {
         ++stats_.cache_hits;
+        // Carry the subtree's entries over to this frame too, so the next
+        // frame still finds them. An entry already here had its subtree
+        // carried (or laid out) with it.
+        auto keep_subtree = [this](auto& self, LayoutId parent) -> void {
+            const Node& p = nodes_[parent];
+            for (std::uint32_t i = 0; i < p.child_count; ++i) {
+                LayoutId c = children_[p.first_child + i];
+                const std::uint64_t fp = nodes_[c].fingerprint;
+                if (cache_.contains(fp)) continue;
+                if (auto it = previous_cache_.find(fp); it != previous_cache_.end()) {
+                    cache_.emplace(fp, std::move(it->second));
+                    previous_cache_.erase(it);
+                }
+                self(self, c);
+            }
+        };
+        keep_subtree(keep_subtree, id);
     } else {
         ++stats_.computed;
         result = compute_uncached(id, in);

@@ -322,3 +322,34 @@ TEST(LayoutCache, UnchangedTreeIsTakenFromTheCache) {
     EXPECT_EQ(e.bounds(ids[5]).origin.x, 250);    // its sibling moved
     EXPECT_EQ(e.bounds(ids[2]).size.width, 700);  // untouched row
 }
+
+// A frame answered whole from the cache (nothing changed) must not forget
+// the subtrees under the root: the next changed frame lays out only the
+// changed path, as it would right after the first frame.
+TEST(LayoutCache, UnchangedFrameKeepsSubtreesForTheNextChange) {
+    auto tree = N(div().flex_col().size_full(),
+                  {N(div().flex_row().h(40), {N(div().w(100)), N(div().flex_1())}),
+                   N(div().flex_1().flex_row(), {N(div().w(200)), N(div().flex_1())})});
+    auto changed = tree;
+    changed.children[1].children[0].style.width = px(250);
+    auto computed_after = [&](int unchanged_frames) {
+        LayoutEngine e;
+        for (int frame = 0; frame < 1 + unchanged_frames; ++frame) {
+            e.begin_frame();
+            LayoutId root;
+            preorder_ids(e, tree, root);
+            e.compute_layout(root, {800, 600});
+            e.end_frame();
+        }
+        e.begin_frame();
+        LayoutId root;
+        auto ids = preorder_ids(e, changed, root);
+        e.compute_layout(root, {800, 600});
+        EXPECT_EQ(e.bounds(ids[4]).size.width, 250);
+        EXPECT_EQ(e.bounds(ids[2]).size.width, 700);
+        return e.stats().computed;
+    };
+    const size_t direct = computed_after(0);
+    EXPECT_EQ(computed_after(1), direct);
+    EXPECT_EQ(computed_after(3), direct);
+}
