@@ -1,7 +1,9 @@
 // The preview page: opening a 1 MB note of about 20,000 blocks in the
-// preview, redrawing it while scrolling, and the first frame of the demo
-// vault's Welcome note. The only argument is the demo vault folder; the
-// large note is generated into a temporary vault. Run with
+// preview, redrawing it while scrolling, the first frame of the demo vault's
+// Welcome note, and a note of rich blocks (200 code blocks, 50 tables, 100
+// images) in a vault of 30,000 notes: its first frame and its frames while
+// scrolling. The only argument is the demo vault folder; the other vaults
+// are generated into temporary folders (kept between runs). Run with
 // QT_QPA_PLATFORM=offscreen.
 
 #include <benchmark/benchmark.h>
@@ -19,6 +21,46 @@
 #include "ui/operations.hpp"
 
 namespace {
+
+// A 24-bit BMP picture of one colour (0xRRGGBB).
+void write_bmp(const std::filesystem::path& p, int w, int h, uint32_t rgb) {
+    std::filesystem::create_directories(p.parent_path());
+    const int row = (w * 3 + 3) / 4 * 4;
+    const uint32_t pixels = static_cast<uint32_t>(row * h);
+    std::string out;
+    auto u16 = [&](uint32_t v) {
+        out.push_back(char(v & 0xff));
+        out.push_back(char(v >> 8 & 0xff));
+    };
+    auto u32 = [&](uint32_t v) {
+        u16(v & 0xffff);
+        u16(v >> 16);
+    };
+    out += "BM";
+    u32(54 + pixels);
+    u32(0);
+    u32(54);
+    u32(40);
+    u32(static_cast<uint32_t>(w));
+    u32(static_cast<uint32_t>(h));
+    u16(1);
+    u16(24);
+    u32(0);
+    u32(pixels);
+    u32(2835);
+    u32(2835);
+    u32(0);
+    u32(0);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            out.push_back(char(rgb & 0xff));
+            out.push_back(char(rgb >> 8 & 0xff));
+            out.push_back(char(rgb >> 16 & 0xff));
+        }
+        out.append(static_cast<size_t>(row - w * 3), '\0');
+    }
+    std::ofstream(p, std::ios::binary) << out;
+}
 
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
@@ -111,6 +153,83 @@ fs::path large_vault() {
     return dir;
 }
 
+// 30,000 small notes, 100 pictures and a note that embeds them among 200
+// code blocks and 50 tables.
+constexpr int kVaultNotes = 30000;
+constexpr int kImages = 100;
+
+std::string rich_note() {
+    std::string s = "# Rich\n\n";
+    for (int k = 0; k < 200; ++k) {
+        s += "## Part " + std::to_string(k) + "\n\n```cpp\n";
+        s += "int f" + std::to_string(k) + "(int x) {\n    return x * 2;  // twice\n}\n```\n\n";
+        if (k % 4 == 0) {
+            s += "| name | value | note |\n|---|---|---|\n";
+            for (int r = 0; r < 5; ++r) s += "| n" + std::to_string(r) + " | 42 | text |\n";
+            s += "\n";
+        }
+        if (k % 2 == 0) s += "![[pic" + std::to_string(k / 2) + ".bmp|picture]]\n\n";
+    }
+    return s;
+}
+
+fs::path rich_vault() {
+    fs::path dir = fs::temp_directory_path() / "ombrix-bench-preview-rich";
+    fs::path done = dir / ".complete";
+    if (fs::exists(done)) return dir;
+    fs::create_directories(dir / "notes");
+    fs::create_directories(dir / "assets");
+    for (int k = 0; k < kVaultNotes; ++k) {
+        fs::path folder = dir / "notes" / ("f" + std::to_string(k / 500));
+        if (k % 500 == 0) fs::create_directories(folder);
+        std::ofstream(folder / ("Note " + std::to_string(k) + ".md"), std::ios::binary)
+            << "# Note " << k << "\n\nLinks to [[Note " << (k + 1) % kVaultNotes << "]].\n";
+    }
+    for (int k = 0; k < kImages; ++k) {
+        write_bmp(dir / "assets" / ("pic" + std::to_string(k) + ".bmp"), 160, 90,
+                  0x204060u + static_cast<uint32_t>(k) * 0x010203u);
+    }
+    std::ofstream(dir / "Rich.md", std::ios::binary) << rich_note();
+    std::ofstream(dir / "Small.md", std::ios::binary) << "# Small\n";
+    std::ofstream(done) << "ok";
+    return dir;
+}
+
+// Opens Rich.md (after Small.md), the first frame timed; then lets the
+// pictures decode.
+double open_rich(Session& s, const fs::path& vault) {
+    s.open_in_preview(vault / "Small.md");
+    double ms = s.open_in_preview(vault / "Rich.md");
+    s.tw->run_until_parked();
+    s.tw->draw();
+    return ms;
+}
+
+double scroll_frame(Session& s, float& step) {
+    auto start = Clock::now();
+    if (!s.tw->scroll("editor-preview-scroll", {0, step})) step = -step;
+    s.tw->draw();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void BM_RichNoteFirstFrame(benchmark::State& state) {
+    Session s;
+    fs::path vault = rich_vault();
+    if (!s.open(vault)) return state.SkipWithError("vault did not open");
+    for (auto _ : state) state.SetIterationTime(open_rich(s, vault) / 1000.0);
+}
+BENCHMARK(BM_RichNoteFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_RichNoteScrollFrame(benchmark::State& state) {
+    Session s;
+    fs::path vault = rich_vault();
+    if (!s.open(vault)) return state.SkipWithError("vault did not open");
+    open_rich(s, vault);
+    float step = 120;
+    for (auto _ : state) state.SetIterationTime(scroll_frame(s, step) / 1000.0);
+}
+BENCHMARK(BM_RichNoteScrollFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 void BM_OpenLargeNoteInPreview(benchmark::State& state) {
     Session s;
     if (!s.open(large_vault())) return state.SkipWithError("vault did not open");
@@ -179,9 +298,20 @@ void print_goals() {
             welcome_ms.push_back(s.open_in_preview(g_demo_vault / "Welcome.md"));
         }
     }
+    std::vector<double> rich_first_ms, rich_frame_ms;
+    {
+        Session s;
+        fs::path rich = rich_vault();
+        if (!s.open(rich)) return;
+        for (int k = 0; k < 5; ++k) rich_first_ms.push_back(open_rich(s, rich));
+        float step = 120;
+        for (int k = 0; k < 60; ++k) rich_frame_ms.push_back(scroll_frame(s, step));
+    }
     std::printf("goal large_note_open_preview: %.1f ms (target < 100 ms)\n", median(open_ms));
     std::printf("goal large_note_scroll_frame: %.2f ms (target < 8 ms)\n", median(frame_ms));
     std::printf("goal welcome_first_frame: %.2f ms (target < 10 ms)\n", median(welcome_ms));
+    std::printf("goal rich_note_first_frame: %.1f ms (target < 150 ms)\n", median(rich_first_ms));
+    std::printf("goal rich_note_scroll_frame: %.2f ms (target < 8 ms)\n", median(rich_frame_ms));
     std::fflush(stdout);
 }
 

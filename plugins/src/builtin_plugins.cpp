@@ -7,6 +7,7 @@
 
 #include "ombrix/core/json.hpp"
 #include "ombrix/core/unicode.hpp"
+#include "ombrix/markdown/mermaid_flowchart.hpp"
 
 namespace ombrix::plugins {
 
@@ -181,17 +182,10 @@ std::optional<MermaidLine> split_arrow(std::string_view line) {
         return MermaidLine{
             .left = line.substr(0, at), .right = line.substr(at + 4), .dashed = true};
     }
-    const size_t at = line.find("-->");
-    if (at == std::string_view::npos) return std::nullopt;
-    MermaidLine out{.left = line.substr(0, at), .right = line.substr(at + 3)};
-    const std::string_view rest = core::trim(out.right);
-    if (!rest.empty() && rest.front() == '|') {
-        if (size_t bar = rest.find('|', 1); bar != std::string_view::npos) {
-            out.label = std::string(core::trim(rest.substr(1, bar - 1)));
-            out.right = rest.substr(bar + 1);
-        }
-    }
-    return out;
+    auto arrow = markdown::split_mermaid_arrow(line);
+    if (!arrow) return std::nullopt;
+    return MermaidLine{
+        .left = arrow->left, .right = arrow->right, .label = std::move(arrow->label)};
 }
 
 }  // namespace
@@ -225,15 +219,8 @@ PluginRunResult run_mermaid_to_canvas(std::string_view input, const PluginContex
         return cards.back().id;
     };
 
-    size_t start = 0;
-    while (start <= source.size()) {
-        size_t end = source.find('\n', start);
-        if (end == std::string_view::npos) end = source.size();
-        std::string_view line = source.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        line = core::trim(line);
-        if (line.empty() || line.starts_with("flowchart") || line.starts_with("graph")) continue;
+    for (std::string_view line : markdown::mermaid_lines(source)) {
+        if (line.starts_with("flowchart") || line.starts_with("graph")) continue;
         auto arrow = split_arrow(line);
         if (!arrow) continue;
         const MermaidToken left = parse_mermaid_token(arrow->left);

@@ -47,6 +47,7 @@ ThemeRoles theme_roles(const ThemePalette& p) {
     r.tree_guide = m(kTreeGuide);
     r.encrypted_row = m(kEncryptedRow);
     r.selection_tint = m(kSelectionTint);
+    r.table_cell_hover = m(kTableCellHover);
     r.border = m(kSurface0);
     r.border_strong = m(kSurface1);
     r.border_muted = m(kSurface2);

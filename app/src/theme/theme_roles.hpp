@@ -28,6 +28,7 @@ inline constexpr uint32_t kTreeRowSelected = 0x252638;
 inline constexpr uint32_t kTreeRowOpen = 0x3e4058;
 inline constexpr uint32_t kEncryptedRow = 0x31241a;
 inline constexpr uint32_t kSelectionTint = 0x232538;
+inline constexpr uint32_t kTableCellHover = 0x25273a;
 inline constexpr uint32_t kDivider = 0x27273a;  // no theme remaps it
 inline constexpr uint32_t kSurface0 = 0x313244;
 inline constexpr uint32_t kSurface1 = 0x45475a;
@@ -71,6 +72,7 @@ struct ThemeRoles {
     ui::Rgba tree_guide;          // the file tree's indentation guides (#28293d)
     ui::Rgba encrypted_row;       // menu rows about an encrypted note (#31241a)
     ui::Rgba selection_tint;      // selected preview blocks (#232538)
+    ui::Rgba table_cell_hover;    // hovered cells of preview tables (#25273a)
     // ---- lines ----
     ui::Rgba border;         // hairlines and separators; also hovered buttons (#313244)
     ui::Rgba border_strong;  // emphasised borders, scrollbar thumbs (#45475a)

@@ -20,6 +20,7 @@
 #include "ui/marketplace/marketplace_ops.hpp"
 #include "ui/palette/palette_ops.hpp"
 #include "ui/periodic_tasks.hpp"
+#include "ui/preview/properties_ops.hpp"
 #include "ui/search/search_ops.hpp"
 #include "ui/update/update_ops.hpp"
 #include "ui/vault_session/vault_session.hpp"
@@ -129,7 +130,7 @@ void create_first_inputs(AppWindow& w, const PersistedAppState& state, Cx& cx) {
                         {&w.find.find_input, "", nullptr},
                         {&w.find.replace_input, "", nullptr},
                         {&w.command_palette.palette_input, "", &handle_palette_input_event},
-                        {&w.preview.property_input, "", nullptr},
+                        {&w.preview.property_input, "", &handle_property_input_event},
                         {&w.vault_switcher.vault_path_input, "", &handle_vault_path_input_event},
                         {&w.tag_rename.tag_rename_input, "", nullptr},
                         {&w.tree.tree_filter_input, "", &redraw_on_input},

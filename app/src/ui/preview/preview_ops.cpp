@@ -186,6 +186,11 @@ void unfold_heading(AppWindow& w, size_t index, ui::Context<AppWindow>& cx) {
     cx.notify();
 }
 
+bool is_code_block_folded(const AppWindow& w, size_t index) {
+    auto it = w.preview.folded_code_blocks.find(w.doc.path);
+    return it != w.preview.folded_code_blocks.end() && it->second.contains(index);
+}
+
 void toggle_code_block_fold(AppWindow& w, size_t index, ui::Context<AppWindow>& cx) {
     toggle_in(w.preview.folded_code_blocks, w.doc.path, index);
     cx.notify();

@@ -60,6 +60,8 @@ void preview_block_right_down(AppWindow& w, size_t index, const ui::MouseDownEve
 void toggle_heading_fold(AppWindow& w, size_t index, ui::Context<AppWindow>& cx);
 // Unfolds the heading at `index`; nothing when it is not folded.
 void unfold_heading(AppWindow& w, size_t index, ui::Context<AppWindow>& cx);
+// True while the code block at `index` of the open note is folded.
+bool is_code_block_folded(const AppWindow& w, size_t index);
 // Folds or unfolds the code block at `index` of the open note.
 void toggle_code_block_fold(AppWindow& w, size_t index, ui::Context<AppWindow>& cx);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The rendered preview: block selection, folds, embedded-note cache, its
+// The rendered preview: block selection, folds, embedded-note caches, its
 // context menu, the add-property field of the properties panel, and the
 // per-note layout facts the page reuses between frames.
 
@@ -16,6 +16,7 @@
 
 #include "ombrix/ui/scroll.hpp"
 #include "ui/editor_input.hpp"
+#include "ui/preview/embed_cache.hpp"
 #include "ui/overlays.hpp"
 #include "ui/preview/preview_model.hpp"
 
@@ -61,8 +62,12 @@ struct PreviewState {
     // Folded headings and code blocks per note, by block index; memory only.
     std::map<std::filesystem::path, std::set<size_t>> folded_headings;
     std::map<std::filesystem::path, std::set<size_t>> folded_code_blocks;
-    // Embedded-note content by link target.
-    std::map<std::string, std::string> transclusion_cache;
+    // Embedded notes by embed key ("Plan#Goals"): the texts shown, or none
+    // when the note was not found or not readable. Emptied on save, on vault
+    // changes and switches, and when the vault's tree generation moves.
+    std::map<std::string, std::optional<TransclusionEntry>> transclusion_cache;
+    // Image lookups and decoded pictures of embeds.
+    EmbedCache embed_cache;
     std::optional<PreviewContextMenuState> preview_context_menu;
     bool show_property_input = false;
     EditorInput property_input;

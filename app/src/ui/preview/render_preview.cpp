@@ -108,21 +108,7 @@ ui::Div header_column(AppWindow& w, const ThemeRoles& r, bool zh, Cx& cx) {
                          .gap(ui::px(12))
                          .child(header_probe(w.preview.layout_cache.header_height))
                          .child(std::move(title_row));
-    // The properties panel arrives with the rich blocks; until then the
-    // front matter shows as written.
-    if (w.doc.frontmatter_block && !w.doc.frontmatter_block->empty()) {
-        column.child(ui::div()
-                         .id("preview-properties")
-                         .p(ui::px(12))
-                         .rounded(ui::px(8))
-                         .bg(r.chrome)
-                         .border_1()
-                         .border_color(r.border)
-                         .font_family("DejaVu Sans Mono")
-                         .text_size(ui::px(12))
-                         .text_color(r.text_muted)
-                         .child(ui::text(std::string(core::trim(*w.doc.frontmatter_block)))));
-    }
+    column.child(render_properties_panel(w, r, zh, cx));
     return readable(std::move(column), w.appearance.readable_line_width);
 }
 

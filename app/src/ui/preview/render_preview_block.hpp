@@ -60,7 +60,7 @@ ui::AnyElement render_footnote_block(const BlockView& v, const markdown::BlockKi
 ui::AnyElement render_rule_block(const BlockView& v);
 ui::AnyElement render_toc_block(const BlockView& v);
 
-// ---- rich blocks: plain-text cards of their source for now ----
+// ---- rich blocks ----
 ui::AnyElement render_code_block(const BlockView& v, const markdown::BlockKind::CodeBlock& c);
 ui::AnyElement render_math_block(const BlockView& v);
 ui::AnyElement render_table_block(const BlockView& v, const markdown::BlockKind::Table& t);

@@ -1,0 +1,85 @@
+#include "ui/preview/properties_ops.hpp"
+
+#include <fmt/format.h>
+
+#include <string>
+
+#include "ombrix/core/unicode.hpp"
+#include "ui/app_window.hpp"
+#include "ui/operations.hpp"
+#include "ui/search/search_ops.hpp"
+
+namespace ombrix::app {
+
+void edit_frontmatter(AppWindow& w, const std::function<void(vault::Frontmatter&)>& edit,
+                      ui::Context<AppWindow>& cx) {
+    edit(w.doc.frontmatter);
+    rewrite_frontmatter_and_save(w, cx);
+}
+
+void rewrite_frontmatter_and_save(AppWindow& w, ui::Context<AppWindow>& cx) {
+    w.doc.frontmatter_block = w.doc.frontmatter.to_yaml_header();
+    save_current_note(w, cx);
+    cx.notify();
+}
+
+void cycle_frontmatter_status(AppWindow& w, ui::Context<AppWindow>& cx) {
+    std::optional<std::string> next = w.doc.frontmatter.cycle_status();
+    rewrite_frontmatter_and_save(w, cx);
+    set_status(w, next ? fmt::format("状态 → {}", *next) : std::string("已清除 status 属性"));
+}
+
+void submit_frontmatter_property(AppWindow& w, ui::Context<AppWindow>& cx) {
+    PreviewState& p = w.preview;
+    const std::string typed = w.editor_text(p.property_input, cx.app());
+    const std::string_view text = core::trim(typed);
+    if (text.empty()) {
+        p.show_property_input = false;
+        cx.notify();
+        return;
+    }
+    if (size_t colon = text.find(':'); colon != std::string_view::npos) {
+        w.doc.frontmatter.set_extra_prop(text.substr(0, colon), text.substr(colon + 1));
+    } else {
+        w.doc.frontmatter.add_tag(text);
+    }
+    w.update_editor(p.property_input, cx.app(),
+                    [](MarkdownEditor& e, EditorContext& ecx) { e.set_content("", ecx); });
+    p.show_property_input = false;
+    rewrite_frontmatter_and_save(w, cx);
+}
+
+void open_property_input(AppWindow& w, std::string_view text, ui::Window* window,
+                         ui::Context<AppWindow>& cx) {
+    PreviewState& p = w.preview;
+    p.show_property_input = true;
+    w.update_editor(p.property_input, cx.app(),
+                    [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(text, ecx); });
+    if (window) p.property_input.focus.focus(*window);
+    cx.notify();
+}
+
+void toggle_property_input(AppWindow& w, ui::Window* window, ui::Context<AppWindow>& cx) {
+    if (w.preview.show_property_input) {
+        w.preview.show_property_input = false;
+        cx.notify();
+        return;
+    }
+    open_property_input(w, "", window, cx);
+}
+
+void search_for_tag(AppWindow& w, std::string_view tag, ui::Window* window,
+                    ui::Context<AppWindow>& cx) {
+    open_search_modal_with_query(w, "", std::nullopt, window, cx);
+    const std::string query = fmt::format("#{}", tag);
+    w.update_editor(w.search.search_input, cx.app(),
+                    [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(query, ecx); });
+    refresh_search_results(w, cx);
+}
+
+void handle_property_input_event(AppWindow& w, const MarkdownEditorEvent& e,
+                                 ui::Context<AppWindow>& cx) {
+    if (e.is<MarkdownEditorEvent::Submitted>()) submit_frontmatter_property(w, cx);
+}
+
+}  // namespace ombrix::app
