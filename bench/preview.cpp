@@ -180,13 +180,21 @@ fs::path rich_vault() {
     fs::create_directories(dir / "notes");
     fs::create_directories(dir / "assets");
     for (int k = 0; k < kVaultNotes; ++k) {
-        fs::path folder = dir / "notes" / ("f" + std::to_string(k / 500));
+        std::string folder_name = "f";
+        folder_name += std::to_string(k / 500);
+        fs::path folder = dir / "notes" / folder_name;
         if (k % 500 == 0) fs::create_directories(folder);
-        std::ofstream(folder / ("Note " + std::to_string(k) + ".md"), std::ios::binary)
+        std::string note_name = "Note ";
+        note_name += std::to_string(k);
+        note_name += ".md";
+        std::ofstream(folder / note_name, std::ios::binary)
             << "# Note " << k << "\n\nLinks to [[Note " << (k + 1) % kVaultNotes << "]].\n";
     }
     for (int k = 0; k < kImages; ++k) {
-        write_bmp(dir / "assets" / ("pic" + std::to_string(k) + ".bmp"), 160, 90,
+        std::string pic_name = "pic";
+        pic_name += std::to_string(k);
+        pic_name += ".bmp";
+        write_bmp(dir / "assets" / pic_name, 160, 90,
                   0x204060u + static_cast<uint32_t>(k) * 0x010203u);
     }
     std::ofstream(dir / "Rich.md", std::ios::binary) << rich_note();

@@ -130,6 +130,14 @@ TEST_F(PreviewPageTest, SelectionSequences) {
 
 TEST_F(PreviewPageTest, RightClickKeepsASelectionAndCtrlCCopiesIt) {
     open_preview("Guide.md", kGuideNote);
+    // Bring the task section to the top so the blocks clicked below are in view.
+    auto page = tw->find("editor-preview-scroll");
+    auto tasks = tw->find(wrap(guide::kTasks));
+    ASSERT_TRUE(page && tasks);
+    update([&](AppWindow& win, auto&) {
+        win.preview.preview_scroll.set_offset(
+            {0, tasks->bounds.origin.y - page->bounds.origin.y - 20});
+    });
     tw->click_at(center(wrap(guide::kTasks)));
     tw->click_at(center(wrap(guide::kBullet)), ui::MouseButton::Left, {.shift = true});
     tw->click_at(center(wrap(guide::kLists)), ui::MouseButton::Right);
@@ -143,8 +151,8 @@ TEST_F(PreviewPageTest, RightClickKeepsASelectionAndCtrlCCopiesIt) {
               "Tasks\n\n- [ ] open task\n\n- [x] done task\n\nLists\n\n• bullet one");
 
     // A right click outside the selection selects that block alone.
-    tw->click_at(center(wrap(guide::kTitle)), ui::MouseButton::Right);
-    EXPECT_EQ(selection(), (BlockRange{guide::kTitle, guide::kTitle}));
+    tw->click_at(center(wrap(guide::kQuote)), ui::MouseButton::Right);
+    EXPECT_EQ(selection(), (BlockRange{guide::kQuote, guide::kQuote}));
 }
 
 TEST_F(PreviewPageTest, InlineCodeCopiesOnlyTheCodeAndKeepsTheBlocks) {
