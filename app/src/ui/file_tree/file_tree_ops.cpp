@@ -123,6 +123,12 @@ void reveal_active_file_in_tree(AppWindow& w, ui::Context<AppWindow>& cx) {
 
 namespace {
 
+// The rows the list shows now, rebuilt when a fold or a file change dropped
+// them since the last frame (two keys can arrive between frames).
+TreeRows current_rows(AppWindow& w, ui::Context<AppWindow>& cx) {
+    return visible_tree_rows(w, tree_filter_text(w, cx.app()));
+}
+
 void select_row(AppWindow& w, size_t row, ui::ScrollStrategy placement,
                 ui::Context<AppWindow>& cx) {
     w.tree.selected_tree_row = row;
@@ -152,7 +158,7 @@ void apply_step(AppWindow& w, const TreeRowStep& step, ui::ScrollStrategy placem
 }  // namespace
 
 void select_next_tree_row(AppWindow& w, ui::Context<AppWindow>& cx) {
-    TreeRows rows = w.tree.tree_rows_cache.last();
+    TreeRows rows = current_rows(w, cx);
     if (!rows) return;
     if (auto next = next_tree_row(rows->size(), w.tree.selected_tree_row)) {
         select_row(w, *next, ui::ScrollStrategy::Bottom, cx);
@@ -160,7 +166,7 @@ void select_next_tree_row(AppWindow& w, ui::Context<AppWindow>& cx) {
 }
 
 void select_prev_tree_row(AppWindow& w, ui::Context<AppWindow>& cx) {
-    TreeRows rows = w.tree.tree_rows_cache.last();
+    TreeRows rows = current_rows(w, cx);
     if (!rows) return;
     if (auto prev = prev_tree_row(rows->size(), w.tree.selected_tree_row)) {
         select_row(w, *prev, ui::ScrollStrategy::Top, cx);
@@ -168,7 +174,7 @@ void select_prev_tree_row(AppWindow& w, ui::Context<AppWindow>& cx) {
 }
 
 void activate_selected_tree_row(AppWindow& w, ui::Context<AppWindow>& cx) {
-    TreeRows rows = w.tree.tree_rows_cache.last();
+    TreeRows rows = current_rows(w, cx);
     auto s = w.tree.selected_tree_row;
     if (!rows || !s || *s >= rows->size()) return;
     const VisibleTreeRow& row = (*rows)[*s];
@@ -180,14 +186,14 @@ void activate_selected_tree_row(AppWindow& w, ui::Context<AppWindow>& cx) {
 }
 
 void expand_or_descend_tree_row(AppWindow& w, ui::Context<AppWindow>& cx) {
-    TreeRows rows = w.tree.tree_rows_cache.last();
+    TreeRows rows = current_rows(w, cx);
     if (!rows) return;
     apply_step(w, expand_or_descend(*rows, w.tree.selected_tree_row), ui::ScrollStrategy::Bottom,
                cx);
 }
 
 void collapse_or_parent_tree_row(AppWindow& w, ui::Context<AppWindow>& cx) {
-    TreeRows rows = w.tree.tree_rows_cache.last();
+    TreeRows rows = current_rows(w, cx);
     if (!rows) return;
     apply_step(w, collapse_or_parent(*rows, w.tree.selected_tree_row), ui::ScrollStrategy::Top, cx);
 }

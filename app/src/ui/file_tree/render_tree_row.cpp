@@ -188,22 +188,25 @@ ui::Div render_file_tree_row(const VisibleTreeRow& row, size_t index, TreeRowLoo
                                  c.notify();
                              }
                          }))
-        .on_mouse_down(ui::MouseButton::Right,
-                       listen(weak,
-                              [path = row.path, index, folder](
-                                  AppWindow& w, const ui::MouseDownEvent& e, ui::Window&, Cx& c) {
-                                  c.stop_propagation();
-                                  w.tree.selected_tree_row = index;
-                                  w.tree.tree_context_menu = TreeContextMenuState{
-                                      .target = path,
-                                      .x = e.position.x,
-                                      .y = e.position.y,
-                                      .target_is_folder = folder,
-                                      .root_menu = false,
-                                  };
-                                  w.tree.tree_context_target = path;
-                                  c.notify();
-                              }))
+        .on_mouse_down(
+            ui::MouseButton::Right,
+            listen(weak,
+                   [path = row.path, index, folder](AppWindow& w, const ui::MouseDownEvent& e,
+                                                    ui::Window& window, Cx& c) {
+                       c.stop_propagation();
+                       w.tree.selected_tree_row = index;
+                       w.tree.tree_context_menu = TreeContextMenuState{
+                           .target = path,
+                           .x = e.position.x,
+                           .y = e.position.y,
+                           .target_is_folder = folder,
+                           .root_menu = false,
+                           .viewport_width = window.viewport_size().width,
+                           .viewport_height = window.viewport_size().height,
+                       };
+                       w.tree.tree_context_target = path;
+                       c.notify();
+                   }))
         .child(std::move(left))
         .child(std::move(right));
 }

@@ -185,11 +185,40 @@ TEST_F(FileTreeTest, ArrowKeysWalkTheTree) {
     EXPECT_EQ(w().tree.selected_tree_row, 1u);  // Ideas
     EXPECT_EQ(shown_rows()[1], "  Ideas");
     EXPECT_EQ(shown_rows()[2], "    Spark.md");
-    ASSERT_TRUE(tw->type_keys("down down"));  // Spark.md (depth 2)
-    // Enter opens a file.
-    update([](AppWindow& win, auto&) { win.tree.selected_tree_row = 3; });
-    ASSERT_TRUE(tw->type_keys("enter"));
+    // Left on a file (Spark.md, depth 2) steps to its folder; Left there folds it.
+    ASSERT_TRUE(tw->type_keys("down"));
+    EXPECT_EQ(w().tree.selected_tree_row, 2u);
+    ASSERT_TRUE(tw->type_keys("left"));
+    EXPECT_EQ(w().tree.selected_tree_row, 1u);
+    EXPECT_FALSE(w().tree.collapsed_folders.contains(vault_dir / "Notes" / "Ideas"));
+    // Enter opens the selected file.
+    ASSERT_TRUE(tw->type_keys("down enter"));
+    EXPECT_EQ(w().doc.path, vault_dir / "Notes" / "Ideas" / "Spark.md");
+    ASSERT_TRUE(tw->type_keys("down enter"));  // Board.canvas, depth 1
     EXPECT_EQ(w().doc.path, vault_dir / "Notes" / "Board.canvas");
+    update([](AppWindow& win, auto&) { win.doc.is_editing = false; });
+    ASSERT_TRUE(tw->type_keys("left"));
+    EXPECT_EQ(w().tree.selected_tree_row, 0u);  // Notes
+    ASSERT_TRUE(tw->type_keys("down left"));    // Ideas, unfolded: folds
+    EXPECT_EQ(w().tree.selected_tree_row, 1u);
+    EXPECT_TRUE(w().tree.collapsed_folders.contains(vault_dir / "Notes" / "Ideas"));
+    EXPECT_EQ(shown_rows()[2], "  Board.canvas");
+}
+
+// Keys that arrive before the next frame see the rows the previous key made.
+TEST_F(FileTreeTest, KeysBetweenFramesSeeTheNewRows) {
+    open();
+    update([&](AppWindow& win, auto& cx) {
+        win.tree.collapsed_folders = {vault_dir / "Notes"};
+        win.tree.tree_rows_cache.invalidate();
+        win.tree.selected_tree_row = 0;
+        EXPECT_TRUE(handle_tree_key(win, "right", cx));  // unfolds Notes
+        EXPECT_TRUE(handle_tree_key(win, "right", cx));  // steps into it
+        EXPECT_TRUE(handle_tree_key(win, "down", cx));
+        EXPECT_TRUE(handle_tree_key(win, "left", cx));  // Spark.md → Ideas
+    });
+    EXPECT_FALSE(w().tree.collapsed_folders.contains(vault_dir / "Notes"));
+    EXPECT_EQ(w().tree.selected_tree_row, 1u);
 }
 
 TEST_F(FileTreeTest, SelectionScrollsIntoViewInALongList) {
@@ -388,10 +417,15 @@ TEST_F(FileTreeTest, ContextMenusListTheirRowsInsideTheWindow) {
     EXPECT_EQ(tw->find("ctx-bookmark")->text, "⭐ 收藏");
     auto menu = tw->find("vault-context-menu");
     ASSERT_TRUE(menu);
+    // A row high in the window opens the menu downwards at the pointer, whole.
+    EXPECT_EQ(menu->bounds.origin.y, w().tree.tree_context_menu->y);
+    EXPECT_GE(menu->bounds.origin.y + menu->bounds.size.height,
+              tw->find("ctx-copy-abs-path")->bounds.origin.y);
     auto shot = fs::temp_directory_path() / "ombrix_file_tree_folder_menu.png";
     ASSERT_TRUE(tw->save_png(shot.string()));
     ASSERT_TRUE(tw->click("ctx-bookmark"));
     EXPECT_FALSE(w().tree.tree_context_menu);
+    EXPECT_EQ(w().tree.bookmarks, std::vector<fs::path>{vault_dir / "Notes"});
 
     auto alpha = row_index("Alpha.md");
     ASSERT_TRUE(alpha);
