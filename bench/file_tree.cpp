@@ -1,6 +1,9 @@
 // The file explorer over a vault (the only argument): building the tree's
 // flattened rows from cold, one filter keystroke, and a frame of the whole
-// window while the rows are cached. Run with QT_QPA_PLATFORM=offscreen.
+// window while the rows are cached. The move dialog is measured over a
+// vault of 3,000 folders that the benchmark writes into the temporary
+// folder (sample vaults hold only a few folders). Run with
+// QT_QPA_PLATFORM=offscreen.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +13,9 @@
 #include <filesystem>
 #include <functional>
 #include <vector>
+
+#include <fstream>
+#include <string>
 
 #include "ombrix/ui/test_window.hpp"
 #include "ombrix/vault/vault.hpp"
@@ -50,6 +56,16 @@ double median_ms(int runs, const std::function<void()>& f) {
     return times[times.size() / 2];
 }
 
+// Median of the times `runs` calls report (each times only its own part).
+double median_part_ms(int runs, const std::function<Clock::duration()>& f) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        times.push_back(std::chrono::duration<double, std::milli>(f()).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 void BM_ColdRows(benchmark::State& state) {
     auto v = vault::Vault::open(g_vault);
     if (!v) return state.SkipWithError("vault did not open");
@@ -63,6 +79,55 @@ void BM_FilterKeystroke(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(rows_for(*v, "note 12")->size());
 }
 BENCHMARK(BM_FilterKeystroke)->Unit(benchmark::kMillisecond);
+
+// A vault of `count` folders holding one note each, written once.
+fs::path folders_vault(int count) {
+    fs::path root =
+        fs::temp_directory_path() / ("ombrix-bench-move-folders-" + std::to_string(count));
+    if (fs::exists(root / "done")) return root;
+    fs::remove_all(root);
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Folder %04d", i);
+        fs::create_directories(root / name);
+        std::ofstream(root / name / "Note.md") << "# Note\n";
+    }
+    std::ofstream(root / "done") << "";
+    return root;
+}
+
+// Median time of a window frame that opens the move dialog over every
+// folder of the vault (the folder list already listed once).
+double move_dialog_frame_ms(const fs::path& vault_dir) {
+    ui::App app({.manual_clock = true});
+    auto window = app::AppWindow::open(app, vault_dir, bench_env());
+    if (!window) {
+        std::fprintf(stderr, "Failed to open window: %s\n", window.error().full_message().c_str());
+        return -1;
+    }
+    ui::TestWindow tw(app, *window, {1280, 820});
+    auto set_target = [&](std::optional<fs::path> target) {
+        window->update(app, [&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) {
+            w.move_dialog.move_target = target;
+            cx.notify();
+        });
+    };
+    fs::path entry = vault_dir / "Folder 0000" / "Note.md";
+    set_target(entry);
+    tw.draw();
+    if (!tw.find("move-dest-" + (vault_dir / "Folder 0001").string())) {
+        std::fprintf(stderr, "The move dialog shows no folder rows\n");
+        return -1;
+    }
+    return median_part_ms(30, [&] {
+        set_target(std::nullopt);
+        tw.draw();
+        auto start = Clock::now();
+        set_target(entry);
+        tw.draw();
+        return Clock::now() - start;
+    });
+}
 
 }  // namespace
 
@@ -97,9 +162,12 @@ int main(int argc, char** argv) {
         tw.draw();
     });
 
+    double move = move_dialog_frame_ms(folders_vault(3000));
+
     std::printf("goal cold_row_build: %.2f ms (target < 30 ms)\n", cold);
     std::printf("goal warm_frame: %.2f ms (target < 2 ms)\n", frame);
     std::printf("goal filter_keystroke: %.2f ms (target < 20 ms)\n", filter);
+    std::printf("goal move_dialog_3000_folders: %.2f ms (target < 4 ms)\n", move);
     benchmark::Shutdown();
     return 0;
 }

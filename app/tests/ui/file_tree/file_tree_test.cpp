@@ -513,4 +513,31 @@ TEST_F(FileTreeTest, DialogsShowTheirContent) {
     EXPECT_EQ(w().feedback.status_message, "已从回收站恢复: Beta.md");
 }
 
+// Only the folders in view are built; the list follows the vault's tree.
+TEST_F(FileTreeTest, MoveDialogListsManyFoldersLazily) {
+    for (int i = 0; i < 60; ++i) write_text(vault_dir / fmt::format("F{:02}", i) / "n.md", "x");
+    open();
+    update([&](AppWindow& win, auto& cx) {
+        win.move_dialog.move_target = vault_dir / "Alpha.md";
+        cx.notify();
+    });
+    auto row_id = [&](const fs::path& folder) { return "move-dest-" + folder.string(); };
+    EXPECT_TRUE(tw->find(row_id(vault_dir / "F00")));
+    EXPECT_FALSE(tw->find(row_id(vault_dir / "F59")));
+    for (int i = 0; i < 40 && !tw->find(row_id(vault_dir / "F59")); ++i) {
+        ASSERT_TRUE(tw->scroll("move-folders-scroll", {0, 200}));
+    }
+    ASSERT_TRUE(tw->find(row_id(vault_dir / "F59")));
+    ASSERT_TRUE(tw->click(row_id(vault_dir / "F59")));
+    EXPECT_TRUE(fs::exists(vault_dir / "F59" / "Alpha.md"));
+
+    // A folder made since the last frame shows up the next time.
+    update([&](AppWindow& win, auto& cx) {
+        ASSERT_TRUE(create_folder_in(win, vault_dir / "F00", cx));
+        win.rename.rename_target.reset();
+        win.move_dialog.move_target = vault_dir / "Beta.md";
+    });
+    EXPECT_TRUE(tw->find(row_id(vault_dir / "F00" / "新建文件夹")));
+}
+
 }  // namespace

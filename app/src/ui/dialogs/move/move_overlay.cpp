@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "ombrix/core/path.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/ui/elements.hpp"
@@ -11,41 +13,64 @@ namespace {
 
 using Cx = ui::Context<AppWindow>;
 
+constexpr float kRowPitch = 36;  // a 32 px row and a 4 px gap
+constexpr float kListHeight = 280;
+
+// One destination; a click moves the dialog's entry there.
+ui::AnyElement destination_row(const MoveDestination& d, const ThemeRoles& r,
+                               const ui::WeakEntity<AppWindow>& weak) {
+    return ui::AnyElement(
+        ui::div()
+            .w_full()
+            .h(ui::px(kRowPitch))
+            .pb(ui::px(kRowPitch - 32))
+            .child(ui::div()
+                       .id("move-dest-" + core::to_valid_utf8(d.folder.native()))
+                       .size_full()
+                       .flex()
+                       .items_center()
+                       .px(ui::px(12))
+                       .rounded(ui::px(6))
+                       .bg(r.chrome)
+                       .hover([bg = r.border](ui::StyleBuilder& s) { s.bg(bg); })
+                       .cursor_pointer()
+                       .text_size(ui::px(12))
+                       .text_color(r.text)
+                       .whitespace_nowrap()
+                       .overflow_hidden()
+                       .child(ui::text("📁 " + d.label))
+                       .on_click([weak, folder = d.folder](const ui::ClickEvent&, ui::Window&,
+                                                           ui::App& app) {
+                           weak.update(
+                               app, [&](AppWindow& self, Cx& c) { confirm_move(self, folder, c); });
+                       })));
+}
+
 ui::AnyElement render_move(const Overlay& overlay, AppWindow& w, const ThemeRoles& r, Cx& cx) {
     const I18nRegistry& t = w.appearance.i18n;
-    const fs::path& root = w.vault.root();
     std::string name = w.move_dialog.move_target
                            ? core::file_name_utf8(*w.move_dialog.move_target).value_or("条目")
                            : "条目";
-    ui::Div list = ui::div()
-                       .id("move-folders-scroll")
-                       .max_h(ui::px(280))
-                       .overflow_y_scroll()
-                       .flex_col()
-                       .gap(ui::px(4));
-    std::string root_label(t.t("modal.move.root"));
-    for (const fs::path& folder : w.vault.collect_folders()) {
-        std::string label = root_label;
-        if (auto rel = core::strip_path_prefix(folder, root); rel && !rel->empty()) {
-            label = core::to_valid_utf8(rel->native());
-        }
-        list.child(
-            ui::div()
-                .id("move-dest-" + core::to_valid_utf8(folder.native()))
-                .py(ui::px(8))
-                .px(ui::px(12))
-                .rounded(ui::px(6))
-                .bg(r.chrome)
-                .hover([bg = r.border](ui::StyleBuilder& s) { s.bg(bg); })
-                .cursor_pointer()
-                .flex_shrink_0()
-                .text_size(ui::px(12))
-                .text_color(r.text)
-                .whitespace_nowrap()
-                .child(ui::text("📁 " + label))
-                .on_click(cx.listener([folder](AppWindow& self, const ui::ClickEvent&, ui::Window&,
-                                               Cx& c) { confirm_move(self, folder, c); })));
+    // Only the rows in view are built: a vault may hold thousands of folders.
+    MoveDestinations folders = w.move_dialog.destinations.get(w.vault, t.t("modal.move.root"));
+    if (w.move_dialog.listed_for != w.move_dialog.move_target) {
+        w.move_dialog.listed_for = w.move_dialog.move_target;
+        w.move_dialog.destinations_scroll.set_offset({0, 0});
     }
+    auto weak = cx.weak_entity();
+    ThemeRoles roles = r;
+    auto list =
+        ui::uniform_list("move-folders-scroll", folders->size(),
+                         [folders, roles, weak](size_t first, size_t last, ui::Window&, ui::App&) {
+                             std::vector<ui::AnyElement> out;
+                             for (size_t i = first; i < last && i < folders->size(); ++i) {
+                                 out.emplace_back(destination_row((*folders)[i], roles, weak));
+                             }
+                             return out;
+                         })
+            .w_full()
+            .h(ui::px(std::min(kListHeight, kRowPitch * static_cast<float>(folders->size()))))
+            .track_scroll(w.move_dialog.destinations_scroll);
     ui::Div card = ui::div()
                        .id("move-modal-card")
                        .w(ui::px(400))

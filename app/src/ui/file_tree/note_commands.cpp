@@ -1,0 +1,146 @@
+#include "ui/file_tree/note_commands.hpp"
+
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+
+#include "i18n/locale.hpp"
+#include "ombrix/core/path.hpp"
+#include "ombrix/core/unicode.hpp"
+#include "ombrix/ui/window.hpp"
+#include "ui/app_window.hpp"
+#include "ui/file_tree/file_commands.hpp"
+#include "ui/operations.hpp"
+#include "ui_helpers/dates.hpp"
+
+namespace ombrix::app {
+
+namespace {
+
+void report_create_failure(AppWindow& w, const core::Error& error) {
+    spdlog::warn("Could not create a note: {}", error.full_message());
+    set_status(w, fmt::format("{}: {}",
+                              prefers_chinese(w.appearance.locale) ? "创建失败" : "Create failed",
+                              error.message()));
+}
+
+// Opens a note just written for editing, with the graph and its board up to date.
+void open_new_note(AppWindow& w, const fs::path& path, ui::Window* window,
+                   ui::Context<AppWindow>& cx) {
+    w.tree.tree_rows_cache.invalidate();
+    w.graph.index_vault(w.vault);
+    open_note(w, path, cx);
+    w.doc.is_editing = true;
+    sync_graph_board(w);
+    if (window) w.doc.editor.focus.focus(*window);
+}
+
+void copy_with_toast(AppWindow& w, std::string text, std::string message,
+                     ui::Context<AppWindow>& cx) {
+    if (w.env.clipboard) w.env.clipboard->write(ClipboardItem::plain_text(std::move(text)));
+    show_toast(w, std::move(message), ToastKind::Success, cx);
+}
+
+}  // namespace
+
+void create_unique_note(AppWindow& w, ui::Window* window, ui::Context<AppWindow>& cx) {
+    auto now = w.env.now();
+    std::string stamp = now ? fmt::format("{:04}{:02}{:02}{:02}{:02}", now->year, now->month,
+                                          now->day, now->hour, now->minute)
+                            : std::string("Zettel");
+    std::string created = now ? fmt::format("{:04}-{:02}-{:02} {:02}:{:02}", now->year, now->month,
+                                            now->day, now->hour, now->minute)
+                              : stamp;
+    std::string text = fmt::format(
+        "---\nid: \"{0}\"\ncreated: \"{1}\"\ntags: [zettel]\n---\n# {0}\n\n", stamp, created);
+    auto path = w.vault.create_file_with_ext(std::nullopt, stamp, "md", text);
+    if (!path) {
+        report_create_failure(w, path.error());
+        cx.notify();
+        return;
+    }
+    std::string shown = core::file_stem(*path).value_or(stamp);
+    open_new_note(w, *path, window, cx);
+    set_status(w, fmt::format("已创建唯一编码笔记 {}", shown));
+    cx.notify();
+}
+
+void create_missing_note_from_link(AppWindow& w, std::string_view link_name,
+                                   ui::Context<AppWindow>& cx) {
+    std::string name(core::trim(link_name));
+    if (name.empty()) return;
+    // The link text comes from a note: it may not reach outside the vault.
+    auto path = core::confine_to_root(w.vault.root(), fs::path(name + ".md"));
+    if (!path) {
+        report_create_failure(w, path.error());
+        cx.notify();
+        return;
+    }
+    if (auto existing = find_path_for_note(w, name)) {
+        w.stats.stats_modal_open = false;
+        open_note(w, *existing, cx);
+        cx.notify();
+        return;
+    }
+    if (auto written =
+            w.vault.write_note(*path, fmt::format("# {}\n\n> 从知识库断链体检自动补建\n", name));
+        !written) {
+        report_create_failure(w, written.error());
+        cx.notify();
+        return;
+    }
+    w.vault.refresh_tree();
+    open_new_note(w, *path, nullptr, cx);
+    w.stats.stats_modal_open = false;
+    cx.notify();
+}
+
+void open_adjacent_daily_note(AppWindow& w, int64_t day_offset, ui::Window* window,
+                              ui::Context<AppWindow>& cx) {
+    std::optional<Ymd> from = parse_ymd(w.doc.title);
+    if (!from) {
+        auto now = w.env.now();
+        if (!now) return;
+        from = Ymd{.year = now->year, .month = now->month, .day = now->day};
+    }
+    auto to = shift_ymd(from->year, from->month, from->day, day_offset);
+    if (!to) return;
+    w.right_sidebar.calendar_year = to->year;
+    w.right_sidebar.calendar_month = static_cast<int32_t>(to->month);
+    open_daily_note_for_date(w, fmt::format("{:04}-{:02}-{:02}", to->year, to->month, to->day),
+                             window, cx);
+}
+
+void copy_current_wikilink(AppWindow& w, ui::Context<AppWindow>& cx) {
+    std::string name(core::trim(w.doc.title));
+    if (name.empty()) return;
+    std::string link = fmt::format("[[{}]]", name);
+    std::string message = w.appearance.i18n.tf("status.copied_wikilink", {{"link", link}});
+    copy_with_toast(w, std::move(link), std::move(message), cx);
+}
+
+void copy_current_note_markdown(AppWindow& w, MarkdownCopy what, ui::Context<AppWindow>& cx) {
+    const I18nRegistry& t = w.appearance.i18n;
+    if (w.doc.view_kind != ViewKind::Markdown || w.doc.path.empty()) {
+        show_toast(w, std::string(t.t("status.markdown_only_copy")), ToastKind::Warning, cx);
+        return;
+    }
+    std::string text = w.doc.raw_text;
+    if (what == MarkdownCopy::WithFrontmatter && w.doc.frontmatter_block) {
+        text = *w.doc.frontmatter_block + text;
+    }
+    copy_with_toast(
+        w, std::move(text),
+        std::string(t.t(what == MarkdownCopy::WithFrontmatter ? "status.copied_full_md"
+                                                              : "status.copied_body_md")),
+        cx);
+}
+
+void copy_current_relative_path(AppWindow& w, ui::Context<AppWindow>& cx) {
+    if (w.doc.path.empty()) return;
+    fs::path rel = core::strip_path_prefix(w.doc.path, w.vault.root()).value_or(w.doc.path);
+    std::string text = core::to_valid_utf8(rel.native());
+    std::string message = w.appearance.i18n.tf("status.copied_rel_path", {{"path", text}});
+    copy_with_toast(w, std::move(text), std::move(message), cx);
+}
+
+}  // namespace ombrix::app
