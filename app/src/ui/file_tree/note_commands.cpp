@@ -10,7 +10,7 @@
 #include "ui/app_window.hpp"
 #include "ui/file_tree/file_commands.hpp"
 #include "ui/operations.hpp"
-#include "ui_helpers/dates.hpp"
+#include "dates/dates.hpp"
 
 namespace ombrix::app {
 
