@@ -18,6 +18,7 @@
 #include "ui/dialogs/rename/rename_ops.hpp"
 #include "ui/document/document_events.hpp"
 #include "ui/marketplace/marketplace_ops.hpp"
+#include "ui/operations.hpp"
 #include "ui/palette/palette_ops.hpp"
 #include "ui/periodic_tasks.hpp"
 #include "ui/preview/properties_ops.hpp"
@@ -168,6 +169,8 @@ void create_remaining_inputs(AppWindow& w, Cx& cx) {
             });
 }
 
+}  // namespace
+
 // The theme flag into the editors (the tree filter and password inputs keep theirs).
 void apply_theme_to_editors(AppWindow& w, Cx& cx) {
     for (EditorInput* input :
@@ -184,6 +187,8 @@ void apply_theme_to_editors(AppWindow& w, Cx& cx) {
         });
     }
 }
+
+namespace {
 
 void set_calendar_to_today(AppWindow& w) {
     if (auto now = w.env.now()) {

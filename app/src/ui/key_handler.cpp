@@ -143,7 +143,7 @@ bool run_chord(AppWindow& w, const Chord& chord, ui::Window& window, Cx& cx) {
             save_current_note(w, cx);
             break;
         case C::ShareCard:
-            // The share card arrives with exports.
+            export_current_note_share_card(w, cx);
             break;
         case C::Templates:
             w.templates.template_modal_open = true;
@@ -162,7 +162,7 @@ bool run_chord(AppWindow& w, const Chord& chord, ui::Window& window, Cx& cx) {
             w.settings.settings_open = !w.settings.settings_open;
             break;
         case C::Shortcuts:
-            open_shortcuts_modal(w, cx);
+            open_shortcuts_modal(w, &window, cx);
             break;
         case C::ZoomIn:
             adjust_font_size(w, FontSizeStep::Larger, cx);

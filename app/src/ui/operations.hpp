@@ -219,6 +219,67 @@ void go_forward(AppWindow& w, WindowCx& cx);
 // nothing at the ends (panes/).
 void move_active_tab(AppWindow& w, int step, WindowCx& cx);
 
+// ---- commands (palette/) ----
+
+// Runs the command `id` of the command registry (exact, case-sensitive)
+// after closing the palette; an unknown id does nothing more. The window,
+// when given, takes keyboard focus where the command moves it. Also takes
+// "open_marketplace", which has no registry record.
+void execute_command(AppWindow& w, std::string_view id, ui::Window* window, WindowCx& cx);
+// Closes every dialog, menu and popup of the window at once (not the find
+// bar, the completion popup or the preview's selection); no redraw.
+void close_all_modals(AppWindow& w, WindowCx& cx);
+
+// ---- appearance (appearance/, construction.cpp) ----
+
+// The light flag of the theme into every editor and input.
+void apply_theme_to_editors(AppWindow& w, WindowCx& cx);
+// Dark ↔ light; saves the vault state.
+void toggle_theme(AppWindow& w, WindowCx& cx);
+// The next locale pack becomes active; saves the vault state.
+void toggle_locale(AppWindow& w, WindowCx& cx);
+// Hides both sidebars, or brings back what was shown before.
+void toggle_zen_mode(AppWindow& w, WindowCx& cx);
+
+// ---- the graph board (graph_board/) ----
+
+// Shows or hides the graph in place of the document; showing it points
+// the board at the open note.
+void toggle_view_mode(AppWindow& w, WindowCx& cx);
+
+// ---- the open note's texts (document/) ----
+
+// Copies "[[stem]]" of the open document, its path relative to the vault,
+// or the note's Markdown (with its front matter when `with_front_matter`),
+// with a success toast; nothing without an open document.
+void copy_current_wikilink(AppWindow& w, WindowCx& cx);
+void copy_current_relative_path(AppWindow& w, WindowCx& cx);
+void copy_current_note_markdown(AppWindow& w, bool with_front_matter, WindowCx& cx);
+
+// ---- the marketplace (marketplace/) ----
+
+// Closes the other dialogs and opens the marketplace with an empty query.
+void open_marketplace(AppWindow& w, ui::Window* window, WindowCx& cx);
+
+// ---- not built yet ----
+// Each says so in the status bar ("尚未提供: …" / "Not available yet: …")
+// until its feature arrives (feedback/ holds the message).
+void report_not_built(AppWindow& w, std::string_view what, WindowCx& cx);
+void create_unique_note(AppWindow& w, WindowCx& cx);
+void open_adjacent_daily_note(AppWindow& w, int days, WindowCx& cx);
+void prompt_import_vault(AppWindow& w, WindowCx& cx);
+void export_current_note_html(AppWindow& w, WindowCx& cx);
+void export_current_note_share_card(AppWindow& w, WindowCx& cx);
+void convert_all_unlinked_mentions(AppWindow& w, WindowCx& cx);
+void extract_selection_to_note(AppWindow& w, WindowCx& cx);
+void clean_orphan_attachments_action(AppWindow& w, WindowCx& cx);
+void toggle_fold_all_headings(AppWindow& w, bool fold, WindowCx& cx);
+void trigger_update_check(AppWindow& w, bool silent, WindowCx& cx);
+// The graph board's own options (local graph, tag hubs, local depth):
+// shows the graph view; the option itself arrives with the board.
+enum class GraphBoardOption : uint8_t { LocalMode, TagHubs, LocalDepth };
+void flip_graph_board_option(AppWindow& w, GraphBoardOption option, WindowCx& cx);
+
 // ---- the window ----
 
 // Saves an unsaved note (a failure keeps the window open), else the vault

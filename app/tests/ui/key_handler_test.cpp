@@ -170,6 +170,49 @@ TEST_F(KeyHandlerTest, ChordTable) {
          }},
         {"ctrl-= zooms in", none,
          "ctrl-=", [](KeyHandlerTest& t) { EXPECT_EQ(t.win().appearance.preview_font_size, 16); }},
+        {"ctrl-- zooms out", none, "ctrl--",
+         [](KeyHandlerTest& t) { EXPECT_EQ(t.win().appearance.preview_font_size, 14); }},
+        {"ctrl-f opens the find bar", none, "ctrl-f",
+         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().find.find_bar_open); }},
+        {"ctrl-shift-a turns to the agent", none, "ctrl-shift-a",
+         [](KeyHandlerTest& t) {
+             EXPECT_TRUE(t.win().chrome.right_sidebar_open);
+             EXPECT_EQ(t.win().right_sidebar.right_panel_tab, RightPanelTab::Ai);
+         }},
+        {"ctrl-j shows the terminal", none, "ctrl-j",
+         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().terminal.terminal_open); }},
+        {"ctrl-` hides it again",
+         [](AppWindow& w, ui::Context<AppWindow>&) { w.terminal.terminal_open = true; }, "ctrl-`",
+         [](KeyHandlerTest& t) { EXPECT_FALSE(t.win().terminal.terminal_open); }},
+        {"ctrl-d opens today's daily note", none, "ctrl-d",
+         [](KeyHandlerTest& t) { EXPECT_EQ(t.win().doc.path.filename(), "2025-03-14.md"); }},
+        {"ctrl-n creates a note in the root", none, "ctrl-n",
+         [](KeyHandlerTest& t) {
+             EXPECT_TRUE(t.win().doc.path.filename().string().starts_with("未命名笔记"));
+             EXPECT_EQ(t.win().doc.path.parent_path(), t.win().vault.root());
+         }},
+        {"ctrl-s saves the note",
+         [](AppWindow& w, ui::Context<AppWindow>& cx) {
+             w.doc.is_editing = true;
+             w.update_editor(w.doc.editor, cx.app(), [](MarkdownEditor& e, EditorContext& ecx) {
+                 e.apply_text_edit(0, 0, "saved ", ecx);
+             });
+         },
+         "ctrl-s",
+         [](KeyHandlerTest& t) {
+             EXPECT_NE(read_text(t.win().doc.path).find("saved word"), std::string::npos);
+         }},
+        {"ctrl-shift-s says the share card is not there yet", none, "ctrl-shift-s",
+         [](KeyHandlerTest& t) {
+             EXPECT_TRUE(t.win().feedback.status_message.starts_with("尚未提供"));
+         }},
+        {"ctrl-shift-e reveals the open file", none, "ctrl-shift-e",
+         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().chrome.left_sidebar_open); }},
+        {"ctrl-0 resets the size",
+         [](AppWindow& w, ui::Context<AppWindow>& cx) {
+             adjust_font_size(w, FontSizeStep::Larger, cx);
+         },
+         "ctrl-0", [](KeyHandlerTest& t) { EXPECT_EQ(t.win().appearance.preview_font_size, 15); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,6 +225,40 @@ TEST_F(KeyHandlerTest, ChordTable) {
             adjust_font_size(w, FontSizeStep::Reset, cx);
         });
     }
+}
+
+TEST_F(KeyHandlerTest, TabAndHistoryChords) {
+    open();
+    reset();
+    update([&](AppWindow& w, ui::Context<AppWindow>& cx) {
+        open_note(w, vault_dir / "Alpha.md", cx);
+        open_note(w, vault_dir / "Beta.md", cx);
+    });
+    auto pane = [&]() { return *w().panes.workspace.active_pane(); };
+    const size_t n = pane().items.size();
+    ASSERT_GE(n, 2u);
+    EXPECT_EQ(w().doc.path.filename(), "Beta.md");
+
+    tw->type_keys("ctrl-[");
+    EXPECT_EQ(w().doc.path.filename(), "Alpha.md");
+    tw->type_keys("ctrl-]");
+    EXPECT_EQ(w().doc.path.filename(), "Beta.md");
+
+    tw->type_keys("ctrl-1");
+    EXPECT_EQ(pane().active_index, 0u);
+    tw->type_keys("ctrl-shift-]");
+    EXPECT_EQ(pane().active_index, 1u);
+    tw->type_keys("ctrl-alt-left");
+    EXPECT_EQ(pane().active_index, 0u);
+    // Moving the first tab right; moving it left from the start does nothing.
+    const auto first = pane().items[0];
+    tw->type_keys("ctrl-alt-shift-left");
+    EXPECT_EQ(pane().items[0], first);
+    tw->type_keys("ctrl-alt-shift-right");
+    EXPECT_EQ(pane().items[1], first);
+    EXPECT_EQ(pane().active_index, 1u);
+    tw->type_keys("ctrl-w");
+    EXPECT_EQ(pane().items.size(), n - 1);
 }
 
 TEST_F(KeyHandlerTest, EscapeClosesMenusFirstThenOneDialogAtATime) {

@@ -1,0 +1,35 @@
+// Theme, language and zen mode from commands.
+
+#include "ui/app_window.hpp"
+#include "ui/operations.hpp"
+
+namespace ombrix::app {
+
+void toggle_theme(AppWindow& w, WindowCx& cx) {
+    w.appearance.light_mode = !w.appearance.light_mode;
+    apply_theme_to_editors(w, cx);
+    persist_app_state(w);
+    cx.notify();
+}
+
+void toggle_locale(AppWindow& w, WindowCx& cx) {
+    w.appearance.locale = w.appearance.i18n.cycle_active().code;
+    persist_app_state(w);
+    cx.notify();
+}
+
+void toggle_zen_mode(AppWindow& w, WindowCx& cx) {
+    ChromeState& c = w.chrome;
+    if (!c.zen_mode) {
+        c.sidebar_open_before_zen = {c.left_sidebar_open, c.right_sidebar_open};
+        c.left_sidebar_open = false;
+        c.right_sidebar_open = false;
+    } else {
+        c.left_sidebar_open = c.sidebar_open_before_zen.first;
+        c.right_sidebar_open = c.sidebar_open_before_zen.second;
+    }
+    c.zen_mode = !c.zen_mode;
+    cx.notify();
+}
+
+}  // namespace ombrix::app

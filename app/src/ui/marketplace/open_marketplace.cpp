@@ -1,0 +1,18 @@
+// Opening the marketplace dialog.
+
+#include "ombrix/ui/window.hpp"
+#include "ui/app_window.hpp"
+#include "ui/operations.hpp"
+
+namespace ombrix::app {
+
+void open_marketplace(AppWindow& w, ui::Window* window, WindowCx& cx) {
+    close_all_modals(w, cx);
+    w.marketplace.marketplace_open = true;
+    w.update_editor(w.marketplace.marketplace_query_input, cx.app(),
+                    [](MarkdownEditor& e, EditorContext& ecx) { e.set_content("", ecx); });
+    if (window) w.marketplace.marketplace_query_input.focus.focus(*window);
+    cx.notify();
+}
+
+}  // namespace ombrix::app
