@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "ombrix/core/error.hpp"
 #include "ombrix/ui/app.hpp"
 #include "ombrix/vault/file_tree.hpp"
 #include "ui/feedback/toasts.hpp"
@@ -279,6 +280,29 @@ void trigger_update_check(AppWindow& w, bool silent, WindowCx& cx);
 // shows the graph view; the option itself arrives with the board.
 enum class GraphBoardOption : uint8_t { LocalMode, TagHubs, LocalDepth };
 void flip_graph_board_option(AppWindow& w, GraphBoardOption option, WindowCx& cx);
+
+// ---- pasted images and note status (pasted_images/) ----
+
+// An image extension as file names use it: trimmed, leading dots dropped,
+// ASCII lower case; empty gives "png".
+std::string normalise_image_extension(std::string_view extension);
+// Writes the bytes as "assets/Pasted_Image_<ms since the epoch>.<ext>" (a
+// name taken already, even in the same millisecond, gets " 1", " 2", …) and
+// returns the path relative to the vault with forward slashes; none when
+// the write failed.
+std::optional<std::string> save_pasted_image_to_vault(AppWindow& w, std::string_view extension,
+                                                      std::string_view bytes);
+// Saves a pasted image and puts "![[<path>]]" in place of the editor's
+// selection as one edit (saving the note when auto-save is on); a failed
+// save shows "粘贴图片保存失败" and changes no text.
+void handle_pasted_image_in_editor(AppWindow& w, std::string_view extension, std::string_view bytes,
+                                   WindowCx& cx);
+// Sets the front-matter property "status" of the note and writes it
+// atomically, after saving the open note's unsaved edits when it is that
+// note (and keeping the open note's header in step). Failures are shown
+// and returned; nothing is written then.
+core::VoidResult update_note_status_frontmatter(AppWindow& w, const std::filesystem::path& note,
+                                                std::string_view status, WindowCx& cx);
 
 // ---- the window ----
 

@@ -42,6 +42,8 @@ void handle_note_editor_event(AppWindow& w, const MarkdownEditorEvent& e, Window
         save_current_note(w, cx);
     } else if (e.is<MarkdownEditorEvent::TogglePreview>()) {
         toggle_edit_mode(w, nullptr, cx);
+    } else if (auto* image = e.get<MarkdownEditorEvent::ImagePasted>()) {
+        handle_pasted_image_in_editor(w, image->extension, image->bytes, cx);
     } else if (auto* menu = e.get<MarkdownEditorEvent::ContextMenu>()) {
         w.tree.tree_context_target.reset();
         w.tree.tree_context_menu.reset();

@@ -1,6 +1,7 @@
 // The note editor's entries in the overlay table.
 
 #include "ui/app_window.hpp"
+#include "ui/editor_menu/editor_menu.hpp"
 
 namespace ombrix::app {
 
@@ -10,6 +11,7 @@ Overlay editor_context_menu_overlay() {
         .is_open = [](const AppWindow& w,
                       const ui::App&) { return w.doc.editor_context_menu.has_value(); },
         .close = [](AppWindow& w, Overlay::Cx&) { w.doc.editor_context_menu.reset(); },
+        .render = &render_editor_context_menu,
         .escape_priority = 0,
         .after_escape = AfterEscape::KeepFocus,
         .closes_on_click_away = true,

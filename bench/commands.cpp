@@ -1,0 +1,107 @@
+// The command palette over a vault (the only argument): filtering the 91
+// commands for one query, and one keystroke in the open palette with the
+// frame that shows its rows. Run with QT_QPA_PLATFORM=offscreen.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "commands/command_filter.hpp"
+#include "ombrix/ui/test_window.hpp"
+#include "ui/app_window.hpp"
+#include "ui/palette/palette_ops.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+using namespace ombrix;
+
+// What a user types, one keystroke at a time.
+constexpr std::array<std::string_view, 8> kTyped{"t",      "to",      "tog",    "togg",
+                                                 "toggle", "toggle ", "ctrl+s", ""};
+
+app::AppEnvironment bench_env() {
+    app::AppEnvironment env;
+    env.home = fs::temp_directory_path() / "ombrix-bench-commands-home";
+    fs::create_directories(*env.home);
+    env.clock = core::fixed_date_provider({.year = 2025, .month = 1, .day = 1});
+    return env;
+}
+
+double median_ms(int runs, const std::function<void(int)>& f) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        auto start = Clock::now();
+        f(i);
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void BM_FilterCommands(benchmark::State& state) {
+    size_t i = 0;
+    for (auto _ : state) {
+        auto rows = app::filter_palette_commands(kTyped[i++ % kTyped.size()], "zh-CN", {});
+        benchmark::DoNotOptimize(rows.size());
+    }
+}
+BENCHMARK(BM_FilterCommands)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s VAULT [benchmark flags]\n", argv[0]);
+        return 2;
+    }
+    const fs::path vault = argv[1];
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+
+    ui::App app({.manual_clock = true});
+    auto window = app::AppWindow::open(app, vault, bench_env());
+    if (!window) {
+        std::fprintf(stderr, "Failed to open window: %s\n", window.error().full_message().c_str());
+        return 1;
+    }
+    ui::TestWindow tw(app, *window, {1280, 820});
+    window->update(app, [&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) {
+        app::open_command_palette(w, &tw.window(), cx);
+    });
+    tw.draw();
+
+    // One keystroke: the input's text changes, the palette filters the
+    // registry and the window draws the new rows.
+    auto keystroke = [&](int i) {
+        window->update(app, [&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) {
+            w.update_editor(w.command_palette.palette_input, cx.app(),
+                            [&](app::MarkdownEditor& e, app::EditorContext& ecx) {
+                                e.set_content(kTyped[static_cast<size_t>(i) % kTyped.size()], ecx);
+                            });
+            w.command_palette.palette_selected = 0;
+            cx.notify();
+        });
+        tw.draw();
+    };
+    for (int i = 0; i < 16; ++i) keystroke(i);  // warm caches
+    const double with_frame = median_ms(200, keystroke);
+    const double filter_only = median_ms(200, [](int i) {
+        auto rows = app::filter_palette_commands(kTyped[static_cast<size_t>(i) % kTyped.size()],
+                                                 "zh-CN", {});
+        benchmark::DoNotOptimize(rows.size());
+    });
+
+    std::printf("palette filter alone: %.3f ms\n", filter_only);
+    std::printf("goal palette_keystroke: %.3f ms (target < 0.5 ms)\n", with_frame);
+    benchmark::Shutdown();
+    return 0;
+}
