@@ -226,11 +226,11 @@ ui::AnyElement render_editor_context_menu(const Overlay& overlay, AppWindow& w, 
         std::vector<ui::Div> b;
         b.push_back(item("ed-ctx-heading-inc", tr("🔼 提升标题 (#+)", "🔼 Heading (#+)"), r.text, r,
                          cx, editor_command([](MarkdownEditor& e, EditorContext& ecx, Clipboard*) {
-                             e.trigger_heading_level(true, ecx);
+                             e.trigger_heading_level(HeadingStep::Raise, ecx);
                          })));
         b.push_back(item("ed-ctx-heading-dec", tr("🔽 降低标题 (#-)", "🔽 Heading (#-)"), r.text, r,
                          cx, editor_command([](MarkdownEditor& e, EditorContext& ecx, Clipboard*) {
-                             e.trigger_heading_level(false, ecx);
+                             e.trigger_heading_level(HeadingStep::Lower, ecx);
                          })));
         box.child(strip(std::move(b)));
     }
@@ -238,11 +238,11 @@ ui::AnyElement render_editor_context_menu(const Overlay& overlay, AppWindow& w, 
         std::vector<ui::Div> b;
         b.push_back(item("ed-ctx-case-upper", tr("🔤 转为大写 (AA)", "🔤 UPPERCASE"), r.text, r, cx,
                          editor_command([](MarkdownEditor& e, EditorContext& ecx, Clipboard*) {
-                             e.trigger_case_transform(true, ecx);
+                             e.trigger_case_transform(LetterCase::Upper, ecx);
                          })));
         b.push_back(item("ed-ctx-case-lower", tr("🔤 转为小写 (aa)", "🔤 lowercase"), r.text, r, cx,
                          editor_command([](MarkdownEditor& e, EditorContext& ecx, Clipboard*) {
-                             e.trigger_case_transform(false, ecx);
+                             e.trigger_case_transform(LetterCase::Lower, ecx);
                          })));
         box.child(strip(std::move(b)));
     }
@@ -250,11 +250,11 @@ ui::AnyElement render_editor_context_menu(const Overlay& overlay, AppWindow& w, 
         std::vector<ui::Div> b;
         b.push_back(item("ed-ctx-sort-asc", tr("🔃 行排序 A→Z", "🔃 Sort A→Z"), r.text, r, cx,
                          editor_command([](MarkdownEditor& e, EditorContext& ecx, Clipboard*) {
-                             e.trigger_sort_lines(false, ecx);
+                             e.trigger_sort_lines(SortOrder::Ascending, ecx);
                          })));
         b.push_back(item("ed-ctx-sort-desc", tr("🔃 行排序 Z→A", "🔃 Sort Z→A"), r.text, r, cx,
                          editor_command([](MarkdownEditor& e, EditorContext& ecx, Clipboard*) {
-                             e.trigger_sort_lines(true, ecx);
+                             e.trigger_sort_lines(SortOrder::Descending, ecx);
                          })));
         box.child(strip(std::move(b)));
     }

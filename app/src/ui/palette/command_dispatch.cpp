@@ -235,35 +235,35 @@ constexpr std::array<CommandRun, 91> kRuns{{
     {"transform_uppercase",
      [](W& w, Win win, Cx& cx) {
          in_editor(w, win, cx, [](MarkdownEditor& e, EditorContext& ecx) {
-             e.trigger_case_transform(true, ecx);
+             e.trigger_case_transform(LetterCase::Upper, ecx);
          });
      }},
     {"transform_lowercase",
      [](W& w, Win win, Cx& cx) {
          in_editor(w, win, cx, [](MarkdownEditor& e, EditorContext& ecx) {
-             e.trigger_case_transform(false, ecx);
+             e.trigger_case_transform(LetterCase::Lower, ecx);
          });
      }},
     {"sort_lines_asc",
      [](W& w, Win win, Cx& cx) {
          in_editor(w, win, cx,
-                   [](MarkdownEditor& e, EditorContext& ecx) { e.trigger_sort_lines(false, ecx); });
+                   [](MarkdownEditor& e, EditorContext& ecx) { e.trigger_sort_lines(SortOrder::Ascending, ecx); });
      }},
     {"sort_lines_desc",
      [](W& w, Win win, Cx& cx) {
          in_editor(w, win, cx,
-                   [](MarkdownEditor& e, EditorContext& ecx) { e.trigger_sort_lines(true, ecx); });
+                   [](MarkdownEditor& e, EditorContext& ecx) { e.trigger_sort_lines(SortOrder::Descending, ecx); });
      }},
     {"heading_increase",
      [](W& w, Win win, Cx& cx) {
          in_editor(w, win, cx, [](MarkdownEditor& e, EditorContext& ecx) {
-             e.trigger_heading_level(true, ecx);
+             e.trigger_heading_level(HeadingStep::Raise, ecx);
          });
      }},
     {"heading_decrease",
      [](W& w, Win win, Cx& cx) {
          in_editor(w, win, cx, [](MarkdownEditor& e, EditorContext& ecx) {
-             e.trigger_heading_level(false, ecx);
+             e.trigger_heading_level(HeadingStep::Lower, ecx);
          });
      }},
     {"open_slides", [](W& w, Win win, Cx& cx) { open_slides_mode(w, win, cx); }},
