@@ -22,6 +22,10 @@ std::optional<std::string> utf8_extension(const fs::path& path);
 
 core::Error outside_vault(const fs::path& path);
 
+// A regular file that begins with the encrypted-note magic. Never blocks (a
+// pipe or device is not read) and never fails.
+bool starts_with_encrypted_magic(const fs::path& path);
+
 // Moves an entry into `.trash` of the root under a unique name; no rescan.
 core::VoidResult move_to_trash(const fs::path& root, const fs::path& resolved);
 

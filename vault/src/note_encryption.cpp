@@ -11,6 +11,22 @@
 
 namespace ombrix::vault {
 
+namespace {
+
+// Another hard link would keep the note's plain text under its name once
+// this one holds the payload (the write goes through a new file). A note
+// that already holds a payload leaves only a payload behind.
+core::VoidResult refuse_plain_hard_links(const fs::path& resolved, bool unless_encrypted) {
+    struct stat st {};
+    if (::stat(resolved.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink <= 1) return {};
+    if (unless_encrypted && detail::starts_with_encrypted_magic(resolved)) return {};
+    return core::fail(fmt::format(
+        "Cannot encrypt {}: the note has other hard links, which would keep its plain text",
+        core::quoted_path(resolved)));
+}
+
+}  // namespace
+
 core::VoidResult Vault::encrypt_note_file(const fs::path& path, std::string_view password) {
     auto checked = confine(path);
     if (!checked) {
@@ -19,14 +35,7 @@ core::VoidResult Vault::encrypt_note_file(const fs::path& path, std::string_view
                                                    core::quoted_path(resolve_path(path)))));
     }
     const fs::path& resolved = *checked;
-    // Another hard link would keep the plain text under its name once this
-    // one holds the payload (the write goes through a new file).
-    struct stat st {};
-    if (::stat(resolved.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1) {
-        return core::fail(fmt::format(
-            "Cannot encrypt {}: the note has other hard links, which would keep its plain text",
-            core::quoted_path(resolved)));
-    }
+    if (auto refused = refuse_plain_hard_links(resolved, false); !refused) return refused;
     auto text = read_raw(resolved);
     if (!text) return core::fail(text.error());
     auto payload = crypto::encrypt_payload(*text, password);
@@ -44,6 +53,29 @@ core::VoidResult Vault::encrypt_note_file(const fs::path& path, std::string_view
     drop_cached(resolved);
     add_encrypted(resolved);
     bump_generation();
+    return {};
+}
+
+core::VoidResult Vault::save_encrypted_note(const fs::path& path, std::string_view text,
+                                            std::string_view password, PathOrigin origin) {
+    auto checked = confine(path, origin);
+    const fs::path resolved = checked.value_or(resolve_path(path));
+    auto failed = [&](core::Error cause) {
+        return core::fail(std::move(cause).context(
+            fmt::format("Failed to write encrypted note: {}", core::quoted_path(resolved))));
+    };
+    if (!checked) return failed(checked.error());
+    if (auto refused = refuse_plain_hard_links(resolved, true); !refused) return refused;
+    auto payload = crypto::encrypt_payload(text, password);
+    if (!payload) return core::fail(payload.error());
+    if (auto written = core::write_file_atomic(resolved, *payload); !written) {
+        return failed(written.error());
+    }
+    drop_cached(resolved);
+    if (!is_in_encrypted_set(resolved)) {
+        add_encrypted(resolved);
+        bump_generation();
+    }
     return {};
 }
 

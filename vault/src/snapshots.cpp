@@ -12,6 +12,7 @@
 #include "ombrix/core/lines.hpp"
 #include "ombrix/core/path.hpp"
 #include "ombrix/core/siphash.hpp"
+#include "ombrix/core/temp_file.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/vault/vault.hpp"
 #include "text_scan.hpp"
@@ -56,6 +57,18 @@ std::optional<uint64_t> parse_seconds(std::string_view text) {
     return value;
 }
 
+// The tree scan at vault open never enters the hidden snapshot folders, so
+// each folder is swept of our stale temporary files (interrupted snapshot
+// writes) whenever a snapshot is written there or the folder is listed.
+void remove_stale_temps_in(const fs::path& dir) {
+    std::vector<fs::path> temps;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (core::is_temp_file_name(it->path().filename().native())) temps.push_back(it->path());
+    }
+    core::remove_stale_temp_files(temps, std::chrono::system_clock::now() - core::kStaleTempAge);
+}
+
 }  // namespace
 
 fs::path snapshots_dir_for(const Vault& vault, const fs::path& note) {
@@ -96,6 +109,7 @@ core::Result<SnapshotItem> create_snapshot_at(const Vault& vault, const fs::path
     if (auto written = core::write_file_atomic(file, *text); !written) {
         return core::fail(written.error());
     }
+    remove_stale_temps_in(dir);
     SnapshotItem item;
     item.label = label ? std::string(*label) : std::string("自动快照");
     item.title = fmt::format("{}_{}", seconds, item.label);
@@ -108,8 +122,10 @@ core::Result<SnapshotItem> create_snapshot_at(const Vault& vault, const fs::path
 
 std::vector<SnapshotItem> list_snapshots(const Vault& vault, const fs::path& note) {
     std::vector<SnapshotItem> out;
+    const fs::path dir = snapshots_dir_for(vault, note);
+    remove_stale_temps_in(dir);
     std::error_code ec;
-    fs::directory_iterator it(snapshots_dir_for(vault, note), ec);
+    fs::directory_iterator it(dir, ec);
     if (ec) return out;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec) break;

@@ -14,6 +14,7 @@
 #include <spdlog/spdlog.h>
 #include <sys/stat.h>
 
+#include "file_ops_internal.hpp"
 #include "ombrix/core/file_io.hpp"
 #include "ombrix/core/path.hpp"
 #include "ombrix/core/temp_file.hpp"
@@ -30,16 +31,6 @@ core::Error read_error(const fs::path& path, core::Error cause) {
         fmt::format("Failed to read file at {}", core::quoted_path(path)));
 }
 
-bool starts_with_magic(const fs::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return false;
-    struct stat st {};
-    char head[4];
-    ssize_t n = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::read(fd, head, sizeof head) : -1;
-    ::close(fd);
-    return n == 4 && std::memcmp(head, kEncryptedMagic, 4) == 0;
-}
-
 // Our temporary files older than `age` are what interrupted writes (a crash,
 // a kill, a full disk) left behind.
 void remove_stale_temps(const std::vector<fs::path>& temps, std::chrono::seconds age) {
@@ -50,6 +41,16 @@ void remove_stale_temps(const std::vector<fs::path>& temps, std::chrono::seconds
 }
 
 }  // namespace
+
+bool detail::starts_with_encrypted_magic(const fs::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st {};
+    char head[4];
+    ssize_t n = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::read(fd, head, sizeof head) : -1;
+    ::close(fd);
+    return n == 4 && std::memcmp(head, kEncryptedMagic, 4) == 0;
+}
 
 struct Vault::Locked {
     mutable std::shared_mutex cache_mutex;
@@ -389,7 +390,7 @@ void scan_encrypted_files_in_tree(const FileTreeNode& node, PathSet& out) {
     std::vector<char> hits(files.size(), 0);
     auto work = [&](unsigned slot) {
         for (size_t i = slot; i < files.size(); i += threads) {
-            hits[i] = starts_with_magic(files[i]->path) ? 1 : 0;
+            hits[i] = detail::starts_with_encrypted_magic(files[i]->path) ? 1 : 0;
         }
     };
     if (threads == 1) {

@@ -161,6 +161,8 @@ std::vector<std::pair<std::string, PathCall>> path_calls() {
          [](Vault& v, const fs::path& p) { return as_void(v.duplicate_file(p)); }},
         {"encrypt_note_file",
          [](Vault& v, const fs::path& p) { return v.encrypt_note_file(p, "pw"); }},
+        {"save_encrypted_note",
+         [](Vault& v, const fs::path& p) { return v.save_encrypted_note(p, "pwned", "pw"); }},
         {"decrypt_note_file",
          [](Vault& v, const fs::path& p) { return v.decrypt_note_file(p, "pw"); }},
         {"read_note_with_password",
@@ -363,6 +365,45 @@ TEST(Encryption, ANoteWithOtherHardLinksIsRefused) {
     EXPECT_TRUE(vault->encrypt_note_file("a.md", "pw"));
 }
 
+// Saving the text of an open encrypted note: the same confinement and
+// hard-link rule as encrypting it.
+TEST(Encryption, SavingAnEncryptedNoteKeepsLinksAndNeverLeavesPlainText) {
+    TempFolder dir;
+    write_file(dir.path() / "real/a.md", "plain a");
+    fs::create_symlink("real/a.md", dir.path() / "link.md");
+    write_file(dir.path() / "b.md", "plain b");
+    fs::create_hard_link(dir.path() / "b.md", dir.path() / "b2.md");
+    write_file(dir.path() / "c.md", "plain c");
+    auto vault = Vault::open(dir.path());
+    ASSERT_TRUE(vault);
+
+    // Through a symbolic link: the target holds the payload, the link stays.
+    ASSERT_TRUE(vault->save_encrypted_note("link.md", "secret a", "pw"));
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "link.md"));
+    EXPECT_EQ(read_file(dir.path() / "real/a.md").find("secret"), std::string::npos);
+    auto a = vault->read_note_with_password("link.md", std::string_view("pw"));
+    ASSERT_TRUE(a) << a.error().full_message();
+    EXPECT_EQ(a->second, "secret a");
+
+    // A plain note with another name: refused, both names keep their text.
+    auto b = vault->save_encrypted_note("b.md", "secret b", "pw");
+    ASSERT_FALSE(b);
+    EXPECT_NE(b.error().full_message().find("hard links"), std::string::npos);
+    EXPECT_EQ(read_file(dir.path() / "b.md"), "plain b");
+    EXPECT_EQ(read_file(dir.path() / "b2.md"), "plain b");
+
+    // A note that already holds a payload leaves only a payload under its
+    // other name: the save goes on.
+    ASSERT_TRUE(vault->encrypt_note_file("c.md", "pw"));
+    fs::create_hard_link(dir.path() / "c.md", dir.path() / "c2.md");
+    ASSERT_TRUE(vault->save_encrypted_note("c.md", "secret c", "pw"));
+    EXPECT_TRUE(vault->is_file_encrypted(vault->root() / "c.md"));
+    auto c = vault->read_note_with_password("c.md", std::string_view("pw"));
+    ASSERT_TRUE(c) << c.error().full_message();
+    EXPECT_EQ(c->second, "secret c");
+    EXPECT_EQ(read_file(dir.path() / "c2.md").find("plain"), std::string::npos);
+}
+
 // ---------------------------------------------------------------------------
 // Temporary files and long names
 
@@ -413,6 +454,31 @@ TEST(StaleTemps, OldLeftoversOfOursGoAtOpenOthersStay) {
     EXPECT_TRUE(fs::exists(not_ours_short));
     EXPECT_TRUE(fs::exists(not_ours));
     EXPECT_EQ(read_file(dir.path() / "a.md"), "a");
+}
+
+// The scan never enters the hidden snapshot folders: each is swept when a
+// snapshot is written there or listed.
+TEST(StaleTemps, SnapshotFoldersAreSweptWhenUsed) {
+    TempFolder dir;
+    write_file(dir.path() / "a.md", "a");
+    auto vault = Vault::open(dir.path());
+    ASSERT_TRUE(vault);
+    const fs::path folder = snapshots_dir_for(*vault, "a.md");
+    const fs::path old_temp = folder / ".~ombrix-Ab12Cd";
+    const fs::path fresh_temp = folder / ".~ombrix-fresh1";
+    auto leave_temps = [&] {
+        write_file(old_temp, "partial");
+        write_file(fresh_temp, "partial");
+        fs::last_write_time(old_temp, fs::file_time_type::clock::now() - std::chrono::minutes(2));
+    };
+    leave_temps();
+    ASSERT_TRUE(create_snapshot(*vault, "a.md", std::nullopt));
+    EXPECT_FALSE(fs::exists(old_temp));
+    EXPECT_TRUE(fs::exists(fresh_temp));
+    leave_temps();
+    EXPECT_EQ(list_snapshots(*vault, "a.md").size(), 1u);
+    EXPECT_FALSE(fs::exists(old_temp));
+    EXPECT_TRUE(fs::exists(fresh_temp));
 }
 
 // A child saves one note over and over and is killed at random moments: the

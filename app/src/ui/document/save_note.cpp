@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "ombrix/core/file_io.hpp"
-#include "ombrix/vault/crypto.hpp"
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
 
@@ -48,9 +46,7 @@ bool save_note(AppWindow& w, WindowCx& cx) {
 
     if (w.vault.is_file_encrypted(d.path)) {
         if (!d.note_password) return fail("no password is held for the encrypted note");
-        auto payload = vault::crypto::encrypt_payload(text, *d.note_password);
-        if (!payload) return fail(payload.error().full_message());
-        if (auto written = core::write_file_atomic(d.path, *payload); !written) {
+        if (auto written = w.vault.save_encrypted_note(d.path, text, *d.note_password); !written) {
             return fail(written.error().full_message());
         }
         d.document = markdown::DocumentTree::from_markdown(d.raw_text, d.path);

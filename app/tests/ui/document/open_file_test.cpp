@@ -157,6 +157,18 @@ TEST_F(OpenFileTest, EncryptedNotesNeedTheirPassword) {
     ASSERT_TRUE(back);
     EXPECT_EQ(back->body, "hidden body\n");
     EXPECT_EQ(back->header, std::optional<std::string>("---\ntitle: s\n---\n"));
+
+    // The save goes through the vault: a note that became a link out of the
+    // vault is not written through.
+    fs::path outside = vault_dir.parent_path() / "outside.md";
+    write_text(outside, "outside text\n");
+    fs::remove(secret);
+    fs::create_symlink(outside, secret);
+    update([](AppWindow& win, auto& cx) {
+        win.doc.note_dirty = true;
+        EXPECT_FALSE(save_current_note(win, cx));
+    });
+    EXPECT_EQ(read_text(outside), "outside text\n");
 }
 
 TEST_F(OpenFileTest, HistoryAndRecentFiles) {

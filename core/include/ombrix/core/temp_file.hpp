@@ -15,6 +15,10 @@ namespace ombrix::core {
 // tree and the watcher by its leading dot.
 inline constexpr std::string_view kTempFilePrefix = ".~ombrix-";
 
+// How old our temporary file must be before it is taken for the remains of
+// an interrupted write: no write of ours takes this long.
+inline constexpr std::chrono::seconds kStaleTempAge{60};
+
 // True for exactly our pattern.
 bool is_temp_file_name(std::string_view name);
 

@@ -43,7 +43,8 @@ core::Result<SnapshotItem> create_snapshot_at(const Vault& vault, const fs::path
                                               std::optional<std::string_view> label,
                                               uint64_t seconds);
 
-// The note's snapshots, newest first. Never fails.
+// The note's snapshots, newest first. Our stale temporary files in the
+// note's snapshot folder are removed on the way. Never fails.
 std::vector<SnapshotItem> list_snapshots(const Vault& vault, const fs::path& note);
 
 // Line-by-line comparison of a snapshot with the note's current text:

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ombrix/core/error.hpp"
+#include "ombrix/core/temp_file.hpp"
 #include "ombrix/vault/file_ops.hpp"
 #include "ombrix/vault/file_tree.hpp"
 #include "ombrix/vault/frontmatter.hpp"
@@ -94,7 +95,7 @@ enum class PathUse : uint8_t { Content, Entry };
 struct VaultOpenOptions {
     // Our temporary files left this long are the remains of interrupted
     // writes and are removed when the vault opens.
-    std::chrono::seconds stale_temp_age{60};
+    std::chrono::seconds stale_temp_age = core::kStaleTempAge;
 };
 
 // An open vault: its canonical root, the last scan of its file tree, the
@@ -247,6 +248,14 @@ public:
     // under the other names.
     core::VoidResult encrypt_note_file(const fs::path& path, std::string_view password);
     core::VoidResult decrypt_note_file(const fs::path& path, std::string_view password);
+    // Saves `text` as the note at `path`, encrypted with `password`: through
+    // `confine`, atomically, a symbolic link kept (its target is written).
+    // Refused like `encrypt_note_file` when the note has other hard links and
+    // does not hold an encrypted payload now, since its plain text would stay
+    // under the other names. The note joins the encrypted set.
+    core::VoidResult save_encrypted_note(const fs::path& path, std::string_view text,
+                                         std::string_view password,
+                                         PathOrigin origin = PathOrigin::Outside);
     bool is_file_encrypted(const fs::path& path) const { return is_in_encrypted_set(path); }
     // Reads a note from disk, decrypting it when it is encrypted; the cache
     // is not used.
