@@ -1,4 +1,6 @@
 #include <charconv>
+#include <optional>
+#include <string_view>
 
 #include "ombrix/core/lines.hpp"
 #include "ombrix/core/unicode.hpp"
@@ -102,21 +104,26 @@ public:
         for (const auto& row : t.rows) append_cells(out_, row);
     }
     void operator()(const BlockKind::Image& img) {
+        // An empty alt is written as none: "![](src)" would read back without
+        // alt and then be written "![[src]]", so the written text would change
+        // on every save until it settles.
+        std::optional<std::string_view> alt;
+        if (img.alt && !img.alt->empty()) alt = *img.alt;
         // The embed form cannot hold a '|' in its source and the bracket form
         // cannot hold "](" in its alt text; each falls back to the other.
-        bool bracket = img.alt ? img.alt->find("](") == npos : img.src.find('|') != npos;
+        bool bracket = alt ? alt->find("](") == npos : img.src.find('|') != npos;
         if (bracket) {
             out_ += "![";
-            if (img.alt) out_ += *img.alt;
+            if (alt) out_ += *alt;
             out_ += "](";
             out_ += img.src;
             out_ += ")\n";
         } else {
             out_ += "![[";
             out_ += img.src;
-            if (img.alt) {
+            if (alt) {
                 out_ += '|';
-                out_ += *img.alt;
+                out_ += *alt;
             }
             out_ += "]]\n";
         }

@@ -26,6 +26,9 @@ TEST_P(NormalForm, WritesNormalFormThatReadsBack) {
     std::string written = MarkdownParser::serialize(blocks);
     EXPECT_EQ(written, GetParam().written) << "input: " << GetParam().input;
     EXPECT_EQ(describe(parser.parse(written)), describe(blocks)) << "input: " << GetParam().input;
+    // Saving again without an edit changes nothing.
+    EXPECT_EQ(MarkdownParser::serialize(parser.parse(written)), written)
+        << "input: " << GetParam().input;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,14 +96,31 @@ TEST(Serializer, ALanguageStartingWithABacktickReadsBackTheSame) {
     }
 }
 
-TEST(Serializer, EmptyAltComesBackWithoutAlt) {
+// An empty alt comes back as none, in a form that then writes back the same
+// (the first fault the Markdown fuzz target found: "![[im;g09.png| ]]" was
+// written "![](im;g09.png)", which was written "![[im;g09.png]]" next time).
+TEST(Serializer, EmptyAltComesBackWithoutAltAndStaysPut) {
     MarkdownParser parser;
-    auto blocks = parser.parse("![[pic.png|]]");
-    std::string written = MarkdownParser::serialize(blocks);
-    EXPECT_EQ(written, "![](pic.png)\n");
-    auto again = parser.parse(written);
-    ASSERT_EQ(again.size(), 1u);
-    EXPECT_EQ(describe(again[0]), "Image[pic.png]«pic.png»");
+    for (const char* input : {"![[pic.png|]]", "![[im;g09.png| ]]", "![[a b.png |  ]]"}) {
+        auto blocks = parser.parse(input);
+        ASSERT_EQ(blocks.size(), 1u) << input;
+        std::string written = MarkdownParser::serialize(blocks);
+        auto again = parser.parse(written);
+        ASSERT_EQ(again.size(), 1u) << written;
+        const auto* image = again[0].kind.get_if<BlockKind::Image>();
+        ASSERT_NE(image, nullptr) << written;
+        EXPECT_EQ(image->src, blocks[0].kind.get_if<BlockKind::Image>()->src) << written;
+        EXPECT_FALSE(image->alt.has_value()) << written;
+        EXPECT_EQ(MarkdownParser::serialize(again), written) << input;
+    }
+    EXPECT_EQ(MarkdownParser::serialize(parser.parse("![[pic.png|]]")), "![[pic.png]]\n");
+    // A source with '|' keeps the bracket form.
+    core::UuidGenerator ids(1);
+    std::vector<Block> piped;
+    piped.push_back(Block::create(BlockKind::Image{"a|b.png", std::string()}, "", ids));
+    std::string written = MarkdownParser::serialize(piped);
+    EXPECT_EQ(written, "![](a|b.png)\n");
+    EXPECT_EQ(MarkdownParser::serialize(parser.parse(written)), written);
 }
 
 TEST(Serializer, WritesPayloadNotText) {
