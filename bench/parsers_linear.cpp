@@ -32,12 +32,19 @@ double median_ms(int runs, const std::function<void()>& fn) {
     return times[times.size() / 2];
 }
 
-// {"k0":0,"k1":1,...}: about 8 bytes a key, so 130,000 keys make 1 MB.
+// {"000":0,"001":1,...}: short keys of at least three letters and digits,
+// 8 bytes a member, so 130,000 keys make the 1 MB state file of the goal.
 std::string json_object(size_t keys) {
+    static constexpr char kDigits[] =
+        "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
     std::string text = "{";
+    text.reserve(keys * 9 + 2);
     for (size_t i = 0; i < keys; ++i) {
         if (i > 0) text += ',';
-        text += fmt::format("\"k{}\":{}", i, i % 10);
+        std::string key;
+        for (size_t n = i; key.size() < 3 || n > 0; n /= 62)
+            key.insert(key.begin(), kDigits[n % 62]);
+        text += fmt::format("\"{}\":{}", key, i % 10);
     }
     text += '}';
     return text;

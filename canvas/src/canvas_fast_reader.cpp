@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "canvas_reader_internal.hpp"
+#include "ombrix/core/json_object_keys.hpp"
 
 namespace ombrix::canvas {
 
@@ -41,6 +42,9 @@ struct Frame {
     float pair[2] = {0.0f, 0.0f};
     Json captured;
     std::vector<Json*> capture_stack;
+    // The keys met in each object of `capture_stack` (unused for arrays).
+    std::vector<core::JsonObjectKeys> capture_keys;
+    core::JsonObjectKeys unknown_names;  // the unknown keys met in a record
 };
 
 class FastReader : public nlohmann::json_sax<Json> {
@@ -103,6 +107,13 @@ private:
         return &std::get<CanvasVectorPath>(f.value).unknown_keys;
     }
 
+    // Open JSON containers: one per frame, a capture's own included.
+    size_t depth() const {
+        if (frames_.empty()) return 0;
+        const Frame& top = frames_.back();
+        return frames_.size() - 1 + (top.kind == FrameKind::Capture ? top.capture_stack.size() : 1);
+    }
+
     core::UuidGenerator& ids_;
     CanvasDocument doc_;
     std::vector<Frame> frames_;
@@ -112,8 +123,7 @@ private:
 bool FastReader::key(string_t& k) {
     Frame& f = frames_.back();
     if (f.kind == FrameKind::Capture) {
-        Json* object = f.capture_stack.back();
-        if (object->contains(k)) return false;
+        if (!f.capture_keys.back().add(k)) return false;
         f.key = std::move(k);
         return true;
     }
@@ -125,15 +135,23 @@ bool FastReader::key(string_t& k) {
         f.unknown = false;
         return true;
     }
-    for (const auto& [name, value] : *unknown_keys_of(f)) {
-        if (name == k) return false;
-    }
+    if (!f.unknown_names.add(k)) return false;
     f.unknown = true;
     f.key = std::move(k);
     return true;
 }
 
+// Appends to a captured object: its key was checked when it was read, so
+// without the ordered map's own search.
+Json* append_member(Json& object, std::string&& key, Json value) {
+    auto& members = *object.get_ptr<Json::object_t*>();
+    members.emplace_back(std::move(key), std::move(value));
+    return &members.back().second;
+}
+
 bool FastReader::start(bool array) {
+    // Nested as deep as the strict reader allows, no deeper.
+    if (depth() >= core::kDefaultJsonMaxDepth) return false;
     if (frames_.empty()) {
         if (root_seen_) return false;
         root_seen_ = true;
@@ -150,9 +168,10 @@ bool FastReader::start(bool array) {
                 parent->push_back(std::move(made));
                 placed = &parent->back();
             } else {
-                placed = &parent->emplace(f.key, std::move(made)).first.value();
+                placed = append_member(*parent, std::move(f.key), std::move(made));
             }
             f.capture_stack.push_back(placed);
+            f.capture_keys.emplace_back();
             return true;
         }
         case FrameKind::List:
@@ -177,6 +196,7 @@ bool FastReader::start(bool array) {
         capture.capture_key = std::move(key);
         capture.captured = array ? Json::array() : Json::object();
         capture.capture_stack.push_back(&capture.captured);
+        capture.capture_keys.emplace_back();
         return true;
     }
     if (!array) return false;  // no known field takes an object
@@ -204,7 +224,7 @@ bool FastReader::scalar(Json value) {
             if (parent->is_array()) {
                 parent->push_back(std::move(value));
             } else {
-                parent->emplace(f.key, std::move(value));
+                append_member(*parent, std::move(f.key), std::move(value));
             }
             return true;
         }
@@ -246,6 +266,7 @@ bool FastReader::end() {
     switch (f.kind) {
         case FrameKind::Capture: {
             f.capture_stack.pop_back();
+            f.capture_keys.pop_back();
             if (!f.capture_stack.empty()) return true;
             std::string key = std::move(f.capture_key);
             Json captured = std::move(f.captured);

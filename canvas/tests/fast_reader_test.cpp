@@ -76,6 +76,34 @@ TEST(FastReaderTest, AgreesWithTheGeneralReader) {
     for (const char* text : cases) expect_same_reading(text);
 }
 
+// Unknown keys of a card and keys inside a kept unknown value: thousands of
+// them with a repeat at the end, and nesting at and past the strict
+// reader's depth limit.
+TEST(FastReaderTest, AgreesOnLargeAndDeepUnknownValues) {
+    std::string keys;
+    for (int i = 0; i < 3000; ++i)
+        keys += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+    const std::string card = R"({"nodes": [{"type": "text", )";
+    expect_same_reading(card + keys + R"("id": "a"}]})");
+    expect_same_reading(card + keys + R"("k7": 0}]})");
+    expect_same_reading(R"({"u": {)" + keys + R"("z": 1}})");
+    expect_same_reading(R"({"u": {)" + keys + R"("k2999": 1}})");
+    expect_same_reading(card + R"("v": [{)" + keys + R"("k0": 1}]}]})");
+    for (size_t depth : {size_t{511}, size_t{512}, size_t{513}, size_t{2000}}) {
+        // The document is one level; the unknown value the rest.
+        std::string deep =
+            R"({"u": )" + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
+        expect_same_reading(deep);
+        // Inside a card, under "nodes": three levels before the value.
+        std::string in_card =
+            card + R"("v": )" + std::string(depth - 3, '[') + std::string(depth - 3, ']') + "}]}";
+        expect_same_reading(in_card);
+    }
+    UuidGenerator ids(1);
+    EXPECT_FALSE(read_canvas_document_fast(
+        R"({"u": )" + std::string(512, '[') + std::string(512, ']') + "}", ids));
+}
+
 TEST(FastReaderTest, AgreesOnDamagedFiles) {
     std::ifstream in(OMBRIX_TEST_DATA_DIR "/json_canvas_fixture.canvas");
     std::stringstream ss;

@@ -1,5 +1,6 @@
 #include "ombrix/core/json.hpp"
 #include "ombrix/core/json_append.hpp"
+#include "ombrix/core/json_object_keys.hpp"
 
 #include <fmt/format.h>
 
@@ -9,8 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <cmath>
-#include <memory>
-#include <unordered_set>
 #include <vector>
 
 namespace ombrix::core {
@@ -38,28 +37,9 @@ public:
         return true;
     }
     bool key(string_t& k) override {
-        Open& open = stack_.back();
-        auto& members = *open.value->get_ptr<Json::object_t*>();
-        // A few members are compared directly; past that the object's keys
-        // go into a hash set, so an object of n keys reads in O(n).
-        bool duplicate = false;
-        if (open.keys) {
-            duplicate = !open.keys->insert(k).second;
-        } else {
-            for (const auto& member : members) {
-                if (member.first == k) {
-                    duplicate = true;
-                    break;
-                }
-            }
-            if (!duplicate && members.size() >= kIndexKeysFrom) {
-                open.keys = std::make_unique<std::unordered_set<std::string>>();
-                open.keys->reserve(members.size() * 2);
-                for (const auto& member : members) open.keys->insert(member.first);
-                open.keys->insert(k);
-            }
-        }
-        if (duplicate) {
+        // The object's key set finds a repeat without searching the object,
+        // so an object of n keys reads in O(n).
+        if (!stack_.back().keys.add(k)) {
             duplicate_key_ = k;
             return false;
         }
@@ -120,13 +100,11 @@ private:
     Json& root_;
     size_t max_depth_;
     bool too_deep_ = false;
-    // An open object or array; an object with many members also keeps the
-    // set of its keys.
+    // An open object (with the set of its keys) or array.
     struct Open {
         Json* value;
-        std::unique_ptr<std::unordered_set<std::string>> keys;
+        JsonObjectKeys keys;
     };
-    static constexpr size_t kIndexKeysFrom = 16;
     std::vector<Open> stack_;
     std::string pending_key_;
     std::string duplicate_key_;

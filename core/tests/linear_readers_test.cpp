@@ -40,6 +40,24 @@ TEST(LinearJson, ManyKeysKeepOrderAndDuplicatesAreStillRefused) {
         ASSERT_FALSE(dup) << keys;
         EXPECT_EQ(dup.error().message(), "Invalid JSON: duplicate key \"k1\"");
     }
+    // Sibling objects start with no keys, whatever came before them.
+    std::string siblings = "[";
+    for (size_t keys : {size_t{100}, size_t{100}, size_t{3}}) {
+        siblings += object_of(keys);
+        siblings += ',';
+    }
+    siblings += "[1,[]],";
+    siblings += object_of(40);
+    siblings += ']';
+    auto read_siblings = parse_json_strict(siblings);
+    ASSERT_TRUE(read_siblings) << read_siblings.error().message();
+    EXPECT_EQ(write_json_compact(*read_siblings), siblings);
+    std::string repeat = "[";
+    repeat += object_of(100);
+    repeat += R"(,{"a":1,"a":2}])";
+    auto repeat_after = parse_json_strict(repeat);
+    ASSERT_FALSE(repeat_after);
+    EXPECT_EQ(repeat_after.error().message(), "Invalid JSON: duplicate key \"a\"");
     // Nested objects each keep their own keys.
     auto nested = parse_json_strict(R"({"a": {"a": 1, "b": {"a": 2}}, "b": [{"a": 3}, {"a": 4}]})");
     ASSERT_TRUE(nested);

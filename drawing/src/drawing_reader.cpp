@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ombrix/core/json.hpp"
+#include "ombrix/core/json_object_keys.hpp"
 #include "ombrix/core/unicode.hpp"
 
 namespace ombrix::drawing {
@@ -71,6 +72,7 @@ public:
     bool binary(binary_t&) override { return fail("binary data"); }
 
     bool start_object(std::size_t) override {
+        if (frames_.size() >= core::kDefaultJsonMaxDepth) return too_deep();
         switch (expected()) {
             case Expect::Root:
                 frames_.push_back({Frame::Top});
@@ -93,11 +95,9 @@ public:
             if (level.seen & (1u << bit)) return fail(fmt::format("key \"{}\" is repeated", k));
             level.seen |= 1u << bit;
         } else {
-            if (std::find(level.other_keys.begin(), level.other_keys.end(), k) !=
-                level.other_keys.end()) {
+            if (!level.other_keys.add(k)) {
                 return fail(fmt::format("key \"{}\" is repeated", k));
             }
-            level.other_keys.push_back(k);
         }
         level.pending = bit;
         return true;
@@ -116,6 +116,7 @@ public:
         return true;
     }
     bool start_array(std::size_t) override {
+        if (frames_.size() >= core::kDefaultJsonMaxDepth) return too_deep();
         switch (expected()) {
             case Expect::Shapes:
                 frames_.push_back({Frame::Shapes});
@@ -178,9 +179,9 @@ private:
 
     struct Level {
         Frame frame;
-        uint32_t seen = 0;                    // known keys met, one bit each
-        int pending = -1;                     // the known key whose value comes next
-        std::vector<std::string> other_keys;  // other keys met (empty in most files)
+        uint32_t seen = 0;                // known keys met, one bit each
+        int pending = -1;                 // the known key whose value comes next
+        core::JsonObjectKeys other_keys;  // other keys met (none in most files)
     };
 
     static int known_bit(Frame frame, std::string_view key) {
@@ -276,6 +277,12 @@ private:
                 break;
         }
         return true;
+    }
+
+    // Nested deeper than the strict reader takes, wherever it happens.
+    bool too_deep() {
+        if (problem_.empty()) problem_ = "Invalid JSON: recursion limit exceeded";
+        return false;
     }
 
     bool fail(std::string problem) {

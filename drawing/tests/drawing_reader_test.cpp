@@ -186,6 +186,29 @@ TEST(DrawingReaderTest, Cases) {
     }
 }
 
+// Extras of any size are checked like the strict reader checks them: a
+// repeated key among thousands, nesting past its depth limit.
+TEST(DrawingReaderTest, LargeAndDeepExtrasReadLikeTheStrictReader) {
+    auto reason = [](const std::string& text) {
+        auto read = read_drawing_text(text);
+        return std::holds_alternative<UnreadableDrawingText>(read)
+                   ? std::get<UnreadableDrawingText>(read).reason
+                   : std::string();
+    };
+    std::string many = "{";
+    for (int i = 0; i < 5000; ++i) many += fmt::format("\"k{}\": {}, ", i, i);
+    EXPECT_EQ(reason(many + "\"shapes\": []}"), "");
+    EXPECT_EQ(reason(many + "\"k1\": 0}"), "key \"k1\" is repeated");
+    auto nested = [](size_t depth) {  // the top-level object is one level
+        return "{\"x\": " + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
+    };
+    const size_t limit = ombrix::core::kDefaultJsonMaxDepth;
+    EXPECT_EQ(reason(nested(limit)), "");
+    EXPECT_TRUE(ombrix::core::parse_json_strict(nested(limit)));
+    EXPECT_EQ(reason(nested(limit + 1)), "Invalid JSON: recursion limit exceeded");
+    EXPECT_FALSE(ombrix::core::parse_json_strict(nested(limit + 1)));
+}
+
 TEST(DrawingReaderTest, ReasonsNameTheProblem) {
     auto reason = [](std::string_view text) {
         auto read = read_drawing_text(text);
