@@ -250,12 +250,8 @@ void toggle_view_mode(AppWindow& w, WindowCx& cx);
 
 // ---- the open note's texts (document/) ----
 
-// Copies "[[stem]]" of the open document, its path relative to the vault,
-// or the note's Markdown (with its front matter when `with_front_matter`),
-// with a success toast; nothing without an open document.
-void copy_current_wikilink(AppWindow& w, WindowCx& cx);
-void copy_current_relative_path(AppWindow& w, WindowCx& cx);
-void copy_current_note_markdown(AppWindow& w, bool with_front_matter, WindowCx& cx);
+// Copying the open note's wiki-link, relative path or Markdown lives with the
+// file tree's note commands (file_tree/note_commands.hpp).
 
 // ---- the marketplace (marketplace/) ----
 
@@ -266,12 +262,9 @@ void open_marketplace(AppWindow& w, ui::Window* window, WindowCx& cx);
 // Each says so in the status bar ("尚未提供: …" / "Not available yet: …")
 // until its feature arrives (feedback/ holds the message).
 void report_not_built(AppWindow& w, std::string_view what, WindowCx& cx);
-void create_unique_note(AppWindow& w, WindowCx& cx);
-void open_adjacent_daily_note(AppWindow& w, int days, WindowCx& cx);
 void prompt_import_vault(AppWindow& w, WindowCx& cx);
 void export_current_note_html(AppWindow& w, WindowCx& cx);
 void export_current_note_share_card(AppWindow& w, WindowCx& cx);
-void convert_all_unlinked_mentions(AppWindow& w, WindowCx& cx);
 void extract_selection_to_note(AppWindow& w, WindowCx& cx);
 void clean_orphan_attachments_action(AppWindow& w, WindowCx& cx);
 void toggle_fold_all_headings(AppWindow& w, bool fold, WindowCx& cx);

@@ -13,10 +13,6 @@ void export_current_note_share_card(AppWindow& w, WindowCx& cx) {
     report_not_built(w, "share card", cx);
 }
 
-void convert_all_unlinked_mentions(AppWindow& w, WindowCx& cx) {
-    report_not_built(w, "unlinked mentions → [[WikiLink]]", cx);
-}
-
 void extract_selection_to_note(AppWindow& w, WindowCx& cx) {
     report_not_built(w, "extract selection", cx);
 }

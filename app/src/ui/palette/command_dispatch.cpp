@@ -15,6 +15,7 @@
 #include "ui/document/view_modes.hpp"
 #include "ui/file_tree/file_commands.hpp"
 #include "ui/file_tree/file_tree_ops.hpp"
+#include "ui/file_tree/note_commands.hpp"
 #include "ui/operations.hpp"
 #include "ui/palette/command_dispatch.hpp"
 #include "ui/palette/palette_ops.hpp"
@@ -114,11 +115,11 @@ constexpr std::array<CommandRun, 91> kRuns{{
     {"quick_goto_line",
      [](W& w, Win win, Cx& cx) { search(w, ":", std::nullopt, std::nullopt, win, cx); }},
     {"new_note", [](W& w, Win win, Cx& cx) { create_new_note_in(w, std::nullopt, win, cx); }},
-    {"unique_note", [](W& w, Win, Cx& cx) { create_unique_note(w, cx); }},
+    {"unique_note", [](W& w, Win win, Cx& cx) { create_unique_note(w, win, cx); }},
     {"daily_note", [](W& w, Win win, Cx& cx) { open_today_daily_note(w, win, cx); }},
     {"quick_capture", [](W& w, Win win, Cx& cx) { open_quick_capture(w, win, cx); }},
-    {"prev_daily_note", [](W& w, Win, Cx& cx) { open_adjacent_daily_note(w, -1, cx); }},
-    {"next_daily_note", [](W& w, Win, Cx& cx) { open_adjacent_daily_note(w, 1, cx); }},
+    {"prev_daily_note", [](W& w, Win win, Cx& cx) { open_adjacent_daily_note(w, -1, win, cx); }},
+    {"next_daily_note", [](W& w, Win win, Cx& cx) { open_adjacent_daily_note(w, 1, win, cx); }},
     {"follow_link_at_cursor", [](W& w, Win, Cx& cx) { follow_link_at_cursor(w, cx); }},
     {"random_note", [](W& w, Win, Cx& cx) { open_random_note(w, cx); }},
     {"insert_template",
@@ -173,8 +174,8 @@ constexpr std::array<CommandRun, 91> kRuns{{
     {"save_note", [](W& w, Win, Cx& cx) { save_current_note(w, cx); }},
     {"export_share_card", [](W& w, Win, Cx& cx) { export_current_note_share_card(w, cx); }},
     {"export_html", [](W& w, Win, Cx& cx) { export_current_note_html(w, cx); }},
-    {"copy_full_markdown", [](W& w, Win, Cx& cx) { copy_current_note_markdown(w, true, cx); }},
-    {"copy_body_markdown", [](W& w, Win, Cx& cx) { copy_current_note_markdown(w, false, cx); }},
+    {"copy_full_markdown", [](W& w, Win, Cx& cx) { copy_current_note_markdown(w, MarkdownCopy::WithFrontmatter, cx); }},
+    {"copy_body_markdown", [](W& w, Win, Cx& cx) { copy_current_note_markdown(w, MarkdownCopy::Body, cx); }},
     {"copy_wikilink", [](W& w, Win, Cx& cx) { copy_current_wikilink(w, cx); }},
     {"copy_relative_path", [](W& w, Win, Cx& cx) { copy_current_relative_path(w, cx); }},
     {"toggle_tree_sort", [](W& w, Win, Cx& cx) { toggle_tree_sort(w, cx); }},
