@@ -115,14 +115,14 @@ bool prefers_chinese_texts(std::string_view locale) {
     return locale.empty() || locale.substr(0, 2) == "zh";
 }
 
-CommandEntry resolve_command_entry(const CommandSpec& spec, std::string_view locale,
+CommandEntry resolve_command_entry(const CommandDefinition& command, std::string_view locale,
                                    const PackLookup& lookup) {
     const bool zh = prefers_chinese_texts(locale);
     return CommandEntry{
-        .title = looked_up(lookup, spec.id, "title", zh ? spec.zh_title : spec.en_title),
-        .hint = looked_up(lookup, spec.id, "hint", zh ? spec.zh_hint : spec.en_hint),
-        .id = spec.id,
-        .shortcut = spec.shortcut,
+        .title = looked_up(lookup, command.id, "title", zh ? command.zh_title : command.en_title),
+        .hint = looked_up(lookup, command.id, "hint", zh ? command.zh_hint : command.en_hint),
+        .id = command.id,
+        .shortcut = command.shortcut,
     };
 }
 
@@ -134,12 +134,12 @@ std::vector<CommandEntry> filter_palette_commands(std::string_view text, std::st
                                                   const PackLookup& lookup) {
     const std::string query = normalise_command_query(text);
     std::vector<CommandEntry> kept;
-    for (const CommandSpec& spec : command_registry()) {
-        CommandEntry entry = resolve_command_entry(spec, locale, lookup);
+    for (const CommandDefinition& command : command_registry()) {
+        CommandEntry entry = resolve_command_entry(command, locale, lookup);
         if (query.empty() || holds(entry.title, query) || holds(entry.hint, query) ||
-            holds(spec.zh_title, query) || holds(spec.en_title, query) ||
-            holds(spec.shortcut, query) || holds(shortcut_display_text(spec.shortcut), query) ||
-            holds(spec.id, query)) {
+            holds(command.zh_title, query) || holds(command.en_title, query) ||
+            holds(command.shortcut, query) ||
+            holds(shortcut_display_text(command.shortcut), query) || holds(command.id, query)) {
             kept.push_back(std::move(entry));
         }
     }
@@ -154,15 +154,15 @@ std::vector<CommandEntry> filter_shortcut_sheet(std::string_view text, size_t ca
                                                 std::string_view locale, const PackLookup& lookup) {
     const std::string query = normalise_command_query(text);
     std::vector<CommandEntry> kept;
-    for (const CommandSpec& spec : command_registry()) {
-        if (spec.shortcut.empty() || !in_category(spec.id, category)) continue;
-        if (!query.empty() && !holds(spec.zh_title, query) && !holds(spec.zh_hint, query) &&
-            !holds(spec.en_title, query) && !holds(spec.en_hint, query) &&
-            !holds(spec.shortcut, query) && !holds(shortcut_display_text(spec.shortcut), query) &&
-            !holds(spec.id, query)) {
+    for (const CommandDefinition& command : command_registry()) {
+        if (command.shortcut.empty() || !in_category(command.id, category)) continue;
+        if (!query.empty() && !holds(command.zh_title, query) && !holds(command.zh_hint, query) &&
+            !holds(command.en_title, query) && !holds(command.en_hint, query) &&
+            !holds(command.shortcut, query) &&
+            !holds(shortcut_display_text(command.shortcut), query) && !holds(command.id, query)) {
             continue;
         }
-        kept.push_back(resolve_command_entry(spec, locale, lookup));
+        kept.push_back(resolve_command_entry(command, locale, lookup));
     }
     return kept;
 }

@@ -32,10 +32,10 @@ using PackLookup = std::function<std::optional<std::string>(std::string_view key
 // are "zh".
 bool prefers_chinese_texts(std::string_view locale);
 
-// The entry of `spec`: the title from the pack key "cmd.<id>.title", else
+// The entry of `command`: the title from the pack key "cmd.<id>.title", else
 // the record's Chinese or English title by the locale; the hint likewise
 // from "cmd.<id>.hint". `lookup` may be empty (no pack).
-CommandEntry resolve_command_entry(const CommandSpec& spec, std::string_view locale,
+CommandEntry resolve_command_entry(const CommandDefinition& command, std::string_view locale,
                                    const PackLookup& lookup);
 
 // The palette's query: white space trimmed at both ends, then lower-cased

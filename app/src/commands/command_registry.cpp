@@ -6,7 +6,7 @@ namespace ombrix::app {
 
 namespace {
 
-constexpr std::array<CommandSpec, 91> kRegistry{{
+constexpr std::array<CommandDefinition, 91> kRegistry{{
     {"file_finder", "Cmd+P", "快速定位文件 (File Finder)", "按文件名快速查找并打开文件",
      "File Finder: Go to File", "Find a file by name and open it"},
     {"reveal_in_tree", "Cmd+Shift+E", "在文件树中定位当前文件 (Reveal in File Tree)",
@@ -218,12 +218,12 @@ constexpr std::array<CommandSpec, 91> kRegistry{{
 
 }  // namespace
 
-std::span<const CommandSpec> command_registry() {
+std::span<const CommandDefinition> command_registry() {
     return kRegistry;
 }
 
-const CommandSpec* find_command(std::string_view id) {
-    for (const CommandSpec& c : kRegistry) {
+const CommandDefinition* find_command(std::string_view id) {
+    for (const CommandDefinition& c : kRegistry) {
         if (c.id.size() == id.size() && c.id == id) return &c;
     }
     return nullptr;

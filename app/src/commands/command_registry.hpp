@@ -10,7 +10,7 @@
 namespace ombrix::app {
 
 // One record of the registry.
-struct CommandSpec {
+struct CommandDefinition {
     std::string_view id;        // snake_case, case-sensitive
     std::string_view shortcut;  // display label such as "Cmd+Shift+F"; empty when none
     std::string_view zh_title;
@@ -22,9 +22,9 @@ struct CommandSpec {
 // All records in palette order. The shortcut labels are display text: the
 // keys that act are the window's chord table, the editor's key map and the
 // global bindings, and a few labels name chords none of them binds.
-std::span<const CommandSpec> command_registry();
+std::span<const CommandDefinition> command_registry();
 
 // The record of `id` (exact match), none for an unknown id.
-const CommandSpec* find_command(std::string_view id);
+const CommandDefinition* find_command(std::string_view id);
 
 }  // namespace ombrix::app

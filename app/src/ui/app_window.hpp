@@ -119,8 +119,6 @@ public:
     // the window's bare background; it keeps focus over the root.
     std::optional<ui::FocusHandle> focus_kept_on_click;
     TaskPasses task_passes;
-    // The window's size at the last frame (menus placed against its edges).
-    ui::Size viewport;
 
     // ---- features ----
     DocumentState doc;

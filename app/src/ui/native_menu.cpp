@@ -36,9 +36,9 @@ platform_app::MenuItem to_platform(const MenuEntry& e) {
 
 std::vector<platform_app::Menu> native_menus(const std::vector<MenuSpec>& menus) {
     std::vector<platform_app::Menu> out;
-    for (const auto& spec : menus) {
-        platform_app::Menu menu{spec.name, {}};
-        for (const auto& entry : spec.items) menu.items.push_back(to_platform(entry));
+    for (const auto& app_menu : menus) {
+        platform_app::Menu menu{app_menu.name, {}};
+        for (const auto& entry : app_menu.items) menu.items.push_back(to_platform(entry));
         out.push_back(std::move(menu));
     }
     return out;

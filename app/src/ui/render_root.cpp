@@ -128,7 +128,7 @@ ui::AnyElement AppWindow::render(ui::Window& window, ui::Context<AppWindow>& cx)
     }
     sync_window_focus(window, cx.app());
     refresh_right_sidebar_data_if_needed(*this);
-    viewport = window.viewport_size();
+    chrome.viewport = window.viewport_size();
     ThemeRoles r = roles();
 
     ui::Div root = ui::div()

@@ -75,8 +75,8 @@ TEST(PaletteFilter, MatchesIgnoreCaseAndHitIdsAndShortcutLabels) {
     EXPECT_EQ(ids(filter_palette_commands("Cmd+Shift", "en-US", {})),
               ids(filter_palette_commands("cmd+shift", "en-US", {})));
     for (const auto& e : filter_palette_commands("cmd+shift", "en-US", {})) {
-        const CommandSpec* spec = find_command(e.id);
-        EXPECT_NE(std::string(spec->shortcut).find("Cmd+Shift"), std::string::npos) << e.id;
+        const CommandDefinition* command = find_command(e.id);
+        EXPECT_NE(std::string(command->shortcut).find("Cmd+Shift"), std::string::npos) << e.id;
     }
     EXPECT_TRUE(filter_palette_commands("no such command anywhere", "en-US", {}).empty());
 }

@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "ombrix/ui/geometry.hpp"
 #include "ui/chrome/panel_drag.hpp"
 
 namespace ombrix::app {
@@ -18,6 +19,8 @@ struct ChromeState {
     std::pair<bool, bool> sidebar_open_before_zen{true, true};
     bool zen_mode = false;
     PanelDrag panel_resize_drag;
+    // The window's size at the last frame (menus placed against its edges).
+    ui::Size viewport;
 };
 
 }  // namespace ombrix::app

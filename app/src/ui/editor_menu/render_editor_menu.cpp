@@ -109,8 +109,8 @@ ui::AnyElement render_editor_context_menu(const Overlay& overlay, AppWindow& w, 
     auto tr = [zh](const char* zh_text, const char* en_text) {
         return std::string(zh ? zh_text : en_text);
     };
-    const EditorMenuPlacement place =
-        place_editor_menu(menu.x, menu.y, w.viewport.width, w.viewport.height, menu.has_selection);
+    const EditorMenuPlacement place = place_editor_menu(
+        menu.x, menu.y, w.chrome.viewport.width, w.chrome.viewport.height, menu.has_selection);
 
     ui::Div box =
         ui::div()
