@@ -246,6 +246,19 @@ ui::Div open_button(std::string id, std::string label, ui::Rgba color, const The
         .child(ui::text(std::move(label)));
 }
 
+// The bordered card an embedded board or note is drawn in.
+ui::Div embed_card_frame(std::string id, ui::Rgba border, const ThemeRoles& r) {
+    return ui::div()
+        .id(std::move(id))
+        .flex_col()
+        .gap(ui::px(8))
+        .rounded(ui::px(8))
+        .border_1()
+        .border_color(border)
+        .bg(r.chrome)
+        .p(ui::px(12));
+}
+
 ui::AnyElement board_card(const BlockView& v, EmbedKind kind, std::string_view src) {
     const fs::path path = board_card_path(v.w.vault.root(), src);
     if (!inside_vault(v.w, path)) return missing_asset_card(v, src);
@@ -260,15 +273,7 @@ ui::AnyElement board_card(const BlockView& v, EmbedKind kind, std::string_view s
                 [path, type = look.type](AppWindow& w, const ui::ClickEvent&, ui::Window&, Cx& c) {
                     open_file_by_path_internal(w, path, type, c);
                 }));
-    return ui::div()
-        .id(fmt::format("embed-board-{}", v.index))
-        .flex_col()
-        .gap(ui::px(8))
-        .rounded(ui::px(8))
-        .border_1()
-        .border_color(look.color)
-        .bg(r.chrome)
-        .p(ui::px(12))
+    return embed_card_frame(fmt::format("embed-board-{}", v.index), look.color, r)
         .child(ui::div()
                    .flex_row()
                    .items_center()
@@ -342,15 +347,7 @@ ui::AnyElement transclusion_card(const BlockView& v, const NoteEmbedRef& ref,
             break;
     }
     ui::Div card =
-        ui::div()
-            .id(fmt::format("transclusion-{}", v.index))
-            .flex_col()
-            .gap(ui::px(8))
-            .rounded(ui::px(8))
-            .border_1()
-            .border_color(r.accent_alt)
-            .bg(r.chrome)
-            .p(ui::px(12))
+        embed_card_frame(fmt::format("transclusion-{}", v.index), r.accent_alt, r)
             .child(ui::div()
                        .flex_row()
                        .items_center()
