@@ -1,0 +1,36 @@
+#include "editor_tools/completion_sources.hpp"
+
+#include "ombrix/core/unicode.hpp"
+
+namespace ombrix::app {
+
+const NoteStems& CompletionSources::note_stems(const vault::Vault& vault) {
+    uint64_t generation = vault.tree_generation();
+    if (stems_generation_ == generation) return stems_;
+    std::vector<std::string> stems;
+    for (const vault::FileTreeNode& node : vault.collect_files()) {
+        if (node.node_type != vault::NodeType::Markdown) continue;
+        std::string stem = node.path.stem().string();
+        if (stem.empty() || !core::is_valid_utf8(stem)) continue;
+        stems.push_back(std::move(stem));
+    }
+    stems_ = make_note_stems(std::move(stems));
+    stems_generation_ = generation;
+    ++stem_builds_;
+    return stems_;
+}
+
+const std::vector<vault::TagCount>& CompletionSources::tag_counts(vault::Vault& vault) {
+    uint64_t generation = vault.tree_generation();
+    std::shared_ptr<const void> notes = vault.cached_notes_in_tree_order();
+    if (tags_generation_ == generation && notes == tags_notes_) return tags_;
+    tags_ = vault::collect_tag_counts(vault);
+    // Counting reads the notes not cached yet, which makes a new list: take
+    // the one that now stands for what was counted.
+    tags_notes_ = vault.cached_notes_in_tree_order();
+    tags_generation_ = vault.tree_generation();
+    ++tag_builds_;
+    return tags_;
+}
+
+}  // namespace ombrix::app
