@@ -156,6 +156,16 @@ std::vector<std::string> GraphTopology::get_forward_links(std::string_view name)
     return names_of(notes_, graph_.outgoing(*id));
 }
 
+size_t GraphTopology::backlink_count(std::string_view name) const {
+    auto id = id_of(name);
+    return id ? graph_.incoming(*id).size() : 0;
+}
+
+size_t GraphTopology::forward_link_count(std::string_view name) const {
+    auto id = id_of(name);
+    return id ? graph_.outgoing(*id).size() : 0;
+}
+
 std::vector<std::pair<std::string, fs::path>> GraphTopology::orphan_notes() const {
     std::vector<std::pair<std::string, fs::path>> out;
     for (NodeId id = 0; id < notes_.size(); ++id) {

@@ -54,6 +54,12 @@ TEST(GraphTopologyTest, NoteRegistersAsMarkdownWithLinksAndGhosts) {
     EXPECT_EQ(a->tags, (Names{"t1", "t2"}));
     EXPECT_EQ(graph.get_forward_links("A"), (Names{"B", "C"}));
     EXPECT_EQ(graph.get_backlinks("C"), (Names{"A"}));
+    // The counts agree with the lists, unknown names count nothing.
+    EXPECT_EQ(graph.forward_link_count("A"), 2u);
+    EXPECT_EQ(graph.backlink_count("C"), 1u);
+    EXPECT_EQ(graph.backlink_count("A"), 0u);
+    EXPECT_EQ(graph.forward_link_count("nobody"), 0u);
+    EXPECT_EQ(graph.backlink_count("nobody"), 0u);
     const NoteEdge* edge = graph.edge("A", "C");
     ASSERT_NE(edge, nullptr);
     EXPECT_EQ(edge->alias, "see");

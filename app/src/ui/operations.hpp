@@ -235,7 +235,8 @@ void close_all_modals(AppWindow& w, WindowCx& cx);
 
 // The light flag of the theme into every editor and input.
 void apply_theme_to_editors(AppWindow& w, WindowCx& cx);
-// Dark ↔ light; saves the vault state.
+// Dark ↔ light with the matching theme id, said in the status text;
+// saves the vault state.
 void toggle_theme(AppWindow& w, WindowCx& cx);
 // The next locale pack becomes active; saves the vault state.
 void toggle_locale(AppWindow& w, WindowCx& cx);
@@ -263,8 +264,6 @@ void open_marketplace(AppWindow& w, ui::Window* window, WindowCx& cx);
 // until its feature arrives (feedback/ holds the message).
 void report_not_built(AppWindow& w, std::string_view what, WindowCx& cx);
 void prompt_import_vault(AppWindow& w, WindowCx& cx);
-void export_current_note_html(AppWindow& w, WindowCx& cx);
-void export_current_note_share_card(AppWindow& w, WindowCx& cx);
 void extract_selection_to_note(AppWindow& w, WindowCx& cx);
 void clean_orphan_attachments_action(AppWindow& w, WindowCx& cx);
 void toggle_fold_all_headings(AppWindow& w, bool fold, WindowCx& cx);
@@ -296,6 +295,27 @@ void handle_pasted_image_in_editor(AppWindow& w, std::string_view extension, std
 // and returned; nothing is written then.
 core::VoidResult update_note_status_frontmatter(AppWindow& w, const std::filesystem::path& note,
                                                 std::string_view status, WindowCx& cx);
+
+// ---- reached from the window's chrome ----
+// Opens the vault switcher dialog (dialogs/vault_switcher/).
+void open_vault_switcher(AppWindow& w, WindowCx& cx);
+// Shows the open note in the source editor (`edit`), the preview, or both
+// side by side (`edit` and `split`); leaving the editor saves the note and
+// focuses the window when a window is given. Any of them closes the graph
+// view; for other documents only that (document/).
+void set_markdown_view_mode(AppWindow& w, bool edit, bool split, ui::Window* window, WindowCx& cx);
+// Opens the graph view on a freshly indexed link graph, or closes it
+// (graph_board/).
+void toggle_graph_view(AppWindow& w, WindowCx& cx);
+// Opens the agent panel with `text` quoted as the question's subject;
+// nothing for a text that is blank (agent/).
+void send_text_to_acp_agent(AppWindow& w, std::string_view text, WindowCx& cx);
+// Exports of the open note into "_exports/" (document/): a share card (also
+// to the clipboard), an HTML page; never over an existing file. PDF says it
+// is not available yet.
+void export_current_note_share_card(AppWindow& w, WindowCx& cx);
+void export_current_note_html(AppWindow& w, WindowCx& cx);
+void export_current_note_pdf(AppWindow& w, WindowCx& cx);
 
 // ---- the window ----
 

@@ -51,11 +51,11 @@ ui::Div render_body_row(AppWindow& w, float window_width, const ThemeRoles& r, C
                          .overflow_hidden()
                          .flex_col()
                          .bg(r.surface)
-                         .child(render_tab_strip(w, r))
-                         .child(render_top_toolbar(w, r))
+                         .child(render_tab_strip(w, r, cx))
+                         .child(render_top_toolbar(w, r, cx))
                          .child(render_editor_area(w, std::max(0.0f, column_width), r, cx));
     if (w.terminal.terminal_open) column.child(render_terminal_drawer(w, r, cx));
-    column.child(render_bottom_status_bar(w, r));
+    column.child(render_bottom_status_bar(w, r, cx));
     body.child(std::move(column));
     if (w.chrome.right_sidebar_open) {
         body.child(resizer("right-sidebar-resizer", ResizerAxis::Column, r.accent_alt, r)
@@ -139,7 +139,7 @@ ui::AnyElement AppWindow::render(ui::Window& window, ui::Context<AppWindow>& cx)
                        .bg(r.chrome)
                        .text_color(r.text)
                        .track_focus(focus_handle)
-                       .child(render_global_header(*this, r))
+                       .child(render_global_header(*this, r, cx))
                        .child(render_body_row(*this, window.viewport_size().width, r, cx));
     root = bind_app_menu_actions(std::move(root), cx);
     root = with_root_pointer_handlers(std::move(root), cx);

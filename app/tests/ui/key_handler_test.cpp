@@ -202,9 +202,11 @@ TEST_F(KeyHandlerTest, ChordTable) {
          [](KeyHandlerTest& t) {
              EXPECT_NE(read_text(t.win().doc.path).find("saved word"), std::string::npos);
          }},
-        {"ctrl-shift-s says the share card is not there yet", none, "ctrl-shift-s",
+        {"ctrl-shift-s exports the share card", none, "ctrl-shift-s",
          [](KeyHandlerTest& t) {
-             EXPECT_TRUE(t.win().feedback.status_message.starts_with("尚未提供"));
+             EXPECT_TRUE(t.win().feedback.status_message.starts_with("已导出: _exports/"));
+             EXPECT_TRUE(fs::exists(t.win().vault.root() / "_exports" /
+                                    (t.win().doc.path.stem().string() + ".svg")));
          }},
         {"ctrl-shift-e reveals the open file", none, "ctrl-shift-e",
          [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().chrome.left_sidebar_open); }},

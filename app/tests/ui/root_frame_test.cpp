@@ -41,7 +41,7 @@ TEST_F(RootFrameTest, RegionsHaveTheirSizesAndColours) {
     auto status = tw->find("status-bar");
     ASSERT_TRUE(status);
     EXPECT_EQ(status->bounds, (ui::Bounds{{264, 796}, {732, 24}}));
-    EXPECT_EQ(status->text, "已保存");
+    EXPECT_EQ(tw->find("status-message")->text, "已保存");
     EXPECT_EQ(tw->find("editor-area")->bounds, (ui::Bounds{{264, 116}, {732, 680}}));
     EXPECT_FALSE(tw->find("terminal-drawer"));
     EXPECT_FALSE(tw->find("toast-stack"));

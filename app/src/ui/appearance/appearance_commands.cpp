@@ -6,7 +6,11 @@
 namespace ombrix::app {
 
 void toggle_theme(AppWindow& w, WindowCx& cx) {
-    w.appearance.light_mode = !w.appearance.light_mode;
+    AppearanceState& a = w.appearance;
+    a.light_mode = !a.light_mode;
+    a.theme_id = a.light_mode ? "catppuccin-latte" : "catppuccin-mocha";
+    set_status(w, std::string("主题已切换: ") + (a.light_mode ? "☀️ 浅色 (Catppuccin Latte)"
+                                                              : "🌙 深色 (Catppuccin Mocha)"));
     apply_theme_to_editors(w, cx);
     persist_app_state(w);
     cx.notify();

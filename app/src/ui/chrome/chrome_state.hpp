@@ -7,6 +7,7 @@
 
 #include "ombrix/ui/geometry.hpp"
 #include "ui/chrome/panel_drag.hpp"
+#include "ui/chrome/status_bar/status_model.hpp"
 
 namespace ombrix::app {
 
@@ -21,6 +22,8 @@ struct ChromeState {
     PanelDrag panel_resize_drag;
     // The window's size at the last frame (menus placed against its edges).
     ui::Size viewport;
+    // The status bar's text metrics, counted once per text revision.
+    StatusMetricsMemo status_metrics;
 };
 
 }  // namespace ombrix::app

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "ombrix/ui/app.hpp"
 #include "ombrix/ui/div.hpp"
 #include "theme/theme_roles.hpp"
 
@@ -12,10 +13,15 @@ namespace ombrix::app {
 
 class AppWindow;
 
-ui::Div render_global_header(const AppWindow& w, const ThemeRoles& roles);
-ui::Div render_tab_strip(const AppWindow& w, const ThemeRoles& roles);
-ui::Div render_top_toolbar(const AppWindow& w, const ThemeRoles& roles);
-ui::Div render_bottom_status_bar(const AppWindow& w, const ThemeRoles& roles);
+// Each band is built anew every frame from the window's state; its
+// handlers call window operations (chrome/<band>/).
+ui::Div render_global_header(AppWindow& w, const ThemeRoles& roles, ui::Context<AppWindow>& cx);
+ui::Div render_tab_strip(AppWindow& w, const ThemeRoles& roles, ui::Context<AppWindow>& cx);
+ui::Div render_top_toolbar(AppWindow& w, const ThemeRoles& roles, ui::Context<AppWindow>& cx);
+// The breadcrumb row, placed in the toolbar after the history buttons.
+ui::Div render_breadcrumbs(AppWindow& w, const ThemeRoles& roles, ui::Context<AppWindow>& cx);
+// Text metrics are counted once per text revision (ChromeState::status_metrics).
+ui::Div render_bottom_status_bar(AppWindow& w, const ThemeRoles& roles, ui::Context<AppWindow>& cx);
 
 enum class ResizerAxis : uint8_t { Column, Row };
 

@@ -43,6 +43,35 @@ void toggle_split_preview(AppWindow& w, ui::Window* window, ui::Context<AppWindo
     cx.notify();
 }
 
+void set_markdown_view_mode(AppWindow& w, bool edit, bool split, ui::Window* window, WindowCx& cx) {
+    DocumentState& d = w.doc;
+    w.graph_view.show_graph_view = false;
+    if (d.view_kind != ViewKind::Markdown) {
+        cx.notify();
+        return;
+    }
+    if (!edit) {
+        if (d.is_editing) save_current_note(w, cx);
+        d.is_editing = false;
+        d.split_preview = false;
+        if (window) w.focus_handle.focus(*window);
+        cx.notify();
+        return;
+    }
+    if (!d.is_editing) {
+        w.update_editor(d.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
+            if (e.content() != d.raw_text) e.set_content_with_undo(d.raw_text, ecx);
+        });
+        if (window) d.editor.focus.focus(*window);
+    }
+    d.is_editing = true;
+    if (split && !d.split_preview) {
+        d.document = markdown::DocumentTree::from_markdown(d.raw_text, d.path);
+    }
+    d.split_preview = split;
+    cx.notify();
+}
+
 void scroll_editor_to_byte_offset(AppWindow& w, size_t offset, WindowCx& cx) {
     ui::ScrollHandle& scroll = w.doc.editor_scroll;
     float view_height = scroll.bounds().size.height;

@@ -95,7 +95,10 @@ void toggle_bookmark(AppWindow& w, const fs::path& path, ui::Context<AppWindow>&
 }
 
 void reveal_active_file_in_tree(AppWindow& w, ui::Context<AppWindow>& cx) {
-    const fs::path& current = w.doc.path;
+    reveal_file_in_tree(w, w.doc.path, cx);
+}
+
+void reveal_file_in_tree(AppWindow& w, const fs::path& current, ui::Context<AppWindow>& cx) {
     if (current.empty()) return;
     w.chrome.left_sidebar_open = true;
     const fs::path& root = w.vault.root();
@@ -112,7 +115,9 @@ void reveal_active_file_in_tree(AppWindow& w, ui::Context<AppWindow>& cx) {
         if ((*rows)[i].path == current) {
             w.tree.selected_tree_row = i;
             w.tree.tree_scroll.scroll_to_item(i, ui::ScrollStrategy::Center);
-            set_status(w, fmt::format("📍 已在文件树中定位: {}", w.doc.title));
+            std::string name =
+                same_path(current, w.doc.path) ? w.doc.title : current.filename().string();
+            set_status(w, fmt::format("📍 已在文件树中定位: {}", name));
             break;
         }
     }

@@ -51,6 +51,9 @@ void toggle_bookmark(AppWindow& w, const std::filesystem::path& path, ui::Contex
 // left sidebar, then selects the open file's row and scrolls to it (when
 // the filter shows it).
 void reveal_active_file_in_tree(AppWindow& w, ui::Context<AppWindow>& cx);
+// The same for any file of the vault (the tab menu's reveal row).
+void reveal_file_in_tree(AppWindow& w, const std::filesystem::path& path,
+                         ui::Context<AppWindow>& cx);
 
 // ---- keyboard (Down, Up, Enter, Right, Left) over the rows as last built ----
 

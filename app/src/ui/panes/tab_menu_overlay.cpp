@@ -1,4 +1,5 @@
 #include "ui/app_window.hpp"
+#include "ui/chrome/context_menus/render_context_menus.hpp"
 
 namespace ombrix::app {
 
@@ -8,6 +9,7 @@ Overlay tab_context_menu_overlay() {
         .is_open = [](const AppWindow& w,
                       const ui::App&) { return w.panes.tab_context_menu.has_value(); },
         .close = [](AppWindow& w, Overlay::Cx&) { w.panes.tab_context_menu.reset(); },
+        .render = render_tab_context_menu,
         .escape_priority = 0,
         .after_escape = AfterEscape::KeepFocus,
         .closes_on_click_away = true,

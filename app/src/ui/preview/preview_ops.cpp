@@ -2,6 +2,7 @@
 
 #include "i18n/locale.hpp"
 #include "ui/app_window.hpp"
+#include "ui/chrome/context_menus/render_context_menus.hpp"
 #include "ui/operations.hpp"
 #include "ui/preview/page_geometry.hpp"
 
@@ -250,6 +251,7 @@ Overlay preview_context_menu_overlay() {
         .is_open = [](const AppWindow& w,
                       const ui::App&) { return w.preview.preview_context_menu.has_value(); },
         .close = [](AppWindow& w, Overlay::Cx&) { w.preview.preview_context_menu.reset(); },
+        .render = render_preview_context_menu,
         .escape_priority = 0,
         .after_escape = AfterEscape::KeepFocus,
         .closes_on_click_away = true,

@@ -178,7 +178,11 @@ TEST_F(PaletteTest, CommandsReachTheirOperations) {
              return win.feedback.status_message == "光标未处于 [[WikiLink]] 内";
          }},
         {"export_html",
-         [](AppWindow& win) { return win.feedback.status_message.starts_with("尚未提供"); }},
+         [](AppWindow& win) {
+             return win.feedback.status_message.starts_with("已导出: _exports/") &&
+                    fs::exists(win.vault.root() / "_exports" /
+                               (win.doc.path.stem().string() + ".html"));
+         }},
     };
     for (const Case& c : cases) {
         update([&](AppWindow& win, ui::Context<AppWindow>& cx) {

@@ -79,6 +79,10 @@ public:
     // order their edges were added; empty for an unknown name.
     std::vector<std::string> get_backlinks(std::string_view name) const;
     std::vector<std::string> get_forward_links(std::string_view name) const;
+    // How many names those two would list, without building the lists; 0
+    // for an unknown name.
+    size_t backlink_count(std::string_view name) const;
+    size_t forward_link_count(std::string_view name) const;
 
     // Nodes with a path and no edges either way, sorted by lower-cased name.
     std::vector<std::pair<std::string, fs::path>> orphan_notes() const;

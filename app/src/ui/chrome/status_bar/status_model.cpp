@@ -1,0 +1,64 @@
+#include "ui/chrome/status_bar/status_model.hpp"
+
+#include <fmt/format.h>
+
+namespace ombrix::app {
+
+ModeLabel status_mode_label(const ViewModeFlags& v) {
+    if (v.graph_view) return {"status.mode.graph", {}, {}};
+    switch (v.kind) {
+        case ViewKind::Markdown:
+            if (v.split_preview) return {"status.mode.split", {}, {}};
+            if (v.is_editing) return {"status.mode.source", {}, {}};
+            return {"status.mode.preview", {}, {}};
+        case ViewKind::Canvas:
+            return {"status.mode.canvas", {}, {}};
+        case ViewKind::Drawing:
+            return {"status.mode.drawing", {}, {}};
+        case ViewKind::Base:
+            return {"status.mode.base", {}, {}};
+        case ViewKind::Image:
+            return {"status.mode.image", {}, {}};
+        case ViewKind::Pdf:
+            return {"status.mode.pdf", {}, {}};
+        case ViewKind::Other:
+            return {"status.mode.other", {}, {}};
+        case ViewKind::AgentChat:
+            return {{}, "AI 助手", "AI Chat"};
+        case ViewKind::Terminal:
+            break;
+    }
+    return {{}, "终端", "Terminal"};
+}
+
+const TextMetrics& memoised_text_metrics(StatusMetricsMemo& memo, const TextRevision& revision,
+                                         std::string_view text) {
+    if (memo.revision != revision) {
+        memo.metrics = compute_text_metrics(text);
+        memo.revision = revision;
+        ++memo.counts;
+    }
+    return memo.metrics;
+}
+
+UpdateSegment update_segment(const AutoUpdateStatus& status, bool zh) {
+    if (std::holds_alternative<AutoUpdateStatus::Checking>(status.value)) {
+        return {UpdateSegmentKind::Progress, zh ? "🔄 检查更新中..." : "🔄 Checking updates..."};
+    }
+    if (auto* s = std::get_if<AutoUpdateStatus::Downloading>(&status.value)) {
+        return {UpdateSegmentKind::Progress,
+                fmt::format("⬇ {} v{}...", zh ? "下载更新" : "Downloading", s->version)};
+    }
+    if (auto* s = std::get_if<AutoUpdateStatus::Installing>(&status.value)) {
+        return {UpdateSegmentKind::Progress,
+                fmt::format("⚙️ {} v{}...", zh ? "安装更新" : "Installing", s->version)};
+    }
+    if (auto* s = std::get_if<AutoUpdateStatus::Installed>(&status.value)) {
+        return {
+            UpdateSegmentKind::Restart,
+            fmt::format("✨ {} v{}", zh ? "点击重启以完成更新" : "Restart to Update", s->version)};
+    }
+    return {};
+}
+
+}  // namespace ombrix::app

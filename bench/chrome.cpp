@@ -1,0 +1,169 @@
+// The window's chrome (header, tab strip, toolbar with breadcrumbs, status
+// bar) over a vault (the only argument): one frame of the four bands —
+// build, layout, paint — while typing into a 1 MB note, and for a note with
+// 10,000 backlinks. The bands are drawn in a window of their own, so the
+// figures hold the chrome alone. Files go to "_bench_chrome" in the vault
+// and are removed at the end, as is any state file the run wrote.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ombrix/ui/test_window.hpp"
+#include "ombrix/ui/ui.hpp"
+#include "ui/app_window.hpp"
+#include "ui/chrome/render_chrome.hpp"
+#include "ui/operations.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace ombrix;
+using Clock = std::chrono::steady_clock;
+
+fs::path g_vault;
+fs::path g_dir;
+
+void write(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+std::string big_note(size_t bytes) {
+    std::string text = "# Big\n\n";
+    for (int i = 0; text.size() < bytes; ++i) {
+        text += "## Section " + std::to_string(i) + "\n\nSome words with a [[Link " +
+                std::to_string(i % 50) + "]] and more words to fill the line.\n\n";
+    }
+    return text;
+}
+
+// Only the chrome's four bands, built from the window's state.
+struct ChromeOnly {
+    ui::Entity<app::AppWindow> window;
+    ui::AnyElement render(ui::Window&, ui::Context<ChromeOnly>& cx) {
+        ui::Div column = ui::div().size_full().flex_col();
+        window.update(cx.app(), [&](app::AppWindow& w, ui::Context<app::AppWindow>& wcx) {
+            app::ThemeRoles r = w.roles();
+            column.child(app::render_global_header(w, r, wcx))
+                .child(app::render_tab_strip(w, r, wcx))
+                .child(app::render_top_toolbar(w, r, wcx))
+                .child(ui::div().flex_1())
+                .child(app::render_bottom_status_bar(w, r, wcx));
+        });
+        return ui::AnyElement(std::move(column));
+    }
+};
+
+struct Bench {
+    std::unique_ptr<ui::App> app;
+    ui::Entity<app::AppWindow> entity;
+    ui::Entity<ChromeOnly> chrome;
+    std::unique_ptr<ui::TestWindow> tw;
+
+    bool open(const fs::path& note) {
+        app = std::make_unique<ui::App>(ui::App::Options{.manual_clock = true});
+        app::AppEnvironment env;
+        env.home = g_dir / "home";
+        env.clock = core::fixed_date_provider({.year = 2025, .month = 1, .day = 1});
+        auto opened = app::AppWindow::open(*app, g_vault, std::move(env));
+        if (!opened) return false;
+        entity = *opened;
+        entity.update(*app, [&](app::AppWindow& w, auto& cx) {
+            app::open_file_by_path_internal(w, note, vault::NodeType::Markdown, cx);
+            w.doc.is_editing = true;
+        });
+        chrome = app->make<ChromeOnly>([&](auto&) { return ChromeOnly{entity}; });
+        tw = std::make_unique<ui::TestWindow>(*app, chrome, ui::Size{1280, 820});
+        tw->window().set_record_elements(false);
+        tw->draw();
+        tw->render(true);
+        return true;
+    }
+    // One frame of the chrome: build, layout, paint.
+    Clock::duration frame() {
+        auto start = Clock::now();
+        tw->draw();
+        tw->render(true);
+        return Clock::now() - start;
+    }
+};
+
+double g_typing_ms = 0, g_backlinks_ms = 0;
+
+double ms(Clock::duration total, int64_t n) {
+    return std::chrono::duration<double, std::milli>(total).count() /
+           static_cast<double>(std::max<int64_t>(n, 1));
+}
+
+void BM_ChromeWhileTyping1MB(benchmark::State& state) {
+    Bench b;
+    if (!b.open(g_dir / "big.md")) return state.SkipWithError("vault did not open");
+    Clock::duration total{};
+    for (auto _ : state) {
+        // A keystroke in the note (not timed), then the chrome's frame.
+        b.entity.update(*b.app, [&](app::AppWindow& w, auto&) {
+            w.update_editor(w.doc.editor, *b.app,
+                            [](app::MarkdownEditor& e, app::EditorContext& ecx) {
+                                size_t end = e.content().size();
+                                e.replace_text_in_range(app::ByteRange{end, end}, "x", ecx);
+                            });
+        });
+        b.app->run_pending();
+        total += b.frame();
+    }
+    g_typing_ms = ms(total, state.iterations());
+}
+BENCHMARK(BM_ChromeWhileTyping1MB)->Unit(benchmark::kMillisecond);
+
+void BM_ChromeNoteWith10kBacklinks(benchmark::State& state) {
+    Bench b;
+    if (!b.open(g_dir / "Hub.md")) return state.SkipWithError("vault did not open");
+    Clock::duration total{};
+    for (auto _ : state) total += b.frame();
+    g_backlinks_ms = ms(total, state.iterations());
+}
+BENCHMARK(BM_ChromeNoteWith10kBacklinks)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s VAULT [benchmark flags]\n", argv[0]);
+        return 2;
+    }
+    g_vault = fs::canonical(argv[1]);
+    g_dir = g_vault / "_bench_chrome";
+    fs::path state_file = g_vault / ".ombrix_state.json";
+    std::optional<std::string> saved_state;
+    if (std::ifstream in(state_file, std::ios::binary); in) {
+        saved_state = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    fs::create_directories(g_dir / "home");
+    write(g_dir / "big.md", big_note(1 << 20));
+    write(g_dir / "Hub.md", "# Hub\n\nThe note everyone links to.\n");
+    for (int i = 0; i < 10000; ++i) {
+        write(g_dir / "links" / ("L" + std::to_string(i) + ".md"), "See [[Hub]].\n");
+    }
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    fs::remove_all(g_dir);
+    if (saved_state) {
+        write(state_file, *saved_state);
+    } else {
+        fs::remove(state_file);
+    }
+
+    std::printf("goal chrome_frame_typing_1mb: %.3f ms (target < 1 ms)\n", g_typing_ms);
+    std::printf("goal chrome_frame_10k_backlinks: %.3f ms (target < 1 ms)\n", g_backlinks_ms);
+    return 0;
+}
