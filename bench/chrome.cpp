@@ -6,6 +6,7 @@
 // and are removed at the end, as is any state file the run wrote.
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include <chrono>
 #include <cstdio>
@@ -39,8 +40,9 @@ void write(const fs::path& p, const std::string& text) {
 std::string big_note(size_t bytes) {
     std::string text = "# Big\n\n";
     for (int i = 0; text.size() < bytes; ++i) {
-        text += "## Section " + std::to_string(i) + "\n\nSome words with a [[Link " +
-                std::to_string(i % 50) + "]] and more words to fill the line.\n\n";
+        text += fmt::format(
+            "## Section {}\n\nSome words with a [[Link {}]] and more words to fill the line.\n\n",
+            i, i % 50);
     }
     return text;
 }
@@ -150,7 +152,7 @@ int main(int argc, char** argv) {
     write(g_dir / "big.md", big_note(1 << 20));
     write(g_dir / "Hub.md", "# Hub\n\nThe note everyone links to.\n");
     for (int i = 0; i < 10000; ++i) {
-        write(g_dir / "links" / ("L" + std::to_string(i) + ".md"), "See [[Hub]].\n");
+        write(g_dir / "links" / fmt::format("L{}.md", i), "See [[Hub]].\n");
     }
 
     benchmark::Initialize(&argc, argv);
