@@ -4,6 +4,7 @@
 #include <spdlog/spdlog.h>
 
 #include <array>
+#include <cmath>
 
 #include "ombrix/core/json.hpp"
 #include "ombrix/core/path.hpp"
@@ -104,7 +105,12 @@ core::VoidResult read_field(PersistedAppState& state, Key key, const Json& value
     };
     auto number = [&](float& out) -> core::VoidResult {
         if (!value.is_number()) return std::unexpected(type_error(key, "a number"));
-        out = static_cast<float>(value.get<double>());
+        // A number past the float range would be kept as infinity and
+        // written back as null, which this reader refuses: the next start
+        // would lose the whole state.
+        const float narrowed = static_cast<float>(value.get<double>());
+        if (!std::isfinite(narrowed)) return std::unexpected(type_error(key, "a finite number"));
+        out = narrowed;
         return {};
     };
     auto text = [&](std::string& out) -> core::VoidResult {

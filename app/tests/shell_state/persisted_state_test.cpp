@@ -121,6 +121,9 @@ TEST(PersistedAppState, InvalidDocuments) {
         R"({"last_active_file": 3})",
         R"({"locale": null})",
         R"({"preview_font_size": "15"})",
+        // Past the float range: kept, it would be written back as null.
+        R"({"right_sidebar_width": 3e99})",
+        R"({"left_sidebar_width": -1e39})",
         R"({"auto_save": false} {})",
         R"({"auto_save": false)",
         R"("Dark")",
