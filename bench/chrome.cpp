@@ -2,7 +2,8 @@
 // bar) over a vault (the only argument): one frame of the four bands —
 // build, layout, paint — while typing into a 1 MB note, and for a note with
 // 10,000 backlinks. The bands are drawn in a window of their own, so the
-// figures hold the chrome alone. Files go to "_bench_chrome" in the vault
+// figures hold the chrome alone; each frame paints what changed since the
+// last, as the window does. Files go to "_bench_chrome" in the vault
 // and are removed at the end, as is any state file the run wrote.
 
 #include <benchmark/benchmark.h>
@@ -89,12 +90,17 @@ struct Bench {
         tw->render(true);
         return true;
     }
+    Clock::duration drawing{}, painting{};
     // One frame of the chrome: build, layout, paint.
     Clock::duration frame() {
         auto start = Clock::now();
         tw->draw();
-        tw->render(true);
-        return Clock::now() - start;
+        auto drawn = Clock::now();
+        tw->render();
+        auto end = Clock::now();
+        drawing += drawn - start;
+        painting += end - drawn;
+        return end - start;
     }
 };
 
@@ -118,10 +124,17 @@ void BM_ChromeWhileTyping1MB(benchmark::State& state) {
                                 e.replace_text_in_range(app::ByteRange{end, end}, "x", ecx);
                             });
         });
+        b.app->advance_clock(std::chrono::milliseconds(100));  // ten keys a second
         b.app->run_pending();
         total += b.frame();
     }
     g_typing_ms = ms(total, state.iterations());
+    state.counters["build_layout_ms"] = ms(b.drawing, state.iterations());
+    state.counters["paint_ms"] = ms(b.painting, state.iterations());
+    // Once typing pauses, one frame counts the whole text again.
+    b.app->advance_clock(std::chrono::seconds(1));
+    b.app->run_pending();
+    state.counters["pause_frame_ms"] = ms(b.frame(), 1);
 }
 BENCHMARK(BM_ChromeWhileTyping1MB)->Unit(benchmark::kMillisecond);
 
@@ -129,8 +142,17 @@ void BM_ChromeNoteWith10kBacklinks(benchmark::State& state) {
     Bench b;
     if (!b.open(g_dir / "Hub.md")) return state.SkipWithError("vault did not open");
     Clock::duration total{};
-    for (auto _ : state) total += b.frame();
+    int n = 0;
+    for (auto _ : state) {
+        // A new status text each frame (not timed), so every frame repaints.
+        b.entity.update(*b.app, [&](app::AppWindow& w, auto&) {
+            app::set_status(w, fmt::format("status {}", ++n));
+        });
+        total += b.frame();
+    }
     g_backlinks_ms = ms(total, state.iterations());
+    state.counters["build_layout_ms"] = ms(b.drawing, state.iterations());
+    state.counters["paint_ms"] = ms(b.painting, state.iterations());
 }
 BENCHMARK(BM_ChromeNoteWith10kBacklinks)->Unit(benchmark::kMillisecond);
 

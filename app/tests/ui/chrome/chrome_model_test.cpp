@@ -92,6 +92,41 @@ TEST(StatusModelTest, MetricsAreCountedOncePerRevision) {
     EXPECT_EQ(memo.counts, 3u);
 }
 
+TEST(StatusModelTest, LongTextKeepsItsFiguresUntilEditsPause) {
+    using std::chrono::milliseconds;
+    StatusMetricsMemo memo;
+    std::string long_text(kCountAtOnceBytes + 1, 'a');
+    std::string longer = long_text + " b";
+    TextRevision first{.editor_revision = 1, .path = "/v/big.md", .size = long_text.size()};
+    TextRevision second{.editor_revision = 2, .path = "/v/big.md", .size = longer.size()};
+    // A note shown for the first time is counted at once, however long.
+    FrameMetrics f = text_metrics_for_frame(memo, first, long_text, milliseconds(0));
+    EXPECT_EQ(f.metrics->words, 1u);
+    EXPECT_FALSE(f.recount_in);
+    // An edit keeps the last figures and says when to look again ...
+    f = text_metrics_for_frame(memo, second, longer, milliseconds(100));
+    EXPECT_EQ(f.metrics->words, 1u);
+    EXPECT_EQ(f.recount_in, kRecountPause);
+    f = text_metrics_for_frame(memo, second, longer, milliseconds(250));
+    EXPECT_EQ(f.recount_in, kRecountPause - milliseconds(150));
+    EXPECT_EQ(memo.counts, 1u);
+    // ... and counts once the edits have paused.
+    f = text_metrics_for_frame(memo, second, longer, milliseconds(400));
+    EXPECT_EQ(f.metrics->words, 2u);
+    EXPECT_FALSE(f.recount_in);
+    EXPECT_EQ(memo.counts, 2u);
+
+    // A short text, or another note, is counted in the frame that shows it.
+    std::string short_text = "one two";
+    TextRevision small{.editor_revision = 3, .path = "/v/big.md", .size = short_text.size()};
+    EXPECT_EQ(text_metrics_for_frame(memo, small, short_text, milliseconds(401)).metrics->words,
+              2u);
+    TextRevision other{.editor_revision = 4, .path = "/v/other.md", .size = long_text.size()};
+    f = text_metrics_for_frame(memo, other, long_text, milliseconds(402));
+    EXPECT_EQ(f.metrics->words, 1u);
+    EXPECT_FALSE(f.recount_in);
+}
+
 TEST(StatusModelTest, UpdateSegments) {
     struct Case {
         AutoUpdateStatus::Value status;

@@ -185,6 +185,29 @@ TEST_F(ChromeTest, BreadcrumbsAndStatusOfANote) {
     EXPECT_NE(text_of("breadcrumb-active-doc").find("🧩"), std::string::npos);
 }
 
+TEST_F(ChromeTest, LongNoteMetricsFollowTypingOnceItPauses) {
+    start();
+    std::string body;
+    while (body.size() <= kCountAtOnceBytes) body += "word ";
+    write_text(vault_dir / "Long.md", body);
+    open_path(w().vault.root() / "Long.md");
+    update([](AppWindow& win, WindowCx& cx) {
+        set_markdown_view_mode(win, true, false, nullptr, cx);
+    });
+    const std::string before = text_of("status-metrics-jump");
+    update([](AppWindow& win, WindowCx& cx) {
+        win.update_editor(win.doc.editor, cx.app(), [](MarkdownEditor& e, EditorContext& ecx) {
+            e.apply_text_edit(0, 0, "more words ", ecx);
+        });
+    });
+    tw->run_until_parked();
+    tw->draw();
+    EXPECT_EQ(text_of("status-metrics-jump"), before);
+    tw->advance_clock(kRecountPause);
+    tw->draw();
+    EXPECT_NE(text_of("status-metrics-jump"), before);
+}
+
 TEST_F(ChromeTest, UnsavedColourFollowsTheFlagNotTheText) {
     start();
     update([](AppWindow& win, auto&) {

@@ -66,12 +66,22 @@ ui::Div render_bottom_status_bar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     std::string metrics_text;
     if (note) {
         uint64_t revision = d.editor.entity.read(cx.app()).content_revision();
-        const TextMetrics& m = memoised_text_metrics(w.chrome.status_metrics,
-                                                     {.editor_revision = revision,
-                                                      .path = d.path,
-                                                      .size = d.raw_text.size(),
-                                                      .data = d.raw_text.data()},
-                                                     d.raw_text);
+        FrameMetrics shown = text_metrics_for_frame(w.chrome.status_metrics,
+                                                    {.editor_revision = revision,
+                                                     .path = d.path,
+                                                     .size = d.raw_text.size(),
+                                                     .data = d.raw_text.data()},
+                                                    d.raw_text, cx.app().now());
+        if (shown.recount_in && !w.chrome.status_metrics.wake_pending) {
+            // One wake-up at a time: it draws again, and that frame counts
+            // the text or, while typing goes on, asks for the next one.
+            w.chrome.status_metrics.wake_pending = true;
+            cx.timer(*shown.recount_in, [](AppWindow& s, Cx& c) {
+                  s.chrome.status_metrics.wake_pending = false;
+                  c.notify();
+              }).detach();
+        }
+        const TextMetrics& m = *shown.metrics;
         metrics_text = i18n.tf("status.metrics", {{"lines", std::to_string(m.lines)},
                                                   {"words", std::to_string(m.words)},
                                                   {"chars", std::to_string(m.chars)},

@@ -41,6 +41,22 @@ const TextMetrics& memoised_text_metrics(StatusMetricsMemo& memo, const TextRevi
     return memo.metrics;
 }
 
+FrameMetrics text_metrics_for_frame(StatusMetricsMemo& memo, const TextRevision& revision,
+                                    std::string_view text, std::chrono::nanoseconds now) {
+    if (memo.revision == revision) return {&memo.metrics, std::nullopt};
+    bool same_note = memo.revision && memo.revision->path == revision.path;
+    if (!same_note || text.size() <= kCountAtOnceBytes) {
+        return {&memoised_text_metrics(memo, revision, text), std::nullopt};
+    }
+    if (memo.seen != revision) {
+        memo.seen = revision;
+        memo.seen_at = now;
+    }
+    std::chrono::nanoseconds quiet = now - memo.seen_at;
+    if (quiet >= kRecountPause) return {&memoised_text_metrics(memo, revision, text), std::nullopt};
+    return {&memo.metrics, kRecountPause - quiet};
+}
+
 UpdateSegment update_segment(const AutoUpdateStatus& status, bool zh) {
     if (std::holds_alternative<AutoUpdateStatus::Checking>(status.value)) {
         return {UpdateSegmentKind::Progress, zh ? "🔄 检查更新中..." : "🔄 Checking updates..."};

@@ -3,6 +3,7 @@
 // What the status bar says: the view's mode label, the text metrics of the
 // open note (counted once per text revision) and the update segment.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -44,17 +45,40 @@ struct TextRevision {
     friend bool operator==(const TextRevision&, const TextRevision&) = default;
 };
 
-// The metrics of the last text counted, by its revision.
+// Texts up to this size are counted in the frame that shows them; a longer
+// text being edited keeps its last figures until its edits pause.
+inline constexpr size_t kCountAtOnceBytes = 32 * 1024;
+inline constexpr std::chrono::milliseconds kRecountPause{300};
+
+// The metrics of the last text counted, by its revision, and the newest
+// revision seen (with when it was first seen) while a long text is edited.
 struct StatusMetricsMemo {
     std::optional<TextRevision> revision;
     TextMetrics metrics;
     uint64_t counts = 0;  // how many times a text was counted
+    std::optional<TextRevision> seen;
+    std::chrono::nanoseconds seen_at{0};
+    bool wake_pending = false;  // a redraw is already asked for the recount
 };
 
 // The metrics of `text`, counted only when `revision` differs from the
 // memo's.
 const TextMetrics& memoised_text_metrics(StatusMetricsMemo& memo, const TextRevision& revision,
                                          std::string_view text);
+
+struct FrameMetrics {
+    const TextMetrics* metrics = nullptr;
+    // Set while the figures are those of an earlier revision of the same
+    // note: the caller draws again once this much time has passed.
+    std::optional<std::chrono::nanoseconds> recount_in;
+};
+
+// The figures to show at `now`: counted for a new note or a short text, or
+// once the edits of a long text have paused for kRecountPause; until then
+// the note's last figures (one pass over a megabyte per keystroke would
+// stall typing).
+FrameMetrics text_metrics_for_frame(StatusMetricsMemo& memo, const TextRevision& revision,
+                                    std::string_view text, std::chrono::nanoseconds now);
 
 // The update segment: a progress text (clickable, opens settings), the
 // restart button, or nothing.
