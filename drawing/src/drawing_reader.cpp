@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -228,14 +229,21 @@ private:
         return Expect::Skip;
     }
 
+    // Coordinates and widths are kept as floats; a number past their range
+    // would become infinity and be written back as null, which no reader
+    // takes, so the drawing would be lost on its next save.
+    static bool fits_float(double value) { return std::isfinite(static_cast<float>(value)); }
+
     bool number(double value, std::optional<uint64_t> whole, bool integer) {
         switch (expected()) {
             case Expect::Coord:
                 if (coords_ >= 2) return fail("a point is not two numbers");
+                if (!fits_float(value)) return fail("a coordinate is out of range");
                 (coords_ == 0 ? point_.x : point_.y) = static_cast<float>(value);
                 ++coords_;
                 return true;
             case Expect::StrokeWidth:
+                if (!fits_float(value)) return fail("\"stroke_width\" is out of range");
                 shape_.stroke_width = static_cast<float>(value);
                 return true;
             case Expect::Color:

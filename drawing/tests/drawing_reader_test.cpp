@@ -155,6 +155,12 @@ TEST(DrawingReaderTest, Cases) {
         {"repeated shape key", R"({"shapes": [{"tool": "Pen", "tool": "Pen", "points": [],
                                     "color": 1, "stroke_width": 1}]})",
          Bad},
+        {"coordinate past the float range", R"({"shapes": [{"tool": "Pen", "points": [[1, 6e128]],
+                                                 "color": 1, "stroke_width": 1}]})",
+         Bad},
+        {"stroke width past the float range", R"({"shapes": [{"tool": "Pen", "points": [],
+                                                   "color": 1, "stroke_width": -1e39}]})",
+         Bad},
         {"repeated extra key", R"({"x": 1, "x": 2})", Bad},
         {"repeated key inside an extra", R"({"x": {"a": 1, "a": 2}})", Bad},
         {"one bad shape spoils all", R"({"shapes": [
