@@ -208,6 +208,46 @@ TEST_F(ChromeTest, LongNoteMetricsFollowTypingOnceItPauses) {
     EXPECT_NE(text_of("status-metrics-jump"), before);
 }
 
+TEST_F(ChromeTest, AutoSaveOnSavesUnsavedEditsAndPinsAreSaved) {
+    start();
+    tw = std::make_unique<ui::TestWindow>(*app, entity, ui::Size{2600, 900});  // whole toolbar
+    tw->draw();
+    auto type = [&](std::string_view text) {
+        update([&](AppWindow& win, WindowCx& cx) {
+            win.update_editor(win.doc.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
+                e.apply_text_edit(0, 0, text, ecx);
+            });
+        });
+        tw->run_until_parked();
+    };
+    update([](AppWindow& win, WindowCx& cx) {
+        win.doc.auto_save = false;
+        set_markdown_view_mode(win, true, false, nullptr, cx);
+    });
+    type("first ");
+    ASSERT_TRUE(w().doc.note_dirty);
+    EXPECT_EQ(read_text(plan).find("first "), std::string::npos);
+    // Switching auto-save on saves the unsaved edit ...
+    ASSERT_TRUE(tw->click("toggle-autosave-btn"));
+    tw->draw();
+    EXPECT_TRUE(w().doc.auto_save);
+    EXPECT_EQ(read_text(plan).rfind("first ", 0), 0u);
+    // ... switching it off saves nothing.
+    ASSERT_TRUE(tw->click("toggle-autosave-btn"));
+    tw->draw();
+    EXPECT_FALSE(w().doc.auto_save);
+    type("second ");
+    EXPECT_EQ(read_text(plan).find("second "), std::string::npos);
+
+    // A pin from the strip goes into the vault's saved state.
+    ASSERT_TRUE(tw->click("pin-tab-0"));
+    tw->draw();
+    std::string state = read_text(vault_dir / ".ombrix_state.json");
+    auto pinned = state.find("\"pinned_tabs\"");
+    ASSERT_NE(pinned, std::string::npos);
+    EXPECT_NE(state.find("plan.md", pinned), std::string::npos);
+}
+
 TEST_F(ChromeTest, UnsavedColourFollowsTheFlagNotTheText) {
     start();
     update([](AppWindow& win, auto&) {
