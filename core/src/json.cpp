@@ -1,6 +1,6 @@
 #include "ombrix/core/json.hpp"
 #include "ombrix/core/json_append.hpp"
-#include "ombrix/core/json_object_keys.hpp"
+#include "ombrix/core/large_buffer.hpp"
 
 #include <fmt/format.h>
 
@@ -10,11 +10,115 @@
 #include <cstdio>
 #include <cstring>
 #include <cmath>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ombrix::core {
 
 namespace {
+
+// An index of the members of one object while it is read, by key hash: a
+// repeated key is found in constant time, so an object of n keys reads in
+// O(n). One is kept per level of nested objects and reused.
+class ObjectIndex {
+public:
+    using Members = Json::object_t;
+
+    // Appends `key` with a null value to `members`, the object this index
+    // covers; false (and nothing appended) when the object already has it.
+    bool add(Members& members, std::string& key) {
+        if (members.size() < kIndexFrom) {
+            for (const auto& member : members) {
+                if (member.first == key) return false;
+            }
+        } else {
+            if (slots_.empty()) rebuild(members, kIndexFrom * 4);
+            if (find_or_insert(members, key)) return false;
+        }
+        if (members.size() == members.capacity()) grow(members);
+        members.emplace_back(std::move(key), Json());
+        if (members.size() == kIndexFrom) {
+            rebuild(members, kIndexFrom * 4);
+        } else if (!slots_.empty() && members.size() * 2 > slots_.size()) {
+            rebuild(members, slots_.size() * 2);
+        }
+        return true;
+    }
+    // Ready for the next object.
+    void clear() { slots_.clear(); }
+
+private:
+    // Up to this many keys a direct comparison is faster than hashing.
+    static constexpr size_t kIndexFrom = 16;
+
+    static uint32_t hash_of(std::string_view key) {
+        return static_cast<uint32_t>(std::hash<std::string_view>{}(key));
+    }
+    // A slot holds the key's 32-bit hash above its position + 1; 0 is an
+    // empty slot. Returns true when an equal key is already there; otherwise
+    // takes the slot for the member about to be appended.
+    bool find_or_insert(const Members& members, const std::string& key) {
+        const uint64_t hash = hash_of(key);
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const uint64_t slot = slots_[i];
+            if (slot == 0) {
+                slots_[i] = (hash << 32) | (members.size() + 1);
+                return false;
+            }
+            if ((slot >> 32) == hash && members.data()[(slot & 0xffffffffU) - 1].first == key) {
+                return true;
+            }
+        }
+    }
+    // Makes an index of `size` slots (a power of two) over the members.
+    void rebuild(const Members& members, size_t size) {
+        std::vector<uint64_t> bigger;
+        bigger.reserve(size);
+        prepare_tail(bigger);
+        bigger.resize(size, 0);
+        const size_t mask = size - 1;
+        auto place = [&](uint64_t hash, uint64_t position_and_one) {
+            size_t i = hash & mask;
+            while (bigger[i] != 0) i = (i + 1) & mask;
+            bigger[i] = (hash << 32) | position_and_one;
+        };
+        if (slots_.empty()) {
+            for (size_t pos = 0; pos < members.size(); ++pos) {
+                place(hash_of(members.data()[pos].first), pos + 1);
+            }
+        } else {
+            for (const uint64_t slot : slots_) {
+                if (slot != 0) place(slot >> 32, slot & 0xffffffffU);
+            }
+        }
+        slots_ = std::move(bigger);
+    }
+    // Fresh memory is costly page by page: a big new buffer is readied in
+    // one call before it is filled.
+    template <typename Vector>
+    static void prepare_tail(Vector& v) {
+        using Item = typename Vector::value_type;
+        prepare_large_buffer(reinterpret_cast<char*>(v.data() + v.size()),
+                             (v.capacity() - v.size()) * sizeof(Item));
+    }
+    // Doubles the room of `members`. A member's key is const, so the vector
+    // would copy whole values when it grows by itself; here the values move
+    // and only the keys are copied.
+    static void grow(Members& members) {
+        Members bigger;
+        bigger.reserve(std::max<size_t>(4, members.capacity() * 2));
+        prepare_tail(bigger);
+        for (auto& member : members) bigger.emplace_back(member.first, std::move(member.second));
+        members.swap(bigger);
+    }
+
+    std::vector<uint64_t> slots_;
+};
 
 // Builds the document from SAX events and rejects duplicate keys.
 class StrictBuilder : public nlohmann::json_sax<Json> {
@@ -33,28 +137,29 @@ public:
         if (stack_.size() >= max_depth_) return too_deep();
         Json* made = place(Json::object());
         if (!made) return false;
-        stack_.push_back(Open{made, {}});
+        if (open_objects_ == indexes_.size()) indexes_.emplace_back();
+        stack_.push_back(Open{made, &indexes_[open_objects_++]});
         return true;
     }
     bool key(string_t& k) override {
-        // The object's key set finds a repeat without searching the object,
-        // so an object of n keys reads in O(n).
-        if (!stack_.back().keys.add(k)) {
+        Open& top = stack_.back();
+        if (!top.index->add(*top.value->get_ptr<Json::object_t*>(), k)) {
             duplicate_key_ = k;
             return false;
         }
-        pending_key_ = std::move(k);
         return true;
     }
     bool end_object() override {
+        stack_.back().index->clear();
         stack_.pop_back();
+        --open_objects_;
         return true;
     }
     bool start_array(std::size_t) override {
         if (stack_.size() >= max_depth_) return too_deep();
         Json* made = place(Json::array());
         if (!made) return false;
-        stack_.push_back(Open{made, {}});
+        stack_.push_back(Open{made, nullptr});
         return true;
     }
     bool end_array() override {
@@ -80,33 +185,36 @@ private:
     }
     bool put(Json value) { return place(std::move(value)) != nullptr; }
 
+    // Where a value read goes: the root, the end of the open array, or the
+    // member whose key was read last. The member stays put while a container
+    // in it is open: its object gets no new member until then.
     Json* place(Json value) {
         if (stack_.empty()) {
             root_ = std::move(value);
             return &root_;
         }
-        Json* parent = stack_.back().value;
-        if (parent->is_array()) {
-            parent->push_back(std::move(value));
-            return &parent->back();
+        Open& top = stack_.back();
+        if (!top.index) {
+            top.value->push_back(std::move(value));
+            return &top.value->back();
         }
-        // The key was checked when it was read: appended without the
-        // ordered map's own linear search.
-        auto& members = *parent->get_ptr<Json::object_t*>();
-        members.emplace_back(std::move(pending_key_), std::move(value));
-        return &members.back().second;
+        Json& slot = top.value->get_ptr<Json::object_t*>()->back().second;
+        slot = std::move(value);
+        return &slot;
     }
 
     Json& root_;
     size_t max_depth_;
     bool too_deep_ = false;
-    // An open object (with the set of its keys) or array.
+    // An open array (no index) or object.
     struct Open {
         Json* value;
-        JsonObjectKeys keys;
+        ObjectIndex* index;
     };
     std::vector<Open> stack_;
-    std::string pending_key_;
+    // The index of each open object by depth among objects; kept for reuse.
+    std::deque<ObjectIndex> indexes_;
+    size_t open_objects_ = 0;
     std::string duplicate_key_;
     size_t error_position_ = 0;
     std::string error_text_;

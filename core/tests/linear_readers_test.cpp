@@ -64,6 +64,42 @@ TEST(LinearJson, ManyKeysKeepOrderAndDuplicatesAreStillRefused) {
     EXPECT_EQ(write_json_compact(*nested), R"({"a":{"a":1,"b":{"a":2}},"b":[{"a":3},{"a":4}]})");
 }
 
+// Objects that grow while objects inside them are read, with long keys
+// (held outside the string itself) and repeats at the edges of the index.
+TEST(LinearJson, NestedGrowingObjectsReadBackExactly) {
+    auto member_key = [](size_t i) { return fmt::format("a rather long key number {:05}", i); };
+    std::string text = "{";
+    for (size_t i = 0; i < 40; ++i) {
+        if (i > 0) text += ',';
+        text += fmt::format("\"{}\":{{", member_key(i));
+        for (size_t j = 0; j < 30; ++j) {
+            if (j > 0) text += ',';
+            text += fmt::format("\"{}\":[{},{{\"x\":\"{}\"}}]", member_key(j), j, i);
+        }
+        text += '}';
+    }
+    text += '}';
+    auto read = parse_json_strict(text);
+    ASSERT_TRUE(read) << read.error().message();
+    EXPECT_EQ(write_json_compact(*read), text);
+
+    struct Case {
+        size_t keys;
+        size_t repeated;  // the index of the key given again after them
+    };
+    for (Case c : {Case{16, 0}, Case{16, 15}, Case{17, 16}, Case{64, 63}, Case{65, 0}}) {
+        std::string dup = "{\"outer\":{";
+        for (size_t i = 0; i < c.keys; ++i) {
+            dup += fmt::format("\"{}\":{{\"inner\":{}}},", member_key(i), i);
+        }
+        dup += fmt::format("\"{}\":1}}}}", member_key(c.repeated));
+        auto refused = parse_json_strict(dup);
+        ASSERT_FALSE(refused) << c.keys << " " << c.repeated;
+        EXPECT_EQ(refused.error().message(),
+                  fmt::format("Invalid JSON: duplicate key \"{}\"", member_key(c.repeated)));
+    }
+}
+
 TEST(DeepJson, WrittenWithoutRecursionAndRefusedByTheReader) {
     Json deep = Json::array();
     Json* inner = &deep;
