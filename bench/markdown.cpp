@@ -303,5 +303,12 @@ int main(int argc, char** argv) {
         fmt::print("highlight 10,000 lines   {:8.3f} ms (goal < 10 ms)\n",
                    reporter.ms_per_iteration["highlight_10k_lines"]);
     }
+    // The goal: parsing at least as fast as md4c, as our time over its time.
+    auto goal = [&](const char* name, const std::string& ours, const std::string& theirs) {
+        if (!mb.count(ours) || !mb.count(theirs)) return;
+        fmt::print("goal {}: {:.2f} x (target < 1 x)\n", name, mb[theirs] / mb[ours]);
+    };
+    goal("markdown_parse_vault_time_vs_md4c", "parse_vault/ombrix", "parse_vault/md4c");
+    goal("markdown_parse_1mb_time_vs_md4c", "parse_1mb/ombrix", "parse_1mb/md4c");
     return 0;
 }

@@ -91,11 +91,16 @@ int main(int argc, char** argv) {
         auto ms = [&](Clock::time_point t) {
             return std::chrono::duration<double, std::milli>(t - started).count();
         };
-        std::printf("notes in link graph: %zu\n", window->read(app).graph.node_count());
+        const size_t notes = window->read(app).graph.node_count();
+        std::printf("notes in link graph: %zu\n", notes);
         std::printf("window object built: %.1f ms after start\n", ms(built));
-        if (first_frame)
-            std::printf("first painted frame: %.1f ms after start (target < 300 ms)\n",
-                        ms(*first_frame));
+        // The goal: 200 ms on a vault of 10,000 notes, 400 ms on 30,000.
+        const int target_ms = notes <= 10'000 ? 200 : 400;
+        if (first_frame) {
+            std::printf("first painted frame: %.1f ms after start\n", ms(*first_frame));
+            std::printf("goal startup_first_frame: %.1f ms (target < %d ms)\n", ms(*first_frame),
+                        target_ms);
+        }
         std::fflush(stdout);
     }
 

@@ -188,32 +188,42 @@ std::vector<VaultTaskItem> find_backlink_mentions(Vault& vault, std::string_view
     // A link to the target holds the target's bytes (ASCII letters in any
     // case); notes without them are not walked line by line.
     const auto needle = detail::ByteFinder::ascii_fold(target);
-    detail::NoteReader notes(vault);
-    detail::for_each_file(vault.tree(), [&](const FileTreeNode& node) {
-        if (node.node_type != NodeType::Markdown) return true;
-        std::string note = detail::note_title(node);
-        if (core::ascii_iequals(note, target)) return true;
-        auto entry = notes.read(node);
-        if (!entry) return true;
-        std::string_view text = entry->raw();
-        if (!needle.contains(text)) return true;
-        detail::FrontMatterSkip front;
-        bool fenced = false;
-        core::for_each_line<core::LineEnds::LfOrCrLf>(text, [&](const core::TextLine& text_line) {
-            const std::string_view line = text_line.text;
-            const size_t number = text_line.number;
-            if (front.skip(line, number)) return true;
-            if (detail::is_fence_marker(line, true)) {
-                fenced = !fenced;
-                return true;
-            }
-            if (fenced || !line_links_to(line, target)) return true;
-            out.push_back(VaultTaskItem{node.path, note,
-                                        detail::trimmed_cut(line, kBacklinkTextChars), number});
-            return out.size() < kMaxBacklinkLines;
+    // Each part of the notes gathers its own first lines; joined in part
+    // order and cut, they are the first lines of the whole walk.
+    const detail::NoteParts parts(vault);
+    std::vector<std::vector<VaultTaskItem>> found(parts.size());
+    parts.run([&](size_t part) {
+        std::vector<VaultTaskItem>& lines = found[part];
+        parts.for_each_note(part, [&](const FileTreeNode& node, const CachedNoteEntry& entry) {
+            std::string_view text = entry.raw();
+            if (!needle.contains(text)) return true;
+            std::string note = detail::note_title(node);
+            if (core::ascii_iequals(note, target)) return true;
+            detail::FrontMatterSkip front;
+            bool fenced = false;
+            core::for_each_line<core::LineEnds::LfOrCrLf>(
+                text, [&](const core::TextLine& text_line) {
+                    const std::string_view line = text_line.text;
+                    const size_t number = text_line.number;
+                    if (front.skip(line, number)) return true;
+                    if (detail::is_fence_marker(line, true)) {
+                        fenced = !fenced;
+                        return true;
+                    }
+                    if (fenced || !line_links_to(line, target)) return true;
+                    lines.push_back(VaultTaskItem{
+                        node.path, note, detail::trimmed_cut(line, kBacklinkTextChars), number});
+                    return lines.size() < kMaxBacklinkLines;
+                });
+            return lines.size() < kMaxBacklinkLines;
         });
-        return out.size() < kMaxBacklinkLines;
     });
+    for (auto& lines : found) {
+        for (auto& line : lines) {
+            if (out.size() == kMaxBacklinkLines) return out;
+            out.push_back(std::move(line));
+        }
+    }
     return out;
 }
 

@@ -24,24 +24,18 @@ public:
 
     void add(std::string_view tag) {
         if (tag.empty()) return;
-        uint64_t h = hash(tag);
-        size_t mask = slots_.size() - 1;
-        for (size_t i = static_cast<size_t>(h) & mask;; i = (i + 1) & mask) {
-            uint32_t slot = slots_[i];
-            if (slot == kEmpty) {
-                slots_[i] = static_cast<uint32_t>(entries_.size());
-                entries_.push_back(Entry{std::string(tag), h, 1, note_});
-                if (entries_.size() * 2 > slots_.size()) grow();
-                return;
-            }
-            Entry& e = entries_[slot];
-            if (e.hash == h && e.tag == tag) {
-                if (e.last_note != note_) {
-                    e.last_note = note_;
-                    ++e.count;
-                }
-                return;
-            }
+        Entry& e = find_or_add(tag, hash(tag));
+        if (e.last_note != note_) {
+            e.last_note = note_;
+            ++e.count;
+        }
+    }
+
+    // Adds the counts of `other`, which counted other notes.
+    void merge(const TagCounter& other) {
+        for (const Entry& e : other.entries_) {
+            Entry& mine = find_or_add(e.tag, e.hash);
+            mine.count += e.count;
         }
     }
 
@@ -54,6 +48,7 @@ public:
 
 private:
     static constexpr uint32_t kEmpty = 0xffffffffU;
+    static constexpr size_t kNoNote = ~size_t{0};
 
     struct Entry {
         std::string tag;
@@ -66,6 +61,22 @@ private:
         uint64_t h = 0xcbf29ce484222325ULL;
         for (unsigned char c : s) h = (h ^ c) * 0x100000001b3ULL;
         return h ^ (h >> 29);
+    }
+
+    // The entry of `tag`, added with no count when it is new.
+    Entry& find_or_add(std::string_view tag, uint64_t h) {
+        size_t mask = slots_.size() - 1;
+        for (size_t i = static_cast<size_t>(h) & mask;; i = (i + 1) & mask) {
+            uint32_t slot = slots_[i];
+            if (slot == kEmpty) {
+                slots_[i] = static_cast<uint32_t>(entries_.size());
+                entries_.push_back(Entry{std::string(tag), h, 0, kNoNote});
+                if (entries_.size() * 2 > slots_.size()) grow();
+                return entries_.back();
+            }
+            Entry& e = entries_[slot];
+            if (e.hash == h && e.tag == tag) return e;
+        }
     }
 
     void grow() {
@@ -198,18 +209,22 @@ std::optional<std::string> rename_in_body(std::string_view body, std::string_vie
 }  // namespace
 
 std::vector<TagCount> collect_tag_counts(Vault& vault) {
-    TagCounter counter;
-    auto add = [&](std::string_view tag) { counter.add(tag); };
-    detail::NoteReader notes(vault);
-    detail::for_each_file(vault.tree(), [&](const FileTreeNode& node) {
-        if (node.node_type != NodeType::Markdown) return true;
-        auto entry = notes.read(node);
-        if (!entry) return true;
-        counter.start_note();
-        for (const auto& tag : entry->frontmatter().tags) add(strip_hashes(core::trim(tag)));
-        for_each_inline_tag(entry->body(), add);
-        return true;
+    // Each part of the notes is counted on its own; a note lies in one part
+    // only, so the counts add up.
+    const detail::NoteParts parts(vault);
+    std::vector<TagCounter> counters(parts.size());
+    parts.run([&](size_t part) {
+        TagCounter& counter = counters[part];
+        auto add = [&](std::string_view tag) { counter.add(tag); };
+        parts.for_each_note(part, [&](const FileTreeNode&, const CachedNoteEntry& entry) {
+            counter.start_note();
+            for (const auto& tag : entry.frontmatter().tags) add(strip_hashes(core::trim(tag)));
+            for_each_inline_tag(entry.body(), add);
+            return true;
+        });
     });
+    TagCounter& counter = counters.front();
+    for (size_t part = 1; part < counters.size(); ++part) counter.merge(counters[part]);
     std::vector<TagCount> out = counter.take();
     std::sort(out.begin(), out.end(), [](const TagCount& a, const TagCount& b) {
         if (a.second != b.second) return a.second > b.second;

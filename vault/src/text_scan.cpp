@@ -1,5 +1,7 @@
 #include "text_scan.hpp"
 
+#include <algorithm>
+
 #include "ombrix/core/path.hpp"
 #include "ombrix/core/unicode.hpp"
 
@@ -12,6 +14,19 @@ core::Result<CachedNoteEntry> read_note_entry(Vault& vault, const FileTreeNode& 
 core::Result<CachedNoteEntry> read_note_entry(Vault& vault, const fs::path& tree_path) {
     if (auto hit = vault.cached(tree_path)) return std::move(*hit);
     return vault.read_cached_note(tree_path, PathOrigin::Tree);
+}
+
+NoteParts::NoteParts(Vault& vault, size_t max_parts)
+    : vault_(vault), notes_(vault.cached_notes_in_tree_order()) {
+    const auto& list = *notes_;
+    size_t parts = 1;
+    const bool all_cached = std::all_of(
+        list.begin(), list.end(), [](const TreeNoteEntry& note) { return note.entry.has_value(); });
+    if (all_cached) {
+        const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+        parts = std::clamp<size_t>(list.size() / kNotesPerPart, 1, std::min(max_parts, cores));
+    }
+    for (size_t p = 0; p <= parts; ++p) bounds_.push_back(list.size() * p / parts);
 }
 
 std::string note_title(const FileTreeNode& node) {

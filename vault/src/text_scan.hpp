@@ -3,7 +3,10 @@
 // Shared pieces of the vault-wide scans: walking the tree's files,
 // front-matter and code-fence skipping, character cuts.
 
+#include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -59,6 +62,63 @@ private:
     std::shared_ptr<const std::vector<TreeNoteEntry>> notes_;
     size_t next_ = 0;                      // list position after the last note found
     std::optional<CachedNoteEntry> read_;  // the last note read from outside the list
+};
+
+// Calls `fn(part)` for parts 0 … count - 1: part 0 on the calling thread,
+// the others on threads of their own; returns when all have finished.
+template <typename Fn>
+void run_parts(size_t count, Fn&& fn) {
+    if (count == 0) return;
+    std::vector<std::jthread> threads;
+    threads.reserve(count - 1);
+    for (size_t part = 1; part < count; ++part) {
+        threads.emplace_back([&fn, part] { fn(part); });
+    }
+    fn(size_t{0});
+}
+
+// The tree's Markdown notes in walk order, split into runs of consecutive
+// notes that a query over every note reads on several threads, each part
+// into its own partial result, merged afterwards in part order. There is
+// more than one part only when every note is cached: the parts then share
+// nothing but entries they only read, and nothing is read from disk or
+// stored in the cache while they run.
+class NoteParts {
+public:
+    // Notes below which a part of its own does not pay for its thread.
+    static constexpr size_t kNotesPerPart = 1024;
+
+    explicit NoteParts(Vault& vault, size_t max_parts = 4);
+
+    size_t size() const { return bounds_.size() - 1; }
+
+    // Calls `fn(part)` for every part: part 0 on the calling thread, the
+    // others on threads of their own; returns when all have finished.
+    template <typename Fn>
+    void run(Fn&& fn) const {
+        run_parts(size(), fn);
+    }
+
+    // Calls `visit(node, entry)` for each note of `part` in walk order until
+    // it returns false; a note that cannot be read is skipped.
+    template <typename Visit>
+    void for_each_note(size_t part, Visit&& visit) const {
+        const auto& list = *notes_;
+        for (size_t i = bounds_[part]; i < bounds_[part + 1]; ++i) {
+            const TreeNoteEntry& note = list[i];
+            if (note.entry) {
+                if (!visit(*note.node, *note.entry)) return;
+                continue;
+            }
+            auto read = read_note_entry(vault_, *note.node);
+            if (read && !visit(*note.node, std::as_const(*read))) return;
+        }
+    }
+
+private:
+    Vault& vault_;
+    std::shared_ptr<const std::vector<TreeNoteEntry>> notes_;
+    std::vector<size_t> bounds_;  // part p holds the notes [bounds_[p], bounds_[p + 1])
 };
 
 // A note's title: its file stem when that is UTF-8, else its file name.

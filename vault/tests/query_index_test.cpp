@@ -96,5 +96,40 @@ TEST(QueryIndex, EveryQueryAgreesColdWarmAndAfterChanges) {
     EXPECT_EQ(rescanned.backlinks.size(), written.backlinks.size() + 1);
 }
 
+// With every note cached, a query over a large vault reads the notes in
+// parts side by side; joined, the parts must give what one walk gives
+// (caps reached across parts, first hits in walk order, summed counts).
+TEST(QueryIndex, PartsOfALargeVaultJoinLikeOneWalk) {
+    TempFolder dir;
+    for (size_t i = 0; i < 2500; ++i) {
+        std::string text = fmt::format("# Note {:04}\n\ncommon line #tag{} #t{}\n", i, i % 50, i);
+        if (i % 7 == 0) text += "See [[Hub]] for more\n";
+        if (i % 600 == 3) text += "a rare quokka\n";
+        if (i % 11 == 0) text += "- [ ] task\n";
+        dir.write(fmt::format("f{}/Note {:04}.md", i % 3, i), text);
+    }
+    dir.write("Hub.md", "the hub\n");
+    auto run = [](Vault& vault) {
+        QueryResults out;
+        for (const char* query : {"common", "quokka", "Note 1", "hub", "nowhere"}) {
+            out.searches.push_back(search_vault(vault, query));
+        }
+        out.backlinks = find_backlink_mentions(vault, "Hub");
+        out.unlinked = find_unlinked_mentions(vault, "rare quokka");
+        out.tags = collect_tag_counts(vault);
+        out.tasks = find_open_tasks(vault);
+        return out;
+    };
+    Vault vault = open_vault(dir);
+    const QueryResults cold = run(vault);  // read from disk in one walk
+    ASSERT_EQ(cold.searches[1].size(), 5u);
+    ASSERT_EQ(cold.backlinks.size(), kMaxBacklinkLines);
+    ASSERT_EQ(cold.tags.size(), 2550u);
+    EXPECT_EQ(run(vault), cold);  // every note cached: in parts
+    Vault preloaded = open_vault(dir);
+    preloaded.preload_notes();
+    EXPECT_EQ(run(preloaded), cold);
+}
+
 }  // namespace
 }  // namespace ombrix::vault

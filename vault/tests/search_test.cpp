@@ -315,3 +315,56 @@ TEST(SearchVaultTest, CaseFoldingCornersMatchTheRule) {
         }
     }
 }
+
+// File names are matched from the tree's name list, narrowed by a byte
+// search over all names at once: every file the rule accepts must still be
+// found, in tree order, whatever the case folding, the options and the
+// folders.
+TEST(SearchVaultTest, FileNameMatchesFollowTheRuleForEveryName) {
+    TempFolder dir;
+    const std::vector<std::string> names = {
+        "\u212Aelvin notes.md", "\u0130stanbul.md", "ÉCOLE.md", "Straße.md",    "ΟΔΟΣ.md",
+        "知识Kelvin.md",        "plain kelvin.md",  "Kel.md",   "vin.md",       "kelvinism.md",
+        "photo kelvin.png",     "board.canvas",     "a b c.md", "Project X.md", "x.md"};
+    const std::vector<std::string> folders = {"", "Kelvin/", "zeta/", "École/"};
+    for (const auto& folder : folders) {
+        for (const auto& name : names) dir.write(folder + name, "nothing to find here\n");
+    }
+    Vault vault = open_vault(dir);
+    std::vector<std::pair<std::string, std::string>> files;  // name, relative path
+    for (const auto& node : vault.collect_files()) {
+        files.emplace_back(node.name, node.rel_path.native());
+    }
+    const std::vector<std::string> queries = {"kelvin",  "KELVIN", "k",     "istanbul",  "école",
+                                              "STRASSE", "ς",      "知识k", "md",        "s.md",
+                                              "in n",    "/",      "É",     "project x", "\u0307"};
+    for (const auto& q : queries) {
+        for (SearchOptions options :
+             {kNames, SearchOptions{true, false, true}, SearchOptions{false, true, true}}) {
+            std::vector<std::string> expected;
+            for (const auto& [name, rel] : files) {
+                if (text_matches_query(name, q, options) || text_matches_query(rel, q, options)) {
+                    expected.push_back(rel);
+                }
+            }
+            if (expected.size() > 80) expected.resize(80);
+            std::vector<std::string> got;
+            for (const auto& h : search_vault_with_options(vault, q, std::nullopt, options)) {
+                EXPECT_TRUE(h.is_file_match);
+                got.push_back(h.rel_path);
+            }
+            EXPECT_EQ(got, expected) << "query «" << q << "» case " << options.case_sensitive
+                                     << " word " << options.whole_word;
+        }
+    }
+    // A file added by a rescan is found; one removed is not.
+    dir.write("zeta/kelvin late.md", "");
+    fs::remove(dir.path() / "Kel.md");
+    vault.refresh_tree();
+    std::vector<std::string> got;
+    for (const auto& h : search_vault_with_options(vault, "kel", std::nullopt, kNames)) {
+        got.push_back(h.rel_path);
+    }
+    EXPECT_NE(std::find(got.begin(), got.end(), "zeta/kelvin late.md"), got.end());
+    EXPECT_EQ(std::find(got.begin(), got.end(), "Kel.md"), got.end());
+}
