@@ -4,11 +4,13 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "ombrix/core/large_buffer.hpp"
 #include "ombrix/core/yaml.hpp"
 
 namespace ombrix::core {
@@ -234,9 +236,23 @@ private:
     void place(YamlNode node) {
         if (open_.empty()) {
             root_ = std::move(node);
-        } else {
-            open_.back().node.children.push_back(std::move(node));
+            return;
         }
+        auto& children = open_.back().node.children;
+        if (children.size() == children.capacity()) grow(children);
+        children.push_back(std::move(node));
+    }
+
+    // Doubles the room of a collection's children. Fresh memory is costly
+    // page by page: a big new buffer is readied in one call before the
+    // children move into it.
+    static void grow(std::vector<YamlNode>& children) {
+        std::vector<YamlNode> bigger;
+        bigger.reserve(std::max<size_t>(4, children.capacity() * 2));
+        prepare_large_buffer(reinterpret_cast<char*>(bigger.data()),
+                             bigger.capacity() * sizeof(YamlNode));
+        std::move(children.begin(), children.end(), std::back_inserter(bigger));
+        children = std::move(bigger);
     }
 
     const YamlLimits& limits_;
