@@ -70,7 +70,7 @@ ThemeRoles theme_roles(const ThemePalette& p) {
     r.success_background = m(kSuccessBackground);
     r.warning_background = m(kWarningBackground);
     r.error_background = m(kErrorBackground);
-    r.backdrop = ui::rgba(p.map_hex(kCrust) << 8 | 0xaa);
+    r.backdrop = ui::rgba(p.shadow_tint);
     r.find_match = ui::rgba(kFindMatchTint);
     r.find_match_active = ui::rgba(kFindMatchActiveTint);
     return r;

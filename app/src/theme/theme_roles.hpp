@@ -100,7 +100,7 @@ struct ThemeRoles {
     ui::Rgba warning_background;
     ui::Rgba error_background;
     // ---- translucent ----
-    ui::Rgba backdrop;           // behind modal dialogs: the panel colour at alpha 0xaa
+    ui::Rgba backdrop;           // behind modal dialogs: the palette's own shadow tint
     ui::Rgba find_match;         // every find match but the active one; fixed in all themes
     ui::Rgba find_match_active;  // the active find match; fixed in all themes
 };

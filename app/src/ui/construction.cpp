@@ -15,6 +15,7 @@
 #include "shell_state/global_state.hpp"
 #include "ui/agent/agent_ops.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_ops.hpp"
 #include "ui/dialogs/rename/rename_ops.hpp"
 #include "ui/document/document_events.hpp"
 #include "ui/marketplace/marketplace_ops.hpp"
@@ -169,27 +170,6 @@ void create_remaining_inputs(AppWindow& w, Cx& cx) {
             });
 }
 
-}  // namespace
-
-// The theme flag into the editors (the tree filter and password inputs keep theirs).
-void apply_theme_to_editors(AppWindow& w, Cx& cx) {
-    for (EditorInput* input :
-         {&w.doc.editor, &w.rename.rename_input, &w.search.search_input, &w.find.find_input,
-          &w.find.replace_input, &w.command_palette.palette_input, &w.preview.property_input,
-          &w.vault_switcher.vault_path_input, &w.tag_rename.tag_rename_input,
-          &w.right_sidebar.sidebar_filter_input, &w.quick_capture.quick_capture_input,
-          &w.agent.agent_command_input, &w.agent.agent_prompt_input, &w.agent.api_key_input,
-          &w.update.update_feed_input, &w.shortcuts.shortcut_filter_input,
-          &w.terminal.terminal_input, &w.marketplace.marketplace_query_input}) {
-        input->entity.update(cx.app(), [&](MarkdownEditor& e, ui::Context<MarkdownEditor>& ecx) {
-            e.light_theme = w.appearance.light_mode;
-            ecx.notify();
-        });
-    }
-}
-
-namespace {
-
 void set_calendar_to_today(AppWindow& w) {
     if (auto now = w.env.now()) {
         w.right_sidebar.calendar_year = now->year;
@@ -253,7 +233,7 @@ AppWindow AppWindow::create(vault::Vault opened, AppEnvironment env_in, Cx& cx) 
     std::string requested_locale = load_global_state(w, state, cx);
     start_periodic_tasks_sync(cx);
     create_remaining_inputs(w, cx);
-    apply_theme_to_editors(w, cx);
+    sync_editors_theme(w, cx);
     set_calendar_to_today(w);
     load_locale_packs(w, requested_locale);
     w.focus_handle = cx.focus_handle();

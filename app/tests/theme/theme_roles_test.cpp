@@ -29,9 +29,33 @@ TEST(ThemeRolesTest, RolesAreTheBaseDesignMappedThroughThePalette) {
         EXPECT_EQ(r.border, ui::rgb(c.border)) << c.theme;
         EXPECT_EQ(r.accent, ui::rgb(c.accent)) << c.theme;
         EXPECT_EQ(r.text_faint, ui::rgb(c.text_faint)) << c.theme;
-        EXPECT_EQ(r.backdrop, ui::rgba(c.panel << 8 | 0xaa)) << c.theme;
         // Toast backgrounds are fixed dark tints in every theme.
         EXPECT_EQ(r.error_background, ui::rgb(0x28181c)) << c.theme;
+    }
+}
+
+// The backdrop behind dialogs is each palette's own translucent tint, not
+// one colour for all: a light theme dims with a light grey veil.
+TEST(ThemeRolesTest, BackdropIsThePalettesOwnTint) {
+    struct Case {
+        const char* theme;
+        bool light;
+        uint32_t backdrop;
+    };
+    const Case cases[] = {
+        {"catppuccin-mocha", false, 0x11111baa},
+        {"catppuccin-latte", true, 0x4c4f6966},
+        {"nord", false, 0x242933cc},
+        {"dracula", false, 0x21222ccc},
+        {"one-dark", false, 0x1e1e24cc},
+        {"tokyo-night", false, 0x16161ecc},
+        // Mocha's id in light mode and an unknown id draw as Latte / Mocha.
+        {"catppuccin-mocha", true, 0x4c4f6966},
+        {"sepia", false, 0x11111baa},
+    };
+    for (const auto& c : cases) {
+        ThemeRoles r = theme_roles(window_palette(c.theme, c.light));
+        EXPECT_EQ(r.backdrop, ui::rgba(c.backdrop)) << c.theme << " light=" << c.light;
     }
 }
 

@@ -204,9 +204,10 @@ TEST_F(KeyHandlerTest, ChordTable) {
          }},
         {"ctrl-shift-s exports the share card", none, "ctrl-shift-s",
          [](KeyHandlerTest& t) {
-             EXPECT_TRUE(t.win().feedback.status_message.starts_with("已导出: _exports/"));
+             EXPECT_TRUE(t.win().feedback.status_message.starts_with(
+                 "🖼️ 已生成分享卡片 _exports/"));
              EXPECT_TRUE(fs::exists(t.win().vault.root() / "_exports" /
-                                    (t.win().doc.path.stem().string() + ".svg")));
+                                    (t.win().doc.path.stem().string() + "_Card.svg")));
          }},
         {"ctrl-shift-e reveals the open file", none, "ctrl-shift-e",
          [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().chrome.left_sidebar_open); }},

@@ -1,6 +1,7 @@
-// Theme, language and zen mode from commands.
+// Theme and zen mode from commands.
 
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_ops.hpp"
 #include "ui/operations.hpp"
 
 namespace ombrix::app {
@@ -11,13 +12,7 @@ void toggle_theme(AppWindow& w, WindowCx& cx) {
     a.theme_id = a.light_mode ? "catppuccin-latte" : "catppuccin-mocha";
     set_status(w, std::string("主题已切换: ") + (a.light_mode ? "☀️ 浅色 (Catppuccin Latte)"
                                                               : "🌙 深色 (Catppuccin Mocha)"));
-    apply_theme_to_editors(w, cx);
-    persist_app_state(w);
-    cx.notify();
-}
-
-void toggle_locale(AppWindow& w, WindowCx& cx) {
-    w.appearance.locale = w.appearance.i18n.cycle_active().code;
+    sync_editors_theme(w, cx);
     persist_app_state(w);
     cx.notify();
 }

@@ -1,73 +1,105 @@
 // Exports of the open note into the vault's "_exports" folder.
 
+#include "ui/document/note_exports.hpp"
+
 #include <fmt/format.h>
 
 #include "i18n/locale.hpp"
+#include "ombrix/core/unicode.hpp"
 #include "ui/app_window.hpp"
+#include "ui/document/export_names.hpp"
 #include "ui/operations.hpp"
 
 namespace ombrix::app {
 
 namespace {
 
-// "_exports/<stem>.<ext>", or "<stem> 2.<ext>", … when that name is taken:
-// an export never overwrites a file.
-fs::path free_export_path(const AppWindow& w, std::string_view stem, std::string_view ext) {
-    fs::path dir = w.vault.root() / "_exports";
-    fs::path path = dir / fmt::format("{}.{}", stem, ext);
-    for (int n = 2; fs::exists(path); ++n) path = dir / fmt::format("{} {}.{}", stem, n, ext);
-    return path;
+bool is_markdown_note(const AppWindow& w) {
+    return w.doc.view_kind == ViewKind::Markdown && !w.doc.path.empty();
 }
 
-// Writes an export and reports it; false after a failure (reported too).
-bool write_export(AppWindow& w, const fs::path& path, std::string_view text, WindowCx& cx) {
-    bool zh = prefers_chinese(w.appearance.locale);
-    std::string shown = path.lexically_relative(w.vault.root()).string();
-    if (auto written = w.vault.write_raw(path, text); !written) {
-        show_toast(w,
-                   fmt::format("{}: {}", zh ? "导出失败" : "Export failed",
-                               written.error().full_message()),
+// Saves unsaved edits first (the flag decides), then parses the editor's
+// text as it is now: an export never shows an older state of the note.
+markdown::DocumentTree current_tree(AppWindow& w, WindowCx& cx) {
+    if (w.doc.note_dirty) save_current_note(w, cx);
+    return markdown::DocumentTree::from_markdown(w.editor_text(w.doc.editor, cx.app()), w.doc.path);
+}
+
+// Success or error toast of an HTML or PDF export.
+void report_export(AppWindow& w, const core::Result<std::string>& written, WindowCx& cx) {
+    const I18nRegistry& i18n = w.appearance.i18n;
+    if (!written) {
+        show_toast(w, i18n.tf("status.export_failed", {{"error", written.error().full_message()}}),
                    ToastKind::Error, cx);
-        return false;
+        return;
     }
-    show_toast(w, fmt::format("{}: {}", zh ? "已导出" : "Exported", shown), ToastKind::Success, cx);
-    return true;
+    show_toast(w, i18n.tf("status.export_success", {{"filename", *written}}), ToastKind::Success,
+               cx);
 }
 
-bool note_open(AppWindow& w, WindowCx& cx) {
-    if (w.doc.view_kind == ViewKind::Markdown && !w.doc.path.empty()) return true;
-    bool zh = prefers_chinese(w.appearance.locale);
-    show_toast(w, zh ? "只能导出 Markdown 笔记" : "Only Markdown notes can be exported",
-               ToastKind::Warning, cx);
-    return false;
-}
-
-markdown::DocumentTree current_tree(const AppWindow& w) {
-    return markdown::DocumentTree::from_markdown(w.doc.raw_text, w.doc.path);
+// The text the share card shows: the editor's selection while editing, else
+// the preview's selection; none (the whole note) when blank.
+std::optional<std::string> share_card_text(AppWindow& w, WindowCx& cx) {
+    std::string text = w.doc.is_editing ? w.doc.editor.entity.read(cx.app()).selected_text()
+                                        : w.preview.preview_selected_text.value_or("");
+    if (core::trim(text).empty()) return std::nullopt;
+    return text;
 }
 
 }  // namespace
 
+core::Result<std::string> write_export_bytes(AppWindow& w, std::string_view title,
+                                             std::string_view ext, std::string_view bytes) {
+    std::string name = export_file_name(title, ext);
+    auto written = w.vault.write_bytes(w.vault.root() / "_exports" / name, bytes);
+    if (!written) return core::fail(std::move(written.error()));
+    return name;
+}
+
 void export_current_note_html(AppWindow& w, WindowCx& cx) {
-    if (!note_open(w, cx)) return;
-    std::string html = current_tree(w).to_html_with_theme(w.doc.title, !w.appearance.light_mode);
-    write_export(w, free_export_path(w, w.doc.path.stem().string(), "html"), html, cx);
+    if (!is_markdown_note(w)) {
+        set_status(w, std::string(w.appearance.i18n.t("status.markdown_only_html")));
+        cx.notify();
+        return;
+    }
+    std::string html =
+        current_tree(w, cx).to_html_with_theme(w.doc.title, !w.appearance.light_mode);
+    report_export(w, write_export_bytes(w, w.doc.title, "html", html), cx);
 }
 
 void export_current_note_share_card(AppWindow& w, WindowCx& cx) {
-    if (!note_open(w, cx)) return;
-    std::optional<std::string_view> selection;
-    if (w.preview.preview_selected_text) selection = *w.preview.preview_selected_text;
-    std::string svg =
-        current_tree(w).to_share_card_svg(w.doc.title, selection, !w.appearance.light_mode);
-    if (write_export(w, free_export_path(w, w.doc.path.stem().string(), "svg"), svg, cx) &&
-        w.env.clipboard) {
-        w.env.clipboard->write(ClipboardItem::plain_text(std::move(svg)));
+    bool zh = prefers_chinese(w.appearance.locale);
+    if (!is_markdown_note(w)) {
+        set_status(
+            w, zh ? "仅 Markdown 笔记支持生成分享卡片" : "Only Markdown notes support share cards");
+        cx.notify();
+        return;
     }
+    std::optional<std::string> text = share_card_text(w, cx);
+    std::optional<std::string_view> selection;
+    if (text) selection = *text;
+    std::string svg =
+        current_tree(w, cx).to_share_card_svg(w.doc.title, selection, !w.appearance.light_mode);
+    auto written = write_export_bytes(w, fmt::format("{}_Card", w.doc.title), "svg", svg);
+    if (!written) {
+        show_toast(w, fmt::format("生成分享卡片失败: {}", written.error().full_message()),
+                   ToastKind::Error, cx);
+        return;
+    }
+    if (w.env.clipboard) w.env.clipboard->write(ClipboardItem::plain_text(std::move(svg)));
+    show_toast(w,
+               zh ? fmt::format("🖼️ 已生成分享卡片 _exports/{} 并复制到剪贴板",
+                                *written)
+                  : fmt::format("🖼️ Exported share card _exports/{} & copied SVG", *written),
+               ToastKind::Success, cx);
 }
 
 void export_current_note_pdf(AppWindow& w, WindowCx& cx) {
-    if (!note_open(w, cx)) return;
+    if (!is_markdown_note(w)) {
+        show_toast(w, std::string(w.appearance.i18n.t("status.markdown_only_pdf")),
+                   ToastKind::Warning, cx);
+        return;
+    }
     // The page goes out as HTML; a PDF writer is not part of this program yet.
     bool zh = prefers_chinese(w.appearance.locale);
     show_toast(w,

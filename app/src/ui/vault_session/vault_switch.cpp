@@ -5,6 +5,7 @@
 #include "ombrix/core/unicode.hpp"
 #include "shell_state/global_state.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_ops.hpp"
 #include "ui/operations.hpp"
 #include "ui/vault_session/vault_session.hpp"
 
@@ -38,8 +39,8 @@ void switch_vault(AppWindow& w, const fs::path& folder, WindowCx& cx) {
     w.update_editor(w.doc.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
         e.set_content(w.doc.raw_text, ecx);
         e.set_font_size(w.appearance.preview_font_size - 1, ecx);
-        e.light_theme = w.appearance.light_mode;
     });
+    sync_editors_theme(w, cx);
     std::string requested = global.locale ? global.locale->code() : state.locale.code();
     w.appearance.i18n = I18nRegistry::load_with_vault(w.vault.root(), requested, w.env.home);
     w.appearance.locale = w.appearance.i18n.active_pack().code;

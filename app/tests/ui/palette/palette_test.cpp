@@ -179,7 +179,7 @@ TEST_F(PaletteTest, CommandsReachTheirOperations) {
          }},
         {"export_html",
          [](AppWindow& win) {
-             return win.feedback.status_message.starts_with("已导出: _exports/") &&
+             return win.feedback.status_message.starts_with("已导出 _exports/") &&
                     fs::exists(win.vault.root() / "_exports" /
                                (win.doc.path.stem().string() + ".html"));
          }},

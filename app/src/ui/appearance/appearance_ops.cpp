@@ -1,0 +1,66 @@
+#include "ui/appearance/appearance_ops.hpp"
+
+#include <fmt/format.h>
+
+#include "shell_state/global_state.hpp"
+#include "ui/app_window.hpp"
+#include "ui/operations.hpp"
+
+namespace ombrix::app {
+
+namespace {
+
+// After the active pack changed: the window's code, both state files, the
+// status text in the new language and a redraw.
+void adopt_active_locale(AppWindow& w, WindowCx& cx) {
+    AppearanceState& a = w.appearance;
+    a.locale = a.i18n.active_pack().code;
+    auto file = global_state_file(w.env.home);
+    OmbrixGlobalState global = OmbrixGlobalState::load(file);
+    global.locale = Locale::from_code(a.locale);
+    global.save(file);
+    set_status(w, a.i18n.tf("status.locale_switched", {{"name", a.i18n.active_pack().name}}));
+    persist_app_state(w);
+    cx.notify();
+}
+
+}  // namespace
+
+void sync_editors_theme(AppWindow& w, WindowCx& cx) {
+    for (EditorInput* input :
+         {&w.doc.editor, &w.rename.rename_input, &w.search.search_input, &w.find.find_input,
+          &w.find.replace_input, &w.command_palette.palette_input, &w.preview.property_input,
+          &w.vault_switcher.vault_path_input, &w.tag_rename.tag_rename_input,
+          &w.right_sidebar.sidebar_filter_input, &w.quick_capture.quick_capture_input,
+          &w.agent.agent_command_input, &w.agent.agent_prompt_input, &w.agent.api_key_input,
+          &w.update.update_feed_input, &w.shortcuts.shortcut_filter_input,
+          &w.terminal.terminal_input, &w.marketplace.marketplace_query_input}) {
+        input->entity.update(cx.app(), [&](MarkdownEditor& e, ui::Context<MarkdownEditor>& ecx) {
+            e.light_theme = w.appearance.light_mode;
+            ecx.notify();
+        });
+    }
+}
+
+void set_theme_id(AppWindow& w, std::string_view theme_id, WindowCx& cx) {
+    AppearanceState& a = w.appearance;
+    a.theme_id = std::string(theme_id);
+    a.light_mode = theme_id == "catppuccin-latte";
+    sync_editors_theme(w, cx);
+    set_status(w, fmt::format("主题皮肤已切换为「{}」", theme_id));
+    persist_app_state(w);
+    cx.notify();
+}
+
+void toggle_locale(AppWindow& w, WindowCx& cx) {
+    w.appearance.i18n.cycle_active();
+    adopt_active_locale(w, cx);
+}
+
+bool set_locale_code(AppWindow& w, std::string_view code, WindowCx& cx) {
+    if (!w.appearance.i18n.set_active_code(code)) return false;
+    adopt_active_locale(w, cx);
+    return true;
+}
+
+}  // namespace ombrix::app

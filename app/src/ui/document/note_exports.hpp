@@ -1,0 +1,21 @@
+#pragma once
+
+// The one writer of export files.
+
+#include <string>
+#include <string_view>
+
+#include "ombrix/core/error.hpp"
+
+namespace ombrix::app {
+
+class AppWindow;
+
+// Writes `bytes` to "_exports/<export_file_name(title, ext)>" under the
+// vault root, creating the folder. An existing file of that name is replaced
+// only by the complete new file (atomic write); a failed write leaves it as
+// it was. Returns the file name (without the folder).
+core::Result<std::string> write_export_bytes(AppWindow& w, std::string_view title,
+                                             std::string_view ext, std::string_view bytes);
+
+}  // namespace ombrix::app

@@ -1,0 +1,155 @@
+// Exports of the open note: names, what they render, replacing an earlier
+// export, and failures.
+
+#include "ui/document/export_names.hpp"
+#include "ui/window_fixture.hpp"
+
+using namespace ombrix;
+using namespace ombrix::app;
+using namespace ombrix::app::testing;
+
+namespace {
+
+class RecordingClipboard final : public Clipboard {
+public:
+    std::optional<ClipboardItem> read() override { return item; }
+    void write(ClipboardItem i) override { item = std::move(i); }
+    std::string text() const { return item ? item->text().value_or("") : ""; }
+    std::optional<ClipboardItem> item;
+};
+
+TEST(ExportNamesTest, TitlesBecomeOneFileName) {
+    struct Case {
+        const char* title;
+        const char* ext;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"a/b:c", "html", "a_b_c.html"},
+        {"..\\up/../x", "html", ".._up_.._x.html"},
+        {"sketch.draw", "svg", "sketch.svg"},
+        {"sketch.excalidraw.md", "svg", "sketch.svg"},
+        {"notes.draw.draw", "svg", "notes.draw.svg"},  // one suffix only
+        {"计划 2024", "pdf", "计划 2024.pdf"},
+        {"plan_Card", "svg", "plan_Card.svg"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(export_file_name(c.title, c.ext), c.name) << c.title;
+}
+
+class ExportsTest : public WindowFixture {
+protected:
+    fs::path note;
+
+    void start(const std::string& file = "a:b.md") {
+        write_text(vault_dir / file, "# Heading\n\nFirst words here.\n");
+        open();
+        note = w().vault.root() / file;
+        update([&](AppWindow& win, WindowCx& cx) {
+            open_file_by_path_internal(win, note, vault::NodeType::Markdown, cx);
+            win.doc.auto_save = false;
+            win.doc.is_editing = true;
+        });
+    }
+    void type_at_end(std::string_view text) {
+        update([&](AppWindow& win, WindowCx& cx) {
+            win.update_editor(win.doc.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
+                size_t end = e.content().size();
+                e.apply_text_edit(end, end, text, ecx);
+            });
+        });
+    }
+    void select(size_t start, size_t end) {
+        update([&](AppWindow& win, WindowCx& cx) {
+            win.update_editor(win.doc.editor, cx.app(), [&](MarkdownEditor& e, EditorContext&) {
+                e.selected_range = {start, end};
+            });
+        });
+    }
+    template <typename Op>
+    void run(Op op) {
+        update([&](AppWindow& win, WindowCx& cx) { op(win, cx); });
+    }
+    const ToastNotification& last_toast() { return w().feedback.toasts.back(); }
+    fs::path exports() { return w().vault.root() / "_exports"; }
+};
+
+TEST_F(ExportsTest, HtmlShowsTheEditorsTextAndReplacesTheEarlierExport) {
+    start();
+    type_at_end("\nUnsaved line one.\n");
+    ASSERT_TRUE(w().doc.note_dirty);
+    run(export_current_note_html);
+    fs::path page = exports() / "a_b.html";
+    ASSERT_TRUE(fs::exists(page));
+    EXPECT_NE(read_text(page).find("Unsaved line one."), std::string::npos);
+    // The unsaved edit was saved first.
+    EXPECT_FALSE(w().doc.note_dirty);
+    EXPECT_NE(read_text(note).find("Unsaved line one."), std::string::npos);
+    EXPECT_EQ(last_toast().kind, ToastKind::Success);
+    EXPECT_EQ(last_toast().message, "已导出 _exports/a_b.html");
+
+    // Exporting again replaces the page under the same name.
+    type_at_end("\nSecond edit.\n");
+    run(export_current_note_html);
+    EXPECT_NE(read_text(page).find("Second edit."), std::string::npos);
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(exports())) ++files;
+    EXPECT_EQ(files, 1u);  // no "a_b 2.html", no temporary file left behind
+}
+
+TEST_F(ExportsTest, AnExportsFileInsteadOfAFolderGivesErrorsAndKeepsTheFile) {
+    start("plan.md");
+    write_text(exports(), "not a folder");
+    struct Case {
+        const char* name;
+        void (*op)(AppWindow&, WindowCx&);
+        const char* message_start;
+    };
+    const Case cases[] = {
+        {"html", export_current_note_html, "导出失败: "},
+        {"share card", export_current_note_share_card, "生成分享卡片失败: "},
+    };
+    for (const Case& c : cases) {
+        run(c.op);
+        EXPECT_EQ(last_toast().kind, ToastKind::Error) << c.name;
+        EXPECT_TRUE(last_toast().message.starts_with(c.message_start)) << last_toast().message;
+        EXPECT_TRUE(fs::is_regular_file(exports())) << c.name;
+        EXPECT_EQ(read_text(exports()), "not a folder") << c.name;
+    }
+}
+
+TEST_F(ExportsTest, ShareCardOfABlankSelectionIsTheWholeNote) {
+    auto clipboard = std::make_shared<RecordingClipboard>();
+    write_text(vault_dir / "plan.md", "# Heading\n\nFirst words here.\n   \n");
+    AppEnvironment env = environment();
+    env.clipboard = clipboard;
+    open(std::move(env));
+    note = w().vault.root() / "plan.md";
+    run([&](AppWindow& win, WindowCx& cx) {
+        open_file_by_path_internal(win, note, vault::NodeType::Markdown, cx);
+        win.doc.is_editing = true;
+    });
+    fs::path card = exports() / "plan_Card.svg";
+    run(export_current_note_share_card);
+    ASSERT_TRUE(fs::exists(card));
+    std::string whole = read_text(card);
+    EXPECT_EQ(last_toast().message,
+              "🖼️ 已生成分享卡片 _exports/plan_Card.svg 并复制到剪贴板");
+    EXPECT_EQ(clipboard->text(), whole);
+
+    // Only spaces selected: still the whole note.
+    std::string body = w().editor_text(w().doc.editor, *app);
+    size_t spaces = body.find("   ");
+    ASSERT_NE(spaces, std::string::npos);
+    select(spaces, spaces + 3);
+    run(export_current_note_share_card);
+    EXPECT_EQ(read_text(card), whole);
+
+    // A real selection gives a card of that text.
+    size_t first = body.find("First words");
+    select(first, first + 11);
+    run(export_current_note_share_card);
+    EXPECT_NE(read_text(card), whole);
+    EXPECT_NE(read_text(card).find("First words"), std::string::npos);
+}
+
+}  // namespace
