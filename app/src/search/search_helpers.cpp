@@ -112,4 +112,48 @@ std::vector<vault::SearchHit> prioritize_recent_search_hits(std::vector<vault::S
     return result;
 }
 
+size_t clamp_search_selection(size_t selected, size_t count) {
+    if (count == 0) return 0;
+    return std::min(selected, count - 1);
+}
+
+size_t step_search_selection_index(size_t selected, size_t count, int64_t step) {
+    if (count == 0) return 0;
+    auto n = static_cast<int64_t>(count);
+    int64_t from = static_cast<int64_t>(std::min(selected, count - 1));
+    int64_t to = (from + step % n + n) % n;
+    return static_cast<size_t>(to);
+}
+
+size_t search_scroll_item(const std::vector<vault::SearchHit>& hits, size_t selected,
+                          bool grouped_view) {
+    if (!grouped_view) return selected;
+    std::unordered_map<std::string, size_t> groups;
+    for (size_t i = 0; i < hits.size(); ++i) {
+        auto [it, inserted] = groups.try_emplace(core::path_key(hits[i].path), groups.size());
+        if (i == selected) return it->second;
+    }
+    return 0;
+}
+
+std::vector<vault::SearchHit> build_heading_jump_hits(const fs::path& note_path,
+                                                      const std::vector<NoteHeading>& headings,
+                                                      std::string_view query) {
+    std::vector<vault::SearchHit> hits;
+    for (const NoteHeading& heading : headings) {
+        if (!query.empty() && core::to_lower(heading.text).find(query) == std::string::npos)
+            continue;
+        std::string text(core::trim(heading.text));
+        vault::SearchHit hit;
+        hit.path = note_path;
+        hit.title = fmt::format("{} {}", std::string(heading.level, '#'), text);
+        hit.rel_path = text;
+        hit.preview = fmt::format("H{} 大纲标题 #{}", heading.level, hits.size() + 1);
+        hit.is_file_match = false;
+        hit.node_type = vault::NodeType::Markdown;
+        hits.push_back(std::move(hit));
+    }
+    return hits;
+}
+
 }  // namespace ombrix::app

@@ -62,4 +62,31 @@ std::vector<vault::SearchHit> prioritize_recent_search_hits(std::vector<vault::S
                                                             const fs::path& root,
                                                             const std::vector<RecentFile>& recent);
 
+// The highlighted row after the list changed: the last one when it is past
+// the end (0 for an empty list).
+size_t clamp_search_selection(size_t selected, size_t count);
+
+// The highlighted row after a step, wrapping at both ends and counting from
+// the last row when `selected` is past it; 0 for an empty list.
+size_t step_search_selection_index(size_t selected, size_t count, int64_t step);
+
+// The item of the result list to scroll to for the highlighted hit: the hit
+// itself in a flat list, else the position of the group holding it (0 when
+// none does).
+size_t search_scroll_item(const std::vector<vault::SearchHit>& hits, size_t selected,
+                          bool grouped_view);
+
+// A heading of the open note offered to "@" jumps.
+struct NoteHeading {
+    std::string text;
+    uint8_t level = 1;
+};
+
+// The headings whose lower-cased text contains `query` (every one for an
+// empty query), as hits numbered from 1: title "## text", detail
+// "H2 大纲标题 #n", no line.
+std::vector<vault::SearchHit> build_heading_jump_hits(const fs::path& note_path,
+                                                      const std::vector<NoteHeading>& headings,
+                                                      std::string_view query);
+
 }  // namespace ombrix::app

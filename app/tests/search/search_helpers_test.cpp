@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <tuple>
 
 #include "search/search_helpers.hpp"
 
@@ -97,6 +98,50 @@ TEST(PrioritizeRecent, ExistingRecentFilesFirstWithoutRepeats) {
     ASSERT_EQ(outside.size(), 1u);
     EXPECT_EQ(outside[0].rel_path, (root / "l.md").string());
     fs::remove_all(root);
+}
+
+TEST(SearchSelection, ClampAndWrappingSteps) {
+    // (selected, count) -> clamped
+    const std::tuple<size_t, size_t, size_t> clamps[] = {
+        {0, 0, 0}, {5, 0, 0}, {2, 3, 2}, {7, 3, 2}, {0, 1, 0},
+    };
+    for (auto [selected, count, expected] : clamps)
+        EXPECT_EQ(clamp_search_selection(selected, count), expected) << selected << "/" << count;
+    // (selected, count, step) -> new index
+    const std::tuple<size_t, size_t, int64_t, size_t> steps[] = {
+        {0, 0, 1, 0},  {2, 3, 1, 0}, {0, 3, -1, 2}, {9, 3, 1, 0},
+        {9, 3, -1, 1}, {1, 3, 7, 2}, {1, 3, -7, 0}, {0, 1, 1, 0},
+    };
+    for (auto [selected, count, step, expected] : steps)
+        EXPECT_EQ(step_search_selection_index(selected, count, step), expected)
+            << selected << "/" << count << " " << step;
+}
+
+TEST(SearchSelection, GroupedViewScrollsToTheGroup) {
+    std::vector<vault::SearchHit> hits{hit("/v/a.md"), hit("/v/a.md"), hit("/v/b.md"),
+                                       hit("/v/c.md"), hit("/v/b.md")};
+    const std::pair<size_t, size_t> grouped[] = {{0, 0}, {1, 0}, {2, 1}, {3, 2}, {4, 1}, {9, 0}};
+    for (auto [selected, item] : grouped)
+        EXPECT_EQ(search_scroll_item(hits, selected, true), item) << selected;
+    EXPECT_EQ(search_scroll_item(hits, 4, false), 4u);
+}
+
+TEST(HeadingJumpHits, NumberedAndFilteredByCase) {
+    std::vector<NoteHeading> headings{{"Intro", 1}, {" Setup Guide ", 2}, {"Über setup", 3}};
+    auto all = build_heading_jump_hits("/v/n.md", headings, "");
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[1].title, "## Setup Guide");
+    EXPECT_EQ(all[1].rel_path, "Setup Guide");
+    EXPECT_EQ(all[1].preview, "H2 大纲标题 #2");
+    EXPECT_FALSE(all[1].line);
+    EXPECT_EQ(all[1].path, "/v/n.md");
+    auto setup = build_heading_jump_hits("/v/n.md", headings, "setup");
+    ASSERT_EQ(setup.size(), 2u);
+    EXPECT_EQ(setup[0].preview, "H2 大纲标题 #1");
+    EXPECT_EQ(setup[1].title, "### Über setup");
+    EXPECT_EQ(setup[1].preview, "H3 大纲标题 #2");
+    EXPECT_EQ(build_heading_jump_hits("/v/n.md", headings, "über").size(), 1u);
+    EXPECT_TRUE(build_heading_jump_hits("/v/n.md", headings, "none").empty());
 }
 
 }  // namespace
