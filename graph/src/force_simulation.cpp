@@ -50,6 +50,12 @@ GraphNode2D* ForceSimulation::node(std::string_view name) {
     return it == index_.end() ? nullptr : &nodes_[it->second];
 }
 
+std::optional<size_t> ForceSimulation::index_of(std::string_view name) const {
+    auto it = index_.find(name);
+    if (it == index_.end()) return std::nullopt;
+    return it->second;
+}
+
 void ForceSimulation::sync_topology(const std::vector<std::pair<std::string, bool>>& nodes,
                                     const std::vector<std::pair<std::string, std::string>>& edges) {
     std::vector<GraphNode2D> next;

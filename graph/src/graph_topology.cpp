@@ -13,6 +13,7 @@ void GraphTopology::clear() {
     name_text_.clear();
     name_ends_.clear();
     next_id_ = 0;
+    ++revision_;
 }
 
 NodeId GraphTopology::get_or_create_node_id(std::string_view name) {
@@ -24,6 +25,7 @@ NodeId GraphTopology::get_or_create_node_id(std::string_view name, uint64_t key)
     auto [id, inserted] = id_by_name_.find_or_insert(key, same, next_id_);
     if (!inserted) return id;
     ++next_id_;
+    ++revision_;
     NoteNode node;
     node.name = std::string(name);
     name_text_.append(name);
@@ -60,6 +62,7 @@ NodeId GraphTopology::register_disk_note(std::string_view name, const fs::path& 
                                          std::vector<std::string> tags, std::string_view kind) {
     NodeId id = get_or_create_node_id(name);
     NoteNode& node = notes_[id];
+    ++revision_;
     node.path = path;
     node.on_disk = true;
     node.tags = std::move(tags);
@@ -87,6 +90,7 @@ void GraphTopology::add_link(NodeId source, std::string_view target,
 
 template <typename Links>
 void GraphTopology::replace_links(NodeId source, const Links& links) {
+    ++revision_;
     graph_.remove_outgoing(source);
     for (const auto& link : links) {
         std::optional<std::string_view> alias;
@@ -96,6 +100,7 @@ void GraphTopology::replace_links(NodeId source, const Links& links) {
 }
 
 void GraphTopology::replace_links_from_text(NodeId source, std::string_view text) {
+    ++revision_;
     graph_.remove_outgoing(source);
     WikiLinkScanner scanner(text);
     while (auto link = scanner.next()) add_link(source, link->target, link->alias, link->embed);

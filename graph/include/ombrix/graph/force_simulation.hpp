@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -79,6 +80,13 @@ public:
     // pin); its id must not be changed.
     const GraphNode2D* node(std::string_view name) const;
     GraphNode2D* node(std::string_view name);
+    // Position of the named node in nodes(), or none.
+    std::optional<size_t> index_of(std::string_view name) const;
+    // edges() as positions in nodes(), in the same order; -1 stands for an
+    // end without a node.
+    const std::vector<std::pair<int32_t, int32_t>>& edge_indices() const { return edge_index_; }
+    // Mutable node by position, for dragging; its id must not be changed.
+    GraphNode2D& node_at(size_t index) { return nodes_[index]; }
 
     float repulsion() const { return repulsion_; }
     float spring_length() const { return spring_length_; }

@@ -103,6 +103,10 @@ public:
     size_t node_count() const { return notes_.size(); }
     size_t edge_count() const { return graph_.edge_count(); }
     NodeId next_id() const { return next_id_; }
+    // Grows with every change of nodes, tags or edges (a full index too), so
+    // a reader can tell whether the graph changed since it last looked. Says
+    // nothing about other GraphTopology objects.
+    uint64_t revision() const { return revision_; }
 
     void clear();
 
@@ -135,6 +139,7 @@ private:
         return std::string_view(name_text_).substr(start, name_ends_[id] - start);
     }
     NodeId next_id_ = 0;
+    uint64_t revision_ = 0;
 };
 
 }  // namespace ombrix::graph

@@ -1,0 +1,233 @@
+#pragma once
+
+// The graph board's state and input logic: the copy of the link graph it
+// shows, its layout, the view filters (ghosts, orphans, local graph), pan,
+// zoom, node dragging, hovering and clicks. No drawing and no toolkit: the
+// window paints what `view()` gives and feeds pointer input in screen
+// coordinates.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "ombrix/graph/force_simulation.hpp"
+#include "ombrix/graph/graph_topology.hpp"
+
+namespace ombrix::graph {
+
+// A point in screen pixels or world units.
+struct BoardPoint {
+    float x = 0.0f;
+    float y = 0.0f;
+    friend bool operator==(const BoardPoint&, const BoardPoint&) = default;
+};
+
+// A rectangle in screen pixels: origin and size.
+struct BoardRect {
+    float x = 0.0f;
+    float y = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+    friend bool operator==(const BoardRect&, const BoardRect&) = default;
+};
+
+// One node copied from the link graph.
+struct GraphBoardNode {
+    std::string name;
+    bool ghost = false;  // a link target without a file
+    std::vector<std::string> tags;
+    friend bool operator==(const GraphBoardNode&, const GraphBoardNode&) = default;
+};
+
+// A click on a node that is not a tag node: open the note of that name.
+struct OpenNote {
+    std::string name;
+    friend bool operator==(const OpenNote&, const OpenNote&) = default;
+};
+// A click on a tag node; the name begins with '#'.
+struct SearchTag {
+    std::string name;
+    friend bool operator==(const SearchTag&, const SearchTag&) = default;
+};
+using GraphBoardEvent = std::variant<OpenNote, SearchTag>;
+
+using BoardEdges = std::vector<std::pair<std::string, std::string>>;
+
+enum class TagNodes : uint8_t { Hidden, Shown };
+// Whether a sync over an unchanged link graph rebuilds the layout.
+enum class Resync : uint8_t { WhenChanged, Always };
+
+// What the simulation is fed: (name, ghost) per node, the edges, and the
+// names of the tag nodes that were added.
+struct GraphInputs {
+    std::vector<std::pair<std::string, bool>> nodes;
+    BoardEdges edges;
+    std::set<std::string> tag_nodes;
+};
+
+// The board's nodes and edges, plus with tags shown one node per distinct
+// tag ("#tag"; a tag already written with '#' keeps it) and an edge from each
+// non-ghost note to each of its tags (twice for a tag written twice). Tags
+// are trimmed of Unicode white space; empty ones are skipped, and so is a tag
+// whose node name is already a board node's name. Tag nodes come last, in
+// byte order, never ghosts.
+GraphInputs build_graph_inputs(const std::vector<GraphBoardNode>& nodes, const BoardEdges& edges,
+                               TagNodes tags);
+
+// The centre and every name within `depth` edges of it (edges taken both
+// ways; depth 0 counts as 1, anything above 2 as 2). Empty for an empty
+// centre.
+std::unordered_set<std::string> compute_local_neighborhood(std::string_view centre,
+                                                           const BoardEdges& edges, unsigned depth);
+
+enum class Redraw : uint8_t { None, Requested };
+enum class ScrollUnit : uint8_t { Lines, Pixels };
+
+// The seven buttons of the board's control bar.
+enum class BoardControl : uint8_t {
+    LocalMode,   // flips local_mode
+    LocalDepth,  // local_depth 1 <-> 2
+    TagNodes,    // flips show_tags, rebuilds, 60 steps
+    Ghosts,      // flips show_ghosts
+    Orphans,     // flips hide_orphans
+    Physics,     // 40 steps
+    ResetView,   // pan (0, 0), zoom 1, 60 steps
+};
+
+inline constexpr float kDragDeadZone = 3.0f;  // pixels on either axis
+inline constexpr float kMinZoom = 0.35f;
+inline constexpr float kMaxZoom = 2.8f;
+inline constexpr int kSyncSteps = 100;
+inline constexpr int kTagSteps = 60;
+inline constexpr int kPhysicsSteps = 40;
+inline constexpr int kResetSteps = 60;
+// A node circle on screen is its radius times the zoom, kept in this range.
+inline constexpr float kMinScreenRadius = 6.0f;
+inline constexpr float kMaxScreenRadius = 22.0f;
+
+// What one frame shows, by position in the simulation's node list.
+struct GraphBoardView {
+    std::vector<uint8_t> visible;              // 1 per visible node
+    std::vector<uint32_t> visible_nodes;       // in the simulation's order
+    std::vector<uint8_t> highlighted;          // the highlight set
+    std::optional<uint32_t> focus;             // the focus note, when it is a node
+    std::optional<uint32_t> highlight_centre;  // hovered node, else the focus
+    std::vector<uint8_t> tag;                  // 1 per tag node
+    size_t visible_edge_count = 0;
+};
+
+// The graph board. Fields are the board's state; the view filters are
+// applied by view() and never change the simulation.
+class GraphBoard {
+public:
+    ForceSimulation simulation = ForceSimulation::for_board();
+    std::string focus_note;
+    std::vector<GraphBoardNode> nodes;
+    BoardEdges edges;
+    std::optional<std::string> hovered_node;
+    std::optional<std::string> dragging_node;
+    BoardPoint drag_start;
+    bool drag_moved = false;
+    std::set<std::string> tag_nodes;
+    BoardPoint pan;
+    unsigned local_depth = 1;
+    bool panning = false;
+    BoardPoint pan_start_mouse;
+    BoardPoint pan_start_offset;
+    std::optional<BoardRect> viewport_bounds;  // the drawing area when last painted
+    float zoom = 1.0f;
+    bool show_ghosts = true;
+    bool hide_orphans = false;
+    bool local_mode = false;
+    bool show_tags = false;
+
+    GraphBoard() = default;
+    // A board over `topology` centred on `focus` (synced once).
+    GraphBoard(const GraphTopology& topology, std::string_view focus);
+
+    // Copies the topology's nodes and edges, rebuilds the simulation and
+    // runs 100 steps. When the topology has not changed since the last sync
+    // (and `mode` is WhenChanged) only the focus note is taken: the layout
+    // stays as it is.
+    void sync_from_topology(const GraphTopology& topology, std::string_view focus,
+                            Resync mode = Resync::WhenChanged);
+    // Feeds build_graph_inputs of the copied graph to the simulation; no
+    // steps.
+    void rebuild_simulation();
+    // Runs `count` steps of `dt`.
+    void run_steps(int count, float dt);
+
+    // ---- the view ----
+    GraphBoardView view() const;
+    // Screen radius of a node circle of world radius `radius`.
+    float screen_radius(float radius) const;
+    // World <-> screen in the drawing area `area`.
+    BoardPoint world_to_screen(BoardRect area, BoardPoint world) const;
+    BoardPoint screen_to_world(BoardRect area, BoardPoint screen) const;
+    // The topmost visible node whose circle holds the screen point, found
+    // through a grid over the node positions; none before the first paint.
+    std::optional<uint32_t> node_at(BoardPoint screen, const GraphBoardView& view) const;
+
+    // ---- input ----
+    // A primary press on a node: starts a possible drag or click.
+    Redraw press_node(std::string_view name, BoardPoint pointer);
+    // A primary press on the background: starts a pan.
+    Redraw press_background(BoardPoint pointer);
+    // A press anywhere in the drawing area: on the node under it, or the
+    // background.
+    Redraw press(BoardPoint pointer);
+    Redraw enter_node(std::string_view name);
+    Redraw leave_node(std::string_view name);
+    // Pointer motion over the drawing area (or anywhere during a drag):
+    // updates the hovered node, then pans or drags.
+    Redraw pointer_moved(BoardPoint pointer);
+    // Pan or drag only.
+    Redraw on_mouse_move(BoardPoint pointer);
+    // Ends a drag or pan; a press and release without leaving the dead zone
+    // is a click and yields its event. Always asks for a redraw.
+    std::optional<GraphBoardEvent> on_mouse_up();
+    // Zooms by the wheel's vertical delta, kept within [0.35, 2.8]. With a
+    // pointer position (and a painted area) the world point under the
+    // pointer stays under it; without one the zoom scales about the view
+    // centre shifted by the pan.
+    Redraw scroll(float delta_y, ScrollUnit unit, std::optional<BoardPoint> pointer = std::nullopt);
+    void press_control(BoardControl control);
+
+    // Grows whenever node positions or the node set change.
+    uint64_t layout_version() const { return layout_version_; }
+    // Grows whenever the simulation's nodes or edges are replaced.
+    uint64_t topology_version() const { return topology_version_; }
+    // Call after moving simulation nodes by hand.
+    void layout_changed() { ++layout_version_; }
+
+private:
+    struct HitGrid {
+        uint64_t layout_version = UINT64_MAX;
+        float cell = 64.0f;
+        int64_t min_x = 0, min_y = 0, columns = 0, rows = 0;
+        std::vector<uint32_t> start;  // per cell, into `items`; one more than cells
+        std::vector<uint32_t> items;
+    };
+    void rebuild_tables();
+    void ensure_hit_grid() const;
+
+    std::optional<uint64_t> synced_revision_;
+    size_t synced_node_count_ = 0;
+    size_t synced_edge_count_ = 0;
+    uint64_t layout_version_ = 0;
+    uint64_t topology_version_ = 0;
+    // Tables over the simulation's nodes, rebuilt when its topology changes.
+    std::vector<std::vector<uint32_t>> adjacency_;  // both directions
+    std::vector<uint8_t> connected_;
+    std::vector<uint8_t> is_tag_;
+    mutable HitGrid grid_;
+};
+
+}  // namespace ombrix::graph
