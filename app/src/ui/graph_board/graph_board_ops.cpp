@@ -1,11 +1,87 @@
+#include "ui/graph_board/graph_board_ops.hpp"
+
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+
+#include <filesystem>
+#include <system_error>
+
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
+#include "ui/search/search_ops.hpp"
 
 namespace ombrix::app {
 
+namespace fs = std::filesystem;
+
+namespace {
+
+// A link target without a file: its note is opened, or created empty, at
+// "<name>.md" under the vault root, the same place a wiki-link click
+// looks. A name that would lead outside the vault is refused.
+void open_ghost_note(AppWindow& w, const std::string& name, ui::Context<AppWindow>& cx) {
+    if (auto found = find_path_for_note(w, name)) {
+        open_note(w, *found, cx);
+        return;
+    }
+    auto path = w.vault.confine(name + ".md");
+    if (!path) {
+        spdlog::warn("Graph node outside the vault: {}", path.error().full_message());
+        show_toast(w, fmt::format("无法打开 {}: {}", name, path.error().message()),
+                   ToastKind::Error, cx);
+        return;
+    }
+    std::error_code ec;
+    if (!fs::exists(*path, ec)) {
+        if (auto written = w.vault.write_note(*path, ""); !written) {
+            show_toast(w, fmt::format("创建失败: {}", written.error().message()), ToastKind::Error,
+                       cx);
+            return;
+        }
+        w.vault.refresh_tree();
+        w.tree.tree_rows_cache.invalidate();
+        w.graph.index_vault(w.vault);
+    }
+    open_note(w, *path, cx);
+    sync_graph_board(w);
+}
+
+}  // namespace
+
 void sync_graph_board(AppWindow& w) {
-    // The graph board follows the open note; its view arrives with the board.
     w.graph_view.graph_focus_title = w.doc.title;
+    if (w.graph_view.show_graph_view)
+        w.graph_view.graph_board.sync_from_topology(w.graph, w.doc.title);
+    else
+        w.graph_view.graph_board.focus_note = w.doc.title;
+}
+
+void finish_graph_board_press(AppWindow& w, ui::Context<AppWindow>& cx) {
+    std::optional<graph::GraphBoardEvent> event = w.graph_view.graph_board.on_mouse_up();
+    cx.notify();
+    if (event) handle_graph_board_event(w, *event, cx);
+}
+
+void handle_graph_board_event(AppWindow& w, const graph::GraphBoardEvent& event,
+                              ui::Context<AppWindow>& cx) {
+    if (const auto* open = std::get_if<graph::OpenNote>(&event)) {
+        const graph::NoteNode* node = w.graph.find(open->name);
+        if (node && !node->on_disk) {
+            open_ghost_note(w, open->name, cx);
+        } else if (node && node->path && node->kind && *node->kind != "markdown") {
+            open_file_by_path_internal(w, *node->path, vault::NodeType::Other, cx);
+        } else {
+            open_note(w, std::string_view(open->name), cx);
+        }
+        cx.notify();
+        return;
+    }
+    const auto& tag = std::get<graph::SearchTag>(event);
+    w.search.search_file_names_only = false;
+    open_search_modal_with_query(w, "", std::nullopt, nullptr, cx);
+    w.update_editor(w.search.search_input, cx.app(),
+                    [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(tag.name, ecx); });
+    refresh_search_results(w, cx);
 }
 
 }  // namespace ombrix::app

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "ombrix/graph/graph_board.hpp"
 #include "ombrix/ui/focus.hpp"
 
 namespace ombrix::app {
@@ -14,6 +15,8 @@ struct GraphBoardState {
     ui::FocusHandle graph_board_focus;
     // The note the board centres on.
     std::string graph_focus_title;
+    // The board itself: its copy of the link graph, layout, view and input.
+    graph::GraphBoard graph_board;
 };
 
 }  // namespace ombrix::app

@@ -13,18 +13,27 @@ void toggle_view_mode(AppWindow& w, WindowCx& cx) {
 
 void flip_graph_board_option(AppWindow& w, GraphBoardOption option, WindowCx& cx) {
     w.graph_view.show_graph_view = true;
-    sync_graph_board(w);
+    graph::GraphBoard& board = w.graph_view.graph_board;
+    if (option == GraphBoardOption::TagHubs) {
+        // The board is synced again so its layout takes the tag nodes in.
+        board.show_tags = !board.show_tags;
+        w.graph_view.graph_focus_title = w.doc.title;
+        board.sync_from_topology(w.graph, w.doc.title, graph::Resync::Always);
+    } else {
+        sync_graph_board(w);
+    }
     switch (option) {
         case GraphBoardOption::LocalMode:
-            report_not_built(w, "local graph", cx);
+            board.local_mode = !board.local_mode;
             break;
         case GraphBoardOption::TagHubs:
-            report_not_built(w, "tag hub nodes", cx);
             break;
         case GraphBoardOption::LocalDepth:
-            report_not_built(w, "local graph depth", cx);
+            board.local_mode = true;
+            board.local_depth = board.local_depth < 2 ? 2 : 1;
             break;
     }
+    cx.notify();
 }
 
 }  // namespace ombrix::app

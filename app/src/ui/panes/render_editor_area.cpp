@@ -3,6 +3,7 @@
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/view.hpp"
 #include "ui/app_window.hpp"
+#include "ui/graph_board/render_graph_board.hpp"
 #include "ui/panes/render_pane_group.hpp"
 
 namespace ombrix::app {
@@ -12,11 +13,7 @@ ui::Div render_editor_area(AppWindow& w, float width, const ThemeRoles& r,
     ui::Div area =
         ui::div().id("editor-area").relative().flex_1().w_full().h_full().overflow_hidden();
     if (w.graph_view.show_graph_view) {
-        area.child(ui::div()
-                       .id("graph-board")
-                       .size_full()
-                       .bg(r.panel)
-                       .track_focus(w.graph_view.graph_board_focus));
+        area.child(render_graph_board(w, cx));
     } else {
         area.child(ui::div()
                        .id("pane-group")

@@ -1,0 +1,424 @@
+// The graph board's frame: the top bar and the drawing area.
+//
+// Sections: the top bar and its buttons; painting the graph (rings, edges,
+// node circles and labels, with what lies outside the area left out); the
+// drawing area and its pointer input.
+
+#include "ui/graph_board/render_graph_board.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <unordered_set>
+
+#include "ombrix/ui/div.hpp"
+#include "ombrix/ui/elements.hpp"
+#include "ombrix/ui/scene.hpp"
+#include "ombrix/ui/text_system.hpp"
+#include "ombrix/ui/window.hpp"
+#include "ui/app_window.hpp"
+#include "ui/graph_board/graph_board_ops.hpp"
+#include "ui/graph_board/graph_board_palette.hpp"
+
+namespace ombrix::app {
+
+namespace {
+
+using Cx = ui::Context<AppWindow>;
+namespace pal = graph_board_palette;
+using graph::BoardControl;
+using graph::GraphBoard;
+using graph::GraphBoardView;
+
+constexpr float kTextSize = 12.0f;  // 0.75 rem
+constexpr float kRingSegments = 48.0f;
+// Above this many nodes in the area, a label is left out when a label drawn
+// over it already sits in the same cell: at that density they could not be
+// read anyway. The focus, the hovered node and its neighbours keep theirs.
+constexpr size_t kCrowdedNodes = 400;
+constexpr float kLabelCellWidth = 56.0f;
+constexpr float kLabelCellHeight = 16.0f;
+// Circles drawn over by a later circle centred within this many pixels are
+// hidden by it and are left out.
+constexpr float kCircleCell = 2.0f;
+// Drop shadows are painted while the area holds at most this many nodes.
+constexpr size_t kShadowedNodes = 2000;
+constexpr float kLabelPadX = 4.0f;
+constexpr float kLabelPadY = 1.0f;
+
+// ---- the top bar ----
+
+struct ButtonLook {
+    ui::Rgba background;
+    ui::Rgba text;
+    ui::Rgba hover;
+};
+
+ui::Div control_button(std::string id, std::string label, ButtonLook look, float pad_x,
+                       BoardControl control, Cx& cx) {
+    return ui::div()
+        .id(std::move(id))
+        .py(ui::rems(0.25f))
+        .px(ui::rems(pad_x))
+        .rounded(ui::rems(0.375f))
+        .cursor(ui::CursorStyle::PointingHand)
+        .bg(look.background)
+        .text_color(look.text)
+        .text_size(ui::px(kTextSize))
+        .whitespace_nowrap()
+        .hover([hover = look.hover](ui::StyleBuilder& s) { s.bg(hover); })
+        .on_click(cx.listener([control](AppWindow& w, const ui::ClickEvent&, ui::Window&, Cx& c) {
+            w.graph_view.graph_board.press_control(control);
+            c.notify();
+        }))
+        .child(std::move(label));
+}
+
+ui::Div top_bar(const GraphBoard& board, const GraphBoardView& view, Cx& cx) {
+    const ButtonLook plain{pal::surface(), pal::text(), pal::surface_hover()};
+    ui::Div buttons = ui::div().flex_row().items_center().gap(ui::rems(0.5f));
+    buttons.child(control_button(
+        "graph-toggle-local", board.local_mode ? "🎯 局部图谱" : "🌐 全局图谱",
+        board.local_mode ? ButtonLook{pal::blue(), pal::background(), pal::lavender()} : plain,
+        0.625f, BoardControl::LocalMode, cx));
+    if (board.local_mode) {
+        const unsigned depth = std::clamp(board.local_depth, 1u, 2u);
+        buttons.child(control_button("graph-toggle-depth", fmt::format("{}-hop", depth),
+                                     {pal::surface(), pal::yellow(), pal::surface_hover()}, 0.5f,
+                                     BoardControl::LocalDepth, cx));
+    }
+    buttons.child(control_button(
+        "graph-toggle-tags",
+        board.show_tags ? "🏷️ 标签节点: 开" : "🏷️ 标签节点: 关",
+        board.show_tags ? ButtonLook{pal::green(), pal::background(), pal::teal()} : plain, 0.625f,
+        BoardControl::TagNodes, cx));
+    buttons.child(control_button(
+        "graph-toggle-ghosts", board.show_ghosts ? "👻 显示虚链: 开" : "👻 显示虚链: 关",
+        board.show_ghosts ? plain
+                          : ButtonLook{pal::surface_hover(), pal::text(), pal::surface_hover()},
+        0.625f, BoardControl::Ghosts, cx));
+    buttons.child(control_button(
+        "graph-toggle-orphans",
+        board.hide_orphans ? "🏝️ 隐藏孤立: 开" : "🏝️ 隐藏孤立: 关",
+        board.hide_orphans ? ButtonLook{pal::yellow(), pal::background(), pal::surface_hover()}
+                           : plain,
+        0.625f, BoardControl::Orphans, cx));
+    buttons.child(control_button("graph-step-physics", "⚡ 物理收敛",
+                                 {pal::surface(), pal::blue(), pal::surface_hover()}, 0.625f,
+                                 BoardControl::Physics, cx));
+    buttons.child(control_button(
+        "graph-reset-view", fmt::format("🔍 {:.0f}% 重置", board.zoom * 100.0f),
+        {pal::surface(), pal::green(), pal::surface_hover()}, 0.625f, BoardControl::ResetView, cx));
+
+    return ui::div()
+        .id("graph-top-bar")
+        .w_full()
+        .h(ui::px(40))
+        .flex_shrink_0()
+        .px(ui::rems(1))
+        .bg(pal::bar())
+        .border_b_1()
+        .border_color(pal::surface())
+        .flex_row()
+        .items_center()
+        .justify_between()
+        .text_size(ui::px(kTextSize))
+        .child(ui::div()
+                   .flex_row()
+                   .items_center()
+                   .gap(ui::rems(0.75f))
+                   .child(ui::div()
+                              .id("graph-title")
+                              .font_weight(700)
+                              .text_color(pal::mauve())
+                              .whitespace_nowrap()
+                              .child(fmt::format("🌌 节点 {} · 连线 {}", view.visible_nodes.size(),
+                                                 view.visible_edge_count)))
+                   .child(ui::div()
+                              .id("graph-hint")
+                              .text_color(pal::muted())
+                              .whitespace_nowrap()
+                              .child("拖拽节点 · 拖背景平移 · 滚轮缩放 · 点击节点打开")))
+        .child(std::move(buttons));
+}
+
+// ---- painting the graph ----
+
+struct NodeLook {
+    ui::Rgba fill;
+    ui::Rgba border;
+    ui::Rgba label;
+};
+
+NodeLook node_look(const GraphBoardView& view, uint32_t i, bool ghost) {
+    const bool focus = view.focus == i;
+    const bool tag = i < view.tag.size() && view.tag[i];
+    const bool lit = view.highlighted[i] != 0;
+    NodeLook look;
+    look.fill = focus   ? pal::red()
+                : tag   ? pal::green()
+                : ghost ? pal::surface_hover()
+                : lit   ? pal::mauve()
+                        : pal::blue();
+    look.border = focus ? pal::rosewater() : lit ? pal::yellow() : pal::background();
+    look.label = ghost ? pal::muted()
+                 : tag ? pal::green()
+                 : lit ? pal::rosewater()
+                       : pal::subtext();
+    return look;
+}
+
+bool intersects(ui::Bounds a, float x0, float y0, float x1, float y1) {
+    return x1 >= a.origin.x && x0 <= a.origin.x + a.size.width && y1 >= a.origin.y &&
+           y0 <= a.origin.y + a.size.height;
+}
+
+void paint_rings(ui::Window& window, ui::Point c, float zoom) {
+    const ui::Rgba color = pal::with_alpha(pal::surface(), 0x55);
+    for (float radius : {140.0f * zoom, 280.0f * zoom}) {
+        ui::Path ring = ui::Path::stroke(1.0f);
+        for (int k = 0; k <= static_cast<int>(kRingSegments); ++k) {
+            const float angle = static_cast<float>(k) / kRingSegments * 2.0f * 3.14159265f;
+            ui::Point p{c.x + radius * std::cos(angle), c.y + radius * std::sin(angle)};
+            if (k == 0)
+                ring.move_to(p);
+            else
+                ring.line_to(p);
+        }
+        window.paint_path(ring, color);
+    }
+}
+
+// Edges whose two ends are shown, each a line between the node centres and
+// an open arrowhead at the target; lines and heads of one look go into one
+// path. Edges entirely outside the area are left out.
+void paint_edges(ui::Window& window, const GraphBoard& board, const GraphBoardView& view,
+                 ui::Bounds bounds, ui::Point c) {
+    const auto& nodes = board.simulation.nodes();
+    const float zoom = board.zoom;
+    ui::Path lines = ui::Path::stroke(1.2f);
+    ui::Path heads = ui::Path::stroke(1.2f);
+    ui::Path lit_lines = ui::Path::stroke(2.4f);
+    ui::Path lit_heads = ui::Path::stroke(2.0f);
+    bool any = false;
+    bool any_lit = false;
+    for (const auto& [s, t] : board.simulation.edge_indices()) {
+        if (s < 0 || t < 0) continue;
+        const auto si = static_cast<uint32_t>(s);
+        const auto ti = static_cast<uint32_t>(t);
+        if (!view.visible[si] || !view.visible[ti]) continue;
+        const graph::GraphNode2D& source = nodes[si];
+        const graph::GraphNode2D& target = nodes[ti];
+        if (!board.show_ghosts && (source.ghost || target.ghost)) continue;
+        const ui::Point a{c.x + source.x * zoom, c.y + source.y * zoom};
+        const ui::Point b{c.x + target.x * zoom, c.y + target.y * zoom};
+        if (!intersects(bounds, std::min(a.x, b.x) - 8, std::min(a.y, b.y) - 8,
+                        std::max(a.x, b.x) + 8, std::max(a.y, b.y) + 8))
+            continue;
+        if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) ||
+            !std::isfinite(b.y))
+            continue;
+        const bool lit =
+            view.highlight_centre && (*view.highlight_centre == si || *view.highlight_centre == ti);
+        ui::Path& line = lit ? lit_lines : lines;
+        line.move_to(a).line_to(b);
+
+        const float dx = b.x - a.x;
+        const float dy = b.y - a.y;
+        const float len = std::max(std::sqrt(dx * dx + dy * dy), 1.0f);
+        const float ux = dx / len;
+        const float uy = dy / len;
+        const float size = lit ? 7.0f : 5.0f;
+        const float back = std::min(target.radius * zoom + 4.0f, 0.45f * len);
+        const ui::Point tip{b.x - ux * back, b.y - uy * back};
+        const float nx = uy;
+        const float ny = -ux;
+        ui::Path& head = lit ? lit_heads : heads;
+        head.move_to({tip.x - size * ux + 0.55f * size * nx, tip.y - size * uy + 0.55f * size * ny})
+            .line_to(tip)
+            .line_to(
+                {tip.x - size * ux - 0.55f * size * nx, tip.y - size * uy - 0.55f * size * ny});
+        (lit ? any_lit : any) = true;
+    }
+    if (any) {
+        window.paint_path(lines, pal::with_alpha(pal::overlay(), 0x88));
+        window.paint_path(heads, pal::with_alpha(pal::overlay(), 0xaa));
+    }
+    if (any_lit) {
+        window.paint_path(lit_lines, pal::mauve());
+        window.paint_path(lit_heads, pal::blue());
+    }
+}
+
+// Node circles centred on their positions, each with its name below on a
+// dark plate. Nodes outside the area are skipped; in a crowded area, nodes
+// hidden under later ones and labels under later labels are skipped too.
+void paint_nodes(ui::Window& window, const GraphBoard& board, const GraphBoardView& view,
+                 ui::Bounds bounds, ui::Point c) {
+    const auto& nodes = board.simulation.nodes();
+    const float zoom = board.zoom;
+    const float line_height = std::ceil(kTextSize * 1.25f);
+
+    struct Drawn {
+        uint32_t index;
+        ui::Point at;
+        float r;
+        bool label;
+    };
+    std::vector<Drawn> drawn;
+    for (uint32_t i : view.visible_nodes) {
+        const graph::GraphNode2D& node = nodes[i];
+        const ui::Point at{c.x + node.x * zoom, c.y + node.y * zoom};
+        const float r = board.screen_radius(node.radius);
+        // The label may reach further than the circle; a generous margin
+        // keeps names of nodes just outside the edge.
+        if (!intersects(bounds, at.x - r - 160, at.y - r, at.x + r + 160,
+                        at.y + r + line_height + 4))
+            continue;
+        drawn.push_back({i, at, r, true});
+    }
+
+    if (drawn.size() > kCrowdedNodes) {
+        // Walk from the topmost node down; keep what is not already covered.
+        std::unordered_set<uint64_t> circles;
+        std::unordered_set<uint64_t> labels;
+        circles.reserve(drawn.size());
+        labels.reserve(drawn.size());
+        auto key = [](float x, float y, float w, float h) {
+            const auto cx = static_cast<int64_t>(std::floor(x / w));
+            const auto cy = static_cast<int64_t>(std::floor(y / h));
+            return (static_cast<uint64_t>(cx) << 32) ^ static_cast<uint64_t>(cy & 0xffffffff);
+        };
+        std::vector<Drawn> kept;
+        kept.reserve(drawn.size());
+        for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
+            const bool keep_label = view.focus == it->index || view.highlighted[it->index];
+            if (!keep_label &&
+                !circles.insert(key(it->at.x, it->at.y, kCircleCell, kCircleCell)).second)
+                continue;
+            it->label =
+                keep_label ||
+                labels.insert(key(it->at.x, it->at.y + it->r, kLabelCellWidth, kLabelCellHeight))
+                    .second;
+            kept.push_back(*it);
+        }
+        std::reverse(kept.begin(), kept.end());
+        drawn = std::move(kept);
+    }
+
+    const bool shadows = drawn.size() <= kShadowedNodes;
+    const std::vector<ui::BoxShadow> shadow = {{ui::rgba(0x0000001a), {0, 4}, 6, -1},
+                                               {ui::rgba(0x0000001a), {0, 2}, 4, -2}};
+    ui::TextSystem& text = window.text_system();
+    for (const Drawn& d : drawn) {
+        const graph::GraphNode2D& node = nodes[d.index];
+        const NodeLook look = node_look(view, d.index, node.ghost);
+        const ui::Bounds circle{{d.at.x - d.r, d.at.y - d.r}, {2 * d.r, 2 * d.r}};
+        const auto round = ui::Corners<float>::all(d.r);
+        if (shadows) window.paint_shadows(circle, round, shadow, true);
+        window.paint_quad({circle, round, look.fill, ui::Edges<float>::all(2.0f), look.border});
+        if (!d.label) continue;
+        ui::Font font;
+        font.weight = ui::FontWeight{static_cast<uint16_t>(view.focus == d.index ? 700 : 400)};
+        const ui::TextRun run{.len = node.id.size(), .font = font, .color = look.label};
+        ui::ShapedLine shaped = text.shape_line(node.id, font, kTextSize, {&run, 1});
+        const float width = shaped.width() + 2 * kLabelPadX;
+        const ui::Bounds plate{{d.at.x - width / 2, d.at.y + d.r},
+                               {width, line_height + 2 * kLabelPadY}};
+        window.paint_quad({plate,
+                           ui::Corners<float>::all(4.0f),
+                           pal::with_alpha(pal::background(), 0xcc),
+                           {},
+                           {}});
+        window.paint_text(shaped, {plate.origin.x + kLabelPadX, plate.origin.y + kLabelPadY},
+                          line_height);
+    }
+}
+
+void paint_graph(ui::Window& window, GraphBoard& board, const GraphBoardView& view,
+                 ui::Bounds bounds) {
+    board.viewport_bounds =
+        graph::BoardRect{bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height};
+    const ui::Point c{bounds.origin.x + bounds.size.width * 0.5f + board.pan.x,
+                      bounds.origin.y + bounds.size.height * 0.5f + board.pan.y};
+    window.with_content_mask(bounds, [&] {
+        paint_rings(window, c, board.zoom);
+        paint_edges(window, board, view, bounds, c);
+        paint_nodes(window, board, view, bounds, c);
+    });
+}
+
+graph::BoardPoint board_point(ui::Point p) {
+    return {p.x, p.y};
+}
+
+}  // namespace
+
+// ---- the board ----
+
+ui::AnyElement render_graph_board(AppWindow& w, Cx& cx) {
+    GraphBoard& board = w.graph_view.graph_board;
+    auto view = std::make_shared<const GraphBoardView>(board.view());
+
+    // The window state outlives the frame it is painted in.
+    GraphBoard* painted = &board;
+    ui::AnyElement drawing = ui::canvas([painted, view](ui::Bounds b, ui::Window& window) {
+                                 paint_graph(window, *painted, *view, b);
+                             })
+                                 .absolute()
+                                 .inset_0();
+
+    ui::Div area =
+        ui::div()
+            .id("graph-canvas-viewport")
+            .relative()
+            .flex_1()
+            .w_full()
+            .min_h(ui::px(0))
+            .overflow_hidden()
+            .cursor(ui::CursorStyle::OpenHand)
+            .on_scroll_wheel(cx.listener([](AppWindow& self, const ui::ScrollWheelEvent& e,
+                                            ui::Window&, Cx& c) {
+                // The wheel turned away from the user zooms in.
+                const bool lines = e.delta.unit == ui::ScrollDelta::Unit::Lines;
+                self.graph_view.graph_board.scroll(
+                    -e.delta.value.y, lines ? graph::ScrollUnit::Lines : graph::ScrollUnit::Pixels,
+                    board_point(e.position));
+                c.stop_propagation();
+                c.notify();
+            }))
+            .on_mouse_down(
+                ui::MouseButton::Left,
+                cx.listener([](AppWindow& self, const ui::MouseDownEvent& e, ui::Window&, Cx& c) {
+                    if (self.graph_view.graph_board.press(board_point(e.position)) ==
+                        graph::Redraw::Requested)
+                        c.notify();
+                }))
+            .on_mouse_move(
+                cx.listener([](AppWindow& self, const ui::MouseMoveEvent& e, ui::Window&, Cx& c) {
+                    if (self.graph_view.graph_board.pointer_moved(board_point(e.position)) ==
+                        graph::Redraw::Requested)
+                        c.notify();
+                }))
+            .on_mouse_up(ui::MouseButton::Left,
+                         cx.listener([](AppWindow& self, const ui::MouseUpEvent&, ui::Window&,
+                                        Cx& c) { finish_graph_board_press(self, c); }))
+            .on_mouse_up_out(ui::MouseButton::Left,
+                             cx.listener([](AppWindow& self, const ui::MouseUpEvent&, ui::Window&,
+                                            Cx& c) { finish_graph_board_press(self, c); }))
+            .child(std::move(drawing));
+
+    return ui::div()
+        .id("graph-board")
+        .size_full()
+        .flex_col()
+        .bg(pal::background())
+        .text_size(ui::px(kTextSize))
+        .track_focus(w.graph_view.graph_board_focus)
+        .child(top_bar(board, *view, cx))
+        .child(std::move(area));
+}
+
+}  // namespace ombrix::app

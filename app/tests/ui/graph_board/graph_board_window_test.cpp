@@ -1,0 +1,199 @@
+// The graph board in the window: clicks open notes and search tags, the
+// ghost filter changes the counts, ghost nodes open only inside the vault,
+// and screenshots of the board.
+
+#include "ui/graph_board/graph_board_ops.hpp"
+#include "ui/window_fixture.hpp"
+
+#include <map>
+
+namespace ombrix::app::testing {
+namespace {
+
+class GraphBoardWindowTest : public WindowFixture {
+protected:
+    graph::GraphBoard& board() { return w().graph_view.graph_board; }
+
+    void show_graph() {
+        update([](AppWindow& win, auto& cx) { toggle_view_mode(win, cx); });
+        tw->draw();
+    }
+
+    // Where a node is drawn on screen; the board has been painted once.
+    ui::Point node_point(const std::string& name) {
+        const graph::GraphNode2D* node = board().simulation.node(name);
+        EXPECT_NE(node, nullptr) << name;
+        EXPECT_TRUE(board().viewport_bounds);
+        if (node == nullptr || !board().viewport_bounds) return {};
+        graph::BoardPoint p = board().world_to_screen(*board().viewport_bounds, {node->x, node->y});
+        return {p.x, p.y};
+    }
+
+    std::string title_text() {
+        auto title = tw->find("graph-title");
+        return title ? title->text : std::string();
+    }
+
+    void save_shot(const std::string& name) {
+        fs::path out = fs::path(::testing::TempDir()) / name;
+        ASSERT_TRUE(tw->save_png(out.string())) << out;
+        std::printf("screenshot: %s\n", out.c_str());
+    }
+
+    void use_demo_vault() {
+        fs::remove_all(vault_dir);
+        fs::copy(fs::path(OMBRIX_SOURCE_DIR) / "demo_vault", vault_dir,
+                 fs::copy_options::recursive);
+    }
+};
+
+TEST_F(GraphBoardWindowTest, ClickOnANoteNodeOpensTheNote) {
+    open();
+    ASSERT_EQ(w().doc.title, "Alpha");
+    show_graph();
+    ASSERT_EQ(board().focus_note, "Alpha");
+    tw->click_at(node_point("Beta"));
+    tw->draw();
+    EXPECT_EQ(w().doc.title, "Beta");
+    EXPECT_FALSE(w().graph_view.show_graph_view) << "the opened note takes the board's place";
+    // Showing the graph again centres it on the open note.
+    show_graph();
+    EXPECT_EQ(board().focus_note, "Beta");
+}
+
+TEST_F(GraphBoardWindowTest, DraggingANodeMovesItWithoutOpening) {
+    open();
+    show_graph();
+    const ui::Point from = node_point("Beta");
+    const ui::Point to{from.x + 60, from.y + 40};
+    tw->drag(from, to);
+    tw->draw();
+    EXPECT_EQ(w().doc.title, "Alpha");
+    const ui::Point now = node_point("Beta");
+    EXPECT_NEAR(now.x, to.x, 0.5);
+    EXPECT_NEAR(now.y, to.y, 0.5);
+    EXPECT_FALSE(board().simulation.node("Beta")->pinned);
+}
+
+TEST_F(GraphBoardWindowTest, TagNodeOpensTheSearchDialogWithTheTag) {
+    write_text(vault_dir / "Gamma.md", "---\ntags: [project]\n---\n# Gamma\n");
+    open();
+    show_graph();
+    ASSERT_TRUE(tw->click("graph-toggle-tags"));
+    tw->draw();
+    ASSERT_TRUE(board().tag_nodes.contains("#project"));
+    EXPECT_EQ(tw->find("graph-toggle-tags")->text, "🏷️ 标签节点: 开");
+    tw->click_at(node_point("#project"));
+    tw->draw();
+    EXPECT_TRUE(w().search.search_modal_open);
+    EXPECT_EQ(w().editor_text(w().search.search_input, *app), "#project");
+    EXPECT_EQ(w().doc.title, "Alpha");
+}
+
+TEST_F(GraphBoardWindowTest, GhostsOffRemovesGhostNodesAndTheirEdges) {
+    write_text(vault_dir / "Alpha.md", "# Alpha\n\n[[Beta]] [[Missing]] [[Lost]]\n");
+    open();
+    show_graph();
+    EXPECT_EQ(title_text(), "🌌 节点 4 · 连线 3");
+    ASSERT_TRUE(tw->click("graph-toggle-ghosts"));
+    tw->draw();
+    EXPECT_EQ(title_text(), "🌌 节点 2 · 连线 1");
+    EXPECT_EQ(tw->find("graph-toggle-ghosts")->text, "👻 显示虚链: 关");
+}
+
+TEST_F(GraphBoardWindowTest, GhostNodeClickCreatesTheNoteOnlyInsideTheVault) {
+    write_text(vault_dir / "Alpha.md", "# Alpha\n\n[[Beta]] [[Idea]] [[../../escape]]\n");
+    open();
+    show_graph();
+
+    tw->click_at(node_point("../../escape"));
+    tw->draw();
+    EXPECT_FALSE(fs::exists(dir / "escape.md"));
+    EXPECT_FALSE(fs::exists(dir.parent_path() / "escape.md"));
+    EXPECT_EQ(w().doc.title, "Alpha");
+    ASSERT_FALSE(w().feedback.toasts.empty());
+    EXPECT_EQ(w().feedback.toasts.back().kind, ToastKind::Error);
+
+    tw->click_at(node_point("Idea"));
+    tw->draw();
+    EXPECT_TRUE(fs::exists(vault_dir / "Idea.md"));
+    EXPECT_EQ(w().doc.title, "Idea");
+    const graph::NoteNode* idea = w().graph.find("Idea");
+    ASSERT_NE(idea, nullptr);
+    EXPECT_TRUE(idea->on_disk);
+}
+
+TEST_F(GraphBoardWindowTest, ControlsChangeTheBarAndTheZoomReadout) {
+    open();
+    show_graph();
+    EXPECT_FALSE(tw->find("graph-toggle-depth"));
+    ASSERT_TRUE(tw->click("graph-toggle-local"));
+    tw->draw();
+    EXPECT_EQ(tw->find("graph-toggle-local")->text, "🎯 局部图谱");
+    ASSERT_TRUE(tw->find("graph-toggle-depth"));
+    EXPECT_EQ(tw->find("graph-toggle-depth")->text, "1-hop");
+    ASSERT_TRUE(tw->click("graph-toggle-depth"));
+    tw->draw();
+    EXPECT_EQ(tw->find("graph-toggle-depth")->text, "2-hop");
+
+    EXPECT_EQ(tw->find("graph-reset-view")->text, "🔍 100% 重置");
+    auto area = tw->find("graph-canvas-viewport");
+    ASSERT_TRUE(area);
+    tw->scroll_at({area->bounds.origin.x + 50, area->bounds.origin.y + 50},
+                  {ui::ScrollDelta::Unit::Lines, {0, -3}});
+    tw->draw();
+    EXPECT_EQ(tw->find("graph-reset-view")->text, "🔍 124% 重置");
+    ASSERT_TRUE(tw->click("graph-reset-view"));
+    tw->draw();
+    EXPECT_EQ(tw->find("graph-reset-view")->text, "🔍 100% 重置");
+
+    ASSERT_TRUE(tw->click("graph-toggle-local"));
+    tw->draw();
+    EXPECT_FALSE(tw->find("graph-toggle-depth"));
+}
+
+TEST_F(GraphBoardWindowTest, ScreenshotOfTheDemoVault) {
+    use_demo_vault();
+    open();
+    show_graph();
+    EXPECT_GT(board().simulation.nodes().size(), 3u);
+    save_shot("graph-board-demo-global.png");
+}
+
+TEST_F(GraphBoardWindowTest, ScreenshotOfALocalGraphWithTags) {
+    use_demo_vault();
+    open();
+    show_graph();
+    ASSERT_TRUE(tw->click("graph-toggle-tags"));
+    ASSERT_TRUE(tw->click("graph-toggle-local"));
+    tw->draw();
+    ASSERT_TRUE(tw->click("graph-toggle-depth"));
+    tw->draw();
+    EXPECT_EQ(board().local_depth, 2u);
+    EXPECT_TRUE(board().local_mode);
+    save_shot("graph-board-local-depth2-tags.png");
+}
+
+TEST_F(GraphBoardWindowTest, ScreenshotOfAHoveredHighlight) {
+    use_demo_vault();
+    open();
+    show_graph();
+    // The node with the most edges that is not the focus.
+    const auto& nodes = board().simulation.nodes();
+    std::map<std::string, int> degree;
+    for (const auto& [s, t] : board().simulation.edges()) {
+        ++degree[s];
+        ++degree[t];
+    }
+    std::string pick;
+    for (const auto& [name, count] : degree)
+        if (name != board().focus_note && (pick.empty() || count > degree[pick])) pick = name;
+    ASSERT_FALSE(pick.empty()) << nodes.size();
+    tw->mouse_move(node_point(pick));
+    tw->draw();
+    EXPECT_EQ(board().hovered_node, pick);
+    save_shot("graph-board-hovered.png");
+}
+
+}  // namespace
+}  // namespace ombrix::app::testing

@@ -1,0 +1,240 @@
+// The graph board of the window over a vault (the only argument): a frame
+// of the whole window while the graph is shown zoomed to fit and zoomed in
+// (the view shifted by a pixel each frame, so the board is painted and
+// rasterised again), a drag step (the pointer moves a held node: one
+// simulation step, then the frame), and the sync when the graph is shown
+// again in local mode after another note was opened. Run with
+// QT_QPA_PLATFORM=offscreen.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ombrix/ui/test_window.hpp"
+#include "ui/app_window.hpp"
+#include "ui/operations.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+using namespace ombrix;
+
+fs::path g_vault;
+
+app::AppEnvironment bench_env() {
+    app::AppEnvironment env;
+    env.home = fs::temp_directory_path() / "ombrix-bench-graph-board-home";
+    fs::create_directories(*env.home);
+    env.clock = core::fixed_date_provider({.year = 2025, .month = 1, .day = 1});
+    return env;
+}
+
+double median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The window over the vault with the graph shown (synced once).
+struct Board {
+    ui::App app{ui::App::Options{.manual_clock = true}};
+    ui::Entity<app::AppWindow> window;
+    std::unique_ptr<ui::TestWindow> tw;
+
+    bool open() {
+        auto opened = app::AppWindow::open(app, g_vault, bench_env());
+        if (!opened) {
+            std::fprintf(stderr, "Failed to open window: %s\n",
+                         opened.error().full_message().c_str());
+            return false;
+        }
+        window = *opened;
+        tw = std::make_unique<ui::TestWindow>(app, window, ui::Size{1280, 820});
+        tw->window().set_record_elements(false);
+        update([](app::AppWindow& w, auto& cx) { app::toggle_view_mode(w, cx); });
+        tw->draw();
+        tw->render(true);
+        return true;
+    }
+
+    template <typename F>
+    void update(F f) {
+        window.update(app, [&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) {
+            f(w, cx);
+            cx.notify();
+        });
+    }
+
+    graph::GraphBoard& board() {
+        return const_cast<app::AppWindow&>(window.read(app)).graph_view.graph_board;
+    }
+
+    // Zoom that shows every node, centred on their bounding box.
+    void zoom_to_fit() {
+        graph::GraphBoard& b = board();
+        float min_x = 0, max_x = 0, min_y = 0, max_y = 0;
+        bool first = true;
+        for (const auto& n : b.simulation.nodes()) {
+            min_x = first ? n.x : std::min(min_x, n.x);
+            max_x = first ? n.x : std::max(max_x, n.x);
+            min_y = first ? n.y : std::min(min_y, n.y);
+            max_y = first ? n.y : std::max(max_y, n.y);
+            first = false;
+        }
+        const graph::BoardRect area = b.viewport_bounds.value_or(graph::BoardRect{0, 0, 1000, 700});
+        const float zoom = std::min(area.width / std::max(max_x - min_x + 40, 1.0f),
+                                    area.height / std::max(max_y - min_y + 40, 1.0f));
+        b.zoom = std::clamp(zoom, graph::kMinZoom, graph::kMaxZoom);
+        b.pan = {-(min_x + max_x) * 0.5f * b.zoom, -(min_y + max_y) * 0.5f * b.zoom};
+    }
+
+    void zoom_in() {
+        graph::GraphBoard& b = board();
+        b.zoom = graph::kMaxZoom;
+        b.pan = {};
+    }
+
+    // One frame with the view shifted by a pixel (alternately).
+    double frame_ms(int i) {
+        auto start = Clock::now();
+        update(
+            [i](app::AppWindow& w, auto&) { w.graph_view.graph_board.pan.x += (i % 2) ? 1 : -1; });
+        tw->draw();
+        tw->render();
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    }
+
+    double frames_ms(int runs) {
+        frame_ms(0);
+        std::vector<double> times;
+        for (int i = 1; i <= runs; ++i) times.push_back(frame_ms(i));
+        return median(times);
+    }
+
+    // A node near the centre of the view, held with the primary button.
+    std::optional<ui::Point> press_a_node() {
+        graph::GraphBoard& b = board();
+        if (!b.viewport_bounds) return std::nullopt;
+        const auto view = b.view();
+        for (uint32_t i : view.visible_nodes) {
+            const auto& n = b.simulation.nodes()[i];
+            graph::BoardPoint p = b.world_to_screen(*b.viewport_bounds, {n.x, n.y});
+            const graph::BoardRect& a = *b.viewport_bounds;
+            if (p.x < a.x + 100 || p.x > a.x + a.width - 100 || p.y < a.y + 100 ||
+                p.y > a.y + a.height - 100)
+                continue;
+            if (b.node_at(p, view) != i) continue;
+            tw->mouse_down({p.x, p.y});
+            return ui::Point{p.x, p.y};
+        }
+        return std::nullopt;
+    }
+
+    double drag_steps_ms(int runs) {
+        auto held = press_a_node();
+        if (!held) return -1;
+        std::vector<double> times;
+        for (int i = 0; i <= runs; ++i) {
+            const ui::Point to{held->x + 10.0f + static_cast<float>(i % 20),
+                               held->y + 10.0f + static_cast<float>(i % 7)};
+            auto start = Clock::now();
+            tw->mouse_move(to, ui::MouseButton::Left);
+            tw->draw();
+            tw->render();
+            if (i > 0)
+                times.push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        }
+        tw->mouse_up({held->x + 10.0f, held->y + 10.0f});
+        tw->draw();
+        return median(times);
+    }
+
+    // Opens another note (the note replaces the graph), then times showing
+    // the graph again in local mode: the sync and the frame.
+    double local_sync_ms(int runs) {
+        std::vector<std::string> names;
+        for (const auto& n : board().simulation.nodes()) {
+            if (!n.ghost) names.push_back(n.id);
+            if (names.size() >= static_cast<size_t>(runs) + 1) break;
+        }
+        board().local_mode = true;
+        std::vector<double> times;
+        for (const std::string& name : names) {
+            update([&](app::AppWindow& w, auto& cx) {
+                app::open_note(w, std::string_view(name), cx);
+            });
+            tw->draw();
+            auto start = Clock::now();
+            update([](app::AppWindow& w, auto& cx) { app::toggle_view_mode(w, cx); });
+            tw->draw();
+            tw->render();
+            times.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        }
+        board().local_mode = false;
+        return times.empty() ? -1 : median(times);
+    }
+};
+
+Board* g_board = nullptr;
+
+void BM_FrameFit(benchmark::State& state) {
+    g_board->zoom_to_fit();
+    int i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(g_board->frame_ms(++i));
+}
+BENCHMARK(BM_FrameFit)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_FrameZoomedIn(benchmark::State& state) {
+    g_board->zoom_in();
+    int i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(g_board->frame_ms(++i));
+}
+BENCHMARK(BM_FrameZoomedIn)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s VAULT [benchmark flags]\n", argv[0]);
+        return 2;
+    }
+    g_vault = argv[1];
+    benchmark::Initialize(&argc, argv);
+
+    Board board;
+    if (!board.open()) return 1;
+    g_board = &board;
+    const size_t nodes = board.board().simulation.nodes().size();
+    std::printf("graph nodes: %zu, edges: %zu\n", nodes, board.board().simulation.edges().size());
+
+    benchmark::RunSpecifiedBenchmarks();
+
+    board.zoom_to_fit();
+    const double fit = board.frames_ms(20);
+    board.zoom_in();
+    const double zoomed = board.frames_ms(20);
+    board.zoom_to_fit();
+    board.frames_ms(1);
+    const double drag = board.drag_steps_ms(20);
+    const double sync = board.local_sync_ms(10);
+
+    // Vaults of up to 15,000 notes are held to the 10,000-node targets.
+    const bool large = nodes > 15000;
+    const char* size = large ? "30k" : "10k";
+    const int frame_target = large ? 16 : 8;
+    std::printf("goal frame_fit_%s: %.2f ms (target < %d ms)\n", size, fit, frame_target);
+    std::printf("goal frame_zoomed_in_%s: %.2f ms (target < %d ms)\n", size, zoomed, frame_target);
+    if (!large) std::printf("goal drag_step_10k: %.2f ms (target < 16 ms)\n", drag);
+    std::printf("goal local_sync_after_open_%s: %.2f ms (target < 20 ms)\n", size, sync);
+    benchmark::Shutdown();
+    return 0;
+}
