@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numeric>
+#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -18,6 +19,9 @@ namespace {
 // kMaxDepth (coincident bodies) a cell stays a leaf whatever its size.
 constexpr uint32_t kLeafSize = 8;
 constexpr int kMaxDepth = 32;
+// From this many bodies on, the forces are summed on several threads.
+constexpr size_t kParallelBodies = 4096;
+constexpr size_t kMaxRepulsionThreads = 4;
 // Position of the padding bodies: their force on any real body rounds to 0.
 constexpr float kFarAway = 1e18f;
 
@@ -111,10 +115,7 @@ public:
         out_y += sum_y;
     }
 
-    template <typename Fn>
-    void for_each_body(Fn&& fn) const {
-        for (uint32_t body : order_) fn(body);
-    }
+    const std::vector<uint32_t>& bodies() const { return order_; }
 
 private:
     // Bodies of one leaf, four at a time.
@@ -217,9 +218,32 @@ void add_barnes_hut_repulsion(const float* px, const float* py, size_t n, float 
     const float theta_sq = theta * theta;
     // Bodies in tree order: neighbours in space walk nearly the same cells,
     // which keeps those cells in cache.
-    tree.for_each_body([&](uint32_t body) {
-        tree.force_at(px[body], py[body], strength, theta_sq, fx[body], fy[body]);
-    });
+    const std::vector<uint32_t>& bodies = tree.bodies();
+    auto run = [&](size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k) {
+            const uint32_t body = bodies[k];
+            tree.force_at(px[body], py[body], strength, theta_sq, fx[body], fy[body]);
+        }
+    };
+    // Each body's force is its own sum, so splitting the bodies among
+    // threads gives the same result as one thread.
+    const size_t threads =
+        n < kParallelBodies
+            ? 1
+            : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMaxRepulsionThreads);
+    if (threads == 1) {
+        run(0, n);
+        return;
+    }
+    std::vector<std::jthread> workers;
+    workers.reserve(threads - 1);
+    const size_t chunk = (n + threads - 1) / threads;
+    for (size_t t = 1; t < threads; ++t) {
+        const size_t begin = std::min(n, t * chunk);
+        const size_t end = std::min(n, begin + chunk);
+        workers.emplace_back([&run, begin, end] { run(begin, end); });
+    }
+    run(0, std::min(n, chunk));
 }
 
 }  // namespace ombrix::graph::detail
