@@ -78,7 +78,7 @@ ui::Div control_button(std::string id, std::string label, ButtonLook look, float
 
 ui::Div top_bar(const GraphBoard& board, const GraphBoardView& view, Cx& cx) {
     const ButtonLook plain{pal::surface(), pal::text(), pal::surface_hover()};
-    ui::Div buttons = ui::div().flex_row().items_center().gap(ui::rems(0.5f));
+    ui::Div buttons = ui::div().flex_row().flex_wrap().items_center().gap(ui::rems(0.5f)).ml_auto();
     buttons.child(control_button(
         "graph-toggle-local", board.local_mode ? "🎯 局部图谱" : "🌐 全局图谱",
         board.local_mode ? ButtonLook{pal::blue(), pal::background(), pal::lavender()} : plain,
@@ -115,9 +115,14 @@ ui::Div top_bar(const GraphBoard& board, const GraphBoardView& view, Cx& cx) {
     return ui::div()
         .id("graph-top-bar")
         .w_full()
-        .h(ui::px(40))
+        .min_h(ui::px(40))
         .flex_shrink_0()
         .px(ui::rems(1))
+        .py(ui::px(4))
+        // A narrow board puts the controls on a second row rather than
+        // cutting them off.
+        .flex_wrap()
+        .gap_y(ui::px(4))
         .bg(pal::bar())
         .border_b_1()
         .border_color(pal::surface())

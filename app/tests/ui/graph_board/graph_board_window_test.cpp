@@ -29,6 +29,21 @@ protected:
         return {p.x, p.y};
     }
 
+    // Pans the node to the middle of the drawing area and says where it is.
+    ui::Point centred_node_point(const std::string& name) {
+        const graph::GraphNode2D* node = board().simulation.node(name);
+        EXPECT_NE(node, nullptr) << name;
+        if (node == nullptr) return {};
+        const float x = node->x;
+        const float y = node->y;
+        update([&](AppWindow& win, auto& cx) {
+            graph::GraphBoard& b = win.graph_view.graph_board;
+            b.pan = {-x * b.zoom, -y * b.zoom};
+            cx.notify();
+        });
+        return node_point(name);
+    }
+
     std::string title_text() {
         auto title = tw->find("graph-title");
         return title ? title->text : std::string();
@@ -52,7 +67,7 @@ TEST_F(GraphBoardWindowTest, ClickOnANoteNodeOpensTheNote) {
     ASSERT_EQ(w().doc.title, "Alpha");
     show_graph();
     ASSERT_EQ(board().focus_note, "Alpha");
-    tw->click_at(node_point("Beta"));
+    tw->click_at(centred_node_point("Beta"));
     tw->draw();
     EXPECT_EQ(w().doc.title, "Beta");
     EXPECT_FALSE(w().graph_view.show_graph_view) << "the opened note takes the board's place";
@@ -64,7 +79,7 @@ TEST_F(GraphBoardWindowTest, ClickOnANoteNodeOpensTheNote) {
 TEST_F(GraphBoardWindowTest, DraggingANodeMovesItWithoutOpening) {
     open();
     show_graph();
-    const ui::Point from = node_point("Beta");
+    const ui::Point from = centred_node_point("Beta");
     const ui::Point to{from.x + 60, from.y + 40};
     tw->drag(from, to);
     tw->draw();
@@ -83,7 +98,7 @@ TEST_F(GraphBoardWindowTest, TagNodeOpensTheSearchDialogWithTheTag) {
     tw->draw();
     ASSERT_TRUE(board().tag_nodes.contains("#project"));
     EXPECT_EQ(tw->find("graph-toggle-tags")->text, "🏷️ 标签节点: 开");
-    tw->click_at(node_point("#project"));
+    tw->click_at(centred_node_point("#project"));
     tw->draw();
     EXPECT_TRUE(w().search.search_modal_open);
     EXPECT_EQ(w().editor_text(w().search.search_input, *app), "#project");
@@ -106,7 +121,7 @@ TEST_F(GraphBoardWindowTest, GhostNodeClickCreatesTheNoteOnlyInsideTheVault) {
     open();
     show_graph();
 
-    tw->click_at(node_point("../../escape"));
+    tw->click_at(centred_node_point("../../escape"));
     tw->draw();
     EXPECT_FALSE(fs::exists(dir / "escape.md"));
     EXPECT_FALSE(fs::exists(dir.parent_path() / "escape.md"));
@@ -114,7 +129,7 @@ TEST_F(GraphBoardWindowTest, GhostNodeClickCreatesTheNoteOnlyInsideTheVault) {
     ASSERT_FALSE(w().feedback.toasts.empty());
     EXPECT_EQ(w().feedback.toasts.back().kind, ToastKind::Error);
 
-    tw->click_at(node_point("Idea"));
+    tw->click_at(centred_node_point("Idea"));
     tw->draw();
     EXPECT_TRUE(fs::exists(vault_dir / "Idea.md"));
     EXPECT_EQ(w().doc.title, "Idea");
