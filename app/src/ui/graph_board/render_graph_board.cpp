@@ -196,19 +196,59 @@ void paint_rings(ui::Window& window, ui::Point c, float zoom) {
     }
 }
 
+// Strokes of one look, painted in paths of bounded size: one huge path
+// costs the rasteriser far more than several small ones.
+class StrokeBatch {
+public:
+    StrokeBatch(float width, ui::Rgba color)
+        : width_(width), color_(color), path_(ui::Path::stroke(width)) {}
+
+    void line(ui::Window& window, ui::Point a, ui::Point b) {
+        path_.move_to(a).line_to(b);
+        count(window);
+    }
+    void polyline(ui::Window& window, ui::Point a, ui::Point b, ui::Point c) {
+        path_.move_to(a).line_to(b).line_to(c);
+        count(window);
+    }
+    void flush(ui::Window& window) {
+        if (segments_ == 0) return;
+        window.paint_path(path_, color_);
+        path_ = ui::Path::stroke(width_);
+        segments_ = 0;
+    }
+
+private:
+    static constexpr size_t kSegmentsPerPath = 256;
+    void count(ui::Window& window) {
+        if (++segments_ >= kSegmentsPerPath) flush(window);
+    }
+    float width_;
+    ui::Rgba color_;
+    ui::Path path_;
+    size_t segments_ = 0;
+};
+
+// Above this many edges in the area, edges that land on the same screen
+// cells as one already drawn, and those shorter than a cell, are left out,
+// and so are the arrowheads of edges not highlighted.
+constexpr size_t kCrowdedEdges = 3000;
+constexpr float kEdgeCell = 3.0f;
+
 // Edges whose two ends are shown, each a line between the node centres and
-// an open arrowhead at the target; lines and heads of one look go into one
-// path. Edges entirely outside the area are left out.
+// an open arrowhead at the target. Edges entirely outside the area are left
+// out; highlighted edges are painted over the others.
 void paint_edges(ui::Window& window, const GraphBoard& board, const GraphBoardView& view,
                  ui::Bounds bounds, ui::Point c) {
     const auto& nodes = board.simulation.nodes();
     const float zoom = board.zoom;
-    ui::Path lines = ui::Path::stroke(1.2f);
-    ui::Path heads = ui::Path::stroke(1.2f);
-    ui::Path lit_lines = ui::Path::stroke(2.4f);
-    ui::Path lit_heads = ui::Path::stroke(2.0f);
-    bool any = false;
-    bool any_lit = false;
+    struct Shown {
+        ui::Point a;
+        ui::Point b;
+        float target_radius;
+        bool lit;
+    };
+    std::vector<Shown> shown;
     for (const auto& [s, t] : board.simulation.edge_indices()) {
         if (s < 0 || t < 0) continue;
         const auto si = static_cast<uint32_t>(s);
@@ -219,41 +259,68 @@ void paint_edges(ui::Window& window, const GraphBoard& board, const GraphBoardVi
         if (!board.show_ghosts && (source.ghost || target.ghost)) continue;
         const ui::Point a{c.x + source.x * zoom, c.y + source.y * zoom};
         const ui::Point b{c.x + target.x * zoom, c.y + target.y * zoom};
-        if (!intersects(bounds, std::min(a.x, b.x) - 8, std::min(a.y, b.y) - 8,
-                        std::max(a.x, b.x) + 8, std::max(a.y, b.y) + 8))
-            continue;
         if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) ||
             !std::isfinite(b.y))
             continue;
+        if (!intersects(bounds, std::min(a.x, b.x) - 8, std::min(a.y, b.y) - 8,
+                        std::max(a.x, b.x) + 8, std::max(a.y, b.y) + 8))
+            continue;
         const bool lit =
             view.highlight_centre && (*view.highlight_centre == si || *view.highlight_centre == ti);
-        ui::Path& line = lit ? lit_lines : lines;
-        line.move_to(a).line_to(b);
+        shown.push_back({a, b, target.radius, lit});
+    }
 
-        const float dx = b.x - a.x;
-        const float dy = b.y - a.y;
-        const float len = std::max(std::sqrt(dx * dx + dy * dy), 1.0f);
-        const float ux = dx / len;
-        const float uy = dy / len;
-        const float size = lit ? 7.0f : 5.0f;
-        const float back = std::min(target.radius * zoom + 4.0f, 0.45f * len);
-        const ui::Point tip{b.x - ux * back, b.y - uy * back};
-        const float nx = uy;
-        const float ny = -ux;
-        ui::Path& head = lit ? lit_heads : heads;
-        head.move_to({tip.x - size * ux + 0.55f * size * nx, tip.y - size * uy + 0.55f * size * ny})
-            .line_to(tip)
-            .line_to(
-                {tip.x - size * ux - 0.55f * size * nx, tip.y - size * uy - 0.55f * size * ny});
-        (lit ? any_lit : any) = true;
-    }
-    if (any) {
-        window.paint_path(lines, pal::with_alpha(pal::overlay(), 0x88));
-        window.paint_path(heads, pal::with_alpha(pal::overlay(), 0xaa));
-    }
-    if (any_lit) {
-        window.paint_path(lit_lines, pal::mauve());
-        window.paint_path(lit_heads, pal::blue());
+    const bool crowded = shown.size() > kCrowdedEdges;
+    std::unordered_set<uint64_t> seen;
+    if (crowded) seen.reserve(shown.size());
+    auto cell = [&](float v, float origin) {
+        return static_cast<uint64_t>(static_cast<int64_t>(std::floor((v - origin) / kEdgeCell)) &
+                                     0xffff);
+    };
+
+    StrokeBatch lines(1.2f, pal::with_alpha(pal::overlay(), 0x88));
+    StrokeBatch heads(1.2f, pal::with_alpha(pal::overlay(), 0xaa));
+    StrokeBatch lit_lines(2.4f, pal::mauve());
+    StrokeBatch lit_heads(2.0f, pal::blue());
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool lit_pass = pass == 1;
+        for (const Shown& e : shown) {
+            if (e.lit != lit_pass) continue;
+            if (crowded && !e.lit) {
+                const uint64_t ka =
+                    (cell(e.a.x, bounds.origin.x) << 16) | cell(e.a.y, bounds.origin.y);
+                const uint64_t kb =
+                    (cell(e.b.x, bounds.origin.x) << 16) | cell(e.b.y, bounds.origin.y);
+                if (ka == kb) continue;
+                if (!seen.insert((ka << 32) | kb).second) continue;
+            }
+            (e.lit ? lit_lines : lines).line(window, e.a, e.b);
+            if (crowded && !e.lit) continue;
+
+            const float dx = e.b.x - e.a.x;
+            const float dy = e.b.y - e.a.y;
+            const float len = std::max(std::sqrt(dx * dx + dy * dy), 1.0f);
+            const float ux = dx / len;
+            const float uy = dy / len;
+            const float size = e.lit ? 7.0f : 5.0f;
+            const float back = std::min(e.target_radius * zoom + 4.0f, 0.45f * len);
+            const ui::Point tip{e.b.x - ux * back, e.b.y - uy * back};
+            const float nx = uy;
+            const float ny = -ux;
+            (e.lit ? lit_heads : heads)
+                .polyline(
+                    window,
+                    {tip.x - size * ux + 0.55f * size * nx, tip.y - size * uy + 0.55f * size * ny},
+                    tip,
+                    {tip.x - size * ux - 0.55f * size * nx, tip.y - size * uy - 0.55f * size * ny});
+        }
+        if (!lit_pass) {
+            lines.flush(window);
+            heads.flush(window);
+        } else {
+            lit_lines.flush(window);
+            lit_heads.flush(window);
+        }
     }
 }
 
