@@ -94,6 +94,15 @@ void export_current_note_share_card(AppWindow& w, WindowCx& cx) {
                ToastKind::Success, cx);
 }
 
+void export_drawing_svg(AppWindow& w, std::string_view svg, WindowCx& cx) {
+    const I18nRegistry& i18n = w.appearance.i18n;
+    auto written = write_export_bytes(w, w.doc.title, "svg", svg);
+    set_status(
+        w, written ? i18n.tf("status.export_success", {{"filename", *written}})
+                   : i18n.tf("status.export_failed", {{"error", written.error().full_message()}}));
+    cx.notify();
+}
+
 void export_current_note_pdf(AppWindow& w, WindowCx& cx) {
     if (!is_markdown_note(w)) {
         show_toast(w, std::string(w.appearance.i18n.t("status.markdown_only_pdf")),

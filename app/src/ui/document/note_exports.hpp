@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "ombrix/core/error.hpp"
+#include "ombrix/ui/app.hpp"
 
 namespace ombrix::app {
 
@@ -17,5 +18,10 @@ class AppWindow;
 // it was. Returns the file name (without the folder).
 core::Result<std::string> write_export_bytes(AppWindow& w, std::string_view title,
                                              std::string_view ext, std::string_view bytes);
+
+// The open drawing's SVG (given by the drawing board) into
+// "_exports/<title>.svg", ".draw" or ".excalidraw.md" dropped from the title;
+// the outcome goes into the status text.
+void export_drawing_svg(AppWindow& w, std::string_view svg, ui::Context<AppWindow>& cx);
 
 }  // namespace ombrix::app

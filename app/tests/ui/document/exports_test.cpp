@@ -1,7 +1,10 @@
-// Exports of the open note: names, what they render, replacing an earlier
+// Exports of the open note and drawing: names, what they render, replacing an earlier
 // export, and failures.
 
+#include <fmt/format.h>
+
 #include "ui/document/export_names.hpp"
+#include "ui/document/note_exports.hpp"
 #include "ui/window_fixture.hpp"
 
 using namespace ombrix;
@@ -150,6 +153,35 @@ TEST_F(ExportsTest, ShareCardOfABlankSelectionIsTheWholeNote) {
     run(export_current_note_share_card);
     EXPECT_NE(read_text(card), whole);
     EXPECT_NE(read_text(card).find("First words"), std::string::npos);
+}
+
+TEST_F(ExportsTest, DrawingSvgIsNamedAfterTheDrawingAndReportedInTheStatus) {
+    open();
+    const char* svg = "<svg xmlns=\"http://www.w3.org/2000/svg\"/>";
+    struct Case {
+        const char* title;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"sketch.excalidraw.md", "sketch.svg"},
+        {"Sketch.draw", "Sketch.svg"},
+        {"plans/a:b.draw", "plans_a_b.svg"},
+    };
+    for (const Case& c : cases) {
+        run([&](AppWindow& win, WindowCx& cx) {
+            win.doc.title = c.title;
+            export_drawing_svg(win, svg, cx);
+        });
+        EXPECT_EQ(read_text(exports() / c.file), svg) << c.title;
+        EXPECT_EQ(w().feedback.status_message, fmt::format("已导出 _exports/{}", c.file));
+    }
+    // A failed write says so and leaves the file in the way alone.
+    fs::remove_all(exports());
+    write_text(exports(), "in the way");
+    run([&](AppWindow& win, WindowCx& cx) { export_drawing_svg(win, svg, cx); });
+    EXPECT_TRUE(w().feedback.status_message.starts_with("导出失败: "))
+        << w().feedback.status_message;
+    EXPECT_EQ(read_text(exports()), "in the way");
 }
 
 }  // namespace
