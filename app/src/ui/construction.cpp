@@ -15,7 +15,6 @@
 #include "shell_state/global_state.hpp"
 #include "ui/agent/agent_ops.hpp"
 #include "ui/app_window.hpp"
-#include "ui/appearance/appearance_ops.hpp"
 #include "ui/dialogs/rename/rename_ops.hpp"
 #include "ui/document/document_events.hpp"
 #include "ui/marketplace/marketplace_ops.hpp"

@@ -231,15 +231,25 @@ void execute_command(AppWindow& w, std::string_view id, ui::Window* window, Wind
 // bar, the completion popup or the preview's selection); no redraw.
 void close_all_modals(AppWindow& w, WindowCx& cx);
 
-// ---- appearance (appearance/, construction.cpp) ----
+// ---- appearance (appearance/) ----
 
-// The light flag of the theme into every editor and input.
-void apply_theme_to_editors(AppWindow& w, WindowCx& cx);
+// Gives the note editor and every input the window's light flag, so their
+// text and syntax colours follow the theme.
+void sync_editors_theme(AppWindow& w, WindowCx& cx);
+// Makes `theme_id` the window's theme: light exactly for "catppuccin-latte",
+// every editor and input follows, the status bar names the id and the vault
+// state is saved. An id outside the six draws like Mocha (or Latte).
+void set_theme_id(AppWindow& w, std::string_view theme_id, WindowCx& cx);
 // Dark ↔ light with the matching theme id, said in the status text;
 // saves the vault state.
 void toggle_theme(AppWindow& w, WindowCx& cx);
-// The next locale pack becomes active; saves the vault state.
+// The next locale pack becomes active (see `set_locale_code`).
 void toggle_locale(AppWindow& w, WindowCx& cx);
+// Makes the locale pack of `code` active (normalised; empty means zh-CN),
+// records it in the global and vault state and says so in the new language.
+// A code no pack has changes nothing and saves nothing; returns whether a
+// pack was found.
+bool set_locale_code(AppWindow& w, std::string_view code, WindowCx& cx);
 // Hides both sidebars, or brings back what was shown before.
 void toggle_zen_mode(AppWindow& w, WindowCx& cx);
 

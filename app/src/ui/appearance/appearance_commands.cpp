@@ -1,7 +1,6 @@
 // Theme and zen mode from commands.
 
 #include "ui/app_window.hpp"
-#include "ui/appearance/appearance_ops.hpp"
 #include "ui/operations.hpp"
 
 namespace ombrix::app {

@@ -1,4 +1,4 @@
-#include "ui/appearance/appearance_ops.hpp"
+// Choosing the theme and the language of the window.
 
 #include <fmt/format.h>
 

@@ -5,7 +5,6 @@
 #include "ombrix/core/unicode.hpp"
 #include "shell_state/global_state.hpp"
 #include "ui/app_window.hpp"
-#include "ui/appearance/appearance_ops.hpp"
 #include "ui/operations.hpp"
 #include "ui/vault_session/vault_session.hpp"
 

@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 
-#include "ui/appearance/appearance_ops.hpp"
 #include "ui/palette/palette_ops.hpp"
 #include "ui/window_fixture.hpp"
 
