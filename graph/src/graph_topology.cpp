@@ -85,6 +85,7 @@ void GraphTopology::add_link(NodeId source, std::string_view target,
     NoteEdge weight;
     if (alias) weight.alias.emplace(*alias);
     weight.embed = embed;
+    ++revision_;
     graph_.add_edge(source, target_id, std::move(weight));
 }
 

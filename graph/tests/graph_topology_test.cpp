@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -208,5 +209,28 @@ TEST(GraphTopologyTest, EdgeOrderStaysStableThroughManyUpdates) {
         Names expected{"hub"};
         if (target != i) expected.push_back(fmt::format("n{}", target));
         EXPECT_EQ(graph.get_forward_links(fmt::format("n{}", i)), expected);
+    }
+}
+
+TEST(GraphTopologyTest, RevisionGrowsWithEveryChangeAndNeverGoesBack) {
+    GraphTopology graph;
+    uint64_t seen = graph.revision();
+    // Each step changes the graph in a different way; reads change nothing.
+    const std::vector<std::pair<const char*, std::function<void()>>> steps{
+        {"new note with links", [&] { note(graph, "A", "[[B]] [[C]]"); }},
+        {"same note, other links", [&] { note(graph, "A", "[[C]]"); }},
+        {"links of a text", [&] { graph.update_note_links("B", std::vector<WikiLink>{}); }},
+        {"ghost node", [&] { graph.get_or_create_node_id("Ghost"); }},
+        {"typed note",
+         [&] { graph.register_disk_note_with_type("D", "/vault/D.canvas", {}, "canvas"); }},
+        {"clear", [&] { graph.clear(); }},
+    };
+    for (const auto& [what, step] : steps) {
+        step();
+        EXPECT_GT(graph.revision(), seen) << what;
+        seen = graph.revision();
+        (void)graph.get_forward_links("A");
+        (void)graph.get_backlinks("C");
+        EXPECT_EQ(graph.revision(), seen) << what << " then reads";
     }
 }

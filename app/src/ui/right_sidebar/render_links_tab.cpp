@@ -8,6 +8,7 @@
 #include "ui/operations.hpp"
 #include "ui/right_sidebar/links_model.hpp"
 #include "ui/right_sidebar/sidebar_tabs.hpp"
+#include "ui/right_sidebar/windowed_rows.hpp"
 
 namespace ombrix::app {
 
@@ -32,6 +33,28 @@ bool target_exists(const AppWindow& w, const vault::NoteNameIndex& index, std::s
     if (index.find(name)) return true;
     std::error_code ec;
     return std::filesystem::exists(w.vault.root() / (std::string(name) + ".md"), ec);
+}
+
+// The tab's rows, derived again only when the note, the mention lines, the
+// file tree or the link graph changed.
+const LinksModel& links_model(AppWindow& w) {
+    RightSidebarState& s = w.right_sidebar;
+    SidebarViewCache& cache = s.view_cache;
+    LinksSource source{.root = w.vault.root(),
+                       .tree_generation = w.vault.tree_generation(),
+                       .graph_revision = w.graph.revision(),
+                       .title = w.doc.title,
+                       .data_passes = s.sidebar_data_passes};
+    if (cache.links_source != source) {
+        const vault::NoteNameIndex& index = link_targets(w);
+        cache.links =
+            build_links_model(s.backlink_mentions, w.graph.get_backlinks(w.doc.title),
+                              w.graph.get_forward_links(w.doc.title),
+                              [&](std::string_view name) { return target_exists(w, index, name); });
+        cache.links_source = std::move(source);
+        ++cache.links_serial;
+    }
+    return cache.links;
 }
 
 ui::Div section_header(std::string text, ui::Rgba colour) {
@@ -92,34 +115,58 @@ ui::Div render_backlinks(const AppWindow& w, const LinksModel& model, const Them
                         jump_to_active_raw_line(self, line, "已跳转至反链第 ", &window, c);
                     })));
     }
-    for (const std::string& name : model.other_backlinks) {
-        list.child(ui::div()
-                       .id("backlink-" + name)
-                       .py(ui::px(4))
-                       .px(ui::px(8))
-                       .rounded(ui::px(6))
-                       .bg(r.chrome)
-                       .cursor_pointer()
-                       .hover([bg = r.border](ui::StyleBuilder& s) { s.bg(bg); })
-                       .text_color(r.accent)
-                       .child(ui::text(fmt::format("← {}", name)))
-                       .on_click(cx.listener(
-                           [name](AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {
-                               open_note(self, std::string_view(name), c);
-                           })));
+    if (!model.other_backlinks.empty()) {
+        // The linking notes without a mention line, after the cards.
+        const SidebarViewCache& cache = w.right_sidebar.view_cache;
+        ui::Div names = ui::div().id("backlink-names").flex_col().gap(ui::px(6));
+        append_list_rows(
+            names, {.id = "backlink-names",
+                    .geometry = cache.backlink_rows,
+                    .rows_serial = cache.links_serial,
+                    .count = model.other_backlinks.size(),
+                    .gap = 6,
+                    .scroll = w.right_sidebar.sidebar_scroll,
+                    .row = [&](size_t i) {
+                        const std::string& name = model.other_backlinks[i];
+                        return ui::div()
+                            .id("backlink-" + name)
+                            .py(ui::px(4))
+                            .px(ui::px(8))
+                            .rounded(ui::px(6))
+                            .bg(r.chrome)
+                            .cursor_pointer()
+                            .hover([bg = r.border](ui::StyleBuilder& s) { s.bg(bg); })
+                            .text_color(r.accent)
+                            .child(ui::text(fmt::format("← {}", name)))
+                            .on_click(cx.listener(
+                                [name](AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {
+                                    open_note(self, std::string_view(name), c);
+                                }));
+                    }});
+        list.child(std::move(names));
     }
     return section.child(std::move(list));
 }
 
 // ---- outgoing links ----
 
-ui::Div render_outgoing(const LinksModel& model, const ThemeRoles& r, Cx& cx) {
+ui::Div render_outgoing(const AppWindow& w, const LinksModel& model, const ThemeRoles& r, Cx& cx) {
     ui::Div section = ui::div().flex_col().gap(ui::px(4)).child(
         section_header(fmt::format("出链 (Outgoing - {})", model.outgoing.size()), r.success));
     if (model.outgoing.empty()) return section.child(sidebar_empty_text("暂无出链", r));
-    ui::Div list = ui::div().flex_col().gap(ui::px(4));
-    for (const OutgoingRow& row : model.outgoing) {
-        ui::Div item = ui::div()
+    const SidebarViewCache& cache = w.right_sidebar.view_cache;
+    ui::Div list = ui::div().id("outgoing-list").flex_col().gap(ui::px(4));
+    append_list_rows(
+        list, {.id = "outgoing-list",
+               .geometry = cache.outgoing_rows,
+               .rows_serial = cache.links_serial,
+               .count = model.outgoing.size(),
+               .gap = 4,
+               .scroll = w.right_sidebar.sidebar_scroll,
+               .row = [&](size_t i) {
+                   const OutgoingRow& row = model.outgoing[i];
+                   ui::Div item =
+                       ui::div()
                            .id("forward-" + row.name)
                            .flex_row()
                            .items_center()
@@ -134,11 +181,11 @@ ui::Div render_outgoing(const LinksModel& model, const ThemeRoles& r, Cx& cx) {
                            .child(ui::div()
                                       .text_color(row.missing ? r.warning : r.success)
                                       .child(ui::text((row.missing ? "✨ " : "→ ") + row.name)));
-        if (row.missing) item.child(sidebar_badge("待创建", r.warning, r.border));
-        list.child(std::move(item).on_click(
-            cx.listener([name = row.name](AppWindow& self, const ui::ClickEvent&, ui::Window&,
-                                          Cx& c) { open_note(self, std::string_view(name), c); })));
-    }
+                   if (row.missing) item.child(sidebar_badge("待创建", r.warning, r.border));
+                   return std::move(item).on_click(cx.listener(
+                       [name = row.name](AppWindow& self, const ui::ClickEvent&, ui::Window&,
+                                         Cx& c) { open_note(self, std::string_view(name), c); }));
+               }});
     return section.child(std::move(list));
 }
 
@@ -209,13 +256,9 @@ ui::Div render_unlinked(const AppWindow& w, const ThemeRoles& r, Cx& cx) {
 }  // namespace
 
 void render_links_tab(ui::Div& into, AppWindow& w, const ThemeRoles& r, SidebarCx& cx) {
-    const vault::NoteNameIndex& index = link_targets(w);
-    LinksModel model =
-        build_links_model(w.right_sidebar.backlink_mentions, w.graph.get_backlinks(w.doc.title),
-                          w.graph.get_forward_links(w.doc.title),
-                          [&](std::string_view name) { return target_exists(w, index, name); });
+    const LinksModel& model = links_model(w);
     into.child(render_backlinks(w, model, r, cx))
-        .child(render_outgoing(model, r, cx))
+        .child(render_outgoing(w, model, r, cx))
         .child(render_unlinked(w, r, cx));
 }
 

@@ -184,7 +184,7 @@ ui::Div render_right_sidebar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                         .bg(r.panel)
                         .border_l_1()
                         .border_color(r.border)
-                        .child(render_tab_strip(w, heading_count(w.doc.document), r, cx));
+                        .child(render_tab_strip(w, sidebar_headings(w).size(), r, cx));
 
     if (tab == RightPanelTab::Ai) {
         return panel.child(ui::div()
@@ -205,6 +205,7 @@ ui::Div render_right_sidebar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                          .flex_basis(ui::px(0))
                          .min_h(ui::px(0))
                          .overflow_y_scroll()
+                         .track_scroll(w.right_sidebar.sidebar_scroll)
                          .p(ui::px(12))
                          .text_size(ui::px(12))
                          .flex_col()

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "ombrix/vault/note_name_index.hpp"
+#include "ombrix/ui/scroll.hpp"
 #include "ombrix/vault/vault_task_item.hpp"
 #include "shell_state/persisted_state.hpp"
 #include "ui/editor_input.hpp"
+#include "ui/right_sidebar/sidebar_view_cache.hpp"
 
 namespace ombrix::app {
 
@@ -34,6 +36,10 @@ struct RightSidebarState {
     // once per file-tree scan (the key says which vault and generation).
     vault::NoteNameIndex link_targets;
     std::optional<std::pair<std::string, uint64_t>> link_targets_key;
+    // The scrolling body under the tab strip (every tab but the agent's).
+    ui::ScrollHandle sidebar_scroll;
+    // Rows derived from the lists above, the note and the graph.
+    SidebarViewCache view_cache;
     // Month shown by the calendar tab (1-12).
     int32_t calendar_year = 2026;
     int32_t calendar_month = 11;
