@@ -31,7 +31,7 @@ ui::AnyElement render_modal_frame(const Overlay& overlay, AppWindow&, const Them
 
 ui::AnyElement render_modal_backdrop(const Overlay& overlay, const ThemeRoles& roles,
                                      ui::Context<AppWindow>& cx, ui::Div card,
-                                     ModalPlacement placement) {
+                                     ModalPlacement placement, float top_offset) {
     ui::Rgba backdrop = overlay.black_backdrop_alpha
                             ? ui::rgba(static_cast<uint32_t>(*overlay.black_backdrop_alpha))
                             : roles.backdrop;
@@ -44,7 +44,7 @@ ui::AnyElement render_modal_backdrop(const Overlay& overlay, const ThemeRoles& r
                         .justify_center()
                         .bg(backdrop);
     if (placement == ModalPlacement::Top) {
-        frame.items_start().pt(ui::px(88));
+        frame.items_start().pt(ui::px(top_offset));
     } else {
         frame.items_center();
     }

@@ -75,11 +75,16 @@ ui::AnyElement render_modal_frame(const Overlay& overlay, AppWindow& w, const Th
 // Where a modal card sits on its backdrop.
 enum class ModalPlacement : uint8_t { Centre, Top };
 
+// How far below the window's top edge `ModalPlacement::Top` puts a card,
+// unless its dialog asks for another distance.
+inline constexpr float kModalTopOffset = 88;
+
 // The same backdrop around a dialog's own card (which gets the press-stopping
-// handler); `Top` places it 88 px below the window's top edge.
+// handler); `Top` places it `top_offset` px below the window's top edge.
 ui::AnyElement render_modal_backdrop(const Overlay& overlay, const ThemeRoles& roles,
                                      ui::Context<AppWindow>& cx, ui::Div card,
-                                     ModalPlacement placement = ModalPlacement::Centre);
+                                     ModalPlacement placement = ModalPlacement::Centre,
+                                     float top_offset = kModalTopOffset);
 
 // Closes the open entries of the lowest Escape priority. None when no entry
 // with a priority is open, else what focus should do.

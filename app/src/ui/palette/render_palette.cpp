@@ -15,6 +15,9 @@ namespace {
 
 using Cx = ui::Context<AppWindow>;
 
+// The card sits this far below the window's top edge.
+constexpr float kPaletteTopOffset = 72;
+
 ui::Div render_row(const CommandEntry& entry, bool highlighted, const ThemeRoles& r, Cx& cx) {
     std::string id(entry.id);
     ui::Div row = ui::div()
@@ -117,7 +120,8 @@ ui::AnyElement render_palette(const Overlay& overlay, AppWindow& w, const ThemeR
                        .overflow_hidden()
                        .child(p.palette_input.entity))
             .child(std::move(list));
-    return render_modal_backdrop(overlay, r, cx, std::move(card), ModalPlacement::Top);
+    return render_modal_backdrop(overlay, r, cx, std::move(card), ModalPlacement::Top,
+                                 kPaletteTopOffset);
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ TEST_F(PaletteTest, EmptyOrBlankFilterListsAllCommandsInOrder) {
     auto second = tw->find("cmd-item-reveal_in_tree");
     ASSERT_TRUE(first && second);
     EXPECT_LT(first->bounds.origin.y, second->bounds.origin.y);
+    // The card hangs 72 px below the window's top edge.
+    EXPECT_FLOAT_EQ(tw->find("command-palette-card")->bounds.origin.y, 72);
     tw->type_text("   ");
     tw->draw();
     EXPECT_EQ(rows(), 91u);

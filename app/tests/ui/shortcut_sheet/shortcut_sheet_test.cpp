@@ -26,6 +26,8 @@ TEST_F(ShortcutSheetTest, ChipsListTheirRowsAndTheChipIsKept) {
     tw->type_keys("ctrl-shift-/");
     tw->draw();
     ASSERT_TRUE(w().shortcuts.shortcuts_open);
+    // The card hangs 54 px below the window's top edge.
+    EXPECT_FLOAT_EQ(tw->find("shortcuts-modal-card")->bounds.origin.y, 54);
     auto shot = fs::temp_directory_path() / "ombrix_shortcut_sheet.png";
     ASSERT_TRUE(tw->save_png(shot.string()));
     const size_t expected[] = {32, 11, 8, 4, 3, 6};

@@ -19,6 +19,9 @@ namespace {
 
 using Cx = ui::Context<AppWindow>;
 
+// The card sits this far below the window's top edge.
+constexpr float kSheetTopOffset = 54;
+
 ui::Div render_chip(size_t index, const ShortcutCategory& cat, bool selected, bool zh,
                     const ThemeRoles& r, Cx& cx) {
     ui::Div chip = ui::div()
@@ -172,7 +175,8 @@ ui::AnyElement render_sheet(const Overlay& overlay, AppWindow& w, const ThemeRol
                        .child(s.shortcut_filter_input.entity))
             .child(std::move(chips))
             .child(std::move(list));
-    return render_modal_backdrop(overlay, r, cx, std::move(card), ModalPlacement::Top);
+    return render_modal_backdrop(overlay, r, cx, std::move(card), ModalPlacement::Top,
+                                 kSheetTopOffset);
 }
 
 }  // namespace
