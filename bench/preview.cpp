@@ -115,15 +115,19 @@ struct Session {
     ui::Entity<app::AppWindow> window;
     std::unique_ptr<ui::TestWindow> tw;
 
-    bool open(const fs::path& vault) {
+    // The right sidebar is open (on its Links tab) unless told otherwise,
+    // as a new window shows it.
+    bool open(const fs::path& vault, bool right_sidebar_open = true) {
         fs::create_directories(home);
         auto w = app::AppWindow::open(app, vault, bench_env(home));
         if (!w) return false;
         window = *w;
         // The graph board opens over the editor area on start; the preview
         // is what is measured here.
-        window.update(app, [](app::AppWindow& aw, ui::Context<app::AppWindow>&) {
+        window.update(app, [&](app::AppWindow& aw, ui::Context<app::AppWindow>&) {
             aw.graph_view.show_graph_view = false;
+            aw.chrome.right_sidebar_open = right_sidebar_open;
+            aw.right_sidebar.right_panel_tab = app::RightPanelTab::Links;
         });
         tw = std::make_unique<ui::TestWindow>(app, window, ui::Size{1280, 820});
         tw->draw();
@@ -278,26 +282,33 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// Opening the large note (from the small one) and scrolling it, with the
+// right sidebar open or closed; milliseconds per opening and per frame.
+bool measure_large_note(bool right_sidebar_open, std::vector<double>& open_ms,
+                        std::vector<double>& frame_ms) {
+    fs::path vault = large_vault();
+    Session s;
+    if (!s.open(vault, right_sidebar_open)) return false;
+    for (int k = 0; k < 5; ++k) {
+        s.open_in_preview(vault / "Small.md");
+        open_ms.push_back(s.open_in_preview(vault / "Large.md"));
+    }
+    float step = 40;
+    for (int k = 0; k < 60; ++k) {
+        auto start = Clock::now();
+        if (!s.tw->scroll("editor-preview-scroll", {0, step})) step = -step;
+        s.tw->draw();
+        frame_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    return true;
+}
+
 // The goals, measured once each and printed as goal lines.
 void print_goals() {
-    fs::path vault = large_vault();
     std::vector<double> open_ms, frame_ms, welcome_ms;
-    {
-        Session s;
-        if (!s.open(vault)) return;
-        for (int k = 0; k < 5; ++k) {
-            s.open_in_preview(vault / "Small.md");
-            open_ms.push_back(s.open_in_preview(vault / "Large.md"));
-        }
-        float step = 40;
-        for (int k = 0; k < 60; ++k) {
-            auto start = Clock::now();
-            if (!s.tw->scroll("editor-preview-scroll", {0, step})) step = -step;
-            s.tw->draw();
-            frame_ms.push_back(
-                std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        }
-    }
+    if (!measure_large_note(true, open_ms, frame_ms)) return;
+    std::vector<double> closed_open_ms, closed_frame_ms;
+    if (!measure_large_note(false, closed_open_ms, closed_frame_ms)) return;
     {
         Session s;
         if (!s.open(g_demo_vault)) return;
@@ -315,6 +326,8 @@ void print_goals() {
         float step = 120;
         for (int k = 0; k < 60; ++k) rich_frame_ms.push_back(scroll_frame(s, step));
     }
+    std::printf("right sidebar closed: large note opens in %.1f ms, scrolls at %.2f ms per frame\n",
+                median(closed_open_ms), median(closed_frame_ms));
     std::printf("goal large_note_open_preview: %.1f ms (target < 100 ms)\n", median(open_ms));
     std::printf("goal large_note_scroll_frame: %.2f ms (target < 8 ms)\n", median(frame_ms));
     std::printf("goal welcome_first_frame: %.2f ms (target < 10 ms)\n", median(welcome_ms));
