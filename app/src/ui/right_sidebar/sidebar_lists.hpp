@@ -14,6 +14,7 @@
 
 #include "ombrix/markdown/document_tree.hpp"
 #include "ombrix/vault/vault_task_item.hpp"
+#include "ui/right_sidebar/outline_entry.hpp"
 
 namespace ombrix::app {
 
@@ -29,13 +30,6 @@ std::string sidebar_filter_text(std::string_view typed);
 bool filter_passes(std::string_view filter, std::string_view field);
 
 // ---- outline ----
-
-// One heading of the open note: its level (1 for "#") and its text as stored.
-struct OutlineEntry {
-    uint8_t level = 1;
-    std::string text;
-    friend bool operator==(const OutlineEntry&, const OutlineEntry&) = default;
-};
 
 // The number of heading blocks of a document.
 size_t heading_count(const markdown::DocumentTree& document);

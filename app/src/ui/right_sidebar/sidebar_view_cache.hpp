@@ -15,7 +15,7 @@
 #include "ombrix/ui/scroll.hpp"
 #include "ui/right_sidebar/links_model.hpp"
 #include "ui/right_sidebar/row_window.hpp"
-#include "ui/right_sidebar/sidebar_lists.hpp"
+#include "ui/right_sidebar/outline_entry.hpp"
 
 namespace ombrix::app {
 
