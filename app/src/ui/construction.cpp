@@ -16,6 +16,7 @@
 #include "ui/agent/agent_ops.hpp"
 #include "ui/app_window.hpp"
 #include "ui/dialogs/rename/rename_ops.hpp"
+#include "ui/dialogs/tag_rename/tag_rename_ops.hpp"
 #include "ui/document/document_events.hpp"
 #include "ui/marketplace/marketplace_ops.hpp"
 #include "ui/operations.hpp"
@@ -133,7 +134,7 @@ void create_first_inputs(AppWindow& w, const PersistedAppState& state, Cx& cx) {
                         {&w.command_palette.palette_input, "", &handle_palette_input_event},
                         {&w.preview.property_input, "", &handle_property_input_event},
                         {&w.vault_switcher.vault_path_input, "", &handle_vault_path_input_event},
-                        {&w.tag_rename.tag_rename_input, "", nullptr},
+                        {&w.tag_rename.tag_rename_input, "", &handle_tag_rename_input_event},
                         {&w.tree.tree_filter_input, "", &redraw_on_input},
                         {&w.right_sidebar.sidebar_filter_input, "", &redraw_on_input},
                         {&w.password.password_input, "", nullptr},

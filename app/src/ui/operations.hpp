@@ -190,7 +190,8 @@ std::optional<std::filesystem::path> find_path_for_note(const AppWindow& w, std:
 // Brings the window up to date with changes other programs made to the vault.
 void sync_vault_changes(AppWindow& w, WindowCx& cx);
 
-// Saves the open note and opens another vault; a failure keeps the current one.
+// Saves the open note and opens another vault; a failed save, a folder that
+// does not open, the home folder and "/" keep the current one.
 void switch_vault(AppWindow& w, const std::filesystem::path& folder, WindowCx& cx);
 
 // ---- the right sidebar and the graph board ----

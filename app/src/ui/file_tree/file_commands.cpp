@@ -70,7 +70,8 @@ bool save_open_note_under(AppWindow& w, const fs::path& entry, ui::Context<AppWi
     return save_before_leaving(w, cx);
 }
 
-// Reads the open note again from disk into the document and the editor.
+}  // namespace
+
 void reload_open_note(AppWindow& w, ui::Context<AppWindow>& cx) {
     DocumentState& d = w.doc;
     auto parts = w.vault.read_note_full(d.path);
@@ -83,6 +84,8 @@ void reload_open_note(AppWindow& w, ui::Context<AppWindow>& cx) {
     w.update_editor(d.editor, cx.app(),
                     [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(d.raw_text, ecx); });
 }
+
+namespace {
 
 std::string date_text(const core::LocalDateTime& t) {
     return fmt::format("{:04}-{:02}-{:02}", t.year, t.month, t.day);

@@ -46,6 +46,10 @@ void open_daily_note_for_date(AppWindow& w, const std::string& date, ui::Window*
 // The daily note of today (w.env.now(); "Today" when the clock fails).
 void open_today_daily_note(AppWindow& w, ui::Window* window, ui::Context<AppWindow>& cx);
 
+// Reads the open note again from disk into the document and the editor
+// (front matter, body, parse; no undo step). A failed read keeps it.
+void reload_open_note(AppWindow& w, ui::Context<AppWindow>& cx);
+
 // ---- renaming, moving, deleting ----
 
 // Opens the rename dialog on the entry with its whole name selected.

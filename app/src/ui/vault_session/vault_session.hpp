@@ -19,6 +19,11 @@ void load_vault_bound_state(AppWindow& w, const PersistedAppState& state);
 // What the vault's state file would hold now.
 PersistedAppState gather_persisted_state(const AppWindow& w);
 
+// Switches to the folder typed in the vault switcher ("~" and "～" read as
+// the home folder); the home folder itself and "/" are refused with a
+// status and the switcher stays open. Nothing for blank text.
+void submit_vault_switch(AppWindow& w, ui::Context<AppWindow>& cx);
+
 // Empties the recent-vault list, here and in the global state.
 void clear_recent_vaults(AppWindow& w, ui::Context<AppWindow>& cx);
 

@@ -6,14 +6,24 @@
 #include "shell_state/global_state.hpp"
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
+#include "ui/vault_session/vault_path_guard.hpp"
 #include "ui/vault_session/vault_session.hpp"
 
 namespace ombrix::app {
 
 void switch_vault(AppWindow& w, const fs::path& folder, WindowCx& cx) {
-    // Leave the old vault with nothing unsaved.
+    // Typed, picked and recent paths alike: never the home folder or "/".
+    if (auto refused = refused_vault_folder(folder, w.env.home)) {
+        set_status(w, std::move(*refused));
+        cx.notify();
+        return;
+    }
+    // Leave the old vault with nothing unsaved; a failed save stays put.
     if (w.doc.note_dirty) {
-        save_current_note(w, cx);
+        if (!save_current_note(w, cx)) {
+            cx.notify();
+            return;
+        }
     } else {
         persist_app_state(w);
     }
@@ -51,6 +61,19 @@ void switch_vault(AppWindow& w, const fs::path& folder, WindowCx& cx) {
                               core::is_valid_utf8(name) && !name.empty() ? name : "Vault"));
     persist_app_state(w);
     cx.notify();
+}
+
+void submit_vault_switch(AppWindow& w, WindowCx& cx) {
+    std::string text = w.editor_text(w.vault_switcher.vault_path_input, cx.app());
+    if (core::trim(text).empty()) return;
+    fs::path folder = expand_typed_vault_path(text, w.env.home);
+    if (auto refused = refused_vault_folder(folder, w.env.home)) {
+        set_status(w, std::move(*refused));
+        cx.notify();
+        return;
+    }
+    w.vault_switcher.vault_switcher_open = false;
+    switch_vault(w, folder, cx);
 }
 
 void clear_recent_vaults(AppWindow& w, WindowCx& cx) {

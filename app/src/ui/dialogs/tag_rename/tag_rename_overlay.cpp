@@ -10,7 +10,7 @@ Overlay tag_rename_overlay() {
         .is_open = [](const AppWindow& w,
                       const ui::App&) { return w.tag_rename.tag_rename_source.has_value(); },
         .close = [](AppWindow& w, Overlay::Cx&) { w.tag_rename.tag_rename_source.reset(); },
-        .render = &render_modal_frame,
+        .render = &render_tag_rename,
         .focus_claim = FocusClaim::Takes,
         .claimed_slot = FocusSlot::TagRenameInput,
         .focus_rank = 5,

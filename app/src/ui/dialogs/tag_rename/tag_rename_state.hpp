@@ -19,7 +19,9 @@ struct TagRenameState {
     EditorInput tag_rename_input;
 };
 
-// Its entry in the overlay table.
+// Its entry in the overlay table, and how it is drawn.
 Overlay tag_rename_overlay();
+ui::AnyElement render_tag_rename(const Overlay& overlay, AppWindow& w, const ThemeRoles& r,
+                                 ui::Context<AppWindow>& cx);
 
 }  // namespace ombrix::app

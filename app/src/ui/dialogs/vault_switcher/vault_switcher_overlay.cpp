@@ -2,7 +2,7 @@
 
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
-#include "ombrix/core/unicode.hpp"
+#include "ui/vault_session/vault_session.hpp"
 
 namespace ombrix::app {
 
@@ -27,11 +27,7 @@ namespace ombrix::app {
 
 void handle_vault_path_input_event(AppWindow& w, const MarkdownEditorEvent& e,
                                    ui::Context<AppWindow>& cx) {
-    if (!e.is<MarkdownEditorEvent::Submitted>()) return;
-    std::string text(core::trim(w.editor_text(w.vault_switcher.vault_path_input, cx.app())));
-    if (text.empty()) return;
-    w.vault_switcher.vault_switcher_open = false;
-    switch_vault(w, fs::path(text), cx);
+    if (e.is<MarkdownEditorEvent::Submitted>()) submit_vault_switch(w, cx);
 }
 
 }  // namespace ombrix::app

@@ -1,0 +1,127 @@
+#include "ui/vault_session/vault_path_guard.hpp"
+#include "ui/window_fixture.hpp"
+
+using namespace ombrix;
+using namespace ombrix::app;
+using namespace ombrix::app::testing;
+
+namespace {
+
+TEST(VaultPathGuard, TypedPathsExpandAndHomeAndRootAreRefused) {
+    fs::path base = unique_temp_dir("guard");
+    fs::path home = base / "u";
+    fs::create_directories(home / "Notes");
+    fs::create_symlink(home, base / "link-to-home");
+    const std::string home_warning =
+        "⚠️ 不能直接将整个用户主目录 (Home) "
+        "作为知识库，建议指定具体子目录（如 "
+        "~/Notes）";
+    const std::string root_warning = "⚠️ 不能将系统根目录 / 作为知识库";
+    struct Case {
+        std::string typed;
+        fs::path expanded;
+        std::optional<std::string> refusal;
+    } cases[] = {
+        {"～/Notes", home / "Notes", std::nullopt},
+        {"  ~/Notes  ", home / "Notes", std::nullopt},
+        {"~", home, home_warning},
+        {"~/", home / "", home_warning},
+        {home.string(), home, home_warning},
+        {home.string() + "/.", home / ".", home_warning},
+        {home.string() + "/Notes/..", home / "Notes" / "..", home_warning},
+        {(base / "link-to-home").string(), base / "link-to-home", home_warning},
+        {"/", "/", root_warning},
+        {"//", "//", root_warning},
+        {"~user/x", "~user/x", std::nullopt},  // only the user's own "~"
+        {(base / "missing").string(), base / "missing", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        fs::path expanded = expand_typed_vault_path(c.typed, home);
+        EXPECT_EQ(expanded, c.expanded);
+        EXPECT_EQ(refused_vault_folder(expanded, home), c.refusal);
+    }
+    // Without a home folder "~" stays as typed and only the root is refused.
+    EXPECT_EQ(expand_typed_vault_path("~/Notes", std::nullopt), fs::path("~/Notes"));
+    EXPECT_EQ(refused_vault_folder(home, std::nullopt), std::nullopt);
+    fs::remove_all(base);
+}
+
+class VaultSwitchTest : public WindowFixture {
+protected:
+    fs::path other = dir / "other";
+    void SetUp() override {
+        WindowFixture::SetUp();
+        write_text(other / "Other.md", "# Other\n");
+    }
+    void edit_alpha() {
+        update([&](AppWindow& win, auto& cx) {
+            open_note(win, vault_dir / "Alpha.md", cx);
+            win.doc.is_editing = true;
+            win.update_editor(win.doc.editor, cx.app(), [](MarkdownEditor& e, EditorContext& ecx) {
+                e.set_content("# Alpha\n\nEdited.\n", ecx);
+            });
+        });
+        ASSERT_TRUE(w().doc.note_dirty);
+    }
+};
+
+TEST_F(VaultSwitchTest, UnsavedEditsAreWrittenToTheOldVaultFirst) {
+    open();
+    edit_alpha();
+    update([&](AppWindow& win, auto& cx) { switch_vault(win, other, cx); });
+    EXPECT_EQ(read_text(vault_dir / "Alpha.md"), "# Alpha\n\nEdited.\n");
+    EXPECT_EQ(w().vault.root(), fs::canonical(other));
+    EXPECT_EQ(w().doc.path.filename(), "Other.md");
+    EXPECT_FALSE(fs::exists(vault_dir / "Other.md"));
+}
+
+TEST_F(VaultSwitchTest, AFailedSaveKeepsTheOldVaultAndTheEdits) {
+    open();
+    edit_alpha();
+    fs::remove(vault_dir / "Alpha.md");
+    fs::create_directories(vault_dir / "Alpha.md" / "x");  // the save cannot write
+    update([&](AppWindow& win, auto& cx) { switch_vault(win, other, cx); });
+    EXPECT_EQ(w().vault.root(), fs::canonical(vault_dir));
+    EXPECT_TRUE(w().doc.note_dirty);
+    EXPECT_EQ(w().doc.path, vault_dir / "Alpha.md");
+    EXPECT_EQ(w().editor_text(w().doc.editor, *app), "# Alpha\n\nEdited.\n");
+}
+
+TEST_F(VaultSwitchTest, HomeAndRootAreRefusedWhicheverWayTheyCome) {
+    open();
+    for (const fs::path& target : {home, home / ".", fs::path("/")}) {
+        SCOPED_TRACE(target.string());
+        update([&](AppWindow& win, auto& cx) {
+            win.vault_switcher.vault_switcher_open = true;
+            switch_vault(win, target, cx);
+        });
+        EXPECT_EQ(w().vault.root(), fs::canonical(vault_dir));
+        EXPECT_TRUE(w().vault_switcher.vault_switcher_open);
+        EXPECT_EQ(w().feedback.status_message.rfind("⚠️ 不能", 0), 0u)
+            << w().feedback.status_message;
+    }
+    // Typed into the switcher: "~/" is the home folder too.
+    update([&](AppWindow& win, auto& cx) {
+        win.vault_switcher.vault_switcher_open = true;
+        win.update_editor(win.vault_switcher.vault_path_input, cx.app(),
+                          [](MarkdownEditor& e, EditorContext& ecx) { e.set_content("~/", ecx); });
+        submit_vault_switch(win, cx);
+    });
+    EXPECT_EQ(w().vault.root(), fs::canonical(vault_dir));
+    EXPECT_TRUE(w().vault_switcher.vault_switcher_open);
+
+    // An empty folder becomes a vault with a welcome note.
+    fs::create_directories(home / "Fresh");
+    update([&](AppWindow& win, auto& cx) {
+        win.update_editor(
+            win.vault_switcher.vault_path_input, cx.app(),
+            [](MarkdownEditor& e, EditorContext& ecx) { e.set_content("～/Fresh", ecx); });
+        submit_vault_switch(win, cx);
+    });
+    EXPECT_EQ(w().vault.root(), fs::canonical(home / "Fresh"));
+    EXPECT_FALSE(w().vault_switcher.vault_switcher_open);
+    EXPECT_TRUE(fs::exists(home / "Fresh" / "Welcome.md"));
+}
+
+}  // namespace
