@@ -26,9 +26,17 @@ fs::path normal_form(const fs::path& path) {
 }  // namespace
 
 fs::path expand_typed_vault_path(std::string_view text, const std::optional<fs::path>& home) {
-    std::string typed(core::trim(text));
-    for (size_t at = typed.find("～"); at != std::string::npos; at = typed.find("～", at)) {
-        typed.replace(at, std::string_view("～").size(), "~");
+    constexpr std::string_view kFullWidthTilde = "～";
+    std::string_view trimmed = core::trim(text);
+    std::string typed;
+    typed.reserve(trimmed.size());
+    for (size_t i = 0; i < trimmed.size();) {
+        if (trimmed.substr(i).starts_with(kFullWidthTilde)) {
+            typed.push_back('~');
+            i += kFullWidthTilde.size();
+        } else {
+            typed.push_back(trimmed[i++]);
+        }
     }
     if (home && !home->empty()) {
         if (typed == "~") return *home;
