@@ -1,4 +1,5 @@
 #include "ui/vault_session/vault_path_guard.hpp"
+#include "ui/vault_session/vault_session.hpp"
 #include "ui/window_fixture.hpp"
 
 using namespace ombrix;
