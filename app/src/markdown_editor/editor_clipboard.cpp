@@ -49,12 +49,14 @@ std::optional<MarkdownEditorEvent::ImagePasted> find_image(const ClipboardItem& 
 }  // namespace
 
 void MarkdownEditor::copy(Clipboard& clipboard, EditorContext&) {
+    if (masked) return;
     std::string text = selected_text();
     if (text.empty()) return;
     clipboard.write(ClipboardItem::plain_text(std::move(text)));
 }
 
 void MarkdownEditor::cut(Clipboard& clipboard, EditorContext& cx) {
+    if (masked) return;
     std::string text = selected_text();
     if (text.empty()) return;
     size_t start = snap_offset(content_, selected_range.start);

@@ -67,11 +67,58 @@ std::vector<ui::TextRun> editor_line_runs(std::string_view line,
     return runs;
 }
 
+namespace {
+
+constexpr std::string_view kBullet = "\u2022";
+
+// The byte offsets of the characters of `text`, then its length.
+std::vector<size_t> char_starts_of(std::string_view text) {
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+    }
+    starts.push_back(text.size());
+    return starts;
+}
+
+}  // namespace
+
+float KitShapedRow::x_for_index(size_t index) const {
+    if (char_starts_.empty()) return line_.x_for_index(index);
+    auto it = std::lower_bound(char_starts_.begin(), char_starts_.end(), index);
+    const auto chars = static_cast<size_t>(it - char_starts_.begin());
+    return line_.x_for_index(chars * kBullet.size());
+}
+
+size_t KitShapedRow::index_for_x(float x) const {
+    if (char_starts_.empty()) return line_.index_for_x(x);
+    const size_t chars = line_.index_for_x(x) / kBullet.size();
+    return char_starts_[std::min(chars, char_starts_.size() - 1)];
+}
+
 ShapedRowPtr KitLineShaper::shape(std::string_view line,
                                   std::span<const markdown::HighlightSpan> spans,
                                   std::optional<ByteRange> marked, size_t start, size_t end) {
     end = std::min(end, line.size());
     start = std::min(start, end);
+    if (key_.masked) {
+        // The hidden text never reaches the text system.
+        std::vector<size_t> starts = char_starts_of(line.substr(start, end - start));
+        std::string bullets;
+        for (size_t i = 0; i + 1 < starts.size(); ++i) bullets += kBullet;
+        ui::Font font{key_.family, ui::FontWeight{key_.weight}, key_.italic};
+        std::vector<ui::TextRun> runs;
+        if (!bullets.empty()) {
+            runs.push_back(ui::TextRun{bullets.size(),
+                                       font,
+                                       ui::rgb(token_rgb_for(TokenKind::Text, key_.light)),
+                                       {},
+                                       {},
+                                       false});
+        }
+        ui::ShapedLine shaped = text_system_.shape_line(bullets, font, key_.font_size, runs);
+        return std::make_shared<KitShapedRow>(std::move(shaped), std::move(starts));
+    }
     std::vector<ui::TextRun> runs = editor_line_runs(line, spans, marked, key_);
     if (start != 0 || end != line.size()) runs = ui::slice_runs(runs, start, end);
     ui::Font font{key_.family, ui::FontWeight{key_.weight}, key_.italic};

@@ -2,24 +2,31 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "markdown_editor/shaped_row.hpp"
 #include "ombrix/ui/text_system.hpp"
 
 namespace ombrix::app {
 
-// A row shaped by the UI kit.
+// A row shaped by the UI kit. A masked row paints one bullet per character
+// of its text, while its offsets stay those of the hidden text.
 class KitShapedRow final : public ShapedRow {
 public:
     explicit KitShapedRow(ui::ShapedLine line) : line_(std::move(line)) {}
+    // `char_starts`: the byte offset of each character of the hidden text,
+    // then its length; the line holds one bullet per character.
+    KitShapedRow(ui::ShapedLine bullets, std::vector<size_t> char_starts)
+        : line_(std::move(bullets)), char_starts_(std::move(char_starts)) {}
     float width() const override { return line_.width(); }
-    size_t len() const override { return line_.len(); }
-    float x_for_index(size_t index) const override { return line_.x_for_index(index); }
-    size_t index_for_x(float x) const override { return line_.index_for_x(x); }
+    size_t len() const override { return char_starts_.empty() ? line_.len() : char_starts_.back(); }
+    float x_for_index(size_t index) const override;
+    size_t index_for_x(float x) const override;
     const ui::ShapedLine& line() const { return line_; }
 
 private:
     ui::ShapedLine line_;
+    std::vector<size_t> char_starts_;  // empty: not masked
 };
 
 // What the shapes of a frame depend on besides the text.
@@ -29,6 +36,7 @@ struct KitShaperKey {
     bool italic = false;
     float font_size = 14;
     bool light = false;
+    bool masked = false;  // every character drawn as a bullet
     friend bool operator==(const KitShaperKey&, const KitShaperKey&) = default;
 };
 

@@ -55,6 +55,9 @@ public:
     float padding_y = 16;
     bool is_selecting = false;
     bool single_line = false;
+    // A password input: each character is drawn as a bullet, and the text
+    // never leaves through the clipboard.
+    bool masked = false;
     bool completion_active = false;
     bool light_theme = false;
     bool layout_dirty = true;        // text changed since the last highlighting

@@ -48,7 +48,8 @@ void configure_layout(MarkdownEditor& e, ui::TextSystem& ts, const ui::Font& fon
         wrap = width ? *width - e.gutter_width - 2 * e.padding_x : kDefaultWrapWidth;
         wrap = std::max(wrap, kMinWrapWidth);
     }
-    KitShaperKey key{font.family, font.weight.value, font.italic, font_size, e.light_theme};
+    KitShaperKey key{font.family, font.weight.value, font.italic,
+                     font_size,   e.light_theme,     e.masked};
     EditorLayout& lay = e.layout();
     std::shared_ptr<LineShaper> shaper = lay.shaper();
     auto kit = std::dynamic_pointer_cast<KitLineShaper>(shaper);

@@ -88,10 +88,8 @@ ui::Div bind_app_menu_actions(ui::Div root, ui::Context<AppWindow>& cx) {
     using Cx = ui::Context<AppWindow>;
     root = bind<OpenVaultAction>(std::move(root), cx,
                                  [](W& w, ui::Window&, Cx& c) { prompt_open_vault(w, c); });
-    root = bind<OpenRecentAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) {
-        w.vault_switcher.vault_switcher_open = true;
-        c.notify();
-    });
+    root = bind<OpenRecentAction>(
+        std::move(root), cx, [](W& w, ui::Window& win, Cx& c) { open_vault_switcher(w, &win, c); });
     root = bind<ClearRecentAction>(std::move(root), cx,
                                    [](W& w, ui::Window&, Cx& c) { clear_recent_vaults(w, c); });
     root = bind_recent<OpenRecent0>(std::move(root), cx, 0);

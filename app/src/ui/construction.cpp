@@ -15,6 +15,7 @@
 #include "shell_state/global_state.hpp"
 #include "ui/agent/agent_ops.hpp"
 #include "ui/app_window.hpp"
+#include "ui/dialogs/password/password_ops.hpp"
 #include "ui/dialogs/rename/rename_ops.hpp"
 #include "ui/dialogs/tag_rename/tag_rename_ops.hpp"
 #include "ui/document/document_events.hpp"
@@ -137,7 +138,7 @@ void create_first_inputs(AppWindow& w, const PersistedAppState& state, Cx& cx) {
                         {&w.tag_rename.tag_rename_input, "", &handle_tag_rename_input_event},
                         {&w.tree.tree_filter_input, "", &redraw_on_input},
                         {&w.right_sidebar.sidebar_filter_input, "", &redraw_on_input},
-                        {&w.password.password_input, "", nullptr},
+                        {&w.password.password_input, "", &handle_password_input_event},
                         {&w.quick_capture.quick_capture_input, "", nullptr},
                         {&w.agent.agent_command_input, w.agent.acp_command,
                          &handle_agent_command_input_event},

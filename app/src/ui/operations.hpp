@@ -93,7 +93,7 @@ void create_drawing_in(AppWindow& w, const std::optional<std::filesystem::path>&
 // Puts a card for the file on the open canvas.
 void add_note_to_canvas(AppWindow& w, const std::filesystem::path& path, WindowCx& cx);
 
-// ---- note encryption (document/) ----
+// ---- note encryption (dialogs/password/) ----
 
 // Encrypts the note, or decrypts it when it is encrypted.
 void toggle_file_encryption(AppWindow& w, const std::filesystem::path& path, WindowCx& cx);
@@ -194,6 +194,20 @@ void sync_vault_changes(AppWindow& w, WindowCx& cx);
 // does not open, the home folder and "/" keep the current one.
 void switch_vault(AppWindow& w, const std::filesystem::path& folder, WindowCx& cx);
 
+// Opens the vault switcher with the open vault's path in its input, wholly
+// selected; the input takes the focus when a window is given.
+void open_vault_switcher(AppWindow& w, ui::Window* window, WindowCx& cx);
+
+// Asks for an outside folder and copies its notes and attachments into the
+// open vault; nothing when cancelled.
+void prompt_import_vault(AppWindow& w, WindowCx& cx);
+
+// ---- vault statistics (dialogs/stats/) ----
+
+// Moves the attachments no file mentions to the trash and reports it; moves
+// nothing while some note could not be read.
+void clean_orphan_attachments_action(AppWindow& w, WindowCx& cx);
+
 // ---- the right sidebar and the graph board ----
 
 // Recomputes the right sidebar's lists for its tab now.
@@ -274,9 +288,7 @@ void open_marketplace(AppWindow& w, ui::Window* window, WindowCx& cx);
 // Each says so in the status bar ("尚未提供: …" / "Not available yet: …")
 // until its feature arrives (feedback/ holds the message).
 void report_not_built(AppWindow& w, std::string_view what, WindowCx& cx);
-void prompt_import_vault(AppWindow& w, WindowCx& cx);
 void extract_selection_to_note(AppWindow& w, WindowCx& cx);
-void clean_orphan_attachments_action(AppWindow& w, WindowCx& cx);
 void toggle_fold_all_headings(AppWindow& w, bool fold, WindowCx& cx);
 void trigger_update_check(AppWindow& w, bool silent, WindowCx& cx);
 // The graph board's own options (local graph, tag hubs, local depth):
@@ -308,7 +320,8 @@ core::VoidResult update_note_status_frontmatter(AppWindow& w, const std::filesys
                                                 std::string_view status, WindowCx& cx);
 
 // ---- reached from the window's chrome ----
-// Opens the vault switcher dialog (dialogs/vault_switcher/).
+// Opens the vault switcher as above, with no window to move the focus
+// (focus arbitration gives it to the input).
 void open_vault_switcher(AppWindow& w, WindowCx& cx);
 // Shows the open note in the source editor (`edit`), the preview, or both
 // side by side (`edit` and `split`); leaving the editor saves the note and

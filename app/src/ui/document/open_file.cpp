@@ -7,6 +7,7 @@
 #include "ombrix/core/unicode.hpp"
 #include "ui/app_window.hpp"
 #include "ui/preview/preview_ops.hpp"
+#include "ui/dialogs/password/password_ops.hpp"
 #include "ui/dialogs/password/password_state.hpp"
 #include "ui/document/editor_sessions.hpp"
 #include "ui/document/other_file.hpp"
@@ -131,16 +132,14 @@ void open_file_by_path_internal(AppWindow& w, const fs::path& path, vault::NodeT
                 break;
             }
             if (w.vault.is_file_encrypted(path)) {
-                if (!d.note_password) {
+                // Its own password of this session, else the one given last.
+                auto unlocked = read_with_held_password(w, path);
+                if (!unlocked) {
                     open_password_dialog(w, path, PasswordDialogMode::Unlock, cx);
                     return;
                 }
-                auto parts = w.vault.read_note_full_with_password(path, *d.note_password);
-                if (!parts) {
-                    open_password_dialog(w, path, PasswordDialogMode::Unlock, cx);
-                    return;
-                }
-                show_note(w, path, std::move(title), std::move(*parts), cx.app());
+                d.note_password = std::move(unlocked->password);
+                show_note(w, path, std::move(title), std::move(unlocked->parts), cx.app());
                 set_status(w, status_text(w, "status.decrypted_e2ee"));
                 break;
             }

@@ -315,11 +315,8 @@ ui::Div render_footer(const AppWindow& w, const ThemeRoles& r, Cx& cx) {
                    .whitespace_nowrap()
                    .child(ui::text(fmt::format("🪐 {}", vault_name)))
                    .child(ui::div().text_color(r.text_faint).child(ui::text("▾")))
-                   .on_click(
-                       cx.listener([](AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {
-                           self.vault_switcher.vault_switcher_open = true;
-                           c.notify();
-                       })))
+                   .on_click(cx.listener([](AppWindow& self, const ui::ClickEvent&, ui::Window& win,
+                                            Cx& c) { open_vault_switcher(self, &win, c); })))
         .child(footer_button("open-trash-btn", fmt::format("🗑️ {}", trash),
                              trash == 0 ? r.text_faint : r.danger, trash == 0 ? r.chrome : r.border,
                              r.border_strong)

@@ -280,11 +280,7 @@ constexpr std::array<CommandRun, 91> kRuns{{
     {"vault_tasks", [](W& w, Win, Cx& cx) { open_stats(w, cx); }},
     {"create_snapshot", [](W& w, Win, Cx& cx) { create_note_snapshot(w, cx); }},
     {"open_snapshots", [](W& w, Win, Cx& cx) { open_note_snapshots(w, cx); }},
-    {"switch_vault",
-     [](W& w, Win, Cx& cx) {
-         w.vault_switcher.vault_switcher_open = true;
-         redraw_after(w, cx);
-     }},
+    {"switch_vault", [](W& w, Win win, Cx& cx) { open_vault_switcher(w, win, cx); }},
     {"toggle_autosave", [](W& w, Win, Cx& cx) { toggle_auto_save(w, cx); }},
     {"toggle_zen_mode", [](W& w, Win, Cx& cx) { toggle_zen_mode(w, cx); }},
     {"toggle_theme", [](W& w, Win, Cx& cx) { toggle_theme(w, cx); }},

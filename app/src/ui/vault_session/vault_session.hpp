@@ -30,6 +30,16 @@ void clear_recent_vaults(AppWindow& w, ui::Context<AppWindow>& cx);
 // Asks for a folder and switches to it; nothing when cancelled.
 void prompt_open_vault(AppWindow& w, ui::Context<AppWindow>& cx);
 
+// Takes every entry equal to `vault` out of the recent-vault list, here and
+// in the global state.
+void remove_recent_vault(AppWindow& w, const std::filesystem::path& vault,
+                         ui::Context<AppWindow>& cx);
+
+// Copies an outside folder of notes into the open vault and reports the
+// counts; a failure is reported and what was copied stays.
+void import_external_vault(AppWindow& w, const std::filesystem::path& folder,
+                           ui::Context<AppWindow>& cx);
+
 // Opens entry `index` of the list the menu bar was built from; nothing past its end.
 void open_recent_vault(AppWindow& w, size_t index, ui::Context<AppWindow>& cx);
 

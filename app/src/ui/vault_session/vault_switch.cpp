@@ -4,6 +4,7 @@
 
 #include "ombrix/core/unicode.hpp"
 #include "shell_state/global_state.hpp"
+#include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
 #include "ui/vault_session/vault_path_guard.hpp"
@@ -86,6 +87,54 @@ void clear_recent_vaults(AppWindow& w, WindowCx& cx) {
     cx.notify();
 }
 
+void open_vault_switcher(AppWindow& w, ui::Window* window, WindowCx& cx) {
+    w.vault_switcher.vault_switcher_open = true;
+    std::string root = w.vault.root().string();
+    w.update_editor(w.vault_switcher.vault_path_input, cx.app(),
+                    [&](MarkdownEditor& e, EditorContext& ecx) {
+                        e.set_content(root, ecx);
+                        e.select_all(ecx);
+                    });
+    if (window) w.vault_switcher.vault_path_input.focus.focus(*window);
+    cx.notify();
+}
+
+void remove_recent_vault(AppWindow& w, const fs::path& vault, WindowCx& cx) {
+    auto gfile = global_state_file(w.env.home);
+    OmbrixGlobalState global = OmbrixGlobalState::load(gfile);
+    global.remove_vault(gfile, vault);
+    w.vault_switcher.recent_vaults = global.recent_vaults;
+    set_status(w, fmt::format("已从历史中移除: {}", vault.string()));
+    cx.notify();
+}
+
+void import_external_vault(AppWindow& w, const fs::path& folder, WindowCx& cx) {
+    auto imported = w.vault.import_folder(folder);
+    if (!imported) {
+        set_status(w, fmt::format("导入失败: {}", imported.error().full_message()));
+        cx.notify();
+        return;
+    }
+    w.graph.index_vault(w.vault);
+    sync_graph_board(w);
+    set_status(w, fmt::format("已成功将 {} 篇笔记与 {} 个附件导入到当前工作区", imported->notes,
+                              imported->attachments));
+    persist_app_state(w);
+    cx.notify();
+}
+
+void prompt_import_vault(AppWindow& w, WindowCx& cx) {
+    if (!w.env.pick_folder) return;
+    cx.app().defer_modal([self = cx.weak_entity(), pick = w.env.pick_folder](ui::App& app) {
+        auto folder = pick();
+        if (!folder) return;
+        self.update(app, [&](AppWindow& w, WindowCx& cx) {
+            w.vault_switcher.vault_switcher_open = false;
+            import_external_vault(w, *folder, cx);
+        });
+    });
+}
+
 void prompt_open_vault(AppWindow& w, WindowCx& cx) {
     if (!w.env.pick_folder) return;
     // The picker spins its own event loop; it runs after this update, so the
@@ -93,6 +142,7 @@ void prompt_open_vault(AppWindow& w, WindowCx& cx) {
     cx.app().defer_modal([self = cx.weak_entity(), pick = w.env.pick_folder](ui::App& app) {
         auto folder = pick();
         if (!folder) return;
+        // A switch closes the switcher; a refused folder leaves it open.
         self.update(app, [&](AppWindow& w, WindowCx& cx) { switch_vault(w, *folder, cx); });
     });
 }

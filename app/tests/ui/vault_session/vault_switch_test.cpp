@@ -59,10 +59,12 @@ protected:
         update([&](AppWindow& win, auto& cx) {
             open_note(win, vault_dir / "Alpha.md", cx);
             win.doc.is_editing = true;
-            win.update_editor(win.doc.editor, cx.app(), [](MarkdownEditor& e, EditorContext& ecx) {
-                e.set_content("# Alpha\n\nEdited.\n", ecx);
-            });
         });
+        // A typed edit: the editor reports the change and the note is dirty.
+        w().update_editor(w().doc.editor, *app, [](MarkdownEditor& e, EditorContext& ecx) {
+            e.replace_text_in_range(ByteRange{0, e.content().size()}, "# Alpha\n\nEdited.\n", ecx);
+        });
+        tw->draw();
         ASSERT_TRUE(w().doc.note_dirty);
     }
 };
@@ -80,9 +82,14 @@ TEST_F(VaultSwitchTest, UnsavedEditsAreWrittenToTheOldVaultFirst) {
 TEST_F(VaultSwitchTest, AFailedSaveKeepsTheOldVaultAndTheEdits) {
     open();
     edit_alpha();
+    // The note became a link out of the vault: the vault refuses to write
+    // through it, whoever runs the test.
+    fs::path outside = dir / "outside.md";
+    write_text(outside, "outside text\n");
     fs::remove(vault_dir / "Alpha.md");
-    fs::create_directories(vault_dir / "Alpha.md" / "x");  // the save cannot write
+    fs::create_symlink(outside, vault_dir / "Alpha.md");
     update([&](AppWindow& win, auto& cx) { switch_vault(win, other, cx); });
+    EXPECT_EQ(read_text(outside), "outside text\n");
     EXPECT_EQ(w().vault.root(), fs::canonical(vault_dir));
     EXPECT_TRUE(w().doc.note_dirty);
     EXPECT_EQ(w().doc.path, vault_dir / "Alpha.md");

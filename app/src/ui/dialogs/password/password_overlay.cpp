@@ -1,8 +1,12 @@
 #include "ui/dialogs/password/password_state.hpp"
 
+#include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
 
 namespace ombrix::app {
+
+ui::AnyElement render_password_dialog(const Overlay& overlay, AppWindow& w, const ThemeRoles& r,
+                                      ui::Context<AppWindow>& cx);
 
 Overlay password_overlay() {
     return Overlay{
@@ -10,15 +14,15 @@ Overlay password_overlay() {
         .is_open = [](const AppWindow& w,
                       const ui::App&) { return w.password.password_dialog_open; },
         .close = [](AppWindow& w, Overlay::Cx&) { w.password.password_dialog_open = false; },
-        .render = &render_modal_frame,
+        .render = &render_password_dialog,
+        // Typing goes into the password, never into the note behind it.
+        .focus_claim = FocusClaim::Takes,
+        .claimed_slot = FocusSlot::PasswordInput,
+        .focus_rank = -2,
         .input = FocusSlot::PasswordInput,
         .escape_priority = 28,
     };
 }
-
-}  // namespace ombrix::app
-
-namespace ombrix::app {
 
 void open_password_dialog(AppWindow& w, const std::filesystem::path& target,
                           PasswordDialogMode mode, ui::Context<AppWindow>& cx) {
@@ -27,8 +31,10 @@ void open_password_dialog(AppWindow& w, const std::filesystem::path& target,
     p.password_dialog_mode = mode;
     p.password_dialog_target = target;
     p.password_dialog_error.reset();
-    w.update_editor(p.password_input, cx.app(),
-                    [](MarkdownEditor& e, EditorContext& ecx) { e.set_content("", ecx); });
+    w.update_editor(p.password_input, cx.app(), [](MarkdownEditor& e, EditorContext& ecx) {
+        e.masked = true;
+        e.set_content("", ecx);
+    });
     cx.notify();
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
-// The note password dialog (unlock or encrypt).
+// The note password dialog (unlock or encrypt) and the passwords the window
+// holds for encrypted notes, in memory only.
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -23,7 +25,13 @@ struct PasswordDialogState {
     std::optional<std::filesystem::path> password_dialog_target;
     // Shown in the dialog; cleared when it opens.
     std::optional<std::string> password_dialog_error;
+    // Masked: its text is never drawn, copied or logged.
     EditorInput password_input;
+    // The password given last; tried on encrypted notes that have none of
+    // their own yet. Never written anywhere.
+    std::optional<std::string> master_password;
+    // The password each note was unlocked or encrypted with this session.
+    std::map<std::filesystem::path, std::string> note_passwords;
 };
 
 // Its entry in the overlay table.

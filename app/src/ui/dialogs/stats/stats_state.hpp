@@ -2,20 +2,25 @@
 
 // The vault statistics dialog.
 
-#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <string>
-#include <utility>
-#include <vector>
 
-#include "ui/editor_input.hpp"
+#include "ombrix/ui/scroll.hpp"
+#include "ui/dialogs/stats/vault_statistics.hpp"
 #include "ui/overlays.hpp"
 
 namespace ombrix::app {
 
 struct StatsDialogState {
     bool stats_modal_open = false;
+    // Computed when the dialog opens and after each of its actions or a
+    // vault change; never per frame.
+    std::optional<VaultStatistics> figures;
+    // The vault and tree generation they were computed for.
+    std::filesystem::path figures_root;
+    uint64_t figures_generation = 0;
+    ui::ScrollHandle diagnostics_scroll;
 };
 
 // Its entry in the overlay table.

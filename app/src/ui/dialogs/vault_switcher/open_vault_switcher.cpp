@@ -4,8 +4,7 @@
 namespace ombrix::app {
 
 void open_vault_switcher(AppWindow& w, WindowCx& cx) {
-    w.vault_switcher.vault_switcher_open = true;
-    cx.notify();
+    open_vault_switcher(w, nullptr, cx);
 }
 
 }  // namespace ombrix::app

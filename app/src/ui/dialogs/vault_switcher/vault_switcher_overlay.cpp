@@ -6,18 +6,22 @@
 
 namespace ombrix::app {
 
+ui::AnyElement render_vault_switcher(const Overlay& overlay, AppWindow& w, const ThemeRoles& r,
+                                     ui::Context<AppWindow>& cx);
+
 Overlay vault_switcher_overlay() {
     return Overlay{
         .id = "vault-switcher",
         .is_open = [](const AppWindow& w,
                       const ui::App&) { return w.vault_switcher.vault_switcher_open; },
         .close = [](AppWindow& w, Overlay::Cx&) { w.vault_switcher.vault_switcher_open = false; },
-        .render = &render_modal_frame,
+        .render = &render_vault_switcher,
         .focus_claim = FocusClaim::Takes,
         .claimed_slot = FocusSlot::VaultPathInput,
         .focus_rank = 6,
         .input = FocusSlot::VaultPathInput,
         .escape_priority = 20,
+        .black_backdrop_alpha = 0x99,
     };
 }
 

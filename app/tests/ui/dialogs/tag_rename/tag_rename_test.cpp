@@ -101,10 +101,13 @@ TEST_F(TagRenameTest, TheOpenNotesEditsAreSavedFirstAndReadBack) {
     update([&](AppWindow& win, auto& cx) {
         open_note(win, vault_dir / "P2.md", cx);
         win.doc.is_editing = true;
-        win.update_editor(win.doc.editor, cx.app(), [](MarkdownEditor& e, EditorContext& ecx) {
-            e.set_content("# P2\n\n#project and #other\n\nUnsaved line.\n", ecx);
-        });
     });
+    // A typed edit, as the user makes it: the editor reports the change.
+    w().update_editor(w().doc.editor, *app, [](MarkdownEditor& e, EditorContext& ecx) {
+        size_t end = e.content().size();
+        e.replace_text_in_range(ByteRange{end, end}, "\nUnsaved line.\n", ecx);
+    });
+    tw->draw();
     ASSERT_TRUE(w().doc.note_dirty);
     start("project");
     set_input("work");

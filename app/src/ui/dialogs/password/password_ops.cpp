@@ -1,0 +1,141 @@
+#include "ui/dialogs/password/password_ops.hpp"
+
+#include <fmt/format.h>
+
+#include "ombrix/core/unicode.hpp"
+#include "ui/app_window.hpp"
+#include "ui/operations.hpp"
+
+namespace ombrix::app {
+
+namespace {
+
+std::string text_of(const AppWindow& w, std::string_view key) {
+    return std::string(w.appearance.i18n.t(key));
+}
+
+// Empties the input so the password stays in no editor (its history goes too).
+void clear_password_input(AppWindow& w, ui::App& app) {
+    w.update_editor(w.password.password_input, app,
+                    [](MarkdownEditor& e, EditorContext& ecx) { e.set_content("", ecx); });
+}
+
+void close_dialog(AppWindow& w, ui::App& app) {
+    w.password.password_dialog_open = false;
+    w.password.password_dialog_error.reset();
+    clear_password_input(w, app);
+}
+
+// Remembers the password for the note and as the one to try next.
+void hold_password(AppWindow& w, const std::filesystem::path& note, const std::string& password) {
+    w.password.master_password = password;
+    w.password.note_passwords[note] = password;
+    if (w.doc.path == note) w.doc.note_password = password;
+}
+
+// The open note's unsaved edits go to disk (with its own password when it is
+// encrypted) before another note's file is touched; false when that failed.
+bool save_open_note_first(AppWindow& w, ui::Context<AppWindow>& cx) {
+    if (!w.doc.note_dirty || w.doc.view_kind != ViewKind::Markdown) return true;
+    return save_current_note(w, cx);
+}
+
+}  // namespace
+
+std::optional<UnlockedNote> read_with_held_password(const AppWindow& w,
+                                                    const std::filesystem::path& path) {
+    std::vector<const std::string*> tries;
+    if (auto own = w.password.note_passwords.find(path); own != w.password.note_passwords.end())
+        tries.push_back(&own->second);
+    if (w.password.master_password) tries.push_back(&*w.password.master_password);
+    for (const std::string* password : tries) {
+        if (auto parts = w.vault.read_note_full_with_password(path, *password)) {
+            return UnlockedNote{std::move(*parts), *password};
+        }
+    }
+    return std::nullopt;
+}
+
+void submit_note_password(AppWindow& w, ui::Context<AppWindow>& cx) {
+    PasswordDialogState& p = w.password;
+    cx.notify();
+    std::string password(core::trim(w.editor_text(p.password_input, cx.app())));
+    if (password.empty()) {
+        p.password_dialog_error = "密码不能为空";
+        return;
+    }
+    if (!p.password_dialog_target) {
+        close_dialog(w, cx.app());
+        return;
+    }
+    const std::filesystem::path target = *p.password_dialog_target;
+
+    if (p.password_dialog_mode == PasswordDialogMode::Encrypt) {
+        // The open note's edits are written before its file is encrypted.
+        if (w.doc.path == target && !save_open_note_first(w, cx)) {
+            p.password_dialog_error = fmt::format("加密失败: {}", "未能先保存当前笔记");
+            return;
+        }
+        if (auto done = w.vault.encrypt_note_file(target, password); !done) {
+            p.password_dialog_error = fmt::format("加密失败: {}", done.error().full_message());
+            return;
+        }
+        hold_password(w, target, password);
+        close_dialog(w, cx.app());
+        w.tree.tree_rows_cache.invalidate();
+        set_status(w, text_of(w, "status.e2ee_encrypted"));
+        return;
+    }
+
+    auto parts = w.vault.read_note_full_with_password(target, password);
+    if (!parts) {
+        p.password_dialog_error = "密码错误或数据已被篡改，无法解密";
+        return;
+    }
+    // The note being left is saved with its own password first.
+    if (w.doc.path != target && !save_open_note_first(w, cx)) return;
+    w.password.master_password = password;
+    w.password.note_passwords[target] = password;
+    close_dialog(w, cx.app());
+    open_file_by_path_internal(w, target, vault::NodeType::Markdown, cx);
+    if (w.doc.path == target) {
+        w.graph_view.show_graph_view = false;
+        set_status(w, text_of(w, "status.e2ee_unlocked"));
+    }
+}
+
+void handle_password_input_event(AppWindow& w, const MarkdownEditorEvent& e,
+                                 ui::Context<AppWindow>& cx) {
+    if (e.is<MarkdownEditorEvent::Submitted>()) submit_note_password(w, cx);
+}
+
+void toggle_file_encryption(AppWindow& w, const std::filesystem::path& path,
+                            ui::Context<AppWindow>& cx) {
+    cx.notify();
+    if (w.doc.path == path && !save_open_note_first(w, cx)) return;
+    if (w.vault.is_file_encrypted(path)) {
+        auto held = read_with_held_password(w, path);
+        if (!held || !w.vault.decrypt_note_file(path, held->password)) {
+            open_password_dialog(w, path, PasswordDialogMode::Unlock, cx);
+            return;
+        }
+        w.password.note_passwords.erase(path);
+        w.tree.tree_rows_cache.invalidate();
+        if (w.doc.path == path && w.doc.view_kind == ViewKind::Markdown) {
+            w.doc.note_password.reset();
+            open_file_by_path_internal(w, path, vault::NodeType::Markdown, cx, HistoryPush::Skip);
+        }
+        set_status(w, text_of(w, "status.e2ee_decrypted"));
+        return;
+    }
+    if (!w.password.master_password ||
+        !w.vault.encrypt_note_file(path, *w.password.master_password)) {
+        open_password_dialog(w, path, PasswordDialogMode::Encrypt, cx);
+        return;
+    }
+    hold_password(w, path, *w.password.master_password);
+    w.tree.tree_rows_cache.invalidate();
+    set_status(w, text_of(w, "status.e2ee_encrypted"));
+}
+
+}  // namespace ombrix::app

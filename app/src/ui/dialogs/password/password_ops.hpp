@@ -1,0 +1,37 @@
+#pragma once
+
+// Unlocking and encrypting notes with the passwords the window holds.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "markdown_editor/markdown_editor_event.hpp"
+#include "ombrix/ui/app.hpp"
+#include "ombrix/vault/vault.hpp"
+
+namespace ombrix::app {
+
+class AppWindow;
+
+// An encrypted note read with a held password, and that password.
+struct UnlockedNote {
+    vault::NoteParts parts;
+    std::string password;
+};
+
+// Reads an encrypted note with its own password of this session, else the
+// password given last; none when neither opens it.
+std::optional<UnlockedNote> read_with_held_password(const AppWindow& w,
+                                                    const std::filesystem::path& path);
+
+// The dialog's confirm: unlocks the target and opens it, or encrypts it.
+// A blank or wrong password, or a failed encryption, keeps the dialog open
+// with a message.
+void submit_note_password(AppWindow& w, ui::Context<AppWindow>& cx);
+
+// Enter in the password input confirms.
+void handle_password_input_event(AppWindow& w, const MarkdownEditorEvent& e,
+                                 ui::Context<AppWindow>& cx);
+
+}  // namespace ombrix::app

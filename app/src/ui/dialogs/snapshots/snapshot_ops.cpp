@@ -1,0 +1,122 @@
+#include "ui/dialogs/snapshots/snapshot_ops.hpp"
+
+#include <fmt/format.h>
+
+#include "i18n/locale.hpp"
+#include "ui/app_window.hpp"
+#include "ui/file_tree/file_commands.hpp"
+#include "ui/operations.hpp"
+
+namespace ombrix::app {
+
+namespace {
+
+std::string text_of(const AppWindow& w, std::string_view key) {
+    return std::string(w.appearance.i18n.t(key));
+}
+
+// Snapshots hold plain text: an encrypted note gets none, and none is
+// written over it.
+bool refuse_encrypted(AppWindow& w) {
+    if (!w.vault.is_file_encrypted(w.doc.path)) return false;
+    set_status(w, prefers_chinese(w.appearance.locale)
+                      ? "加密笔记不支持快照（快照会保存明文）"
+                      : "Encrypted notes have no snapshots (a snapshot would hold plain text)");
+    return true;
+}
+
+void compare_selected(AppWindow& w) {
+    SnapshotDialogState& s = w.snapshots;
+    s.diff_rows.reset();
+    if (!s.selected_snapshot) return;
+    if (auto diff = vault::diff_snapshot(w.vault, w.doc.path, *s.selected_snapshot)) {
+        s.diff_rows = snapshot_diff_rows(*diff);
+    }
+}
+
+}  // namespace
+
+std::vector<SnapshotDiffRow> snapshot_diff_rows(std::string_view diff) {
+    std::vector<SnapshotDiffRow> rows;
+    size_t at = 0;
+    while (at < diff.size()) {
+        size_t end = diff.find('\n', at);
+        size_t next = end == std::string_view::npos ? diff.size() : end + 1;
+        if (end == std::string_view::npos) end = diff.size();
+        std::string_view line = diff.substr(at, end - at);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        SnapshotDiffRow row{SnapshotDiffRow::Kind::Same, std::string(line)};
+        // The vault marks the snapshot's lines "-" and the note's "+"; the
+        // dialog shows them the other way round.
+        if (line.starts_with('-')) {
+            row.kind = SnapshotDiffRow::Kind::Snapshot;
+            row.text[0] = '+';
+        } else if (line.starts_with('+')) {
+            row.kind = SnapshotDiffRow::Kind::Note;
+            row.text[0] = '-';
+        }
+        rows.push_back(std::move(row));
+        at = next;
+    }
+    return rows;
+}
+
+void refresh_snapshot_dialog(AppWindow& w) {
+    SnapshotDialogState& s = w.snapshots;
+    if (s.listed_note && *s.listed_note == w.doc.path) return;
+    s.listed_note = w.doc.path;
+    s.snapshot_items = vault::list_snapshots(w.vault, w.doc.path);
+    compare_selected(w);
+}
+
+void select_snapshot(AppWindow& w, std::string id, ui::Context<AppWindow>& cx) {
+    w.snapshots.selected_snapshot = std::move(id);
+    compare_selected(w);
+    cx.notify();
+}
+
+void create_snapshot_from_dialog(AppWindow& w, ui::Context<AppWindow>& cx) {
+    cx.notify();
+    if (refuse_encrypted(w)) return;
+    if (!save_current_note(w, cx)) return;
+    auto made = vault::create_snapshot(w.vault, w.doc.path, "手动快照");
+    if (!made) {
+        set_status(w, fmt::format("创建快照失败: {}", made.error().full_message()));
+        return;
+    }
+    w.snapshots.selected_snapshot = made->id;
+    w.snapshots.listed_note.reset();
+    refresh_snapshot_dialog(w);
+    set_status(w, text_of(w, "status.snapshot_created"));
+}
+
+void restore_selected_snapshot(AppWindow& w, ui::Context<AppWindow>& cx) {
+    cx.notify();
+    SnapshotDialogState& s = w.snapshots;
+    if (!s.selected_snapshot || refuse_encrypted(w)) return;
+    const std::string id = *s.selected_snapshot;
+    // What is rolled back stays reachable: saved, then snapshotted.
+    if (!save_current_note(w, cx)) {
+        set_status(w, "回滚失败: 无法先保存当前笔记");
+        return;
+    }
+    if (auto safety = vault::create_snapshot(w.vault, w.doc.path, "回滚前自动快照"); !safety) {
+        set_status(w, fmt::format("回滚失败: {}", safety.error().full_message()));
+        return;
+    }
+    auto restored = vault::restore_snapshot(w.vault, w.doc.path, id);
+    if (!restored) {
+        s.listed_note.reset();
+        refresh_snapshot_dialog(w);
+        set_status(w, fmt::format("回滚失败: {}", restored.error().full_message()));
+        return;
+    }
+    // Read back as a note is read; the editor's history is emptied.
+    reload_open_note(w, cx);
+    w.doc.note_dirty = false;
+    s.snapshot_modal_open = false;
+    s.listed_note.reset();
+    set_status(w, text_of(w, "status.history_restored"));
+}
+
+}  // namespace ombrix::app

@@ -1,0 +1,201 @@
+#include <fmt/format.h>
+
+#include "ui/dialogs/stats/stats_ops.hpp"
+#include "ui/dialogs/stats/vault_statistics.hpp"
+#include "ui/window_fixture.hpp"
+
+using namespace ombrix;
+using namespace ombrix::app;
+using namespace ombrix::app::testing;
+
+namespace {
+
+TEST(CountWords, RunsOfNonWhiteSpace) {
+    struct Case {
+        const char* body;
+        size_t words;
+    } cases[] = {
+        {"", 0},
+        {"   \n\t ", 0},
+        {"四个汉字 two  words", 3},
+        {"a\u3000b\u00a0c\u2028d", 4},
+        {"one", 1},
+        {"trailing space ", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(count_words(c.body), c.words);
+    }
+}
+
+class StatsDialogTest : public WindowFixture {
+protected:
+    void SetUp() override {
+        WindowFixture::SetUp();
+        // Alpha → Beta (the fixture); Gamma links to two missing notes, Delta
+        // to one of them; Lonely links nowhere.
+        write_text(vault_dir / "Gamma.md",
+                   "---\ntags: [x]\nwords: not counted here\n---\n四个汉字 two  words [[Ghost]] "
+                   "[[Missing]]\n");
+        write_text(vault_dir / "Delta.md", "# Delta\n\n- [ ] call Bob\n- [x] done\n[[Ghost]]\n");
+        write_text(vault_dir / "Lonely.md", "# Lonely\n");
+        write_text(vault_dir / "Board.canvas", "{\"nodes\":[],\"edges\":[]}");
+        write_text(vault_dir / "Sketch.draw", "");
+        write_text(vault_dir / "Table.base", "");
+        write_text(vault_dir / "pics" / "a.png", "png");
+        write_text(vault_dir / "assets" / "used.png", "png");
+        write_text(vault_dir / "assets" / "unused.png", "png");
+        write_text(vault_dir / "Paper.pdf", "%PDF");
+        write_text(vault_dir / "Uses.md", "# Uses\n\n![](assets/used.png)\n");
+    }
+    void open_stats() {
+        update([](AppWindow& win, auto& cx) {
+            win.graph.index_vault(win.vault);
+            win.stats.stats_modal_open = true;
+            cx.notify();
+        });
+    }
+};
+
+TEST_F(StatsDialogTest, EveryFigureOfAFixtureVault) {
+    open();
+    open_stats();
+    ASSERT_TRUE(w().stats.figures);
+    const VaultStatistics s = *w().stats.figures;
+    EXPECT_EQ(s.notes, 6u);
+    EXPECT_EQ(s.canvases, 1u);
+    EXPECT_EQ(s.drawings, 1u);
+    EXPECT_EQ(s.bases, 1u);
+    EXPECT_EQ(s.images, 3u);  // in any folder
+    EXPECT_EQ(s.open_tasks.size(), 1u);
+    EXPECT_EQ(s.orphan_attachments.size(), 1u);
+    ASSERT_EQ(s.unresolved.size(), 2u);
+    EXPECT_EQ(s.unresolved[0].first, "Ghost");
+    EXPECT_EQ(s.unresolved[0].second.size(), 2u);
+    // Bodies only: Alpha 5, Beta 3, Gamma 5 (front matter left out), Delta 11,
+    // Lonely 2, Uses 3.
+    EXPECT_EQ(s.words, 29u);
+
+    std::string dump = tw->dump();
+    EXPECT_TRUE(dump.find("被引用自: Delta, Gamma") != std::string::npos ||
+                dump.find("被引用自: Gamma, Delta") != std::string::npos)
+        << dump;
+    EXPECT_NE(dump.find("📄 Lonely"), std::string::npos);
+    EXPECT_NE(dump.find("☐ call Bob"), std::string::npos);
+    EXPECT_NE(dump.find("📄 Delta : 第 3 行"), std::string::npos);
+    EXPECT_EQ(tw->find("stats-clean-orphan-assets-btn")->text, "🧹 清理未引用附件 (1)");
+    for (const char* locale : {"zh-CN", "en-US"}) {
+        update([&](AppWindow& win, auto& cx) {
+            win.appearance.locale = locale;
+            win.appearance.i18n.set_active_code(locale);
+            cx.notify();
+        });
+        auto shot = fs::temp_directory_path() / fmt::format("ombrix_stats_{}.png", locale);
+        ASSERT_TRUE(tw->save_png(shot.string()));
+    }
+    EXPECT_EQ(tw->find("stats-clean-orphan-assets-btn")->text, "🧹 Clean Orphan Assets (1)");
+
+    // The figures are kept between frames, and computed anew after an action.
+    const VaultStatistics* before = &*w().stats.figures;
+    tw->draw();
+    EXPECT_EQ(&*w().stats.figures, before);
+    ASSERT_TRUE(tw->click("stats-task-done-0"));
+    EXPECT_TRUE(w().stats.stats_modal_open);
+    EXPECT_NE(read_text(vault_dir / "Delta.md").find("- [x] call Bob"), std::string::npos);
+    EXPECT_TRUE(w().stats.figures->open_tasks.empty());
+    EXPECT_NE(tw->dump().find("全库所有 Markdown 待办均已完成！"), std::string::npos);
+
+    // A click on an orphan opens it and closes the dialog.
+    size_t lonely = 0;
+    const auto& orphans = w().stats.figures->orphan_notes;
+    while (lonely < orphans.size() && orphans[lonely].first != "Lonely") ++lonely;
+    ASSERT_LT(lonely, orphans.size());
+    ASSERT_TRUE(tw->click(fmt::format("stats-orphan-{}", lonely)));
+    EXPECT_FALSE(w().stats.stats_modal_open);
+    EXPECT_EQ(w().doc.path.filename(), "Lonely.md");
+}
+
+TEST_F(StatsDialogTest, AHundredOpenTasksShowAsEighty) {
+    std::string tasks;
+    for (int i = 0; i < 100; ++i) tasks += fmt::format("- [ ] task {}\n", i);
+    write_text(vault_dir / "Tasks.md", tasks);
+    open();
+    open_stats();
+    EXPECT_EQ(w().stats.figures->open_tasks.size(), 80u);
+    EXPECT_TRUE(tw->find("stats-task-row-79"));
+    EXPECT_FALSE(tw->find("stats-task-row-80"));
+    EXPECT_NE(tw->dump().find("☑️ 全库未完成待办 (80)"), std::string::npos);
+
+    // Jumping to a task opens its note at the line.
+    ASSERT_TRUE(tw->click("stats-task-jump-4"));
+    EXPECT_FALSE(w().stats.stats_modal_open);
+    EXPECT_EQ(w().doc.path.filename(), "Tasks.md");
+    EXPECT_EQ(w().feedback.status_message, "已跳转至待办第 5 行");
+}
+
+TEST_F(StatsDialogTest, CleanUpMovesNothingWhileANoteIsUnreadable) {
+    open();
+    // An encrypted note cannot be read: it may mention the attachment.
+    update([](AppWindow& win, auto& cx) {
+        win.password.master_password = "pw";
+        toggle_file_encryption(win, win.vault.root() / "Uses.md", cx);
+    });
+    ASSERT_TRUE(w().vault.is_file_encrypted(w().vault.root() / "Uses.md"));
+    open_stats();
+    ASSERT_TRUE(tw->click("stats-clean-orphan-assets-btn"));
+    EXPECT_TRUE(fs::exists(vault_dir / "assets" / "unused.png"));
+    EXPECT_TRUE(fs::exists(vault_dir / "assets" / "used.png"));
+    EXPECT_EQ(w().feedback.status_message.rfind("⚠️", 0), 0u) << w().feedback.status_message;
+
+    // Readable again: the unused one goes, the used one stays.
+    update([](AppWindow& win, auto& cx) {
+        toggle_file_encryption(win, win.vault.root() / "Uses.md", cx);
+    });
+    ASSERT_TRUE(tw->click("stats-clean-orphan-assets-btn"));
+    EXPECT_FALSE(fs::exists(vault_dir / "assets" / "unused.png"));
+    EXPECT_TRUE(fs::exists(vault_dir / "assets" / "used.png"));
+    EXPECT_EQ(w().feedback.status_message,
+              "🧹 已将 1 个未引用孤立附件移至回收站 (.trash)");
+    EXPECT_EQ(tw->find("stats-clean-orphan-assets-btn")->text, "🧹 清理未引用附件 (0)");
+}
+
+TEST_F(StatsDialogTest, MissingNotesAreCreatedInsideTheVaultOnly) {
+    write_text(vault_dir / "Escape.md", "[[../outside]] [[Wanted]]\n");
+    open();
+    open_stats();
+    const auto& unresolved = w().stats.figures->unresolved;
+    ASSERT_EQ(unresolved.size(), 4u);
+    size_t outside = 0, wanted = 0;
+    for (size_t i = 0; i < unresolved.size(); ++i) {
+        if (unresolved[i].first == "../outside") outside = i;
+        if (unresolved[i].first == "Wanted") wanted = i;
+    }
+    ASSERT_TRUE(tw->click(fmt::format("stats-create-missing-{}", outside)));
+    EXPECT_FALSE(fs::exists(dir / "outside.md"));
+    ASSERT_TRUE(w().stats.stats_modal_open);
+    ASSERT_TRUE(tw->click(fmt::format("stats-create-missing-{}", wanted)));
+    EXPECT_TRUE(fs::exists(vault_dir / "Wanted.md"));
+    EXPECT_FALSE(w().stats.stats_modal_open);
+}
+
+TEST_F(StatsDialogTest, AnEmptyVaultShowsZerosAndTheEmptyTexts) {
+    for (const char* name : {"Alpha.md", "Beta.md", "Gamma.md", "Delta.md", "Lonely.md", "Uses.md",
+                             "Board.canvas", "Sketch.draw", "Table.base", "Paper.pdf"})
+        fs::remove(vault_dir / name);
+    fs::remove_all(vault_dir / "pics");
+    fs::remove_all(vault_dir / "assets");
+    write_text(vault_dir / "Only.md", "");
+    open();
+    open_stats();
+    std::string dump = tw->dump();
+    EXPECT_NE(dump.find("全库无悬空断链，图谱引用完整！"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("全库所有 Markdown 待办均已完成！"), std::string::npos);
+    EXPECT_EQ(tw->find("stats-clean-orphan-assets-btn")->text, "🧹 清理未引用附件 (0)");
+    // Pressing inside the card keeps it; the backdrop closes it.
+    ASSERT_TRUE(tw->click("stats-modal-title"));
+    EXPECT_TRUE(w().stats.stats_modal_open);
+    ASSERT_TRUE(tw->click("stats-modal-close"));
+    EXPECT_FALSE(w().stats.stats_modal_open);
+}
+
+}  // namespace
