@@ -52,8 +52,14 @@ ui::AnyElement diff_row(const SnapshotDiffRow& row, const ThemeRoles& r) {
         bg.a = 0x22 / 255.0f;
     }
     return ui::AnyElement(ui::div()
-                              .py(ui::px(2))
+                              .h(ui::px(20))
+                              .w_full()
+                              .flex()
+                              .items_center()
                               .px(ui::px(4))
+                              .text_size(ui::px(12))
+                              .font_family("Menlo")
+                              .overflow_hidden()
                               .rounded(ui::px(4))
                               .bg(bg)
                               .text_color(fg)
@@ -95,6 +101,8 @@ ui::AnyElement render_snapshots_dialog(const Overlay& overlay, AppWindow& w, con
     ui::Div compare = ui::div()
                           .id("snapshot-compare")
                           .flex_1()
+                          .min_w(ui::px(0))
+                          .overflow_hidden()
                           .h_full()
                           .p(ui::px(12))
                           .rounded(ui::px(8))
@@ -143,6 +151,7 @@ ui::AnyElement render_snapshots_dialog(const Overlay& overlay, AppWindow& w, con
             ui::div()
                 .flex_1()
                 .min_h(ui::px(0))
+                .w_full()
                 .font_family("Menlo")
                 .text_size(ui::px(12))
                 .child(ui::uniform_list(

@@ -10,6 +10,7 @@
 #include "ui/app_window.hpp"
 #include "ui/dialogs/stats/stat_badge.hpp"
 #include "ui/dialogs/stats/stats_ops.hpp"
+#include "ui/file_tree/note_commands.hpp"
 #include "ui/operations.hpp"
 
 namespace ombrix::app {
@@ -151,7 +152,7 @@ ui::AnyElement render_stats_dialog(const Overlay& overlay, AppWindow& w, const T
     const char* clean_label =
         prefers_chinese(w.appearance.locale) ? "清理未引用附件" : "Clean Orphan Assets";
 
-    ui::Div counters = ui::div().flex_row().flex_wrap().gap(ui::px(8));
+    ui::Div counters = ui::div().flex_row().flex_wrap().items_start().gap(ui::px(8));
     const struct {
         const char* caption;
         size_t value;

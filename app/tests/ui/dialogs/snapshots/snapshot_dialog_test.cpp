@@ -84,14 +84,18 @@ TEST_F(SnapshotDialogTest, CrlfEqualsLfAndCreateSelectsTheNewSnapshot) {
     ASSERT_EQ(w().snapshots.snapshot_items.size(), 1u);
     EXPECT_EQ(w().snapshots.selected_snapshot, w().snapshots.snapshot_items[0].id);
     EXPECT_EQ(w().feedback.status_message, "已创建新快照");
-    // The same text with LF ends compares equal.
+    // Just saved: every line compares equal.
+    for (const auto& row : *w().snapshots.diff_rows) EXPECT_EQ(row.kind, Kind::Same) << row.text;
+
+    // A snapshot with CRLF ends equals the same text with LF ends.
+    write_text(note, "one\r\ntwo\r\n");
+    auto crlf = vault::create_snapshot_at(w().vault, note, "手动快照", 1500000000);
+    ASSERT_TRUE(crlf);
     write_text(note, "one\ntwo\n");
-    update([](AppWindow& win, auto& cx) {
-        select_snapshot(win, *win.snapshots.selected_snapshot, cx);
-    });
-    for (const auto& row : *w().snapshots.diff_rows) {
-        EXPECT_EQ(row.kind, Kind::Same) << row.text;
-    }
+    update([&](AppWindow& win, auto& cx) { select_snapshot(win, crlf->id, cx); });
+    ASSERT_TRUE(w().snapshots.diff_rows);
+    EXPECT_EQ(*w().snapshots.diff_rows,
+              (std::vector<SnapshotDiffRow>{{Kind::Same, "  one"}, {Kind::Same, "  two"}}));
 }
 
 TEST_F(SnapshotDialogTest, RestoreSavesSnapshotsFirstAndCannotBeUndone) {
@@ -153,7 +157,9 @@ TEST_F(SnapshotDialogTest, EncryptedNotesAreRefused) {
     ASSERT_TRUE(tw->click("snapshot-create-new-btn"));
     EXPECT_EQ(vault::list_snapshots(w().vault, note).size(), snapshots);
     EXPECT_NE(w().feedback.status_message.find("加密"), std::string::npos);
-    if (tw->find("snapshot-restore-btn")) ASSERT_TRUE(tw->click("snapshot-restore-btn"));
+    if (tw->find("snapshot-restore-btn")) {
+        ASSERT_TRUE(tw->click("snapshot-restore-btn"));
+    }
     update([&](AppWindow& win, auto& cx) { restore_selected_snapshot(win, cx); });
     EXPECT_EQ(read_text(note), before);
     EXPECT_TRUE(w().vault.is_file_encrypted(note));

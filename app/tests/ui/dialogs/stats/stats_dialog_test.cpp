@@ -126,11 +126,15 @@ TEST_F(StatsDialogTest, AHundredOpenTasksShowAsEighty) {
     EXPECT_FALSE(tw->find("stats-task-row-80"));
     EXPECT_NE(tw->dump().find("☑️ 全库未完成待办 (80)"), std::string::npos);
 
-    // Jumping to a task opens its note at the line.
-    ASSERT_TRUE(tw->click("stats-task-jump-4"));
+    // Jumping to a task (scrolled into view) opens its note at the line:
+    // Delta's task comes first, so row 4 is the fourth line of Tasks.md.
+    const vault::VaultTaskItem task = w().stats.figures->open_tasks[4];
+    EXPECT_EQ(task.path.filename(), "Tasks.md");
+    EXPECT_EQ(task.line, 4u);
+    update([](AppWindow& win, auto& cx) { jump_to_listed_task(win, 4, nullptr, cx); });
     EXPECT_FALSE(w().stats.stats_modal_open);
     EXPECT_EQ(w().doc.path.filename(), "Tasks.md");
-    EXPECT_EQ(w().feedback.status_message, "已跳转至待办第 5 行");
+    EXPECT_EQ(w().feedback.status_message, "已跳转至待办第 4 行");
 }
 
 TEST_F(StatsDialogTest, CleanUpMovesNothingWhileANoteIsUnreadable) {

@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 
+#include "markdown_editor/key_map.hpp"
 #include "ui/dialogs/tag_rename/tag_rename_ops.hpp"
 #include "ui/window_fixture.hpp"
 
@@ -64,6 +65,7 @@ TEST_F(TagRenameTest, OpensWithTheBareTagAndRenamesEveryNote) {
 
 TEST_F(TagRenameTest, EmptySameAndBadNamesChangeNothing) {
     open();
+    ASSERT_TRUE(bind_editor_keys(*app));  // Enter in the input confirms
     const std::string p2 = read_text(vault_dir / "P2.md");
     struct Case {
         const char* typed;

@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 
+#include "markdown_editor/key_map.hpp"
 #include "shell_state/global_state.hpp"
 #include "ui/vault_session/vault_session.hpp"
 #include "ui/window_fixture.hpp"
@@ -167,6 +168,7 @@ TEST_F(VaultSwitcherDialogTest, TypedPathsOpenOrAreRefused) {
                               e.set_content((dir / "Brand" / "New").string(), ecx);
                           });
     });
+    ASSERT_TRUE(bind_editor_keys(*app));  // Enter in the input submits
     ASSERT_TRUE(tw->type_keys("enter"));
     EXPECT_EQ(w().vault.root(), fs::canonical(dir / "Brand" / "New"));
     EXPECT_TRUE(fs::exists(dir / "Brand" / "New" / "Welcome.md"));
