@@ -12,6 +12,7 @@
 #include "ui/dialogs/quick_capture/quick_capture_state.hpp"
 #include "ui/dialogs/shortcuts/shortcuts_state.hpp"
 #include "ui/dialogs/slides/slides_state.hpp"
+#include "ui/dialogs/snapshots/snapshot_ops.hpp"
 #include "ui/document/view_modes.hpp"
 #include "ui/file_tree/file_commands.hpp"
 #include "ui/file_tree/file_tree_ops.hpp"
@@ -69,6 +70,7 @@ void open_stats(W& w, Cx& cx) {
 
 void create_note_snapshot(W& w, Cx& cx) {
     if (w.doc.view_kind != ViewKind::Markdown || w.doc.path.empty()) return;
+    if (refuse_snapshot_of_encrypted(w, w.doc.path)) return cx.notify();
     save_current_note(w, cx);
     if (auto made = vault::create_snapshot(w.vault, w.doc.path, "手动快照")) {
         set_status(w, "已创建快照: " + made->id);

@@ -15,16 +15,6 @@ std::string text_of(const AppWindow& w, std::string_view key) {
     return std::string(w.appearance.i18n.t(key));
 }
 
-// Snapshots hold plain text: an encrypted note gets none, and none is
-// written over it.
-bool refuse_encrypted(AppWindow& w) {
-    if (!w.vault.is_file_encrypted(w.doc.path)) return false;
-    set_status(w, prefers_chinese(w.appearance.locale)
-                      ? "加密笔记不支持快照（快照会保存明文）"
-                      : "Encrypted notes have no snapshots (a snapshot would hold plain text)");
-    return true;
-}
-
 void compare_selected(AppWindow& w) {
     SnapshotDialogState& s = w.snapshots;
     s.diff_rows.reset();
@@ -35,6 +25,14 @@ void compare_selected(AppWindow& w) {
 }
 
 }  // namespace
+
+bool refuse_snapshot_of_encrypted(AppWindow& w, const std::filesystem::path& note) {
+    if (!w.vault.is_file_encrypted(note)) return false;
+    set_status(w, prefers_chinese(w.appearance.locale)
+                      ? "加密笔记不支持快照（快照会保存明文）"
+                      : "Encrypted notes have no snapshots (a snapshot would hold plain text)");
+    return true;
+}
 
 std::vector<SnapshotDiffRow> snapshot_diff_rows(std::string_view diff) {
     std::vector<SnapshotDiffRow> rows;
@@ -77,7 +75,7 @@ void select_snapshot(AppWindow& w, std::string id, ui::Context<AppWindow>& cx) {
 
 void create_snapshot_from_dialog(AppWindow& w, ui::Context<AppWindow>& cx) {
     cx.notify();
-    if (refuse_encrypted(w)) return;
+    if (refuse_snapshot_of_encrypted(w, w.doc.path)) return;
     if (!save_current_note(w, cx)) return;
     auto made = vault::create_snapshot(w.vault, w.doc.path, "手动快照");
     if (!made) {
@@ -93,7 +91,7 @@ void create_snapshot_from_dialog(AppWindow& w, ui::Context<AppWindow>& cx) {
 void restore_selected_snapshot(AppWindow& w, ui::Context<AppWindow>& cx) {
     cx.notify();
     SnapshotDialogState& s = w.snapshots;
-    if (!s.selected_snapshot || refuse_encrypted(w)) return;
+    if (!s.selected_snapshot || refuse_snapshot_of_encrypted(w, w.doc.path)) return;
     const std::string id = *s.selected_snapshot;
     // What is rolled back stays reachable: saved, then snapshotted.
     if (!save_current_note(w, cx)) {

@@ -3,6 +3,7 @@
 // What the snapshot dialog does: its list and comparison, creating and
 // restoring snapshots.
 
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,10 @@ std::vector<SnapshotDiffRow> snapshot_diff_rows(std::string_view diff);
 // Lists the open note's snapshots and compares the selected one, when the
 // dialog has not done so for this note since its last action.
 void refresh_snapshot_dialog(AppWindow& w);
+
+// Snapshots hold plain text: on an encrypted note none is taken and none is
+// written over it. True (with a status message) when `note` is encrypted.
+bool refuse_snapshot_of_encrypted(AppWindow& w, const std::filesystem::path& note);
 
 // Selects a snapshot and compares it.
 void select_snapshot(AppWindow& w, std::string id, ui::Context<AppWindow>& cx);

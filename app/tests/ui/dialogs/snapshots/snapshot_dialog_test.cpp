@@ -162,6 +162,9 @@ TEST_F(SnapshotDialogTest, EncryptedNotesAreRefused) {
     }
     update([&](AppWindow& win, auto& cx) { restore_selected_snapshot(win, cx); });
     EXPECT_EQ(read_text(note), before);
+    // The palette command refuses too.
+    update([](AppWindow& win, auto& cx) { execute_command(win, "create_snapshot", nullptr, cx); });
+    EXPECT_EQ(vault::list_snapshots(w().vault, note).size(), snapshots);
     EXPECT_TRUE(w().vault.is_file_encrypted(note));
 }
 
