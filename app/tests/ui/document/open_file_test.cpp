@@ -131,10 +131,10 @@ TEST_F(OpenFileTest, EncryptedNotesNeedTheirPassword) {
     EXPECT_EQ(w().password.password_dialog_target, secret);
     EXPECT_EQ(w().doc.path, before);
 
-    // A wrong password: the dialog again, the document stays.
+    // A wrong password held: the dialog again, the document stays.
     update([](AppWindow& win, auto&) {
         win.password.password_dialog_open = false;
-        win.doc.note_password = "wrong";
+        win.password.master_password = "wrong";
     });
     open_path(secret);
     EXPECT_TRUE(w().password.password_dialog_open);
@@ -143,7 +143,7 @@ TEST_F(OpenFileTest, EncryptedNotesNeedTheirPassword) {
     // The right one: decrypted, header kept for writing back whole.
     update([](AppWindow& win, auto&) {
         win.password.password_dialog_open = false;
-        win.doc.note_password = "pw";
+        win.password.master_password = "pw";
     });
     open_path(secret);
     EXPECT_EQ(w().doc.path, secret);
