@@ -97,12 +97,13 @@ TEST_F(ChromeTest, EveryControlDoesItsJob) {
         {"top-template-btn", none, [](AppWindow& w) { return w.templates.template_modal_open; }},
         {"export-html-btn", [](AppWindow& w) { w.templates.template_modal_open = false; },
          [](AppWindow& w) { return fs::exists(w.vault.root() / "_exports/plan.html"); }},
+        // No password held yet: the password dialog asks for one.
         {"top-e2ee-toggle-btn", none,
          [](AppWindow& w) {
-             const std::string& s = w.feedback.status_message;
-             return s.find("ncrypt") != std::string::npos || s.find("加密") != std::string::npos;
+             return w.password.password_dialog_open &&
+                    w.password.password_dialog_mode == PasswordDialogMode::Encrypt;
          }},
-        {"toolbar-split-v-btn", none,
+        {"toolbar-split-v-btn", [](AppWindow& w) { w.password.password_dialog_open = false; },
          [](AppWindow& w) { return w.panes.workspace.center_panes.pane_count() == 2; }},
         // Breadcrumbs.
         {"breadcrumb-vault-root", none,
