@@ -18,12 +18,6 @@ TemplateMerge merge_template(std::string_view filled, bool note_has_header) {
     return merge;
 }
 
-std::pair<std::string, std::string> split_template_stamp(std::string_view stamp) {
-    size_t bar = stamp.find('|');
-    if (bar == std::string_view::npos) return {"Today", "09:00"};
-    return {std::string(stamp.substr(0, bar)), std::string(stamp.substr(bar + 1))};
-}
-
 std::string template_preview_line(std::string_view content) {
     std::string preview;
     core::for_each_line<core::LineEnds::LfOrCrLf>(content, [&](const core::TextLine& line) {

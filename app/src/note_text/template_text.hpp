@@ -25,10 +25,6 @@ struct TemplateMerge {
 // front matter is dropped.
 TemplateMerge merge_template(std::string_view filled, bool note_has_header);
 
-// The date and time of a template from a "date|time" stamp; a stamp
-// without "|" gives "Today" and "09:00".
-std::pair<std::string, std::string> split_template_stamp(std::string_view stamp);
-
 // The picker's preview of a template: its first line that is not blank and
 // does not start with "---" (leading blanks kept), cut to 64 characters;
 // empty when there is none.

@@ -127,24 +127,25 @@ void create_boards(AppWindow& w, Cx& cx) {
 void create_first_inputs(AppWindow& w, const PersistedAppState& state, Cx& cx) {
     w.agent.acp_command =
         is_blank(state.acp_command) ? std::string(kDefaultAcpCommand) : state.acp_command;
-    make_inputs(cx, {
-                        {&w.rename.rename_input, "", &handle_rename_input_event},
-                        {&w.search.search_input, "", &handle_search_input_event},
-                        {&w.find.find_input, "", nullptr},
-                        {&w.find.replace_input, "", nullptr},
-                        {&w.command_palette.palette_input, "", &handle_palette_input_event},
-                        {&w.preview.property_input, "", &handle_property_input_event},
-                        {&w.vault_switcher.vault_path_input, "", &handle_vault_path_input_event},
-                        {&w.tag_rename.tag_rename_input, "", &handle_tag_rename_input_event},
-                        {&w.tree.tree_filter_input, "", &redraw_on_input},
-                        {&w.right_sidebar.sidebar_filter_input, "", &redraw_on_input},
-                        {&w.password.password_input, "", &handle_password_input_event},
-                        {&w.quick_capture.quick_capture_input, "", nullptr},
-                        {&w.agent.agent_command_input, w.agent.acp_command,
-                         &handle_agent_command_input_event},
-                        {&w.agent.agent_prompt_input, "", nullptr},
-                        {&w.agent.api_key_input, w.env.gemini_api_key.value_or(""), nullptr},
-                    });
+    make_inputs(
+        cx,
+        {
+            {&w.rename.rename_input, "", &handle_rename_input_event},
+            {&w.search.search_input, "", &handle_search_input_event},
+            {&w.find.find_input, "", nullptr},
+            {&w.find.replace_input, "", nullptr},
+            {&w.command_palette.palette_input, "", &handle_palette_input_event},
+            {&w.preview.property_input, "", &handle_property_input_event},
+            {&w.vault_switcher.vault_path_input, "", &handle_vault_path_input_event},
+            {&w.tag_rename.tag_rename_input, "", &handle_tag_rename_input_event},
+            {&w.tree.tree_filter_input, "", &redraw_on_input},
+            {&w.right_sidebar.sidebar_filter_input, "", &redraw_on_input},
+            {&w.password.password_input, "", &handle_password_input_event},
+            {&w.quick_capture.quick_capture_input, "", &handle_quick_capture_input_event},
+            {&w.agent.agent_command_input, w.agent.acp_command, &handle_agent_command_input_event},
+            {&w.agent.agent_prompt_input, "", nullptr},
+            {&w.agent.api_key_input, w.env.gemini_api_key.value_or(""), nullptr},
+        });
 }
 
 // Records this vault in the global state; returns the locale it asks for.

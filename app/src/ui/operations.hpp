@@ -77,8 +77,9 @@ void scroll_editor_to_byte_offset(AppWindow& w, size_t offset, WindowCx& cx);
 
 // ---- navigation (navigation/) ----
 
-// Opens a Markdown note of the vault picked at random; nothing when the
-// vault has none.
+// Opens a Markdown note of the vault picked at random, another than the
+// open one when there is another, and names it in the status; says so when
+// the vault has none or the note could not be opened.
 void open_random_note(AppWindow& w, WindowCx& cx);
 
 // ---- boards (boards/) ----
@@ -224,9 +225,20 @@ void sync_graph_board(AppWindow& w);
 void open_find_bar(AppWindow& w, ui::Window* window, WindowCx& cx);
 // Shows or hides the terminal drawer (terminal/).
 void toggle_terminal(AppWindow& w, WindowCx& cx);
-// Opens the agent panel on the right sidebar for a question about the note
-// (agent/).
+// Hands the editor's selection (source mode), the preview's selected
+// snippet, or else the note's first 800 characters to the agent
+// (`send_text_to_acp_agent`) (agent/).
 void ask_agent_with_selection(AppWindow& w, WindowCx& cx);
+// The agent hand-off: opens the agent tab of the right sidebar with a
+// prompt quoting `text` in the agent's prompt input, where the agent panel
+// takes it (it is not sent), focuses that input when a window is given and
+// confirms with a toast. Blank text does nothing (navigation/).
+void send_text_to_acp_agent(AppWindow& w, std::string_view text, ui::Window* window, WindowCx& cx);
+// Writes the agent conversation through the vault to "AI/AI_Chat_<stamp>.md"
+// (a free name: an older file is never replaced) and opens it; a warning
+// toast when there is no conversation, an error toast when the write fails
+// (navigation/).
+void save_acp_chat_to_note(AppWindow& w, WindowCx& cx);
 // One step back or forward in the history of opened documents; nothing at
 // either end (navigation/).
 void go_back(AppWindow& w, WindowCx& cx);
@@ -331,9 +343,6 @@ void set_markdown_view_mode(AppWindow& w, bool edit, bool split, ui::Window* win
 // Opens the graph view on a freshly indexed link graph, or closes it
 // (graph_board/).
 void toggle_graph_view(AppWindow& w, WindowCx& cx);
-// Opens the agent panel with `text` quoted as the question's subject;
-// nothing for a text that is blank (agent/).
-void send_text_to_acp_agent(AppWindow& w, std::string_view text, WindowCx& cx);
 // Exports of the open note into "_exports/" (document/): a share card (also
 // to the clipboard), an HTML page; never over an existing file. PDF says it
 // is not available yet.

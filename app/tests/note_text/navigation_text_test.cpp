@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "note_text/agent_text.hpp"
 #include "note_text/block_edits.hpp"
 #include "note_text/hover_card_text.hpp"
 #include "note_text/quick_capture_text.hpp"
@@ -130,10 +131,7 @@ TEST(TemplateMerge, HeaderRules) {
     EXPECT_EQ(plain.insert, "just text\n");
 }
 
-TEST(TemplateText, StampAndPreviewLine) {
-    EXPECT_EQ(split_template_stamp("2026-03-05|14:07"),
-              (std::pair<std::string, std::string>{"2026-03-05", "14:07"}));
-    EXPECT_EQ(split_template_stamp(""), (std::pair<std::string, std::string>{"Today", "09:00"}));
+TEST(TemplateText, PreviewLine) {
     const std::pair<std::string, std::string> previews[] = {
         {"\n\n  # Title\nrest", "  # Title"},
         {"---\ntags:\n---\n", "tags:"},
@@ -158,6 +156,23 @@ TEST(HoverCardText, ExcerptAndWords) {
     EXPECT_EQ(card.excerpt, std::string(first_chars(long_body, kHoverExcerptChars)));
     EXPECT_EQ(first_chars("aé汉b", 3), "aé汉");
     EXPECT_EQ(first_chars("ab", 9), "ab");
+}
+
+TEST(AgentText, PromptAndConversationNote) {
+    EXPECT_EQ(agent_prompt_for("  line one\nline two \n", true),
+              "> line one\nline two\n\n请针对以上选中文档内容进行分析或优化改写：\n");
+    EXPECT_TRUE(agent_prompt_for("x", false).ends_with("excerpt above:\n"));
+    AgentChatNote note{.now = "Now",
+                       .command = "agent --acp",
+                       .model = "",
+                       .messages = {{"user", " hi "}, {"agent", "hello"}, {"bot", "?"}}};
+    std::string text = agent_chat_note_text(note);
+    EXPECT_EQ(text,
+              "# 🤖 AI 对话记录 · Now\n\n- **Agent 命令**: `agent --acp`\n\n---\n\n"
+              "### 👤 用户提问\n\nhi\n\n---\n\n### 🤖 AI 回复\n\nhello\n\n---\n\n"
+              "### 💬 消息\n\n?\n\n---\n\n");
+    note.model = "m1";
+    EXPECT_NE(agent_chat_note_text(note).find("- **模型**: `m1`\n"), std::string::npos);
 }
 
 }  // namespace

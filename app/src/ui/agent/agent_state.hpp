@@ -16,6 +16,8 @@ struct AgentState {
     std::string acp_command;
     // Chat log as (role, text).
     std::vector<std::pair<std::string, std::string>> agent_messages;
+    // The model the agent last said it uses; empty when it named none.
+    std::string agent_model;
     bool agent_busy = false;
     bool acp_always_proceed = false;
     bool acp_attach_note = false;

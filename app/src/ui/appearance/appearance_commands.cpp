@@ -22,9 +22,11 @@ void toggle_zen_mode(AppWindow& w, WindowCx& cx) {
         c.sidebar_open_before_zen = {c.left_sidebar_open, c.right_sidebar_open};
         c.left_sidebar_open = false;
         c.right_sidebar_open = false;
+        set_status(w, "🧘 已进入专注写作模式");
     } else {
         c.left_sidebar_open = c.sidebar_open_before_zen.first;
         c.right_sidebar_open = c.sidebar_open_before_zen.second;
+        set_status(w, "已退出专注写作模式");
     }
     c.zen_mode = !c.zen_mode;
     cx.notify();

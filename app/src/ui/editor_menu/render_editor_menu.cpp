@@ -170,8 +170,7 @@ ui::AnyElement render_editor_context_menu(const Overlay& overlay, AppWindow& w, 
             item("ed-ctx-search-vault", tr("🔍 在全库中搜索选区", "🔍 Search Selection in Vault"),
                  r.text, r, cx,
                  [](AppWindow& self, ui::Window& window, Cx& c) {
-                     open_search_modal_with_query(self, selection_query(self, c.app()),
-                                                  std::nullopt, &window, c);
+                     open_content_search(self, selection_query(self, c.app()), &window, c);
                  }),
             "Ctrl+Shift+F", r));
         box.child(row_with_chip(

@@ -16,6 +16,7 @@
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ombrix/vault/links.hpp"
+#include "note_text/quick_capture_text.hpp"
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
 #include "ui/vault_session/vault_paths.hpp"
@@ -156,10 +157,7 @@ void open_daily_note_for_date(AppWindow& w, const std::string& date, ui::Window*
     fs::create_directories(dir, ec);
     fs::path path = dir / (date + ".md");
     if (!fs::exists(path, ec)) {
-        std::string text = fmt::format(
-            "---\ntitle: {0} 日记\ntags:\n  - daily\n---\n# {0} 日记\n\n## 今日待办\n- [ ] "
-            "\n\n## 随笔记录\n",
-            date);
+        std::string text = daily_note_template(date);
         if (auto written = w.vault.write_note(path, text); !written) {
             report_failure(w, FileCommand::Create, written.error());
         }

@@ -7,27 +7,16 @@
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
 #include "ui/preview/preview_ops.hpp"
-#include "note_text/text_metrics.hpp"
+#include "note_text/hover_card_text.hpp"
+#include "ombrix/core/path.hpp"
 
 namespace ombrix::app {
 
 namespace {
 
-constexpr size_t kHoverExcerptChars = 420;
-
 // The note name of a link target: the part before '#', trimmed.
 std::string_view link_note_name(std::string_view target) {
     return core::trim(target.substr(0, target.find('#')));
-}
-
-// The first `count` characters of UTF-8 text.
-std::string_view first_chars(std::string_view text, size_t count) {
-    size_t i = 0;
-    for (size_t seen = 0; i < text.size() && seen < count; ++seen) {
-        ++i;
-        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
-    }
-    return text.substr(0, i);
 }
 
 }  // namespace
@@ -56,12 +45,13 @@ void show_hover_preview(AppWindow& w, std::string_view target, WindowCx& cx) {
     if (!path || *path == w.doc.path) return;
     auto note = w.vault.read_note(*path);
     if (!note) return;
-    std::string_view body = core::trim(note->second);
+    HoverCardText text = hover_card_text(note->second);
+    std::optional<std::string> stem = core::file_stem(*path);
     w.nav.hover_preview = HoverPreviewState{
-        .title = path->stem().string(),
+        .title = stem.value_or(std::string(name)),
         .path = *path,
-        .excerpt = std::string(first_chars(body, kHoverExcerptChars)),
-        .word_count = compute_text_metrics(note->second).words,
+        .excerpt = std::move(text.excerpt),
+        .word_count = text.word_count,
     };
     cx.notify();
 }
@@ -85,10 +75,12 @@ void jump_to_heading(AppWindow& w, std::string_view heading, WindowCx& cx) {
         });
         if (start) scroll_editor_to_byte_offset(w, *start, cx);
     }
-    // The preview shows the heading unfolded and scrolled to, also beside
-    // the editor; headings folded around it open too, so the jump lands.
-    unfold_heading(w, *index, cx);
-    reveal_preview_block(w, *index, cx);
+    // Every fold above the heading opens, so the jump lands on it; a fold
+    // on the heading itself stays.
+    if (auto it = w.preview.folded_headings.find(d.path); it != w.preview.folded_headings.end()) {
+        it->second.erase(it->second.begin(), it->second.lower_bound(*index));
+        if (it->second.empty()) w.preview.folded_headings.erase(it);
+    }
     scroll_preview_to_block(w, *index);
     cx.notify();
 }

@@ -4,7 +4,7 @@
 
 namespace ombrix::app {
 
-void reload_open_note_from_disk(AppWindow& w, ui::Context<AppWindow>& cx) {
+void reload_open_note_from_disk(AppWindow& w, ui::Context<AppWindow>& cx, ReloadUndo undo) {
     DocumentState& d = w.doc;
     auto parts = w.vault.read_note_full(d.path);
     if (!parts) return;
@@ -13,8 +13,13 @@ void reload_open_note_from_disk(AppWindow& w, ui::Context<AppWindow>& cx) {
     d.raw_text = std::move(parts->body);
     d.note_dirty = false;
     d.document = markdown::DocumentTree::from_markdown(d.raw_text, d.path);
-    w.update_editor(d.editor, cx.app(),
-                    [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(d.raw_text, ecx); });
+    w.update_editor(d.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
+        if (undo == ReloadUndo::Keep) {
+            e.set_content_with_undo(d.raw_text, ecx);
+        } else {
+            e.set_content(d.raw_text, ecx);
+        }
+    });
 }
 
 }  // namespace ombrix::app

@@ -124,11 +124,7 @@ constexpr std::array<CommandRun, 91> kRuns{{
     {"next_daily_note", [](W& w, Win win, Cx& cx) { open_adjacent_daily_note(w, 1, win, cx); }},
     {"follow_link_at_cursor", [](W& w, Win, Cx& cx) { follow_link_at_cursor(w, cx); }},
     {"random_note", [](W& w, Win, Cx& cx) { open_random_note(w, cx); }},
-    {"insert_template",
-     [](W& w, Win, Cx& cx) {
-         w.templates.template_modal_open = true;
-         redraw_after(w, cx);
-     }},
+    {"insert_template", [](W& w, Win, Cx& cx) { open_template_modal(w, cx); }},
     {"new_canvas", [](W& w, Win, Cx& cx) { create_canvas_in(w, std::nullopt, cx); }},
     {"new_drawing", [](W& w, Win, Cx& cx) { create_drawing_in(w, std::nullopt, cx); }},
     {"new_base", [](W& w, Win, Cx& cx) { create_base_in(w, std::nullopt, cx); }},

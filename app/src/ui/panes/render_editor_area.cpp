@@ -4,6 +4,7 @@
 #include "ombrix/ui/view.hpp"
 #include "ui/app_window.hpp"
 #include "ui/graph_board/render_graph_board.hpp"
+#include "ui/navigation/render_hover_card.hpp"
 #include "ui/panes/render_pane_group.hpp"
 
 namespace ombrix::app {
@@ -22,19 +23,7 @@ ui::Div render_editor_area(AppWindow& w, float width, const ThemeRoles& r,
                        .child(render_pane_group(w, w.panes.workspace.center_panes,
                                                 {.area_width = width}, r, cx)));
     }
-    if (w.nav.hover_preview) {
-        area.child(ui::div()
-                       .id("hover-preview-card")
-                       .absolute()
-                       .right(ui::px(16))
-                       .bottom(ui::px(16))
-                       .w(ui::px(320))
-                       .h(ui::px(180))
-                       .bg(r.chrome)
-                       .border_1()
-                       .border_color(r.border)
-                       .rounded(ui::px(8)));
-    }
+    if (w.nav.hover_preview) area.child(render_hover_card(w, r, cx));
     return area;
 }
 

@@ -70,11 +70,7 @@ void toggle_property_input(AppWindow& w, ui::Window* window, ui::Context<AppWind
 
 void search_for_tag(AppWindow& w, std::string_view tag, ui::Window* window,
                     ui::Context<AppWindow>& cx) {
-    open_search_modal_with_query(w, "", std::nullopt, window, cx);
-    const std::string query = fmt::format("#{}", tag);
-    w.update_editor(w.search.search_input, cx.app(),
-                    [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(query, ecx); });
-    refresh_search_results(w, cx);
+    open_content_search(w, fmt::format("#{}", tag), window, cx);
 }
 
 void handle_property_input_event(AppWindow& w, const MarkdownEditorEvent& e,

@@ -1,7 +1,10 @@
 #include "ui/search/search_ops.hpp"
 
+#include "ombrix/core/unicode.hpp"
 #include "ombrix/ui/window.hpp"
+#include "search/search_helpers.hpp"
 #include "ui/app_window.hpp"
+#include "ui/operations.hpp"
 
 namespace ombrix::app {
 
@@ -16,7 +19,39 @@ std::vector<vault::SearchHit> run_search(AppWindow& w, std::string_view query) {
     return vault::search_vault_with_options(w.vault, query, folder, options);
 }
 
+// The quick jump the query asks for, only while a note is shown.
+std::optional<SearchQuickJump> quick_jump_of(const AppWindow& w, std::string_view query) {
+    if (w.doc.view_kind != ViewKind::Markdown || w.doc.path.empty()) return std::nullopt;
+    return parse_search_quick_jump(query);
+}
+
+std::vector<vault::SearchHit> heading_hits(AppWindow& w, std::string_view query,
+                                           ui::Context<AppWindow>& cx) {
+    DocumentState& d = w.doc;
+    if (d.is_editing) {
+        // The parse may lag behind the edited text.
+        d.raw_text = w.editor_text(d.editor, cx.app());
+        d.document = markdown::DocumentTree::from_markdown(d.raw_text, d.path);
+    }
+    std::vector<NoteHeading> headings;
+    for (const auto& block : d.document.blocks) {
+        if (const auto* h = block.kind.get_if<markdown::BlockKind::Heading>())
+            headings.push_back({block.text, h->level});
+    }
+    return build_heading_jump_hits(d.path, headings, query);
+}
+
+std::vector<RecentFile> recent_list(const AppWindow& w) {
+    std::vector<RecentFile> recent;
+    for (const auto& [path, kind] : w.nav.recent_files) recent.push_back({path, kind});
+    return recent;
+}
+
 }  // namespace
+
+bool search_query_is_quick_jump(const AppWindow& w, const ui::App& app) {
+    return quick_jump_of(w, w.editor_text(w.search.search_input, app)).has_value();
+}
 
 void open_search_modal_with_query(AppWindow& w, std::string_view query,
                                   std::optional<std::string> scope, ui::Window* window,
@@ -30,46 +65,104 @@ void open_search_modal_with_query(AppWindow& w, std::string_view query,
     s.search_selected = 0;
     w.update_editor(s.search_input, cx.app(),
                     [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(query, ecx); });
-    s.search_hits = run_search(w, query);
+    refresh_search_results(w, cx);
+    s.search_scroll.scroll_to_item(0);
     if (window) s.search_input.focus.focus(*window);
     cx.notify();
 }
 
+void open_content_search(AppWindow& w, std::string_view query, ui::Window* window,
+                         ui::Context<AppWindow>& cx) {
+    w.search.search_file_names_only = false;
+    open_search_modal_with_query(w, query, std::nullopt, window, cx);
+}
+
 void refresh_search_results(AppWindow& w, ui::Context<AppWindow>& cx) {
     SearchState& s = w.search;
-    s.search_hits = run_search(w, w.editor_text(s.search_input, cx.app()));
-    if (s.search_selected >= s.search_hits.size()) s.search_selected = 0;
+    std::string query = w.editor_text(s.search_input, cx.app());
+    if (auto jump = quick_jump_of(w, query)) {
+        if (const auto* line = std::get_if<QuickJumpLine>(&*jump)) {
+            const DocumentState& d = w.doc;
+            std::optional<std::string_view> header;
+            if (d.frontmatter_block) header = *d.frontmatter_block;
+            std::string body = d.is_editing ? w.editor_text(d.editor, cx.app()) : d.raw_text;
+            s.search_hits = {build_line_jump_hit(d.path, d.title, header, body, line->line)};
+            s.search_selected = 0;
+        } else {
+            s.search_hits = heading_hits(w, std::get<QuickJumpHeading>(*jump).text, cx);
+            s.search_selected = clamp_search_selection(s.search_selected, s.search_hits.size());
+        }
+        cx.notify();
+        return;
+    }
+    std::vector<vault::SearchHit> hits = run_search(w, query);
+    if (core::trim(query).empty() && !s.search_scope) {
+        hits = prioritize_recent_search_hits(std::move(hits), w.vault.root(), recent_list(w));
+    }
+    s.search_hits = std::move(hits);
+    s.search_selected = clamp_search_selection(s.search_selected, s.search_hits.size());
     cx.notify();
+}
+
+void step_search_selection(AppWindow& w, int64_t step, ui::Context<AppWindow>& cx) {
+    SearchState& s = w.search;
+    if (s.search_hits.empty()) {
+        s.search_selected = 0;
+        return;
+    }
+    s.search_selected = step_search_selection_index(s.search_selected, s.search_hits.size(), step);
+    bool grouped_view = s.search_grouped && !search_query_is_quick_jump(w, cx.app());
+    s.search_scroll.scroll_to_item(
+        search_scroll_item(s.search_hits, s.search_selected, grouped_view));
+    cx.notify();
+}
+
+void open_search_hit(AppWindow& w, const vault::SearchHit& hit, ui::Window* window,
+                     ui::Context<AppWindow>& cx) {
+    SearchState& s = w.search;
+    s.search_modal_open = false;
+    auto jump = quick_jump_of(w, w.editor_text(s.search_input, cx.app()));
+    if (jump && std::holds_alternative<QuickJumpHeading>(*jump)) {
+        jump_to_heading(w, hit.rel_path, cx);
+        if (window && w.doc.is_editing) w.doc.editor.focus.focus(*window);
+        cx.notify();
+        return;
+    }
+    bool markdown_hit = hit.node_type == vault::NodeType::Markdown;
+    bool already_open =
+        markdown_hit && w.doc.view_kind == ViewKind::Markdown && hit.path == w.doc.path;
+    if (!already_open) {
+        open_file_by_path_internal(w, hit.path, hit.node_type, cx);
+    }
+    bool landed = w.doc.view_kind == ViewKind::Markdown && hit.path == w.doc.path;
+    if (markdown_hit && hit.line && landed) {
+        jump_to_active_raw_line(w, *hit.line, "已跳转至第 ", window, cx);
+    }
+    cx.notify();
+}
+
+void open_selected_search_hit(AppWindow& w, ui::Context<AppWindow>& cx) {
+    const SearchState& s = w.search;
+    if (s.search_hits.empty()) return;
+    vault::SearchHit hit = s.search_selected < s.search_hits.size()
+                               ? s.search_hits[s.search_selected]
+                               : s.search_hits.front();
+    open_search_hit(w, hit, nullptr, cx);
 }
 
 void handle_search_input_event(AppWindow& w, const MarkdownEditorEvent& e,
                                ui::Context<AppWindow>& cx) {
-    SearchState& s = w.search;
     if (e.is<MarkdownEditorEvent::Changed>()) {
-        s.search_selected = 0;
+        w.search.search_selected = 0;
         refresh_search_results(w, cx);
-    } else if (e.is<MarkdownEditorEvent::CompletionPrev>() ||
-               e.is<MarkdownEditorEvent::CompletionNext>()) {
-        size_t n = s.search_hits.size();
-        if (n == 0) return;
-        bool next = e.is<MarkdownEditorEvent::CompletionNext>();
-        s.search_selected = next ? (s.search_selected + 1) % n : (s.search_selected + n - 1) % n;
-        cx.notify();
+    } else if (e.is<MarkdownEditorEvent::Submitted>() ||
+               e.is<MarkdownEditorEvent::CompletionAccept>()) {
+        open_selected_search_hit(w, cx);
+    } else if (e.is<MarkdownEditorEvent::CompletionPrev>()) {
+        step_search_selection(w, -1, cx);
+    } else if (e.is<MarkdownEditorEvent::CompletionNext>()) {
+        step_search_selection(w, 1, cx);
     }
-}
-
-Overlay search_overlay() {
-    return Overlay{
-        .id = "search-modal",
-        .is_open = [](const AppWindow& w, const ui::App&) { return w.search.search_modal_open; },
-        .close = [](AppWindow& w, Overlay::Cx&) { w.search.search_modal_open = false; },
-        .render = &render_modal_frame,
-        .focus_claim = FocusClaim::Takes,
-        .claimed_slot = FocusSlot::SearchInput,
-        .focus_rank = 3,
-        .input = FocusSlot::SearchInput,
-        .escape_priority = 14,
-    };
 }
 
 }  // namespace ombrix::app

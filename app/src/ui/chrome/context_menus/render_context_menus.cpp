@@ -230,8 +230,8 @@ ui::Div render_preview_menu(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                 break;
             case PreviewMenuRow::AskAgent:
                 row("prev-ctx-ask-agent", t("ctx.preview.ask_agent"), "Cmd+Shift+A", r.teal,
-                    [agent_text](AppWindow& s, ui::Window&, Cx& c) {
-                        send_text_to_acp_agent(s, agent_text, c);
+                    [agent_text](AppWindow& s, ui::Window& win, Cx& c) {
+                        send_text_to_acp_agent(s, agent_text, &win, c);
                     });
                 break;
             case PreviewMenuRow::ShareCard:

@@ -1,0 +1,65 @@
+// Handing note text to the agent panel, and keeping its conversation as a
+// note.
+
+#include <fmt/format.h>
+
+#include "i18n/locale.hpp"
+#include "note_text/agent_text.hpp"
+#include "ombrix/core/unicode.hpp"
+#include "ombrix/ui/window.hpp"
+#include "ui/app_window.hpp"
+#include "ui/operations.hpp"
+
+namespace ombrix::app {
+
+void send_text_to_acp_agent(AppWindow& w, std::string_view text, ui::Window* window, WindowCx& cx) {
+    if (core::trim(text).empty()) return;
+    w.chrome.right_sidebar_open = true;
+    w.right_sidebar.right_panel_tab = RightPanelTab::Ai;
+    std::string prompt = agent_prompt_for(text, prefers_chinese(w.appearance.locale));
+    w.update_editor(w.agent.agent_prompt_input, cx.app(),
+                    [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(prompt, ecx); });
+    if (window) w.agent.agent_prompt_input.focus.focus(*window);
+    show_toast(w, std::string(w.appearance.i18n.t("status.sent_to_agent")), ToastKind::Info, cx);
+    cx.notify();
+}
+
+void save_acp_chat_to_note(AppWindow& w, WindowCx& cx) {
+    bool zh = prefers_chinese(w.appearance.locale);
+    if (w.agent.agent_messages.empty()) {
+        show_toast(w, zh ? "当前暂无对话记录" : "No conversation to export", ToastKind::Warning,
+                   cx);
+        return;
+    }
+    auto now = w.env.now();
+    std::string stamp = now ? fmt::format("{:04}{:02}{:02}{:02}{:02}", now->year, now->month,
+                                          now->day, now->hour, now->minute)
+                            : std::string("Zettel");
+    std::string when = now ? fmt::format("{} {:02}:{:02}:{:02}", core::format_ymd(*now), now->hour,
+                                         now->minute, now->second)
+                           : std::string("Now");
+    std::string text = agent_chat_note_text({.now = when,
+                                             .command = w.agent.acp_command,
+                                             .model = w.agent.agent_model,
+                                             .messages = w.agent.agent_messages});
+    fs::path folder = w.vault.root() / "AI";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    // The vault picks a free name: an older conversation is never replaced.
+    auto created =
+        w.vault.create_file_with_ext(folder, fmt::format("AI_Chat_{}", stamp), "md", text);
+    if (!created) {
+        show_toast(w, zh ? "保存对话记录失败" : "Failed to save conversation", ToastKind::Error,
+                   cx);
+        return;
+    }
+    w.vault.refresh_tree();
+    open_file_by_path_internal(w, *created, vault::NodeType::Markdown, cx);
+    std::string name = created->stem().string();
+    show_toast(w,
+               zh ? fmt::format("✨ 已将对话记录保存为 AI/{}.md", name)
+                  : fmt::format("✨ Saved conversation to AI/{}.md", name),
+               ToastKind::Success, cx);
+}
+
+}  // namespace ombrix::app

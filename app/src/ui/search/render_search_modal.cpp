@@ -1,0 +1,314 @@
+// The search dialog's drawing and its overlay entry.
+
+#include <fmt/format.h>
+
+#include "ombrix/core/path.hpp"
+#include "ombrix/core/unicode.hpp"
+#include "ombrix/ui/elements.hpp"
+#include "ombrix/ui/view.hpp"
+#include "search/search_helpers.hpp"
+#include "ui/app_window.hpp"
+#include "ui/search/search_ops.hpp"
+
+namespace ombrix::app {
+
+namespace {
+
+using Cx = ui::Context<AppWindow>;
+
+std::string_view file_icon(const AppWindow& w, const fs::path& path, vault::NodeType kind) {
+    if (w.vault.is_file_encrypted(path)) return "🔒";
+    switch (kind) {
+        case vault::NodeType::Markdown:
+            return "📄";
+        case vault::NodeType::Canvas:
+            return "🧩";
+        case vault::NodeType::Drawing:
+            return "🎨";
+        case vault::NodeType::Base:
+            return "📊";
+        default:
+            return "📎";
+    }
+}
+
+ui::Div line_label(const vault::SearchHit& hit, const ThemeRoles& r) {
+    std::string label = hit.line ? fmt::format("第 {} 行", *hit.line) : std::string("文件名");
+    return ui::div()
+        .text_size(ui::px(12))
+        .text_color(hit.is_file_match ? r.success : r.accent_alt)
+        .child(ui::text(std::move(label)));
+}
+
+ui::Div render_search_hit_row(AppWindow& w, size_t index, const vault::SearchHit& hit,
+                              bool selected, bool compact, const ThemeRoles& r, Cx& cx) {
+    ui::Div row = ui::div()
+                      .id(fmt::format("search-hit-{}", index))
+                      .cursor_pointer()
+                      .hover([hover = r.border](ui::StyleBuilder& s) { s.bg(hover); });
+    if (selected) {
+        row.bg(r.surface_hover).border_1().border_color(r.accent);
+    } else {
+        row.bg(compact ? r.panel : r.chrome);
+    }
+    ui::Div preview =
+        ui::div().text_size(ui::px(12)).text_color(r.text_muted).child(ui::text(hit.preview));
+    if (compact) {
+        preview.flex_1().overflow_hidden();
+        row.py(ui::px(4))
+            .px(ui::px(8))
+            .rounded(ui::px(4))
+            .flex_row()
+            .items_center()
+            .gap(ui::px(8))
+            .child(ui::div().w(ui::px(54)).flex_shrink_0().child(line_label(hit, r)))
+            .child(std::move(preview));
+    } else {
+        row.py(ui::px(8))
+            .px(ui::px(12))
+            .rounded(ui::px(6))
+            .flex_col()
+            .gap(ui::px(2))
+            .child(ui::div()
+                       .flex_row()
+                       .items_center()
+                       .justify_between()
+                       .child(ui::div()
+                                  .text_size(ui::px(12))
+                                  .font_weight(uint16_t{700})
+                                  .text_color(r.text_strong)
+                                  .child(ui::text(fmt::format(
+                                      "{} {}", file_icon(w, hit.path, hit.node_type), hit.title))))
+                       .child(line_label(hit, r)))
+            .child(std::move(preview));
+    }
+    row.on_click(cx.listener([hit](AppWindow& self, const ui::ClickEvent&, ui::Window& window,
+                                   Cx& c) { open_search_hit(self, hit, &window, c); }));
+    return row;
+}
+
+ui::Div option_toggle(const char* id, std::string label, bool on, ui::Rgba active,
+                      const ThemeRoles& r, Cx& cx, bool SearchState::*field, bool refresh) {
+    ui::Div toggle = ui::div()
+                         .id(id)
+                         .py(ui::px(2))
+                         .px(ui::px(8))
+                         .rounded(ui::px(4))
+                         .text_size(ui::px(12))
+                         .cursor_pointer()
+                         .child(ui::text(std::move(label)));
+    if (on) {
+        toggle.bg(active).text_color(r.panel);
+    } else {
+        toggle.bg(r.border).text_color(r.text);
+    }
+    toggle.on_click(
+        cx.listener([field, refresh](AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {
+            self.search.*field = !(self.search.*field);
+            if (refresh) refresh_search_results(self, c);
+            c.notify();
+        }));
+    return toggle;
+}
+
+std::string scope_text(const AppWindow& w, const std::string& scope) {
+    fs::path folder(scope);
+    auto rel = core::strip_path_prefix(folder, w.vault.root());
+    if (!rel) return core::to_valid_utf8(folder.native());
+    std::string text = core::to_valid_utf8(rel->native());
+    return text.empty() ? std::string("/") : text;
+}
+
+ui::AnyElement render_search_modal(const Overlay& overlay, AppWindow& w, const ThemeRoles& r,
+                                   Cx& cx) {
+    const I18nRegistry& t = w.appearance.i18n;
+    const SearchState& s = w.search;
+    const auto& hits = s.search_hits;
+    size_t selected = clamp_search_selection(s.search_selected, hits.size());
+    bool quick_jump = search_query_is_quick_jump(w, cx.app());
+
+    ui::Div list = ui::div()
+                       .id("search-results-scroll")
+                       .max_h(ui::px(340))
+                       .overflow_y_scroll()
+                       .track_scroll(s.search_scroll)
+                       .flex_col()
+                       .gap(ui::px(4));
+    if (hits.empty()) {
+        list.child(ui::div()
+                       .py(ui::px(24))
+                       .flex_row()
+                       .justify_center()
+                       .text_size(ui::px(12))
+                       .text_color(r.text_faint)
+                       .child(ui::text("未找到匹配的文件或内容")));
+    } else if (s.search_grouped && !quick_jump) {
+        auto groups = group_search_hits(hits);
+        for (size_t g = 0; g < groups.size(); ++g) {
+            const SearchResultGroup& group = groups[g];
+            ui::Div block = ui::div()
+                                .id(fmt::format("search-group-{}", g))
+                                .rounded(ui::px(6))
+                                .bg(r.chrome)
+                                .border_1()
+                                .border_color(r.border)
+                                .p(ui::px(8))
+                                .flex_col()
+                                .gap(ui::px(4));
+            block.child(
+                ui::div()
+                    .flex_row()
+                    .items_center()
+                    .justify_between()
+                    .px(ui::px(4))
+                    .child(ui::div()
+                               .flex_row()
+                               .items_center()
+                               .gap(ui::px(8))
+                               .child(ui::div()
+                                          .text_size(ui::px(12))
+                                          .font_weight(uint16_t{700})
+                                          .text_color(r.text_strong)
+                                          .child(ui::text(fmt::format(
+                                              "{} {}", file_icon(w, group.path, group.node_type),
+                                              group.title))))
+                               .child(ui::div()
+                                          .text_size(ui::px(12))
+                                          .text_color(r.text_faint)
+                                          .child(ui::text(group.rel_path))))
+                    .child(ui::div()
+                               .text_size(ui::px(12))
+                               .text_color(r.accent)
+                               .child(ui::text(fmt::format("{} 处", group.hits.size())))));
+            for (const auto& [index, hit] : group.hits) {
+                block.child(render_search_hit_row(w, index, hit, index == selected, true, r, cx));
+            }
+            list.child(std::move(block));
+        }
+    } else {
+        for (size_t i = 0; i < hits.size(); ++i) {
+            list.child(render_search_hit_row(w, i, hits[i], i == selected, false, r, cx));
+        }
+    }
+
+    ui::Div card = ui::div()
+                       .id("search-modal-card")
+                       .w(ui::px(580))
+                       .max_h(ui::px(520))
+                       .rounded(ui::px(12))
+                       .bg(r.surface)
+                       .border_1()
+                       .border_color(r.accent)
+                       .shadow_lg()
+                       .p(ui::px(16))
+                       .flex_col()
+                       .gap(ui::px(12))
+                       .on_scroll_wheel([](const ui::ScrollWheelEvent&, ui::Window&, ui::App& app) {
+                           app.stop_propagation();
+                       });
+    card.child(ui::div()
+                   .flex_row()
+                   .items_center()
+                   .justify_between()
+                   .child(ui::div()
+                              .text_size(ui::px(14))
+                              .font_weight(uint16_t{700})
+                              .text_color(r.accent)
+                              .child(ui::text(std::string(
+                                  t.t(s.search_file_names_only ? "modal.search.file_finder_title"
+                                                               : "modal.search.full_text_title")))))
+                   .child(ui::div()
+                              .text_size(ui::px(12))
+                              .text_color(r.text_faint)
+                              .child(ui::text(std::string(t.t("modal.search.hint"))))));
+    if (s.search_scope) {
+        card.child(
+            ui::div()
+                .flex_row()
+                .items_center()
+                .gap(ui::px(8))
+                .child(ui::div()
+                           .py(ui::px(2))
+                           .px(ui::px(8))
+                           .rounded(ui::px(4))
+                           .bg(r.border)
+                           .text_size(ui::px(12))
+                           .text_color(r.warning)
+                           .child(ui::text(t.tf("modal.search.scope_prefix",
+                                                {{"folder", scope_text(w, *s.search_scope)}}))))
+                .child(ui::div()
+                           .id("clear-search-scope-btn")
+                           .py(ui::px(2))
+                           .px(ui::px(8))
+                           .rounded(ui::px(4))
+                           .bg(r.border_strong)
+                           .text_size(ui::px(12))
+                           .text_color(r.danger)
+                           .cursor_pointer()
+                           .child(ui::text(std::string(t.t("modal.search.clear_scope"))))
+                           .on_click(cx.listener(
+                               [](AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {
+                                   self.search.search_scope.reset();
+                                   refresh_search_results(self, c);
+                               }))));
+    }
+    card.child(ui::div()
+                   .id("search-input-box")
+                   .w_full()
+                   .h(ui::px(40))
+                   .rounded(ui::px(6))
+                   .border_1()
+                   .border_color(r.border_strong)
+                   .bg(r.panel)
+                   .overflow_hidden()
+                   .child(s.search_input.entity));
+    card.child(ui::div()
+                   .flex_row()
+                   .items_center()
+                   .justify_between()
+                   .child(ui::div()
+                              .flex_row()
+                              .items_center()
+                              .gap(ui::px(8))
+                              .child(option_toggle("search-opt-case",
+                                                   std::string(t.t("modal.search.opt_case")),
+                                                   s.search_match_case, r.accent, r, cx,
+                                                   &SearchState::search_match_case, true))
+                              .child(option_toggle("search-opt-word",
+                                                   std::string(t.t("modal.search.opt_word")),
+                                                   s.search_whole_word, r.accent, r, cx,
+                                                   &SearchState::search_whole_word, true))
+                              .child(option_toggle("search-opt-filename",
+                                                   std::string(t.t("modal.search.opt_filename")),
+                                                   s.search_file_names_only, r.success, r, cx,
+                                                   &SearchState::search_file_names_only, true))
+                              .child(option_toggle("search-opt-grouped",
+                                                   std::string(t.t("modal.search.opt_grouped")),
+                                                   s.search_grouped, r.accent_alt, r, cx,
+                                                   &SearchState::search_grouped, false)))
+                   .child(ui::div()
+                              .text_size(ui::px(12))
+                              .text_color(r.text_faint)
+                              .child(ui::text(t.tf("modal.search.result_count",
+                                                   {{"count", std::to_string(hits.size())}})))));
+    card.child(std::move(list));
+    return render_modal_backdrop(overlay, r, cx, std::move(card), ModalPlacement::Top);
+}
+
+}  // namespace
+
+Overlay search_overlay() {
+    return Overlay{
+        .id = "search-modal",
+        .is_open = [](const AppWindow& w, const ui::App&) { return w.search.search_modal_open; },
+        .close = [](AppWindow& w, Overlay::Cx&) { w.search.search_modal_open = false; },
+        .render = &render_search_modal,
+        .focus_claim = FocusClaim::Takes,
+        .claimed_slot = FocusSlot::SearchInput,
+        .focus_rank = 3,
+        .input = FocusSlot::SearchInput,
+        .escape_priority = 14,
+    };
+}
+
+}  // namespace ombrix::app

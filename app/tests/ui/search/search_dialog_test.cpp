@@ -1,0 +1,176 @@
+#include <fmt/format.h>
+
+#include "ui/search/search_ops.hpp"
+#include "ui/window_fixture.hpp"
+
+using namespace ombrix;
+using namespace ombrix::app;
+using namespace ombrix::app::testing;
+
+namespace {
+
+class SearchDialogTest : public WindowFixture {
+protected:
+    void open_at(const fs::path& note) {
+        update([&](AppWindow& win, auto& cx) { open_note(win, note, cx); });
+    }
+    void search(std::string_view query, std::optional<std::string> scope = std::nullopt) {
+        update([&](AppWindow& win, auto& cx) {
+            open_search_modal_with_query(win, query, scope, nullptr, cx);
+        });
+    }
+    const std::vector<vault::SearchHit>& hits() { return w().search.search_hits; }
+    std::vector<std::string> titles() {
+        std::vector<std::string> out;
+        for (const auto& hit : hits()) out.push_back(hit.title);
+        return out;
+    }
+    std::string editor_text() {
+        std::string text;
+        update([&](AppWindow& win, auto& cx) { text = win.editor_text(win.doc.editor, cx.app()); });
+        return text;
+    }
+};
+
+TEST_F(SearchDialogTest, LineJumpOnlyWhileANoteIsShown) {
+    write_text(vault_dir / "Board.canvas", "{\"nodes\":[],\"edges\":[]}");
+    open();
+    open_at(vault_dir / "Alpha.md");
+    search(":3");
+    ASSERT_EQ(hits().size(), 1u);
+    EXPECT_EQ(hits()[0].title, "📍 跳至第 3 行");
+    EXPECT_EQ(hits()[0].line, 3u);
+    // Enter opens it: source mode with the line selected, no re-open.
+    tw->type_keys("enter");
+    tw->draw();
+    EXPECT_FALSE(w().search.search_modal_open);
+    EXPECT_TRUE(w().doc.is_editing);
+    EXPECT_EQ(w().feedback.status_message, "已跳转至第 3 行");
+
+    // With a canvas shown ":12" is an ordinary search of the vault.
+    update([&](AppWindow& win, auto& cx) {
+        open_file_by_path_internal(win, vault_dir / "Board.canvas", vault::NodeType::Canvas, cx);
+    });
+    search(":12");
+    for (const auto& hit : hits()) EXPECT_FALSE(hit.title.starts_with("📍")) << hit.title;
+}
+
+TEST_F(SearchDialogTest, AtListsTheOpenNotesHeadingsNumbered) {
+    write_text(vault_dir / "Doc.md", "# Intro\n\n## Setup\n\ntext\n\n### Setup Again\n");
+    open();
+    open_at(vault_dir / "Doc.md");
+    search("@");
+    EXPECT_EQ(titles(), (std::vector<std::string>{"# Intro", "## Setup", "### Setup Again"}));
+    EXPECT_EQ(hits()[2].preview, "H3 大纲标题 #3");
+    search("@SETUP");
+    ASSERT_EQ(hits().size(), 2u);
+    EXPECT_EQ(hits()[1].preview, "H3 大纲标题 #2");
+    // Opening a heading hit jumps inside the note.
+    tw->click("search-hit-1");
+    tw->draw();
+    EXPECT_FALSE(w().search.search_modal_open);
+    EXPECT_EQ(w().doc.jump_heading, "Setup Again");
+    EXPECT_EQ(w().doc.path, vault_dir / "Doc.md");
+}
+
+TEST_F(SearchDialogTest, EmptyQueryListsRecentFilesFirstUnlessScoped) {
+    write_text(vault_dir / "Gamma.md", "# Gamma\n");
+    write_text(vault_dir / "sub" / "Delta.md", "# Delta\n");
+    open();
+    open_at(vault_dir / "Gamma.md");
+    open_at(vault_dir / "Beta.md");
+    search("");
+    ASSERT_GE(hits().size(), 4u);
+    EXPECT_EQ(hits()[0].path, vault_dir / "Beta.md");
+    EXPECT_EQ(hits()[1].path, vault_dir / "Gamma.md");
+    EXPECT_TRUE(hits()[0].preview.starts_with("🕒"));
+    search("", (vault_dir / "sub").string());
+    ASSERT_EQ(hits().size(), 1u);
+    EXPECT_EQ(hits()[0].path, vault_dir / "sub" / "Delta.md");
+    EXPECT_TRUE(tw->find("clear-search-scope-btn"));
+    tw->click("clear-search-scope-btn");
+    tw->draw();
+    EXPECT_FALSE(w().search.search_scope);
+    EXPECT_EQ(hits()[0].path, vault_dir / "Beta.md");
+}
+
+TEST_F(SearchDialogTest, SelectionClampsAndGroupedSteppingScrollsToTheGroup) {
+    write_text(vault_dir / "One.md", "apple\napple\n");
+    write_text(vault_dir / "Two.md", "apple\n");
+    open();
+    update([](AppWindow& win, auto&) { win.search.search_grouped = true; });
+    search("apple");
+    ASSERT_EQ(hits().size(), 3u);
+    // Up from the first hit wraps to the last, in the second group.
+    tw->type_keys("up");
+    tw->draw();
+    EXPECT_EQ(w().search.search_selected, 2u);
+    EXPECT_TRUE(tw->find("search-group-1"));
+    size_t group = hits()[2].path == hits()[0].path ? 0 : 1;
+    EXPECT_EQ(w().search.search_scroll.state().pending_item.value_or(99), group);
+    // The list shrinks under the highlight: it moves to the last hit.
+    fs::remove(vault_dir / "Two.md");
+    update([](AppWindow& win, auto&) { win.search.search_selected = 2; });
+    update([](AppWindow& win, auto& cx) {
+        win.vault.refresh_tree();
+        refresh_search_results(win, cx);
+    });
+    ASSERT_EQ(hits().size(), 2u);
+    EXPECT_EQ(w().search.search_selected, 1u);
+}
+
+TEST_F(SearchDialogTest, AHitInTheOpenNoteKeepsItsUnsavedEdits) {
+    open();
+    open_at(vault_dir / "Alpha.md");
+    update([](AppWindow& win, auto& cx) {
+        win.doc.is_editing = true;
+        win.update_editor(win.doc.editor, cx.app(), [](MarkdownEditor& e, EditorContext& ecx) {
+            e.apply_text_edit(0, 0, "unsaved edit\n", ecx);
+        });
+    });
+    ASSERT_TRUE(w().doc.note_dirty);
+    search("Links");
+    ASSERT_FALSE(hits().empty());
+    size_t in_alpha = 0;
+    while (in_alpha < hits().size() && hits()[in_alpha].path != vault_dir / "Alpha.md") ++in_alpha;
+    ASSERT_LT(in_alpha, hits().size());
+    vault::SearchHit hit = hits()[in_alpha];
+    update([&](AppWindow& win, auto& cx) { open_search_hit(win, hit, nullptr, cx); });
+    EXPECT_TRUE(editor_text().starts_with("unsaved edit\n# Alpha"));
+    EXPECT_TRUE(w().doc.note_dirty);
+}
+
+TEST_F(SearchDialogTest, ContentSearchesTurnFileNamesOnlyOff) {
+    write_text(vault_dir / "Tagged.md", "text #project here\n");
+    open();
+    update([](AppWindow& win, auto&) { win.search.search_file_names_only = true; });
+    update([](AppWindow& win, auto& cx) { open_content_search(win, "#project", nullptr, cx); });
+    EXPECT_FALSE(w().search.search_file_names_only);
+    ASSERT_FALSE(hits().empty());
+    EXPECT_EQ(hits()[0].path, vault_dir / "Tagged.md");
+}
+
+TEST_F(SearchDialogTest, DialogScreenshotAndOptionToggles) {
+    write_text(vault_dir / "Notes" / "Gamma.md", "# Gamma\n\nBeta mentioned here.\n");
+    open();
+    open_at(vault_dir / "Alpha.md");
+    update([](AppWindow& win, auto&) { win.search.search_grouped = true; });
+    search("Beta");
+    EXPECT_TRUE(tw->find("search-modal-card"));
+    auto count = tw->find("search-modal-card");
+    ASSERT_TRUE(count);
+    EXPECT_NE(count->text.find(fmt::format("{} 条结果", hits().size())), std::string::npos);
+    ASSERT_TRUE(tw->save_png((fs::temp_directory_path() / "ombrix_search_dialog.png").string()));
+    size_t before = hits().size();
+    tw->click("search-opt-filename");
+    tw->draw();
+    EXPECT_TRUE(w().search.search_file_names_only);
+    EXPECT_LT(hits().size(), before);
+    tw->click("search-opt-grouped");
+    tw->draw();
+    EXPECT_FALSE(w().search.search_grouped);
+    EXPECT_TRUE(tw->find("search-hit-0"));
+    ASSERT_TRUE(tw->save_png((fs::temp_directory_path() / "ombrix_search_flat.png").string()));
+}
+
+}  // namespace

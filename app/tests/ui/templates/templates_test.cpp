@@ -1,0 +1,101 @@
+#include <fmt/format.h>
+
+#include "ui/window_fixture.hpp"
+
+using namespace ombrix;
+using namespace ombrix::app;
+using namespace ombrix::app::testing;
+
+namespace {
+
+class TemplatesTest : public WindowFixture {
+protected:
+    void open_at(const fs::path& note) {
+        update([&](AppWindow& win, auto& cx) { open_note(win, note, cx); });
+    }
+    void apply(std::string_view content) {
+        update([&](AppWindow& win, auto& cx) { insert_template(win, content, nullptr, cx); });
+    }
+    std::string editor_text() {
+        std::string text;
+        update([&](AppWindow& win, auto& cx) { text = win.editor_text(win.doc.editor, cx.app()); });
+        return text;
+    }
+};
+
+constexpr std::string_view kMeeting =
+    "---\ntags:\n  - meeting\n---\n## {{title}} {{date}} {{time}}\n";
+
+TEST_F(TemplatesTest, PreviewInsertTakesTheHeaderAndKeepsTheNotesText) {
+    // Odd spacing and an aligned table stay exactly as written.
+    std::string body = "# Plan\n\n  - nested\n      - deeper\n\n| a  |  b |\n|:--|--:|";
+    write_text(vault_dir / "Plan.md", body);
+    open();
+    open_at(vault_dir / "Plan.md");
+    apply(kMeeting);
+    EXPECT_FALSE(w().templates.template_modal_open);
+    EXPECT_EQ(read_text(vault_dir / "Plan.md"),
+              "---\ntags:\n- meeting\n---\n" + body + "\n## Plan 2025-03-14 09:00\n");
+    EXPECT_FALSE(w().doc.note_dirty);
+}
+
+TEST_F(TemplatesTest, ANoteWithAHeaderKeepsItAndGetsOnlyTheBody) {
+    write_text(vault_dir / "Kept.md", "---\ntitle: Kept\n---\n");
+    open();
+    open_at(vault_dir / "Kept.md");
+    apply(kMeeting);
+    EXPECT_EQ(read_text(vault_dir / "Kept.md"),
+              "---\ntitle: Kept\n---\n## Kept 2025-03-14 09:00\n");
+}
+
+TEST_F(TemplatesTest, SourceModeInsertsAtTheCaretUnsaved) {
+    open();
+    open_at(vault_dir / "Beta.md");
+    update([](AppWindow& win, auto& cx) {
+        win.doc.is_editing = true;
+        win.update_editor(win.doc.editor, cx.app(), [](MarkdownEditor& e, EditorContext&) {
+            e.selected_range = ByteRange{0, 0};
+        });
+    });
+    apply("T: {{title}}\n");
+    EXPECT_EQ(editor_text(), "T: Beta\n# Beta\n\nBody.\n");
+    EXPECT_TRUE(w().doc.note_dirty);
+    EXPECT_EQ(read_text(vault_dir / "Beta.md"), "# Beta\n\nBody.\n");
+}
+
+TEST_F(TemplatesTest, WithNothingOpenANewNumberedNoteIsMade) {
+    open();
+    update([](AppWindow& win, auto& cx) {
+        open_file_by_path_internal(win, win.vault.root() / "Alpha.md", vault::NodeType::Other, cx);
+        win.doc.view_kind = ViewKind::Image;
+        cx.notify();
+    });
+    apply("# {{title}}\n{{date}}\n");
+    auto made = std::find_if(
+        fs::directory_iterator(vault_dir), fs::directory_iterator(),
+        [](const auto& e) { return e.path().filename().string().starts_with("模板笔记 "); });
+    ASSERT_NE(made, fs::directory_iterator());
+    std::string stem = made->path().stem().string();
+    EXPECT_EQ(read_text(made->path()), fmt::format("# {}\n2025-03-14\n", stem));
+    EXPECT_EQ(w().doc.path, made->path());
+}
+
+TEST_F(TemplatesTest, PickerListsTemplatesAndAppliesTheClickedOne) {
+    write_text(vault_dir / "Templates" / "Daily Standup.md", "\n---x\n  Yesterday: {{date}}\n");
+    open();
+    open_at(vault_dir / "Beta.md");
+    update([](AppWindow& win, auto& cx) { open_template_modal(win, cx); });
+    auto first = tw->find("template-entry-0");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->text, "Daily StandupTemplates/  Yesterday: {{date}}");
+    EXPECT_TRUE(tw->find("template-entry-7"));  // the seven built-ins follow
+    EXPECT_FALSE(tw->find("template-entry-8"));
+    ASSERT_TRUE(tw->save_png((fs::temp_directory_path() / "ombrix_template_picker.png").string()));
+    tw->click("template-entry-0");
+    tw->draw();
+    EXPECT_FALSE(w().templates.template_modal_open);
+    EXPECT_EQ(read_text(vault_dir / "Beta.md"),
+              "# Beta\n\nBody.\n\n---x\n  Yesterday: 2025-03-14\n");
+}
+
+}  // namespace
