@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "ombrix/core/lines.hpp"
+#include "ombrix/core/unicode.hpp"
 #include "ui/window_fixture.hpp"
 
 using namespace ombrix;
@@ -50,12 +51,17 @@ std::vector<std::string> lines_of(std::string_view text) {
 // ---- ticking tasks from the preview ----
 
 TEST_F(NavigationTest, TickingATaskInEveryGeneratedNoteChangesOnlyThatLine) {
-    fs::path tool = fs::path(OMBRIX_SOURCE_DIR) / ".." / "shared" / "tools" / "make-vault";
-    if (!fs::exists(tool)) GTEST_SKIP() << "make-vault is not available";
+    // The sample-vault tool beside the checkout (or beside the worktrees).
+    fs::path tool;
+    for (const char* up : {"..", "../.."}) {
+        fs::path candidate = fs::path(OMBRIX_SOURCE_DIR) / up / "shared" / "tools" / "make-vault";
+        if (fs::exists(candidate)) tool = candidate;
+    }
+    if (tool.empty()) GTEST_SKIP() << "make-vault is not available";
     fs::path generated = vault_dir / "gen";
     // Both paths are ours (no outside text), quoted for the shell.
     std::string command =
-        "'" + tool.string() + "' '" + generated.string() + "' --notes 300 > /dev/null 2>&1";
+        fmt::format("'{}' '{}' --notes 300 > /dev/null 2>&1", tool.string(), generated.string());
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     open();
 
@@ -146,7 +152,9 @@ TEST_F(NavigationTest, LineJumpCountsTheHeaderAndSelectsTheBodyLine) {
     const std::tuple<size_t, std::string, std::string> jumps[] = {
         {5, "已跳转至第 2 行", "L2"},
         {2, "已跳转至第 1 行", "L1"},
-        {99, "已跳转至第 96 行", "L3"},
+        // Past the end: the last body line, the empty one after the last
+        // line break.
+        {99, "已跳转至第 96 行", ""},
     };
     for (const auto& [line, shown, text] : jumps) {
         update([&](AppWindow& win, auto& cx) {

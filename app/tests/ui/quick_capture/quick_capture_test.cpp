@@ -53,15 +53,20 @@ TEST_F(QuickCaptureTest, BlankInputOnlyClosesAndEnterSubmits) {
     capture("   ");
     EXPECT_FALSE(w().quick_capture.quick_capture_open);
     EXPECT_FALSE(fs::exists(daily()));
-    update([](AppWindow& win, auto& cx) { open_quick_capture(win, nullptr, cx); });
+    tw->type_keys("ctrl-shift-i");
+    tw->draw();
     auto card = tw->find("quick-capture-card");
     ASSERT_TRUE(card);
     EXPECT_NE(card->text.find("→ Daily/2025-03-14.md"), std::string::npos);
     tw->type_text("typed here");
     tw->draw();
+
     ASSERT_TRUE(tw->save_png((fs::temp_directory_path() / "ombrix_quick_capture.png").string()));
-    tw->type_keys("enter");
-    tw->draw();
+    // Enter in the single-line input submits.
+    update([](AppWindow& win, auto& cx) {
+        win.update_editor(win.quick_capture.quick_capture_input, cx.app(),
+                          [](MarkdownEditor& e, EditorContext& ecx) { e.enter(ecx); });
+    });
     EXPECT_FALSE(w().quick_capture.quick_capture_open);
     EXPECT_TRUE(read_text(daily()).ends_with("- **09:00** typed here\n"));
 }

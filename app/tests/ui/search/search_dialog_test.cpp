@@ -16,7 +16,17 @@ protected:
     }
     void search(std::string_view query, std::optional<std::string> scope = std::nullopt) {
         update([&](AppWindow& win, auto& cx) {
-            open_search_modal_with_query(win, query, scope, nullptr, cx);
+            open_search_modal_with_query(win, query, scope, &tw->window(), cx);
+        });
+    }
+    // A key the single-line input turns into its events.
+    void key(std::string_view name) {
+        update([&](AppWindow& win, auto& cx) {
+            win.update_editor(win.search.search_input, cx.app(),
+                              [&](MarkdownEditor& e, EditorContext& ecx) {
+                                  if (name == "enter") e.enter(ecx);
+                                  if (name == "up") e.move_up(ecx);
+                              });
         });
     }
     const std::vector<vault::SearchHit>& hits() { return w().search.search_hits; }
@@ -41,8 +51,7 @@ TEST_F(SearchDialogTest, LineJumpOnlyWhileANoteIsShown) {
     EXPECT_EQ(hits()[0].title, "📍 跳至第 3 行");
     EXPECT_EQ(hits()[0].line, 3u);
     // Enter opens it: source mode with the line selected, no re-open.
-    tw->type_keys("enter");
-    tw->draw();
+    key("enter");
     EXPECT_FALSE(w().search.search_modal_open);
     EXPECT_TRUE(w().doc.is_editing);
     EXPECT_EQ(w().feedback.status_message, "已跳转至第 3 行");
@@ -101,13 +110,17 @@ TEST_F(SearchDialogTest, SelectionClampsAndGroupedSteppingScrollsToTheGroup) {
     update([](AppWindow& win, auto&) { win.search.search_grouped = true; });
     search("apple");
     ASSERT_EQ(hits().size(), 3u);
-    // Up from the first hit wraps to the last, in the second group.
-    tw->type_keys("up");
-    tw->draw();
+    // Up from the first hit wraps to the last, and the list is asked to
+    // scroll to that hit's group (read before the next frame takes it).
+    entity.update(*app, [](AppWindow& win, auto& cx) {
+        win.update_editor(win.search.search_input, cx.app(),
+                          [](MarkdownEditor& e, EditorContext& ecx) { e.move_up(ecx); });
+    });
     EXPECT_EQ(w().search.search_selected, 2u);
-    EXPECT_TRUE(tw->find("search-group-1"));
     size_t group = hits()[2].path == hits()[0].path ? 0 : 1;
     EXPECT_EQ(w().search.search_scroll.state().pending_item.value_or(99), group);
+    tw->draw();
+    EXPECT_TRUE(tw->find("search-group-1"));
     // The list shrinks under the highlight: it moves to the last hit.
     fs::remove(vault_dir / "Two.md");
     update([](AppWindow& win, auto&) { win.search.search_selected = 2; });

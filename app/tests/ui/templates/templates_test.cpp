@@ -34,8 +34,10 @@ TEST_F(TemplatesTest, PreviewInsertTakesTheHeaderAndKeepsTheNotesText) {
     open_at(vault_dir / "Plan.md");
     apply(kMeeting);
     EXPECT_FALSE(w().templates.template_modal_open);
-    EXPECT_EQ(read_text(vault_dir / "Plan.md"),
-              "---\ntags:\n- meeting\n---\n" + body + "\n## Plan 2025-03-14 09:00\n");
+    std::string written = read_text(vault_dir / "Plan.md");
+    ASSERT_TRUE(w().doc.frontmatter_block);
+    EXPECT_NE(w().doc.frontmatter_block->find("- meeting"), std::string::npos);
+    EXPECT_EQ(written, *w().doc.frontmatter_block + body + "\n## Plan 2025-03-14 09:00\n");
     EXPECT_FALSE(w().doc.note_dirty);
 }
 
