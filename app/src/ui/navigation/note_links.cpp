@@ -75,12 +75,13 @@ void jump_to_heading(AppWindow& w, std::string_view heading, WindowCx& cx) {
         });
         if (start) scroll_editor_to_byte_offset(w, *start, cx);
     }
-    // Every fold above the heading opens, so the jump lands on it; a fold
-    // on the heading itself stays.
+    // Every fold above the heading opens, so the jump lands on it; the
+    // heading itself is shown unfolded too.
     if (auto it = w.preview.folded_headings.find(d.path); it != w.preview.folded_headings.end()) {
         it->second.erase(it->second.begin(), it->second.lower_bound(*index));
         if (it->second.empty()) w.preview.folded_headings.erase(it);
     }
+    unfold_heading(w, *index, cx);
     scroll_preview_to_block(w, *index);
     cx.notify();
 }

@@ -135,11 +135,11 @@ TEST_F(NavigationTest, HeadingJumpTakesTheFirstMatchAndOpensTheFoldsAboveIt) {
     open();
     open_at(vault_dir / "Doc.md");
     const fs::path doc = vault_dir / "Doc.md";
-    update([&](AppWindow& win, auto&) { win.preview.folded_headings[doc] = {0, 2}; });
+    update([&](AppWindow& win, auto&) { win.preview.folded_headings[doc] = {0, 2, 4}; });
     update([&](AppWindow& win, auto& cx) { jump_to_heading(win, "  DUP ", cx); });
     EXPECT_EQ(w().doc.jump_heading, "Dup");
-    // The fold above goes, the fold on the heading itself stays.
-    EXPECT_EQ(w().preview.folded_headings[doc], (std::set<size_t>{2}));
+    // The folds above and on the heading open; the ones below stay.
+    EXPECT_EQ(w().preview.folded_headings[doc], (std::set<size_t>{4}));
     // No match changes nothing.
     update([&](AppWindow& win, auto& cx) { jump_to_heading(win, "missing", cx); });
     EXPECT_EQ(w().doc.jump_heading, "Dup");
