@@ -41,6 +41,12 @@ std::optional<size_t> split_preview_item(size_t caret, size_t text_length, size_
     return std::min(visible_blocks, item);
 }
 
+ShownSize shrink_to_fit(ShownSize natural, float max_width, float max_height) {
+    if (natural.width <= 0 || natural.height <= 0) return {};
+    float scale = std::min({1.0f, max_width / natural.width, max_height / natural.height});
+    return {natural.width * scale, natural.height * scale};
+}
+
 size_t stepped_slide_index(size_t index, size_t count, int64_t step) {
     int64_t last = static_cast<int64_t>(std::max<size_t>(count, 1) - 1);
     int64_t next = std::min(static_cast<int64_t>(index), last) + step;

@@ -47,6 +47,16 @@ float top_to_reveal_offset(float row_y, float view_height);
 // visible blocks.
 std::optional<size_t> split_preview_item(size_t caret, size_t text_length, size_t visible_blocks);
 
+// An image's shown size: its natural size, shrunk with its aspect kept to
+// fit inside `max_width` × `max_height` (never enlarged); 0 × 0 for an
+// image without a size.
+struct ShownSize {
+    float width = 0;
+    float height = 0;
+    friend bool operator==(const ShownSize&, const ShownSize&) = default;
+};
+ShownSize shrink_to_fit(ShownSize natural, float max_width, float max_height);
+
 // The slide after a step of `step` from `index` through `count` slides
 // (at least one), kept within the first and the last.
 size_t stepped_slide_index(size_t index, size_t count, int64_t step);

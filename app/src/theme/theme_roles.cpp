@@ -65,6 +65,7 @@ ThemeRoles theme_roles(const ThemePalette& p) {
     r.success = m(kGreen);
     r.warning = m(kYellow);
     r.peach = m(kPeach);
+    r.pink = m(kPink);
     r.danger = m(kRed);
     r.info_background = m(kInfoBackground);
     r.success_background = m(kSuccessBackground);

@@ -46,6 +46,7 @@ inline constexpr uint32_t kRed = 0xf38ba8;
 inline constexpr uint32_t kRosewater = 0xf5e0dc;
 inline constexpr uint32_t kYellow = 0xf9e2af;
 inline constexpr uint32_t kPeach = 0xfab387;
+inline constexpr uint32_t kPink = 0xf5c2e7;
 // Dark tinted toast backgrounds; no theme remaps them.
 inline constexpr uint32_t kInfoBackground = 0x181e28;
 inline constexpr uint32_t kSuccessBackground = 0x18241c;
@@ -93,6 +94,7 @@ struct ThemeRoles {
     ui::Rgba success;     // (#a6e3a1)
     ui::Rgba warning;     // (#f9e2af)
     ui::Rgba peach;       // tasks: the right sidebar's Tasks tab (#fab387)
+    ui::Rgba pink;        // hovered reading-note button of the PDF card (#f5c2e7)
     ui::Rgba danger;      // errors, destructive actions (#f38ba8)
     // ---- toast backgrounds ----
     ui::Rgba info_background;

@@ -19,6 +19,7 @@
 #include "ui/dialogs/rename/rename_ops.hpp"
 #include "ui/dialogs/tag_rename/tag_rename_ops.hpp"
 #include "ui/document/document_events.hpp"
+#include "ui/find/find_ops.hpp"
 #include "ui/marketplace/marketplace_ops.hpp"
 #include "ui/operations.hpp"
 #include "ui/palette/palette_ops.hpp"
@@ -132,8 +133,8 @@ void create_first_inputs(AppWindow& w, const PersistedAppState& state, Cx& cx) {
         {
             {&w.rename.rename_input, "", &handle_rename_input_event},
             {&w.search.search_input, "", &handle_search_input_event},
-            {&w.find.find_input, "", nullptr},
-            {&w.find.replace_input, "", nullptr},
+            {&w.find.find_input, "", &handle_find_input_event},
+            {&w.find.replace_input, "", &handle_replace_input_event},
             {&w.command_palette.palette_input, "", &handle_palette_input_event},
             {&w.preview.property_input, "", &handle_property_input_event},
             {&w.vault_switcher.vault_path_input, "", &handle_vault_path_input_event},
@@ -230,6 +231,7 @@ AppWindow AppWindow::create(vault::Vault opened, AppEnvironment env_in, Cx& cx) 
     create_note_editor(w, cx);
     create_boards(w, cx);
     create_first_inputs(w, state, cx);
+    fit_find_inputs(w, cx);
     start_periodic_tasks_agent(cx);
     w.search.search_hits = vault::search_vault_with_options(w.vault, "", std::nullopt, {});
     std::string requested_locale = load_global_state(w, state, cx);

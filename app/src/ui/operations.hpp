@@ -71,8 +71,9 @@ bool save_current_note(AppWindow& w, WindowCx& cx);
 // leave it (nothing unsaved, or the save succeeded).
 bool save_before_leaving(AppWindow& w, WindowCx& cx);
 
-// Scrolls the source editor so that the byte offset's row is in view, with
-// a margin of one and a half rows (at most a quarter of the view).
+// Scrolls the source editor so that the byte offset's row sits near the top
+// of the view (32 % of its height above it, at least 72 px); never above
+// the text.
 void scroll_editor_to_byte_offset(AppWindow& w, size_t offset, WindowCx& cx);
 
 // ---- navigation (navigation/) ----

@@ -49,6 +49,21 @@ TEST(SplitPreviewItem, FollowsTheCaretShare) {
     EXPECT_FALSE(split_preview_item(5, 100, 0));
 }
 
+TEST(ImageFit, ShrinksIntoTheBoxKeepingTheAspectNeverEnlarges) {
+    struct Case {
+        ShownSize natural, want;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{1760, 580}, {880, 290}},   // too wide
+             {{400, 1160}, {200, 580}},   // too high
+             {{2000, 2000}, {580, 580}},  // both: the tighter side wins
+             {{100, 50}, {100, 50}},      // small images keep their size
+             {{0, 50}, {0, 0}},
+         }) {
+        EXPECT_EQ(shrink_to_fit(c.natural, 880, 580), c.want) << c.natural.width;
+    }
+}
+
 TEST(Slides, StepStaysWithinTheDeck) {
     EXPECT_EQ(stepped_slide_index(0, 3, 10), 2u);
     EXPECT_EQ(stepped_slide_index(0, 3, -1), 0u);

@@ -8,11 +8,9 @@
 namespace ombrix::app {
 
 void adjust_font_size(AppWindow& w, FontSizeStep step, ui::Context<AppWindow>& cx) {
-    bool reset = step == FontSizeStep::Reset;
-    float delta = step == FontSizeStep::Larger ? 1.0f : step == FontSizeStep::Smaller ? -1.0f : 0;
-    float preview = reset ? 15.0f : clamp_size(w.appearance.preview_font_size + delta, 12, 24);
-    float editor_size = reset ? 14.0f : preview - 1;
-    editor_size = clamp_size(editor_size, 11, 23);
+    ZoomSizes sizes = zoomed_font_sizes(w.appearance.preview_font_size, step);
+    float preview = sizes.preview;
+    float editor_size = sizes.editor;
     w.appearance.preview_font_size = preview;
     w.update_editor(w.doc.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
         e.set_font_size(editor_size, ecx);

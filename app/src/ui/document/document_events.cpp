@@ -2,7 +2,9 @@
 
 #include "markdown_editor/completion_prefix.hpp"
 #include "ui/app_window.hpp"
+#include "ui/document/inline_completion_ops.hpp"
 #include "ui/document/view_modes.hpp"
+#include "ui/find/find_ops.hpp"
 #include "ui/operations.hpp"
 
 namespace ombrix::app {
@@ -25,19 +27,31 @@ void handle_note_editor_event(AppWindow& w, const MarkdownEditorEvent& e, Window
     DocumentState& d = w.doc;
     if (auto* changed = e.get<MarkdownEditorEvent::Changed>()) {
         d.editor_context_menu.reset();
-        d.raw_text = changed->text;
+        // The window's own edits (a replacement, the note put into the
+        // editor) have set the text and the status already.
+        bool echo = changed->text == d.raw_text;
+        if (!echo) d.raw_text = changed->text;
         bool outline_shown = w.chrome.right_sidebar_open &&
                              w.right_sidebar.right_panel_tab == RightPanelTab::Outline;
-        if (!d.is_editing || d.split_preview || outline_shown) {
+        if (!echo && (!d.is_editing || d.split_preview || outline_shown)) {
             d.document = markdown::DocumentTree::from_markdown(d.raw_text, d.path);
         }
-        d.completion_selected = 0;
-        d.note_dirty = true;
-        set_status(w, "未保存 *");
+        if (!echo) {
+            d.note_dirty = true;
+            set_status(w, "未保存 *");
+        }
+        refresh_autocomplete_state(w, cx);
+        if (w.find.find_bar_open) sync_find_matches(w, FindSync::KeepCurrent, cx);
         cx.notify();
     } else if (auto* moved = e.get<MarkdownEditorEvent::CursorMoved>()) {
-        scroll_editor_to_byte_offset(w, moved->offset, cx);
-        // The split preview follows the caret once the preview is drawn.
+        ensure_editor_cursor_visible(w, moved->offset, cx);
+        if (d.split_preview) sync_split_preview_scroll(w, moved->offset, cx);
+    } else if (e.is<MarkdownEditorEvent::CompletionPrev>()) {
+        step_autocomplete_selection(w, -1, cx);
+    } else if (e.is<MarkdownEditorEvent::CompletionNext>()) {
+        step_autocomplete_selection(w, 1, cx);
+    } else if (e.is<MarkdownEditorEvent::CompletionAccept>()) {
+        apply_selected_inline_completion(w, cx);
     } else if (e.is<MarkdownEditorEvent::SaveRequested>()) {
         save_current_note(w, cx);
     } else if (e.is<MarkdownEditorEvent::TogglePreview>()) {

@@ -8,7 +8,9 @@
 #include <optional>
 #include <string>
 #include <map>
+#include <vector>
 
+#include "editor_tools/completion_sources.hpp"
 #include "markdown_editor/editor_session_state.hpp"
 #include "ombrix/markdown/document_tree.hpp"
 #include "ombrix/ui/scroll.hpp"
@@ -78,6 +80,11 @@ struct DocumentState {
 
     // Selected inline-completion candidate.
     size_t completion_selected = 0;
+    // The vault lists completion reads (note stems, tags), kept between
+    // keystrokes by prefix kind and tree generation.
+    CompletionSources completion_sources;
+    // Slash commands the vault's plugins add to completion, in discovery order.
+    std::vector<plugins::PluginSlashCommand> plugin_slash_commands;
     std::optional<EditorContextMenuState> editor_context_menu;
 };
 

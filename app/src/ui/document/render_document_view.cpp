@@ -2,8 +2,10 @@
 
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/view.hpp"
+#include "ui/agent/render_acp_panel.hpp"
 #include "ui/app_window.hpp"
 #include "ui/preview/render_preview.hpp"
+#include "ui/terminal/render_terminal_drawer.hpp"
 
 namespace ombrix::app {
 
@@ -25,36 +27,67 @@ ui::Div render_board_area(AppWindow& w, const BoardSlot& slot, const ThemeRoles&
                    .child(ui::text(w.doc.title)));
 }
 
-}  // namespace
-
-ui::Div render_editor_view(AppWindow& w, const ThemeRoles& r, ui::Context<AppWindow>& cx) {
-    DocumentState& d = w.doc;
-    if (BoardSlot* slot = w.boards.slot_for(d.view_kind)) return render_board_area(w, *slot, r);
-    bool editing = d.view_kind == ViewKind::Markdown && d.is_editing;
-    if (!editing) {
-        ui::Div view = ui::div().id("document-view").size_full().overflow_hidden();
-        if (d.view_kind == ViewKind::Markdown) view.child(render_preview_mode_view(w, cx));
-        return view;
+ui::Div render_note_view(AppWindow& w, const ThemeRoles& r, ui::Context<AppWindow>& cx) {
+    const DocumentState& d = w.doc;
+    if (!d.is_editing) {
+        return ui::div()
+            .id("document-view")
+            .size_full()
+            .overflow_hidden()
+            .child(render_preview_mode_view(w, cx));
     }
-    ui::Div editor = ui::div()
-                         .id("note-editor")
-                         .size_full()
-                         .flex_col()
-                         .overflow_y_scroll()
-                         .track_scroll(d.editor_scroll)
-                         .child(d.editor.entity);
-    if (!d.split_preview) return editor;
+    if (!d.split_preview) return render_edit_mode_view(w, r, cx);
     return ui::div()
         .id("split-view")
         .size_full()
         .flex_row()
-        .child(std::move(editor).w(ui::relative(0.5)))
+        .overflow_hidden()
+        .child(ui::div()
+                   .id("split-source")
+                   .w(ui::relative(0.5))
+                   .h_full()
+                   .flex_shrink_0()
+                   .border_r_1()
+                   .border_color(r.border)
+                   .overflow_hidden()
+                   .child(render_edit_mode_view(w, r, cx)))
         .child(ui::div()
                    .id("split-preview")
-                   .flex_1()
-                   .min_w(ui::px(0))
+                   .w(ui::relative(0.5))
                    .h_full()
+                   .min_w(ui::px(0))
+                   .overflow_hidden()
                    .child(render_preview_mode_view(w, cx)));
+}
+
+}  // namespace
+
+ui::Div render_editor_view(AppWindow& w, const ThemeRoles& r, ui::Context<AppWindow>& cx) {
+    ViewKind kind = w.doc.view_kind;
+    if (BoardSlot* slot = w.boards.slot_for(kind)) return render_board_area(w, *slot, r);
+    switch (kind) {
+        case ViewKind::Markdown:
+            return render_note_view(w, r, cx);
+        case ViewKind::Image:
+            return render_image_viewer(w, r, cx);
+        case ViewKind::Pdf:
+            return render_pdf_viewer(w, r, cx);
+        case ViewKind::Other:
+            return render_other_file_viewer(w, r, cx);
+        case ViewKind::AgentChat:
+            return ui::div()
+                .id("agent-chat-slot")
+                .size_full()
+                .p(ui::rems(0.5f))
+                .child(render_acp_panel(w, r, cx));
+        case ViewKind::Canvas:
+        case ViewKind::Drawing:
+        case ViewKind::Base:
+        case ViewKind::Terminal:
+            break;
+    }
+    // The terminal, and any kind past the last.
+    return ui::div().id("terminal-slot").size_full().child(render_terminal_drawer(w, r, cx));
 }
 
 }  // namespace ombrix::app

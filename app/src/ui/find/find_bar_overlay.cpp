@@ -1,4 +1,5 @@
 #include "ui/app_window.hpp"
+#include "ui/find/find_ops.hpp"
 
 namespace ombrix::app {
 
@@ -6,18 +7,7 @@ Overlay find_bar_overlay() {
     return Overlay{
         .id = "find-bar",
         .is_open = [](const AppWindow& w, const ui::App&) { return w.find.find_bar_open; },
-        .close =
-            [](AppWindow& w, Overlay::Cx& cx) {
-                w.find.find_bar_open = false;
-                w.find.find_matches.clear();
-                w.find.find_match_index = 0;
-                w.doc.editor.entity.update(cx.app(),
-                                           [](MarkdownEditor& e, ui::Context<MarkdownEditor>& ecx) {
-                                               e.match_ranges.clear();
-                                               e.active_match.reset();
-                                               ecx.notify();
-                                           });
-            },
+        .close = [](AppWindow& w, Overlay::Cx& cx) { close_find_bar(w, cx); },
         .escape_priority = 2,
     };
 }

@@ -16,6 +16,7 @@
 #include "ombrix/ui/view.hpp"
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
+#include "ui/preview/decoded_pictures.hpp"
 #include "ui/preview/render_preview_block.hpp"
 #include "ui/preview/rich_blocks_model.hpp"
 
@@ -76,40 +77,6 @@ std::optional<fs::path> find_image(AppWindow& w, std::string_view src) {
     return found;
 }
 
-// The decoded picture of `path`, started decoding when new or changed on
-// disk; Failed for anything but a regular file of at most 64 MB.
-const PreviewImage& picture_for(AppWindow& w, const fs::path& path, Cx& cx) {
-    static const PreviewImage kFailed{.state = ImageLoad::Failed};
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (ec || !fs::is_regular_file(status)) return kFailed;
-    const uintmax_t size = fs::file_size(path, ec);
-    if (ec || size > kMaxPreviewImageBytes) return kFailed;
-    const fs::file_time_type mtime = fs::last_write_time(path, ec);
-    if (ec) return kFailed;
-    auto [it, added] = w.preview.embed_cache.images.try_emplace(path);
-    PreviewImage& entry = it->second;
-    if (!added && entry.mtime == mtime && entry.size == size) return entry;
-    entry = PreviewImage{.mtime = mtime, .size = size, .state = ImageLoad::Loading, .image = {}};
-    cx.background(
-          [path]() -> std::shared_ptr<const ui::RenderImage> {
-              auto loaded = ui::RenderImage::load(path.string());
-              return loaded ? *loaded : nullptr;
-          },
-          [path, mtime, size](AppWindow& win, std::shared_ptr<const ui::RenderImage> image, Cx& c) {
-              auto it = win.preview.embed_cache.images.find(path);
-              if (it == win.preview.embed_cache.images.end() || it->second.mtime != mtime ||
-                  it->second.size != size) {
-                  return;  // the file changed again meanwhile
-              }
-              it->second.state = image ? ImageLoad::Ready : ImageLoad::Failed;
-              it->second.image = std::move(image);
-              c.notify();
-          })
-        .detach();
-    return entry;
-}
-
 ui::AnyElement missing_asset_card(const BlockView& v, std::string_view src) {
     const ThemeRoles& r = v.roles;
     return ui::div()
@@ -131,7 +98,7 @@ ui::AnyElement image_steps(const BlockView& v, const markdown::BlockKind::Image&
     std::optional<fs::path> path = find_image(v.w, img.src);
     if (!path) return missing_asset_card(v, img.src);
     const ThemeRoles& r = v.roles;
-    const PreviewImage& picture = picture_for(v.w, *path, v.cx);
+    const PreviewImage& picture = decoded_picture(v.w, *path, v.cx);
     ui::Div box = ui::div()
                       .id(fmt::format("embed-image-{}", v.index))
                       .flex_col()

@@ -1,0 +1,218 @@
+// The editor area over a vault (the only argument), in the window with its
+// frame drawn:
+//   wikilink_prefix_frame — "[[" typed in a note: the candidates (note
+//                           names, kept between keystrokes) and the frame
+//   tag_prefix_frame      — " #" typed: the tag candidates and the frame
+//   find_keystroke_1mb    — one character typed in a 1 MB note with the
+//                           find bar open on a query with 10,000 matches:
+//                           the search again, the highlights and the frame
+// The notes are made in "_bench_editor_area" inside the vault and removed
+// at the end; the vault gets its state file back.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ombrix/ui/test_window.hpp"
+#include "ui/app_window.hpp"
+#include "ui/document/inline_completion_ops.hpp"
+#include "ui/find/find_ops.hpp"
+#include "ui/operations.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace ombrix;
+using Clock = std::chrono::steady_clock;
+
+fs::path g_vault;
+fs::path g_dir;
+
+void write(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+// About 1 MB of text holding "needle" exactly `matches` times.
+std::string needle_note(size_t bytes, size_t matches) {
+    std::string text;
+    const std::string filler = "Some words about the subject, with [[Links]] and #tags. ";
+    size_t lines = matches;
+    size_t line_bytes = bytes / lines;
+    for (size_t i = 0; i < lines; ++i) {
+        std::string line = "needle ";
+        while (line.size() + filler.size() < line_bytes) line += filler;
+        line += "\n";
+        text += line;
+    }
+    return text;
+}
+
+struct Window {
+    std::unique_ptr<ui::App> app;
+    ui::Entity<app::AppWindow> entity;
+    std::unique_ptr<ui::TestWindow> tw;
+
+    bool open() {
+        app = std::make_unique<ui::App>(ui::App::Options{.manual_clock = true});
+        app::AppEnvironment env;
+        env.home = g_dir / "home";
+        env.clock = core::fixed_date_provider({.year = 2025, .month = 1, .day = 1});
+        auto opened = app::AppWindow::open(*app, g_vault, std::move(env));
+        if (!opened) return false;
+        entity = *opened;
+        tw = std::make_unique<ui::TestWindow>(*app, entity, ui::Size{1280, 820});
+        tw->window().set_record_elements(false);
+        tw->draw();
+        return true;
+    }
+    template <typename F>
+    void update(F f) {
+        entity.update(*app, [&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) { f(w, cx); });
+    }
+    // Opens a note of the vault in the source editor, the caret at the end.
+    void edit(const fs::path& note) {
+        update([&](app::AppWindow& w, auto& cx) {
+            w.vault.refresh_tree();
+            app::open_file_by_path_internal(w, note, vault::NodeType::Markdown, cx);
+            w.graph_view.show_graph_view = false;
+            app::set_markdown_view_mode(w, true, false, nullptr, cx);
+        });
+        tw->draw();
+    }
+    // Types `text` at the caret as the keyboard would.
+    void type(std::string_view text) {
+        update([&](app::AppWindow& w, auto& cx) {
+            w.update_editor(w.doc.editor, cx.app(),
+                            [&](app::MarkdownEditor& e, app::EditorContext& ecx) {
+                                e.replace_text_in_range(std::nullopt, text, ecx);
+                            });
+        });
+    }
+    void set_text_at_end(const std::string& text) {
+        update([&](app::AppWindow& w, auto& cx) {
+            w.update_editor(
+                w.doc.editor, cx.app(),
+                [&](app::MarkdownEditor& e, app::EditorContext& ecx) { e.set_content(text, ecx); });
+            app::refresh_autocomplete_state(w, cx);
+        });
+    }
+    bool popup_open() {
+        bool open = false;
+        update([&](app::AppWindow& w, auto& cx) {
+            open = w.doc.editor.entity.read(cx.app()).completion_active;
+        });
+        return open;
+    }
+};
+
+double g_link_ms = 0, g_tag_ms = 0, g_find_ms = 0;
+
+double ms_per_iteration(Clock::duration total, int64_t iterations) {
+    return std::chrono::duration<double, std::milli>(total).count() /
+           static_cast<double>(std::max<int64_t>(iterations, 1));
+}
+
+// Types `prefix` after "Draft text " and draws; the note is put back
+// between iterations, untimed.
+double prefix_frame(benchmark::State& state, std::string_view prefix) {
+    Window win;
+    if (!win.open()) {
+        state.SkipWithError("vault did not open");
+        return 0;
+    }
+    win.edit(g_dir / "draft.md");
+    const std::string base = "Draft text";
+    // The first prefix makes the kept lists.
+    win.set_text_at_end(base);
+    win.type(prefix);
+    win.tw->draw();
+    if (!win.popup_open()) {
+        state.SkipWithError("no candidates");
+        return 0;
+    }
+    Clock::duration total{};
+    for (auto _ : state) {
+        win.set_text_at_end(base);
+        win.tw->draw();
+        auto start = Clock::now();
+        win.type(prefix);
+        win.tw->draw();
+        total += Clock::now() - start;
+    }
+    return ms_per_iteration(total, state.iterations());
+}
+
+void BM_WikiLinkPrefixFrame(benchmark::State& state) {
+    g_link_ms = prefix_frame(state, " [[");
+}
+BENCHMARK(BM_WikiLinkPrefixFrame)->Unit(benchmark::kMillisecond);
+
+void BM_TagPrefixFrame(benchmark::State& state) {
+    g_tag_ms = prefix_frame(state, " #");
+}
+BENCHMARK(BM_TagPrefixFrame)->Unit(benchmark::kMillisecond);
+
+void BM_FindKeystroke1MB(benchmark::State& state) {
+    Window win;
+    if (!win.open()) return state.SkipWithError("vault did not open");
+    win.edit(g_dir / "needles.md");
+    size_t matches = 0;
+    win.update([&](app::AppWindow& w, auto& cx) {
+        app::open_find_bar(w, nullptr, cx);
+        w.update_editor(w.find.find_input, cx.app(),
+                        [](app::MarkdownEditor& e, app::EditorContext& ecx) {
+                            e.replace_text_in_range(std::nullopt, "needle", ecx);
+                        });
+    });
+    win.update([&](app::AppWindow& w, auto&) { matches = w.find.find_matches.size(); });
+    if (matches != 10000) return state.SkipWithError("the note does not hold 10,000 matches");
+    win.tw->draw();
+    size_t i = 0;
+    Clock::duration total{};
+    for (auto _ : state) {
+        auto start = Clock::now();
+        win.type((i++ % 2) ? "a" : "b");
+        win.tw->draw();
+        total += Clock::now() - start;
+    }
+    g_find_ms = ms_per_iteration(total, state.iterations());
+}
+BENCHMARK(BM_FindKeystroke1MB)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s VAULT [benchmark flags]\n", argv[0]);
+        return 2;
+    }
+    g_vault = fs::canonical(argv[1]);
+    g_dir = g_vault / "_bench_editor_area";
+    fs::path state_file = g_vault / ".ombrix_state.json";
+    std::optional<std::string> saved_state;
+    if (std::ifstream in(state_file, std::ios::binary); in) {
+        saved_state = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    fs::remove(state_file);
+    fs::create_directories(g_dir / "home");
+    write(g_dir / "draft.md", "Draft text");
+    write(g_dir / "needles.md", needle_note(1 << 20, 10000));
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    fs::remove_all(g_dir);
+    fs::remove(state_file);
+    if (saved_state) write(state_file, *saved_state);
+    std::printf("goal wikilink_prefix_frame: %.2f ms (target < 8 ms)\n", g_link_ms);
+    std::printf("goal tag_prefix_frame: %.2f ms (target < 8 ms)\n", g_tag_ms);
+    std::printf("goal find_keystroke_1mb: %.2f ms (target < 4 ms)\n", g_find_ms);
+    return 0;
+}
