@@ -234,6 +234,9 @@ private:
 // and so are the arrowheads of edges not highlighted.
 constexpr size_t kCrowdedEdges = 3000;
 constexpr float kEdgeCell = 3.0f;
+// At most this many plain edges are stroked in one frame; past it they only
+// thicken the haze, while each costs the rasteriser its full length.
+constexpr size_t kMaxPlainEdges = 6000;
 
 // Edges whose two ends are shown, each a line between the node centres and
 // an open arrowhead at the target. Edges entirely outside the area are left
@@ -293,6 +296,7 @@ void paint_edges(ui::Window& window, const GraphBoard& board, const GraphBoardVi
                     (cell(e.b.x, bounds.origin.x) << 16) | cell(e.b.y, bounds.origin.y);
                 if (ka == kb) continue;
                 if (!seen.insert((ka << 32) | kb).second) continue;
+                if (seen.size() > kMaxPlainEdges) continue;
             }
             (e.lit ? lit_lines : lines).line(window, e.a, e.b);
             if (crowded && !e.lit) continue;
