@@ -15,6 +15,7 @@
 
 #include "commands/command_filter.hpp"
 #include "ombrix/ui/test_window.hpp"
+#include "window_bench_env.hpp"
 #include "ui/app_window.hpp"
 #include "ui/palette/palette_ops.hpp"
 
@@ -29,11 +30,8 @@ constexpr std::array<std::string_view, 8> kTyped{"t",      "to",      "tog",    
                                                  "toggle", "toggle ", "ctrl+s", ""};
 
 app::AppEnvironment bench_env() {
-    app::AppEnvironment env;
-    env.home = fs::temp_directory_path() / "ombrix-bench-commands-home";
-    fs::create_directories(*env.home);
-    env.clock = core::fixed_date_provider({.year = 2025, .month = 1, .day = 1});
-    return env;
+    return bench::window_bench_env(fs::temp_directory_path() / "ombrix-bench-commands-home",
+                                   {.year = 2025, .month = 1, .day = 1});
 }
 
 double median_ms(int runs, const std::function<void(int)>& f) {

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "ombrix/ui/test_window.hpp"
+#include "window_bench_env.hpp"
 #include "ombrix/vault/vault.hpp"
 #include "ui/app_window.hpp"
 #include "file_tree/tree_rows.hpp"
@@ -31,11 +32,8 @@ using namespace ombrix;
 fs::path g_vault;
 
 app::AppEnvironment bench_env() {
-    app::AppEnvironment env;
-    env.home = fs::temp_directory_path() / "ombrix-bench-file-tree-home";
-    fs::create_directories(*env.home);
-    env.clock = core::fixed_date_provider({.year = 2025, .month = 1, .day = 1});
-    return env;
+    return bench::window_bench_env(fs::temp_directory_path() / "ombrix-bench-file-tree-home",
+                                   {.year = 2025, .month = 1, .day = 1});
 }
 
 app::TreeRows rows_for(const vault::Vault& v, std::string_view filter) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ombrix/ui/test_window.hpp"
+#include "window_bench_env.hpp"
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
 
@@ -30,11 +31,8 @@ using namespace ombrix;
 fs::path g_vault;
 
 app::AppEnvironment bench_env() {
-    app::AppEnvironment env;
-    env.home = fs::temp_directory_path() / "ombrix-bench-graph-board-home";
-    fs::create_directories(*env.home);
-    env.clock = core::fixed_date_provider({.year = 2025, .month = 1, .day = 1});
-    return env;
+    return bench::window_bench_env(fs::temp_directory_path() / "ombrix-bench-graph-board-home",
+                                   {.year = 2025, .month = 1, .day = 1});
 }
 
 double median(std::vector<double> times) {

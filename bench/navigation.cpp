@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ombrix/ui/test_window.hpp"
+#include "window_bench_env.hpp"
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
 #include "ui/search/search_ops.hpp"
@@ -85,11 +86,7 @@ void BM_HoverCard(benchmark::State& state) {
 BENCHMARK(BM_HoverCard)->Unit(benchmark::kMillisecond);
 
 app::AppEnvironment bench_env(const fs::path& home) {
-    app::AppEnvironment env;
-    env.home = home;
-    fs::create_directories(home);
-    env.clock = core::fixed_date_provider({.year = 2026, .month = 3, .day = 1});
-    return env;
+    return bench::window_bench_env(home, {.year = 2026, .month = 3, .day = 1});
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ombrix/ui/test_window.hpp"
+#include "window_bench_env.hpp"
 #include "ombrix/vault/snapshots.hpp"
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
@@ -81,11 +82,7 @@ void BM_DialogFrame(benchmark::State& state) {
 BENCHMARK(BM_DialogFrame)->Unit(benchmark::kMillisecond);
 
 app::AppEnvironment bench_env(const fs::path& home) {
-    app::AppEnvironment env;
-    env.home = home;
-    fs::create_directories(home);
-    env.clock = core::fixed_date_provider({.year = 2026, .month = 3, .day = 1});
-    return env;
+    return bench::window_bench_env(home, {.year = 2026, .month = 3, .day = 1});
 }
 
 }  // namespace
