@@ -30,8 +30,15 @@ TEST_F(PaletteTest, EmptyOrBlankFilterListsAllCommandsInOrder) {
     start();
     open_palette();
     EXPECT_EQ(rows(), 91u);
+    // The rows in view are built, the first ones in registry order; the last
+    // is built once scrolled into view (see the Up test below).
     EXPECT_TRUE(tw->find("cmd-item-file_finder"));
-    EXPECT_TRUE(tw->find("cmd-item-check_updates"));
+    EXPECT_FALSE(tw->find("cmd-item-check_updates"));
+    size_t built = 0;
+    for (const auto& record : tw->window().element_records())
+        if (record.id.starts_with("cmd-item-")) ++built;
+    EXPECT_GE(built, 5u);
+    EXPECT_LE(built, 8u);
     auto first = tw->find("cmd-item-file_finder");
     auto second = tw->find("cmd-item-reveal_in_tree");
     ASSERT_TRUE(first && second);
