@@ -92,6 +92,11 @@ int main(int argc, char** argv) {
     };
     for (int i = 0; i < 16; ++i) keystroke(i);  // warm caches
     const double with_frame = median_ms(200, keystroke);
+    // The same frame with nothing changed: what the rest of the window costs.
+    const double idle_frame = median_ms(200, [&](int) {
+        window->update(app, [&](app::AppWindow&, ui::Context<app::AppWindow>& cx) { cx.notify(); });
+        tw.draw();
+    });
     const double filter_only = median_ms(200, [](int i) {
         auto rows = app::filter_palette_commands(kTyped[static_cast<size_t>(i) % kTyped.size()],
                                                  "zh-CN", {});
@@ -99,6 +104,7 @@ int main(int argc, char** argv) {
     });
 
     std::printf("palette filter alone: %.3f ms\n", filter_only);
+    std::printf("window frame with the palette open and nothing changed: %.3f ms\n", idle_frame);
     std::printf("goal palette_keystroke: %.3f ms (target < 0.5 ms)\n", with_frame);
     benchmark::Shutdown();
     return 0;

@@ -13,20 +13,43 @@ constexpr int kTop = 0, kRight = 1, kBottom = 2, kLeft = 3;
 
 std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
     // Folds a word into the hash as boost::hash_combine does (golden-ratio
-    // constant and two shifts); no avalanche follows. `hash_bytes` below is
-    // the FNV-1a one.
+    // constant and two shifts); no avalanche follows. `hash_bytes` below
+    // finishes with one.
     h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
     return h;
 }
 
-// 64-bit FNV-1a over the bytes.
+std::uint64_t rotl(std::uint64_t v, int r) {
+    return (v << r) | (v >> (64 - r));
+}
+
+// Hashes the bytes eight at a time, mixing each word as MurmurHash3's 64-bit
+// body does and finishing with its avalanche: a style is a few hundred bytes
+// and is hashed once per node per frame, so a byte-at-a-time loop showed up
+// as a fifth of an unchanged window's frame.
 std::uint64_t hash_bytes(const void* data, std::size_t n) {
+    constexpr std::uint64_t c1 = 0x87c37b91114253d5ULL;
+    constexpr std::uint64_t c2 = 0x4cf5ad432745937fULL;
     const auto* p = static_cast<const unsigned char*>(data);
-    std::uint64_t h = 14695981039346656037ULL;  // the FNV offset basis
-    for (std::size_t i = 0; i < n; ++i) {
-        h ^= p[i];
-        h *= 1099511628211ULL;
+    std::uint64_t h = 14695981039346656037ULL ^ n;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        w *= c1;
+        w = rotl(w, 31);
+        w *= c2;
+        h ^= w;
+        h = rotl(h, 27) * 5 + 0x52dce729;
     }
+    std::uint64_t tail = 0;
+    for (std::size_t shift = 0; i < n; ++i, shift += 8) tail |= std::uint64_t{p[i]} << shift;
+    h ^= rotl(tail * c1, 31) * c2;
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    h ^= h >> 33;
     return h;
 }
 

@@ -120,6 +120,9 @@ std::string cache_key(std::string_view text, const Font& font, float size,
 struct TextSystem::Impl {
     QImage device{1, 1, QImage::Format_ARGB32_Premultiplied};
     std::unordered_map<std::string, QFont> fonts;
+    // Whether a family is installed, asked of the font database once: the
+    // question goes through fontconfig and views ask it every frame.
+    std::unordered_map<std::string, bool> families;
     // Shapes, wraps and min-content widths by text, fonts and size, each
     // with the frame that last used it. Entries unused for `kKeepFrames`
     // frames go, so switching back to a view drawn a moment ago finds its
@@ -328,11 +331,14 @@ core::Result<int> TextSystem::load_fonts_from(const std::string& folder) {
         if (QFontDatabase::addApplicationFont(dir.filePath(name)) >= 0) ++loaded;
     }
     impl_->fonts.clear();
+    impl_->families.clear();
     return loaded;
 }
 
 bool TextSystem::has_family(const std::string& family) const {
-    return QFontDatabase::hasFamily(to_qstring(family));
+    auto [it, inserted] = impl_->families.try_emplace(family, false);
+    if (inserted) it->second = QFontDatabase::hasFamily(to_qstring(family));
+    return it->second;
 }
 
 void TextSystem::finish_frame() {
