@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "ombrix/graph/board_frame.hpp"
 #include "ombrix/ui/test_window.hpp"
 #include "window_bench_env.hpp"
 #include "ui/app_window.hpp"
@@ -105,16 +106,45 @@ struct Board {
         update(
             [i](app::AppWindow& w, auto&) { w.graph_view.graph_board.pan.x += (i % 2) ? 1 : -1; });
         tw->draw();
+        auto drawn = Clock::now();
         tw->render();
-        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        auto end = Clock::now();
+        last_build_ms = std::chrono::duration<double, std::milli>(drawn - start).count();
+        return std::chrono::duration<double, std::milli>(end - start).count();
     }
 
     double frames_ms(int runs) {
         frame_ms(0);
         std::vector<double> times;
-        for (int i = 1; i <= runs; ++i) times.push_back(frame_ms(i));
+        std::vector<double> builds;
+        for (int i = 1; i <= runs; ++i) {
+            times.push_back(frame_ms(i));
+            builds.push_back(last_build_ms);
+        }
+        median_build_ms = median(builds);
         return median(times);
     }
+
+    // What the board's last frame drew, for reading the figures.
+    void print_frame(const char* what) {
+        graph::GraphBoard& b = board();
+        if (!b.viewport_bounds) return;
+        const auto view = b.view();
+        const graph::BoardFrame frame = graph::plan_board_frame(b, view, *b.viewport_bounds);
+        size_t labels = 0;
+        for (const auto& n : frame.nodes) labels += n.label == graph::NodeLabel::Shown;
+        std::printf(
+            "%s: zoom %.2f, %zu nodes (%zu labels, %s), %zu of %zu plain edges (%s), "
+            "%zu highlighted; build %.2f ms of the frame\n",
+            what, b.zoom, frame.nodes.size(), labels,
+            frame.node_detail == graph::FrameDetail::Dense ? "dense" : "full",
+            frame.plain_edges.size(), frame.plain_edges_in_area,
+            frame.edge_detail == graph::FrameDetail::Dense ? "dense" : "full",
+            frame.highlighted_edges.size(), median_build_ms);
+    }
+
+    double last_build_ms = 0;
+    double median_build_ms = 0;
 
     // A node near the centre of the view, held with the primary button.
     std::optional<ui::Point> press_a_node() {
@@ -218,8 +248,10 @@ int main(int argc, char** argv) {
 
     board.zoom_to_fit();
     const double fit = board.frames_ms(20);
+    board.print_frame("fit");
     board.zoom_in();
     const double zoomed = board.frames_ms(20);
+    board.print_frame("zoomed in");
     board.zoom_to_fit();
     board.frames_ms(1);
     const double drag = board.drag_steps_ms(20);

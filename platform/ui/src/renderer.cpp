@@ -221,7 +221,100 @@ Bounds align_to_device(const Bounds& b, float scale) {
     return {{x0, y0}, {x1 - x0, y1 - y0}};
 }
 
+// A wide opaque stroke made only of separate straight segments, drawn as
+// flat-ended lines with a disc on each end: the same pixels as round caps,
+// but the rasteriser's fast line path instead of outlining the stroke
+// (which costs time in proportion to each line's length). False when the
+// path is not such a stroke.
+bool stroke_segments(QPainter& p, const Path& path, Rgba color) {
+    const auto& commands = path.commands();
+    if (color.a < 1.0f || commands.empty() || commands.size() % 2 != 0) return false;
+    std::vector<QLineF> lines;
+    lines.reserve(commands.size() / 2);
+    for (std::size_t i = 0; i < commands.size(); i += 2) {
+        if (commands[i].verb != Path::Verb::MoveTo || commands[i + 1].verb != Path::Verb::LineTo)
+            return false;
+        const Point a = commands[i].points[0];
+        const Point b = commands[i + 1].points[0];
+        lines.emplace_back(a.x, a.y, b.x, b.y);
+    }
+    const QColor c = to_qcolor(color);
+    const float width = path.stroke_width();
+    p.setPen(QPen(c, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawLines(lines.data(), static_cast<int>(lines.size()));
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    const qreal r = width / 2;
+    for (const QLineF& l : lines) {
+        p.drawEllipse(l.p1(), r, r);
+        p.drawEllipse(l.p2(), r, r);
+    }
+    p.setBrush(Qt::NoBrush);
+    return true;
+}
+
+// Circles up to this many device pixels across are stamped from a raster.
+constexpr float kStampedCircle = 64.0f;
+constexpr std::size_t kStampedLooks = 512;
+
+std::uint64_t hash_combine(std::uint64_t seed, std::uint64_t v) {
+    return seed ^ (v + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
+
 }  // namespace
+
+bool Renderer::stamp_circle(QPainter& p, const PaintQuad& q) {
+    const Bounds& b = q.bounds;
+    const float d = b.size.width;
+    if (d <= 0 || b.size.height != d || d * scale_ > kStampedCircle) return false;
+    const Corners<float> r = clamp_radii(q.corner_radii, b);
+    const float half = d / 2;
+    if (r.top_left < half || r.top_right < half || r.bottom_right < half || r.bottom_left < half)
+        return false;
+    const auto& w = q.border_widths;
+    if (!(w.top == w.right && w.top == w.bottom && w.top == w.left)) return false;
+
+    // Device position split into whole pixels and quarters.
+    const float x = b.left() * scale_;
+    const float y = b.top() * scale_;
+    float ox = std::floor(x), oy = std::floor(y);
+    int fx = static_cast<int>(std::lround((x - ox) * 4));
+    int fy = static_cast<int>(std::lround((y - oy) * 4));
+    if (fx == 4) {
+        fx = 0;
+        ox += 1;
+    }
+    if (fy == 4) {
+        fy = 0;
+        oy += 1;
+    }
+
+    std::uint64_t key = static_cast<std::uint64_t>(std::lround(d * scale_ * 16));
+    key = hash_combine(key, static_cast<std::uint64_t>(std::lround(w.top * scale_ * 16)));
+    key = hash_combine(key, q.background ? q.background->to_u32() : 0x100000000ULL);
+    key = hash_combine(key, q.border_color.to_u32());
+    key = hash_combine(key, static_cast<std::uint64_t>(fx * 4 + fy));
+    auto it = circles_.find(key);
+    if (it == circles_.end()) {
+        if (circles_.size() >= kStampedLooks) circles_.clear();
+        const int side = static_cast<int>(std::ceil(d * scale_)) + 2;
+        QImage raster(side, side, QImage::Format_ARGB32_Premultiplied);
+        raster.fill(Qt::transparent);
+        {
+            QPainter rp(&raster);
+            rp.translate(1 + fx / 4.0, 1 + fy / 4.0);
+            rp.scale(scale_, scale_);
+            PaintQuad at_origin = q;
+            at_origin.bounds.origin = {0, 0};
+            paint_quad(rp, at_origin);
+        }
+        raster.setDevicePixelRatio(scale_);
+        it = circles_.emplace(key, std::move(raster)).first;
+    }
+    p.drawImage(QPointF((ox - 1) / scale_, (oy - 1) / scale_), it->second);
+    return true;
+}
 
 Bounds Renderer::render(const Scene& scene, Size logical, float scale, Rgba background) {
     const auto& ops = scene.ops();
@@ -287,18 +380,20 @@ void Renderer::paint_ops(const std::vector<DrawOp>& ops, const Bounds& damage) {
             [&](const auto& prim) {
                 using T = std::decay_t<decltype(prim)>;
                 if constexpr (std::is_same_v<T, PaintQuad>) {
-                    paint_quad(p, prim);
+                    if (!op.transform.is_identity() || !stamp_circle(p, prim)) paint_quad(p, prim);
                 } else if constexpr (std::is_same_v<T, PaintShadow>) {
                     paint_shadow(p, prim);
                 } else if constexpr (std::is_same_v<T, PaintPath>) {
                     p.setRenderHint(QPainter::Antialiasing, true);
-                    QPainterPath path = to_qpath(prim.path);
-                    if (prim.path.stroke_width() > 0) {
-                        QPen pen(to_qcolor(prim.color), prim.path.stroke_width(), Qt::SolidLine,
-                                 Qt::RoundCap, Qt::RoundJoin);
-                        p.strokePath(path, pen);
+                    const float width = prim.path.stroke_width();
+                    if (width > 1.0f && stroke_segments(p, prim.path, prim.color)) {
+                        // drawn as lines and end discs
+                    } else if (width > 0) {
+                        QPen pen(to_qcolor(prim.color), width, Qt::SolidLine, Qt::RoundCap,
+                                 Qt::RoundJoin);
+                        p.strokePath(to_qpath(prim.path), pen);
                     } else {
-                        p.fillPath(path, to_qcolor(prim.color));
+                        p.fillPath(to_qpath(prim.path), to_qcolor(prim.color));
                     }
                 } else if constexpr (std::is_same_v<T, PaintText>) {
                     paint_text(p, prim);

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QtGui/QImage>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "ombrix/ui/scene.hpp"
+
+class QPainter;
 
 namespace ombrix::ui {
 
@@ -20,6 +24,14 @@ public:
 
 private:
     void paint_ops(const std::vector<DrawOp>& ops, const Bounds& damage);
+    // Paints a small, untransformed circle (a quad rounded all round, with
+    // an even border or none) by copying a cached raster of it; false when
+    // the quad is not one.
+    bool stamp_circle(QPainter& p, const PaintQuad& q);
+
+    // Rasters of small circles, by size, colours, border and the position's
+    // fraction of a device pixel (in quarters).
+    std::unordered_map<std::uint64_t, QImage> circles_;
 
     QImage image_;
     std::vector<DrawOp> previous_;

@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <unordered_set>
 
+#include "ombrix/graph/board_frame.hpp"
 #include "ombrix/ui/div.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/scene.hpp"
@@ -34,17 +34,6 @@ using graph::GraphBoardView;
 
 constexpr float kTextSize = 12.0f;  // 0.75 rem
 constexpr float kRingSegments = 48.0f;
-// Above this many nodes in the area, a label is left out when a label drawn
-// over it already sits in the same cell: at that density they could not be
-// read anyway. The focus, the hovered node and its neighbours keep theirs.
-constexpr size_t kCrowdedNodes = 400;
-constexpr float kLabelCellWidth = 56.0f;
-constexpr float kLabelCellHeight = 16.0f;
-// Circles drawn over by a later circle centred within this many pixels are
-// hidden by it and are left out.
-constexpr float kCircleCell = 2.0f;
-// Drop shadows are painted while the area holds at most this many nodes.
-constexpr size_t kShadowedNodes = 2000;
 constexpr float kLabelPadX = 4.0f;
 constexpr float kLabelPadY = 1.0f;
 
@@ -175,11 +164,6 @@ NodeLook node_look(const GraphBoardView& view, uint32_t i, bool ghost) {
     return look;
 }
 
-bool intersects(ui::Bounds a, float x0, float y0, float x1, float y1) {
-    return x1 >= a.origin.x && x0 <= a.origin.x + a.size.width && y1 >= a.origin.y &&
-           y0 <= a.origin.y + a.size.height;
-}
-
 void paint_rings(ui::Window& window, ui::Point c, float zoom) {
     const ui::Rgba color = pal::with_alpha(pal::surface(), 0x55);
     for (float radius : {140.0f * zoom, 280.0f * zoom}) {
@@ -229,179 +213,86 @@ private:
     size_t segments_ = 0;
 };
 
-// Above this many edges in the area, edges that land on the same screen
-// cells as one already drawn, and those shorter than a cell, are left out,
-// and so are the arrowheads of edges not highlighted.
-constexpr size_t kCrowdedEdges = 3000;
-constexpr float kEdgeCell = 3.0f;
-// At most this many plain edges are stroked in one frame; past it they only
-// thicken the haze, while each costs the rasteriser its full length.
-constexpr size_t kMaxPlainEdges = 6000;
+ui::Point point(graph::BoardPoint p) {
+    return {p.x, p.y};
+}
 
-// Edges whose two ends are shown, each a line between the node centres and
-// an open arrowhead at the target. Edges entirely outside the area are left
-// out; highlighted edges are painted over the others.
-void paint_edges(ui::Window& window, const GraphBoard& board, const GraphBoardView& view,
-                 ui::Bounds bounds, ui::Point c) {
-    const auto& nodes = board.simulation.nodes();
-    const float zoom = board.zoom;
-    struct Shown {
-        ui::Point a;
-        ui::Point b;
-        float target_radius;
-        bool lit;
-    };
-    std::vector<Shown> shown;
-    for (const auto& [s, t] : board.simulation.edge_indices()) {
-        if (s < 0 || t < 0) continue;
-        const auto si = static_cast<uint32_t>(s);
-        const auto ti = static_cast<uint32_t>(t);
-        if (!view.visible[si] || !view.visible[ti]) continue;
-        const graph::GraphNode2D& source = nodes[si];
-        const graph::GraphNode2D& target = nodes[ti];
-        if (!board.show_ghosts && (source.ghost || target.ghost)) continue;
-        const ui::Point a{c.x + source.x * zoom, c.y + source.y * zoom};
-        const ui::Point b{c.x + target.x * zoom, c.y + target.y * zoom};
-        if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) ||
-            !std::isfinite(b.y))
-            continue;
-        if (!intersects(bounds, std::min(a.x, b.x) - 8, std::min(a.y, b.y) - 8,
-                        std::max(a.x, b.x) + 8, std::max(a.y, b.y) + 8))
-            continue;
-        const bool lit =
-            view.highlight_centre && (*view.highlight_centre == si || *view.highlight_centre == ti);
-        shown.push_back({a, b, target.radius, lit});
+// The open arrowhead at an edge's target (none when the target lies
+// outside the stroked part of the line, i.e. outside the area).
+void arrowhead(ui::Window& window, StrokeBatch& heads, const graph::FrameEdge& e, bool lit) {
+    if (e.line.to != e.to) return;
+    const float dx = e.to.x - e.from.x;
+    const float dy = e.to.y - e.from.y;
+    const float len = std::max(std::sqrt(dx * dx + dy * dy), 1.0f);
+    const float ux = dx / len;
+    const float uy = dy / len;
+    const float size = lit ? 7.0f : 5.0f;
+    const float back = std::min(e.target_reach + 4.0f, 0.45f * len);
+    const ui::Point tip{e.to.x - ux * back, e.to.y - uy * back};
+    const float nx = uy;
+    const float ny = -ux;
+    heads.polyline(
+        window, {tip.x - size * ux + 0.55f * size * nx, tip.y - size * uy + 0.55f * size * ny}, tip,
+        {tip.x - size * ux - 0.55f * size * nx, tip.y - size * uy - 0.55f * size * ny});
+}
+
+// Edges as lines between the node centres with an open arrowhead at the
+// target, highlighted ones over the others. In a dense frame the plain
+// edges are one-pixel lines without arrowheads: the rasteriser draws those
+// in a single cheap pass.
+void paint_edges(ui::Window& window, const graph::BoardFrame& frame) {
+    const bool dense = frame.edge_detail == graph::FrameDetail::Dense;
+    if (dense) {
+        ui::Path lines = ui::Path::stroke(1.0f);
+        for (const graph::FrameEdge& e : frame.plain_edges)
+            lines.move_to(point(e.line.from)).line_to(point(e.line.to));
+        if (!frame.plain_edges.empty())
+            window.paint_path(lines, pal::with_alpha(pal::overlay(), 0x88));
+    } else {
+        StrokeBatch lines(1.2f, pal::with_alpha(pal::overlay(), 0x88));
+        StrokeBatch heads(1.2f, pal::with_alpha(pal::overlay(), 0xaa));
+        for (const graph::FrameEdge& e : frame.plain_edges) {
+            lines.line(window, point(e.line.from), point(e.line.to));
+            arrowhead(window, heads, e, false);
+        }
+        lines.flush(window);
+        heads.flush(window);
     }
-
-    const bool crowded = shown.size() > kCrowdedEdges;
-    std::unordered_set<uint64_t> seen;
-    if (crowded) seen.reserve(shown.size());
-    auto cell = [&](float v, float origin) {
-        return static_cast<uint64_t>(static_cast<int64_t>(std::floor((v - origin) / kEdgeCell)) &
-                                     0xffff);
-    };
-
-    StrokeBatch lines(1.2f, pal::with_alpha(pal::overlay(), 0x88));
-    StrokeBatch heads(1.2f, pal::with_alpha(pal::overlay(), 0xaa));
     StrokeBatch lit_lines(2.4f, pal::mauve());
     StrokeBatch lit_heads(2.0f, pal::blue());
-    for (int pass = 0; pass < 2; ++pass) {
-        const bool lit_pass = pass == 1;
-        for (const Shown& e : shown) {
-            if (e.lit != lit_pass) continue;
-            if (crowded && !e.lit) {
-                const uint64_t ka =
-                    (cell(e.a.x, bounds.origin.x) << 16) | cell(e.a.y, bounds.origin.y);
-                const uint64_t kb =
-                    (cell(e.b.x, bounds.origin.x) << 16) | cell(e.b.y, bounds.origin.y);
-                if (ka == kb) continue;
-                if (!seen.insert((ka << 32) | kb).second) continue;
-                if (seen.size() > kMaxPlainEdges) continue;
-            }
-            (e.lit ? lit_lines : lines).line(window, e.a, e.b);
-            if (crowded && !e.lit) continue;
-
-            const float dx = e.b.x - e.a.x;
-            const float dy = e.b.y - e.a.y;
-            const float len = std::max(std::sqrt(dx * dx + dy * dy), 1.0f);
-            const float ux = dx / len;
-            const float uy = dy / len;
-            const float size = e.lit ? 7.0f : 5.0f;
-            const float back = std::min(e.target_radius * zoom + 4.0f, 0.45f * len);
-            const ui::Point tip{e.b.x - ux * back, e.b.y - uy * back};
-            const float nx = uy;
-            const float ny = -ux;
-            (e.lit ? lit_heads : heads)
-                .polyline(
-                    window,
-                    {tip.x - size * ux + 0.55f * size * nx, tip.y - size * uy + 0.55f * size * ny},
-                    tip,
-                    {tip.x - size * ux - 0.55f * size * nx, tip.y - size * uy - 0.55f * size * ny});
-        }
-        if (!lit_pass) {
-            lines.flush(window);
-            heads.flush(window);
-        } else {
-            lit_lines.flush(window);
-            lit_heads.flush(window);
-        }
+    for (const graph::FrameEdge& e : frame.highlighted_edges) {
+        lit_lines.line(window, point(e.line.from), point(e.line.to));
+        arrowhead(window, lit_heads, e, true);
     }
+    lit_lines.flush(window);
+    lit_heads.flush(window);
 }
 
 // Node circles centred on their positions, each with its name below on a
-// dark plate. Nodes outside the area are skipped; in a crowded area, nodes
-// hidden under later ones and labels under later labels are skipped too.
+// dark plate where the frame shows the label.
 void paint_nodes(ui::Window& window, const GraphBoard& board, const GraphBoardView& view,
-                 ui::Bounds bounds, ui::Point c) {
+                 const graph::BoardFrame& frame) {
     const auto& nodes = board.simulation.nodes();
-    const float zoom = board.zoom;
     const float line_height = std::ceil(kTextSize * 1.25f);
-
-    struct Drawn {
-        uint32_t index;
-        ui::Point at;
-        float r;
-        bool label;
-    };
-    std::vector<Drawn> drawn;
-    for (uint32_t i : view.visible_nodes) {
-        const graph::GraphNode2D& node = nodes[i];
-        const ui::Point at{c.x + node.x * zoom, c.y + node.y * zoom};
-        const float r = board.screen_radius(node.radius);
-        // The label may reach further than the circle; a generous margin
-        // keeps names of nodes just outside the edge.
-        if (!intersects(bounds, at.x - r - 160, at.y - r, at.x + r + 160,
-                        at.y + r + line_height + 4))
-            continue;
-        drawn.push_back({i, at, r, true});
-    }
-
-    if (drawn.size() > kCrowdedNodes) {
-        // Walk from the topmost node down; keep what is not already covered.
-        std::unordered_set<uint64_t> circles;
-        std::unordered_set<uint64_t> labels;
-        circles.reserve(drawn.size());
-        labels.reserve(drawn.size());
-        auto key = [](float x, float y, float w, float h) {
-            const auto cx = static_cast<int64_t>(std::floor(x / w));
-            const auto cy = static_cast<int64_t>(std::floor(y / h));
-            return (static_cast<uint64_t>(cx) << 32) ^ static_cast<uint64_t>(cy & 0xffffffff);
-        };
-        std::vector<Drawn> kept;
-        kept.reserve(drawn.size());
-        for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
-            const bool keep_label = view.focus == it->index || view.highlighted[it->index];
-            if (!keep_label &&
-                !circles.insert(key(it->at.x, it->at.y, kCircleCell, kCircleCell)).second)
-                continue;
-            it->label =
-                keep_label ||
-                labels.insert(key(it->at.x, it->at.y + it->r, kLabelCellWidth, kLabelCellHeight))
-                    .second;
-            kept.push_back(*it);
-        }
-        std::reverse(kept.begin(), kept.end());
-        drawn = std::move(kept);
-    }
-
-    const bool shadows = drawn.size() <= kShadowedNodes;
+    const bool shadows = frame.node_detail == graph::FrameDetail::Full;
     const std::vector<ui::BoxShadow> shadow = {{ui::rgba(0x0000001a), {0, 4}, 6, -1},
                                                {ui::rgba(0x0000001a), {0, 2}, 4, -2}};
     ui::TextSystem& text = window.text_system();
-    for (const Drawn& d : drawn) {
+    for (const graph::FrameNode& d : frame.nodes) {
         const graph::GraphNode2D& node = nodes[d.index];
         const NodeLook look = node_look(view, d.index, node.ghost);
-        const ui::Bounds circle{{d.at.x - d.r, d.at.y - d.r}, {2 * d.r, 2 * d.r}};
-        const auto round = ui::Corners<float>::all(d.r);
+        const ui::Bounds circle{{d.at.x - d.radius, d.at.y - d.radius},
+                                {2 * d.radius, 2 * d.radius}};
+        const auto round = ui::Corners<float>::all(d.radius);
         if (shadows) window.paint_shadows(circle, round, shadow, true);
         window.paint_quad({circle, round, look.fill, ui::Edges<float>::all(2.0f), look.border});
-        if (!d.label) continue;
+        if (d.label == graph::NodeLabel::Hidden) continue;
         ui::Font font;
         font.weight = ui::FontWeight{static_cast<uint16_t>(view.focus == d.index ? 700 : 400)};
         const ui::TextRun run{.len = node.id.size(), .font = font, .color = look.label};
         ui::ShapedLine shaped = text.shape_line(node.id, font, kTextSize, {&run, 1});
         const float width = shaped.width() + 2 * kLabelPadX;
-        const ui::Bounds plate{{d.at.x - width / 2, d.at.y + d.r},
+        const ui::Bounds plate{{d.at.x - width / 2, d.at.y + d.radius},
                                {width, line_height + 2 * kLabelPadY}};
         window.paint_quad({plate,
                            ui::Corners<float>::all(4.0f),
@@ -419,10 +310,11 @@ void paint_graph(ui::Window& window, GraphBoard& board, const GraphBoardView& vi
         graph::BoardRect{bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height};
     const ui::Point c{bounds.origin.x + bounds.size.width * 0.5f + board.pan.x,
                       bounds.origin.y + bounds.size.height * 0.5f + board.pan.y};
+    const graph::BoardFrame frame = graph::plan_board_frame(board, view, *board.viewport_bounds);
     window.with_content_mask(bounds, [&] {
         paint_rings(window, c, board.zoom);
-        paint_edges(window, board, view, bounds, c);
-        paint_nodes(window, board, view, bounds, c);
+        paint_edges(window, frame);
+        paint_nodes(window, board, view, frame);
     });
 }
 

@@ -1,0 +1,301 @@
+#include "ombrix/graph/board_frame.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <unordered_set>
+
+namespace ombrix::graph {
+
+namespace {
+
+// A centre within this many pixels of a centre drawn over it is hidden.
+constexpr float kCircleCell = 2.0f;
+constexpr float kLabelCellWidth = 56.0f;
+constexpr float kLabelCellHeight = 16.0f;
+// Edge lists up to this long are measured edge by edge to choose the
+// frame's detail; longer ones from one edge in kSampleStride.
+constexpr size_t kExactEdges = 16384;
+constexpr uint32_t kSampleStride = 16;
+
+bool finite(BoardPoint p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+bool inside(BoardPoint p, BoardRect box) {
+    return p.x >= box.x && p.x <= box.x + box.width && p.y >= box.y && p.y <= box.y + box.height;
+}
+
+bool box_meets(BoardRect area, float x0, float y0, float x1, float y1) {
+    return x1 >= area.x && x0 <= area.x + area.width && y1 >= area.y && y0 <= area.y + area.height;
+}
+
+// A well-mixed hash of an edge's position, so that a sample by its low bits
+// is spread over the whole list.
+uint32_t mix(uint32_t x) {
+    x ^= x >> 16;
+    x *= 0x7feb352dU;
+    x ^= x >> 15;
+    x *= 0x846ca68bU;
+    x ^= x >> 16;
+    return x;
+}
+
+uint64_t cell_key(float x, float y, float w, float h) {
+    const auto cx = static_cast<int64_t>(std::floor(x / w));
+    const auto cy = static_cast<int64_t>(std::floor(y / h));
+    return (static_cast<uint64_t>(cx) << 32) ^ static_cast<uint64_t>(cy & 0xffffffff);
+}
+
+void plan_edges(const GraphBoard& board, const GraphBoardView& view, BoardRect area,
+                const BoardFrameLimits& limits, BoardFrame& frame) {
+    const auto& nodes = board.simulation.nodes();
+    const auto& ends = board.simulation.edge_indices();
+    // Screen positions and circle radii of the nodes an edge may use,
+    // computed once each; NaN marks a node no edge is drawn to.
+    constexpr float kUnused = std::numeric_limits<float>::quiet_NaN();
+    std::vector<BoardPoint> at(nodes.size(), BoardPoint{kUnused, kUnused});
+    std::vector<float> radius(nodes.size(), 0.0f);
+    for (size_t i = 0; i < nodes.size() && i < view.visible.size(); ++i) {
+        if (!view.visible[i] || (!board.show_ghosts && nodes[i].ghost)) continue;
+        const BoardPoint p = board.world_to_screen(area, {nodes[i].x, nodes[i].y});
+        if (!finite(p)) continue;
+        at[i] = p;
+        radius[i] = board.screen_radius(nodes[i].radius);
+    }
+    const BoardRect box{area.x - limits.edge_margin, area.y - limits.edge_margin,
+                        area.width + 2 * limits.edge_margin, area.height + 2 * limits.edge_margin};
+
+    const std::optional<uint32_t> centre = view.highlight_centre;
+
+    // An edge as the frame would draw it: none when it is not drawn at all;
+    // `hidden` when its line lies under the circles of its ends.
+    struct Measured {
+        BoardSegment line;
+        bool lit = false;
+        bool hidden = false;
+        float ink = 0.0f;
+    };
+    auto measure = [&](size_t k) -> std::optional<Measured> {
+        const auto [s, t] = ends[k];
+        if (s < 0 || t < 0) return std::nullopt;
+        const auto si = static_cast<uint32_t>(s);
+        const auto ti = static_cast<uint32_t>(t);
+        if (si >= at.size() || ti >= at.size() || std::isnan(at[si].x) || std::isnan(at[ti].x))
+            return std::nullopt;
+        const std::optional<BoardSegment> line = inside(at[si], box) && inside(at[ti], box)
+                                                     ? BoardSegment{at[si], at[ti]}
+                                                     : clip_segment(at[si], at[ti], box);
+        if (!line) return std::nullopt;
+        Measured m{.line = *line, .lit = centre && (*centre == si || *centre == ti)};
+        // A line no longer than the two circles over its ends is not seen.
+        const float dx = at[ti].x - at[si].x;
+        const float dy = at[ti].y - at[si].y;
+        const float reach = radius[si] + radius[ti];
+        m.hidden = dx * dx + dy * dy <= reach * reach;
+        const float lx = line->to.x - line->from.x;
+        const float ly = line->to.y - line->from.y;
+        m.ink = m.hidden ? 0.0f : std::sqrt(lx * lx + ly * ly);
+        return m;
+    };
+
+    // How many plain edges reach the area and how much line they paint:
+    // counted over every edge of a short list, else estimated from the
+    // edges whose hash is a multiple of kSampleStride.
+    const uint32_t sample = ends.size() > kExactEdges ? kSampleStride : 1;
+    double in_area = 0.0;
+    double shown = 0.0;
+    double ink = 0.0;
+    for (size_t k = 0; k < ends.size(); ++k) {
+        if ((mix(static_cast<uint32_t>(k)) & (sample - 1)) != 0) continue;
+        const std::optional<Measured> m = measure(k);
+        if (!m || m->lit) continue;
+        in_area += sample;
+        shown += m->hidden ? 0 : sample;
+        ink += static_cast<double>(m->ink) * sample;
+    }
+    frame.plain_edges_in_area = static_cast<size_t>(in_area);
+
+    const bool dense = in_area > static_cast<double>(limits.dense_edges) || ink > limits.dense_ink;
+    frame.edge_detail = dense ? FrameDetail::Dense : FrameDetail::Full;
+    // A dense frame keeps one plain edge in `stride` (a power of two) by its
+    // hash, so that an edge kept stays kept while the count stays in the
+    // same range.
+    uint32_t stride = 1;
+    if (dense) {
+        const double cap = static_cast<double>(std::max<size_t>(limits.max_plain_edges, 1));
+        const double ink_cap = std::max(limits.max_plain_ink, 1.0f);
+        while ((shown / stride > cap || ink / stride > ink_cap) && stride < (1U << 30)) stride *= 2;
+    }
+    for (size_t k = 0; k < ends.size(); ++k) {
+        const auto [s, t] = ends[k];
+        const bool touches_centre =
+            centre && (static_cast<int64_t>(*centre) == s || static_cast<int64_t>(*centre) == t);
+        if (!touches_centre && (mix(static_cast<uint32_t>(k)) & (stride - 1)) != 0) continue;
+        const std::optional<Measured> m = measure(k);
+        if (!m || (dense && !m->lit && m->hidden)) continue;
+        (m->lit ? frame.highlighted_edges : frame.plain_edges)
+            .push_back({.index = static_cast<uint32_t>(k),
+                        .from = at[static_cast<size_t>(s)],
+                        .to = at[static_cast<size_t>(t)],
+                        .line = m->line,
+                        .target_reach = nodes[static_cast<size_t>(t)].radius * board.zoom,
+                        .look = m->lit ? EdgeLook::Highlighted : EdgeLook::Plain});
+    }
+}
+
+// Which parts of the area are already hidden under opaque circles, in
+// square cells, filled from the topmost circle down.
+class Coverage {
+public:
+    Coverage(BoardRect area, float cell)
+        : area_(area),
+          cell_(cell),
+          columns_(std::max(1, static_cast<int>(std::ceil(area.width / cell)))),
+          rows_(std::max(1, static_cast<int>(std::ceil(area.height / cell)))),
+          covered_(static_cast<size_t>(columns_) * static_cast<size_t>(rows_), 0),
+          centres_(covered_.size(), 0) {}
+
+    // Whether the part of the circle's box inside the area lies wholly in
+    // covered cells (true too when none of it is inside).
+    bool hidden(BoardPoint at, float r) const {
+        int x0, y0, x1, y1;
+        if (!cells_touching(at.x - r, at.y - r, at.x + r, at.y + r, x0, y0, x1, y1)) return true;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (!covered_[index(x, y)]) return false;
+        return true;
+    }
+    // Marks the cells wholly inside the circle.
+    void cover(BoardPoint at, float r) {
+        const float half = r * 0.70710678f;
+        const int x0 = static_cast<int>(std::ceil((at.x - half - area_.x) / cell_));
+        const int y0 = static_cast<int>(std::ceil((at.y - half - area_.y) / cell_));
+        const int x1 = static_cast<int>(std::floor((at.x + half - area_.x) / cell_)) - 1;
+        const int y1 = static_cast<int>(std::floor((at.y + half - area_.y) / cell_)) - 1;
+        for (int y = std::max(y0, 0); y <= std::min(y1, rows_ - 1); ++y)
+            for (int x = std::max(x0, 0); x <= std::min(x1, columns_ - 1); ++x)
+                covered_[index(x, y)] = 1;
+    }
+    // Takes the cell holding the centre; false when a circle drawn over
+    // this one already took it (or the centre is outside the area).
+    bool take_centre(BoardPoint at) {
+        const float fx = std::floor((at.x - area_.x) / cell_);
+        const float fy = std::floor((at.y - area_.y) / cell_);
+        if (!(fx >= 0 && fy >= 0 && fx < static_cast<float>(columns_) &&
+              fy < static_cast<float>(rows_)))
+            return true;
+        uint8_t& taken = centres_[index(static_cast<int>(fx), static_cast<int>(fy))];
+        if (taken) return false;
+        taken = 1;
+        return true;
+    }
+
+private:
+    size_t index(int x, int y) const {
+        return static_cast<size_t>(y) * static_cast<size_t>(columns_) + static_cast<size_t>(x);
+    }
+    bool cells_touching(float left, float top, float right, float bottom, int& x0, int& y0, int& x1,
+                        int& y1) const {
+        left = std::max(left, area_.x);
+        top = std::max(top, area_.y);
+        right = std::min(right, area_.x + area_.width);
+        bottom = std::min(bottom, area_.y + area_.height);
+        if (!(left < right && top < bottom)) return false;
+        x0 = std::clamp(static_cast<int>(std::floor((left - area_.x) / cell_)), 0, columns_ - 1);
+        y0 = std::clamp(static_cast<int>(std::floor((top - area_.y) / cell_)), 0, rows_ - 1);
+        x1 = std::clamp(static_cast<int>(std::floor((right - area_.x) / cell_)), 0, columns_ - 1);
+        y1 = std::clamp(static_cast<int>(std::floor((bottom - area_.y) / cell_)), 0, rows_ - 1);
+        return true;
+    }
+
+    BoardRect area_;
+    float cell_;
+    int columns_;
+    int rows_;
+    std::vector<uint8_t> covered_;
+    std::vector<uint8_t> centres_;
+};
+
+void plan_nodes(const GraphBoard& board, const GraphBoardView& view, BoardRect area,
+                const BoardFrameLimits& limits, BoardFrame& frame) {
+    const auto& nodes = board.simulation.nodes();
+    for (uint32_t i : view.visible_nodes) {
+        const GraphNode2D& node = nodes[i];
+        const BoardPoint at = board.world_to_screen(area, {node.x, node.y});
+        if (!finite(at)) continue;
+        const float r = board.screen_radius(node.radius);
+        const bool circle = box_meets(area, at.x - r, at.y - r, at.x + r, at.y + r);
+        const bool label = box_meets(area, at.x - r - limits.label_reach, at.y + r,
+                                     at.x + r + limits.label_reach, at.y + r + limits.label_height);
+        if (!circle && !label) continue;
+        frame.nodes.push_back({.index = i, .at = at, .radius = r, .label = NodeLabel::Shown});
+    }
+    if (frame.nodes.size() <= limits.dense_nodes) return;
+
+    frame.node_detail = FrameDetail::Dense;
+    const bool plain_labels = board.zoom >= limits.label_zoom;
+    Coverage coverage(area, kCircleCell);
+    std::unordered_set<uint64_t> labels;
+    size_t plain_label_count = 0;
+    std::vector<FrameNode> kept;
+    kept.reserve(frame.nodes.size());
+    // From the topmost node down: a node hidden under the circles drawn
+    // over it, or centred in the same cell as one of them, is left out.
+    for (auto it = frame.nodes.rbegin(); it != frame.nodes.rend(); ++it) {
+        const bool marked = view.focus == it->index ||
+                            (it->index < view.highlighted.size() && view.highlighted[it->index]);
+        const bool first_in_cell = coverage.take_centre(it->at);
+        if (!marked && (!first_in_cell || coverage.hidden(it->at, it->radius))) continue;
+        coverage.cover(it->at, it->radius);
+        bool show = marked;
+        if (!show && plain_labels && plain_label_count < limits.max_plain_labels) {
+            show = labels
+                       .insert(cell_key(it->at.x, it->at.y + it->radius, kLabelCellWidth,
+                                        kLabelCellHeight))
+                       .second;
+            if (show) ++plain_label_count;
+        }
+        it->label = show ? NodeLabel::Shown : NodeLabel::Hidden;
+        kept.push_back(*it);
+    }
+    std::reverse(kept.begin(), kept.end());
+    frame.nodes = std::move(kept);
+}
+
+}  // namespace
+
+std::optional<BoardSegment> clip_segment(BoardPoint a, BoardPoint b, BoardRect box) {
+    const float dx = b.x - a.x;
+    const float dy = b.y - a.y;
+    float t0 = 0.0f;
+    float t1 = 1.0f;
+    // Liang-Barsky: the segment's parameter range inside each side.
+    const float p[4] = {-dx, dx, -dy, dy};
+    const float q[4] = {a.x - box.x, box.x + box.width - a.x, a.y - box.y,
+                        box.y + box.height - a.y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0f) {
+            if (q[i] < 0.0f) return std::nullopt;
+            continue;
+        }
+        const float t = q[i] / p[i];
+        if (p[i] < 0.0f)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1) return std::nullopt;
+    }
+    return BoardSegment{{a.x + t0 * dx, a.y + t0 * dy}, {a.x + t1 * dx, a.y + t1 * dy}};
+}
+
+BoardFrame plan_board_frame(const GraphBoard& board, const GraphBoardView& view, BoardRect area,
+                            const BoardFrameLimits& limits) {
+    BoardFrame frame;
+    plan_edges(board, view, area, limits, frame);
+    plan_nodes(board, view, area, limits, frame);
+    return frame;
+}
+
+}  // namespace ombrix::graph
