@@ -123,10 +123,13 @@ void plan_edges(const GraphBoard& board, const GraphBoardView& view, BoardRect a
     // hash, so that an edge kept stays kept while the count stays in the
     // same range.
     uint32_t stride = 1;
+    const size_t cap = std::max<size_t>(limits.max_plain_edges, 1);
+    const double ink_cap = std::max(limits.max_plain_ink, 1.0f);
+    double kept_ink = 0.0;
     if (dense) {
-        const double cap = static_cast<double>(std::max<size_t>(limits.max_plain_edges, 1));
-        const double ink_cap = std::max(limits.max_plain_ink, 1.0f);
-        while ((shown / stride > cap || ink / stride > ink_cap) && stride < (1U << 30)) stride *= 2;
+        while ((shown / stride > static_cast<double>(cap) || ink / stride > ink_cap) &&
+               stride < (1U << 30))
+            stride *= 2;
     }
     for (size_t k = 0; k < ends.size(); ++k) {
         const auto [s, t] = ends[k];
@@ -135,6 +138,11 @@ void plan_edges(const GraphBoard& board, const GraphBoardView& view, BoardRect a
         if (!touches_centre && (mix(static_cast<uint32_t>(k)) & (stride - 1)) != 0) continue;
         const std::optional<Measured> m = measure(k);
         if (!m || (dense && !m->lit && m->hidden)) continue;
+        if (dense && !m->lit) {
+            // The sample is even only on average: stop at the limits.
+            if (frame.plain_edges.size() >= cap || kept_ink + m->ink > ink_cap) continue;
+            kept_ink += m->ink;
+        }
         (m->lit ? frame.highlighted_edges : frame.plain_edges)
             .push_back({.index = static_cast<uint32_t>(k),
                         .from = at[static_cast<size_t>(s)],
