@@ -11,6 +11,7 @@
 #include "ombrix/core/lines.hpp"
 #include "ombrix/core/path.hpp"
 #include "ombrix/core/unicode.hpp"
+#include "ombrix/vault/tree_file_names.hpp"
 #include "ombrix/vault/vault.hpp"
 #include "text_scan.hpp"
 
@@ -66,9 +67,19 @@ public:
                 ascii_fold_ = true;
             }
         }
+        if (options.case_sensitive) exact_ = ByteFinder::exact(needle_);
     }
 
     const std::string& needle() const { return needle_; }
+
+    // A finder whose hits every matching text holds, for texts of the given
+    // kind (ASCII or not); null when there is none to narrow by.
+    const ByteFinder* narrowing(bool ascii_text) const {
+        if (needle_.empty() || needle_.find('\0') != std::string::npos) return nullptr;
+        if (options_.case_sensitive) return &exact_;
+        if (ascii_fold_ && ascii_text) return &folded_;
+        return nullptr;
+    }
 
     bool matches(std::string_view text) const {
         if (needle_.empty()) return true;
@@ -101,6 +112,7 @@ private:
     SearchOptions options_;
     std::string needle_;
     detail::ByteFinder folded_;
+    detail::ByteFinder exact_;
     bool ascii_fold_ = false;
     mutable std::string buf_;
 };
@@ -223,16 +235,36 @@ private:
     bool fast_ = false;
 };
 
-std::string rel_text(const FileTreeNode& node) {
-    const std::string& raw = node.rel_path.native();
-    if (core::is_valid_utf8(raw)) return raw;
-    return core::to_valid_utf8(raw);
+// The files whose name or relative path may match: those where the
+// matcher's narrowing finder hits in the names' one text, and every file
+// the finder cannot speak for. Each candidate is then matched in full.
+std::vector<char> name_candidates(const TreeFileNames& names, const Matcher& matcher) {
+    const auto& files = names.files();
+    const ByteFinder* ascii_finder = matcher.narrowing(true);
+    const ByteFinder* other_finder = matcher.narrowing(false);
+    std::vector<char> maybe(files.size(), ascii_finder ? 0 : 1);
+    if (!ascii_finder) return maybe;
+    if (!other_finder) {
+        for (size_t i = 0; i < files.size(); ++i) {
+            if (!files[i].ascii) maybe[i] = 1;
+        }
+    }
+    const std::string& text = names.text();
+    size_t from = 0;
+    while (from < text.size()) {
+        auto hit = ascii_finder->find(text, from);
+        if (!hit) break;
+        const size_t i = names.file_at(hit->pos);
+        maybe[i] = 1;
+        from = i + 1 < files.size() ? files[i + 1].name_at : text.size();
+    }
+    return maybe;
 }
 
-SearchHit file_hit(const FileTreeNode& node, std::string rel, std::string preview) {
+SearchHit file_hit(const FileTreeNode& node, std::string_view rel, std::string preview) {
     SearchHit hit;
     hit.path = node.path;
-    hit.rel_path = std::move(rel);
+    hit.rel_path = std::string(rel);
     hit.title = node.name;
     hit.preview = std::move(preview);
     hit.is_file_match = true;
@@ -269,39 +301,43 @@ std::vector<SearchHit> search_vault_with_options(Vault& vault, std::string_view 
     const Matcher matcher(q, options);
     const LineScanner scanner(matcher, options.case_sensitive);
 
+    // The walk reads the names from the tree's name list and each note from
+    // the tree-order note list: no node is visited for its name.
+    const auto names = vault.file_names_in_tree_order();
+    const auto& files = names->files();
+    const std::vector<char> maybe =
+        q.empty() ? std::vector<char>() : name_candidates(*names, matcher);
     detail::NoteReader notes(vault);
-    detail::for_each_file(vault.tree(), [&](const FileTreeNode& node) {
-        if (scope && !scope->contains(node.path)) return true;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const TreeFileNames::File& file = files[i];
+        const FileTreeNode& node = *file.node;
+        if (scope && !scope->contains(node.path)) continue;
+        const std::string_view rel = names->rel(file);
         if (q.empty()) {
-            std::string rel = rel_text(node);
-            std::string preview = rel;
-            file_hits.push_back(file_hit(node, std::move(rel), std::move(preview)));
-            return file_hits.size() < kMaxSearchHits;
+            file_hits.push_back(file_hit(node, rel, std::string(rel)));
+            if (file_hits.size() >= kMaxSearchHits) break;
+            continue;
         }
-        const std::string& raw_rel = node.rel_path.native();
-        bool rel_valid = core::is_valid_utf8(raw_rel);
-        std::string fixed_rel = rel_valid ? std::string() : core::to_valid_utf8(raw_rel);
-        std::string_view rel = rel_valid ? std::string_view(raw_rel) : std::string_view(fixed_rel);
-        if (matcher.matches(node.name) || matcher.matches(rel)) {
-            file_hits.push_back(file_hit(node, std::string(rel), fmt::format("文件匹配: {}", rel)));
+        if (maybe[i] && (matcher.matches(names->name(file)) || matcher.matches(rel))) {
+            file_hits.push_back(file_hit(node, rel, fmt::format("文件匹配: {}", rel)));
             // Nothing found later can reach the first 80 entries.
-            if (file_hits.size() >= kMaxSearchHits) return false;
+            if (file_hits.size() >= kMaxSearchHits) break;
         }
         // Once 80 line hits are in, later line hits fall behind them and are
         // cut from the result: the files need not be read.
-        if (options.names_only || !has_searchable_text(node.node_type) ||
+        if (options.names_only || !has_searchable_text(file.node_type) ||
             line_hits.size() >= kMaxSearchHits) {
-            return true;
+            continue;
         }
         std::string disk_text;
         std::string_view text;
-        if (node.node_type == NodeType::Markdown) {
+        if (file.node_type == NodeType::Markdown) {
             const CachedNoteEntry* read = notes.read(node);
-            if (!read) return true;
+            if (!read) continue;
             text = read->raw();
         } else {
             auto read = core::read_file_utf8(node.path);
-            if (!read) return true;
+            if (!read) continue;
             disk_text = std::move(*read);
             text = disk_text;
         }
@@ -319,8 +355,7 @@ std::vector<SearchHit> search_vault_with_options(Vault& vault, std::string_view 
             ++from_file;
             return from_file < kMaxLineHitsPerFile && line_hits.size() < kMaxSearchHits;
         });
-        return true;
-    });
+    }
 
     std::vector<SearchHit> out = std::move(file_hits);
     for (auto& hit : line_hits) {

@@ -1,4 +1,5 @@
 #include "ombrix/vault/vault.hpp"
+#include "ombrix/vault/tree_file_names.hpp"
 
 #include "text_scan.hpp"
 
@@ -62,6 +63,10 @@ struct Vault::Locked {
     std::shared_ptr<const std::vector<TreeNoteEntry>> tree_notes;
     uint64_t tree_notes_generation = 0;
     uint64_t tree_notes_revision = 0;
+    // The file names in walk order and the generation they were made for;
+    // guarded by `tree_notes_mutex`.
+    std::shared_ptr<const TreeFileNames> file_names;
+    uint64_t file_names_generation = 0;
     mutable std::shared_mutex encrypted_mutex;
     PathSet encrypted;
 };
@@ -348,6 +353,16 @@ std::shared_ptr<const std::vector<TreeNoteEntry>> Vault::cached_notes_in_tree_or
     locked_->tree_notes_generation = generation;
     locked_->tree_notes_revision = locked_->cache_revision;
     return notes;
+}
+
+std::shared_ptr<const TreeFileNames> Vault::file_names_in_tree_order() const {
+    const uint64_t generation = tree_generation();
+    std::lock_guard lock(locked_->tree_notes_mutex);
+    if (!locked_->file_names || locked_->file_names_generation != generation) {
+        locked_->file_names = std::make_shared<const TreeFileNames>(TreeFileNames::build(tree_));
+        locked_->file_names_generation = generation;
+    }
+    return locked_->file_names;
 }
 
 size_t Vault::cache_size() const {

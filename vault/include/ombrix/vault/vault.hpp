@@ -69,6 +69,7 @@ struct PathHash {
 using PathSet = std::unordered_set<fs::path, PathHash>;
 
 class VaultWatcher;
+class TreeFileNames;
 
 // A Markdown note of the vault's tree and its cache entry, none when the
 // note is not cached.
@@ -194,6 +195,10 @@ public:
     // every note reads an array instead of looking each note up by path.
     // The nodes belong to the current tree: drop the list before a rescan.
     std::shared_ptr<const std::vector<TreeNoteEntry>> cached_notes_in_tree_order() const;
+    // The files of the tree in walk order with their names, made once per
+    // tree generation and shared until it changes. The nodes belong to the
+    // current tree: drop the list before a rescan.
+    std::shared_ptr<const TreeFileNames> file_names_in_tree_order() const;
     void bump_generation() { generation_->fetch_add(1, std::memory_order_acq_rel); }
     void rescan_tree_only();
     void recount_trash();
