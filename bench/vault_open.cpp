@@ -1,11 +1,14 @@
 // Opens a vault and reads every note through the cache with its front
-// matter, as the window does when it indexes a vault.
+// matter, as the window does when it indexes a vault: the cache is filled on
+// all cores first, then each note is read from it. The same read one note
+// at a time from disk is measured beside it.
 //   vault_open <vault folder> [benchmark flags]
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -22,12 +25,18 @@ struct OpenResult {
     size_t text_bytes = 0;
 };
 
-OpenResult open_and_read_all() {
+enum class Fill : uint8_t {
+    Preload,   // `preload_notes` first, as the window does
+    OneByOne,  // each note read from disk when it is first asked for
+};
+
+OpenResult open_and_read_all(Fill fill = Fill::Preload) {
     auto vault = ombrix::vault::Vault::open(g_vault_folder);
     if (!vault) {
         std::fprintf(stderr, "%s\n", vault.error().full_message().c_str());
         std::exit(1);
     }
+    if (fill == Fill::Preload) vault->preload_notes();
     OpenResult result;
     for (const auto& node : vault->collect_files()) {
         if (node.node_type != ombrix::vault::NodeType::Markdown) continue;
@@ -50,12 +59,18 @@ void BM_OpenAndReadEveryNote(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenAndReadEveryNote)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+void BM_OpenAndReadEveryNoteOneByOne(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(open_and_read_all(Fill::OneByOne));
+}
+BENCHMARK(BM_OpenAndReadEveryNoteOneByOne)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 // Memory held by one open vault with every note cached, against the size of
 // the notes' text.
 void report_memory() {
     rusage before{};
     ::getrusage(RUSAGE_SELF, &before);
     auto vault = ombrix::vault::Vault::open(g_vault_folder);
+    vault->preload_notes();
     size_t text = 0, notes = 0;
     for (const auto& node : vault->collect_files()) {
         if (node.node_type != ombrix::vault::NodeType::Markdown) continue;

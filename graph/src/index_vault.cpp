@@ -204,9 +204,8 @@ void GraphTopology::index_vault(vault::Vault& vault) {
     std::vector<std::pair<WikiLinkRef, uint64_t>> found;
     for (size_t n = 0; n < notes.size(); ++n) {
         ReadNote& note = notes[n];
-        // The note texts lie scattered over the heap: start loading the
-        // string of a note a few ahead and the first bytes of the next one.
-        if (n + 4 < notes.size()) __builtin_prefetch(notes[n + 4].entry.shared_raw().get());
+        // The note texts may lie scattered over the heap: start loading the
+        // first bytes of the next one.
         if (n + 1 < notes.size()) __builtin_prefetch(notes[n + 1].entry.body().data());
         found.clear();
         WikiLinkScanner scanner(note.entry.body());

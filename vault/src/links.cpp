@@ -274,15 +274,19 @@ core::Result<bool> link_mention_in_note(Vault& vault, const fs::path& note,
     if (!checked) return core::fail(std::move(checked.error()));
     const fs::path& resolved = *checked;
     // The cached text is shared, not copied; else the file is read.
-    std::shared_ptr<const std::string> text;
+    std::shared_ptr<const void> owner;
+    std::string_view text;
     if (auto hit = vault.cached(resolved)) {
-        text = hit->shared_raw();
+        owner = hit->text_owner();
+        text = hit->raw();
     } else {
         auto read = vault.read_raw(resolved);
         if (!read) return core::fail(std::move(read.error()));
-        text = std::make_shared<const std::string>(std::move(*read));
+        auto held = std::make_shared<const std::string>(std::move(*read));
+        text = *held;
+        owner = std::move(held);
     }
-    ParsedNote parsed = Frontmatter::parse_with_header(*text);
+    ParsedNote parsed = Frontmatter::parse_with_header(text);
     const std::string_view body = parsed.body;
     bool fenced = false;
     size_t start = 0;

@@ -1,7 +1,8 @@
 #include "ombrix/vault/vault.hpp"
-#include "ombrix/vault/tree_file_names.hpp"
 
+#include "ombrix/vault/tree_file_names.hpp"
 #include "text_scan.hpp"
+#include "vault_locked.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -53,31 +54,19 @@ bool detail::starts_with_encrypted_magic(const fs::path& path) {
     return n == 4 && std::memcmp(head, kEncryptedMagic, 4) == 0;
 }
 
-struct Vault::Locked {
-    mutable std::shared_mutex cache_mutex;
-    std::unordered_map<std::string, CachedNoteEntry> cache;
-    uint64_t cache_revision = 0;  // +1 on every change of `cache`
-    // The tree-order list and what it was made from; guarded by
-    // `tree_notes_mutex`, taken before `cache_mutex`.
-    std::mutex tree_notes_mutex;
-    std::shared_ptr<const std::vector<TreeNoteEntry>> tree_notes;
-    uint64_t tree_notes_generation = 0;
-    uint64_t tree_notes_revision = 0;
-    // The file names in walk order and the generation they were made for;
-    // guarded by `tree_notes_mutex`.
-    std::shared_ptr<const TreeFileNames> file_names;
-    uint64_t file_names_generation = 0;
-    mutable std::shared_mutex encrypted_mutex;
-    PathSet encrypted;
-};
-
 CachedNoteEntry CachedNoteEntry::from_text(std::string text) {
     auto raw = std::make_shared<const std::string>(std::move(text));
-    ParsedNote parsed = Frontmatter::parse_with_header(*raw);
-    size_t offset = static_cast<size_t>(parsed.body.data() - raw->data());
-    if (parsed.body.empty()) offset = raw->size();
+    const std::string_view view = *raw;
+    return from_shared_text(std::move(raw), view);
+}
+
+CachedNoteEntry CachedNoteEntry::from_shared_text(std::shared_ptr<const void> owner,
+                                                  std::string_view text) {
+    ParsedNote parsed = Frontmatter::parse_with_header(text);
+    size_t offset = static_cast<size_t>(parsed.body.data() - text.data());
+    if (parsed.body.empty()) offset = text.size();
     auto frontmatter = std::make_shared<const Frontmatter>(std::move(parsed.frontmatter));
-    return CachedNoteEntry(std::move(raw), std::move(frontmatter), offset);
+    return CachedNoteEntry(std::move(owner), text, std::move(frontmatter), offset);
 }
 
 Vault::Vault(Vault&&) noexcept = default;
@@ -142,11 +131,10 @@ core::Result<CachedNoteEntry> Vault::read_cached_note(const fs::path& path, Path
     auto resolved = confine(path, origin);
     if (!resolved) return core::fail(read_error(resolve_path(path), resolved.error()));
     if (auto hit = cached(*resolved)) return *hit;
-    auto text = core::read_file_utf8(*resolved);
-    if (!text) return core::fail(read_error(*resolved, text.error()));
-    CachedNoteEntry entry = CachedNoteEntry::from_text(std::move(*text));
-    store_cached(*resolved, entry);
-    return entry;
+    auto entry = detail::read_note_into(locked_->arena, *resolved);
+    if (!entry) return core::fail(read_error(*resolved, entry.error()));
+    store_cached(*resolved, *entry);
+    return std::move(*entry);
 }
 
 core::Result<std::pair<Frontmatter, std::string>> Vault::read_note(const fs::path& path,

@@ -2,8 +2,9 @@
 #include <mutex>
 #include <thread>
 
-#include "ombrix/core/file_io.hpp"
+#include "note_arena.hpp"
 #include "ombrix/vault/vault.hpp"
+#include "vault_locked.hpp"
 
 namespace ombrix::vault {
 
@@ -42,9 +43,9 @@ size_t Vault::preload_notes(unsigned max_threads) {
             size_t end = std::min(notes.size(), start + kBatch);
             for (size_t i = start; i < end; ++i) {
                 if (is_in_encrypted_set(notes[i]->path)) continue;
-                auto text = core::read_file_utf8(notes[i]->path);
-                if (!text) continue;
-                out.emplace_back(notes[i], CachedNoteEntry::from_text(std::move(*text)));
+                auto entry = detail::read_note_into(locked_->arena, notes[i]->path);
+                if (!entry) continue;
+                out.emplace_back(notes[i], std::move(*entry));
             }
         }
     };
@@ -58,12 +59,16 @@ size_t Vault::preload_notes(unsigned max_threads) {
     }
 
     size_t added = 0;
+    for (const auto& batch : results) added += batch.size();
+    // Stored in one go, as `store_cached` stores each.
+    std::unique_lock lock(locked_->cache_mutex);
+    locked_->cache.reserve(locked_->cache.size() + added);
     for (auto& batch : results) {
         for (auto& [node, entry] : batch) {
-            store_cached(node->path, std::move(entry));
-            ++added;
+            locked_->cache.insert_or_assign(node->path.native(), std::move(entry));
         }
     }
+    ++locked_->cache_revision;
     return added;
 }
 

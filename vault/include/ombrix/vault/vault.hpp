@@ -26,29 +26,42 @@ namespace ombrix::vault {
 namespace fs = std::filesystem;
 
 // One parsed note of the cache. Copies share the text and the front matter;
-// the body is a view into the raw text, never a second copy.
+// the body is a view into the raw text, never a second copy. The text is a
+// string of its own or a stretch of a block holding many notes' texts; the
+// entry's owner keeps it alive either way.
 class CachedNoteEntry {
 public:
     CachedNoteEntry(std::shared_ptr<const std::string> raw,
                     std::shared_ptr<const Frontmatter> frontmatter, size_t body_offset)
-        : raw_(std::move(raw)),
-          raw_view_(*raw_),
+        : raw_view_(*raw),
+          owner_(std::move(raw)),
+          frontmatter_(std::move(frontmatter)),
+          body_offset_(body_offset) {}
+    // `raw` stays valid as long as `owner` lives.
+    CachedNoteEntry(std::shared_ptr<const void> owner, std::string_view raw,
+                    std::shared_ptr<const Frontmatter> frontmatter, size_t body_offset)
+        : raw_view_(raw),
+          owner_(std::move(owner)),
           frontmatter_(std::move(frontmatter)),
           body_offset_(body_offset) {}
 
     // Splits `text` into front matter and body.
     static CachedNoteEntry from_text(std::string text);
+    // The same for a text that `owner` keeps alive; the text is not copied.
+    static CachedNoteEntry from_shared_text(std::shared_ptr<const void> owner,
+                                            std::string_view text);
 
     const Frontmatter& frontmatter() const { return *frontmatter_; }
     std::string_view raw() const { return raw_view_; }
     std::string_view body() const { return raw_view_.substr(body_offset_); }
-    const std::shared_ptr<const std::string>& shared_raw() const { return raw_; }
+    // What keeps `raw()` alive: hold it to keep the text past the entry.
+    const std::shared_ptr<const void>& text_owner() const { return owner_; }
 
 private:
-    std::shared_ptr<const std::string> raw_;
-    // The text `raw_` holds, kept beside the pointer: a scan over many
-    // entries reads the text without first visiting the string object.
+    // The text, kept first: a scan over many entries reads it without
+    // visiting the object that owns it.
     std::string_view raw_view_;
+    std::shared_ptr<const void> owner_;
     std::shared_ptr<const Frontmatter> frontmatter_;
     size_t body_offset_ = 0;
 };

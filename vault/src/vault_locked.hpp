@@ -1,0 +1,40 @@
+#pragma once
+
+// The vault's state that is shared between threads, each part guarded by
+// its own lock.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "note_arena.hpp"
+#include "ombrix/vault/tree_file_names.hpp"
+#include "ombrix/vault/vault.hpp"
+
+namespace ombrix::vault {
+
+struct Vault::Locked {
+    mutable std::shared_mutex cache_mutex;
+    std::unordered_map<std::string, CachedNoteEntry> cache;
+    uint64_t cache_revision = 0;  // +1 on every change of `cache`
+    // The tree-order list and what it was made from; guarded by
+    // `tree_notes_mutex`, taken before `cache_mutex`.
+    std::mutex tree_notes_mutex;
+    std::shared_ptr<const std::vector<TreeNoteEntry>> tree_notes;
+    uint64_t tree_notes_generation = 0;
+    uint64_t tree_notes_revision = 0;
+    // The file names in walk order and the generation they were made for;
+    // guarded by `tree_notes_mutex`.
+    std::shared_ptr<const TreeFileNames> file_names;
+    uint64_t file_names_generation = 0;
+    mutable std::shared_mutex encrypted_mutex;
+    PathSet encrypted;
+    // Where the texts of notes read from disk into the cache are kept.
+    detail::NoteArena arena;
+};
+
+}  // namespace ombrix::vault
