@@ -109,7 +109,39 @@ fs::path Vault::resolve_path(const fs::path& path) const {
     return core::canonical_or_same(path);
 }
 
+namespace {
+
+// True when `names` is one or more names joined by single '/', none of them
+// "." or "..": the form `lexically_normal` leaves as it is.
+bool plain_names(std::string_view names) {
+    size_t start = 0;
+    while (true) {
+        const size_t end = names.find('/', start);
+        const std::string_view name =
+            names.substr(start, end == std::string_view::npos ? end : end - start);
+        if (name.empty() || name == "." || name == "..") return false;
+        if (end == std::string_view::npos) return true;
+        start = end + 1;
+    }
+}
+
+// True when `path` lies below `root` and both are absolute and in normal
+// form: confining it by its text gives it back unchanged.
+bool normal_below(const fs::path& root, const fs::path& path) {
+    const std::string_view r = root.native();
+    const std::string_view p = path.native();
+    if (r.size() < 2 || r.front() != '/' || !plain_names(r.substr(1))) return false;
+    if (p.size() <= r.size() + 1 || !p.starts_with(r) || p[r.size()] != '/') return false;
+    return p.find('\0') == std::string_view::npos && plain_names(p.substr(r.size() + 1));
+}
+
+}  // namespace
+
 core::Result<fs::path> Vault::confine(const fs::path& path, PathOrigin origin, PathUse use) const {
+    // The tree's own paths are checked as text only; those already in
+    // normal form below the root (all of the tree's) are what the check
+    // returns, so it is skipped for them.
+    if (origin == PathOrigin::Tree && normal_below(root_, path)) return path;
     core::LinkPolicy links = core::LinkPolicy::Lexical;
     if (origin == PathOrigin::Outside) {
         links = use == PathUse::Entry ? core::LinkPolicy::EntryStaysInside
