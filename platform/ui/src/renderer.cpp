@@ -258,13 +258,25 @@ bool stroke_segments(QPainter& p, const Path& path, Rgba color) {
 constexpr float kStampedCircle = 64.0f;
 constexpr std::size_t kStampedLooks = 512;
 
+// Each of the four bytes of `x` times `a` / 255 (source-over of
+// premultiplied colours).
+std::uint32_t byte_mul(std::uint32_t x, std::uint32_t a) {
+    std::uint32_t t = (x & 0xff00ffU) * a;
+    t = (t + ((t >> 8) & 0xff00ffU) + 0x800080U) >> 8;
+    t &= 0xff00ffU;
+    x = ((x >> 8) & 0xff00ffU) * a;
+    x = (x + ((x >> 8) & 0xff00ffU) + 0x800080U);
+    x &= 0xff00ff00U;
+    return x | t;
+}
+
 std::uint64_t hash_combine(std::uint64_t seed, std::uint64_t v) {
     return seed ^ (v + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
 }
 
 }  // namespace
 
-bool Renderer::stamp_circle(QPainter& p, const PaintQuad& q) {
+bool Renderer::stamp_circle(const PaintQuad& q, const Bounds& clip) {
     const Bounds& b = q.bounds;
     const float d = b.size.width;
     if (d <= 0 || b.size.height != d || d * scale_ > kStampedCircle) return false;
@@ -278,27 +290,20 @@ bool Renderer::stamp_circle(QPainter& p, const PaintQuad& q) {
     // Device position split into whole pixels and quarters.
     const float x = b.left() * scale_;
     const float y = b.top() * scale_;
-    float ox = std::floor(x), oy = std::floor(y);
-    int fx = static_cast<int>(std::lround((x - ox) * 4));
-    int fy = static_cast<int>(std::lround((y - oy) * 4));
-    if (fx == 4) {
-        fx = 0;
-        ox += 1;
-    }
-    if (fy == 4) {
-        fy = 0;
-        oy += 1;
-    }
+    const int ox = static_cast<int>(std::floor(x));
+    const int oy = static_cast<int>(std::floor(y));
+    const int fx = static_cast<int>((x - static_cast<float>(ox)) * 4.0f + 0.5f);
+    const int fy = static_cast<int>((y - static_cast<float>(oy)) * 4.0f + 0.5f);
 
-    std::uint64_t key = static_cast<std::uint64_t>(std::lround(d * scale_ * 16));
-    key = hash_combine(key, static_cast<std::uint64_t>(std::lround(w.top * scale_ * 16)));
+    std::uint64_t key = static_cast<std::uint64_t>(d * scale_ * 16.0f + 0.5f);
+    key = hash_combine(key, static_cast<std::uint64_t>(w.top * scale_ * 16.0f + 0.5f));
     key = hash_combine(key, q.background ? q.background->to_u32() : 0x100000000ULL);
     key = hash_combine(key, q.border_color.to_u32());
-    key = hash_combine(key, static_cast<std::uint64_t>(fx * 4 + fy));
+    key = hash_combine(key, static_cast<std::uint64_t>(fx * 5 + fy));
     auto it = circles_.find(key);
     if (it == circles_.end()) {
         if (circles_.size() >= kStampedLooks) circles_.clear();
-        const int side = static_cast<int>(std::ceil(d * scale_)) + 2;
+        const int side = static_cast<int>(std::ceil(d * scale_)) + 3;
         QImage raster(side, side, QImage::Format_ARGB32_Premultiplied);
         raster.fill(Qt::transparent);
         {
@@ -309,10 +314,28 @@ bool Renderer::stamp_circle(QPainter& p, const PaintQuad& q) {
             at_origin.bounds.origin = {0, 0};
             paint_quad(rp, at_origin);
         }
-        raster.setDevicePixelRatio(scale_);
         it = circles_.emplace(key, std::move(raster)).first;
     }
-    p.drawImage(QPointF((ox - 1) / scale_, (oy - 1) / scale_), it->second);
+    const QImage& raster = it->second;
+    const Bounds device_clip{{clip.left() * scale_, clip.top() * scale_},
+                             {clip.size.width * scale_, clip.size.height * scale_}};
+    const int x0 = std::max({ox - 1, static_cast<int>(std::lround(device_clip.left())), 0});
+    const int y0 = std::max({oy - 1, static_cast<int>(std::lround(device_clip.top())), 0});
+    const int x1 = std::min({ox - 1 + raster.width(),
+                             static_cast<int>(std::lround(device_clip.right())), image_.width()});
+    const int y1 = std::min({oy - 1 + raster.height(),
+                             static_cast<int>(std::lround(device_clip.bottom())), image_.height()});
+    for (int row = y0; row < y1; ++row) {
+        auto* dst = reinterpret_cast<std::uint32_t*>(target_bits_ + row * target_stride_);
+        const auto* src =
+            reinterpret_cast<const std::uint32_t*>(raster.constScanLine(row - (oy - 1)));
+        for (int col = x0; col < x1; ++col) {
+            const std::uint32_t s = src[col - (ox - 1)];
+            const std::uint32_t alpha = s >> 24;
+            if (alpha == 0) continue;
+            dst[col] = alpha == 255 ? s : s + byte_mul(dst[col], 255 - alpha);
+        }
+    }
     return true;
 }
 
@@ -355,6 +378,10 @@ Bounds Renderer::render(const Scene& scene, Size logical, float scale, Rgba back
 }
 
 void Renderer::paint_ops(const std::vector<DrawOp>& ops, const Bounds& damage) {
+    // The raster engine paints straight into the image, so circles can be
+    // blended into the same pixels between its calls.
+    target_bits_ = image_.bits();
+    target_stride_ = image_.bytesPerLine();
     QPainter p(&image_);
     p.setClipRect(to_qrect(damage));
     p.setCompositionMode(QPainter::CompositionMode_Source);
@@ -380,7 +407,8 @@ void Renderer::paint_ops(const std::vector<DrawOp>& ops, const Bounds& damage) {
             [&](const auto& prim) {
                 using T = std::decay_t<decltype(prim)>;
                 if constexpr (std::is_same_v<T, PaintQuad>) {
-                    if (!op.transform.is_identity() || !stamp_circle(p, prim)) paint_quad(p, prim);
+                    if (!op.transform.is_identity() || !stamp_circle(prim, clip))
+                        paint_quad(p, prim);
                 } else if constexpr (std::is_same_v<T, PaintShadow>) {
                     paint_shadow(p, prim);
                 } else if constexpr (std::is_same_v<T, PaintPath>) {

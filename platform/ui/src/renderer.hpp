@@ -25,13 +25,16 @@ public:
 private:
     void paint_ops(const std::vector<DrawOp>& ops, const Bounds& damage);
     // Paints a small, untransformed circle (a quad rounded all round, with
-    // an even border or none) by copying a cached raster of it; false when
-    // the quad is not one.
-    bool stamp_circle(QPainter& p, const PaintQuad& q);
+    // an even border or none) by blending a cached raster of it straight
+    // into the backing image within `clip`; false when the quad is not one.
+    bool stamp_circle(const PaintQuad& q, const Bounds& clip);
 
     // Rasters of small circles, by size, colours, border and the position's
     // fraction of a device pixel (in quarters).
     std::unordered_map<std::uint64_t, QImage> circles_;
+    // The backing image's pixels while a frame is painted.
+    uchar* target_bits_ = nullptr;
+    qsizetype target_stride_ = 0;
 
     QImage image_;
     std::vector<DrawOp> previous_;
