@@ -173,8 +173,8 @@ struct Board {
             const ui::Point to{held->x + 10.0f + static_cast<float>(i % 20),
                                held->y + 10.0f + static_cast<float>(i % 7)};
             auto start = Clock::now();
+            // The move draws the frame it asks for; render it.
             tw->mouse_move(to, ui::MouseButton::Left);
-            tw->draw();
             tw->render();
             if (i > 0)
                 times.push_back(
@@ -195,20 +195,30 @@ struct Board {
         }
         board().local_mode = true;
         std::vector<double> times;
+        std::vector<double> syncs;
+        std::vector<double> builds;
         for (const std::string& name : names) {
             update([&](app::AppWindow& w, auto& cx) {
                 app::open_note(w, std::string_view(name), cx);
             });
             tw->draw();
+            tw->render();
             auto start = Clock::now();
             update([](app::AppWindow& w, auto& cx) { app::toggle_view_mode(w, cx); });
+            auto synced = Clock::now();
             tw->draw();
+            auto drawn = Clock::now();
             tw->render();
-            times.push_back(
-                std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            auto end = Clock::now();
+            times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+            syncs.push_back(std::chrono::duration<double, std::milli>(synced - start).count());
+            builds.push_back(std::chrono::duration<double, std::milli>(drawn - synced).count());
         }
         board().local_mode = false;
-        return times.empty() ? -1 : median(times);
+        if (times.empty()) return -1;
+        std::printf("local sync: sync %.2f ms, build %.2f ms of the sync and its frame\n",
+                    median(syncs), median(builds));
+        return median(times);
     }
 };
 
@@ -255,6 +265,25 @@ int main(int argc, char** argv) {
     board.zoom_to_fit();
     board.frames_ms(1);
     const double drag = board.drag_steps_ms(20);
+    {
+        // The simulation step alone, as a drag runs it, for reading the
+        // drag figure (the layout is restored afterwards).
+        graph::GraphBoard& b = board.board();
+        const auto saved = b.simulation.nodes();
+        std::vector<double> steps;
+        for (int i = 0; i < 10; ++i) {
+            auto start = Clock::now();
+            b.simulation.step(0.012f);
+            steps.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        }
+        for (size_t i = 0; i < saved.size(); ++i) {
+            auto* n = b.simulation.node(saved[i].id);
+            if (n) *n = saved[i];
+        }
+        b.layout_changed();
+        std::printf("simulation step: %.2f ms of the drag step\n", median(steps));
+    }
     const double sync = board.local_sync_ms(10);
 
     // Vaults of up to 15,000 notes are held to the 10,000-node targets.
