@@ -4,6 +4,7 @@
 #include <QtGui/QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "image_internal.hpp"
 #include "text_internal.hpp"
@@ -314,27 +315,65 @@ bool Renderer::stamp_circle(const PaintQuad& q, const Bounds& clip) {
             at_origin.bounds.origin = {0, 0};
             paint_quad(rp, at_origin);
         }
-        it = circles_.emplace(key, std::move(raster)).first;
+        Stamp stamp;
+        for (int row = 0; row < raster.height(); ++row) {
+            const auto* px = reinterpret_cast<const std::uint32_t*>(raster.constScanLine(row));
+            int begin = 0, end = raster.width();
+            while (begin < end && (px[begin] >> 24) == 0) ++begin;
+            while (end > begin && (px[end - 1] >> 24) == 0) --end;
+            int opaque_begin = begin, opaque_end = begin;
+            // The longest opaque run in the row.
+            for (int col = begin; col < end;) {
+                if ((px[col] >> 24) != 255) {
+                    ++col;
+                    continue;
+                }
+                int run_end = col;
+                while (run_end < end && (px[run_end] >> 24) == 255) ++run_end;
+                if (run_end - col > opaque_end - opaque_begin) {
+                    opaque_begin = col;
+                    opaque_end = run_end;
+                }
+                col = run_end;
+            }
+            stamp.rows.push_back({begin, opaque_begin, opaque_end, end});
+        }
+        stamp.raster = std::move(raster);
+        it = circles_.emplace(key, std::move(stamp)).first;
     }
-    const QImage& raster = it->second;
+    const Stamp& stamp = it->second;
+    const QImage& raster = stamp.raster;
     const Bounds device_clip{{clip.left() * scale_, clip.top() * scale_},
                              {clip.size.width * scale_, clip.size.height * scale_}};
-    const int x0 = std::max({ox - 1, static_cast<int>(std::lround(device_clip.left())), 0});
-    const int y0 = std::max({oy - 1, static_cast<int>(std::lround(device_clip.top())), 0});
-    const int x1 = std::min({ox - 1 + raster.width(),
-                             static_cast<int>(std::lround(device_clip.right())), image_.width()});
-    const int y1 = std::min({oy - 1 + raster.height(),
+    const int left = ox - 1;
+    const int top = oy - 1;
+    const int x0 = std::max(static_cast<int>(std::lround(device_clip.left())), 0);
+    const int y0 = std::max({top, static_cast<int>(std::lround(device_clip.top())), 0});
+    const int x1 = std::min(static_cast<int>(std::lround(device_clip.right())), image_.width());
+    const int y1 = std::min({top + raster.height(),
                              static_cast<int>(std::lround(device_clip.bottom())), image_.height()});
-    for (int row = y0; row < y1; ++row) {
-        auto* dst = reinterpret_cast<std::uint32_t*>(target_bits_ + row * target_stride_);
-        const auto* src =
-            reinterpret_cast<const std::uint32_t*>(raster.constScanLine(row - (oy - 1)));
-        for (int col = x0; col < x1; ++col) {
-            const std::uint32_t s = src[col - (ox - 1)];
+    auto blend = [](std::uint32_t* dst, const std::uint32_t* src, int from, int to) {
+        for (int col = from; col < to; ++col) {
+            const std::uint32_t s = src[col];
             const std::uint32_t alpha = s >> 24;
             if (alpha == 0) continue;
             dst[col] = alpha == 255 ? s : s + byte_mul(dst[col], 255 - alpha);
         }
+    };
+    for (int row = y0; row < y1; ++row) {
+        const Stamp::Row& span = stamp.rows[static_cast<std::size_t>(row - top)];
+        // Columns of the raster within the clip.
+        const int from = std::max(span.begin, x0 - left);
+        const int to = std::min(span.end, x1 - left);
+        if (from >= to) continue;
+        auto* dst = reinterpret_cast<std::uint32_t*>(target_bits_ + row * target_stride_) + left;
+        const auto* src = reinterpret_cast<const std::uint32_t*>(raster.constScanLine(row - top));
+        const int copy_from = std::clamp(span.opaque_begin, from, to);
+        const int copy_to = std::clamp(span.opaque_end, copy_from, to);
+        blend(dst, src, from, copy_from);
+        std::memcpy(dst + copy_from, src + copy_from,
+                    static_cast<std::size_t>(copy_to - copy_from) * sizeof(std::uint32_t));
+        blend(dst, src, copy_to, to);
     }
     return true;
 }

@@ -31,7 +31,16 @@ private:
 
     // Rasters of small circles, by size, colours, border and the position's
     // fraction of a device pixel (in quarters).
-    std::unordered_map<std::uint64_t, QImage> circles_;
+    struct Stamp {
+        QImage raster;
+        // Per row: the pixels to blend are [begin, end), of which
+        // [opaque_begin, opaque_end) are opaque and simply copied.
+        struct Row {
+            int begin, opaque_begin, opaque_end, end;
+        };
+        std::vector<Row> rows;
+    };
+    std::unordered_map<std::uint64_t, Stamp> circles_;
     // The backing image's pixels while a frame is painted.
     uchar* target_bits_ = nullptr;
     qsizetype target_stride_ = 0;
