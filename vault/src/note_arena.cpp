@@ -76,10 +76,15 @@ core::Result<CachedNoteEntry> read_as_string(const std::filesystem::path& path) 
 }  // namespace
 
 core::Result<CachedNoteEntry> read_note_into(NoteArena& arena, const std::filesystem::path& path) {
+    return read_note_into(arena, path, ::open(path.c_str(), kNoteOpenFlags));
+}
+
+core::Result<CachedNoteEntry> read_note_into(NoteArena& arena, const std::filesystem::path& path,
+                                             int fd) {
     // The same opening as the string reader; anything out of the ordinary
     // (not a regular file, empty, very large, changed while read, not UTF-8)
     // is left to it, so errors and texts stay exactly its own.
-    Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+    Fd file{fd};
     if (file.fd < 0) return read_as_string(path);
     struct stat st {};
     if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||

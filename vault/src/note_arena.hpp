@@ -4,6 +4,8 @@
 // vault maps its text in huge pages (one page fault per 2 MiB instead of per
 // 4 KiB) and a scan over every note walks memory that lies together.
 
+#include <fcntl.h>
+
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -42,8 +44,15 @@ private:
     size_t mapped_ = 0;             // bytes of every block made so far
 };
 
+// How a note is opened for reading (as the string reader opens it).
+inline constexpr int kNoteOpenFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
 // Reads the note at `path` as `core::read_file_utf8` does (same text, same
 // errors) and parses it into a cache entry whose text lies in `arena`.
 core::Result<CachedNoteEntry> read_note_into(NoteArena& arena, const std::filesystem::path& path);
+// The same from `fd`, the note opened with `kNoteOpenFlags` by the caller
+// (-1: opening failed); takes ownership of `fd`.
+core::Result<CachedNoteEntry> read_note_into(NoteArena& arena, const std::filesystem::path& path,
+                                             int fd);
 
 }  // namespace ombrix::vault::detail

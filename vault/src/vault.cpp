@@ -1,5 +1,6 @@
 #include "ombrix/vault/vault.hpp"
 
+#include "folder_handles.hpp"
 #include "ombrix/vault/tree_file_names.hpp"
 #include "text_scan.hpp"
 #include "vault_locked.hpp"
@@ -44,14 +45,25 @@ void remove_stale_temps(const std::vector<fs::path>& temps, std::chrono::seconds
 
 }  // namespace
 
-bool detail::starts_with_encrypted_magic(const fs::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+namespace {
+
+constexpr int kMagicOpenFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
+// Whether the open file `fd` is a regular file starting with the encrypted
+// payload's magic; closes `fd`.
+bool opened_file_has_encrypted_magic(int fd) {
     if (fd < 0) return false;
     struct stat st {};
     char head[4];
     ssize_t n = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::read(fd, head, sizeof head) : -1;
     ::close(fd);
     return n == 4 && std::memcmp(head, kEncryptedMagic, 4) == 0;
+}
+
+}  // namespace
+
+bool detail::starts_with_encrypted_magic(const fs::path& path) {
+    return opened_file_has_encrypted_magic(::open(path.c_str(), kMagicOpenFlags));
 }
 
 CachedNoteEntry CachedNoteEntry::from_text(std::string text) {
@@ -423,9 +435,10 @@ void scan_encrypted_files_in_tree(const FileTreeNode& node, PathSet& out) {
     unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     threads = std::min<unsigned>(threads, static_cast<unsigned>(files.size() / 512 + 1));
     std::vector<char> hits(files.size(), 0);
+    const detail::FolderHandles folders(files);
     auto work = [&](unsigned slot) {
         for (size_t i = slot; i < files.size(); i += threads) {
-            hits[i] = detail::starts_with_encrypted_magic(files[i]->path) ? 1 : 0;
+            hits[i] = opened_file_has_encrypted_magic(folders.open(i, kMagicOpenFlags)) ? 1 : 0;
         }
     };
     if (threads == 1) {

@@ -2,6 +2,7 @@
 #include <mutex>
 #include <thread>
 
+#include "folder_handles.hpp"
 #include "note_arena.hpp"
 #include "ombrix/vault/vault.hpp"
 #include "vault_locked.hpp"
@@ -33,6 +34,7 @@ size_t Vault::preload_notes(unsigned max_threads) {
     threads = std::min<unsigned>(threads, static_cast<unsigned>(notes.size() / 128 + 1));
 
     std::vector<std::vector<std::pair<const FileTreeNode*, CachedNoteEntry>>> results(threads);
+    const detail::FolderHandles folders(notes);
     std::atomic<size_t> next{0};
     auto work = [&](unsigned slot) {
         constexpr size_t kBatch = 32;
@@ -43,7 +45,8 @@ size_t Vault::preload_notes(unsigned max_threads) {
             size_t end = std::min(notes.size(), start + kBatch);
             for (size_t i = start; i < end; ++i) {
                 if (is_in_encrypted_set(notes[i]->path)) continue;
-                auto entry = detail::read_note_into(locked_->arena, notes[i]->path);
+                auto entry = detail::read_note_into(locked_->arena, notes[i]->path,
+                                                    folders.open(i, detail::kNoteOpenFlags));
                 if (!entry) continue;
                 out.emplace_back(notes[i], std::move(*entry));
             }
