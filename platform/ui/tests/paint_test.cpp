@@ -169,3 +169,78 @@ TEST(Painting, OnlyTheChangedAreaIsRepainted) {
     EXPECT_EQ(w.pixel_at({5, 5}), 0xff0000ffu);
     EXPECT_EQ(w.pixel_at({25, 5}), 0x123456ffu);
 }
+
+TEST(Painting, SmallCirclesLookLikeTheirOutline) {
+    // Each circle is painted twice: once as is (small circles are stamped
+    // from a cached raster) and once under a translation (painted from its
+    // outline); the two must match pixel for pixel, also where a content
+    // mask cuts them, at both scales, and for a translucent fill.
+    struct Look {
+        float diameter;
+        Rgba fill;
+        float border;
+        Rgba border_color;
+    };
+    const Look looks[] = {
+        {14.0f, rgb(0x89b4fa), 2.0f, rgb(0x11111b)},
+        {21.5f, rgb(0xf38ba8), 2.0f, rgb(0xf5e0dc)},
+        {9.0f, rgba(0xffffff80), 0.0f, rgba(0x00000000)},
+    };
+    constexpr float kShift = 40.0f;
+    for (float scale : {1.0f, 2.0f}) {
+        for (const Look& look : looks) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << ", diameter " << look.diameter);
+            App app({.manual_clock = true});
+            auto v = app.make_value(Scripted{[look](Window&) {
+                return div()
+                    .size_full()
+                    .bg(rgb(0x202020))
+                    .child(
+                        canvas([look](Bounds, Window& w) {
+                            const PaintQuad circle{
+                                {{10.25f, 10.5f}, {look.diameter, look.diameter}},
+                                Corners<float>::all(look.diameter / 2),
+                                look.fill,
+                                Edges<float>::all(look.border),
+                                look.border_color};
+                            auto both = [&] {
+                                w.paint_quad(circle);
+                                w.with_transform({1, {0, kShift}}, [&] { w.paint_quad(circle); });
+                            };
+                            both();
+                            // The right one cut by a mask ending at its centre.
+                            PaintQuad cut = circle;
+                            cut.bounds.origin.x += 30;
+                            w.with_content_mask({{40, 0}, {0.25f + look.diameter / 2, 100}}, [&] {
+                                w.paint_quad(cut);
+                                w.with_transform({1, {0, kShift}}, [&] { w.paint_quad(cut); });
+                            });
+                        })
+                            .absolute()
+                            .inset_0());
+            }});
+            TestWindow w(app, v, {80, 80}, scale);
+            int worst = 0;
+            for (float y = 8; y < 36; y += 0.5f) {
+                for (float x = 8; x < 70; x += 0.5f) {
+                    const std::uint32_t a = w.pixel_at({x, y});
+                    const std::uint32_t b = w.pixel_at({x, y + kShift});
+                    for (int shift = 8; shift < 32; shift += 8) {
+                        const int ca = static_cast<int>((a >> shift) & 0xff);
+                        const int cb = static_cast<int>((b >> shift) & 0xff);
+                        worst = std::max(worst, std::abs(ca - cb));
+                    }
+                }
+            }
+            EXPECT_LE(worst, 3);
+            // The middle shows the fill; the box's corner does not.
+            const float middle = 10.25f + look.diameter / 2;
+            EXPECT_NE(w.pixel_at({middle, 10.5f + look.diameter / 2}), 0x202020ffu);
+            EXPECT_EQ(w.pixel_at({10.5f, 10.75f}), 0x202020ffu);
+            // The cut circle shows left of its centre, and nothing right of it.
+            const float cut_middle = middle + 30;
+            EXPECT_NE(w.pixel_at({cut_middle - 1.5f, 10.5f + look.diameter / 2}), 0x202020ffu);
+            EXPECT_EQ(w.pixel_at({cut_middle + 1.5f, 10.5f + look.diameter / 2}), 0x202020ffu);
+        }
+    }
+}
