@@ -222,14 +222,20 @@ Bounds align_to_device(const Bounds& b, float scale) {
     return {{x0, y0}, {x1 - x0, y1 - y0}};
 }
 
-// A wide opaque stroke made only of separate straight segments, drawn as
-// flat-ended lines with a disc on each end: the same pixels as round caps,
-// but the rasteriser's fast line path instead of outlining the stroke
-// (which costs time in proportion to each line's length). False when the
-// path is not such a stroke.
-bool stroke_segments(QPainter& p, const Path& path, Rgba color) {
+// A stroke made only of separate straight segments, wider than one device
+// pixel, drawn on the rasteriser's fast line path instead of by outlining
+// the stroke (which costs time in proportion to each line's length, and
+// far more when many lines share one path): flat-ended lines, with a disc
+// on each end when the colour is opaque (the same pixels as round caps).
+// A translucent stroke up to two device pixels wide loses only its caps'
+// half pixel; a wider translucent one is left to the outline (the discs
+// would show through). False when the path is not drawn here.
+bool stroke_segments(QPainter& p, const Path& path, Rgba color, float scale) {
     const auto& commands = path.commands();
-    if (color.a < 1.0f || commands.empty() || commands.size() % 2 != 0) return false;
+    const float device_width = path.stroke_width() * scale;
+    const bool opaque = color.a >= 1.0f;
+    if (device_width <= 1.0f || (!opaque && device_width > 2.0f)) return false;
+    if (commands.empty() || commands.size() % 2 != 0) return false;
     std::vector<QLineF> lines;
     lines.reserve(commands.size() / 2);
     for (std::size_t i = 0; i < commands.size(); i += 2) {
@@ -244,6 +250,7 @@ bool stroke_segments(QPainter& p, const Path& path, Rgba color) {
     p.setPen(QPen(c, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     p.setBrush(Qt::NoBrush);
     p.drawLines(lines.data(), static_cast<int>(lines.size()));
+    if (!opaque) return true;
     p.setPen(Qt::NoPen);
     p.setBrush(c);
     const qreal r = width / 2;
@@ -453,7 +460,7 @@ void Renderer::paint_ops(const std::vector<DrawOp>& ops, const Bounds& damage) {
                 } else if constexpr (std::is_same_v<T, PaintPath>) {
                     p.setRenderHint(QPainter::Antialiasing, true);
                     const float width = prim.path.stroke_width();
-                    if (width > 1.0f && stroke_segments(p, prim.path, prim.color)) {
+                    if (width > 0 && stroke_segments(p, prim.path, prim.color, scale_)) {
                         // drawn as lines and end discs
                     } else if (width > 0) {
                         QPen pen(to_qcolor(prim.color), width, Qt::SolidLine, Qt::RoundCap,

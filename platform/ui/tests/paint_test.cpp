@@ -244,3 +244,51 @@ TEST(Painting, SmallCirclesLookLikeTheirOutline) {
         }
     }
 }
+
+TEST(Painting, SeparateSegmentsAreStrokedAtEveryScale) {
+    // Paths of separate segments take the fast line path when wider than a
+    // device pixel: opaque ones keep their round ends, translucent thin ones
+    // are blended once per line.
+    struct Case {
+        float scale;
+        float width;
+        Rgba color;
+    };
+    const Case cases[] = {
+        {1.0f, 2.4f, rgb(0xcba6f7)},
+        {2.0f, 1.0f, rgba(0xffffff88)},
+        {2.0f, 2.4f, rgb(0xcba6f7)},
+        {1.0f, 1.2f, rgba(0xffffff88)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", width " << c.width);
+        App app({.manual_clock = true});
+        auto v = app.make_value(Scripted{[c](Window&) {
+            return div()
+                .size_full()
+                .bg(rgb(0x000000))
+                .child(canvas([c](Bounds, Window& w) {
+                           Path lines = Path::stroke(c.width);
+                           lines.move_to({10, 20}).line_to({70, 20});
+                           lines.move_to({40, 5}).line_to({40, 35});
+                           w.paint_path(lines, c.color);
+                       })
+                           .absolute()
+                           .inset_0());
+        }});
+        TestWindow w(app, v, {80, 40}, c.scale);
+        const std::uint32_t on_line = w.pixel_at({25, 20});
+        EXPECT_NE(on_line, 0x000000ffu);
+        if (c.color.a >= 1.0f) {
+            EXPECT_EQ(on_line, c.color.to_u32());
+            // The round end reaches past the end point by half the width.
+            EXPECT_NE(w.pixel_at({70.0f + c.width * 0.25f, 20}), 0x000000ffu);
+        }
+        EXPECT_EQ(w.pixel_at({25, 24}), 0x000000ffu);  // beside the line
+        EXPECT_EQ(w.pixel_at({73, 20}), 0x000000ffu);  // past its end
+        // Where the two lines cross, a translucent colour is blended twice.
+        if (c.color.a < 1.0f) {
+            EXPECT_GT(w.pixel_at({40, 20}) >> 24, on_line >> 24);  // red channel
+        }
+    }
+}
