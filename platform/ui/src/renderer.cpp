@@ -308,9 +308,14 @@ bool Renderer::stamp_circle(const PaintQuad& q, const Bounds& clip) {
     key = hash_combine(key, q.background ? q.background->to_u32() : 0x100000000ULL);
     key = hash_combine(key, q.border_color.to_u32());
     key = hash_combine(key, static_cast<std::uint64_t>(fx * 5 + fy));
-    auto it = circles_.find(key);
-    if (it == circles_.end()) {
-        if (circles_.size() >= kStampedLooks) circles_.clear();
+    auto& recent = recent_stamps_[key & (recent_stamps_.size() - 1)];
+    const Stamp* found = recent.second && recent.first == key ? recent.second : nullptr;
+    auto it = found ? circles_.end() : circles_.find(key);
+    if (!found && it == circles_.end()) {
+        if (circles_.size() >= kStampedLooks) {
+            circles_.clear();
+            recent_stamps_.fill({});
+        }
         const int side = static_cast<int>(std::ceil(d * scale_)) + 3;
         QImage raster(side, side, QImage::Format_ARGB32_Premultiplied);
         raster.fill(Qt::transparent);
@@ -348,17 +353,26 @@ bool Renderer::stamp_circle(const PaintQuad& q, const Bounds& clip) {
         stamp.raster = std::move(raster);
         it = circles_.emplace(key, std::move(stamp)).first;
     }
-    const Stamp& stamp = it->second;
+    if (!found) {
+        found = &it->second;
+        recent = {key, found};
+    }
+    const Stamp& stamp = *found;
     const QImage& raster = stamp.raster;
-    const Bounds device_clip{{clip.left() * scale_, clip.top() * scale_},
-                             {clip.size.width * scale_, clip.size.height * scale_}};
+    if (!(clip == stamp_clip_)) {
+        stamp_clip_ = clip;
+        stamp_x0_ = std::max(static_cast<int>(std::lround(clip.left() * scale_)), 0);
+        stamp_y0_ = std::max(static_cast<int>(std::lround(clip.top() * scale_)), 0);
+        stamp_x1_ = std::min(static_cast<int>(std::lround(clip.right() * scale_)), image_.width());
+        stamp_y1_ =
+            std::min(static_cast<int>(std::lround(clip.bottom() * scale_)), image_.height());
+    }
     const int left = ox - 1;
     const int top = oy - 1;
-    const int x0 = std::max(static_cast<int>(std::lround(device_clip.left())), 0);
-    const int y0 = std::max({top, static_cast<int>(std::lround(device_clip.top())), 0});
-    const int x1 = std::min(static_cast<int>(std::lround(device_clip.right())), image_.width());
-    const int y1 = std::min({top + raster.height(),
-                             static_cast<int>(std::lround(device_clip.bottom())), image_.height()});
+    const int x0 = stamp_x0_;
+    const int y0 = std::max(top, stamp_y0_);
+    const int x1 = stamp_x1_;
+    const int y1 = std::min(top + raster.height(), stamp_y1_);
     auto blend = [](std::uint32_t* dst, const std::uint32_t* src, int from, int to) {
         for (int col = from; col < to; ++col) {
             const std::uint32_t s = src[col];
@@ -427,6 +441,7 @@ void Renderer::paint_ops(const std::vector<DrawOp>& ops, const Bounds& damage) {
     // The raster engine paints straight into the image, so circles can be
     // blended into the same pixels between its calls.
     target_bits_ = image_.bits();
+    stamp_clip_ = {{-1, -1}, {0, 0}};
     target_stride_ = image_.bytesPerLine();
     QPainter p(&image_);
     p.setClipRect(to_qrect(damage));

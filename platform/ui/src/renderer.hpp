@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGui/QImage>
+#include <array>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -41,6 +42,12 @@ private:
         std::vector<Row> rows;
     };
     std::unordered_map<std::uint64_t, Stamp> circles_;
+    // The last stamps used, by the low bits of their key: a frame of many
+    // circles uses a few looks over and over.
+    std::array<std::pair<std::uint64_t, const Stamp*>, 64> recent_stamps_{};
+    // The clip of the last stamp, in whole device pixels.
+    Bounds stamp_clip_;
+    int stamp_x0_ = 0, stamp_y0_ = 0, stamp_x1_ = 0, stamp_y1_ = 0;
     // The backing image's pixels while a frame is painted.
     uchar* target_bits_ = nullptr;
     qsizetype target_stride_ = 0;
