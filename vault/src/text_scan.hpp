@@ -104,8 +104,20 @@ public:
     template <typename Visit>
     void for_each_note(size_t part, Visit&& visit) const {
         const auto& list = *notes_;
-        for (size_t i = bounds_[part]; i < bounds_[part + 1]; ++i) {
+        const size_t end = bounds_[part + 1];
+        for (size_t i = bounds_[part]; i < end; ++i) {
             const TreeNoteEntry& note = list[i];
+            // Start loading what a note a few ahead is read through: its
+            // front matter object and the first bytes of its text, then,
+            // once that object is in, its tag list.
+            if (i + kPrefetchAhead < end && list[i + kPrefetchAhead].entry) {
+                const CachedNoteEntry& ahead = *list[i + kPrefetchAhead].entry;
+                __builtin_prefetch(&ahead.frontmatter());
+                __builtin_prefetch(ahead.raw().data());
+            }
+            if (i + kPrefetchAhead / 2 < end && list[i + kPrefetchAhead / 2].entry) {
+                __builtin_prefetch(list[i + kPrefetchAhead / 2].entry->frontmatter().tags.data());
+            }
             if (note.entry) {
                 if (!visit(*note.node, *note.entry)) return;
                 continue;
@@ -116,6 +128,8 @@ public:
     }
 
 private:
+    static constexpr size_t kPrefetchAhead = 4;
+
     Vault& vault_;
     std::shared_ptr<const std::vector<TreeNoteEntry>> notes_;
     std::vector<size_t> bounds_;  // part p holds the notes [bounds_[p], bounds_[p + 1])
