@@ -1,5 +1,10 @@
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "inline_scan.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/markdown/inline_span.hpp"
 #include "text_scan.hpp"
@@ -19,6 +24,33 @@ constexpr std::array<bool, 256> opener_bytes = [] {
     return table;
 }();
 
+// The position of the first opener byte at or after `i`, or the text's size.
+size_t next_opener(std::string_view s, size_t i) {
+    const size_t n = s.size();
+    const char* p = s.data();
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: most of a block's text holds no opener.
+    const __m128i bracket = _mm_set1_epi8('[');
+    const __m128i tick = _mm_set1_epi8('`');
+    const __m128i dollar = _mm_set1_epi8('$');
+    const __m128i star = _mm_set1_epi8('*');
+    const __m128i hash = _mm_set1_epi8('#');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i hits = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, bracket), _mm_cmpeq_epi8(v, tick)),
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, dollar), _mm_cmpeq_epi8(v, star)),
+                         _mm_cmpeq_epi8(v, hash)));
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+        if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask));
+    }
+#endif
+    for (; i < n; ++i) {
+        if (opener_bytes[static_cast<unsigned char>(p[i])]) return i;
+    }
+    return n;
+}
+
 bool preceded_by_white_space(std::string_view s, size_t i) {
     if (i == 0) return true;
     size_t end = i;
@@ -28,20 +60,16 @@ bool preceded_by_white_space(std::string_view s, size_t i) {
 
 class InlineScanner {
 public:
-    explicit InlineScanner(std::string_view s) : s_(s) {}
+    InlineScanner(std::string_view s, std::vector<InlineSpan>& out) : s_(s), out_(out) {}
 
-    std::vector<InlineSpan> run() {
+    void run() {
         const size_t n = s_.size();
-        while (i_ < n) {
-            auto c = static_cast<unsigned char>(s_[i_]);
-            if (!opener_bytes[c]) {
-                ++i_;
-                continue;
-            }
-            if (!try_span(static_cast<char>(c))) ++i_;  // an opener without closer is plain
+        while (true) {
+            i_ = next_opener(s_, i_);
+            if (i_ >= n) break;
+            if (!try_span(s_[i_])) ++i_;  // an opener without closer is plain
         }
         flush();
-        return std::move(out_);
     }
 
 private:
@@ -145,7 +173,7 @@ private:
     std::string_view s_;
     size_t i_ = 0;
     size_t pending_ = 0;
-    std::vector<InlineSpan> out_;
+    std::vector<InlineSpan>& out_;
     ForwardFinder close_wiki_{"]]"};
     ForwardFinder close_bold_{"**"};
     ForwardFinder tick_{"`"};
@@ -156,7 +184,13 @@ private:
 }  // namespace
 
 std::vector<InlineSpan> parse_inlines(std::string_view text) {
-    return InlineScanner(text).run();
+    std::vector<InlineSpan> spans;
+    InlineScanner(text, spans).run();
+    return spans;
+}
+
+void detail::append_inlines(std::string_view text, std::vector<InlineSpan>& out) {
+    InlineScanner(text, out).run();
 }
 
 }  // namespace ombrix::markdown

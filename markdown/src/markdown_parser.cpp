@@ -1,8 +1,11 @@
 #include "ombrix/markdown/markdown_parser.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <tuple>
 
+#include "inline_scan.hpp"
 #include "ombrix/core/lines.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "text_scan.hpp"
@@ -51,18 +54,29 @@ public:
     BlockReader(std::string_view text, core::UuidGenerator& ids,
                 std::vector<size_t>* first_lines = nullptr)
         : lines_(text), ids_(ids), first_lines_(first_lines) {
-        blocks_.reserve(text.size() / 256 + 1);
+        // Notes hold about one block per two lines; reserving for that once
+        // spares the list from growing (and moving every block) as it fills.
+        blocks_.reserve(detail::count_line_feeds(text) / 2 + 2);
     }
 
     std::vector<Block> run() {
         while (!lines_.done()) read_block();
         if (blocks_.empty()) add(BlockKind::Paragraph{}, std::string());
+        // A text of few, long blocks (one big code fence) leaves most of the
+        // list unused: give that back.
+        if (blocks_.size() < blocks_.capacity() / 4) blocks_.shrink_to_fit();
         return std::move(blocks_);
     }
 
 private:
+    // The spans are gathered in one reused list and then moved into a list
+    // of exactly their size; the block is made in place from its parts.
     void add(BlockKind kind, std::string text) {
-        blocks_.push_back(Block::create(std::move(kind), std::move(text), ids_));
+        spans_.clear();
+        detail::append_inlines(text, spans_);
+        std::vector<InlineSpan> spans(std::make_move_iterator(spans_.begin()),
+                                      std::make_move_iterator(spans_.end()));
+        blocks_.emplace_back(std::move(text), std::move(spans), std::move(kind), ids_.next_bytes());
         if (first_lines_) first_lines_->push_back(block_line_);
     }
 
@@ -158,7 +172,7 @@ private:
         std::string language =
             core::to_lower(core::trim(info == npos ? std::string_view() : t.substr(info)));
         lines_.advance();
-        std::vector<std::string_view> body;
+        auto& body = fresh_body();
         while (!lines_.done()) {
             std::string_view raw = lines_.line();
             lines_.advance();
@@ -178,7 +192,7 @@ private:
             add(BlockKind::MathBlock{}, std::string(core::trim(t.substr(2, t.size() - 4))));
             return;
         }
-        std::vector<std::string_view> body;
+        auto& body = fresh_body();
         while (!lines_.done()) {
             std::string_view raw = lines_.line();
             lines_.advance();
@@ -218,7 +232,7 @@ private:
         std::string_view title = core::trim(t.substr(close + 1));
         if (!title.empty()) callout.title = std::string(title);
         lines_.advance();
-        std::vector<std::string_view> body;
+        auto& body = fresh_body();
         for (; !lines_.done(); lines_.advance()) {
             std::string_view line = core::trim(lines_.line());
             if (line.empty() || line.front() != '>') break;
@@ -228,7 +242,7 @@ private:
     }
 
     void read_quote() {
-        std::vector<std::string_view> body;
+        auto& body = fresh_body();
         for (; !lines_.done(); lines_.advance()) {
             std::string_view line = core::trim(lines_.line());
             if (!is_quote_line(line)) break;
@@ -261,13 +275,30 @@ private:
         }
     }
 
+    // The lines joined by "\n". While each line follows the one before
+    // after exactly one "\n" (no carriage return was dropped), that is the
+    // stretch of the text from the first line's start to the last one's end.
     void read_paragraph() {
-        std::vector<std::string_view> body{lines_.line()};
+        auto& body = fresh_body();
+        const std::string_view first = lines_.line();
+        const char* end = first.data() + first.size();
+        bool one_stretch = true;
+        body.push_back(first);
         lines_.advance();
         for (; !lines_.done() && !ends_paragraph(core::trim(lines_.line())); lines_.advance()) {
-            body.push_back(lines_.line());
+            const std::string_view line = lines_.line();
+            one_stretch = one_stretch && line.data() == end + 1;
+            end = line.data() + line.size();
+            body.push_back(line);
         }
-        add(BlockKind::Paragraph{}, core::join_with_line_feeds(body));
+        add(BlockKind::Paragraph{},
+            one_stretch ? std::string(first.data(), end) : core::join_with_line_feeds(body));
+    }
+
+    // The list of a block's lines, emptied; one list serves every block.
+    std::vector<std::string_view>& fresh_body() {
+        body_.clear();
+        return body_;
     }
 
     bool next_is_table_separator() const {
@@ -282,6 +313,8 @@ private:
     std::vector<size_t>* first_lines_;
     size_t block_line_ = 0;
     std::vector<Block> blocks_;
+    std::vector<std::string_view> body_;
+    std::vector<InlineSpan> spans_;
 };
 
 }  // namespace

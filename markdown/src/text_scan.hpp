@@ -3,7 +3,12 @@
 // Small byte-level helpers shared by the parsers and the highlighter.
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "ombrix/core/unicode.hpp"
 
@@ -56,6 +61,30 @@ inline std::optional<char32_t> next_char(std::string_view s, size_t& i) {
     auto cp = core::decode_utf8(s, i);
     if (!cp) ++i;
     return cp;
+}
+
+// How many '\n' bytes the text holds.
+inline size_t count_line_feeds(std::string_view s) {
+    const size_t n = s.size();
+    const char* p = s.data();
+    size_t count = 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Each byte lane counts up to 255 hits before the lanes are summed.
+    const __m128i lf = _mm_set1_epi8('\n');
+    while (i + 16 <= n) {
+        __m128i lanes = _mm_setzero_si128();
+        for (int round = 0; round < 255 && i + 16 <= n; ++round, i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, lf));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+        count += static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<size_t>(_mm_extract_epi16(sums, 4));
+    }
+#endif
+    for (; i < n; ++i) count += p[i] == '\n';
+    return count;
 }
 
 inline bool is_ascii_digit(char c) {
