@@ -57,7 +57,16 @@ TEST(Lines, WalkGivesOffsetsAndNumbersAndStops) {
 }
 
 TEST(Lines, CursorMatchesTheSplitAndPeeks) {
-    for (std::string_view text : {"", "a", "a\r\r\nb\r", "a\n\nb\n", "\n\n"}) {
+    // Lines of every length around the 16-byte steps and the 64 bytes the
+    // cursor reads before it calls out for a line's end.
+    std::vector<std::string> texts{"", "a", "a\r\r\nb\r", "a\n\nb\n", "\n\n"};
+    std::string lengths;
+    for (size_t n = 0; n < 140; ++n) lengths += std::string(n, n % 2 ? 'x' : '\r') + "\n";
+    texts.push_back(lengths);
+    texts.push_back(std::string(200, 'y'));
+    texts.push_back(std::string(63, 'a') + "\r\n" + std::string(64, 'b') + "\n" +
+                    std::string(65, 'c'));
+    for (std::string_view text : texts) {
         LineCursor<LineEnds::LfAfterAnyCrs> cursor(text);
         Views walked;
         for (; !cursor.done(); cursor.advance()) {

@@ -1,11 +1,8 @@
 #include "ombrix/markdown/markdown_parser.hpp"
 
-#include <algorithm>
-#include <iterator>
 #include <optional>
 #include <tuple>
 
-#include "inline_scan.hpp"
 #include "ombrix/core/lines.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "text_scan.hpp"
@@ -69,26 +66,22 @@ public:
     }
 
 private:
-    // The spans are gathered in one reused list and then moved into a list
-    // of exactly their size; the block is made in place from its parts.
+    // The block is made in place from its parts, which spares moving it.
     void add(BlockKind kind, std::string text) {
-        spans_.clear();
-        detail::append_inlines(text, spans_);
-        std::vector<InlineSpan> spans(std::make_move_iterator(spans_.begin()),
-                                      std::make_move_iterator(spans_.end()));
+        std::vector<InlineSpan> spans = parse_inlines(text);
         blocks_.emplace_back(std::move(text), std::move(spans), std::move(kind), ids_.next_bytes());
         if (first_lines_) first_lines_->push_back(block_line_);
     }
 
     void read_block() {
-        const std::string_view t = core::trim(lines_.line());
+        const std::string_view t = detail::trim_line(lines_.line());
         if (t.empty()) {
             lines_.advance();
             return;
         }
         block_line_ = lines_.index();
         const char first = t.front();
-        if (is_toc_marker(t)) {
+        if (first == '[' && is_toc_marker(t)) {
             lines_.advance();
             add(BlockKind::Toc{}, std::string());
             return;
@@ -176,7 +169,7 @@ private:
         while (!lines_.done()) {
             std::string_view raw = lines_.line();
             lines_.advance();
-            if (starts_with(core::trim(raw), "```")) break;
+            if (starts_with(detail::trim_line(raw), "```")) break;
             body.push_back(raw);
         }
         if (language == "mermaid") {
@@ -196,7 +189,7 @@ private:
         while (!lines_.done()) {
             std::string_view raw = lines_.line();
             lines_.advance();
-            if (starts_with(core::trim(raw), "$$")) break;
+            if (starts_with(detail::trim_line(raw), "$$")) break;
             body.push_back(raw);
         }
         add(BlockKind::MathBlock{}, core::join_with_line_feeds(body));
@@ -207,7 +200,7 @@ private:
         if (count == npos || count > 6 || t[count] != ' ') return false;
         lines_.advance();
         add(BlockKind::Heading{static_cast<uint8_t>(count)},
-            std::string(core::trim(t.substr(count + 1))));
+            std::string(detail::trim_line(t.substr(count + 1))));
         return true;
     }
 
@@ -217,7 +210,7 @@ private:
         lines_.advance();  // the header
         lines_.advance();  // the separator
         for (; !lines_.done(); lines_.advance()) {
-            std::string_view row = core::trim(lines_.line());
+            std::string_view row = detail::trim_line(lines_.line());
             if (row.empty() || row.front() != '|') break;
             table.rows.push_back(MarkdownParser::split_table_row(row));
         }
@@ -234,7 +227,7 @@ private:
         lines_.advance();
         auto& body = fresh_body();
         for (; !lines_.done(); lines_.advance()) {
-            std::string_view line = core::trim(lines_.line());
+            std::string_view line = detail::trim_line(lines_.line());
             if (line.empty() || line.front() != '>') break;
             body.push_back(strip_quote_markers(line));
         }
@@ -244,7 +237,7 @@ private:
     void read_quote() {
         auto& body = fresh_body();
         for (; !lines_.done(); lines_.advance()) {
-            std::string_view line = core::trim(lines_.line());
+            std::string_view line = detail::trim_line(lines_.line());
             if (!is_quote_line(line)) break;
             body.push_back(strip_quote_markers(line));
         }
@@ -285,7 +278,8 @@ private:
         bool one_stretch = true;
         body.push_back(first);
         lines_.advance();
-        for (; !lines_.done() && !ends_paragraph(core::trim(lines_.line())); lines_.advance()) {
+        for (; !lines_.done() && !ends_paragraph(detail::trim_line(lines_.line()));
+             lines_.advance()) {
             const std::string_view line = lines_.line();
             one_stretch = one_stretch && line.data() == end + 1;
             end = line.data() + line.size();
@@ -314,7 +308,6 @@ private:
     size_t block_line_ = 0;
     std::vector<Block> blocks_;
     std::vector<std::string_view> body_;
-    std::vector<InlineSpan> spans_;
 };
 
 }  // namespace

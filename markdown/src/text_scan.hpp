@@ -119,6 +119,21 @@ inline bool is_ascii_space(unsigned char c) {
     return c == ' ' || (c >= 0x09 && c <= 0x0D);
 }
 
+// core::trim, with the usual case (ASCII at both ends) worked out in place:
+// the block reader trims every line.
+inline std::string_view trim_line(std::string_view t) {
+    size_t begin = 0;
+    size_t end = t.size();
+    while (begin < end && is_ascii_space(static_cast<unsigned char>(t[begin]))) ++begin;
+    while (end > begin && is_ascii_space(static_cast<unsigned char>(t[end - 1]))) --end;
+    t = t.substr(begin, end - begin);
+    if (t.empty() || (static_cast<unsigned char>(t.front()) < 0x80 &&
+                      static_cast<unsigned char>(t.back()) < 0x80)) {
+        return t;
+    }
+    return core::trim(t);
+}
+
 inline bool starts_with(std::string_view s, std::string_view prefix) {
     return s.substr(0, prefix.size()) == prefix;
 }

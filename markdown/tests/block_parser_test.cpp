@@ -145,6 +145,15 @@ INSTANTIATE_TEST_SUITE_P(
                       BlockCase{"a\n\nb", {"Paragraph«a»", "Paragraph«b»"}},
                       BlockCase{"a\r\nb\r\n", {"Paragraph«a\nb»"}},
                       BlockCase{"a\r\r\nb\r", {"Paragraph«a\nb»"}},
+                      // Line ends that change inside one paragraph; a carriage
+                      // return inside a line stays.
+                      BlockCase{"a\nb\r\nc\nd", {"Paragraph«a\nb\nc\nd»"}},
+                      BlockCase{"a\r\nb\nc", {"Paragraph«a\nb\nc»"}},
+                      BlockCase{"a\rb\n c \r", {"Paragraph«a\rb\n c »"}},
+                      // White space outside ASCII around a line's markers.
+                      BlockCase{"\u3000# Title\u3000", {"Heading1«Title»"}},
+                      BlockCase{"\u00a0- item\nnext", {"Bullet«item»", "Paragraph«next»"}},
+                      BlockCase{"a\n\u2003\u3000\nb", {"Paragraph«a»", "Paragraph«b»"}},
                       BlockCase{"---\ntitle: front matter\n---",
                                 {"Rule«»", "Paragraph«title: front matter\n---»"}}));
 

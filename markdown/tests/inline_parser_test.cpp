@@ -68,6 +68,24 @@ TEST(InlineParser, SpanTextsConcatenateBackToTheInputForPlainRuns) {
     EXPECT_EQ(joined, text);
 }
 
+TEST(InlineParser, SpansAreFoundAtEveryOffsetOfALongLine) {
+    // The openers land at every position of the blocks the scanner reads at
+    // once, after ASCII and after multi-byte characters.
+    for (std::string unit : {std::string("x"), std::string("知")}) {
+        for (size_t count = 0; count < 40; ++count) {
+            std::string lead;
+            for (size_t k = 0; k < count; ++k) lead += unit;
+            std::string text = lead + " **b** `c` $m$ [[w]] #t [^f] *i*" + lead;
+            std::string expected = fmt::format(
+                "Text«{} » Bold«b» Text« » Code«c» Text« » Math«m» Text« » "
+                "WikiLink«w» Text« » Tag«t» Text« » FootnoteRef«f» Text« » Italic«i»",
+                lead);
+            if (!lead.empty()) expected += fmt::format(" Text«{}»", lead);
+            EXPECT_EQ(describe(parse_inlines(text)), expected) << text;
+        }
+    }
+}
+
 TEST(InlineParser, ThousandsOfUnclosedOpenersStayPlain) {
     std::string text;
     for (int k = 0; k < 5000; ++k) text += "[[x ";

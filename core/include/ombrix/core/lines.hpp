@@ -13,6 +13,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ombrix::core {
 
 // Which line ends a line split honours. Under both, "\n" ends a line, a
@@ -49,6 +53,21 @@ constexpr std::string_view drop_line_end_crs(std::string_view line, bool before_
 inline size_t next_line_feed(std::string_view text, size_t from) {
     const void* hit = std::memchr(text.data() + from, '\n', text.size() - from);
     return hit ? static_cast<size_t>(static_cast<const char*>(hit) - text.data()) : text.size();
+}
+
+// next_line_feed for texts of short lines: the first 64 bytes are looked at
+// in place, which costs less than a call for a line of a few dozen bytes.
+inline size_t next_line_feed_nearby(std::string_view text, size_t from) {
+#if defined(__SSE2__)
+    const char* p = text.data();
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (int k = 0; k < 4 && from + 16 <= text.size(); ++k, from += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)));
+        if (mask != 0) return from + static_cast<size_t>(__builtin_ctz(mask));
+    }
+#endif
+    return next_line_feed(text, from);
 }
 
 }  // namespace lines_detail
@@ -107,7 +126,7 @@ public:
 
 private:
     std::pair<std::string_view, size_t> line_at(size_t start) const {
-        const size_t end = lines_detail::next_line_feed(text_, start);
+        const size_t end = lines_detail::next_line_feed_nearby(text_, start);
         return {lines_detail::drop_line_end_crs<ends>(text_.substr(start, end - start),
                                                       end < text_.size()),
                 end + 1};
