@@ -1,6 +1,7 @@
 // Parse, serialise and highlight speed of the Markdown document model over a
 // generated vault and a 1 MB note, side by side with md4c parsing the same
-// text (md4c is used here only, as a yardstick).
+// text (md4c is used here only, as a yardstick). The goal lines set our
+// parse time against md4c's from rounds that alternate the two.
 //
 //   markdown VAULT_FOLDER [benchmark flags]
 
@@ -9,11 +10,15 @@
 #include <md4c.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "main/allocator.hpp"
 #include "ombrix/core/file_io.hpp"
 #include "ombrix/core/lines.hpp"
 #include "ombrix/markdown/highlight.hpp"
@@ -209,6 +214,33 @@ void BM_HighlightUnclosedOpeners(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
+// The processor time this thread spent in `fn`, in milliseconds.
+double thread_cpu_ms(const std::function<void()>& fn) {
+    auto now = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+    };
+    const double start = now();
+    fn();
+    return now() - start;
+}
+
+// Our time over md4c's for the same work: nine rounds, each running both
+// parsers one after the other, and the least processor time of each side.
+// On a shared machine the load changes from one second to the next; taking
+// both sides from the same rounds, each at its least disturbed, compares
+// them under the same conditions.
+double alternating_ratio(const std::function<void()>& ours, const std::function<void()>& theirs) {
+    double best_ours = std::numeric_limits<double>::infinity();
+    double best_theirs = best_ours;
+    for (int round = 0; round < 9; ++round) {
+        best_ours = std::min(best_ours, thread_cpu_ms(ours));
+        best_theirs = std::min(best_theirs, thread_cpu_ms(theirs));
+    }
+    return best_ours / best_theirs;
+}
+
 // Keeps each run's throughput so the summary can set ours beside md4c's.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
@@ -235,6 +267,9 @@ int main(int argc, char** argv) {
         fmt::print(stderr, "usage: {} VAULT_FOLDER [benchmark flags]\n", argv[0]);
         return 2;
     }
+    // The parser runs in the application's process, with its allocator
+    // settings: measured under the same.
+    ombrix::app::configure_allocator();
     const fs::path vault = argv[1];
     // Hand the remaining flags to Google Benchmark.
     std::vector<char*> rest{argv[0]};
@@ -303,12 +338,31 @@ int main(int argc, char** argv) {
         fmt::print("highlight 10,000 lines   {:8.3f} ms (goal < 10 ms)\n",
                    reporter.ms_per_iteration["highlight_10k_lines"]);
     }
-    // The goal: parsing at least as fast as md4c, as our time over its time.
-    auto goal = [&](const char* name, const std::string& ours, const std::string& theirs) {
+    // The goal: parsing at least as fast as md4c, as our time over its time,
+    // measured in rounds that alternate the two parsers (see alternating_ratio).
+    md::MarkdownParser parser;
+    auto goal = [&](const char* name, const std::string& ours, const std::string& theirs,
+                    const std::function<void()>& parse_ours,
+                    const std::function<void()>& parse_theirs) {
         if (!mb.count(ours) || !mb.count(theirs)) return;
-        fmt::print("goal {}: {:.2f} x (target < 1 x)\n", name, mb[theirs] / mb[ours]);
+        fmt::print("goal {}: {:.2f} x (target < 1 x)\n", name,
+                   alternating_ratio(parse_ours, parse_theirs));
     };
-    goal("markdown_parse_vault_time_vs_md4c", "parse_vault/ombrix", "parse_vault/md4c");
-    goal("markdown_parse_1mb_time_vs_md4c", "parse_1mb/ombrix", "parse_1mb/md4c");
+    goal(
+        "markdown_parse_vault_time_vs_md4c", "parse_vault/ombrix", "parse_vault/md4c",
+        [&] {
+            for (const auto& note : c.notes) benchmark::DoNotOptimize(parser.parse(note));
+        },
+        [&] {
+            for (const auto& note : c.notes) md4c_parse(note);
+        });
+    goal(
+        "markdown_parse_1mb_time_vs_md4c", "parse_1mb/ombrix", "parse_1mb/md4c",
+        [&] {
+            for (int k = 0; k < 20; ++k) benchmark::DoNotOptimize(parser.parse(c.big_note));
+        },
+        [&] {
+            for (int k = 0; k < 20; ++k) md4c_parse(c.big_note);
+        });
     return 0;
 }

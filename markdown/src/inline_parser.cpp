@@ -4,6 +4,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "inline_scan.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/markdown/inline_span.hpp"
 #include "text_scan.hpp"
@@ -186,6 +187,10 @@ std::vector<InlineSpan> parse_inlines(std::string_view text) {
     std::vector<InlineSpan> spans;
     InlineScanner(text, spans).run();
     return spans;
+}
+
+void detail::append_inlines(std::string_view text, std::vector<InlineSpan>& out) {
+    InlineScanner(text, out).run();
 }
 
 }  // namespace ombrix::markdown

@@ -1,10 +1,12 @@
 #include "ombrix/markdown/markdown_parser.hpp"
 
+#include <iterator>
 #include <optional>
 #include <tuple>
 
 #include "ombrix/core/lines.hpp"
 #include "ombrix/core/unicode.hpp"
+#include "inline_scan.hpp"
 #include "text_scan.hpp"
 
 namespace ombrix::markdown {
@@ -66,9 +68,13 @@ public:
     }
 
 private:
-    // The block is made in place from its parts, which spares moving it.
+    // The spans are gathered in one reused list and then moved into a list
+    // of exactly their size; the block is made in place from its parts.
     void add(BlockKind kind, std::string text) {
-        std::vector<InlineSpan> spans = parse_inlines(text);
+        spans_.clear();
+        detail::append_inlines(text, spans_);
+        std::vector<InlineSpan> spans(std::make_move_iterator(spans_.begin()),
+                                      std::make_move_iterator(spans_.end()));
         blocks_.emplace_back(std::move(text), std::move(spans), std::move(kind), ids_.next_bytes());
         if (first_lines_) first_lines_->push_back(block_line_);
     }
@@ -308,6 +314,7 @@ private:
     size_t block_line_ = 0;
     std::vector<Block> blocks_;
     std::vector<std::string_view> body_;
+    std::vector<InlineSpan> spans_;
 };
 
 }  // namespace
