@@ -7,10 +7,10 @@
 #include <iterator>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "ombrix/core/large_buffer.hpp"
+#include "ombrix/core/position_index.hpp"
 #include "ombrix/core/yaml.hpp"
 
 namespace ombrix::core {
@@ -126,7 +126,9 @@ Error error_at(const yaml_event_t& event, std::string_view what) {
 
 class TreeBuilder {
 public:
-    explicit TreeBuilder(const YamlLimits& limits) : limits_(limits) {}
+    // `text` is the whole input, looked at for the room the top collection
+    // will need.
+    TreeBuilder(const YamlLimits& limits, std::string_view text) : limits_(limits), text_(text) {}
 
     Result<YamlNode> run(EventParser& events) {
         if (!events.initialized()) return fail(ErrorKind::Io, "Could not start the YAML parser");
@@ -171,8 +173,14 @@ public:
                                                           : event.data.mapping_start.tag);
                     open.anchor = anchor_name(is_sequence ? event.data.sequence_start.anchor
                                                           : event.data.mapping_start.anchor);
-                    // Room for a typical front matter without regrowing.
-                    open.node.children.reserve(is_sequence ? 4 : 16);
+                    // Room for a typical front matter without regrowing; the top
+                    // collection gets room for what its lines announce.
+                    if (open_.empty() && !root_) {
+                        reserve_children(open.node.children,
+                                         std::max<size_t>(16, 2 * entry_lines(text_)));
+                    } else {
+                        open.node.children.reserve(is_sequence ? 4 : 16);
+                    }
                     open_.push_back(std::move(open));
                     break;
                 }
@@ -187,11 +195,11 @@ public:
                 }
                 case YAML_ALIAS_EVENT: {
                     std::string_view name = anchor_name(event.data.alias.anchor);
-                    auto found = anchors_.find(std::string(name));
-                    if (found == anchors_.end()) {
+                    const size_t found = find_anchor(name);
+                    if (found == PositionIndex::npos) {
                         return fail(error_at(event, fmt::format("unknown anchor \"{}\"", name)));
                     }
-                    const Anchor* it = &found->second;
+                    const Anchor* it = &anchors_[found];
                     copied_nodes_ += it->shape.count;
                     if (copied_nodes_ > limits_.max_copied_nodes) {
                         return fail(error_at(event, "anchors and aliases copy too many nodes"));
@@ -226,8 +234,14 @@ private:
                 return fail(error_at(event, "anchors and aliases copy too many nodes"));
             }
             // A later anchor of the same name wins.
-            anchors_.insert_or_assign(std::string(anchor),
-                                      Anchor{std::string(anchor), node, shape});
+            const size_t found = find_anchor(anchor);
+            if (found != PositionIndex::npos) {
+                anchors_[found].node = node;
+                anchors_[found].shape = shape;
+            } else {
+                anchors_.push_back(Anchor{std::string(anchor), node, shape});
+                anchor_index_.insert(anchor, anchors_.size() - 1);
+            }
         }
         place(std::move(node));
         return {};
@@ -247,17 +261,44 @@ private:
     // page by page: a big new buffer is readied in one call before the
     // children move into it.
     static void grow(std::vector<YamlNode>& children) {
+        reserve_children(children, std::max<size_t>(4, children.capacity() * 2));
+    }
+
+    // How many lines start with something other than white space or a
+    // comment: each entry of a top block collection (a key with its value,
+    // or an item) starts such a line, and other lines rarely do.
+    static size_t entry_lines(std::string_view text) {
+        size_t count = 0;
+        for (size_t start = 0; start < text.size();) {
+            const char c = text[start];
+            count += c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '#';
+            const size_t end = text.find('\n', start);
+            if (end == std::string_view::npos) break;
+            start = end + 1;
+        }
+        return count;
+    }
+
+    static void reserve_children(std::vector<YamlNode>& children, size_t room) {
         std::vector<YamlNode> bigger;
-        bigger.reserve(std::max<size_t>(4, children.capacity() * 2));
+        bigger.reserve(room);
         prepare_large_buffer(reinterpret_cast<char*>(bigger.data()),
                              bigger.capacity() * sizeof(YamlNode));
         std::move(children.begin(), children.end(), std::back_inserter(bigger));
         children = std::move(bigger);
     }
 
+    size_t find_anchor(std::string_view name) const {
+        return anchor_index_.find(name,
+                                  [&](size_t k) { return std::string_view(anchors_[k].name); });
+    }
+
     const YamlLimits& limits_;
+    std::string_view text_;
     std::vector<Open> open_;
-    std::unordered_map<std::string, Anchor> anchors_;  // by name, the latest of each
+    // One per name, the latest of each, found through the index.
+    std::vector<Anchor> anchors_;
+    PositionIndex anchor_index_;
     std::optional<YamlNode> root_;
     size_t copied_nodes_ = 0;
 };
@@ -271,7 +312,7 @@ bool YamlNode::is_plain_null() const {
 
 Result<YamlNode> parse_yaml_node(std::string_view text, const YamlLimits& limits) {
     EventParser events(text);
-    TreeBuilder builder(limits);
+    TreeBuilder builder(limits, text);
     return builder.run(events);
 }
 

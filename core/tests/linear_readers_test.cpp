@@ -157,6 +157,33 @@ TEST(LinearYaml, AliasesFindTheLatestAnchorOfTheirName) {
     auto big = parse_yaml_node(many);
     ASSERT_TRUE(big) << big.error().message();
     EXPECT_EQ(big->mapping_size(), 40'000u);
+    for (size_t i : {size_t{0}, size_t{1}, size_t{7'777}, size_t{19'999}}) {
+        EXPECT_EQ(big->value_at(2 * i + 1).text, "v");
+    }
+}
+
+TEST(LinearYaml, AnchorsRedefinedAfterManyOthersWinForLaterAliases) {
+    std::string text;
+    for (int i = 0; i < 3'000; ++i) text += fmt::format("k{}: &a{} v{}\n", i, i, i);
+    for (int i = 0; i < 3'000; i += 7) text += fmt::format("n{}: &a{} [w{}]\n", i, i, i);
+    for (int i = 0; i < 3'000; ++i) text += fmt::format("r{}: *a{}\n", i, i);
+    auto doc = parse_yaml_node(text);
+    ASSERT_TRUE(doc) << doc.error().message();
+    const size_t first_alias = 3'000 + 429;
+    ASSERT_EQ(doc->mapping_size(), first_alias + 3'000);
+    for (size_t i = 0; i < 3'000; ++i) {
+        const YamlNode& alias = doc->value_at(first_alias + i);
+        ASSERT_EQ(doc->key_at(first_alias + i).text, fmt::format("r{}", i));
+        if (i % 7 == 0) {
+            ASSERT_EQ(alias.kind, YamlNode::Kind::Sequence) << i;
+            EXPECT_EQ(alias.children.at(0).text, fmt::format("w{}", i));
+        } else {
+            EXPECT_EQ(alias.text, fmt::format("v{}", i));
+        }
+    }
+    auto unknown = parse_yaml_node(text + "z: *a3000\n");
+    ASSERT_FALSE(unknown);
+    EXPECT_NE(unknown.error().message().find("unknown anchor \"a3000\""), std::string::npos);
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 #include <fmt/format.h>
 
 #include <string>
-#include <unordered_map>
 
 #include "frontmatter_fast.hpp"
+#include "ombrix/core/position_index.hpp"
 #include "ombrix/vault/frontmatter.hpp"
 
 namespace ombrix::vault {
@@ -50,11 +50,13 @@ core::Result<std::vector<std::string>> read_list(YamlNode& node, std::string_vie
 }
 
 // Free properties with an index once there are enough of them that a
-// linear search would hurt.
+// linear search would hurt. The list gets room for `most` entries up front.
 class ExtraBuilder {
 public:
-    explicit ExtraBuilder(std::vector<std::pair<std::string, core::YamlValue>>& extra)
-        : extra_(extra) {}
+    ExtraBuilder(std::vector<std::pair<std::string, core::YamlValue>>& extra, size_t most)
+        : extra_(extra), most_(most) {
+        extra_.reserve(most);
+    }
 
     void put(std::string key, core::YamlValue value) {
         if (auto* slot = find(key)) {
@@ -68,25 +70,29 @@ public:
 private:
     static constexpr size_t kIndexFrom = 16;
 
-    core::YamlValue* find(const std::string& key) {
+    core::YamlValue* find(std::string_view key) {
         if (extra_.size() < kIndexFrom) {
             for (auto& [k, v] : extra_) {
                 if (k == key) return &v;
             }
             return nullptr;
         }
-        auto it = index_.find(key);
-        return it == index_.end() ? nullptr : &extra_[it->second].second;
+        const size_t at = index_.find(key, [&](size_t k) { return extra_[k].first; });
+        return at == core::PositionIndex::npos ? nullptr : &extra_[at].second;
     }
 
-    // Keys are unique, so the index holds exactly the first index_.size()
+    // Keys are unique, so the index holds exactly the first `indexed_`
     // entries.
     void index_new_entries() {
-        for (size_t i = index_.size(); i < extra_.size(); ++i) index_.emplace(extra_[i].first, i);
+        if (indexed_ == 0) index_.reserve(most_);
+        for (; indexed_ < extra_.size(); ++indexed_)
+            index_.insert(extra_[indexed_].first, indexed_);
     }
 
     std::vector<std::pair<std::string, core::YamlValue>>& extra_;
-    std::unordered_map<std::string, size_t> index_;
+    size_t most_;
+    core::PositionIndex index_;  // over the keys of `extra_`
+    size_t indexed_ = 0;
 };
 
 }  // namespace
@@ -104,7 +110,12 @@ core::Result<Frontmatter> detail::read_frontmatter_yaml(std::string_view yaml) {
         return core::fail(core::ErrorKind::Invalid, "The front matter is not a mapping");
     }
     Frontmatter fm;
-    ExtraBuilder extra(fm.extra);
+    size_t free_keys = 0;
+    for (size_t i = 0; i < root->mapping_size(); ++i) {
+        const std::string* key = plain_text(root->children[2 * i]);
+        free_keys += key && *key != "title" && *key != "aliases" && *key != "tags";
+    }
+    ExtraBuilder extra(fm.extra, free_keys);
     bool seen_title = false, seen_aliases = false, seen_tags = false;
     for (size_t i = 0; i < root->mapping_size(); ++i) {
         std::string* key = plain_text(root->children[2 * i]);

@@ -1,5 +1,8 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -321,12 +324,23 @@ TEST(FrontmatterParse, FreeKeyGivenTwiceKeepsItsLastValueAtItsFirstPlace) {
         many += std::to_string(i);
         many += ": 1\n";
     }
-    many += "k3: last\n---\n";
+    // Repeats on both sides of the point where the keys get an index, with
+    // the known keys in between.
+    const int repeated[] = {3, 0, 15, 16, 17, 49};
+    many += "title: T\n";
+    for (int i : repeated) many += fmt::format("k{}: last {}\n", i, i);
+    many += "tags: [x]\n---\n";
     note = Frontmatter::parse_with_header(many);
     ASSERT_TRUE(note.header);
     ASSERT_EQ(note.frontmatter.extra.size(), 50u);
-    EXPECT_EQ(note.frontmatter.extra[3].first, "k3");
-    EXPECT_EQ(note.frontmatter.extra[3].second, YamlValue(str("last")));
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(note.frontmatter.extra[i].first, fmt::format("k{}", i));
+        bool again = std::find(std::begin(repeated), std::end(repeated), i) != std::end(repeated);
+        EXPECT_EQ(note.frontmatter.extra[i].second,
+                  again ? YamlValue(fmt::format("last {}", i)) : YamlValue(int64_t{1}))
+            << i;
+    }
+    EXPECT_EQ(note.frontmatter.title, "T");
 }
 
 TEST(FrontmatterParse, AliasesInsideTheHeaderAreCopies) {
