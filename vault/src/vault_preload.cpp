@@ -1,5 +1,8 @@
 #include <atomic>
 #include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <unordered_map>
 #include <thread>
 
 #include "folder_handles.hpp"
@@ -11,21 +14,32 @@ namespace ombrix::vault {
 
 namespace {
 
-void collect_uncached_notes(const Vault& vault, const FileTreeNode& node,
+using Cache = std::unordered_map<std::string, CachedNoteEntry>;
+
+void collect_uncached_notes(const Cache& cache, const FileTreeNode& node,
                             std::vector<const FileTreeNode*>& out) {
     if (node.is_folder()) {
-        for (const auto& child : node.children) collect_uncached_notes(vault, child, out);
+        for (const auto& child : node.children) collect_uncached_notes(cache, child, out);
         return;
     }
-    if (node.node_type == NodeType::Markdown && !vault.cached(node.path)) out.push_back(&node);
+    if (node.node_type == NodeType::Markdown && !cache.contains(node.path.native())) {
+        out.push_back(&node);
+    }
 }
 
 }  // namespace
 
 size_t Vault::preload_notes(unsigned max_threads) {
     std::vector<const FileTreeNode*> notes;
-    collect_uncached_notes(*this, tree_, notes);
+    {
+        // The cache as `cached` sees it, under one lock for the whole walk.
+        std::shared_lock lock(locked_->cache_mutex);
+        collect_uncached_notes(locked_->cache, tree_, notes);
+    }
     if (notes.empty()) return 0;
+    // Encrypted notes are not cached; with none in the vault there is
+    // nothing to ask per note.
+    const bool any_encrypted = encrypted_count() > 0;
 
     // Reading is mostly waiting on system calls, so a few threads pay even
     // for a few hundred notes; below that one thread does it.
@@ -44,7 +58,7 @@ size_t Vault::preload_notes(unsigned max_threads) {
             if (start >= notes.size()) break;
             size_t end = std::min(notes.size(), start + kBatch);
             for (size_t i = start; i < end; ++i) {
-                if (is_in_encrypted_set(notes[i]->path)) continue;
+                if (any_encrypted && is_in_encrypted_set(notes[i]->path)) continue;
                 auto entry = detail::read_note_into(locked_->arena, notes[i]->path,
                                                     folders.open(i, detail::kNoteOpenFlags));
                 if (!entry) continue;

@@ -317,3 +317,32 @@ TEST(QueryReference, EveryQueryTheSameWhereverTheTextsLie) {
 
 }  // namespace
 }  // namespace ombrix::vault
+
+namespace ombrix::vault {
+namespace {
+
+// Filling the cache leaves what is cached as it is and never caches an
+// encrypted note; with no encrypted note every other note is read.
+TEST(Preload, KeepsCachedEntriesAndSkipsEncryptedNotes) {
+    TempFolder dir;
+    for (int i = 0; i < 300; ++i) dir.write(fmt::format("d{}/n{}.md", i % 3, i), "plain\n");
+    Vault plain = open_vault(dir);
+    EXPECT_EQ(plain.preload_notes(), 300u);
+    EXPECT_EQ(plain.preload_notes(), 0u);
+
+    Vault vault = open_vault(dir);
+    const fs::path kept = dir.path() / "d0/n0.md";
+    vault.store_cached(kept, CachedNoteEntry::from_text("held in the cache\n"));
+    const fs::path secret = dir.path() / "d1/n1.md";
+    ASSERT_TRUE(vault.encrypt_note_file(secret, "pw"));
+    ASSERT_TRUE(vault.is_in_encrypted_set(secret));
+    vault.drop_cached(secret);
+    EXPECT_EQ(vault.preload_notes(), 298u);
+    ASSERT_TRUE(vault.cached(kept));
+    EXPECT_EQ(vault.cached(kept)->raw(), "held in the cache\n");
+    EXPECT_FALSE(vault.cached(secret));
+    EXPECT_EQ(vault.cache_size(), 299u);
+}
+
+}  // namespace
+}  // namespace ombrix::vault
