@@ -16,7 +16,7 @@ constexpr LightForm kLightForms[] = {
     {base_hex::kTreeGuide, 0xccd0da},       {base_hex::kTreeRowHover, 0xd0d4de},
     {base_hex::kTreeRowSelected, 0xccd0da}, {base_hex::kTreeRowOpen, 0xbcc0cc},
     {base_hex::kEncryptedRow, 0xf2e2d2},    {base_hex::kSelectionTint, 0xdce3f7},
-    {base_hex::kInfoBackground, 0xdde6f7},
+    {base_hex::kInfoBackground, 0xdde6f7},  {base_hex::kChip, 0xe6e9ef},
 };
 
 uint32_t role_hex(const ThemePalette& p, uint32_t hex) {
@@ -48,6 +48,7 @@ ThemeRoles theme_roles(const ThemePalette& p) {
     r.encrypted_row = m(kEncryptedRow);
     r.selection_tint = m(kSelectionTint);
     r.table_cell_hover = m(kTableCellHover);
+    r.chip = m(kChip);
     r.border = m(kSurface0);
     r.border_strong = m(kSurface1);
     r.border_muted = m(kSurface2);

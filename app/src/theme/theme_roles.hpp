@@ -26,6 +26,7 @@ inline constexpr uint32_t kTreeGuide = 0x28293d;
 inline constexpr uint32_t kTreeRowHover = 0x2a2b3d;
 inline constexpr uint32_t kTreeRowSelected = 0x252638;
 inline constexpr uint32_t kTreeRowOpen = 0x3e4058;
+inline constexpr uint32_t kChip = 0x24283b;
 inline constexpr uint32_t kEncryptedRow = 0x31241a;
 inline constexpr uint32_t kSelectionTint = 0x232538;
 inline constexpr uint32_t kTableCellHover = 0x25273a;
@@ -74,6 +75,7 @@ struct ThemeRoles {
     ui::Rgba encrypted_row;       // menu rows about an encrypted note (#31241a)
     ui::Rgba selection_tint;      // selected preview blocks (#232538)
     ui::Rgba table_cell_hover;    // hovered cells of preview tables (#25273a)
+    ui::Rgba chip;                // unselected choice pills, e.g. theme presets (#24283b)
     // ---- lines ----
     ui::Rgba border;         // hairlines and separators; also hovered buttons (#313244)
     ui::Rgba border_strong;  // emphasised borders, scrollbar thumbs (#45475a)

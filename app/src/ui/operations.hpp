@@ -278,6 +278,9 @@ void toggle_locale(AppWindow& w, WindowCx& cx);
 // A code no pack has changes nothing and saves nothing; returns whether a
 // pack was found.
 bool set_locale_code(AppWindow& w, std::string_view code, WindowCx& cx);
+// Limits the preview to a readable width, or lets it fill the column;
+// saves the vault state.
+void toggle_readable_line_width(AppWindow& w, WindowCx& cx);
 // Hides both sidebars, or brings back what was shown before.
 void toggle_zen_mode(AppWindow& w, WindowCx& cx);
 
@@ -345,8 +348,9 @@ void set_markdown_view_mode(AppWindow& w, bool edit, bool split, ui::Window* win
 // (graph_board/).
 void toggle_graph_view(AppWindow& w, WindowCx& cx);
 // Exports of the open note into "_exports/" (document/): a share card (also
-// to the clipboard), an HTML page; never over an existing file. PDF says it
-// is not available yet.
+// to the clipboard), an HTML page, a PDF (made on the background pool behind
+// a progress toast). An earlier export of the same name is replaced by the
+// complete new file; every outcome is told in a toast.
 void export_current_note_share_card(AppWindow& w, WindowCx& cx);
 void export_current_note_html(AppWindow& w, WindowCx& cx);
 void export_current_note_pdf(AppWindow& w, WindowCx& cx);

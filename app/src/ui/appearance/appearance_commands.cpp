@@ -1,4 +1,4 @@
-// Theme and zen mode from commands.
+// Theme, readable width and zen mode from commands and settings.
 
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
@@ -12,6 +12,12 @@ void toggle_theme(AppWindow& w, WindowCx& cx) {
     set_status(w, std::string("主题已切换: ") + (a.light_mode ? "☀️ 浅色 (Catppuccin Latte)"
                                                               : "🌙 深色 (Catppuccin Mocha)"));
     sync_editors_theme(w, cx);
+    persist_app_state(w);
+    cx.notify();
+}
+
+void toggle_readable_line_width(AppWindow& w, WindowCx& cx) {
+    w.appearance.readable_line_width = !w.appearance.readable_line_width;
     persist_app_state(w);
     cx.notify();
 }

@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 
 #include "i18n/locale.hpp"
+#include "ombrix/canvas/note_page.hpp"
+#include "ombrix/canvas/svg_to_pdf.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ui/app_window.hpp"
 #include "ui/document/export_names.hpp"
@@ -13,6 +15,9 @@
 namespace ombrix::app {
 
 namespace {
+
+// Longer than any export takes; the toast goes when the export ends.
+constexpr std::chrono::nanoseconds kPdfProgressLifetime = std::chrono::minutes(10);
 
 bool is_markdown_note(const AppWindow& w) {
     return w.doc.view_kind == ViewKind::Markdown && !w.doc.path.empty();
@@ -104,17 +109,46 @@ void export_drawing_svg(AppWindow& w, std::string_view svg, WindowCx& cx) {
 }
 
 void export_current_note_pdf(AppWindow& w, WindowCx& cx) {
+    const I18nRegistry& i18n = w.appearance.i18n;
     if (!is_markdown_note(w)) {
-        show_toast(w, std::string(w.appearance.i18n.t("status.markdown_only_pdf")),
-                   ToastKind::Warning, cx);
+        show_toast(w, std::string(i18n.t("status.markdown_only_pdf")), ToastKind::Warning, cx);
         return;
     }
-    // The page goes out as HTML; a PDF writer is not part of this program yet.
+    if (w.doc.note_dirty) save_current_note(w, cx);
+    // The page is laid out and converted on the background pool from a copy
+    // of the text as it is now; only the write comes back here.
+    std::string text = w.editor_text(w.doc.editor, cx.app());
+    std::filesystem::path path = w.doc.path;
+    std::string title = w.doc.title;
+    canvas::PageTheme theme =
+        w.appearance.light_mode ? canvas::PageTheme::Light : canvas::PageTheme::Dark;
     bool zh = prefers_chinese(w.appearance.locale);
-    show_toast(w,
-               zh ? "PDF 导出尚不可用，请使用 HTML 导出"
-                  : "PDF export is not available yet; use HTML export",
-               ToastKind::Warning, cx);
+    show_toast(w, zh ? "正在导出 PDF…" : "Exporting PDF…", ToastKind::Info, cx);
+    // The progress toast stays until the export ends.
+    ToastNotification& progress = w.feedback.toasts.back();
+    progress.lifetime = kPdfProgressLifetime;
+    uint64_t progress_id = progress.id;
+    cx.background(
+          [text = std::move(text), path = std::move(path), title, theme]() {
+              return note_pdf_bytes(title, text, path, theme);
+          },
+          [title, progress_id](AppWindow& self, core::Result<std::string> pdf, WindowCx& c) {
+              dismiss_toast(self.feedback.toasts, progress_id);
+              if (!pdf) {
+                  report_export(self, std::unexpected(pdf.error()), c);
+                  return;
+              }
+              report_export(self, write_export_bytes(self, title, "pdf", *pdf), c);
+          })
+        .detach();
+}
+
+core::Result<std::string> note_pdf_bytes(std::string_view title, std::string_view text,
+                                         const std::filesystem::path& path,
+                                         canvas::PageTheme theme) {
+    markdown::DocumentTree tree = markdown::DocumentTree::from_markdown(text, path);
+    std::string svg = canvas::markdown_blocks_to_svg(title, tree.blocks, theme);
+    return canvas::svg_to_pdf_bytes(svg);
 }
 
 }  // namespace ombrix::app

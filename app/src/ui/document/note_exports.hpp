@@ -2,9 +2,11 @@
 
 // The one writer of export files.
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "ombrix/canvas/note_page.hpp"
 #include "ombrix/core/error.hpp"
 #include "ombrix/ui/app.hpp"
 
@@ -23,5 +25,12 @@ core::Result<std::string> write_export_bytes(AppWindow& w, std::string_view titl
 // "_exports/<title>.svg", ".draw" or ".excalidraw.md" dropped from the title;
 // the outcome goes into the status text.
 void export_drawing_svg(AppWindow& w, std::string_view svg, ui::Context<AppWindow>& cx);
+
+// The note's text laid out as one tall page and converted to PDF bytes; the
+// converter's error (its message is the text to show) when that fails.
+// Pure and slow: the PDF export runs it on the background pool.
+core::Result<std::string> note_pdf_bytes(std::string_view title, std::string_view text,
+                                         const std::filesystem::path& path,
+                                         canvas::PageTheme theme);
 
 }  // namespace ombrix::app

@@ -197,12 +197,7 @@ constexpr std::array<CommandRun, 91> kRuns{{
      [](W& w, Win, Cx& cx) { flip_graph_board_option(w, GraphBoardOption::TagHubs, cx); }},
     {"toggle_local_graph_depth",
      [](W& w, Win, Cx& cx) { flip_graph_board_option(w, GraphBoardOption::LocalDepth, cx); }},
-    {"toggle_readable_width",
-     [](W& w, Win, Cx& cx) {
-         w.appearance.readable_line_width = !w.appearance.readable_line_width;
-         persist_app_state(w);
-         redraw_after(w, cx);
-     }},
+    {"toggle_readable_width", [](W& w, Win, Cx& cx) { toggle_readable_line_width(w, cx); }},
     {"insert_toc",
      [](W& w, Win win, Cx& cx) {
          in_editor(w, win, cx, [](MarkdownEditor& e, EditorContext& ecx) {

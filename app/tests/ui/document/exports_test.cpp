@@ -3,6 +3,8 @@
 
 #include <fmt/format.h>
 
+#include <cstdio>
+
 #include "ui/document/export_names.hpp"
 #include "ui/document/note_exports.hpp"
 #include "ui/window_fixture.hpp"
@@ -110,9 +112,11 @@ TEST_F(ExportsTest, AnExportsFileInsteadOfAFolderGivesErrorsAndKeepsTheFile) {
     const Case cases[] = {
         {"html", export_current_note_html, "导出失败: "},
         {"share card", export_current_note_share_card, "生成分享卡片失败: "},
+        {"pdf", export_current_note_pdf, "导出失败: "},
     };
     for (const Case& c : cases) {
         run(c.op);
+        tw->run_until_parked();  // the PDF is made in the background
         EXPECT_EQ(last_toast().kind, ToastKind::Error) << c.name;
         EXPECT_TRUE(last_toast().message.starts_with(c.message_start)) << last_toast().message;
         EXPECT_TRUE(fs::is_regular_file(exports())) << c.name;
@@ -182,6 +186,56 @@ TEST_F(ExportsTest, DrawingSvgIsNamedAfterTheDrawingAndReportedInTheStatus) {
     EXPECT_TRUE(w().feedback.status_message.starts_with("导出失败: "))
         << w().feedback.status_message;
     EXPECT_EQ(read_text(exports()), "in the way");
+}
+
+// The text `pdftotext` reads from a PDF; none when the tool is missing.
+std::optional<std::string> pdf_text(const fs::path& pdf) {
+    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) return std::nullopt;
+    fs::path out = pdf.parent_path().parent_path() / "pdf-text.txt";
+    std::string command = fmt::format("pdftotext -enc UTF-8 '{}' '{}'", pdf.string(), out.string());
+    if (std::system(command.c_str()) != 0) return "";
+    return read_text(out);
+}
+
+TEST_F(ExportsTest, PdfOfAChineseNoteGivesBackItsTitleAndText) {
+    start("读书计划.md");
+    type_at_end("\n今天读完第三章，明天写笔记。\n");
+    ASSERT_TRUE(w().doc.note_dirty);
+    run(export_current_note_pdf);
+    // The page is made on the background pool behind a progress toast.
+    EXPECT_EQ(last_toast().kind, ToastKind::Info);
+    EXPECT_EQ(last_toast().message, "正在导出 PDF…");
+    EXPECT_FALSE(w().doc.note_dirty);  // saved first
+    tw->run_until_parked();
+    tw->draw();
+    for (const ToastNotification& toast : w().feedback.toasts) {
+        EXPECT_NE(toast.message, "正在导出 PDF…");  // the progress toast is gone
+    }
+    EXPECT_EQ(last_toast().kind, ToastKind::Success);
+    EXPECT_EQ(last_toast().message, "已导出 _exports/读书计划.pdf");
+    fs::path pdf = exports() / "读书计划.pdf";
+    ASSERT_TRUE(fs::exists(pdf));
+    EXPECT_TRUE(read_text(pdf).starts_with("%PDF-"));
+    std::optional<std::string> text = pdf_text(pdf);
+    if (!text)
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed; scripts/setup installs it";
+    EXPECT_NE(text->find("读书计划"), std::string::npos) << *text;
+    EXPECT_NE(text->find("Heading"), std::string::npos) << *text;
+    EXPECT_NE(text->find("First words here."), std::string::npos) << *text;
+    EXPECT_NE(text->find("今天读完第三章，明天写笔记。"), std::string::npos) << *text;
+}
+
+TEST_F(ExportsTest, PdfOfAnotherDocumentIsAWarning) {
+    write_text(vault_dir / "data.csv", "a,b\n");
+    open();
+    run([&](AppWindow& win, WindowCx& cx) {
+        open_file_by_path_internal(win, win.vault.root() / "data.csv", vault::NodeType::Other, cx);
+        export_current_note_pdf(win, cx);
+    });
+    tw->run_until_parked();
+    EXPECT_EQ(last_toast().kind, ToastKind::Warning);
+    EXPECT_EQ(last_toast().message, "仅 Markdown 笔记支持导出 PDF");
+    EXPECT_FALSE(fs::exists(exports()));
 }
 
 }  // namespace
