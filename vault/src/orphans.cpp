@@ -2,11 +2,16 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
+#include "byte_finder.hpp"
+#include "case_fold.hpp"
 #include "file_ops_internal.hpp"
 #include "ombrix/core/file_io.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/vault/vault.hpp"
+#include "text_scan.hpp"
 
 namespace ombrix::vault {
 
@@ -35,27 +40,74 @@ bool mentions_attachments(NodeType type) {
            type == NodeType::Base;
 }
 
+// One attachment while the scan looks for its name.
+struct Candidate {
+    fs::path path;
+    std::string lowered;  // the lower-cased file name
+    detail::ByteFinder anchor;
+    bool used = false;
+};
+
+// Marks the candidates whose name the lower-cased `text` holds. The text is
+// lower-cased (once) only when a candidate's anchor hits it.
+void mark_used(std::string_view text, std::vector<Candidate*>& pending, std::string& buf) {
+    std::optional<std::string_view> lowered;
+    std::erase_if(pending, [&](Candidate* c) {
+        if (!c->anchor.empty() && !c->anchor.contains(text)) return false;
+        if (!lowered) lowered = detail::lower_for_match(text, buf);
+        c->used = lowered->find(c->lowered) != std::string_view::npos;
+        return c->used;
+    });
+}
+
 }  // namespace
 
 OrphanScan Vault::scan_orphan_attachments() const {
     OrphanScan scan;
-    std::vector<fs::path> candidates = attachment_candidates(root_);
-    if (candidates.empty()) return scan;
+    std::vector<fs::path> paths = attachment_candidates(root_);
+    if (paths.empty()) return scan;
 
-    std::string all_text;
-    for (const auto& node : collect_files()) {
-        if (!mentions_attachments(node.node_type)) continue;
+    std::vector<Candidate> candidates;
+    candidates.reserve(paths.size());
+    for (auto& path : paths) {
+        std::string lowered = core::to_lower(path.filename().string());
+        detail::ByteFinder anchor = detail::anchor_for_lowered(lowered);
+        candidates.push_back({std::move(path), std::move(lowered), std::move(anchor)});
+    }
+    std::vector<Candidate*> pending;
+    for (auto& c : candidates) pending.push_back(&c);
+
+    // Notes come from the cache (in walk order, no lookup by path); other
+    // files, and notes not cached, are read. Every file is still checked
+    // for being readable once all names are found.
+    const auto notes = cached_notes_in_tree_order();
+    size_t next_note = 0;
+    std::string buf;
+    detail::for_each_file(tree_, [&](const FileTreeNode& node) {
+        if (!mentions_attachments(node.node_type)) return true;
+        if (node.node_type == NodeType::Markdown) {
+            const TreeNoteEntry* cached = nullptr;
+            for (size_t i = next_note; i < notes->size(); ++i) {
+                if ((*notes)[i].node != &node) continue;
+                next_note = i + 1;
+                if ((*notes)[i].entry) cached = &(*notes)[i];
+                break;
+            }
+            if (cached) {
+                if (!pending.empty()) mark_used(cached->entry->raw(), pending, buf);
+                return true;
+            }
+        }
         auto text = core::read_file_utf8(node.path);
         if (!text) {
             scan.unchecked.push_back(node.path);
-            continue;
+            return true;
         }
-        all_text += core::to_lower(*text);
-        all_text.push_back('\n');
-    }
-    for (auto& candidate : candidates) {
-        std::string name = core::to_lower(candidate.filename().string());
-        if (all_text.find(name) == std::string::npos) scan.orphans.push_back(std::move(candidate));
+        if (!pending.empty()) mark_used(*text, pending, buf);
+        return true;
+    });
+    for (auto& c : candidates) {
+        if (!c.used) scan.orphans.push_back(std::move(c.path));
     }
     std::sort(scan.orphans.begin(), scan.orphans.end());
     return scan;

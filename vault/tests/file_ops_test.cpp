@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "ombrix/core/unicode.hpp"
 #include "ombrix/vault/crypto.hpp"
 #include "ombrix/vault/vault.hpp"
 #include "temp_vault.hpp"
@@ -441,6 +442,64 @@ TEST_F(FileOps, OrphanAttachments) {
     EXPECT_EQ(trash_names(), (std::vector<std::string>{"orphan.png"}));
     EXPECT_TRUE(fs::exists(root() / "assets/Used.PNG"));
     EXPECT_TRUE(fs::exists(root() / "assets/sub/nested.png"));
+}
+
+// Each case: one attachment name and one text that mentions it or not; the
+// scan agrees with lower-casing the whole text and looking for the
+// lower-cased name, whether the note comes from the cache or from disk and
+// whether the mention is in a note or a board.
+TEST_F(FileOps, OrphanScanMatchesNamesThroughFullLowerCasing) {
+    struct Case {
+        const char* name;
+        const char* text;
+        bool used;
+    } cases[] = {
+        {"plain.png", "see plain.png here", true},
+        {"Upper.PNG", "SEE UPPER.png", true},
+        {"kelvin.png", "\u212Aelvin.png", true},  // KELVIN SIGN lowers to k
+        {"\u0130x.png", "\u0130X.PNG", true},     // İ lowers to i and U+0307
+        {"ix.png", "\u0130x.png", false},         // "i̇x.png" is not "ix.png"
+        {"\u03A3\u0391\u03A3.png", "\u03C3\u03B1\u03C3.PNG", true},
+        {"stra\u00dfe.png", "STRASSE.png", false},
+        {"汉字.png", "引用 汉字.PNG", true},
+        {"split.png", "spl it.png", false},
+        {"nowhere.png", "nothing at all", false},
+    };
+    for (const auto& c : cases) {
+        for (const char* holder : {"Note.md", "Board.canvas"}) {
+            for (bool cached : {false, true}) {
+                SCOPED_TRACE(
+                    fmt::format("{} in {} {}", c.name, holder, cached ? "cached" : "on disk"));
+                fs::remove_all(root() / "assets");
+                fs::remove(root() / "Note.md");
+                fs::remove(root() / "Board.canvas");
+                folder.write(fs::path("assets") / c.name, "x");
+                folder.write(holder, c.text);
+                vault->refresh_tree();
+                if (cached && std::string_view(holder).ends_with(".md")) {
+                    ASSERT_TRUE(vault->read_cached_note(root() / holder, PathOrigin::Tree));
+                }
+                const bool expected_used =
+                    core::to_lower(c.text).find(core::to_lower(c.name)) != std::string::npos;
+                ASSERT_EQ(expected_used, c.used);
+                OrphanScan scan = vault->scan_orphan_attachments();
+                EXPECT_EQ(scan.orphans.empty(), c.used);
+                EXPECT_TRUE(scan.unchecked.empty());
+            }
+        }
+    }
+}
+
+// Every file is checked for being readable, also after every name was found.
+TEST_F(FileOps, OrphanScanListsEveryUnreadableFile) {
+    folder.write("assets/a.png", "x");
+    folder.write("A.md", "a.png");
+    folder.write("B.md", "\xff\xfe not text");
+    folder.write("C.canvas", "\xff");
+    vault->refresh_tree();
+    OrphanScan scan = vault->scan_orphan_attachments();
+    EXPECT_TRUE(scan.orphans.empty());
+    EXPECT_EQ(scan.unchecked, (std::vector<fs::path>{root() / "B.md", root() / "C.canvas"}));
 }
 
 TEST_F(FileOps, CleanOrphansCountsWhatItMoved) {

@@ -18,14 +18,9 @@ struct Text::State {
     float line_height = 20;
     bool wrap = true;
 
-    struct Line {
-        ShapedLine shaped;
-        std::size_t start = 0;
-    };
     bool have_layout = false;
     float layout_width = -1;  // -1: unwrapped
-    std::vector<Line> lines;
-    float widest = 0;
+    std::shared_ptr<const TextLayout> laid_out;
     float min_width = -1;
 
     void build_runs() {
@@ -64,37 +59,15 @@ struct Text::State {
         have_layout = false;
     }
 
-    // Lines for a wrap width (none: no wrapping).
-    const std::vector<Line>& layout(std::optional<float> width) {
+    // Rows for a wrap width (none: no wrapping).
+    const TextLayout& layout(std::optional<float> width) {
         float key = (wrap && width) ? *width : -1;
-        if (have_layout && key == layout_width) return lines;
-        lines.clear();
-        widest = 0;
-        std::size_t start = 0;
-        for (;;) {
-            std::size_t nl = text.find('\n', start);
-            std::size_t end = nl == std::string::npos ? text.size() : nl;
-            std::string_view line(text.data() + start, end - start);
-            auto line_runs = slice_runs(runs, start, end);
-            if (key >= 0 && !line.empty()) {
-                for (const WrapRow& row : ts->wrap_line(line, font, font_size, line_runs, key)) {
-                    auto row_runs = slice_runs(line_runs, row.start, row.end);
-                    ShapedLine shaped = ts->shape_line(line.substr(row.start, row.end - row.start),
-                                                       font, font_size, row_runs);
-                    widest = std::max(widest, shaped.width());
-                    lines.push_back({std::move(shaped), start + row.start});
-                }
-            } else {
-                ShapedLine shaped = ts->shape_line(line, font, font_size, line_runs);
-                widest = std::max(widest, shaped.width());
-                lines.push_back({std::move(shaped), start});
-            }
-            if (nl == std::string::npos) break;
-            start = nl + 1;
-        }
+        if (have_layout && key == layout_width) return *laid_out;
+        laid_out = ts->layout_text(text, font, font_size, runs,
+                                   key >= 0 ? std::optional<float>(key) : std::nullopt);
         have_layout = true;
         layout_width = key;
-        return lines;
+        return *laid_out;
     }
 
     float min_content_width() {
@@ -165,8 +138,8 @@ LayoutId Text::request_layout(Window& window) {
             if (!width && aw.is_definite()) width = aw.value;
             if (!width && aw.kind == AvailableSpace::Kind::MinContent && st->wrap)
                 width = st->min_content_width();
-            const auto& lines = st->layout(width);
-            float w = st->widest;
+            const TextLayout& laid_out = st->layout(width);
+            float w = laid_out.widest;
             if (width && st->wrap) w = std::min(w, *width + 0.001f);
             // Truncated text gives way to its container and ends in "…".
             if (st->style.ellipsis) {
@@ -175,7 +148,8 @@ LayoutId Text::request_layout(Window& window) {
                 else if (width)
                     w = std::min(w, *width);
             }
-            return {std::ceil(w * 64) / 64, st->line_height * static_cast<float>(lines.size())};
+            return {std::ceil(w * 64) / 64,
+                    st->line_height * static_cast<float>(laid_out.rows.size())};
         });
 }
 
@@ -190,11 +164,11 @@ void Text::paint(Bounds bounds, Window& window) {
         st.style.color = window.text_style().color;
         st.build_runs();
     }
-    const auto& lines =
+    const TextLayout& laid_out =
         st.layout(st.wrap ? std::optional<float>(bounds.size.width + 0.5f) : std::nullopt);
     Bounds mask = window.content_mask();
     float y = bounds.top();
-    for (const auto& line : lines) {
+    for (const auto& line : laid_out.rows) {
         if (y + st.line_height >= mask.top() && y <= mask.bottom()) {
             if (st.style.ellipsis && line.shaped.width() > bounds.size.width + 0.5f) {
                 // Cut to fit and end with an ellipsis in the style of the cut.

@@ -137,11 +137,15 @@ struct TextSystem::Impl {
     Cache<std::shared_ptr<const ShapedLine::Data>> lines;
     Cache<std::vector<WrapRow>> wraps;
     Cache<float> min_widths;
+    Cache<std::shared_ptr<const TextLayout>> layouts;
     std::uint64_t frame = 0;
     static constexpr std::uint64_t kKeepFrames = 120;
     static constexpr std::uint64_t kSweepEvery = 30;
     // Past this many shapes, only those of the last two frames are kept.
     static constexpr std::size_t kMaxLines = 8192;
+    // Texts from this many bytes on keep their whole layout; shorter ones
+    // are laid out again from their cached rows.
+    static constexpr std::size_t kLongText = 1024;
 
     template <typename V>
     const V* find(Cache<V>& cache, const std::string& key) {
@@ -302,6 +306,44 @@ std::vector<WrapRow> TextSystem::wrap_line(std::string_view text, const Font& fo
     return rows;
 }
 
+std::shared_ptr<const TextLayout> TextSystem::layout_text(std::string_view text, const Font& font,
+                                                          float font_size,
+                                                          std::span<const TextRun> runs,
+                                                          std::optional<float> wrap_width) {
+    const bool keep = text.size() >= Impl::kLongText;
+    std::string key;
+    if (keep) {
+        key = cache_key(text, font, font_size, runs, wrap_width ? *wrap_width : -1.0f);
+        if (auto* cached = impl_->find(impl_->layouts, key)) return *cached;
+    }
+    auto layout = std::make_shared<TextLayout>();
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t nl = text.find('\n', start);
+        std::size_t end = nl == std::string_view::npos ? text.size() : nl;
+        std::string_view line = text.substr(start, end - start);
+        auto line_runs = slice_runs(runs, start, end);
+        if (wrap_width && !line.empty()) {
+            for (const WrapRow& row : wrap_line(line, font, font_size, line_runs, *wrap_width)) {
+                auto row_runs = slice_runs(line_runs, row.start, row.end);
+                ShapedLine shaped = shape_line(line.substr(row.start, row.end - row.start), font,
+                                               font_size, row_runs);
+                layout->widest = std::max(layout->widest, shaped.width());
+                layout->rows.push_back({std::move(shaped), start + row.start});
+            }
+        } else {
+            ShapedLine shaped = shape_line(line, font, font_size, line_runs);
+            layout->widest = std::max(layout->widest, shaped.width());
+            layout->rows.push_back({std::move(shaped), start});
+        }
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
+    }
+    std::shared_ptr<const TextLayout> shared = std::move(layout);
+    if (keep) impl_->store(impl_->layouts, std::move(key), shared);
+    return shared;
+}
+
 float TextSystem::min_content_width(std::string_view text, const Font& font, float font_size,
                                     std::span<const TextRun> runs) {
     if (text.empty()) return 0;
@@ -348,11 +390,13 @@ void TextSystem::finish_frame() {
         m.drop_older_than(m.lines, m.frame - 1);
         m.drop_older_than(m.wraps, m.frame - 1);
         m.drop_older_than(m.min_widths, m.frame - 1);
+        m.drop_older_than(m.layouts, m.frame - 1);
     } else if (m.frame % Impl::kSweepEvery == 0 && m.frame > Impl::kKeepFrames) {
         std::uint64_t oldest = m.frame - Impl::kKeepFrames;
         m.drop_older_than(m.lines, oldest);
         m.drop_older_than(m.wraps, oldest);
         m.drop_older_than(m.min_widths, oldest);
+        m.drop_older_than(m.layouts, oldest);
     }
 }
 

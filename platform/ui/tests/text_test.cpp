@@ -93,6 +93,53 @@ TEST(TextSystem, WrapsIntoRowsThatCoverTheLine) {
               ts.shape_line("supercalifragilistic word", Font{}, 16).width());
 }
 
+// A long text keeps its whole layout across frames: laid out again with
+// the same fonts, colours and width it is the same layout; anything that
+// changes how it looks gives another. Its rows are those of its lines.
+TEST(TextSystem, ALongTextKeepsItsLayoutUntilSomethingChanges) {
+    App app({.manual_clock = true});
+    TextSystem& ts = app.text_system();
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "Line " + std::to_string(i) + " of a long paragraph\n";
+    text += "last";
+    const std::vector<TextRun> runs{{text.size(), Font{}, black(), {}, {}, false}};
+    auto a = ts.layout_text(text, Font{}, 14, runs, 120.0f);
+    ts.finish_frame();
+    EXPECT_EQ(ts.layout_text(text, Font{}, 14, runs, 120.0f), a);
+
+    // Rows: each line wrapped to the width, in order, offsets into the text.
+    std::size_t line_start = 0, row = 0;
+    for (int line = 0; line <= 200; ++line) {
+        std::size_t end = text.find('\n', line_start);
+        if (end == std::string::npos) end = text.size();
+        std::string_view piece(text.data() + line_start, end - line_start);
+        for (const WrapRow& w : ts.wrap_line(piece, Font{}, 14, runs, 120.0f)) {
+            ASSERT_LT(row, a->rows.size());
+            EXPECT_EQ(a->rows[row].start, line_start + w.start);
+            EXPECT_EQ(a->rows[row].shaped.text(), piece.substr(w.start, w.end - w.start));
+            ++row;
+        }
+        line_start = end + 1;
+    }
+    EXPECT_EQ(row, a->rows.size());
+    EXPECT_GT(a->widest, 0.0f);
+
+    std::vector<TextRun> red = runs;
+    red[0].color = rgb(0xff0000);
+    std::string other = text;
+    other.back() = 'T';
+    EXPECT_NE(ts.layout_text(text, Font{}, 14, runs, 121.0f), a);
+    EXPECT_NE(ts.layout_text(text, Font{}, 14, runs, std::nullopt), a);
+    EXPECT_NE(ts.layout_text(text, Font{}, 15, runs, 120.0f), a);
+    EXPECT_NE(ts.layout_text(text, Font{}, 14, red, 120.0f), a);
+    EXPECT_NE(ts.layout_text(other, Font{}, 14, runs, 120.0f), a);
+    EXPECT_EQ(ts.layout_text(text, Font{}, 14, runs, std::nullopt)->rows.size(), 201u);
+
+    // Unused for long enough, it goes.
+    for (int i = 0; i < 200; ++i) ts.finish_frame();
+    EXPECT_NE(ts.layout_text(text, Font{}, 14, runs, 120.0f), a);
+}
+
 namespace {
 
 struct Paragraph {

@@ -19,128 +19,200 @@ namespace {
 
 using Cx = ui::Context<AppWindow>;
 
+// The card hangs this far below the window's top edge.
+constexpr float kStatsTopOffset = 64;
+
 ui::Div small_text(std::string text, ui::Rgba color) {
     return ui::div().text_size(ui::px(12)).text_color(color).child(ui::text(std::move(text)));
 }
 
-ui::Div section(std::string title, ui::Rgba color) {
-    return ui::div().flex_col().gap(ui::px(6)).child(
-        small_text(std::move(title), color).font_weight(uint16_t{700}));
-}
+using Weak = ui::WeakEntity<AppWindow>;
 
-ui::Div unresolved_rows(const VaultStatistics& s, const ThemeRoles& r, Cx& cx) {
-    ui::Div list = ui::div().flex_col().gap(ui::px(4));
-    for (size_t i = 0; i < s.unresolved.size(); ++i) {
-        const auto& [target, sources] = s.unresolved[i];
-        std::string joined;
-        for (const auto& name : sources) joined += (joined.empty() ? "" : ", ") + name;
-        list.child(
-            ui::div()
-                .id(fmt::format("stats-unresolved-{}", i))
-                .py(ui::px(8))
-                .px(ui::px(12))
-                .rounded(ui::px(6))
-                .bg(r.chrome)
-                .flex_row()
-                .items_center()
-                .justify_between()
-                .child(ui::div()
-                           .flex_col()
-                           .child(small_text(fmt::format("[[{}]]", target), r.danger)
-                                      .font_weight(uint16_t{700}))
-                           .child(small_text(fmt::format("被引用自: {}", joined), r.text_faint)))
-                .child(
-                    ui::div()
-                        .id(fmt::format("stats-create-missing-{}", i))
-                        .py(ui::px(4))
-                        .px(ui::px(10))
-                        .rounded(ui::px(6))
-                        .bg(r.success)
-                        .cursor_pointer()
-                        .text_size(ui::px(12))
-                        .font_weight(uint16_t{700})
-                        .text_color(r.panel)
-                        .child(ui::text("+ 一键创建"))
-                        .on_click(cx.listener([name = target](AppWindow& w, const ui::ClickEvent&,
-                                                              ui::Window&, Cx& c) {
-                            invalidate_vault_statistics(w);
-                            create_missing_note_from_link(w, name, c);
-                        }))));
-    }
-    return list;
-}
+// Every row of the diagnostics list has this height; the items' boxes leave
+// the last pixels as the gap between rows.
+constexpr float kRowPitch = 50;
+constexpr float kItemHeight = 46;
 
-ui::Div orphan_chips(const VaultStatistics& s, const ThemeRoles& r, Cx& cx) {
-    ui::Div list = ui::div().flex_row().flex_wrap().gap(ui::px(6));
-    for (size_t i = 0; i < s.orphan_notes.size(); ++i) {
-        list.child(
+ui::Div unresolved_row(const VaultStatistics& s, size_t i, const ThemeRoles& r, const Weak& weak) {
+    const auto& [target, sources] = s.unresolved[i];
+    std::string joined;
+    for (const auto& name : sources) joined += (joined.empty() ? "" : ", ") + name;
+    return ui::div()
+        .id(fmt::format("stats-unresolved-{}", i))
+        .h(ui::px(kItemHeight))
+        .w_full()
+        .px(ui::px(12))
+        .rounded(ui::px(6))
+        .bg(r.chrome)
+        .flex_row()
+        .items_center()
+        .justify_between()
+        .gap(ui::px(8))
+        .child(ui::div()
+                   .flex_1()
+                   .min_w(ui::px(0))
+                   .overflow_hidden()
+                   .flex_col()
+                   .child(small_text(fmt::format("[[{}]]", target), r.danger)
+                              .font_weight(uint16_t{700})
+                              .truncate())
+                   .child(small_text(fmt::format("被引用自: {}", joined), r.text_faint).truncate()))
+        .child(
             ui::div()
-                .id(fmt::format("stats-orphan-{}", i))
+                .id(fmt::format("stats-create-missing-{}", i))
                 .py(ui::px(4))
                 .px(ui::px(10))
                 .rounded(ui::px(6))
-                .bg(r.chrome)
-                .border_1()
-                .border_color(r.border)
-                .hover([h = r.border](ui::StyleBuilder& st) { st.bg(h); })
+                .bg(r.success)
                 .cursor_pointer()
                 .text_size(ui::px(12))
-                .text_color(r.warning)
-                .child(ui::text(fmt::format("📄 {}", s.orphan_notes[i].first)))
-                .on_click(cx.listener([path = s.orphan_notes[i].second](
-                                          AppWindow& w, const ui::ClickEvent&, ui::Window&, Cx& c) {
-                    w.stats.stats_modal_open = false;
-                    invalidate_vault_statistics(w);
-                    open_file_by_path_internal(w, path, vault::NodeType::Markdown, c);
-                    c.notify();
-                })));
-    }
-    return list;
+                .font_weight(uint16_t{700})
+                .text_color(r.panel)
+                .child(ui::text("+ 一键创建"))
+                .on_click([weak, name = target](const ui::ClickEvent&, ui::Window&, ui::App& app) {
+                    weak.update(app, [&](AppWindow& w, Cx& c) {
+                        invalidate_vault_statistics(w);
+                        create_missing_note_from_link(w, name, c);
+                    });
+                }));
 }
 
-ui::Div task_rows(const VaultStatistics& s, const ThemeRoles& r, Cx& cx) {
-    ui::Div list = ui::div().flex_col().gap(ui::px(4));
-    for (size_t i = 0; i < s.open_tasks.size(); ++i) {
-        const vault::VaultTaskItem& task = s.open_tasks[i];
-        list.child(
-            ui::div()
-                .id(fmt::format("stats-task-row-{}", i))
-                .py(ui::px(6))
-                .px(ui::px(12))
-                .rounded(ui::px(6))
-                .bg(r.chrome)
-                .flex_row()
-                .items_center()
-                .justify_between()
-                .gap(ui::px(8))
-                .child(ui::div()
-                           .id(fmt::format("stats-task-jump-{}", i))
-                           .flex_1()
-                           .overflow_hidden()
-                           .cursor_pointer()
-                           .flex_col()
-                           .child(small_text(fmt::format("☐ {}", task.text), r.text))
-                           .child(small_text(fmt::format("📄 {} : 第 {} 行", task.title, task.line),
-                                             r.text_faint))
-                           .on_click(
-                               cx.listener([i](AppWindow& w, const ui::ClickEvent&, ui::Window& win,
-                                               Cx& c) { jump_to_listed_task(w, i, &win, c); })))
-                .child(
-                    ui::div()
-                        .id(fmt::format("stats-task-done-{}", i))
-                        .py(ui::px(4))
-                        .px(ui::px(8))
-                        .rounded(ui::px(6))
-                        .bg(r.success)
-                        .cursor_pointer()
-                        .text_size(ui::px(12))
-                        .font_weight(uint16_t{700})
-                        .text_color(r.panel)
-                        .child(ui::text("✓ 完成"))
-                        .on_click(cx.listener([i](AppWindow& w, const ui::ClickEvent&, ui::Window&,
-                                                  Cx& c) { complete_listed_task(w, i, c); }))));
+ui::Div orphan_chip(const VaultStatistics& s, size_t i, const ThemeRoles& r, const Weak& weak) {
+    return ui::div()
+        .id(fmt::format("stats-orphan-{}", i))
+        .flex_1()
+        .min_w(ui::px(0))
+        .py(ui::px(4))
+        .px(ui::px(10))
+        .rounded(ui::px(6))
+        .bg(r.chrome)
+        .border_1()
+        .border_color(r.border)
+        .hover([h = r.border](ui::StyleBuilder& st) { st.bg(h); })
+        .cursor_pointer()
+        .text_size(ui::px(12))
+        .text_color(r.warning)
+        .truncate()
+        .child(ui::text(fmt::format("📄 {}", s.orphan_notes[i].first)))
+        .on_click([weak, path = s.orphan_notes[i].second](const ui::ClickEvent&, ui::Window&,
+                                                          ui::App& app) {
+            weak.update(app, [&](AppWindow& w, Cx& c) {
+                w.stats.stats_modal_open = false;
+                invalidate_vault_statistics(w);
+                open_file_by_path_internal(w, path, vault::NodeType::Markdown, c);
+                c.notify();
+            });
+        });
+}
+
+ui::Div orphan_chips(const VaultStatistics& s, const DiagnosticRow& row, const ThemeRoles& r,
+                     const Weak& weak) {
+    ui::Div line = ui::div().w_full().flex_row().items_center().gap(ui::px(6));
+    for (size_t i = row.first; i < row.first + row.count; ++i) {
+        line.child(orphan_chip(s, i, r, weak));
     }
-    return list;
+    // A short last row keeps the chips as wide as the others.
+    for (size_t k = row.count; k < kOrphansPerRow; ++k) line.child(ui::div().flex_1());
+    return line;
+}
+
+ui::Div task_row(const VaultStatistics& s, size_t i, const ThemeRoles& r, const Weak& weak) {
+    const vault::VaultTaskItem& task = s.open_tasks[i];
+    return ui::div()
+        .id(fmt::format("stats-task-row-{}", i))
+        .h(ui::px(kItemHeight))
+        .w_full()
+        .px(ui::px(12))
+        .rounded(ui::px(6))
+        .bg(r.chrome)
+        .flex_row()
+        .items_center()
+        .justify_between()
+        .gap(ui::px(8))
+        .child(ui::div()
+                   .id(fmt::format("stats-task-jump-{}", i))
+                   .flex_1()
+                   .min_w(ui::px(0))
+                   .overflow_hidden()
+                   .cursor_pointer()
+                   .flex_col()
+                   .child(small_text(fmt::format("☐ {}", task.text), r.text).truncate())
+                   .child(small_text(fmt::format("📄 {} : 第 {} 行", task.title, task.line),
+                                     r.text_faint)
+                              .truncate())
+                   .on_click([weak, i](const ui::ClickEvent&, ui::Window& win, ui::App& app) {
+                       weak.update(
+                           app, [&](AppWindow& w, Cx& c) { jump_to_listed_task(w, i, &win, c); });
+                   }))
+        .child(ui::div()
+                   .id(fmt::format("stats-task-done-{}", i))
+                   .py(ui::px(4))
+                   .px(ui::px(8))
+                   .rounded(ui::px(6))
+                   .bg(r.success)
+                   .cursor_pointer()
+                   .text_size(ui::px(12))
+                   .font_weight(uint16_t{700})
+                   .text_color(r.panel)
+                   .child(ui::text("✓ 完成"))
+                   .on_click([weak, i](const ui::ClickEvent&, ui::Window&, ui::App& app) {
+                       weak.update(app,
+                                   [&](AppWindow& w, Cx& c) { complete_listed_task(w, i, c); });
+                   }));
+}
+
+struct SectionLook {
+    std::string title;
+    const char* empty_text;
+    ui::Rgba color;
+};
+
+SectionLook section_look(const VaultStatistics& s, DiagnosticRow::Section section,
+                         const ThemeRoles& r) {
+    switch (section) {
+        case DiagnosticRow::Section::Unresolved:
+            return {fmt::format("🕸️ 未创建的目标断链 ({})", s.unresolved.size()),
+                    "全库无悬空断链，图谱引用完整！", r.danger};
+        case DiagnosticRow::Section::Orphans:
+            return {
+                fmt::format("🏝️ 孤立笔记 · 暂无出入链 ({})", s.orphan_notes.size()),
+                "所有笔记均已接入知识网络！", r.warning};
+        case DiagnosticRow::Section::Tasks:
+            break;
+    }
+    return {fmt::format("☑️ 全库未完成待办 ({})", s.open_tasks.size()),
+            "全库所有 Markdown 待办均已完成！", r.success};
+}
+
+// One row of the list in its fixed-height box.
+ui::AnyElement diagnostic_row(const VaultStatistics& s, const DiagnosticRow& row,
+                              const ThemeRoles& r, const Weak& weak) {
+    ui::Div box = ui::div().h(ui::px(kRowPitch)).w_full().flex_col();
+    switch (row.kind) {
+        case DiagnosticRow::Kind::Title: {
+            SectionLook look = section_look(s, row.section, r);
+            box.justify_end().pb(ui::px(6)).child(
+                small_text(std::move(look.title), look.color).font_weight(uint16_t{700}));
+            break;
+        }
+        case DiagnosticRow::Kind::Empty:
+            box.child(small_text(section_look(s, row.section, r).empty_text, r.text_faint));
+            break;
+        case DiagnosticRow::Kind::Items:
+            switch (row.section) {
+                case DiagnosticRow::Section::Unresolved:
+                    box.child(unresolved_row(s, row.first, r, weak));
+                    break;
+                case DiagnosticRow::Section::Orphans:
+                    box.child(orphan_chips(s, row, r, weak));
+                    break;
+                case DiagnosticRow::Section::Tasks:
+                    box.child(task_row(s, row.first, r, weak));
+                    break;
+            }
+            break;
+    }
+    return ui::AnyElement(std::move(box));
 }
 
 }  // namespace
@@ -148,6 +220,11 @@ ui::Div task_rows(const VaultStatistics& s, const ThemeRoles& r, Cx& cx) {
 ui::AnyElement render_stats_dialog(const Overlay& overlay, AppWindow& w, const ThemeRoles& r,
                                    Cx& cx) {
     const VaultStatistics& s = current_vault_statistics(w);
+    // The list's rows are built outside this update, from values they share.
+    std::shared_ptr<const VaultStatistics> figures = w.stats.figures;
+    std::shared_ptr<const std::vector<DiagnosticRow>> rows = w.stats.diagnostic_rows;
+    const ThemeRoles roles = r;
+    auto weak = cx.weak_entity();
     const bool has_orphans = !s.orphan_attachments.empty();
     const char* clean_label =
         prefers_chinese(w.appearance.locale) ? "清理未引用附件" : "Clean Orphan Assets";
@@ -187,29 +264,6 @@ ui::AnyElement render_stats_dialog(const Overlay& overlay, AppWindow& w, const T
             .on_click(cx.listener([](AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {
                 clean_orphan_attachments_action(self, c);
             })));
-
-    ui::Div unresolved = section(
-        fmt::format("🕸️ 未创建的目标断链 ({})", s.unresolved.size()), r.danger);
-    if (s.unresolved.empty()) {
-        unresolved.child(small_text("全库无悬空断链，图谱引用完整！", r.text_faint));
-    } else {
-        unresolved.child(unresolved_rows(s, r, cx));
-    }
-    ui::Div orphans =
-        section(fmt::format("🏝️ 孤立笔记 · 暂无出入链 ({})", s.orphan_notes.size()),
-                r.warning);
-    if (s.orphan_notes.empty()) {
-        orphans.child(small_text("所有笔记均已接入知识网络！", r.text_faint));
-    } else {
-        orphans.child(orphan_chips(s, r, cx));
-    }
-    ui::Div tasks =
-        section(fmt::format("☑️ 全库未完成待办 ({})", s.open_tasks.size()), r.success);
-    if (s.open_tasks.empty()) {
-        tasks.child(small_text("全库所有 Markdown 待办均已完成！", r.text_faint));
-    } else {
-        tasks.child(task_rows(s, r, cx));
-    }
 
     ui::Div card =
         ui::div()
@@ -251,18 +305,28 @@ ui::AnyElement render_stats_dialog(const Overlay& overlay, AppWindow& w, const T
                                       c.notify();
                                   }))))
             .child(std::move(counters))
+            // As tall as its rows, shrunk to what the card leaves.
             .child(ui::div()
-                       .id("stats-diagnostics-scroll")
-                       .flex_1()
+                       .flex_shrink()
                        .min_h(ui::px(0))
-                       .overflow_y_scroll()
-                       .track_scroll(w.stats.diagnostics_scroll)
-                       .flex_col()
-                       .gap(ui::px(16))
-                       .child(std::move(unresolved))
-                       .child(std::move(orphans))
-                       .child(std::move(tasks)));
-    return render_modal_backdrop(overlay, r, cx, std::move(card), ModalPlacement::Top);
+                       .h(ui::px(static_cast<float>(rows->size()) * kRowPitch))
+                       .w_full()
+                       .child(ui::uniform_list(
+                                  "stats-diagnostics-scroll", rows->size(),
+                                  [figures, rows, roles, weak](size_t first, size_t last,
+                                                               ui::Window&, ui::App&) {
+                                      std::vector<ui::AnyElement> out;
+                                      out.reserve(last - first);
+                                      for (size_t i = first; i < last && i < rows->size(); ++i) {
+                                          out.push_back(
+                                              diagnostic_row(*figures, (*rows)[i], roles, weak));
+                                      }
+                                      return out;
+                                  })
+                                  .size_full()
+                                  .track_scroll(w.stats.diagnostics_scroll)));
+    return render_modal_backdrop(overlay, r, cx, std::move(card), ModalPlacement::Top,
+                                 kStatsTopOffset);
 }
 
 }  // namespace ombrix::app

@@ -12,7 +12,11 @@ const VaultStatistics& current_vault_statistics(AppWindow& w) {
     StatsDialogState& s = w.stats;
     const uint64_t generation = w.vault.tree_generation();
     if (!s.figures || s.figures_root != w.vault.root() || s.figures_generation != generation) {
-        s.figures = compute_vault_statistics(w.vault, w.graph);
+        auto figures =
+            std::make_shared<const VaultStatistics>(compute_vault_statistics(w.vault, w.graph));
+        s.diagnostic_rows =
+            std::make_shared<const std::vector<DiagnosticRow>>(diagnostic_rows(*figures));
+        s.figures = std::move(figures);
         s.figures_root = w.vault.root();
         s.figures_generation = generation;
     }

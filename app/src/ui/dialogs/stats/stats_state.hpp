@@ -4,7 +4,8 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
+#include <memory>
+#include <vector>
 
 #include "ombrix/ui/scroll.hpp"
 #include "ui/dialogs/stats/vault_statistics.hpp"
@@ -16,7 +17,9 @@ struct StatsDialogState {
     bool stats_modal_open = false;
     // Computed when the dialog opens and after each of its actions or a
     // vault change; never per frame.
-    std::optional<VaultStatistics> figures;
+    std::shared_ptr<const VaultStatistics> figures;
+    // Its diagnostics list, made with the figures.
+    std::shared_ptr<const std::vector<DiagnosticRow>> diagnostic_rows;
     // The vault and tree generation they were computed for.
     std::filesystem::path figures_root;
     uint64_t figures_generation = 0;

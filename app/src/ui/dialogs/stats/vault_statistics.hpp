@@ -4,6 +4,7 @@
 // vault and its link graph.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -35,6 +36,27 @@ struct VaultStatistics {
     std::vector<vault::VaultTaskItem> open_tasks;
     std::vector<std::filesystem::path> orphan_attachments;
 };
+
+// One row of the dialog's diagnostics list (a list of equal rows, of which
+// only those in view are built): a section's title, its empty text, or its
+// items.
+struct DiagnosticRow {
+    enum class Section : uint8_t { Unresolved, Orphans, Tasks };
+    enum class Kind : uint8_t { Title, Empty, Items };
+    Section section = Section::Unresolved;
+    Kind kind = Kind::Title;
+    // Items: the first item of the row and how many it holds (one, but up
+    // to `kOrphansPerRow` orphan notes).
+    size_t first = 0;
+    size_t count = 0;
+    friend bool operator==(const DiagnosticRow&, const DiagnosticRow&) = default;
+};
+
+inline constexpr size_t kOrphansPerRow = 4;
+
+// The rows of the three sections in order: unresolved targets, orphan
+// notes, open tasks; each a title, then its items or its empty text.
+std::vector<DiagnosticRow> diagnostic_rows(const VaultStatistics& s);
 
 // Words of a note body: maximal runs of characters that are not Unicode
 // white space.

@@ -1,5 +1,7 @@
 #include <fmt/format.h>
 
+#include "ombrix/core/unicode.hpp"
+
 #include "ui/dialogs/stats/stats_ops.hpp"
 #include "ui/dialogs/stats/vault_statistics.hpp"
 #include "ui/window_fixture.hpp"
@@ -26,6 +28,48 @@ TEST(CountWords, RunsOfNonWhiteSpace) {
         SCOPED_TRACE(c.body);
         EXPECT_EQ(count_words(c.body), c.words);
     }
+}
+
+// The counter takes sixteen bytes at a time where it can: texts of mixed
+// pieces, cut at every length, count as the plain character walk does.
+TEST(CountWords, AgreesWithTheCharacterWalkAtEveryLength) {
+    const std::vector<std::string> pieces = {
+        "word",   " ",      "\t",     "\r\n", "\u3000", "\u00a0", "\u2028",   "\u0085",
+        "\u2018", "。",     "汉字",   "x",    "\xe3",   "\xc2",   "\xe2\x80", "\u1680",
+        "  ",     "\u205f", "\u200b", "\v\f", "\xff",   "abc de", "\u2000",   "é"};
+    std::string text;
+    uint32_t seed = 7;
+    for (int i = 0; i < 400; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        text += pieces[(seed >> 16) % pieces.size()];
+    }
+    for (size_t len = 0; len <= text.size(); ++len) {
+        std::string_view cut(text.data(), len);
+        size_t expected = 0;
+        core::for_each_white_space_piece(cut, [&](std::string_view) { ++expected; });
+        ASSERT_EQ(count_words(cut), expected) << "length " << len;
+    }
+}
+
+TEST(DiagnosticRows, TitlesItemsAndEmptyTexts) {
+    using Section = DiagnosticRow::Section;
+    using Kind = DiagnosticRow::Kind;
+    VaultStatistics s;
+    s.unresolved = {{"A", {"x"}}, {"B", {"y"}}};
+    for (int i = 0; i < 9; ++i) s.orphan_notes.push_back({fmt::format("O{}", i), "O.md"});
+    const std::vector<DiagnosticRow> expected = {
+        {Section::Unresolved, Kind::Title},
+        {Section::Unresolved, Kind::Items, 0, 1},
+        {Section::Unresolved, Kind::Items, 1, 1},
+        {Section::Orphans, Kind::Title},
+        {Section::Orphans, Kind::Items, 0, 4},
+        {Section::Orphans, Kind::Items, 4, 4},
+        {Section::Orphans, Kind::Items, 8, 1},
+        {Section::Tasks, Kind::Title},
+        {Section::Tasks, Kind::Empty},
+    };
+    EXPECT_EQ(diagnostic_rows(s), expected);
+    EXPECT_EQ(diagnostic_rows(VaultStatistics{}).size(), 6u);
 }
 
 class StatsDialogTest : public WindowFixture {
@@ -67,19 +111,33 @@ TEST_F(StatsDialogTest, EveryFigureOfAFixtureVault) {
     EXPECT_EQ(s.drawings, 1u);
     EXPECT_EQ(s.bases, 1u);
     EXPECT_EQ(s.images, 3u);  // in any folder
-    EXPECT_EQ(s.open_tasks.size(), 1u);
-    EXPECT_EQ(s.orphan_attachments.size(), 1u);
-    ASSERT_EQ(s.unresolved.size(), 2u);
-    EXPECT_EQ(s.unresolved[0].first, "Ghost");
-    EXPECT_EQ(s.unresolved[0].second.size(), 2u);
+    // Alpha → Beta, Gamma → Ghost and Missing, Delta → Ghost.
+    EXPECT_EQ(s.links, 4u);
     // Bodies only: Alpha 5, Beta 3, Gamma 5 (front matter left out), Delta 11,
     // Lonely 2, Uses 3.
     EXPECT_EQ(s.words, 29u);
+    // Linking notes in tree order.
+    using Unresolved = std::pair<std::string, std::vector<std::string>>;
+    const std::vector<Unresolved> unresolved = {{"Ghost", {"Delta", "Gamma"}},
+                                                {"Missing", {"Gamma"}}};
+    EXPECT_EQ(s.unresolved, unresolved);
+    // Boards and drawings are nodes of the graph too.
+    const std::vector<std::pair<std::string, fs::path>> expected_orphans = {
+        {"Board", w().vault.root() / "Board.canvas"},
+        {"Lonely", w().vault.root() / "Lonely.md"},
+        {"Sketch", w().vault.root() / "Sketch.draw"},
+        {"Uses", w().vault.root() / "Uses.md"}};
+    EXPECT_EQ(s.orphan_notes, expected_orphans);
+    ASSERT_EQ(s.open_tasks.size(), 1u);
+    EXPECT_EQ(s.open_tasks[0].path.filename(), "Delta.md");
+    EXPECT_EQ(s.open_tasks[0].title, "Delta");
+    EXPECT_EQ(s.open_tasks[0].text, "call Bob");
+    EXPECT_EQ(s.open_tasks[0].line, 3u);
+    EXPECT_EQ(s.orphan_attachments,
+              (std::vector<fs::path>{w().vault.root() / "assets" / "unused.png"}));
 
     std::string dump = tw->dump();
-    EXPECT_TRUE(dump.find("被引用自: Delta, Gamma") != std::string::npos ||
-                dump.find("被引用自: Gamma, Delta") != std::string::npos)
-        << dump;
+    EXPECT_NE(dump.find("被引用自: Delta, Gamma"), std::string::npos) << dump;
     EXPECT_NE(dump.find("📄 Lonely"), std::string::npos);
     EXPECT_NE(dump.find("☐ call Bob"), std::string::npos);
     EXPECT_NE(dump.find("📄 Delta : 第 3 行"), std::string::npos);
@@ -122,9 +180,19 @@ TEST_F(StatsDialogTest, AHundredOpenTasksShowAsEighty) {
     open();
     open_stats();
     EXPECT_EQ(w().stats.figures->open_tasks.size(), 80u);
+    EXPECT_NE(tw->dump().find("☑️ 全库未完成待办 (80)"), std::string::npos);
+    // Only the rows in view are built; the last one comes with scrolling.
+    EXPECT_TRUE(tw->find("stats-task-row-0"));
+    EXPECT_FALSE(tw->find("stats-task-row-79"));
+    update([](AppWindow& win, auto& cx) {
+        win.stats.diagnostics_scroll.scroll_to_item(win.stats.diagnostic_rows->size() - 1);
+        cx.notify();
+    });
     EXPECT_TRUE(tw->find("stats-task-row-79"));
     EXPECT_FALSE(tw->find("stats-task-row-80"));
-    EXPECT_NE(tw->dump().find("☑️ 全库未完成待办 (80)"), std::string::npos);
+    EXPECT_FALSE(tw->find("stats-task-row-0"));
+    ASSERT_TRUE(tw->click("stats-task-done-79"));
+    EXPECT_NE(read_text(vault_dir / "Tasks.md").find("- [x] task 78\n"), std::string::npos);
 
     // Jumping to a task (scrolled into view) opens its note at the line:
     // Delta's task comes first, so row 4 is the fourth line of Tasks.md.
@@ -135,6 +203,15 @@ TEST_F(StatsDialogTest, AHundredOpenTasksShowAsEighty) {
     EXPECT_FALSE(w().stats.stats_modal_open);
     EXPECT_EQ(w().doc.path.filename(), "Tasks.md");
     EXPECT_EQ(w().feedback.status_message, "已跳转至待办第 4 行");
+}
+
+TEST_F(StatsDialogTest, TheCardHangsSixtyFourPixelsBelowTheTop) {
+    open();
+    open_stats();
+    auto card = tw->find("stats-modal-card");
+    ASSERT_TRUE(card);
+    EXPECT_FLOAT_EQ(card->bounds.origin.y, 64.0f);
+    EXPECT_FLOAT_EQ(card->bounds.size.width, 580.0f);
 }
 
 TEST_F(StatsDialogTest, CleanUpMovesNothingWhileANoteIsUnreadable) {

@@ -84,6 +84,17 @@ struct WrapRow {
     friend bool operator==(const WrapRow&, const WrapRow&) = default;
 };
 
+// A text laid out in rows: its lines (split at line feeds), each shaped
+// whole or soft-wrapped to a width.
+struct TextLayout {
+    struct Row {
+        ShapedLine shaped;
+        std::size_t start = 0;  // byte offset of the row in the text
+    };
+    std::vector<Row> rows;
+    float widest = 0;
+};
+
 struct FontMetrics {
     float ascent = 0;
     float descent = 0;
@@ -108,6 +119,14 @@ public:
     // one character.
     std::vector<WrapRow> wrap_line(std::string_view text, const Font& font, float font_size,
                                    std::span<const TextRun> runs, float wrap_width);
+    // Lays out a text of any number of lines: each line shaped whole
+    // without a wrap width, else soft-wrapped to it. The layout of a long
+    // text is kept across frames like a shape, so drawing it again (a long
+    // paragraph behind a dialog, say) costs one lookup instead of one per
+    // row.
+    std::shared_ptr<const TextLayout> layout_text(std::string_view text, const Font& font,
+                                                  float font_size, std::span<const TextRun> runs,
+                                                  std::optional<float> wrap_width);
     // The widest unbreakable piece of the text (its min-content width).
     float min_content_width(std::string_view text, const Font& font, float font_size,
                             std::span<const TextRun> runs = {});
@@ -117,9 +136,9 @@ public:
     core::Result<int> load_fonts_from(const std::string& folder);
     bool has_family(const std::string& family) const;
 
-    // Ends a frame (called once a frame): shapes, wraps and widths unused
-    // for the last 120 frames are dropped, and when more than 8,192 shapes
-    // are kept, all but those of the last two frames.
+    // Ends a frame (called once a frame): shapes, wraps, widths and text
+    // layouts unused for the last 120 frames are dropped, and when more than
+    // 8,192 shapes are kept, all but those of the last two frames.
     void finish_frame();
     std::size_t cached_lines() const;
 
