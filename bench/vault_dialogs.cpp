@@ -109,7 +109,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     ui::TestWindow tw(app, *window, {1280, 820});
+    // The program's window keeps no element records; the checks below draw
+    // one recorded frame when they need them.
+    tw.window().set_record_elements(false);
     tw.draw();
+    auto recorded_frame = [&] {
+        tw.window().set_record_elements(true);
+        tw.window().refresh();
+        tw.draw();
+        tw.window().set_record_elements(false);
+    };
     g_window = &tw;
     auto update = [&](const std::function<void(app::AppWindow&, ui::Context<app::AppWindow>&)>& f) {
         window->update(app, [&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) { f(w, cx); });
@@ -145,6 +154,7 @@ int main(int argc, char** argv) {
         });
         tw.draw();
     });
+    recorded_frame();
     if (!w.stats.figures || !tw.find("stats-modal-card")) {
         std::fprintf(stderr, "The statistics dialog did not open\n");
         return 1;
