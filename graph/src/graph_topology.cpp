@@ -1,12 +1,53 @@
 #include "ombrix/graph/graph_topology.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "ombrix/core/unicode.hpp"
+#include "ombrix/graph/deferred_index.hpp"
 
 namespace ombrix::graph {
 
+GraphTopology::GraphTopology(const GraphTopology& other) {
+    other.settle();
+    graph_ = other.graph_;
+    notes_ = other.notes_;
+    id_by_name_ = other.id_by_name_;
+    name_text_ = other.name_text_;
+    name_ends_ = other.name_ends_;
+    next_id_ = other.next_id_;
+    revision_ = other.revision_;
+}
+
+GraphTopology& GraphTopology::operator=(const GraphTopology& other) {
+    if (this != &other) *this = GraphTopology(other);
+    return *this;
+}
+
+GraphTopology::~GraphTopology() = default;
+
+void GraphTopology::defer_index(std::shared_ptr<DeferredIndex> index) {
+    pending_ = std::move(index);
+}
+
+bool GraphTopology::take_index_if_built(const DeferredIndex& which) {
+    if (pending_.get() != &which || !which.built()) return false;
+    take_pending();
+    return true;
+}
+
+// The taken index replaces everything; the revision still only grows, so a
+// reader that looked before sees a change.
+void GraphTopology::take_pending() {
+    std::shared_ptr<DeferredIndex> index = std::move(pending_);
+    pending_.reset();
+    const uint64_t before = revision_;
+    *this = index->take();
+    revision_ += before + 1;
+}
+
 void GraphTopology::clear() {
+    pending_.reset();
     graph_.clear();
     notes_.clear();
     id_by_name_.clear();
@@ -17,6 +58,7 @@ void GraphTopology::clear() {
 }
 
 NodeId GraphTopology::get_or_create_node_id(std::string_view name) {
+    settle();
     return get_or_create_node_id(name, name_key(name));
 }
 
@@ -36,15 +78,18 @@ NodeId GraphTopology::get_or_create_node_id(std::string_view name, uint64_t key)
 }
 
 std::optional<NodeId> GraphTopology::id_of(std::string_view name) const {
+    settle();
     return id_by_name_.find(name_key(name), [&](uint32_t id) { return packed_name(id) == name; });
 }
 
 const NoteNode* GraphTopology::find(std::string_view name) const {
+    settle();
     auto id = id_of(name);
     return id ? &notes_[*id] : nullptr;
 }
 
 const NoteEdge* GraphTopology::edge(std::string_view source, std::string_view target) const {
+    settle();
     auto s = id_of(source);
     auto t = id_of(target);
     if (!s || !t) return nullptr;
@@ -73,6 +118,7 @@ NodeId GraphTopology::register_disk_note(std::string_view name, const fs::path& 
 void GraphTopology::register_disk_note_with_type(std::string_view name, const fs::path& path,
                                                  std::vector<std::string> tags,
                                                  std::string_view kind) {
+    settle();
     register_disk_note(name, path, std::move(tags), kind);
 }
 
@@ -110,16 +156,19 @@ void GraphTopology::replace_links_from_text(NodeId source, std::string_view text
 // `name` is read only before any node is added, so it may view a node's own
 // name (which moves when the node list grows).
 void GraphTopology::update_note_links(std::string_view name, const std::vector<WikiLink>& links) {
+    settle();
     replace_links(get_or_create_node_id(name), links);
 }
 
 void GraphTopology::update_note_links(std::string_view name,
                                       const std::vector<WikiLinkRef>& links) {
+    settle();
     replace_links(get_or_create_node_id(name), links);
 }
 
 void GraphTopology::update_markdown_note(std::string_view name, const fs::path& path,
                                          std::vector<std::string> tags, std::string_view text) {
+    settle();
     NodeId source = register_disk_note(name, path, std::move(tags), "markdown");
     replace_links_from_text(source, text);
 }
@@ -151,28 +200,33 @@ void sort_by_lower_name(std::vector<Item>& items) {
 }  // namespace
 
 std::vector<std::string> GraphTopology::get_backlinks(std::string_view name) const {
+    settle();
     auto id = id_of(name);
     if (!id) return {};
     return names_of(notes_, graph_.incoming(*id));
 }
 
 std::vector<std::string> GraphTopology::get_forward_links(std::string_view name) const {
+    settle();
     auto id = id_of(name);
     if (!id) return {};
     return names_of(notes_, graph_.outgoing(*id));
 }
 
 size_t GraphTopology::backlink_count(std::string_view name) const {
+    settle();
     auto id = id_of(name);
     return id ? graph_.incoming(*id).size() : 0;
 }
 
 size_t GraphTopology::forward_link_count(std::string_view name) const {
+    settle();
     auto id = id_of(name);
     return id ? graph_.outgoing(*id).size() : 0;
 }
 
 std::vector<std::pair<std::string, fs::path>> GraphTopology::orphan_notes() const {
+    settle();
     std::vector<std::pair<std::string, fs::path>> out;
     for (NodeId id = 0; id < notes_.size(); ++id) {
         const NoteNode& node = notes_[id];
@@ -185,6 +239,7 @@ std::vector<std::pair<std::string, fs::path>> GraphTopology::orphan_notes() cons
 
 std::vector<std::pair<std::string, std::vector<std::string>>> GraphTopology::unresolved_links()
     const {
+    settle();
     std::vector<std::pair<std::string, std::vector<std::string>>> out;
     for (NodeId id = 0; id < notes_.size(); ++id) {
         const NoteNode& node = notes_[id];
@@ -196,6 +251,7 @@ std::vector<std::pair<std::string, std::vector<std::string>>> GraphTopology::unr
 }
 
 std::vector<std::pair<std::string, std::string>> GraphTopology::all_edges() const {
+    settle();
     std::vector<std::pair<std::string, std::string>> out;
     out.reserve(graph_.edge_count());
     graph_.for_each_edge([&](const auto& edge) {

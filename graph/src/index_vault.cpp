@@ -6,9 +6,11 @@
 
 #include "ombrix/core/file_io.hpp"
 #include "ombrix/core/json.hpp"
+#include "ombrix/core/large_buffer.hpp"
 #include "ombrix/core/path.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/graph/graph_topology.hpp"
+#include "ombrix/graph/index_sources.hpp"
 #include "ombrix/vault/vault.hpp"
 
 namespace ombrix::graph {
@@ -159,12 +161,43 @@ struct PendingLink {
 
 }  // namespace
 
+IndexSources IndexSources::of_tree(const vault::FileTreeNode& root) {
+    std::vector<GraphFile> files;
+    collect(root, true, files);
+    size_t text_size = 0;
+    for (const GraphFile& file : files)
+        text_size += file.node->path.native().size() + file.name.size();
+    IndexSources sources;
+    sources.text_.reserve(text_size);
+    core::prepare_large_buffer(sources.text_.data(), text_size);
+    sources.files_.reserve(files.size());
+    for (const GraphFile& file : files) {
+        File entry;
+        entry.path_begin = sources.text_.size();
+        entry.path_size = file.node->path.native().size();
+        sources.text_.append(file.node->path.native());
+        entry.name_begin = sources.text_.size();
+        entry.name_size = file.name.size();
+        sources.text_.append(file.name);
+        entry.type = file.node->node_type;
+        sources.files_.push_back(entry);
+    }
+    return sources;
+}
+
 void GraphTopology::index_vault(vault::Vault& vault) {
+    index_sources(IndexSources::of_tree(vault.tree()),
+                  [&](size_t, const fs::path& path) -> std::optional<vault::CachedNoteEntry> {
+                      auto entry = read_note(vault, path);
+                      if (!entry) return std::nullopt;
+                      return std::move(*entry);
+                  });
+}
+
+void GraphTopology::index_sources(const IndexSources& sources, const NoteReader& read) {
     clear();
 
-    std::vector<GraphFile> files;
-    collect(vault.tree(), true, files);
-    reserve(files.size());
+    reserve(sources.size());
 
     struct ReadNote {
         NodeId id;
@@ -173,23 +206,24 @@ void GraphTopology::index_vault(vault::Vault& vault) {
         size_t end_link = 0;
     };
     std::vector<ReadNote> notes;
-    notes.reserve(files.size());
-    for (const GraphFile& file : files) {
-        switch (file.node->node_type) {
+    notes.reserve(sources.size());
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const std::string_view name = sources.name(i);
+        const fs::path path(sources.path_text(i));
+        switch (sources.type(i)) {
             case NodeType::Markdown: {
-                auto entry = read_note(vault, file.node->path);
+                std::optional<vault::CachedNoteEntry> entry = read(i, path);
                 std::vector<std::string> tags;
                 if (entry) tags = entry->frontmatter().tags;
-                NodeId id =
-                    register_disk_note(file.name, file.node->path, std::move(tags), "markdown");
+                NodeId id = register_disk_note(name, path, std::move(tags), "markdown");
                 if (entry) notes.push_back(ReadNote{id, std::move(*entry)});
                 break;
             }
             case NodeType::Canvas:
-                register_disk_note(file.name, file.node->path, {}, "canvas");
+                register_disk_note(name, path, {}, "canvas");
                 break;
             default:
-                register_disk_note(file.name, file.node->path, {}, "drawing");
+                register_disk_note(name, path, {}, "drawing");
                 break;
         }
     }
@@ -249,11 +283,11 @@ void GraphTopology::index_vault(vault::Vault& vault) {
         }
     }
 
-    for (const GraphFile& file : files) {
-        if (file.node->node_type != NodeType::Canvas) continue;
-        auto text = core::read_file_utf8(file.node->path);
+    for (size_t i = 0; i < sources.size(); ++i) {
+        if (sources.type(i) != NodeType::Canvas) continue;
+        auto text = core::read_file_utf8(fs::path(sources.path_text(i)));
         if (!text) continue;
-        update_note_links(file.name, canvas_links(*text));
+        update_note_links(sources.name(i), canvas_links(*text));
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,11 +16,15 @@
 
 namespace ombrix::vault {
 class Vault;
-}
+class CachedNoteEntry;
+}  // namespace ombrix::vault
 
 namespace ombrix::graph {
 
 namespace fs = std::filesystem;
+
+class DeferredIndex;
+class IndexSources;
 
 // One node of the link graph: a note, canvas or drawing, or a ghost for a
 // link target without a file.
@@ -50,13 +56,41 @@ struct StringHash {
 // The vault's link graph, keyed by node name (file stem or link target,
 // compared byte for byte). Node ids are handed out in the order names are
 // first met and start again at 0 on every full index. Lives in memory only.
+//
+// A graph may be handed a full index that is still being built elsewhere
+// (`defer_index`): until that index is taken, every member that reads or
+// changes the graph first takes it, waiting for it or building it. Such a
+// graph is then not to be read from several threads at once.
 class GraphTopology {
 public:
     GraphTopology() = default;
+    // A copy of a graph waiting for its index takes the index first.
+    GraphTopology(const GraphTopology& other);
+    GraphTopology& operator=(const GraphTopology& other);
+    GraphTopology(GraphTopology&&) noexcept = default;
+    GraphTopology& operator=(GraphTopology&&) noexcept = default;
+    ~GraphTopology();
 
     // Rebuilds everything from the vault's tree, its note cache and the
     // canvas files. Never fails: unreadable files become nodes without links.
+    // A deferred index is dropped.
     void index_vault(vault::Vault& vault);
+
+    // What a Markdown file of the sources holds; none when it cannot be read.
+    using NoteReader =
+        std::function<std::optional<vault::CachedNoteEntry>(size_t index, const fs::path& path)>;
+    // Rebuilds everything from `sources` (the graph `index_vault` builds when
+    // the sources are its tree's and `read` answers as the vault does);
+    // canvases are read from disk. A deferred index is dropped.
+    void index_sources(const IndexSources& sources, const NoteReader& read);
+
+    // From now on the graph is what `index` builds (see above).
+    void defer_index(std::shared_ptr<DeferredIndex> index);
+    // True while a deferred index was not taken yet; never waits.
+    bool index_pending() const { return pending_ != nullptr; }
+    // Takes `which` when it is this graph's deferred index and is built;
+    // never waits. True when the index was taken by this call.
+    bool take_index_if_built(const DeferredIndex& which);
 
     // Re-registers one Markdown note and replaces its outgoing links with the
     // links of `text`. Never removes nodes.
@@ -95,22 +129,46 @@ public:
     std::vector<std::pair<std::string, std::string>> all_edges() const;
 
     // Every node, in id order.
-    const std::vector<NoteNode>& all_nodes() const { return notes_; }
+    const std::vector<NoteNode>& all_nodes() const {
+        settle();
+        return notes_;
+    }
 
     const NoteNode* find(std::string_view name) const;
     std::optional<NodeId> id_of(std::string_view name) const;
     const NoteEdge* edge(std::string_view source, std::string_view target) const;
-    size_t node_count() const { return notes_.size(); }
-    size_t edge_count() const { return graph_.edge_count(); }
-    NodeId next_id() const { return next_id_; }
+    size_t node_count() const {
+        settle();
+        return notes_.size();
+    }
+    size_t edge_count() const {
+        settle();
+        return graph_.edge_count();
+    }
+    NodeId next_id() const {
+        settle();
+        return next_id_;
+    }
     // Grows with every change of nodes, tags or edges (a full index too), so
     // a reader can tell whether the graph changed since it last looked. Says
     // nothing about other GraphTopology objects.
-    uint64_t revision() const { return revision_; }
+    uint64_t revision() const {
+        settle();
+        return revision_;
+    }
 
+    // Empties the graph; a deferred index is dropped.
     void clear();
 
 private:
+    // Takes a deferred index, if any, before the graph is used. A graph is
+    // only ever given one by a non-const member, so the const members may
+    // take it too.
+    void settle() const {
+        if (pending_) const_cast<GraphTopology*>(this)->take_pending();
+    }
+    void take_pending();
+
     // register_disk_note_with_type, returning the node's id.
     NodeId register_disk_note(std::string_view name, const fs::path& path,
                               std::vector<std::string> tags, std::string_view kind);
@@ -140,6 +198,7 @@ private:
     }
     NodeId next_id_ = 0;
     uint64_t revision_ = 0;
+    std::shared_ptr<DeferredIndex> pending_;
 };
 
 }  // namespace ombrix::graph
