@@ -87,6 +87,7 @@ struct Bench {
         tw = std::make_unique<ui::TestWindow>(*app, chrome, ui::Size{1280, 820});
         tw->window().set_record_elements(false);
         tw->draw();
+        tw->run_until_parked();  // the vault's index lands
         tw->render(true);
         return true;
     }

@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     ui::TestWindow tw(app, *window, {1280, 820});
+    tw.run_until_parked();  // the vault's index lands
     window->update(app, [&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) {
         app::open_command_palette(w, &tw.window(), cx);
     });

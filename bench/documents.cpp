@@ -60,6 +60,7 @@ struct Window {
         entity = *opened;
         tw = std::make_unique<ui::TestWindow>(*app, entity, ui::Size{1280, 820});
         tw->draw();
+        tw->run_until_parked();  // the vault's index lands
         return true;
     }
     template <typename F>

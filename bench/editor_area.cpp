@@ -70,6 +70,7 @@ struct Window {
         tw = std::make_unique<ui::TestWindow>(*app, entity, ui::Size{1280, 820});
         tw->window().set_record_elements(false);
         tw->draw();
+        tw->run_until_parked();  // the vault's index lands
         return true;
     }
     template <typename F>

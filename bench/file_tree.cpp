@@ -104,6 +104,7 @@ double move_dialog_frame_ms(const fs::path& vault_dir) {
         return -1;
     }
     ui::TestWindow tw(app, *window, {1280, 820});
+    tw.run_until_parked();  // the vault's index lands
     auto set_target = [&](std::optional<fs::path> target) {
         window->update(app, [&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) {
             w.move_dialog.move_target = target;
@@ -154,7 +155,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     ui::TestWindow tw(app, *window, {1280, 820});
-    tw.draw();  // fills the row cache
+    tw.draw();              // fills the row cache
+    tw.run_until_parked();  // the vault's index lands
     double frame = median_ms(50, [&] {
         tw.window().refresh();
         tw.draw();

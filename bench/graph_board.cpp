@@ -57,6 +57,7 @@ struct Board {
         window = *opened;
         tw = std::make_unique<ui::TestWindow>(app, window, ui::Size{1280, 820});
         tw->window().set_record_elements(false);
+        tw->run_until_parked();  // the vault's index lands
         update([](app::AppWindow& w, auto& cx) { app::toggle_view_mode(w, cx); });
         tw->draw();
         tw->render(true);

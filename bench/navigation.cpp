@@ -111,6 +111,7 @@ int main(int argc, char** argv) {
     }
     ui::TestWindow tw(app, *window, {1280, 820});
     tw.draw();
+    tw.run_until_parked();  // the vault's index lands
     auto update = [&](const std::function<void(app::AppWindow&, ui::Context<app::AppWindow>&)>& f) {
         window->update(app, [&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) { f(w, cx); });
     };

@@ -131,6 +131,7 @@ struct Session {
         });
         tw = std::make_unique<ui::TestWindow>(app, window, ui::Size{1280, 820});
         tw->draw();
+        tw->run_until_parked();  // the vault's index lands
         return true;
     }
     // Opens `note` in the preview and draws; milliseconds to the frame.

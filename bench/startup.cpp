@@ -1,6 +1,7 @@
 // Start-up of the window over a vault (the only argument): the time from
-// entering the program to the first painted frame of the real window,
-// link-graph indexing included, then the frame time of the idle window.
+// entering the program to the first painted frame of the real window, and
+// to the link graph landing from the background pool after it, then the
+// frame time of the idle window.
 // Run under a display (xvfb-run) or with QT_QPA_PLATFORM=offscreen. Set
 // OMBRIX_BENCH_SCREENSHOT to a PNG path to keep what the first frame showed.
 
@@ -27,6 +28,13 @@ using namespace ombrix;
 
 fs::path g_vault;
 
+// The Markdown notes under `node`; the goal's target depends on it.
+size_t count_notes(const vault::FileTreeNode& node) {
+    size_t n = node.node_type == vault::NodeType::Markdown ? 1 : 0;
+    for (const auto& child : node.children) n += count_notes(child);
+    return n;
+}
+
 ombrix::app::AppEnvironment bench_env(const fs::path& home) {
     ombrix::app::AppEnvironment env;
     env.home = home;
@@ -44,6 +52,7 @@ void BM_IdleFrame(benchmark::State& state) {
         return;
     }
     ui::TestWindow tw(app, *window, {1280, 820});
+    tw.run_until_parked();  // the vault's index lands
     for (auto _ : state) {
         tw.window().refresh();
         tw.draw();
@@ -80,22 +89,31 @@ int main(int argc, char** argv) {
         ui::NativeWindow native(app, *window, options);
         native.show();
         std::optional<Clock::time_point> first_frame;
+        std::optional<Clock::time_point> index_landed;
         auto watch = app.interval(std::chrono::milliseconds(1), [&](ui::App& a) {
-            if (first_frame || native.window().frame_count() == 0) return;
-            first_frame = Clock::now();
-            if (const char* shot = std::getenv("OMBRIX_BENCH_SCREENSHOT"))
-                (void)native.save_screenshot(shot);
-            a.quit();
+            if (!first_frame && native.window().frame_count() > 0) {
+                first_frame = Clock::now();
+                if (const char* shot = std::getenv("OMBRIX_BENCH_SCREENSHOT"))
+                    (void)native.save_screenshot(shot);
+            }
+            // The link graph and note cache come after the first frame.
+            if (first_frame && !index_landed && !window->read(a).graph.index_pending())
+                index_landed = Clock::now();
+            if (first_frame && index_landed) a.quit();
         });
         platform.run();
         auto ms = [&](Clock::time_point t) {
             return std::chrono::duration<double, std::milli>(t - started).count();
         };
-        const size_t notes = window->read(app).graph.node_count();
-        std::printf("notes in link graph: %zu\n", notes);
+        const app::AppWindow& shown = window->read(app);
+        const size_t notes = count_notes(shown.vault.tree());
+        std::printf("notes in the vault: %zu, nodes in link graph: %zu\n", notes,
+                    shown.graph.node_count());
         std::printf("window object built: %.1f ms after start\n", ms(built));
         // The goal: 200 ms on a vault of 10,000 notes, 400 ms on 30,000.
         const int target_ms = notes <= 10'000 ? 200 : 400;
+        if (index_landed)
+            std::printf("vault index landed: %.1f ms after start\n", ms(*index_landed));
         if (first_frame) {
             std::printf("first painted frame: %.1f ms after start\n", ms(*first_frame));
             std::printf("goal startup_first_frame: %.1f ms (target < %d ms)\n", ms(*first_frame),

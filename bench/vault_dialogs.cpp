@@ -113,6 +113,7 @@ int main(int argc, char** argv) {
     // one recorded frame when they need them.
     tw.window().set_record_elements(false);
     tw.draw();
+    tw.run_until_parked();  // the vault's index lands
     auto recorded_frame = [&] {
         tw.window().set_record_elements(true);
         tw.window().refresh();

@@ -1,5 +1,6 @@
 // Building the window. `AppWindow::create` is the one list of construction
-// steps, in their fixed order: the vault's state, link graph, start note,
+// steps, in their fixed order: the vault's state, link graph (built on the
+// background pool, see background_index.hpp), start note,
 // tabs and sizes; the note editor; the boards; the first inputs; the agent
 // task and the search listing; the global state and the feed input; the
 // sync tasks; the remaining inputs; the theme into the editors; today for
@@ -27,6 +28,7 @@
 #include "ui/preview/properties_ops.hpp"
 #include "ui/search/search_ops.hpp"
 #include "ui/update/update_ops.hpp"
+#include "ui/vault_session/background_index.hpp"
 #include "ui/vault_session/vault_session.hpp"
 
 namespace ombrix::app {
@@ -227,7 +229,10 @@ AppWindow AppWindow::create(vault::Vault opened, AppEnvironment env_in, Cx& cx) 
     AppWindow w(std::move(opened), std::move(env_in));
     PersistedAppState state = load_persisted_state(w.vault.root()).value_or(PersistedAppState{});
 
-    load_vault_bound_state(w, state);  // link graph, start note, tabs, sizes
+    // The link graph is built on the background pool; the first frame does
+    // not wait for it.
+    index_vault_in_background(w, cx);
+    load_vault_bound_state(w, state, GraphIndexing::Deferred);  // start note, tabs, sizes
     create_note_editor(w, cx);
     create_boards(w, cx);
     create_first_inputs(w, state, cx);

@@ -81,6 +81,9 @@ protected:
         entity = *opened;
         tw = std::make_unique<ui::TestWindow>(*app, entity, ui::Size{1280, 820});
         tw->draw();
+        // The first frame is drawn; the vault's index then lands from the
+        // background pool, as it does in the running program.
+        tw->run_until_parked();
     }
     void open() { open(environment()); }
 

@@ -13,6 +13,7 @@
 #include "ui/operations.hpp"
 #include "ui/right_sidebar/sidebar_lists.hpp"
 #include "ui/right_sidebar/sidebar_tabs.hpp"
+#include "ui/vault_session/background_index.hpp"
 
 namespace ombrix::app {
 
@@ -210,8 +211,18 @@ ui::Div render_right_sidebar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                          .text_size(ui::px(12))
                          .flex_col()
                          .gap(ui::px(16));
-    if (tab == RightPanelTab::Outline || tab == RightPanelTab::Tasks ||
-        tab == RightPanelTab::Tags) {
+    if (right_tab_needs_vault_index(tab) && vault_index_pending(w) &&
+        (tab == RightPanelTab::Links || w.right_sidebar.sidebar_data_tab != tab)) {
+        // The tab's lists need the vault's first index; the window is drawn
+        // again when it lands.
+        scroll.child(
+            ui::div()
+                .id("right-sidebar-loading")
+                .text_size(ui::px(12))
+                .text_color(r.text_faint)
+                .child(ui::text(std::string(w.appearance.i18n.t("sidebar.right.loading")))));
+    } else if (tab == RightPanelTab::Outline || tab == RightPanelTab::Tasks ||
+               tab == RightPanelTab::Tags) {
         std::string filter =
             sidebar_filter_text(w.editor_text(w.right_sidebar.sidebar_filter_input, cx.app()));
         scroll.child(render_filter_bar(w, !filter.empty(), r, cx));

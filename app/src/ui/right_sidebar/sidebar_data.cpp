@@ -6,6 +6,8 @@
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
 #include "ui/right_sidebar/calendar_model.hpp"
+#include "ui/right_sidebar/sidebar_tabs.hpp"
+#include "ui/vault_session/background_index.hpp"
 
 namespace ombrix::app {
 
@@ -53,10 +55,17 @@ void force_refresh_right_sidebar_data(AppWindow& w) {
 void refresh_right_sidebar_data_if_needed(AppWindow& w) {
     const RightSidebarState& s = w.right_sidebar;
     if (!w.chrome.right_sidebar_open) return;
+    // The vault-wide lists wait for the first index: the tab shows its
+    // loading state and the landing asks for them again.
+    if (vault_index_pending(w) && right_tab_needs_vault_index(s.right_panel_tab)) return;
     if (s.sidebar_data_tab != s.right_panel_tab ||
         (s.right_panel_tab == RightPanelTab::Links && w.doc.title != s.sidebar_data_title)) {
         force_refresh_right_sidebar_data(w);
     }
+}
+
+bool right_tab_needs_vault_index(RightPanelTab tab) {
+    return tab == RightPanelTab::Links || tab == RightPanelTab::Tasks || tab == RightPanelTab::Tags;
 }
 
 }  // namespace ombrix::app

@@ -9,6 +9,7 @@
 
 #include "ombrix/ui/app.hpp"
 #include "ombrix/ui/div.hpp"
+#include "shell_state/persisted_state.hpp"
 #include "theme/theme_roles.hpp"
 #include "ui/right_sidebar/sidebar_lists.hpp"
 
@@ -31,6 +32,11 @@ void render_tags_tab(ui::Div& into, AppWindow& w, std::string_view filter, const
                      SidebarCx& cx);
 // The month calendar with its daily notes.
 ui::Div render_calendar_panel(const AppWindow& w, const ThemeRoles& r, SidebarCx& cx);
+
+// True for the tabs listing vault-wide data (links, tasks, tags): until the
+// window's first index lands they show their loading state, not lists
+// made without it.
+bool right_tab_needs_vault_index(RightPanelTab tab);
 
 // The open note's headings, taken from its parse once per parse.
 const std::vector<OutlineEntry>& sidebar_headings(AppWindow& w);

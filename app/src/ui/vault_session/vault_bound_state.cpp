@@ -23,14 +23,16 @@ bool is_folder(const fs::path& p) {
 
 }  // namespace
 
-void load_vault_bound_state(AppWindow& w, const PersistedAppState& state) {
+void load_vault_bound_state(AppWindow& w, const PersistedAppState& state, GraphIndexing indexing) {
     const fs::path root = w.vault.root();
 
     // Link graph. Fill the note cache on all cores first; indexing then
     // reads from it.
-    w.vault.preload_notes();
-    w.graph = graph::GraphTopology();
-    w.graph.index_vault(w.vault);
+    if (indexing == GraphIndexing::Now) {
+        w.vault.preload_notes();
+        w.graph = graph::GraphTopology();
+        w.graph.index_vault(w.vault);
+    }
 
     // Start note.
     DocumentState& d = w.doc;

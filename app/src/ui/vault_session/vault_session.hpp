@@ -3,6 +3,7 @@
 // The vault the window works on: loading its state into the features,
 // switching vaults, the recent-vault list and the state file.
 
+#include <cstdint>
 #include <filesystem>
 
 #include "ombrix/ui/app.hpp"
@@ -12,9 +13,18 @@ namespace ombrix::app {
 
 class AppWindow;
 
-// Loads the start note and the per-vault values into the window; used when
-// the window is built and again when the vault changes.
-void load_vault_bound_state(AppWindow& w, const PersistedAppState& state);
+// When `load_vault_bound_state` builds the link graph.
+enum class GraphIndexing : uint8_t {
+    // Right away, after filling the note cache.
+    Now,
+    // Not: the caller handed the graph a deferred index already.
+    Deferred,
+};
+
+// Loads the link graph (see `GraphIndexing`), the start note and the
+// per-vault values into the window; used when the window is built and again
+// when the vault changes.
+void load_vault_bound_state(AppWindow& w, const PersistedAppState& state, GraphIndexing indexing);
 
 // What the vault's state file would hold now.
 PersistedAppState gather_persisted_state(const AppWindow& w);

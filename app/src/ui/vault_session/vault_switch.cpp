@@ -41,7 +41,7 @@ void switch_vault(AppWindow& w, const fs::path& folder, WindowCx& cx) {
 
     PersistedAppState state = load_persisted_state(opened->root()).value_or(PersistedAppState{});
     w.vault = std::move(*opened);
-    load_vault_bound_state(w, state);
+    load_vault_bound_state(w, state, GraphIndexing::Now);
     w.panes.pane_snapshots.clear();
     w.delete_confirm.delete_target.reset();
     w.vault_switcher.vault_switcher_open = false;

@@ -7,11 +7,16 @@
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
 #include "ui/search/search_ops.hpp"
+#include "ui/vault_session/background_index.hpp"
 #include "ui/vault_session/vault_paths.hpp"
 
 namespace ombrix::app {
 
 void sync_vault_changes(AppWindow& w, WindowCx& cx) {
+    // Until the first index lands the events stay queued: they are handled
+    // against the graph and note cache they change, as when the index was
+    // built before the window.
+    if (vault_index_pending(w)) return;
     std::vector<vault::VaultEvent> events = w.vault.poll_events();
     if (events.empty()) return;
 

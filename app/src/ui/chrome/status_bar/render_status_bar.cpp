@@ -7,6 +7,7 @@
 #include "ui/chrome/render_chrome.hpp"
 #include "ui/chrome/status_bar/status_model.hpp"
 #include "ui/operations.hpp"
+#include "ui/vault_session/background_index.hpp"
 
 namespace ombrix::app {
 
@@ -51,8 +52,10 @@ ui::Div render_bottom_status_bar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     ui::Div right = ui::div().flex_row().items_center().gap(ui::px(12)).flex_shrink_0();
     if (note) {
         // Counts only: no name lists are built for a note with many links.
-        std::string out = std::to_string(w.graph.forward_link_count(d.title));
-        std::string back = std::to_string(w.graph.backlink_count(d.title));
+        // Until the vault's first index lands the counts are not known yet.
+        const bool known = !vault_index_pending(w);
+        std::string out = known ? std::to_string(w.graph.forward_link_count(d.title)) : "…";
+        std::string back = known ? std::to_string(w.graph.backlink_count(d.title)) : "…";
         right.child(chrome_chip("status-links-jump", r.accent_alt, {.text = r.text_strong}, 0, 0, 0)
                         .on_click(on_chrome_click(cx,
                                                   [](AppWindow& s, ui::Window&, Cx& c) {

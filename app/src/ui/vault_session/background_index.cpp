@@ -1,0 +1,125 @@
+// The first link graph of a window, built on the background pool.
+
+#include "ui/vault_session/background_index.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "ombrix/core/file_io.hpp"
+#include "ombrix/graph/deferred_index.hpp"
+#include "ombrix/graph/index_sources.hpp"
+#include "ui/app_window.hpp"
+
+namespace ombrix::app {
+
+namespace {
+
+using Cx = ui::Context<AppWindow>;
+using Entries = std::vector<std::optional<vault::CachedNoteEntry>>;
+
+// Reading is mostly waiting on system calls, so a few threads pay; not all
+// cores, since the interface thread is drawing the first frames meanwhile.
+constexpr unsigned kMaxReaders = 4;
+
+// Every Markdown source read as `Vault::read_cached_note` reads a note of
+// its tree (the whole file, UTF-8 checked, split into front matter and
+// body); none where that fails.
+Entries read_notes(const graph::IndexSources& sources) {
+    Entries entries(sources.size());
+    unsigned readers = std::clamp(std::thread::hardware_concurrency() / 2, 1u, kMaxReaders);
+    readers = std::min<unsigned>(readers, static_cast<unsigned>(sources.size() / 128 + 1));
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        constexpr size_t kBatch = 32;
+        while (true) {
+            const size_t start = next.fetch_add(kBatch, std::memory_order_relaxed);
+            if (start >= sources.size()) return;
+            const size_t end = std::min(sources.size(), start + kBatch);
+            for (size_t i = start; i < end; ++i) {
+                if (sources.type(i) != vault::NodeType::Markdown) continue;
+                auto text = core::read_file_utf8(fs::path(sources.path_text(i)));
+                if (text) entries[i] = vault::CachedNoteEntry::from_text(std::move(*text));
+            }
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (unsigned t = 1; t < readers; ++t) helpers.emplace_back(work);
+        work();
+    }
+    return entries;
+}
+
+// Runs `f` on a thread of its own at a lower priority and waits for it: on a
+// busy machine the interface thread, drawing the first frames meanwhile,
+// comes first. Threads `f` starts inherit the priority. Where the priority
+// cannot be changed, `f` runs as it is.
+template <typename F>
+void run_below_interface_priority(F&& f) {
+    constexpr int kNicer = 10;
+    std::jthread worker([&] {
+        // On Linux this changes the calling thread only.
+        (void)::nice(kNicer);
+        f();
+    });
+}
+
+// What the job leaves for the interface thread besides the graph.
+struct ReadNotes {
+    Entries entries;
+};
+
+// The notes the index read join the note cache, as indexing through the
+// vault would have left them there. Only when the index is taken here and
+// the tree was not scanned again since: then no vault event was handled in
+// between (the sync task waits for the index), and a note the window wrote
+// meanwhile is cached already and keeps its entry.
+void land(AppWindow& w, const graph::DeferredIndex& index, const graph::IndexSources& sources,
+          ReadNotes& notes, uint64_t generation, const fs::path& root) {
+    const bool taken = w.graph.take_index_if_built(index);
+    if (taken && w.vault.root() == root && w.vault.tree_generation() == generation) {
+        for (size_t i = 0; i < notes.entries.size(); ++i) {
+            if (!notes.entries[i]) continue;
+            fs::path path(sources.path_text(i));
+            if (!w.vault.cached(path)) w.vault.store_cached(path, std::move(*notes.entries[i]));
+        }
+    }
+    notes.entries.clear();
+    // The vault-wide lists of the right sidebar are made again from the
+    // landed data.
+    w.right_sidebar.sidebar_data_tab.reset();
+}
+
+}  // namespace
+
+void index_vault_in_background(AppWindow& w, Cx& cx) {
+    auto sources =
+        std::make_shared<const graph::IndexSources>(graph::IndexSources::of_tree(w.vault.tree()));
+    auto notes = std::make_shared<ReadNotes>();
+    auto index = std::make_shared<graph::DeferredIndex>([sources, notes] {
+        notes->entries = read_notes(*sources);
+        graph::GraphTopology graph;
+        graph.index_sources(*sources, [&](size_t i, const fs::path&) { return notes->entries[i]; });
+        return graph;
+    });
+    w.graph.defer_index(index);
+    cx.background([index] { run_below_interface_priority([&] { index->run(); }); },
+                  [index, sources, notes, generation = w.vault.tree_generation(),
+                   root = w.vault.root()](AppWindow& self, Cx& tcx) {
+                      land(self, *index, *sources, *notes, generation, root);
+                      tcx.notify();
+                  })
+        .detach();
+}
+
+bool vault_index_pending(const AppWindow& w) {
+    return w.graph.index_pending();
+}
+
+}  // namespace ombrix::app

@@ -1,0 +1,27 @@
+#pragma once
+
+// The link graph of a newly opened window, built on the background pool so
+// the first frame does not wait for it.
+
+#include "ombrix/ui/app.hpp"
+
+namespace ombrix::app {
+
+class AppWindow;
+
+// Hands the window's graph a full index of the vault as its tree stands now
+// and builds it on the background pool: every note is read once, in
+// parallel, and parsed as the note cache parses it. Until the index lands,
+// any use of the graph takes it first (waiting for it, or building it when
+// the job has not started), views that show vault-wide data draw their
+// loading state, and the vault-sync task leaves the watcher's events
+// queued. When it lands on the interface thread, the notes it read enter
+// the note cache (unless the tree was scanned again or the graph was taken
+// early) and the window is drawn again.
+void index_vault_in_background(AppWindow& w, ui::Context<AppWindow>& cx);
+
+// True while the window's vault-wide data (the link graph and the warm note
+// cache) has not landed yet; views then show their loading state.
+bool vault_index_pending(const AppWindow& w);
+
+}  // namespace ombrix::app

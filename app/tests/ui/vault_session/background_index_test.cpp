@@ -1,0 +1,146 @@
+// The window's first link graph and warm note cache come from the
+// background pool: the first frame does not wait for them, the views that
+// need them show their loading state until they land, and an operation that
+// needs them first takes them, so nothing acts on an empty index.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "shell_state/persisted_state.hpp"
+#include "ui/vault_session/background_index.hpp"
+#include "ui/window_fixture.hpp"
+
+namespace ombrix::app::testing {
+namespace {
+
+class BackgroundIndexTest : public WindowFixture {
+protected:
+    void SetUp() override {
+        WindowFixture::SetUp();
+        // "A Start" comes first in the tree, so it is the start note;
+        // "Linker" links to it.
+        write_text(vault_dir / "A Start.md", "# Start\n\n- [ ] first task\n");
+        write_text(vault_dir / "Linker.md",
+                   "---\ntags: [hub]\n---\nSee [[A Start]] here.\n\n- [ ] linked task\n");
+    }
+
+    // Builds the window and draws its first frame, and nothing more: the
+    // index job's result is not taken in until something runs the loop.
+    void open_first_frame(RightPanelTab tab = RightPanelTab::Links) {
+        PersistedAppState state;
+        state.right_sidebar_open = true;
+        state.right_panel_tab = tab;
+        ASSERT_TRUE(write_persisted_state(vault_dir, state));
+        app = std::make_unique<ui::App>(ui::App::Options{.manual_clock = true});
+        auto opened = AppWindow::open(*app, vault_dir, environment());
+        ASSERT_TRUE(opened) << opened.error().full_message();
+        entity = *opened;
+        tw = std::make_unique<ui::TestWindow>(*app, entity, ui::Size{1280, 820});
+        tw->draw();
+    }
+
+    std::string text_of(std::string_view id) {
+        auto e = tw->find(id);
+        return e ? e->text : std::string("<missing " + std::string(id) + ">");
+    }
+};
+
+TEST_F(BackgroundIndexTest, FirstFrameShowsLoadingUntilTheIndexLands) {
+    open_first_frame();
+    ASSERT_EQ(w().doc.title, "A Start");
+    EXPECT_TRUE(vault_index_pending(w()));
+    EXPECT_EQ(text_of("right-sidebar-loading"), "加载中…");
+    EXPECT_EQ(text_of("status-links-jump"), "🔗 … 出链 / … 反链");
+    EXPECT_FALSE(tw->find("backlink-mention-0"));
+    // The note itself is there in the first frame.
+    EXPECT_EQ(w().doc.raw_text, "# Start\n\n- [ ] first task\n");
+    ASSERT_TRUE(tw->save_png((fs::temp_directory_path() / "ombrix_index_loading.png").string()));
+
+    tw->run_until_parked();
+    EXPECT_FALSE(vault_index_pending(w()));
+    EXPECT_FALSE(tw->find("right-sidebar-loading"));
+    EXPECT_EQ(text_of("status-links-jump"), "🔗 0 出链 / 1 反链");
+    EXPECT_EQ(text_of("backlink-mention-0"), "← LinkerL4See [[A Start]] here.");
+    EXPECT_EQ(w().graph.get_backlinks("Beta"), (std::vector<std::string>{"Alpha"}));
+    // The notes the index read are in the note cache.
+    for (const char* rel : {"Alpha.md", "Beta.md", "A Start.md", "Linker.md"}) {
+        EXPECT_TRUE(w().vault.cached(w().vault.root() / rel)) << rel;
+    }
+    ASSERT_TRUE(tw->save_png((fs::temp_directory_path() / "ombrix_index_landed.png").string()));
+}
+
+TEST_F(BackgroundIndexTest, VaultWideTabsWaitForTheIndex) {
+    struct Case {
+        RightPanelTab tab;
+        const char* landed_row;
+    };
+    for (const Case& c : {Case{RightPanelTab::Links, "backlink-mention-0"},
+                          Case{RightPanelTab::Tasks, "vault-task-item-1"},
+                          Case{RightPanelTab::Tags, "tag-panel-hub"}}) {
+        SCOPED_TRACE(right_panel_tab_name(c.tab));
+        open_first_frame(c.tab);
+        EXPECT_TRUE(tw->find("right-sidebar-loading"));
+        EXPECT_FALSE(tw->find(c.landed_row));
+        tw->run_until_parked();
+        EXPECT_FALSE(tw->find("right-sidebar-loading"));
+        EXPECT_TRUE(tw->find(c.landed_row));
+        tw.reset();
+        entity = {};
+        app.reset();
+    }
+    // The outline and calendar need only the open note and the tree.
+    open_first_frame(RightPanelTab::Outline);
+    EXPECT_FALSE(tw->find("right-sidebar-loading"));
+}
+
+TEST_F(BackgroundIndexTest, ASaveBeforeTheIndexLandsTakesItAndLosesNoEdit) {
+    open_first_frame();
+    ASSERT_TRUE(vault_index_pending(w()));
+    const fs::path start = w().doc.path;
+    const std::string edited = "# Start\n\nNow links to [[Beta]] and [[New Idea]].\n";
+    update([&](AppWindow& win, auto& cx) {
+        win.update_editor(win.doc.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
+            e.replace_text_in_range(ByteRange{0, e.content().size()}, edited, ecx);
+        });
+    });
+    ASSERT_EQ(w().doc.raw_text, edited);
+    update([](AppWindow& win, auto& cx) { EXPECT_TRUE(save_current_note(win, cx)); });
+
+    // The save took the index first: the vault's links and the new ones.
+    EXPECT_FALSE(vault_index_pending(w()));
+    auto expect_graph = [&] {
+        EXPECT_EQ(w().graph.get_backlinks("Beta"), (std::vector<std::string>{"Alpha", "A Start"}));
+        EXPECT_EQ(w().graph.get_backlinks("A Start"), (std::vector<std::string>{"Linker"}));
+        EXPECT_EQ(w().graph.get_backlinks("New Idea"), (std::vector<std::string>{"A Start"}));
+    };
+    expect_graph();
+    // The job's result comes in afterwards and changes none of it: not the
+    // graph, not the saved note's cached text.
+    tw->run_until_parked();
+    expect_graph();
+    EXPECT_EQ(read_text(start), edited);
+    auto cached = w().vault.cached(start);
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(cached->raw(), edited);
+    EXPECT_EQ(text_of("status-links-jump"), "🔗 2 出链 / 1 反链");
+}
+
+TEST_F(BackgroundIndexTest, RenameBeforeTheIndexLandsIsNotUndoneByIt) {
+    open_first_frame();
+    ASSERT_TRUE(vault_index_pending(w()));
+    // A full re-index (here after a rename) replaces the pending index.
+    auto renamed = w().vault.rename_entry(vault_dir / "Beta.md", "Gamma.md");
+    ASSERT_TRUE(renamed) << renamed.error().full_message();
+    update([](AppWindow& win, auto&) { win.graph.index_vault(win.vault); });
+    EXPECT_FALSE(vault_index_pending(w()));
+    tw->run_until_parked();
+    EXPECT_NE(w().graph.find("Gamma"), nullptr);
+    const graph::NoteNode* beta = w().graph.find("Beta");
+    ASSERT_NE(beta, nullptr);
+    EXPECT_FALSE(beta->on_disk);  // only the link in Alpha names it now
+    EXPECT_FALSE(w().vault.cached(w().vault.root() / "Beta.md"));
+}
+
+}  // namespace
+}  // namespace ombrix::app::testing
