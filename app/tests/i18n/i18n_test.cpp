@@ -48,8 +48,8 @@ TEST(BuiltinPacks, CarryTheSameKeysInTheSameOrder) {
     ASSERT_TRUE(zh && en);
     const auto& zs = (*zh)["strings"];
     const auto& es = (*en)["strings"];
-    ASSERT_EQ(zs.size(), 199u);
-    ASSERT_EQ(es.size(), 199u);
+    ASSERT_EQ(zs.size(), 200u);
+    ASSERT_EQ(es.size(), 200u);
     auto zi = zs.begin();
     auto ei = es.begin();
     for (; zi != zs.end(); ++zi, ++ei) {
