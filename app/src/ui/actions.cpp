@@ -7,6 +7,7 @@
 #include "ui/app_menu.hpp"
 #include "ui/appearance/font_size.hpp"
 #include "ui/document/view_modes.hpp"
+#include "ui/file_tree/file_commands.hpp"
 #include "ui/file_tree/file_tree_ops.hpp"
 #include "ui/operations.hpp"
 #include "ui/palette/palette_ops.hpp"
@@ -103,7 +104,9 @@ ui::Div bind_app_menu_actions(ui::Div root, ui::Context<AppWindow>& cx) {
     root = bind_recent<OpenRecent8>(std::move(root), cx, 8);
     root = bind_recent<OpenRecent9>(std::move(root), cx, 9);
     root = bind<QuitApp>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) { quit(w, c); });
-    root = bind<NewFileAction>(std::move(root), cx, [](W&, ui::Window&, Cx&) {});
+    root = bind<NewFileAction>(std::move(root), cx, [](W& w, ui::Window& win, Cx& c) {
+        create_new_note_in(w, std::nullopt, &win, c);
+    });
     root = bind<SaveFileAction>(std::move(root), cx,
                                 [](W& w, ui::Window&, Cx& c) { save_current_note(w, c); });
     root = bind<QuickOpenAction>(std::move(root), cx, [](W& w, ui::Window& win, Cx& c) {
@@ -120,10 +123,14 @@ ui::Div bind_app_menu_actions(ui::Div root, ui::Context<AppWindow>& cx) {
     });
     root = bind<RevealActiveFileAction>(
         std::move(root), cx, [](W& w, ui::Window&, Cx& c) { reveal_active_file_in_tree(w, c); });
-    root = bind<OpenDailyNoteAction>(std::move(root), cx, [](W&, ui::Window&, Cx&) {});
+    root = bind<OpenDailyNoteAction>(std::move(root), cx, [](W& w, ui::Window& win, Cx& c) {
+        open_today_daily_note(w, &win, c);
+    });
     root = bind<QuickCaptureAction>(
         std::move(root), cx, [](W& w, ui::Window& win, Cx& c) { open_quick_capture(w, &win, c); });
-    root = bind<ExportShareCardAction>(std::move(root), cx, [](W&, ui::Window&, Cx&) {});
+    root = bind<ExportShareCardAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) {
+        export_current_note_share_card(w, c);
+    });
     root = bind<ZoomInAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) {
         adjust_font_size(w, FontSizeStep::Larger, c);
     });
@@ -137,7 +144,9 @@ ui::Div bind_app_menu_actions(ui::Div root, ui::Context<AppWindow>& cx) {
         w.settings.settings_open = true;
         c.notify();
     });
-    root = bind<CheckForUpdatesAction>(std::move(root), cx, [](W&, ui::Window&, Cx&) {});
+    root = bind<CheckForUpdatesAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) {
+        trigger_update_check(w, /*silent=*/false, c);
+    });
     root = bind<TogglePreviewAction>(
         std::move(root), cx, [](W& w, ui::Window& win, Cx& c) { toggle_edit_mode(w, &win, c); });
     root = bind<ToggleSplitPreviewAction>(std::move(root), cx, [](W& w, ui::Window& win, Cx& c) {

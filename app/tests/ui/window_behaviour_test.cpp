@@ -234,6 +234,48 @@ TEST_F(WindowBehaviourTest, ActionTable) {
     EXPECT_EQ(ed.selected_range.end, ed.content().size());
 }
 
+// The File and Ombrix menu items that start something reach the operation
+// their chord or palette command runs.
+TEST_F(WindowBehaviourTest, MenuItemsRunTheirOperations) {
+    struct Case {
+        const char* name;
+        ui::AnyAction action;
+        std::function<void(AppWindow&)> check;
+    };
+    const Case cases[] = {
+        {"New Note creates a note in the vault root and opens it",
+         ui::AnyAction::of(app_menu::NewFileAction{}),
+         [](AppWindow& win) {
+             EXPECT_TRUE(win.doc.path.filename().string().starts_with("未命名笔记"));
+             EXPECT_EQ(win.doc.path.parent_path(), win.vault.root());
+             EXPECT_TRUE(fs::exists(win.doc.path));
+         }},
+        {"Open Today's Daily Note opens today's note",
+         ui::AnyAction::of(app_menu::OpenDailyNoteAction{}),
+         [](AppWindow& win) {
+             EXPECT_EQ(win.doc.path.filename(), "2025-03-14.md");
+             EXPECT_TRUE(fs::exists(win.doc.path));
+         }},
+        {"Export Share Card writes the card of the open note",
+         ui::AnyAction::of(app_menu::ExportShareCardAction{}),
+         [](AppWindow& win) {
+             EXPECT_TRUE(fs::exists(win.vault.root() / "_exports" /
+                                    (win.doc.path.stem().string() + "_Card.svg")));
+         }},
+        {"Check for Updates starts a check that reports itself",
+         ui::AnyAction::of(app_menu::CheckForUpdatesAction{}),
+         [](AppWindow& win) { EXPECT_FALSE(win.feedback.status_message.empty()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        update([](AppWindow& win, auto&) { win.feedback.status_message.clear(); });
+        ASSERT_TRUE(tw->dispatch_action(c.action));
+        tw->draw();
+        c.check(w());
+    }
+}
+
 TEST_F(WindowBehaviourTest, OpenRecentOpensTheVaultItsLabelNames) {
     fs::path other = dir / "other";
     write_text(other / "Other.md", "# Other\n");

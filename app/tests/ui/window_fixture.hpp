@@ -60,10 +60,15 @@ protected:
         write_text(vault_dir / "Beta.md", "# Beta\n\nBody.\n");
     }
     void TearDown() override {
+        close();
+        fs::remove_all(dir);
+    }
+
+    // The test window and the window go before the app they live in.
+    void close() {
         tw.reset();
         entity = {};
         app.reset();
-        fs::remove_all(dir);
     }
 
     AppEnvironment environment(std::vector<fs::path> menu_vaults = {}) {
@@ -74,7 +79,9 @@ protected:
         return env;
     }
 
+    // Opens the window over the vault; a window opened earlier is closed first.
     void open(AppEnvironment env) {
+        close();
         app = std::make_unique<ui::App>(ui::App::Options{.manual_clock = true});
         auto opened = AppWindow::open(*app, vault_dir, std::move(env));
         ASSERT_TRUE(opened) << opened.error().full_message();
