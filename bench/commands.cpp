@@ -73,6 +73,8 @@ int main(int argc, char** argv) {
     }
     ui::TestWindow tw(app, *window, {1280, 820});
     tw.run_until_parked();  // the vault's index lands
+    // The program's window keeps no element records; only tests ask for them.
+    tw.window().set_record_elements(false);
     window->update(app, [&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) {
         app::open_command_palette(w, &tw.window(), cx);
     });
