@@ -13,11 +13,18 @@ std::string_view first_chars(std::string_view text, size_t count) {
     return text.substr(0, i);
 }
 
+std::string hover_card_excerpt(std::string_view body) {
+    return std::string(first_chars(core::trim(body), kHoverExcerptChars));
+}
+
+size_t hover_card_word_count(std::string_view body) {
+    size_t words = 0;
+    core::for_each_white_space_piece(body, [&](std::string_view) { ++words; });
+    return words;
+}
+
 HoverCardText hover_card_text(std::string_view body) {
-    HoverCardText card;
-    card.excerpt = std::string(first_chars(core::trim(body), kHoverExcerptChars));
-    core::for_each_white_space_piece(body, [&](std::string_view) { ++card.word_count; });
-    return card;
+    return {.excerpt = hover_card_excerpt(body), .word_count = hover_card_word_count(body)};
 }
 
 }  // namespace ombrix::app

@@ -22,6 +22,13 @@ struct HoverCardText {
 // excerpt, so a large note costs one pass.
 HoverCardText hover_card_text(std::string_view body);
 
+// The card's excerpt alone: the body trimmed, its first 420 characters.
+// Reads only the start and the end of the body.
+std::string hover_card_excerpt(std::string_view body);
+
+// The card's word count alone: white-space-separated words of the body.
+size_t hover_card_word_count(std::string_view body);
+
 // The first `count` characters of UTF-8 text (never splitting one).
 std::string_view first_chars(std::string_view text, size_t count);
 

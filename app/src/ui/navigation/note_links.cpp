@@ -19,6 +19,31 @@ std::string_view link_note_name(std::string_view target) {
     return core::trim(target.substr(0, target.find('#')));
 }
 
+// The word count of a note's body, counted once per version of its text.
+size_t hover_word_count(NavigationState& nav, const std::filesystem::path& path,
+                        const vault::CachedNoteEntry& note) {
+    auto& kept = nav.hover_word_counts;
+    auto same_version = [&](const HoverWordCount& c) {
+        const auto& owner = note.text_owner();
+        return !c.text_owner.owner_before(owner) && !owner.owner_before(c.text_owner) &&
+               c.text == note.raw().data() && c.text_size == note.raw().size();
+    };
+    auto it = std::find_if(kept.begin(), kept.end(),
+                           [&](const HoverWordCount& c) { return c.path == path; });
+    if (it != kept.end() && same_version(*it)) {
+        std::rotate(kept.begin(), it, it + 1);
+        return kept.front().words;
+    }
+    if (it != kept.end()) kept.erase(it);
+    kept.insert(kept.begin(), HoverWordCount{.path = path,
+                                             .text_owner = note.text_owner(),
+                                             .text = note.raw().data(),
+                                             .text_size = note.raw().size(),
+                                             .words = hover_card_word_count(note.body())});
+    if (kept.size() > kHoverWordCountsKept) kept.pop_back();
+    return kept.front().words;
+}
+
 }  // namespace
 
 void open_note_link(AppWindow& w, std::string_view target, WindowCx& cx) {
@@ -43,15 +68,16 @@ void show_hover_preview(AppWindow& w, std::string_view target, WindowCx& cx) {
     if (name.empty()) return;
     auto path = find_path_for_note(w, name);
     if (!path || *path == w.doc.path) return;
-    auto note = w.vault.read_note(*path);
+    // The note is read through the cache without copying its body; only
+    // the excerpt is taken from it on every hover.
+    auto note = w.vault.read_cached_note(*path);
     if (!note) return;
-    HoverCardText text = hover_card_text(note->second);
     std::optional<std::string> stem = core::file_stem(*path);
     w.nav.hover_preview = HoverPreviewState{
         .title = stem.value_or(std::string(name)),
         .path = *path,
-        .excerpt = std::move(text.excerpt),
-        .word_count = text.word_count,
+        .excerpt = hover_card_excerpt(note->body()),
+        .word_count = hover_word_count(w.nav, *path, *note),
     };
     cx.notify();
 }

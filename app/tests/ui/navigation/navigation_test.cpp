@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "ombrix/core/lines.hpp"
+#include "note_text/hover_card_text.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ui/window_fixture.hpp"
 
@@ -263,6 +264,57 @@ TEST_F(NavigationTest, HoverCardShowsOtherNotesOnlyAndStaysSmall) {
     click("hover-preview-open-btn");
     EXPECT_EQ(w().doc.path, vault_dir / "Long.md");
     EXPECT_FALSE(w().nav.hover_preview);
+}
+
+TEST_F(NavigationTest, HoverCardCountsWordsOncePerVersionOfTheNote) {
+    const fs::path counted = vault_dir / "Counted.md";
+    write_text(counted, "---\ntitle: c\n---\n\n  one two\tthree\n");
+    for (int i = 0; i < 9; ++i) write_text(vault_dir / fmt::format("Other {}.md", i), "x\n");
+    open();
+    open_at(vault_dir / "Alpha.md");
+    auto hover = [&](std::string_view target) {
+        update([&](AppWindow& win, auto& cx) {
+            win.nav.hover_preview.reset();
+            show_hover_preview(win, target, cx);
+        });
+        EXPECT_TRUE(w().nav.hover_preview) << target;
+        return w().nav.hover_preview ? HoverCardText{w().nav.hover_preview->excerpt,
+                                                     w().nav.hover_preview->word_count}
+                                     : HoverCardText{};
+    };
+    auto cached_text = [&] {
+        const char* text = nullptr;
+        update([&](AppWindow& win, auto&) {
+            text = win.vault.read_cached_note(counted)->raw().data();
+        });
+        return text;
+    };
+
+    // The card shows what the whole body gives, header left out.
+    EXPECT_EQ(hover("Counted"), hover_card_text("\n  one two\tthree\n"));
+    ASSERT_EQ(w().nav.hover_word_counts.size(), 1u);
+    EXPECT_EQ(w().nav.hover_word_counts.front().text, cached_text());
+    // The same version again is not counted again: a count planted in the
+    // kept entry shows.
+    update([](AppWindow& win, auto&) { win.nav.hover_word_counts.front().words = 999; });
+    EXPECT_EQ(hover("counted#Part").word_count, 999u);
+    EXPECT_EQ(w().nav.hover_word_counts.size(), 1u);
+
+    // A write through the vault is a new version: counted afresh.
+    update([&](AppWindow& win, auto&) { ASSERT_TRUE(win.vault.write_note(counted, "a b\n")); });
+    EXPECT_EQ(hover("Counted"), (HoverCardText{"a b", 2}));
+    // So is a change by another program once the watcher dropped the note.
+    write_text(counted, "w x y z\n\nv\n");
+    update([&](AppWindow& win, auto&) { win.vault.drop_cached(counted); });
+    EXPECT_EQ(hover("Counted"), (HoverCardText{"w x y z\n\nv", 5}));
+    EXPECT_EQ(w().nav.hover_word_counts.front().text, cached_text());
+    EXPECT_EQ(w().nav.hover_word_counts.size(), 1u);
+
+    // Only the most recently hovered notes keep their counts.
+    for (int i = 0; i < 9; ++i) hover(fmt::format("Other {}", i));
+    EXPECT_EQ(w().nav.hover_word_counts.size(), kHoverWordCountsKept);
+    EXPECT_EQ(w().nav.hover_word_counts.front().path, vault_dir / "Other 8.md");
+    EXPECT_EQ(hover("Counted").word_count, 5u);
 }
 
 }  // namespace
