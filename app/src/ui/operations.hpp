@@ -295,6 +295,21 @@ void toggle_view_mode(AppWindow& w, WindowCx& cx);
 // Copying the open note's wiki-link, relative path or Markdown lives with the
 // file tree's note commands (file_tree/note_commands.hpp).
 
+// Moves the source editor's selection of the open note into a new note in
+// the same folder (a taken name gets a free one, see `Vault::unique_path`),
+// replaces it with a wiki-link to that note as one edit, shows the source
+// editor (focused when a window is given) and saves the open note. Only for
+// Markdown notes and a selection that is not blank (the status says so).
+// When the new note cannot be written the open note is left as it was and
+// an error toast says why; when the open note cannot be saved afterwards it
+// keeps the link unsaved and the save's error toast is shown instead of
+// the success toast.
+void extract_selection_to_note(AppWindow& w, ui::Window* window, WindowCx& cx);
+
+// Folds every heading of the open note in the preview, or unfolds them all
+// (its other notes' folds stay), and says so in the status bar.
+void toggle_fold_all_headings(AppWindow& w, bool fold, WindowCx& cx);
+
 // ---- the marketplace (marketplace/) ----
 
 // Closes the other dialogs and opens the marketplace with an empty query.
@@ -304,8 +319,6 @@ void open_marketplace(AppWindow& w, ui::Window* window, WindowCx& cx);
 // Each says so in the status bar ("尚未提供: …" / "Not available yet: …")
 // until its feature arrives (feedback/ holds the message).
 void report_not_built(AppWindow& w, std::string_view what, WindowCx& cx);
-void extract_selection_to_note(AppWindow& w, WindowCx& cx);
-void toggle_fold_all_headings(AppWindow& w, bool fold, WindowCx& cx);
 void trigger_update_check(AppWindow& w, bool silent, WindowCx& cx);
 // The graph board's own options (local graph, tag hubs, local depth):
 // shows the graph view; the option itself arrives with the board.

@@ -163,7 +163,9 @@ ui::AnyElement render_editor_context_menu(const Overlay& overlay, AppWindow& w, 
         box.child(row_with_chip(
             item("ed-ctx-extract-note", tr("📄 提取选区为新笔记", "📄 Extract Selection to Note"),
                  r.success, r, cx,
-                 [](AppWindow& self, ui::Window&, Cx& c) { extract_selection_to_note(self, c); })
+                 [](AppWindow& self, ui::Window& win, Cx& c) {
+                     extract_selection_to_note(self, &win, c);
+                 })
                 .font_weight(uint16_t{600}),
             "[[...]]", r));
         box.child(row_with_chip(

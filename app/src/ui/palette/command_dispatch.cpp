@@ -261,7 +261,7 @@ constexpr std::array<CommandRun, 91> kRuns{{
          });
      }},
     {"open_slides", [](W& w, Win win, Cx& cx) { open_slides_mode(w, win, cx); }},
-    {"extract_to_note", [](W& w, Win, Cx& cx) { extract_selection_to_note(w, cx); }},
+    {"extract_to_note", [](W& w, Win win, Cx& cx) { extract_selection_to_note(w, win, cx); }},
     {"recent_files",
      [](W& w, Win win, Cx& cx) { search(w, "", std::nullopt, std::nullopt, win, cx); }},
     {"open_trash",

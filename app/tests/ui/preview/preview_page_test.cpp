@@ -234,6 +234,41 @@ TEST_F(PreviewPageTest, FoldingHidesTheSectionPerNote) {
     EXPECT_TRUE(tw->find(wrap(2)));
 }
 
+TEST_F(PreviewPageTest, FoldAllAndUnfoldAllTouchOnlyTheOpenNote) {
+    // H1 Top, H2 Part, para, H3 Sub, para, bullet, H2 Next, para.
+    const std::string note =
+        "# Top\n\n## Part\n\none\n\n### Sub\n\ntwo\n\n- three\n\n## Next\n\nend\n";
+    write_text(vault_dir / "Kept.md", note);
+    open_preview("Fold.md", note, "zh-CN");
+    // A fold of another note stays whatever this note does.
+    update(
+        [&](AppWindow& win, auto&) { win.preview.folded_headings[vault_dir / "Kept.md"] = {1}; });
+    tw->click("heading-fold-btn-3");
+    update(
+        [](AppWindow& win, auto& cx) { execute_command(win, "fold_all_headings", nullptr, cx); });
+    EXPECT_EQ(w().preview.folded_headings.at(w().doc.path), (std::set<size_t>{0, 1, 3, 6}));
+    EXPECT_EQ(w().feedback.status_message, "已折叠当前文档所有章节标题");
+    // Only the top heading is left to see; its badge counts its section.
+    EXPECT_TRUE(tw->find(wrap(0)));
+    for (size_t hidden = 1; hidden < 8; ++hidden) EXPECT_FALSE(tw->find(wrap(hidden))) << hidden;
+
+    update([](AppWindow& win, auto& cx) { toggle_fold_all_headings(win, false, cx); });
+    EXPECT_FALSE(w().preview.folded_headings.contains(w().doc.path));
+    EXPECT_EQ(w().feedback.status_message, "已展开当前文档所有章节标题");
+    for (size_t shown = 0; shown < 8; ++shown) EXPECT_TRUE(tw->find(wrap(shown))) << shown;
+    EXPECT_EQ(w().preview.folded_headings.at(vault_dir / "Kept.md"), (std::set<size_t>{1}));
+
+    // A note without headings folds nothing; English status in English.
+    update([&](AppWindow& win, auto& cx) {
+        win.appearance.locale = "en-US";
+        write_text(vault_dir / "Flat.md", "just text\n");
+        open_note(win, vault_dir / "Flat.md", cx);
+        toggle_fold_all_headings(win, true, cx);
+    });
+    EXPECT_FALSE(w().preview.folded_headings.contains(vault_dir / "Flat.md"));
+    EXPECT_EQ(w().feedback.status_message, "Folded all headings in current note");
+}
+
 TEST_F(PreviewPageTest, TocJumpAndFootnoteJumpUnfoldTheirTargets) {
     std::string note = "# Start\n\n[TOC]\n\n## Notes[^a]\n\n### Hidden\n\n";
     for (int k = 0; k < 40; ++k) note += "Filler paragraph " + std::to_string(k) + ".\n\n";

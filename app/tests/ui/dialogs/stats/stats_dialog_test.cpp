@@ -238,6 +238,11 @@ TEST_F(StatsDialogTest, CleanUpMovesNothingWhileANoteIsUnreadable) {
     EXPECT_EQ(w().feedback.status_message,
               "🧹 已将 1 个未引用孤立附件移至回收站 (.trash)");
     EXPECT_EQ(tw->find("stats-clean-orphan-assets-btn")->text, "🧹 清理未引用附件 (0)");
+
+    // Nothing left to clean: said so, nothing moves.
+    ASSERT_TRUE(tw->click("stats-clean-orphan-assets-btn"));
+    EXPECT_EQ(w().feedback.status_message, "✨ 未发现孤立未引用的附件，assets/ 目录非常整洁");
+    EXPECT_TRUE(fs::exists(vault_dir / "assets" / "used.png"));
 }
 
 TEST_F(StatsDialogTest, MissingNotesAreCreatedInsideTheVaultOnly) {
