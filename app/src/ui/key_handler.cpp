@@ -146,11 +146,7 @@ bool run_chord(AppWindow& w, const Chord& chord, ui::Window& window, Cx& cx) {
             export_current_note_share_card(w, cx);
             break;
         case C::Templates:
-            w.templates.template_modal_open = true;
-            w.tree.tree_context_menu.reset();
-            w.tree.tree_context_target.reset();
-            w.search.search_modal_open = false;
-            w.command_palette.palette_open = false;
+            open_template_modal(w, cx);
             break;
         case C::CloseTab:
             close_active_tab(w, cx);

@@ -1,5 +1,7 @@
 #include <fmt/format.h>
 
+#include <functional>
+
 #include "ui/window_fixture.hpp"
 
 using namespace ombrix;
@@ -98,6 +100,54 @@ TEST_F(TemplatesTest, PickerListsTemplatesAndAppliesTheClickedOne) {
     EXPECT_FALSE(w().templates.template_modal_open);
     EXPECT_EQ(read_text(vault_dir / "Beta.md"),
               "# Beta\n\nBody.\n\n---x\n  Yesterday: 2025-03-14\n");
+}
+
+TEST_F(TemplatesTest, ToolbarButtonAndCtrlTOpenThePickerAsThePaletteCommandDoes) {
+    open();
+    open_at(vault_dir / "Beta.md");
+    struct Case {
+        std::string_view name;
+        // The toolbar cannot be clicked under the search dialog or the palette.
+        bool search_open;
+        bool palette_open;
+        std::function<void()> trigger;
+    };
+    const Case cases[] = {
+        {"palette command", false, true,
+         [&] {
+             update([](AppWindow& win, auto& cx) {
+                 execute_command(win, "insert_template", nullptr, cx);
+             });
+         }},
+        {"toolbar button", false, false,
+         [&] {
+             ASSERT_TRUE(tw->click("top-template-btn"));
+             tw->draw();
+         }},
+        {"ctrl-t", true, false,
+         [&] {
+             tw->type_keys("ctrl-t");
+             tw->draw();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        update([&](AppWindow& win, auto&) {
+            win.templates.template_modal_open = false;
+            win.tree.tree_context_target = win.vault.root() / "Alpha.md";
+            win.tree.tree_context_menu =
+                TreeContextMenuState{win.vault.root() / "Alpha.md", 12, 600};
+            win.search.search_modal_open = c.search_open;
+            win.command_palette.palette_open = c.palette_open;
+        });
+        ASSERT_TRUE(tw->find("top-template-btn"));
+        c.trigger();
+        EXPECT_TRUE(w().templates.template_modal_open);
+        EXPECT_FALSE(w().tree.tree_context_menu);
+        EXPECT_FALSE(w().tree.tree_context_target);
+        EXPECT_FALSE(w().search.search_modal_open);
+        EXPECT_FALSE(w().command_palette.palette_open);
+    }
 }
 
 }  // namespace

@@ -110,11 +110,7 @@ ui::Div render_top_toolbar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     if (shown.note_actions) {
         left.child(action_button("top-template-btn", t("toolbar.template"), r.accent_alt, r)
                        .on_click(on_chrome_click(cx, [](AppWindow& s, ui::Window&, Cx& c) {
-                           s.tree.tree_context_menu.reset();
-                           s.search.search_modal_open = false;
-                           s.command_palette.palette_open = false;
-                           s.templates.template_modal_open = true;
-                           c.notify();
+                           open_template_modal(s, c);
                        })));
         left.child(action_button("top-slides-btn", t("toolbar.slides"), r.teal, r)
                        .on_click(on_chrome_click(cx, [](AppWindow& s, ui::Window& win, Cx& c) {
