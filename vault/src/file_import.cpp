@@ -12,6 +12,7 @@
 #include "ombrix/core/exclusive_write.hpp"
 #include "ombrix/core/file_io.hpp"
 #include "ombrix/core/path.hpp"
+#include "ombrix/core/percent_encoding.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/vault/file_ops.hpp"
 #include "ombrix/vault/vault.hpp"
@@ -22,26 +23,6 @@ namespace {
 
 bool is_hex(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return c - 'A' + 10;
-}
-
-std::string percent_decode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && is_hex(text[i + 1]) && is_hex(text[i + 2])) {
-            out.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
-            i += 2;
-        } else {
-            out.push_back(text[i]);
-        }
-    }
-    return out;
 }
 
 std::string strip_segments(std::string_view target) {
@@ -206,7 +187,7 @@ std::string rewrite_imported_links(std::string_view text) {
             target.starts_with("#")) {
             out.append(target);
         } else {
-            std::string decoded = percent_decode(target);
+            std::string decoded = core::percent_decode(target);
             if (!core::is_valid_utf8(decoded)) decoded = std::string(target);
             out += strip_segments(decoded);
         }

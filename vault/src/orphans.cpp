@@ -9,6 +9,7 @@
 #include "case_fold.hpp"
 #include "file_ops_internal.hpp"
 #include "ombrix/core/file_io.hpp"
+#include "ombrix/core/percent_encoding.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/vault/vault.hpp"
 #include "text_scan.hpp"
@@ -60,6 +61,16 @@ void mark_used(std::string_view text, std::vector<Candidate*>& pending, std::str
     });
 }
 
+// Marks the candidates that `text` names, as written or percent-encoded
+// ("my%20photo.png").
+void mark_used_by(std::string_view text, std::vector<Candidate*>& pending, std::string& buf) {
+    if (pending.empty()) return;
+    mark_used(text, pending, buf);
+    if (pending.empty() || text.find('%') == std::string_view::npos) return;
+    const std::string decoded = core::to_valid_utf8(core::percent_decode(text));
+    mark_used(decoded, pending, buf);
+}
+
 }  // namespace
 
 OrphanScan Vault::scan_orphan_attachments() const {
@@ -94,7 +105,7 @@ OrphanScan Vault::scan_orphan_attachments() const {
                 break;
             }
             if (cached) {
-                if (!pending.empty()) mark_used(cached->entry->raw(), pending, buf);
+                mark_used_by(cached->entry->raw(), pending, buf);
                 return true;
             }
         }
@@ -103,11 +114,14 @@ OrphanScan Vault::scan_orphan_attachments() const {
             scan.unchecked.push_back(node.path);
             return true;
         }
-        if (!pending.empty()) mark_used(*text, pending, buf);
+        mark_used_by(*text, pending, buf);
         return true;
     });
     for (auto& c : candidates) {
-        if (!c.used) scan.orphans.push_back(std::move(c.path));
+        // Only what lies in the vault is moved: an "assets" folder linked in
+        // from elsewhere keeps its files.
+        if (c.used || !confine(c.path, PathOrigin::Outside, PathUse::Entry)) continue;
+        scan.orphans.push_back(std::move(c.path));
     }
     std::sort(scan.orphans.begin(), scan.orphans.end());
     return scan;

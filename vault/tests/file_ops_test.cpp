@@ -502,6 +502,72 @@ TEST_F(FileOps, OrphanScanListsEveryUnreadableFile) {
     EXPECT_EQ(scan.unchecked, (std::vector<fs::path>{root() / "B.md", root() / "C.canvas"}));
 }
 
+TEST_F(FileOps, AnAttachmentLinkedInAnyFormIsKept) {
+    struct Case {
+        std::string file;  // in assets/
+        std::string note;  // the file that links it
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"wiki.png", "a.md", "![[wiki.png]]"},
+        {"sized.png", "b.md", "![[assets/sized.png|300]]"},
+        {"space name.png", "c.md", "![](assets/space%20name.png)"},
+        {"angle one.png", "d.md", "![x](<assets/angle one.png>)"},
+        {"Upper.PNG", "e.md", "[file](ASSETS/upper.png)"},
+        {"图片.png", "f.md", "![](assets/%E5%9B%BE%E7%89%87.png)"},
+        {"html.png", "g.md", "<img src=\"assets/html.png\" width=\"200\">"},
+        {"board.png", "Board.canvas",
+         R"({"nodes":[{"id":"n","type":"file","file":"assets/board.png"}],"edges":[]})"},
+        {"deep.png", "Area/Deep/h.md", "see ../../assets/deep.png"},
+    };
+    for (const auto& c : cases) {
+        folder.write("assets/" + c.file, "x");
+        folder.write(c.note, c.text);
+    }
+    folder.write("assets/unused.png", "x");
+    // A name close to a linked one is not linked by it.
+    folder.write("assets/wiki.png.bak", "x");
+    vault->refresh_tree();
+
+    EXPECT_EQ(
+        vault->find_orphan_attachments(),
+        (std::vector<fs::path>{root() / "assets/unused.png", root() / "assets/wiki.png.bak"}));
+    auto cleaned = vault->clean_orphan_attachments();
+    ASSERT_TRUE(cleaned);
+    EXPECT_EQ(cleaned->moved, 2u);
+    for (const auto& c : cases) EXPECT_TRUE(fs::exists(root() / "assets" / c.file)) << c.file;
+    EXPECT_EQ(trash_names(), (std::vector<std::string>{"unused.png", "wiki.png.bak"}));
+}
+
+TEST_F(FileOps, AttachmentsOutsideTheVaultAreNeverMoved) {
+    SideFolder outside(folder, "outside");
+    outside.write("elsewhere.png", "x");
+    outside.write("target.png", "x");
+    folder.write("Note.md", "no links");
+    // The assets folder is a link to a folder outside the vault.
+    fs::create_directory_symlink(outside.path(), root() / "assets");
+    vault->refresh_tree();
+    EXPECT_TRUE(vault->find_orphan_attachments().empty());
+    auto cleaned = vault->clean_orphan_attachments();
+    ASSERT_TRUE(cleaned);
+    EXPECT_EQ(cleaned->moved, 0u);
+    EXPECT_TRUE(fs::exists(outside.path() / "elsewhere.png"));
+
+    // A real assets folder: a link in it to an outside file stays too, a
+    // file of its own goes.
+    fs::remove(root() / "assets");
+    folder.write("assets/own.png", "x");
+    fs::create_symlink(outside.path() / "target.png", root() / "assets" / "linked.png");
+    vault->refresh_tree();
+    EXPECT_EQ(vault->find_orphan_attachments(), (std::vector<fs::path>{root() / "assets/own.png"}));
+    cleaned = vault->clean_orphan_attachments();
+    ASSERT_TRUE(cleaned);
+    EXPECT_EQ(cleaned->moved, 1u);
+    EXPECT_TRUE(fs::is_symlink(root() / "assets" / "linked.png"));
+    EXPECT_TRUE(fs::exists(outside.path() / "target.png"));
+    EXPECT_EQ(trash_names(), (std::vector<std::string>{"own.png"}));
+}
+
 TEST_F(FileOps, CleanOrphansCountsWhatItMoved) {
     folder.write("assets/one.png", "1");
     folder.write("assets/two.png", "2");
