@@ -66,11 +66,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
 
     ui::App app({.manual_clock = true});
-    auto window = app::AppWindow::open(app, vault, bench_env());
-    if (!window) {
-        std::fprintf(stderr, "Failed to open window: %s\n", window.error().full_message().c_str());
-        return 1;
-    }
+    auto window = bench::open_bench_window(app, vault, bench_env());
+    if (!window) return 1;
     ui::TestWindow tw(app, *window, {1280, 820});
     tw.run_until_parked();  // the vault's index lands
     // The program's window keeps no element records; only tests ask for them.

@@ -98,11 +98,8 @@ fs::path folders_vault(int count) {
 // folder of the vault (the folder list already listed once).
 double move_dialog_frame_ms(const fs::path& vault_dir) {
     ui::App app({.manual_clock = true});
-    auto window = app::AppWindow::open(app, vault_dir, bench_env());
-    if (!window) {
-        std::fprintf(stderr, "Failed to open window: %s\n", window.error().full_message().c_str());
-        return -1;
-    }
+    auto window = bench::open_bench_window(app, vault_dir, bench_env());
+    if (!window) return -1;
     ui::TestWindow tw(app, *window, {1280, 820});
     tw.run_until_parked();  // the vault's index lands
     auto set_target = [&](std::optional<fs::path> target) {
@@ -149,11 +146,8 @@ int main(int argc, char** argv) {
         median_ms(15, [&] { benchmark::DoNotOptimize(rows_for(*v, "note 12")->size()); });
 
     ui::App app({.manual_clock = true});
-    auto window = app::AppWindow::open(app, g_vault, bench_env());
-    if (!window) {
-        std::fprintf(stderr, "Failed to open window: %s\n", window.error().full_message().c_str());
-        return 1;
-    }
+    auto window = bench::open_bench_window(app, g_vault, bench_env());
+    if (!window) return 1;
     ui::TestWindow tw(app, *window, {1280, 820});
     tw.draw();              // fills the row cache
     tw.run_until_parked();  // the vault's index lands

@@ -48,12 +48,8 @@ struct Board {
     std::unique_ptr<ui::TestWindow> tw;
 
     bool open() {
-        auto opened = app::AppWindow::open(app, g_vault, bench_env());
-        if (!opened) {
-            std::fprintf(stderr, "Failed to open window: %s\n",
-                         opened.error().full_message().c_str());
-            return false;
-        }
+        auto opened = bench::open_bench_window(app, g_vault, bench_env());
+        if (!opened) return false;
         window = *opened;
         tw = std::make_unique<ui::TestWindow>(app, window, ui::Size{1280, 820});
         tw->window().set_record_elements(false);

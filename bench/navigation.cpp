@@ -104,11 +104,8 @@ int main(int argc, char** argv) {
     if (!build_fixture(source, vault_dir)) return 1;
 
     ui::App app({.manual_clock = true});
-    auto window = app::AppWindow::open(app, vault_dir, bench_env(work / "home"));
-    if (!window) {
-        std::fprintf(stderr, "Failed to open window: %s\n", window.error().full_message().c_str());
-        return 1;
-    }
+    auto window = bench::open_bench_window(app, vault_dir, bench_env(work / "home"));
+    if (!window) return 1;
     ui::TestWindow tw(app, *window, {1280, 820});
     tw.draw();
     tw.run_until_parked();  // the vault's index lands

@@ -103,11 +103,8 @@ int main(int argc, char** argv) {
     write_file(small_dir / "Start.md", "# Start\n");
 
     ui::App app({.manual_clock = true});
-    auto window = app::AppWindow::open(app, small_dir, bench_env(work / "home"));
-    if (!window) {
-        std::fprintf(stderr, "Failed to open window: %s\n", window.error().full_message().c_str());
-        return 1;
-    }
+    auto window = bench::open_bench_window(app, small_dir, bench_env(work / "home"));
+    if (!window) return 1;
     ui::TestWindow tw(app, *window, {1280, 820});
     // The program's window keeps no element records; the checks below draw
     // one recorded frame when they need them.
