@@ -11,6 +11,7 @@
 #include "ui/app_window.hpp"
 #include "ui/document/export_names.hpp"
 #include "ui/operations.hpp"
+#include "ui/preview/preview_ops.hpp"
 
 namespace ombrix::app {
 
@@ -42,13 +43,17 @@ void report_export(AppWindow& w, const core::Result<std::string>& written, Windo
                cx);
 }
 
-// The text the share card shows: the editor's selection while editing, else
-// the preview's selection; none (the whole note) when blank.
+// The text the share card shows: the editor's selection while editing;
+// else the preview's text selection, or its selected blocks as plain text;
+// none (the whole note) when blank.
 std::optional<std::string> share_card_text(AppWindow& w, WindowCx& cx) {
-    std::string text = w.doc.is_editing ? w.doc.editor.entity.read(cx.app()).selected_text()
-                                        : w.preview.preview_selected_text.value_or("");
-    if (core::trim(text).empty()) return std::nullopt;
-    return text;
+    auto unless_blank = [](std::string text) -> std::optional<std::string> {
+        if (core::trim(text).empty()) return std::nullopt;
+        return text;
+    };
+    if (w.doc.is_editing) return unless_blank(w.doc.editor.entity.read(cx.app()).selected_text());
+    if (auto text = unless_blank(w.preview.preview_selected_text.value_or(""))) return text;
+    return unless_blank(preview_selected_blocks_plain(w));
 }
 
 }  // namespace
@@ -80,11 +85,13 @@ void export_current_note_share_card(AppWindow& w, WindowCx& cx) {
         cx.notify();
         return;
     }
+    // Unsaved edits are saved (and the blocks re-parsed) before the
+    // selected blocks are read.
+    markdown::DocumentTree tree = current_tree(w, cx);
     std::optional<std::string> text = share_card_text(w, cx);
     std::optional<std::string_view> selection;
     if (text) selection = *text;
-    std::string svg =
-        current_tree(w, cx).to_share_card_svg(w.doc.title, selection, !w.appearance.light_mode);
+    std::string svg = tree.to_share_card_svg(w.doc.title, selection, !w.appearance.light_mode);
     auto written = write_export_bytes(w, fmt::format("{}_Card", w.doc.title), "svg", svg);
     if (!written) {
         show_toast(w, fmt::format("生成分享卡片失败: {}", written.error().full_message()),

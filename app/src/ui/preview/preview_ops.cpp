@@ -75,6 +75,20 @@ std::optional<BlockRange> preview_selected_blocks(const AppWindow& w) {
                                 w.preview.preview_selection_focus, w.doc.document.blocks.size());
 }
 
+std::string preview_selected_blocks_plain(const AppWindow& w) {
+    std::string joined;
+    auto range = preview_selected_blocks(w);
+    if (!range) return joined;
+    const auto& blocks = w.doc.document.blocks;
+    for (size_t i = range->first; i <= range->last; ++i) {
+        std::string plain = format_preview_block_plain(blocks[i]);
+        if (plain.empty()) continue;
+        if (!joined.empty()) joined += "\n\n";
+        joined += plain;
+    }
+    return joined;
+}
+
 void clear_preview_selection(AppWindow& w) {
     PreviewState& p = w.preview;
     p.preview_context_menu.reset();
@@ -107,19 +121,9 @@ void copy_preview_selection(AppWindow& w, ui::Context<AppWindow>& cx) {
         copy(*p.preview_selected_text, "📋 已复制选中预览片段", "📋 Copied selected preview snippet");
         return;
     }
-    const auto& blocks = w.doc.document.blocks;
-    if (auto range = preview_selected_blocks(w)) {
-        std::string joined;
-        for (size_t i = range->first; i <= range->last; ++i) {
-            std::string plain = format_preview_block_plain(blocks[i]);
-            if (plain.empty()) continue;
-            if (!joined.empty()) joined += "\n\n";
-            joined += plain;
-        }
-        if (!joined.empty()) {
-            copy(std::move(joined), "📋 已复制选中预览段落", "📋 Copied selected preview block(s)");
-            return;
-        }
+    if (std::string joined = preview_selected_blocks_plain(w); !joined.empty()) {
+        copy(std::move(joined), "📋 已复制选中预览段落", "📋 Copied selected preview block(s)");
+        return;
     }
     std::string whole = w.doc.raw_text.empty() ? w.doc.document.to_markdown() : w.doc.raw_text;
     if (whole.empty()) return;

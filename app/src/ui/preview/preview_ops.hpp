@@ -31,6 +31,11 @@ std::vector<VisibleBlock> visible_preview_block_indices(AppWindow& w);
 // The selected blocks of the open note, none when nothing is selected.
 std::optional<BlockRange> preview_selected_blocks(const AppWindow& w);
 
+// The selected blocks of the open note in document order, each as plain
+// text, empty ones left out, joined by blank lines; empty when nothing is
+// selected.
+std::string preview_selected_blocks_plain(const AppWindow& w);
+
 // Forgets the block selection, the snippet, the drag and the context menu
 // (every file opened starts without them).
 void clear_preview_selection(AppWindow& w);

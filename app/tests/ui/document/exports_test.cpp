@@ -159,6 +159,52 @@ TEST_F(ExportsTest, ShareCardOfABlankSelectionIsTheWholeNote) {
     EXPECT_NE(read_text(card).find("First words"), std::string::npos);
 }
 
+TEST_F(ExportsTest, ShareCardInThePreviewShowsTheSelectedBlocksInDocumentOrder) {
+    write_text(vault_dir / "plan.md",
+               "alpha0\n\nalpha1\n\nalpha2\n\nalpha3\n\nalpha4\n\nalpha5\n\nalpha6\n");
+    open();
+    note = w().vault.root() / "plan.md";
+    run([&](AppWindow& win, WindowCx& cx) {
+        open_file_by_path_internal(win, note, vault::NodeType::Markdown, cx);
+        win.doc.is_editing = false;
+    });
+    ASSERT_EQ(w().doc.document.blocks.size(), 7u);
+    fs::path card = exports() / "plan_Card.svg";
+    struct Case {
+        size_t anchor;
+        size_t focus;
+        std::vector<const char*> shown;
+        std::vector<const char*> left_out;
+    };
+    const Case cases[] = {
+        // Selected upwards: still in document order.
+        {5, 2, {"alpha2", "alpha3", "alpha4", "alpha5"}, {"alpha1", "alpha6"}},
+        // An end past the last block stops at the last block.
+        {99, 5, {"alpha5", "alpha6"}, {"alpha0", "alpha4"}},
+    };
+    for (const Case& c : cases) {
+        w().preview.preview_selection_anchor = c.anchor;
+        w().preview.preview_selection_focus = c.focus;
+        run(export_current_note_share_card);
+        std::string svg = read_text(card);
+        size_t previous = 0;
+        for (const char* word : c.shown) {
+            size_t at = svg.find(word);
+            ASSERT_NE(at, std::string::npos) << word;
+            EXPECT_GE(at, previous) << word;
+            previous = at;
+        }
+        for (const char* word : c.left_out) EXPECT_EQ(svg.find(word), std::string::npos) << word;
+    }
+
+    // A text selection in the preview wins over the block selection.
+    w().preview.preview_selected_text = "alpha0";
+    run(export_current_note_share_card);
+    std::string svg = read_text(card);
+    EXPECT_NE(svg.find("alpha0"), std::string::npos);
+    EXPECT_EQ(svg.find("alpha5"), std::string::npos);
+}
+
 TEST_F(ExportsTest, DrawingSvgIsNamedAfterTheDrawingAndReportedInTheStatus) {
     open();
     const char* svg = "<svg xmlns=\"http://www.w3.org/2000/svg\"/>";
