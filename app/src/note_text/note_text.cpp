@@ -77,8 +77,14 @@ std::string derive_extracted_note_title(std::string_view selection) {
         }
     }
     std::string cleaned(t);
+    // Characters no file name may hold, and those that would break the
+    // wiki-link put in place of the selection ("[[a#b]]" links a heading).
     for (char& c : cleaned) {
         switch (c) {
+            case '[':
+            case ']':
+            case '#':
+            case '^':
             case '"':
             case '*':
             case '/':

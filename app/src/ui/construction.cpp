@@ -158,9 +158,8 @@ std::string load_global_state(AppWindow& w, const PersistedAppState& state, Cx& 
     global.record_vault(gfile, w.vault.root());
     w.vault_switcher.recent_vaults = global.recent_vaults;
     w.update.auto_update_enabled = global.auto_update_enabled;
-    w.update.update_feed_url = is_blank(global.update_feed_url)
-                                   ? fmt::format("{}/latest.json", kReleaseServer)
-                                   : global.update_feed_url;
+    w.update.update_feed_url =
+        is_blank(global.update_feed_url) ? default_update_feed_url() : global.update_feed_url;
     make_inputs(cx, {{&w.update.update_feed_input, w.update.update_feed_url,
                       &handle_update_feed_input_event}});
     return global.locale ? global.locale->code() : state.locale.code();

@@ -70,7 +70,9 @@ TEST(ExtractedTitle, CleansTheFirstLine) {
         {"* - nested", "- nested"},
         {"...", "提取笔记"},
         {"a/b\\c|d\"e", "a-b-c-d-e"},
-        {"#   ### 标题", "### 标题"},
+        // What would break the link to the new note goes too.
+        {"#   ### 标题", "--- 标题"},
+        {"see [[Other]] and C# ^ref", "see --Other-- and C- -ref"},
     };
     for (const auto& [selection, title] : cases) {
         EXPECT_EQ(derive_extracted_note_title(selection), title) << selection;
