@@ -2,6 +2,7 @@
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <immintrin.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -278,6 +279,52 @@ std::uint32_t byte_mul(std::uint32_t x, std::uint32_t a) {
     return x | t;
 }
 
+// Source-over of `n` premultiplied pixels of `src` onto `dst`.
+void blend_one_at_a_time(std::uint32_t* dst, const std::uint32_t* src, int n) {
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t s = src[i];
+        const std::uint32_t alpha = s >> 24;
+        if (alpha == 0) continue;
+        dst[i] = alpha == 255 ? s : s + byte_mul(dst[i], 255 - alpha);
+    }
+}
+
+// The same blend, eight pixels at a time with the same arithmetic (so the
+// same result), for n >= 8: the last eight pixels are worked out before
+// anything is stored and stored last, so a chunk overlapping them does
+// not blend a pixel twice.
+__attribute__((target("avx2"))) __m256i blend_eight(__m256i s, __m256i d) {
+    const __m256i low_bytes = _mm256_set1_epi32(0x00ff00ff);
+    const __m256i round = _mm256_set1_epi16(0x80);
+    // 255 - alpha in both 16-bit halves of each pixel.
+    __m256i inv = _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_srli_epi32(s, 24));
+    inv = _mm256_or_si256(inv, _mm256_slli_epi32(inv, 16));
+    __m256i rb = _mm256_mullo_epi16(_mm256_and_si256(d, low_bytes), inv);
+    __m256i ag = _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(d, 8), low_bytes), inv);
+    rb = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(rb, _mm256_srli_epi16(rb, 8)), round),
+                           8);
+    ag = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(ag, _mm256_srli_epi16(ag, 8)), round),
+                           8);
+    return _mm256_add_epi32(s, _mm256_or_si256(rb, _mm256_slli_epi32(ag, 8)));
+}
+
+__attribute__((target("avx2"))) void blend_eight_at_a_time(std::uint32_t* dst,
+                                                           const std::uint32_t* src, int n) {
+    const auto* s = reinterpret_cast<const __m256i*>(src);
+    auto* d = reinterpret_cast<__m256i*>(dst);
+    const __m256i last =
+        blend_eight(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + n - 8)),
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + n - 8)));
+    for (int i = 0; i < n - 8; i += 8, ++s, ++d)
+        _mm256_storeu_si256(d, blend_eight(_mm256_loadu_si256(s), _mm256_loadu_si256(d)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + n - 8), last);
+}
+
+bool cpu_blends_eight() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
 std::uint64_t hash_combine(std::uint64_t seed, std::uint64_t v) {
     return seed ^ (v + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
 }
@@ -294,34 +341,47 @@ bool Renderer::stamp_circle(const PaintQuad& q, const Bounds& clip) {
         return false;
     const auto& w = q.border_widths;
     if (!(w.top == w.right && w.top == w.bottom && w.top == w.left)) return false;
+    const StampAt at = stamp_position(b.origin);
+    use_stamp_clip(clip);
+    blit_stamp(circle_stamp(q, at.quarter_x, at.quarter_y), at.x, at.y);
+    return true;
+}
 
+Renderer::StampAt Renderer::stamp_position(Point top_left) const {
     // Device position split into whole pixels and quarters.
-    const float x = b.left() * scale_;
-    const float y = b.top() * scale_;
-    const int ox = static_cast<int>(std::floor(x));
-    const int oy = static_cast<int>(std::floor(y));
-    const int fx = static_cast<int>((x - static_cast<float>(ox)) * 4.0f + 0.5f);
-    const int fy = static_cast<int>((y - static_cast<float>(oy)) * 4.0f + 0.5f);
+    const float x = top_left.x * scale_;
+    const float y = top_left.y * scale_;
+    StampAt at;
+    at.x = static_cast<int>(std::floor(x));
+    at.y = static_cast<int>(std::floor(y));
+    at.quarter_x = static_cast<int>((x - static_cast<float>(at.x)) * 4.0f + 0.5f);
+    at.quarter_y = static_cast<int>((y - static_cast<float>(at.y)) * 4.0f + 0.5f);
+    return at;
+}
 
+const Renderer::Stamp& Renderer::circle_stamp(const PaintQuad& q, int quarter_x, int quarter_y) {
+    const float d = q.bounds.size.width;
+    const float border = q.border_widths.top;
     std::uint64_t key = static_cast<std::uint64_t>(d * scale_ * 16.0f + 0.5f);
-    key = hash_combine(key, static_cast<std::uint64_t>(w.top * scale_ * 16.0f + 0.5f));
+    key = hash_combine(key, static_cast<std::uint64_t>(border * scale_ * 16.0f + 0.5f));
     key = hash_combine(key, q.background ? q.background->to_u32() : 0x100000000ULL);
     key = hash_combine(key, q.border_color.to_u32());
-    key = hash_combine(key, static_cast<std::uint64_t>(fx * 5 + fy));
+    key = hash_combine(key, static_cast<std::uint64_t>(quarter_x * 5 + quarter_y));
     auto& recent = recent_stamps_[key & (recent_stamps_.size() - 1)];
-    const Stamp* found = recent.second && recent.first == key ? recent.second : nullptr;
-    auto it = found ? circles_.end() : circles_.find(key);
-    if (!found && it == circles_.end()) {
+    if (recent.second && recent.first == key) return *recent.second;
+    auto it = circles_.find(key);
+    if (it == circles_.end()) {
         if (circles_.size() >= kStampedLooks) {
             circles_.clear();
             recent_stamps_.fill({});
+            ++stamp_generation_;
         }
         const int side = static_cast<int>(std::ceil(d * scale_)) + 3;
         QImage raster(side, side, QImage::Format_ARGB32_Premultiplied);
         raster.fill(Qt::transparent);
         {
             QPainter rp(&raster);
-            rp.translate(1 + fx / 4.0, 1 + fy / 4.0);
+            rp.translate(1 + quarter_x / 4.0, 1 + quarter_y / 4.0);
             rp.scale(scale_, scale_);
             PaintQuad at_origin = q;
             at_origin.bounds.origin = {0, 0};
@@ -351,52 +411,112 @@ bool Renderer::stamp_circle(const PaintQuad& q, const Bounds& clip) {
             stamp.rows.push_back({begin, opaque_begin, opaque_end, end});
         }
         stamp.raster = std::move(raster);
+        stamp.pixels = reinterpret_cast<const std::uint32_t*>(stamp.raster.constBits());
+        stamp.stride = static_cast<int>(stamp.raster.bytesPerLine() / 4);
+        stamp.width = stamp.raster.width();
         it = circles_.emplace(key, std::move(stamp)).first;
     }
-    if (!found) {
-        found = &it->second;
-        recent = {key, found};
-    }
-    const Stamp& stamp = *found;
-    const QImage& raster = stamp.raster;
-    if (!(clip == stamp_clip_)) {
-        stamp_clip_ = clip;
-        stamp_x0_ = std::max(static_cast<int>(std::lround(clip.left() * scale_)), 0);
-        stamp_y0_ = std::max(static_cast<int>(std::lround(clip.top() * scale_)), 0);
-        stamp_x1_ = std::min(static_cast<int>(std::lround(clip.right() * scale_)), image_.width());
-        stamp_y1_ =
-            std::min(static_cast<int>(std::lround(clip.bottom() * scale_)), image_.height());
-    }
-    const int left = ox - 1;
-    const int top = oy - 1;
+    recent = {key, &it->second};
+    return it->second;
+}
+
+void Renderer::use_stamp_clip(const Bounds& clip) {
+    if (clip == stamp_clip_) return;
+    stamp_clip_ = clip;
+    stamp_x0_ = std::max(static_cast<int>(std::lround(clip.left() * scale_)), 0);
+    stamp_y0_ = std::max(static_cast<int>(std::lround(clip.top() * scale_)), 0);
+    stamp_x1_ = std::min(static_cast<int>(std::lround(clip.right() * scale_)), image_.width());
+    stamp_y1_ = std::min(static_cast<int>(std::lround(clip.bottom() * scale_)), image_.height());
+}
+
+void Renderer::blit_stamp(const Stamp& stamp, int x, int y) {
+    // The raster has a pixel of margin all round.
+    const int left = x - 1;
+    const int top = y - 1;
     const int x0 = stamp_x0_;
     const int y0 = std::max(top, stamp_y0_);
     const int x1 = stamp_x1_;
-    const int y1 = std::min(top + raster.height(), stamp_y1_);
-    auto blend = [](std::uint32_t* dst, const std::uint32_t* src, int from, int to) {
-        for (int col = from; col < to; ++col) {
-            const std::uint32_t s = src[col];
-            const std::uint32_t alpha = s >> 24;
-            if (alpha == 0) continue;
-            dst[col] = alpha == 255 ? s : s + byte_mul(dst[col], 255 - alpha);
-        }
-    };
+    const int y1 = std::min(top + static_cast<int>(stamp.rows.size()), stamp_y1_);
+    // Columns of the raster within the clip.
+    const int lo = std::max(0, x0 - left);
+    const int hi = std::min(stamp.width, x1 - left);
+    if (lo >= hi) return;
+    const bool wide = cpu_blends_eight();
     for (int row = y0; row < y1; ++row) {
         const Stamp::Row& span = stamp.rows[static_cast<std::size_t>(row - top)];
-        // Columns of the raster within the clip.
-        const int from = std::max(span.begin, x0 - left);
-        const int to = std::min(span.end, x1 - left);
+        const int from = std::max(span.begin, lo);
+        const int to = std::min(span.end, hi);
         if (from >= to) continue;
         auto* dst = reinterpret_cast<std::uint32_t*>(target_bits_ + row * target_stride_) + left;
-        const auto* src = reinterpret_cast<const std::uint32_t*>(raster.constScanLine(row - top));
+        const std::uint32_t* src =
+            stamp.pixels + static_cast<std::ptrdiff_t>(row - top) * stamp.stride;
+        if (wide) {
+            // A short run is widened to eight pixels inside the raster and
+            // the clip: its transparent pixels leave the target as it is.
+            const int wide_from = std::max(lo, std::min(from, to - 8));
+            const int wide_to = std::min(hi, std::max(to, wide_from + 8));
+            if (wide_to - wide_from >= 8) {
+                blend_eight_at_a_time(dst + wide_from, src + wide_from, wide_to - wide_from);
+                continue;
+            }
+        }
         const int copy_from = std::clamp(span.opaque_begin, from, to);
         const int copy_to = std::clamp(span.opaque_end, copy_from, to);
-        blend(dst, src, from, copy_from);
+        blend_one_at_a_time(dst + from, src + from, copy_from - from);
         std::memcpy(dst + copy_from, src + copy_from,
                     static_cast<std::size_t>(copy_to - copy_from) * sizeof(std::uint32_t));
-        blend(dst, src, copy_to, to);
+        blend_one_at_a_time(dst + copy_to, src + copy_to, to - copy_to);
     }
-    return true;
+}
+
+void Renderer::paint_circles(QPainter& p, const CircleBatch& batch, const Bounds& clip,
+                             bool transformed) {
+    const auto& looks = batch.looks();
+    // Per look: the quad it paints, and whether it is stamped.
+    struct Look {
+        PaintQuad quad;
+        bool stamped = false;
+        // Stamps by quarter-pixel position, found on first use.
+        std::array<const Stamp*, 25> stamps{};
+    };
+    std::vector<Look> resolved(looks.size());
+    for (std::size_t i = 0; i < looks.size(); ++i) {
+        const CircleLook& l = looks[i];
+        const float r = std::max(l.radius, 0.0f);
+        resolved[i].quad = {{{-r, -r}, {2 * r, 2 * r}},
+                            Corners<float>::all(r),
+                            l.fill,
+                            Edges<float>::all(l.border_width),
+                            l.border};
+        resolved[i].stamped = !transformed && r > 0 && 2 * r * scale_ <= kStampedCircle;
+    }
+    use_stamp_clip(clip);
+    std::uint64_t generation = stamp_generation_;
+    for (const CircleBatch::Circle& c : batch.circles()) {
+        Look& look = resolved[c.look];
+        const float r = looks[c.look].radius;
+        const Point top_left{c.centre.x - r, c.centre.y - r};
+        if (!look.stamped) {
+            if (r <= 0) continue;
+            PaintQuad q = look.quad;
+            q.bounds.origin = top_left;
+            p.setRenderHint(QPainter::Antialiasing, false);
+            paint_quad(p, q);
+            continue;
+        }
+        const StampAt at = stamp_position(top_left);
+        const Stamp*& stamp =
+            look.stamps[static_cast<std::size_t>(at.quarter_x * 5 + at.quarter_y)];
+        if (!stamp || generation != stamp_generation_) {
+            if (generation != stamp_generation_) {
+                // The cache was emptied: every stamp found so far is gone.
+                for (Look& each : resolved) each.stamps.fill(nullptr);
+                generation = stamp_generation_;
+            }
+            stamp = &circle_stamp(look.quad, at.quarter_x, at.quarter_y);
+        }
+        blit_stamp(*stamp, at.x, at.y);
+    }
 }
 
 Bounds Renderer::render(const Scene& scene, Size logical, float scale, Rgba background) {
@@ -486,6 +606,9 @@ void Renderer::paint_ops(const std::vector<DrawOp>& ops, const Bounds& damage) {
                     }
                 } else if constexpr (std::is_same_v<T, PaintText>) {
                     paint_text(p, prim);
+                } else if constexpr (std::is_same_v<T, PaintCircles>) {
+                    if (prim.batch)
+                        paint_circles(p, *prim.batch, clip, !op.transform.is_identity());
                 } else if constexpr (std::is_same_v<T, PaintImage>) {
                     paint_image(p, prim, scale_ * op.transform.scale);
                 }

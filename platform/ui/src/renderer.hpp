@@ -29,11 +29,17 @@ private:
     // an even border or none) by blending a cached raster of it straight
     // into the backing image within `clip`; false when the quad is not one.
     bool stamp_circle(const PaintQuad& q, const Bounds& clip);
+    // Paints the batch's circles in order within `clip` (set on `p`):
+    // small ones stamped, the rest (or all when `transformed`) as quads.
+    void paint_circles(QPainter& p, const CircleBatch& batch, const Bounds& clip, bool transformed);
 
     // Rasters of small circles, by size, colours, border and the position's
     // fraction of a device pixel (in quarters).
     struct Stamp {
         QImage raster;
+        const std::uint32_t* pixels = nullptr;  // the raster's
+        int stride = 0;                         // pixels per row of `pixels`
+        int width = 0;
         // Per row: the pixels to blend are [begin, end), of which
         // [opaque_begin, opaque_end) are opaque and simply copied.
         struct Row {
@@ -41,7 +47,24 @@ private:
         };
         std::vector<Row> rows;
     };
+    // Where a stamp goes: the device pixel of its top left corner and the
+    // quarters of a pixel past it.
+    struct StampAt {
+        int x = 0, y = 0;
+        int quarter_x = 0, quarter_y = 0;
+    };
+    StampAt stamp_position(Point top_left) const;
+    // The stamp of the circle `q` (its bounds' origin ignored) at the given
+    // quarters; stays valid until the cache is emptied (stamp_generation_
+    // grows then).
+    const Stamp& circle_stamp(const PaintQuad& q, int quarter_x, int quarter_y);
+    void use_stamp_clip(const Bounds& clip);
+    // Blends the stamp with its circle's box at device pixel (x, y), within
+    // the clip last given to use_stamp_clip.
+    void blit_stamp(const Stamp& stamp, int x, int y);
+
     std::unordered_map<std::uint64_t, Stamp> circles_;
+    std::uint64_t stamp_generation_ = 0;
     // The last stamps used, by the low bits of their key: a frame of many
     // circles uses a few looks over and over.
     std::array<std::pair<std::uint64_t, const Stamp*>, 64> recent_stamps_{};

@@ -58,4 +58,16 @@ Bounds Path::bounds() const {
     return {{x0 - h, y0 - h}, {x1 - x0 + 2 * h, y1 - y0 + 2 * h}};
 }
 
+void CircleBatch::add(Point centre, const CircleLook& look) {
+    if (last_look_ >= looks_.size() || !(looks_[last_look_] == look)) {
+        const auto found = std::find(looks_.begin(), looks_.end(), look);
+        last_look_ = static_cast<std::uint32_t>(found - looks_.begin());
+        if (found == looks_.end()) looks_.push_back(look);
+    }
+    circles_.push_back({centre, last_look_});
+    const float r = std::max(look.radius, 0.0f);
+    const Bounds box{{centre.x - r, centre.y - r}, {2 * r, 2 * r}};
+    bounds_ = circles_.size() == 1 ? box : bounds_.union_with(box);
+}
+
 }  // namespace ombrix::ui

@@ -682,6 +682,23 @@ void Window::paint_path(const Path& path, Rgba color) {
     push_op(PaintPath{path, color.fade(opacities_.back())}, b);
 }
 
+void Window::paint_circles(CircleBatch batch) {
+    if (batch.empty()) return;
+    const float o = opacities_.back();
+    if (o < 1) {
+        CircleBatch faded;
+        for (const CircleBatch::Circle& c : batch.circles()) {
+            CircleLook look = batch.looks()[c.look];
+            look.fill = look.fill.fade(o);
+            look.border = look.border.fade(o);
+            faded.add(c.centre, look);
+        }
+        batch = std::move(faded);
+    }
+    const Bounds b = batch.bounds().dilate(1);
+    push_op(PaintCircles{std::make_shared<const CircleBatch>(std::move(batch))}, b);
+}
+
 void Window::paint_text(const ShapedLine& line, Point origin, float line_height) {
     if (line.len() == 0) return;
     Bounds b{origin, {line.width(), line_height}};

@@ -292,3 +292,114 @@ TEST(Painting, SeparateSegmentsAreStrokedAtEveryScale) {
         }
     }
 }
+
+TEST(Painting, CircleBatchPaintsWhatItsQuadsPaint) {
+    // A batch of overlapping circles of several looks (small ones stamped,
+    // a large one painted from its outline between them, a translucent one
+    // over them, a content mask cutting the right end) against the same
+    // circles painted one quad each under a translation (from their
+    // outlines), at both scales.
+    struct Circle {
+        Point centre;
+        CircleLook look;
+    };
+    const CircleLook blue{6.0f, rgb(0x89b4fa), rgb(0x11111b), 2.0f};
+    const CircleLook red{6.0f, rgb(0xf38ba8), rgb(0xf5e0dc), 2.0f};
+    const CircleLook large{40.0f, rgb(0xa6e3a1), rgb(0x11111b), 2.0f};
+    const CircleLook veil{4.5f, rgba(0xffffff80), rgba(0x00000000), 0.0f};
+    // Centres on quarter pixels: stamps are placed to a quarter pixel.
+    const std::vector<Circle> circles = {
+        {{12.25f, 14.5f}, blue}, {{19.0f, 15.25f}, red},  {{25.75f, 13.75f}, blue},
+        {{55.0f, 45.0f}, large}, {{31.5f, 18.25f}, blue}, {{37.5f, 14.0f}, red},
+        {{34.0f, 16.0f}, veil},  {{96.25f, 15.5f}, blue}, {{101.0f, 18.0f}, red},
+    };
+    constexpr float kShift = 100.0f;
+    for (float scale : {1.0f, 2.0f}) {
+        SCOPED_TRACE(testing::Message() << "scale " << scale);
+        App app({.manual_clock = true});
+        auto v = app.make_value(Scripted{[circles](Window&) {
+            return div()
+                .size_full()
+                .bg(rgb(0x202020))
+                .child(canvas([circles](Bounds, Window& w) {
+                           w.with_content_mask({{0, 0}, {100, 200}}, [&] {
+                               CircleBatch batch;
+                               for (const Circle& c : circles) batch.add(c.centre, c.look);
+                               w.paint_circles(batch);
+                               w.with_transform({1, {0, kShift}}, [&] {
+                                   for (const Circle& c : circles) {
+                                       const float r = c.look.radius;
+                                       w.paint_quad(
+                                           {{{c.centre.x - r, c.centre.y - r}, {2 * r, 2 * r}},
+                                            Corners<float>::all(r),
+                                            c.look.fill,
+                                            Edges<float>::all(c.look.border_width),
+                                            c.look.border});
+                                   }
+                               });
+                           });
+                       })
+                           .absolute()
+                           .inset_0());
+        }});
+        TestWindow w(app, v, {120, 200}, scale);
+        int worst = 0;
+        for (float y = 0; y < kShift; y += 0.5f) {
+            for (float x = 0; x < 120; x += 0.5f) {
+                const std::uint32_t a = w.pixel_at({x, y});
+                const std::uint32_t b = w.pixel_at({x, y + kShift});
+                for (int shift = 8; shift < 32; shift += 8) {
+                    const int ca = static_cast<int>((a >> shift) & 0xff);
+                    const int cb = static_cast<int>((b >> shift) & 0xff);
+                    worst = std::max(worst, std::abs(ca - cb));
+                }
+            }
+        }
+        EXPECT_LE(worst, 3);
+        // The order shows: the red circle over the blue one before it, the
+        // blue one after the large circle over it, the mask cuts the end.
+        EXPECT_EQ(w.pixel_at({16.5f, 15.0f}), rgb(0xf38ba8).to_u32());
+        EXPECT_EQ(w.pixel_at({29.5f, 20.5f}), rgb(0x89b4fa).to_u32());
+        EXPECT_EQ(w.pixel_at({55.0f, 45.0f}), rgb(0xa6e3a1).to_u32());
+        EXPECT_EQ(w.pixel_at({101.0f, 18.0f}), 0x202020ffu);
+    }
+}
+
+TEST(Painting, CircleBatchSharesLooksAndRepaintsWhereItChanged) {
+    const CircleLook a{5.0f, rgb(0x89b4fa), rgb(0x11111b), 2.0f};
+    const CircleLook b{5.0f, rgb(0xf38ba8), rgb(0x11111b), 2.0f};
+    CircleBatch batch;
+    batch.add({10, 10}, a);
+    batch.add({30, 10}, b);
+    batch.add({50, 20}, a);
+    ASSERT_EQ(batch.looks().size(), 2u);
+    EXPECT_EQ(batch.circles()[2].look, 0u);
+    EXPECT_EQ(batch.bounds(), (Bounds{{5, 5}, {50, 20}}));
+
+    App app({.manual_clock = true});
+    auto moved = std::make_shared<float>(50.0f);
+    auto v = app.make_value(Scripted{[a, b, moved](Window&) {
+        return div()
+            .size_full()
+            .bg(rgb(0x000000))
+            .child(canvas([a, b, moved](Bounds, Window& w) {
+                       CircleBatch circles;
+                       circles.add({10, 10}, a);
+                       circles.add({30, 10}, b);
+                       circles.add({*moved, 20}, a);
+                       w.paint_circles(circles);
+                   })
+                       .absolute()
+                       .inset_0());
+    }});
+    TestWindow w(app, v, {200, 100});
+    EXPECT_EQ(w.pixel_at({50, 20}), rgb(0x89b4fa).to_u32());
+    EXPECT_TRUE(w.render().empty());  // the same batch again
+    *moved = 150.0f;
+    w.draw();
+    const Bounds damage = w.render();
+    EXPECT_TRUE(damage.contains({50, 20}));
+    EXPECT_TRUE(damage.contains({150, 20}));
+    EXPECT_EQ(w.pixel_at({50, 20}), 0x000000ffu);
+    EXPECT_EQ(w.pixel_at({150, 20}), rgb(0x89b4fa).to_u32());
+}

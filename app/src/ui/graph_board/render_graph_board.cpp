@@ -269,7 +269,8 @@ void paint_edges(ui::Window& window, const graph::BoardFrame& frame) {
 }
 
 // Node circles centred on their positions, each with its name below on a
-// dark plate where the frame shows the label.
+// dark plate where the frame shows the label. Runs of circles without a
+// shadow or label between them go to the canvas as one batch.
 void paint_nodes(ui::Window& window, const GraphBoard& board, const GraphBoardView& view,
                  const graph::BoardFrame& frame) {
     const auto& nodes = board.simulation.nodes();
@@ -278,15 +279,26 @@ void paint_nodes(ui::Window& window, const GraphBoard& board, const GraphBoardVi
     const std::vector<ui::BoxShadow> shadow = {{ui::rgba(0x0000001a), {0, 4}, 6, -1},
                                                {ui::rgba(0x0000001a), {0, 2}, 4, -2}};
     ui::TextSystem& text = window.text_system();
+    ui::CircleBatch circles;
+    auto flush = [&] {
+        if (circles.empty()) return;
+        window.paint_circles(std::move(circles));
+        circles = {};
+    };
     for (const graph::FrameNode& d : frame.nodes) {
         const graph::GraphNode2D& node = nodes[d.index];
         const NodeLook look = node_look(view, d.index, node.ghost);
-        const ui::Bounds circle{{d.at.x - d.radius, d.at.y - d.radius},
-                                {2 * d.radius, 2 * d.radius}};
-        const auto round = ui::Corners<float>::all(d.radius);
-        if (shadows) window.paint_shadows(circle, round, shadow, true);
-        window.paint_quad({circle, round, look.fill, ui::Edges<float>::all(2.0f), look.border});
+        if (shadows) {
+            flush();
+            const ui::Bounds circle{{d.at.x - d.radius, d.at.y - d.radius},
+                                    {2 * d.radius, 2 * d.radius}};
+            window.paint_shadows(circle, ui::Corners<float>::all(d.radius), shadow, true);
+        }
+        circles.add(
+            {d.at.x, d.at.y},
+            {.radius = d.radius, .fill = look.fill, .border = look.border, .border_width = 2.0f});
         if (d.label == graph::NodeLabel::Hidden) continue;
+        flush();
         ui::Font font;
         font.weight = ui::FontWeight{static_cast<uint16_t>(view.focus == d.index ? 700 : 400)};
         const ui::TextRun run{.len = node.id.size(), .font = font, .color = look.label};
@@ -302,6 +314,7 @@ void paint_nodes(ui::Window& window, const GraphBoard& board, const GraphBoardVi
         window.paint_text(shaped, {plate.origin.x + kLabelPadX, plate.origin.y + kLabelPadY},
                           line_height);
     }
+    flush();
 }
 
 void paint_graph(ui::Window& window, GraphBoard& board, const GraphBoardView& view,

@@ -97,7 +97,57 @@ struct PaintImage {
     friend bool operator==(const PaintImage&, const PaintImage&) = default;
 };
 
-using Primitive = std::variant<PaintQuad, PaintShadow, PaintPath, PaintText, PaintImage>;
+// How a circle of a CircleBatch looks: filled, with an even border inside
+// its radius (as a PaintQuad rounded all round).
+struct CircleLook {
+    float radius = 0;
+    Rgba fill;
+    Rgba border;
+    float border_width = 0;
+    friend bool operator==(const CircleLook&, const CircleLook&) = default;
+};
+
+// Many circles painted as one entry, each over the ones added before it:
+// the pixels of one rounded PaintQuad per circle, for a fraction of the
+// cost when there are thousands. Circles share their looks, so a batch is
+// meant for few looks (the look of a circle is found among them).
+class CircleBatch {
+public:
+    struct Circle {
+        Point centre;
+        std::uint32_t look = 0;  // index into looks()
+        friend bool operator==(const Circle&, const Circle&) = default;
+    };
+
+    // Adds a circle over the ones added before.
+    void add(Point centre, const CircleLook& look);
+
+    const std::vector<CircleLook>& looks() const { return looks_; }
+    const std::vector<Circle>& circles() const { return circles_; }
+    bool empty() const { return circles_.empty(); }
+    // Covers every circle (empty when there is none).
+    Bounds bounds() const { return bounds_; }
+    friend bool operator==(const CircleBatch& a, const CircleBatch& b) {
+        return a.looks_ == b.looks_ && a.circles_ == b.circles_;
+    }
+
+private:
+    std::vector<CircleLook> looks_;
+    std::vector<Circle> circles_;
+    Bounds bounds_;
+    std::uint32_t last_look_ = 0;
+};
+
+struct PaintCircles {
+    // Shared, so a scene copies a batch of thousands as one pointer.
+    std::shared_ptr<const CircleBatch> batch;
+    friend bool operator==(const PaintCircles& a, const PaintCircles& b) {
+        return a.batch == b.batch || (a.batch && b.batch && *a.batch == *b.batch);
+    }
+};
+
+using Primitive =
+    std::variant<PaintQuad, PaintShadow, PaintPath, PaintText, PaintImage, PaintCircles>;
 
 struct DrawOp {
     Primitive primitive;

@@ -237,6 +237,9 @@ public:
     void paint_shadows(const Bounds& bounds, const Corners<float>& radii,
                        const std::vector<BoxShadow>& shadows, bool opaque = false);
     void paint_path(const Path& path, Rgba color);
+    // The batch's circles in order, each over the ones before: the pixels
+    // of one rounded paint_quad per circle, as one scene entry.
+    void paint_circles(CircleBatch batch);
     // `origin` is the top left of a line box `line_height` tall.
     void paint_text(const ShapedLine& line, Point origin, float line_height);
     void paint_image(const std::shared_ptr<const RenderImage>& image, const Bounds& bounds,
