@@ -16,8 +16,11 @@ constexpr float kLabelCellWidth = 56.0f;
 constexpr float kLabelCellHeight = 16.0f;
 // Edge lists up to this long are measured edge by edge to choose the
 // frame's detail; longer ones from one edge in kSampleStride.
-constexpr size_t kExactEdges = 16384;
-constexpr uint32_t kSampleStride = 16;
+constexpr uint64_t kExactEdges = 16384;
+constexpr uint64_t kSampleStride = 16;
+// A prime: the walk through an edge list of any shorter length visits
+// every edge.
+constexpr uint64_t kWalkStep = 2654435761ULL;
 
 bool finite(BoardPoint p) {
     return std::isfinite(p.x) && std::isfinite(p.y);
@@ -29,17 +32,6 @@ bool inside(BoardPoint p, BoardRect box) {
 
 bool box_meets(BoardRect area, float x0, float y0, float x1, float y1) {
     return x1 >= area.x && x0 <= area.x + area.width && y1 >= area.y && y0 <= area.y + area.height;
-}
-
-// A well-mixed hash of an edge's position, so that a sample by its low bits
-// is spread over the whole list.
-uint32_t mix(uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7feb352dU;
-    x ^= x >> 15;
-    x *= 0x846ca68bU;
-    x ^= x >> 16;
-    return x;
 }
 
 uint64_t cell_key(float x, float y, float w, float h) {
@@ -100,56 +92,75 @@ void plan_edges(const GraphBoard& board, const GraphBoardView& view, BoardRect a
         return m;
     };
 
+    // Edges are sampled along a fixed walk through the list that visits
+    // each edge once: the walk's j-th edge is (j * kWalkStep) mod n. The
+    // edges at the walk's multiples of a power of two are spread over the
+    // whole list, can be reached without touching the others, and only
+    // lose members as the power grows.
+    const uint64_t n = ends.size();
+    auto walk = [n](uint64_t j) { return static_cast<size_t>((j * kWalkStep) % n); };
+
     // How many plain edges reach the area and how much line they paint:
-    // counted over every edge of a short list, else estimated from the
-    // edges whose hash is a multiple of kSampleStride.
-    const uint32_t sample = ends.size() > kExactEdges ? kSampleStride : 1;
+    // counted over every edge of a short list, else estimated from one edge
+    // in kSampleStride along the walk.
+    const uint64_t sample = n > kExactEdges ? kSampleStride : 1;
     double in_area = 0.0;
     double shown = 0.0;
     double ink = 0.0;
-    for (size_t k = 0; k < ends.size(); ++k) {
-        if ((mix(static_cast<uint32_t>(k)) & (sample - 1)) != 0) continue;
-        const std::optional<Measured> m = measure(k);
+    for (uint64_t j = 0; j < n; j += sample) {
+        const std::optional<Measured> m = measure(walk(j));
         if (!m || m->lit) continue;
-        in_area += sample;
-        shown += m->hidden ? 0 : sample;
-        ink += static_cast<double>(m->ink) * sample;
+        in_area += static_cast<double>(sample);
+        shown += m->hidden ? 0 : static_cast<double>(sample);
+        ink += static_cast<double>(m->ink) * static_cast<double>(sample);
     }
     frame.plain_edges_in_area = static_cast<size_t>(in_area);
 
     const bool dense = in_area > static_cast<double>(limits.dense_edges) || ink > limits.dense_ink;
     frame.edge_detail = dense ? FrameDetail::Dense : FrameDetail::Full;
-    // A dense frame keeps one plain edge in `stride` (a power of two) by its
-    // hash, so that an edge kept stays kept while the count stays in the
-    // same range.
-    uint32_t stride = 1;
+    // A dense frame keeps the edges at multiples of `stride` (a power of
+    // two) along the walk, so that an edge kept stays kept while the count
+    // stays in the same range.
+    uint64_t stride = 1;
     const size_t cap = std::max<size_t>(limits.max_plain_edges, 1);
     const double ink_cap = std::max(limits.max_plain_ink, 1.0f);
     double kept_ink = 0.0;
     if (dense) {
-        while ((shown / stride > static_cast<double>(cap) || ink / stride > ink_cap) &&
-               stride < (1U << 30))
+        while ((shown / static_cast<double>(stride) > static_cast<double>(cap) ||
+                ink / static_cast<double>(stride) > ink_cap) &&
+               stride < (uint64_t{1} << 30))
             stride *= 2;
     }
-    for (size_t k = 0; k < ends.size(); ++k) {
+    auto edge = [&](size_t k, const Measured& m) {
         const auto [s, t] = ends[k];
-        const bool touches_centre =
-            centre && (static_cast<int64_t>(*centre) == s || static_cast<int64_t>(*centre) == t);
-        if (!touches_centre && (mix(static_cast<uint32_t>(k)) & (stride - 1)) != 0) continue;
+        return FrameEdge{.index = static_cast<uint32_t>(k),
+                         .from = at[static_cast<size_t>(s)],
+                         .to = at[static_cast<size_t>(t)],
+                         .line = m.line,
+                         .target_reach = nodes[static_cast<size_t>(t)].radius * board.zoom,
+                         .look = m.lit ? EdgeLook::Highlighted : EdgeLook::Plain};
+    };
+    for (uint64_t j = 0; j < n; j += stride) {
+        const size_t k = walk(j);
         const std::optional<Measured> m = measure(k);
-        if (!m || (dense && !m->lit && m->hidden)) continue;
-        if (dense && !m->lit) {
+        if (!m || m->lit || (dense && m->hidden)) continue;
+        if (dense) {
             // The sample is even only on average: stop at the limits.
             if (frame.plain_edges.size() >= cap || kept_ink + m->ink > ink_cap) continue;
             kept_ink += m->ink;
         }
-        (m->lit ? frame.highlighted_edges : frame.plain_edges)
-            .push_back({.index = static_cast<uint32_t>(k),
-                        .from = at[static_cast<size_t>(s)],
-                        .to = at[static_cast<size_t>(t)],
-                        .line = m->line,
-                        .target_reach = nodes[static_cast<size_t>(t)].radius * board.zoom,
-                        .look = m->lit ? EdgeLook::Highlighted : EdgeLook::Plain});
+        frame.plain_edges.push_back(edge(k, *m));
+    }
+    std::sort(frame.plain_edges.begin(), frame.plain_edges.end(),
+              [](const FrameEdge& a, const FrameEdge& b) { return a.index < b.index; });
+    // The edges of the highlight centre, all of them.
+    if (centre) {
+        const auto c = static_cast<int64_t>(*centre);
+        for (size_t k = 0; k < ends.size(); ++k) {
+            if (ends[k].first != c && ends[k].second != c) continue;
+            const std::optional<Measured> m = measure(k);
+            if (m) frame.highlighted_edges.push_back(edge(k, *m));
+        }
     }
 }
 
@@ -170,6 +181,13 @@ public:
     bool hidden(BoardPoint at, float r) const {
         int x0, y0, x1, y1;
         if (!cells_touching(at.x - r, at.y - r, at.x + r, at.y + r, x0, y0, x1, y1)) return true;
+        // Most circles are not hidden: the middle and the corners tell
+        // that soonest.
+        const int mx = (x0 + x1) / 2;
+        const int my = (y0 + y1) / 2;
+        if (!covered_[index(mx, my)] || !covered_[index(x0, y0)] || !covered_[index(x1, y0)] ||
+            !covered_[index(x0, y1)] || !covered_[index(x1, y1)])
+            return false;
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x)
                 if (!covered_[index(x, y)]) return false;
@@ -229,6 +247,7 @@ private:
 void plan_nodes(const GraphBoard& board, const GraphBoardView& view, BoardRect area,
                 const BoardFrameLimits& limits, BoardFrame& frame) {
     const auto& nodes = board.simulation.nodes();
+    frame.nodes.reserve(view.visible_nodes.size());
     for (uint32_t i : view.visible_nodes) {
         const GraphNode2D& node = nodes[i];
         const BoardPoint at = board.world_to_screen(area, {node.x, node.y});

@@ -293,7 +293,7 @@ void blend_one_at_a_time(std::uint32_t* dst, const std::uint32_t* src, int n) {
 // same result), for n >= 8: the last eight pixels are worked out before
 // anything is stored and stored last, so a chunk overlapping them does
 // not blend a pixel twice.
-__attribute__((target("avx2"))) __m256i blend_eight(__m256i s, __m256i d) {
+__attribute__((target("avx2"))) inline __m256i blend_eight(__m256i s, __m256i d) {
     const __m256i low_bytes = _mm256_set1_epi32(0x00ff00ff);
     const __m256i round = _mm256_set1_epi16(0x80);
     // 255 - alpha in both 16-bit halves of each pixel.
@@ -308,8 +308,8 @@ __attribute__((target("avx2"))) __m256i blend_eight(__m256i s, __m256i d) {
     return _mm256_add_epi32(s, _mm256_or_si256(rb, _mm256_slli_epi32(ag, 8)));
 }
 
-__attribute__((target("avx2"))) void blend_eight_at_a_time(std::uint32_t* dst,
-                                                           const std::uint32_t* src, int n) {
+__attribute__((target("avx2"))) inline void blend_eight_at_a_time(std::uint32_t* dst,
+                                                                  const std::uint32_t* src, int n) {
     const auto* s = reinterpret_cast<const __m256i*>(src);
     auto* d = reinterpret_cast<__m256i*>(dst);
     const __m256i last =
@@ -441,7 +441,10 @@ void Renderer::blit_stamp(const Stamp& stamp, int x, int y) {
     const int lo = std::max(0, x0 - left);
     const int hi = std::min(stamp.width, x1 - left);
     if (lo >= hi) return;
-    const bool wide = cpu_blends_eight();
+    if (hi - lo >= 8 && cpu_blends_eight()) {
+        blit_rows_eight(stamp, left, top, y0, y1, lo, hi);
+        return;
+    }
     for (int row = y0; row < y1; ++row) {
         const Stamp::Row& span = stamp.rows[static_cast<std::size_t>(row - top)];
         const int from = std::max(span.begin, lo);
@@ -450,22 +453,31 @@ void Renderer::blit_stamp(const Stamp& stamp, int x, int y) {
         auto* dst = reinterpret_cast<std::uint32_t*>(target_bits_ + row * target_stride_) + left;
         const std::uint32_t* src =
             stamp.pixels + static_cast<std::ptrdiff_t>(row - top) * stamp.stride;
-        if (wide) {
-            // A short run is widened to eight pixels inside the raster and
-            // the clip: its transparent pixels leave the target as it is.
-            const int wide_from = std::max(lo, std::min(from, to - 8));
-            const int wide_to = std::min(hi, std::max(to, wide_from + 8));
-            if (wide_to - wide_from >= 8) {
-                blend_eight_at_a_time(dst + wide_from, src + wide_from, wide_to - wide_from);
-                continue;
-            }
-        }
         const int copy_from = std::clamp(span.opaque_begin, from, to);
         const int copy_to = std::clamp(span.opaque_end, copy_from, to);
         blend_one_at_a_time(dst + from, src + from, copy_from - from);
         std::memcpy(dst + copy_from, src + copy_from,
                     static_cast<std::size_t>(copy_to - copy_from) * sizeof(std::uint32_t));
         blend_one_at_a_time(dst + copy_to, src + copy_to, to - copy_to);
+    }
+}
+
+__attribute__((target("avx2"))) void Renderer::blit_rows_eight(const Stamp& stamp, int left,
+                                                               int top, int y0, int y1, int lo,
+                                                               int hi) {
+    for (int row = y0; row < y1; ++row) {
+        const Stamp::Row& span = stamp.rows[static_cast<std::size_t>(row - top)];
+        const int from = std::max(span.begin, lo);
+        const int to = std::min(span.end, hi);
+        if (from >= to) continue;
+        // A short run is widened to eight pixels inside the raster and the
+        // clip: its transparent pixels leave the target as it is.
+        const int wide_from = std::max(lo, std::min(from, to - 8));
+        const int wide_to = std::min(hi, std::max(to, wide_from + 8));
+        auto* dst = reinterpret_cast<std::uint32_t*>(target_bits_ + row * target_stride_) + left;
+        const std::uint32_t* src =
+            stamp.pixels + static_cast<std::ptrdiff_t>(row - top) * stamp.stride;
+        blend_eight_at_a_time(dst + wide_from, src + wide_from, wide_to - wide_from);
     }
 }
 

@@ -62,6 +62,9 @@ private:
     // Blends the stamp with its circle's box at device pixel (x, y), within
     // the clip last given to use_stamp_clip.
     void blit_stamp(const Stamp& stamp, int x, int y);
+    // Its rows [y0, y1) within raster columns [lo, hi), hi - lo >= 8, eight
+    // pixels at a time (on processors that can).
+    void blit_rows_eight(const Stamp& stamp, int left, int top, int y0, int y1, int lo, int hi);
 
     std::unordered_map<std::uint64_t, Stamp> circles_;
     std::uint64_t stamp_generation_ = 0;

@@ -64,7 +64,7 @@ struct BoardFrameLimits {
     size_t dense_edges = 3000;
     float dense_ink = 40000.0f;
     // A dense frame keeps at most this many plain edges and this many pixels
-    // of line in the area, chosen by a fixed hash of each edge's position so
+    // of line in the area, chosen along a fixed walk through the edge list so
     // a pan does not reshuffle them.
     size_t max_plain_edges = 6000;
     float max_plain_ink = 200000.0f;
