@@ -1,7 +1,10 @@
 #include "ombrix/ui/div.hpp"
 
 #include <algorithm>
+#include <array>
+#include <span>
 
+#include "block_cache.hpp"
 #include "ombrix/ui/window.hpp"
 
 namespace ombrix::ui {
@@ -34,6 +37,12 @@ struct Div::Interactivity {
     LayoutId layout_id = 0;
     Point scroll_offset;
     std::optional<ScrollHandle> active_scroll;
+
+    // Made and dropped with its element every frame, like the element.
+    static void* operator new(std::size_t size) { return detail::take_block(size); }
+    static void operator delete(void* block, std::size_t size) noexcept {
+        detail::give_block(block, size);
+    }
 };
 
 Div::Div() = default;
@@ -119,10 +128,21 @@ void Div::add_action(std::type_index type, std::function<void(const AnyAction&, 
 LayoutId Div::request_layout(Window& window) {
     bool text = !style_.text.empty();
     if (text) window.push_text_style(style_.text);
-    std::vector<LayoutId> ids;
-    ids.reserve(children_.size());
-    if (style_.display != Display::None)
-        for (auto& c : children_) ids.push_back(c.request_layout(window));
+    // Most divs have a handful of children: their ids stay on the stack.
+    constexpr std::size_t kInline = 16;
+    std::array<LayoutId, kInline> inline_ids;
+    std::vector<LayoutId> many_ids;
+    std::span<LayoutId> ids;
+    if (style_.display != Display::None) {
+        if (children_.size() > kInline) {
+            many_ids.resize(children_.size());
+            ids = many_ids;
+        } else {
+            ids = std::span<LayoutId>(inline_ids.data(), children_.size());
+        }
+        for (std::size_t i = 0; i < children_.size(); ++i)
+            ids[i] = children_[i].request_layout(window);
+    }
     if (text) window.pop_text_style();
     LayoutId id = window.request_layout(style_, ids);
     if (ix_) ix_->layout_id = id;

@@ -1,9 +1,19 @@
 #include "ombrix/ui/element.hpp"
 
+#include "block_cache.hpp"
+
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/window.hpp"
 
 namespace ombrix::ui {
+
+void* Element::operator new(std::size_t size) {
+    return detail::take_block(size);
+}
+
+void Element::operator delete(void* block, std::size_t size) noexcept {
+    detail::give_block(block, size);
+}
 
 AnyElement::AnyElement(std::string text) : element_(std::make_unique<Text>(std::move(text))) {}
 

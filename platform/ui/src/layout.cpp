@@ -163,8 +163,7 @@ void LayoutEngine::begin_frame() {
 }
 
 void LayoutEngine::end_frame() {
-    previous_cache_ = std::move(cache_);
-    cache_.clear();
+    std::erase_if(cache_, [&](const auto& kv) { return kv.second.used_frame != frame_; });
 }
 
 LayoutId LayoutEngine::request_layout(const Style& style, float rem,
@@ -281,14 +280,10 @@ Size LayoutEngine::compute(LayoutId id, const Input& in) {
 
     // Across frames: the same subtree with the same input keeps its result.
     auto find_entry = [&]() -> CacheEntry* {
-        if (auto it = cache_.find(n.fingerprint); it != cache_.end()) return &it->second;
-        if (auto it = previous_cache_.find(n.fingerprint); it != previous_cache_.end()) {
-            auto& moved = cache_[n.fingerprint];
-            moved = std::move(it->second);
-            previous_cache_.erase(it);
-            return &moved;
-        }
-        return nullptr;
+        auto it = cache_.find(n.fingerprint);
+        if (it == cache_.end()) return nullptr;
+        it->second.used_frame = frame_;
+        return &it->second;
     };
     Size result;
     bool hit = false;
@@ -315,18 +310,16 @@ Size LayoutEngine::compute(LayoutId id, const Input& in) {
     }
     if (hit) {
         ++stats_.cache_hits;
-        // Carry the subtree's entries over to this frame too, so the next
-        // frame still finds them. An entry already here had its subtree
-        // carried (or laid out) with it.
+        // Mark the subtree's entries used in this frame too, so the next
+        // frame still finds them. An entry already used in this frame had
+        // its subtree marked (or laid out) with it.
         auto keep_subtree = [this](auto& self, LayoutId parent) -> void {
             const Node& p = nodes_[parent];
             for (std::uint32_t i = 0; i < p.child_count; ++i) {
                 LayoutId c = children_[p.first_child + i];
-                const std::uint64_t fp = nodes_[c].fingerprint;
-                if (cache_.contains(fp)) continue;
-                if (auto it = previous_cache_.find(fp); it != previous_cache_.end()) {
-                    cache_.emplace(fp, std::move(it->second));
-                    previous_cache_.erase(it);
+                if (auto it = cache_.find(nodes_[c].fingerprint); it != cache_.end()) {
+                    if (it->second.used_frame == frame_) continue;
+                    it->second.used_frame = frame_;
                 }
                 self(self, c);
             }
@@ -337,6 +330,7 @@ Size LayoutEngine::compute(LayoutId id, const Input& in) {
         result = compute_uncached(id, in);
         Node& node = nodes_[id];  // compute may have grown nothing, but stay safe
         CacheEntry& e = cache_[node.fingerprint];
+        e.used_frame = frame_;
         if (in.perform) {
             std::vector<Bounds> rects;
             collect_rects(id, rects);

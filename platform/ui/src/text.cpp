@@ -22,6 +22,7 @@ struct Text::State {
     float layout_width = -1;  // -1: unwrapped
     std::shared_ptr<const TextLayout> laid_out;
     float min_width = -1;
+    std::size_t lines = 0;  // counted when first needed
 
     void build_runs() {
         font = Font{style.font_family, style.font_weight, style.italic};
@@ -63,11 +64,23 @@ struct Text::State {
     const TextLayout& layout(std::optional<float> width) {
         float key = (wrap && width) ? *width : -1;
         if (have_layout && key == layout_width) return *laid_out;
+        // Lines that did not wrap and fit the new width do not wrap there
+        // either: the rows are the same (painting at the measured width plus
+        // a little asks this of nearly every text).
+        if (have_layout && key >= 0 && laid_out->rows.size() == line_count() &&
+            laid_out->widest <= key)
+            return *laid_out;
         laid_out = ts->layout_text(text, font, font_size, runs,
                                    key >= 0 ? std::optional<float>(key) : std::nullopt);
         have_layout = true;
         layout_width = key;
         return *laid_out;
+    }
+
+    std::size_t line_count() {
+        if (lines == 0)
+            lines = 1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+        return lines;
     }
 
     float min_content_width() {

@@ -78,9 +78,11 @@ Decoded decode(std::string_view text) {
     return d;
 }
 
-std::string cache_key(std::string_view text, const Font& font, float size,
-                      std::span<const TextRun> runs, float extra = 0) {
-    std::string key;
+// Writes the key into `key`, a buffer kept by the caller: lookups then
+// allocate nothing once the buffer has grown.
+const std::string& cache_key(std::string& key, std::string_view text, const Font& font, float size,
+                             std::span<const TextRun> runs, float extra = 0) {
+    key.clear();
     key.reserve(text.size() + 32 + runs.size() * 40);
     auto put = [&](const void* p, std::size_t n) { key.append(static_cast<const char*>(p), n); };
     put(&size, sizeof size);
@@ -138,14 +140,13 @@ struct TextSystem::Impl {
     Cache<std::vector<WrapRow>> wraps;
     Cache<float> min_widths;
     Cache<std::shared_ptr<const TextLayout>> layouts;
+    // Key buffers, one per cache (a layout's lookup spans its rows' ones).
+    std::string line_key, wrap_key, min_width_key, layout_key;
     std::uint64_t frame = 0;
     static constexpr std::uint64_t kKeepFrames = 120;
     static constexpr std::uint64_t kSweepEvery = 30;
     // Past this many shapes, only those of the last two frames are kept.
     static constexpr std::size_t kMaxLines = 8192;
-    // Texts from this many bytes on keep their whole layout; shorter ones
-    // are laid out again from their cached rows.
-    static constexpr std::size_t kLongText = 1024;
 
     template <typename V>
     const V* find(Cache<V>& cache, const std::string& key) {
@@ -155,8 +156,8 @@ struct TextSystem::Impl {
         return &it->second.value;
     }
     template <typename V>
-    void store(Cache<V>& cache, std::string key, V value) {
-        cache.insert_or_assign(std::move(key), Aged<V>{std::move(value), frame});
+    void store(Cache<V>& cache, const std::string& key, V value) {
+        cache.insert_or_assign(key, Aged<V>{std::move(value), frame});
     }
     template <typename V>
     void drop_older_than(Cache<V>& cache, std::uint64_t oldest) {
@@ -227,7 +228,7 @@ TextSystem::~TextSystem() = default;
 
 ShapedLine TextSystem::shape_line(std::string_view text, const Font& font, float font_size,
                                   std::span<const TextRun> runs) {
-    std::string key = cache_key(text, font, font_size, runs);
+    const std::string& key = cache_key(impl_->line_key, text, font, font_size, runs);
     if (auto* cached = impl_->find(impl_->lines, key)) return ShapedLine(*cached);
 
     auto data = std::make_shared<ShapedLine::Data>();
@@ -277,14 +278,14 @@ ShapedLine TextSystem::shape_line(std::string_view text, const Font& font, float
     data->utf16_of_byte = std::move(d.utf16_of_byte);
     data->byte_of_utf16 = std::move(d.byte_of_utf16);
     std::shared_ptr<const ShapedLine::Data> shared = std::move(data);
-    impl_->store(impl_->lines, std::move(key), shared);
+    impl_->store(impl_->lines, key, shared);
     return ShapedLine(std::move(shared));
 }
 
 std::vector<WrapRow> TextSystem::wrap_line(std::string_view text, const Font& font, float font_size,
                                            std::span<const TextRun> runs, float wrap_width) {
     if (text.empty()) return {WrapRow{0, 0}};
-    std::string key = cache_key(text, font, font_size, runs, wrap_width);
+    const std::string& key = cache_key(impl_->wrap_key, text, font, font_size, runs, wrap_width);
     if (auto* cached = impl_->find(impl_->wraps, key)) return *cached;
     Decoded d = decode(text);
     auto layout = impl_->make_layout(d, font, font_size, runs, true, wrap_width);
@@ -302,7 +303,7 @@ std::vector<WrapRow> TextSystem::wrap_line(std::string_view text, const Font& fo
     }
     if (rows.empty()) rows.push_back({0, text.size()});
     rows.back().end = text.size();
-    impl_->store(impl_->wraps, std::move(key), rows);
+    impl_->store(impl_->wraps, key, rows);
     return rows;
 }
 
@@ -310,10 +311,9 @@ std::shared_ptr<const TextLayout> TextSystem::layout_text(std::string_view text,
                                                           float font_size,
                                                           std::span<const TextRun> runs,
                                                           std::optional<float> wrap_width) {
-    const bool keep = text.size() >= Impl::kLongText;
-    std::string key;
-    if (keep) {
-        key = cache_key(text, font, font_size, runs, wrap_width ? *wrap_width : -1.0f);
+    {
+        const std::string& key = cache_key(impl_->layout_key, text, font, font_size, runs,
+                                           wrap_width ? *wrap_width : -1.0f);
         if (auto* cached = impl_->find(impl_->layouts, key)) return *cached;
     }
     auto layout = std::make_shared<TextLayout>();
@@ -340,21 +340,21 @@ std::shared_ptr<const TextLayout> TextSystem::layout_text(std::string_view text,
         start = nl + 1;
     }
     std::shared_ptr<const TextLayout> shared = std::move(layout);
-    if (keep) impl_->store(impl_->layouts, std::move(key), shared);
+    impl_->store(impl_->layouts, impl_->layout_key, shared);
     return shared;
 }
 
 float TextSystem::min_content_width(std::string_view text, const Font& font, float font_size,
                                     std::span<const TextRun> runs) {
     if (text.empty()) return 0;
-    std::string key = cache_key(text, font, font_size, runs);
+    const std::string& key = cache_key(impl_->min_width_key, text, font, font_size, runs);
     if (auto* cached = impl_->find(impl_->min_widths, key)) return *cached;
     Decoded d = decode(text);
     auto layout = impl_->make_layout(d, font, font_size, runs, true, 1, QTextOption::WordWrap);
     float widest = 0;
     for (int i = 0; i < layout->lineCount(); ++i)
         widest = std::max(widest, static_cast<float>(layout->lineAt(i).naturalTextWidth()));
-    impl_->store(impl_->min_widths, std::move(key), widest);
+    impl_->store(impl_->min_widths, key, widest);
     return widest;
 }
 

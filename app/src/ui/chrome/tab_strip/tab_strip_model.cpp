@@ -28,7 +28,9 @@ bool tab_looks_active(const workspace::TabItem& tab, const ActiveLookState& s) {
 std::string_view tab_glyph(const workspace::TabItem& tab, bool encrypted) {
     if (encrypted && tab.kind.is_file()) return "🔒";
     if (tab.kind.is<ItemKind::Note>()) {
-        switch (vault::node_type_from_path(*tab.kind.file_path())) {
+        // A tab holds a file, never a folder: its name decides, and the
+        // strip asks every frame, so the disk is not asked.
+        switch (vault::node_type_from_name(*tab.kind.file_path())) {
             case vault::NodeType::Canvas:
                 return "🧩";
             case vault::NodeType::Drawing:

@@ -7,7 +7,9 @@
 // implements `Element`; `AnyElement` owns any element and remembers its
 // layout node and bounds between the phases.
 
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -31,6 +33,20 @@ public:
     virtual void paint(Bounds bounds, Window& window) = 0;
     // For tree dumps.
     virtual std::string_view debug_name() const { return "element"; }
+
+    // A frame builds and drops its whole tree, hundreds of elements: their
+    // memory is recycled by size on the building thread instead of going
+    // back to the general heap each frame.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
+    static void* operator new(std::size_t size, std::align_val_t align) {
+        return ::operator new(size, align);
+    }
+    static void operator delete(void* block, std::size_t size, std::align_val_t align) noexcept {
+        ::operator delete(block, size, align);
+    }
+    static void* operator new(std::size_t, void* where) noexcept { return where; }
+    static void operator delete(void*, void*) noexcept {}
 };
 
 // Anything `AnyElement` can be made from: elements, strings (as text),

@@ -78,8 +78,8 @@ public:
 
     // Starts a frame: forgets this frame's nodes, keeps the cache.
     void begin_frame();
-    // Ends a frame: entries not used in this frame or the previous one are
-    // dropped from the cache.
+    // Ends a frame: cache entries this frame did not use are dropped (the
+    // frame could still use those of the frame before).
     void end_frame();
 
     LayoutId request_layout(const Style& style, float rem_size, std::span<const LayoutId> children);
@@ -134,6 +134,7 @@ private:
     };
 
     struct CacheEntry {
+        std::uint64_t used_frame = 0;  // entries not used in a frame go at its end
         std::vector<std::pair<std::uint64_t, Size>> sizes;
         // Full layouts: input key → size and the rectangles of every
         // descendant in pre-order.
@@ -152,7 +153,9 @@ private:
     std::vector<Node> nodes_;
     std::vector<LayoutId> children_;
     std::vector<MeasureFn> measures_;
-    std::unordered_map<std::uint64_t, CacheEntry> cache_, previous_cache_;
+    // By subtree fingerprint. One map kept across frames: its nodes and
+    // buckets are not rebuilt every frame.
+    std::unordered_map<std::uint64_t, CacheEntry> cache_;
     std::uint64_t frame_ = 0;
     Stats stats_;
 };
