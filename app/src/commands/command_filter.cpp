@@ -2,8 +2,6 @@
 
 #include <array>
 
-#include <fmt/format.h>
-
 #include "commands/shortcut_text.hpp"
 #include "ombrix/core/unicode.hpp"
 
@@ -15,12 +13,50 @@ bool holds(std::string_view text, std::string_view query) {
     return core::to_lower(text).find(query) != std::string::npos;
 }
 
+bool holds_lowered(std::string_view lowered, std::string_view query) {
+    return lowered.find(query) != std::string_view::npos;
+}
+
+// The pack's text for "cmd.<id>.<field>"; `key` is a buffer the caller
+// keeps across commands.
+std::optional<std::string> from_pack(const PackLookup& lookup, std::string& key,
+                                     std::string_view id, std::string_view field) {
+    if (!lookup) return std::nullopt;
+    key.assign("cmd.");
+    key.append(id);
+    key += '.';
+    key.append(field);
+    return lookup(key);
+}
+
 std::string looked_up(const PackLookup& lookup, std::string_view id, std::string_view field,
                       std::string_view fallback) {
-    if (lookup) {
-        if (auto found = lookup(fmt::format("cmd.{}.{}", id, field))) return std::move(*found);
-    }
+    std::string key;
+    if (auto found = from_pack(lookup, key, id, field)) return std::move(*found);
     return std::string(fallback);
+}
+
+// The registry's texts lower-cased, made once: the registry never changes
+// and the palette filters it at every frame.
+struct LoweredCommand {
+    std::string zh_title, zh_hint, en_title, en_hint, shortcut, shown_shortcut, id;
+};
+
+const std::vector<LoweredCommand>& lowered_registry() {
+    static const std::vector<LoweredCommand> lowered = [] {
+        std::vector<LoweredCommand> out;
+        for (const CommandDefinition& c : command_registry()) {
+            out.push_back({.zh_title = core::to_lower(c.zh_title),
+                           .zh_hint = core::to_lower(c.zh_hint),
+                           .en_title = core::to_lower(c.en_title),
+                           .en_hint = core::to_lower(c.en_hint),
+                           .shortcut = core::to_lower(c.shortcut),
+                           .shown_shortcut = core::to_lower(shortcut_display_text(c.shortcut)),
+                           .id = core::to_lower(c.id)});
+        }
+        return out;
+    }();
+    return lowered;
 }
 
 using Ids = std::span<const std::string_view>;
@@ -133,15 +169,32 @@ std::string normalise_command_query(std::string_view text) {
 std::vector<CommandEntry> filter_palette_commands(std::string_view text, std::string_view locale,
                                                   const PackLookup& lookup) {
     const std::string query = normalise_command_query(text);
+    const bool zh = prefers_chinese_texts(locale);
+    const std::span<const CommandDefinition> registry = command_registry();
+    const std::vector<LoweredCommand>& lowered = lowered_registry();
     std::vector<CommandEntry> kept;
-    for (const CommandDefinition& command : command_registry()) {
-        CommandEntry entry = resolve_command_entry(command, locale, lookup);
-        if (query.empty() || holds(entry.title, query) || holds(entry.hint, query) ||
-            holds(command.zh_title, query) || holds(command.en_title, query) ||
-            holds(command.shortcut, query) ||
-            holds(shortcut_display_text(command.shortcut), query) || holds(command.id, query)) {
-            kept.push_back(std::move(entry));
-        }
+    std::string key;
+    for (size_t i = 0; i < registry.size(); ++i) {
+        const CommandDefinition& command = registry[i];
+        const LoweredCommand& low = lowered[i];
+        std::optional<std::string> title = from_pack(lookup, key, command.id, "title");
+        std::optional<std::string> hint = from_pack(lookup, key, command.id, "hint");
+        const bool match =
+            query.empty() ||
+            (title ? holds(*title, query)
+                   : holds_lowered(zh ? low.zh_title : low.en_title, query)) ||
+            (hint ? holds(*hint, query) : holds_lowered(zh ? low.zh_hint : low.en_hint, query)) ||
+            holds_lowered(low.zh_title, query) || holds_lowered(low.en_title, query) ||
+            holds_lowered(low.shortcut, query) || holds_lowered(low.shown_shortcut, query) ||
+            holds_lowered(low.id, query);
+        if (!match) continue;
+        kept.push_back(CommandEntry{
+            .title =
+                title ? std::move(*title) : std::string(zh ? command.zh_title : command.en_title),
+            .hint = hint ? std::move(*hint) : std::string(zh ? command.zh_hint : command.en_hint),
+            .id = command.id,
+            .shortcut = command.shortcut,
+        });
     }
     return kept;
 }
@@ -153,13 +206,17 @@ std::span<const ShortcutCategory> shortcut_categories() {
 std::vector<CommandEntry> filter_shortcut_sheet(std::string_view text, size_t category,
                                                 std::string_view locale, const PackLookup& lookup) {
     const std::string query = normalise_command_query(text);
+    const std::span<const CommandDefinition> registry = command_registry();
+    const std::vector<LoweredCommand>& lowered = lowered_registry();
     std::vector<CommandEntry> kept;
-    for (const CommandDefinition& command : command_registry()) {
+    for (size_t i = 0; i < registry.size(); ++i) {
+        const CommandDefinition& command = registry[i];
+        const LoweredCommand& low = lowered[i];
         if (command.shortcut.empty() || !in_category(command.id, category)) continue;
-        if (!query.empty() && !holds(command.zh_title, query) && !holds(command.zh_hint, query) &&
-            !holds(command.en_title, query) && !holds(command.en_hint, query) &&
-            !holds(command.shortcut, query) &&
-            !holds(shortcut_display_text(command.shortcut), query) && !holds(command.id, query)) {
+        if (!query.empty() && !holds_lowered(low.zh_title, query) &&
+            !holds_lowered(low.zh_hint, query) && !holds_lowered(low.en_title, query) &&
+            !holds_lowered(low.en_hint, query) && !holds_lowered(low.shortcut, query) &&
+            !holds_lowered(low.shown_shortcut, query) && !holds_lowered(low.id, query)) {
             continue;
         }
         kept.push_back(resolve_command_entry(command, locale, lookup));

@@ -2,7 +2,8 @@
 
 // Choosing commands by what the user typed: the palette's list, the
 // shortcut sheet's list with its category chips, and the palette's
-// highlighted row. Nothing is cached: every call computes afresh.
+// highlighted row. Every call computes its list afresh; only the
+// registry's own texts are lower-cased once, for the palette's matching.
 
 #include <cstddef>
 #include <functional>

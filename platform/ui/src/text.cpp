@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <span>
 
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/window.hpp"
@@ -34,10 +35,19 @@ struct Text::State {
             return TextRun{len,          font,           style.color,
                            std::nullopt, base_underline, style.strikethrough};
         };
-        // Ranges sorted and clipped; gaps take the base style.
-        std::vector<StyledRange> sorted = ranges;
-        std::sort(sorted.begin(), sorted.end(),
-                  [](const auto& a, const auto& b) { return a.start < b.start; });
+        // Ranges sorted and clipped; gaps take the base style. Ranges come
+        // sorted nearly always: then they are not copied.
+        auto by_start = [](const StyledRange& a, const StyledRange& b) {
+            return a.start < b.start;
+        };
+        std::vector<StyledRange> sorted_copy;
+        std::span<const StyledRange> sorted = ranges;
+        if (!std::is_sorted(ranges.begin(), ranges.end(), by_start)) {
+            sorted_copy = ranges;
+            std::sort(sorted_copy.begin(), sorted_copy.end(), by_start);
+            sorted = sorted_copy;
+        }
+        runs.reserve(2 * sorted.size() + 1);
         std::size_t pos = 0;
         for (const auto& r : sorted) {
             std::size_t s = std::clamp(r.start, pos, text.size()),

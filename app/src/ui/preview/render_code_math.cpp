@@ -44,8 +44,11 @@ ui::AnyElement code_line_row(size_t i, std::string_view line, std::string_view l
     if (line.empty()) {
         text_box.child(ui::text(" "));
     } else {
+        const std::vector<markdown::HighlightSpan> spans =
+            markdown::highlight_code_line(line, language);
         std::vector<ui::StyledRange> ranges;
-        for (const markdown::HighlightSpan& span : markdown::highlight_code_line(line, language)) {
+        ranges.reserve(spans.size());
+        for (const markdown::HighlightSpan& span : spans) {
             ranges.push_back({.start = span.start,
                               .end = span.end,
                               .style = {.color = ui::rgb(token_rgb_for(span.kind, light))}});
