@@ -105,6 +105,9 @@ TEST(PaletteFilter, EntriesFollowTheLocaleAndThePack) {
     EXPECT_EQ(rows[0].title, "File Finder: Go to File");
     // The pack's title is searched too.
     EXPECT_TRUE(has(filter_palette_commands("sauve", "fr", pack), "save_note"));
+    // The hint is searched in the language shown only.
+    EXPECT_TRUE(has(filter_palette_commands("NOTE TO DISK", "en-US", {}), "save_note"));
+    EXPECT_FALSE(has(filter_palette_commands("note to disk", "zh-CN", {}), "save_note"));
 }
 
 TEST(ShortcutSheet, ChipsListTheirRowsWithAnEmptyFilter) {
