@@ -403,3 +403,38 @@ TEST(Painting, CircleBatchSharesLooksAndRepaintsWhereItChanged) {
     EXPECT_EQ(w.pixel_at({50, 20}), 0x000000ffu);
     EXPECT_EQ(w.pixel_at({150, 20}), rgb(0x89b4fa).to_u32());
 }
+
+TEST(Painting, CircleBatchOfMoreLooksThanTheStampCacheHolds) {
+    // A thousand colours: the cache of stamps is emptied while the batch
+    // is painted, and every circle still shows its own colour, also the
+    // last one, in the first circle's look again.
+    constexpr int kColumns = 30;
+    constexpr int kRows = 34;
+    constexpr float kHeight = 350.0f;
+    auto fill_of = [](int i) { return rgb(0x100000u + static_cast<std::uint32_t>(i) * 0x0a03u); };
+    App app({.manual_clock = true});
+    auto v = app.make_value(Scripted{[fill_of](Window&) {
+        return div()
+            .size_full()
+            .bg(rgb(0x000000))
+            .child(canvas([fill_of](Bounds, Window& w) {
+                       CircleBatch batch;
+                       for (int i = 0; i < kColumns * kRows; ++i) {
+                           const Point centre{5.0f + 10.0f * static_cast<float>(i % kColumns),
+                                              5.0f + 10.0f * static_cast<float>(i / kColumns)};
+                           batch.add(centre, {4.0f, fill_of(i), rgb(0xffffff), 1.0f});
+                       }
+                       batch.add({5.0f, 345.0f}, {4.0f, fill_of(0), rgb(0xffffff), 1.0f});
+                       w.paint_circles(batch);
+                   })
+                       .absolute()
+                       .inset_0());
+    }});
+    TestWindow w(app, v, {300, kHeight});
+    EXPECT_EQ(w.pixel_at({5.0f, 345.0f}), fill_of(0).to_u32());
+    for (int i = 0; i < kColumns * kRows; ++i) {
+        const Point centre{5.0f + 10.0f * static_cast<float>(i % kColumns),
+                           5.0f + 10.0f * static_cast<float>(i / kColumns)};
+        ASSERT_EQ(w.pixel_at(centre), fill_of(i).to_u32()) << "circle " << i;
+    }
+}
