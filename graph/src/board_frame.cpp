@@ -170,45 +170,41 @@ class Coverage {
 public:
     Coverage(BoardRect area, float cell)
         : area_(area),
-          cell_(cell),
+          per_cell_(1.0f / cell),
           columns_(std::max(1, static_cast<int>(std::ceil(area.width / cell)))),
           rows_(std::max(1, static_cast<int>(std::ceil(area.height / cell)))),
-          covered_(static_cast<size_t>(columns_) * static_cast<size_t>(rows_), 0),
-          centres_(covered_.size(), 0) {}
+          words_((static_cast<size_t>(columns_) + 63) / 64),
+          covered_(words_ * static_cast<size_t>(rows_), 0),
+          centres_(static_cast<size_t>(columns_) * static_cast<size_t>(rows_), 0) {}
 
     // Whether the part of the circle's box inside the area lies wholly in
     // covered cells (true too when none of it is inside).
     bool hidden(BoardPoint at, float r) const {
         int x0, y0, x1, y1;
         if (!cells_touching(at.x - r, at.y - r, at.x + r, at.y + r, x0, y0, x1, y1)) return true;
-        // Most circles are not hidden: the middle and the corners tell
-        // that soonest.
-        const int mx = (x0 + x1) / 2;
-        const int my = (y0 + y1) / 2;
-        if (!covered_[index(mx, my)] || !covered_[index(x0, y0)] || !covered_[index(x1, y0)] ||
-            !covered_[index(x0, y1)] || !covered_[index(x1, y1)])
-            return false;
         for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                if (!covered_[index(x, y)]) return false;
+            if (!row_covered(y, x0, x1)) return false;
         return true;
     }
     // Marks the cells wholly inside the circle.
     void cover(BoardPoint at, float r) {
         const float half = r * 0.70710678f;
-        const int x0 = static_cast<int>(std::ceil((at.x - half - area_.x) / cell_));
-        const int y0 = static_cast<int>(std::ceil((at.y - half - area_.y) / cell_));
-        const int x1 = static_cast<int>(std::floor((at.x + half - area_.x) / cell_)) - 1;
-        const int y1 = static_cast<int>(std::floor((at.y + half - area_.y) / cell_)) - 1;
-        for (int y = std::max(y0, 0); y <= std::min(y1, rows_ - 1); ++y)
-            for (int x = std::max(x0, 0); x <= std::min(x1, columns_ - 1); ++x)
-                covered_[index(x, y)] = 1;
+        const int x0 = static_cast<int>(std::ceil((at.x - half - area_.x) * per_cell_));
+        const int y0 = static_cast<int>(std::ceil((at.y - half - area_.y) * per_cell_));
+        const int x1 = static_cast<int>(std::floor((at.x + half - area_.x) * per_cell_)) - 1;
+        const int y1 = static_cast<int>(std::floor((at.y + half - area_.y) * per_cell_)) - 1;
+        const int from = std::max(x0, 0);
+        const int to = std::min(x1, columns_ - 1);
+        if (from > to) return;
+        for (int y = std::max(y0, 0); y <= std::min(y1, rows_ - 1); ++y) {
+            for (int w = from / 64; w <= to / 64; ++w) word(y, w) |= bits(w, from, to);
+        }
     }
     // Takes the cell holding the centre; false when a circle drawn over
     // this one already took it (or the centre is outside the area).
     bool take_centre(BoardPoint at) {
-        const float fx = std::floor((at.x - area_.x) / cell_);
-        const float fy = std::floor((at.y - area_.y) / cell_);
+        const float fx = std::floor((at.x - area_.x) * per_cell_);
+        const float fy = std::floor((at.y - area_.y) * per_cell_);
         if (!(fx >= 0 && fy >= 0 && fx < static_cast<float>(columns_) &&
               fy < static_cast<float>(rows_)))
             return true;
@@ -219,6 +215,23 @@ public:
     }
 
 private:
+    // The bits of cells [from, to] in the row's word w.
+    static uint64_t bits(int w, int from, int to) {
+        const int lo = std::max(from - w * 64, 0);
+        const int hi = std::min(to - w * 64, 63);
+        return (~uint64_t{0} >> (63 - (hi - lo))) << lo;
+    }
+    uint64_t& word(int y, int w) {
+        return covered_[static_cast<size_t>(y) * words_ + static_cast<size_t>(w)];
+    }
+    bool row_covered(int y, int from, int to) const {
+        for (int w = from / 64; w <= to / 64; ++w) {
+            const uint64_t want = bits(w, from, to);
+            if ((covered_[static_cast<size_t>(y) * words_ + static_cast<size_t>(w)] & want) != want)
+                return false;
+        }
+        return true;
+    }
     size_t index(int x, int y) const {
         return static_cast<size_t>(y) * static_cast<size_t>(columns_) + static_cast<size_t>(x);
     }
@@ -229,18 +242,21 @@ private:
         right = std::min(right, area_.x + area_.width);
         bottom = std::min(bottom, area_.y + area_.height);
         if (!(left < right && top < bottom)) return false;
-        x0 = std::clamp(static_cast<int>(std::floor((left - area_.x) / cell_)), 0, columns_ - 1);
-        y0 = std::clamp(static_cast<int>(std::floor((top - area_.y) / cell_)), 0, rows_ - 1);
-        x1 = std::clamp(static_cast<int>(std::floor((right - area_.x) / cell_)), 0, columns_ - 1);
-        y1 = std::clamp(static_cast<int>(std::floor((bottom - area_.y) / cell_)), 0, rows_ - 1);
+        x0 =
+            std::clamp(static_cast<int>(std::floor((left - area_.x) * per_cell_)), 0, columns_ - 1);
+        y0 = std::clamp(static_cast<int>(std::floor((top - area_.y) * per_cell_)), 0, rows_ - 1);
+        x1 = std::clamp(static_cast<int>(std::floor((right - area_.x) * per_cell_)), 0,
+                        columns_ - 1);
+        y1 = std::clamp(static_cast<int>(std::floor((bottom - area_.y) * per_cell_)), 0, rows_ - 1);
         return true;
     }
 
     BoardRect area_;
-    float cell_;
+    float per_cell_;  // cells per pixel
     int columns_;
     int rows_;
-    std::vector<uint8_t> covered_;
+    size_t words_;                   // per row of covered_
+    std::vector<uint64_t> covered_;  // a bit per cell, rows of words_ words
     std::vector<uint8_t> centres_;
 };
 
