@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "commands/command_filter.hpp"
+#include "main/allocator.hpp"
 #include "ombrix/ui/test_window.hpp"
 #include "window_bench_env.hpp"
 #include "ui/app_window.hpp"
@@ -57,6 +58,8 @@ BENCHMARK(BM_FilterCommands)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The heap set up as the program sets it up before opening a vault.
+    app::configure_allocator();
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s VAULT [benchmark flags]\n", argv[0]);
         return 2;
