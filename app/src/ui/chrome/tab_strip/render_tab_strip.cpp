@@ -45,8 +45,9 @@ ui::Div tab_button(std::string id, std::string glyph, ui::Rgba text, HoverLook h
 }  // namespace
 
 ui::Div render_tab_strip(AppWindow& w, const ThemeRoles& r, Cx& cx) {
+    static const std::vector<workspace::TabItem> kNoTabs;
     const workspace::Pane* pane = w.panes.workspace.active_pane();
-    std::vector<workspace::TabItem> tabs = pane ? pane->items : std::vector<workspace::TabItem>{};
+    const std::vector<workspace::TabItem>& tabs = pane ? pane->items : kNoTabs;
     size_t n = tabs.size();
     const NavigationState& nav = w.nav;
     ActiveLookState look{.open_path = &w.doc.path,

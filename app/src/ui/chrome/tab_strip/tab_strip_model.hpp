@@ -36,8 +36,8 @@ struct ActiveLookState {
 // active.
 bool tab_looks_active(const workspace::TabItem& tab, const ActiveLookState& s);
 
-// The glyph of a tab: "🔒" for an encrypted file, a note tab by the kind of
-// its path (folders as notes), then by the tab's kind.
+// The glyph of a tab: "🔒" for an encrypted file, a note tab by the kind its
+// file name says (a tab never holds a folder), then by the tab's kind.
 std::string_view tab_glyph(const workspace::TabItem& tab, bool encrypted);
 
 }  // namespace ombrix::app
