@@ -73,6 +73,12 @@ ui::Div mention_card(std::string id, const ThemeRoles& r) {
         .border_color(r.border);
 }
 
+// A card as a row of a windowed list: the list measures its rows from
+// inside, so the card and its border sit in a plain box.
+ui::Div measured_card(ui::Div card) {
+    return ui::div().flex_col().child(std::move(card));
+}
+
 // ---- backlinks ----
 
 ui::Div render_backlinks(const AppWindow& w, const LinksModel& model, const ThemeRoles& r, Cx& cx) {
@@ -85,39 +91,56 @@ ui::Div render_backlinks(const AppWindow& w, const LinksModel& model, const Them
         return section.child(
             sidebar_empty_text(std::string(w.appearance.i18n.t("sidebar.right.no_backlinks")), r));
     }
+    const SidebarViewCache& cache = w.right_sidebar.view_cache;
     ui::Div list = ui::div().flex_col().gap(ui::px(6));
-    for (size_t i = 0; i < mentions.size(); ++i) {
-        const vault::VaultTaskItem& item = mentions[i];
-        list.child(
-            mention_card(fmt::format("backlink-mention-{}", i), r)
-                .cursor_pointer()
-                .hover([bg = r.surface_raised, border = r.accent_alt](ui::StyleBuilder& s) {
-                    s.bg(bg).border_color(border);
-                })
-                .child(ui::div()
-                           .flex_row()
-                           .items_center()
-                           .justify_between()
-                           .child(ui::div()
-                                      .font_weight(uint16_t{700})
-                                      .text_color(r.accent)
-                                      .child(ui::text(fmt::format("← {}", item.title))))
-                           .child(sidebar_badge(fmt::format("L{}", item.line), r.teal, r.border)))
-                .child(ui::div().text_color(r.text_muted).child(ui::text(item.text)))
-                .on_click(cx.listener(
-                    [path = item.path, line = item.line](AppWindow& self, const ui::ClickEvent&,
-                                                         ui::Window& window, Cx& c) {
-                        if (path != self.doc.path || self.doc.view_kind != ViewKind::Markdown) {
-                            open_file_by_path_internal(self, path, vault::NodeType::Markdown, c);
-                            // A note that could not be opened is not jumped into.
-                            if (path != self.doc.path) return;
-                        }
-                        jump_to_active_raw_line(self, line, "已跳转至反链第 ", &window, c);
-                    })));
+    if (!mentions.empty()) {
+        ui::Div cards = ui::div().id("backlink-mentions").flex_col().gap(ui::px(6));
+        append_list_rows(
+            cards,
+            {.id = "backlink-mentions",
+             .geometry = cache.mention_rows,
+             .rows_serial = cache.links_serial,
+             .count = mentions.size(),
+             .gap = 6,
+             .scroll = w.right_sidebar.sidebar_scroll,
+             .row =
+                 [&](size_t i) {
+                     const vault::VaultTaskItem& item = mentions[i];
+                     return measured_card(
+                         mention_card(fmt::format("backlink-mention-{}", i), r)
+                             .cursor_pointer()
+                             .hover([bg = r.surface_raised, border = r.accent_alt](
+                                        ui::StyleBuilder& s) { s.bg(bg).border_color(border); })
+                             .child(
+                                 ui::div()
+                                     .flex_row()
+                                     .items_center()
+                                     .justify_between()
+                                     .child(ui::div()
+                                                .font_weight(uint16_t{700})
+                                                .text_color(r.accent)
+                                                .child(ui::text(fmt::format("← {}", item.title))))
+                                     .child(sidebar_badge(fmt::format("L{}", item.line), r.teal,
+                                                          r.border)))
+                             .child(ui::div().text_color(r.text_muted).child(ui::text(item.text)))
+                             .on_click(cx.listener([path = item.path, line = item.line](
+                                                       AppWindow& self, const ui::ClickEvent&,
+                                                       ui::Window& window, Cx& c) {
+                                 if (path != self.doc.path ||
+                                     self.doc.view_kind != ViewKind::Markdown) {
+                                     open_file_by_path_internal(self, path,
+                                                                vault::NodeType::Markdown, c);
+                                     // A note that could not be opened is not jumped into.
+                                     if (path != self.doc.path) return;
+                                 }
+                                 jump_to_active_raw_line(self, line, "已跳转至反链第 ", &window, c);
+                             })));
+                 },
+             .windowed_from = kWindowedCardsFrom});
+        list.child(std::move(cards));
     }
     if (!model.other_backlinks.empty()) {
         // The linking notes without a mention line, after the cards.
-        const SidebarViewCache& cache = w.right_sidebar.view_cache;
         ui::Div names = ui::div().id("backlink-names").flex_col().gap(ui::px(6));
         append_list_rows(
             names, {.id = "backlink-names",
@@ -215,41 +238,55 @@ ui::Div render_unlinked(const AppWindow& w, const ThemeRoles& r, Cx& cx) {
     }
     ui::Div section = ui::div().flex_col().gap(ui::px(6)).child(std::move(header));
     if (mentions.empty()) return section.child(sidebar_empty_text("暂无未加 [[]] 的纯文本提及", r));
-    ui::Div list = ui::div().flex_col().gap(ui::px(6));
-    for (size_t i = 0; i < mentions.size(); ++i) {
-        const vault::VaultTaskItem& item = mentions[i];
-        list.child(
-            mention_card(fmt::format("unlinked-mention-{}", i), r)
-                .child(
-                    ui::div()
-                        .flex_row()
-                        .items_center()
-                        .justify_between()
-                        .child(ui::div()
-                                   .id(fmt::format("unlinked-open-{}", i))
-                                   .font_weight(uint16_t{700})
-                                   .text_color(r.warning)
-                                   .cursor_pointer()
-                                   .child(ui::text(fmt::format("📄 {} :{}", item.title, item.line)))
-                                   .on_click(cx.listener([path = item.path](AppWindow& self,
-                                                                            const ui::ClickEvent&,
-                                                                            ui::Window&, Cx& c) {
-                                       open_file_by_path_internal(self, path,
-                                                                  vault::NodeType::Markdown, c);
-                                   })))
-                        .child(sidebar_badge("🔗 链接", r.accent, r.border)
-                                   .id(fmt::format("unlinked-link-btn-{}", i))
-                                   .cursor_pointer()
-                                   .hover([bg = r.accent, fg = r.panel](ui::StyleBuilder& s) {
-                                       s.bg(bg).text_color(fg);
-                                   })
-                                   .on_click(cx.listener([path = item.path](AppWindow& self,
-                                                                            const ui::ClickEvent&,
-                                                                            ui::Window&, Cx& c) {
-                                       convert_unlinked_mention(self, path, c);
-                                   }))))
-                .child(ui::div().text_color(r.text_muted).child(ui::text(item.text))));
-    }
+    const SidebarViewCache& cache = w.right_sidebar.view_cache;
+    ui::Div list = ui::div().id("unlinked-mentions").flex_col().gap(ui::px(6));
+    append_list_rows(
+        list,
+        {.id = "unlinked-mentions",
+         .geometry = cache.unlinked_rows,
+         .rows_serial = cache.links_serial,
+         .count = mentions.size(),
+         .gap = 6,
+         .scroll = w.right_sidebar.sidebar_scroll,
+         .row =
+             [&](size_t i) {
+                 const vault::VaultTaskItem& item = mentions[i];
+                 return measured_card(
+                     mention_card(fmt::format("unlinked-mention-{}", i), r)
+                         .child(ui::div()
+                                    .flex_row()
+                                    .items_center()
+                                    .justify_between()
+                                    .child(ui::div()
+                                               .id(fmt::format("unlinked-open-{}", i))
+                                               .font_weight(uint16_t{700})
+                                               .text_color(r.warning)
+                                               .cursor_pointer()
+                                               .child(ui::text(
+                                                   fmt::format("📄 {} :{}", item.title, item.line)))
+                                               .on_click(cx.listener([path = item.path](
+                                                                         AppWindow& self,
+                                                                         const ui::ClickEvent&,
+                                                                         ui::Window&, Cx& c) {
+                                                   open_file_by_path_internal(
+                                                       self, path, vault::NodeType::Markdown, c);
+                                               })))
+                                    .child(sidebar_badge("🔗 链接", r.accent, r.border)
+                                               .id(fmt::format("unlinked-link-btn-{}", i))
+                                               .cursor_pointer()
+                                               .hover([bg = r.accent,
+                                                       fg = r.panel](ui::StyleBuilder& s) {
+                                                   s.bg(bg).text_color(fg);
+                                               })
+                                               .on_click(cx.listener(
+                                                   [path = item.path](AppWindow& self,
+                                                                      const ui::ClickEvent&,
+                                                                      ui::Window&, Cx& c) {
+                                                       convert_unlinked_mention(self, path, c);
+                                                   }))))
+                         .child(ui::div().text_color(r.text_muted).child(ui::text(item.text))));
+             },
+         .windowed_from = kWindowedCardsFrom});
     return section.child(std::move(list));
 }
 

@@ -14,6 +14,9 @@ namespace ombrix::app {
 // Lists with more rows than this build only the rows near the viewport;
 // shorter lists build every row.
 inline constexpr size_t kWindowedListFrom = 64;
+// The same for lists of cards several lines tall (a mention and its line):
+// a viewport holds a few of them.
+inline constexpr size_t kWindowedCardsFrom = 16;
 // Height assumed for a row before any row of the list was drawn.
 inline constexpr float kEstimatedRowHeight = 24;
 

@@ -58,6 +58,8 @@ struct SidebarViewCache {
     uint64_t tags_serial = 0;
     // Measurements of the long lists.
     std::shared_ptr<ListGeometry> backlink_rows = std::make_shared<ListGeometry>();
+    std::shared_ptr<ListGeometry> mention_rows = std::make_shared<ListGeometry>();
+    std::shared_ptr<ListGeometry> unlinked_rows = std::make_shared<ListGeometry>();
     std::shared_ptr<ListGeometry> outgoing_rows = std::make_shared<ListGeometry>();
     std::shared_ptr<ListGeometry> outline_rows = std::make_shared<ListGeometry>();
     std::shared_ptr<ListGeometry> tag_rows = std::make_shared<ListGeometry>();

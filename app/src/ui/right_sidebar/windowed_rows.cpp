@@ -57,7 +57,7 @@ ui::Div spacer(std::string id, float height) {
 }  // namespace
 
 void append_list_rows(ui::Div& list, const ListRowsOptions& o) {
-    if (o.count <= kWindowedListFrom) {
+    if (o.count <= o.windowed_from) {
         for (size_t i = 0; i < o.count; ++i) list.child(o.row(i));
         return;
     }

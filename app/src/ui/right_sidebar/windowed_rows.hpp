@@ -30,10 +30,12 @@ struct ListRowsOptions {
     ui::ScrollHandle scroll;
     // Builds row `i`.
     std::function<ui::Div(size_t)> row;
+    // Lists of more rows than this build only the rows near the viewport.
+    size_t windowed_from = kWindowedListFrom;
 };
 
 // Appends the rows to `list` (a column with `gap` between children). A list
-// of up to `kWindowedListFrom` rows gets every row. A longer one gets the
+// of up to `windowed_from` rows gets every row. A longer one gets the
 // rows overlapping the viewport and a viewport's height either side, with
 // spacers standing for the others; the rows built measure themselves and
 // the list its top, and the window draws again when a measurement moved

@@ -159,6 +159,73 @@ TEST_F(LongListsTest, AFarRowScrolledIntoViewOpensItsNote) {
     EXPECT_EQ(w().doc.path, vault_dir / "Target 2500.md");
 }
 
+// A well-linked note fills the mention scans (fifty linking lines, twenty
+// plain mentions): its cards, a few lines tall each, are built near the
+// viewport only, and follow the vault when it changes.
+TEST_F(LongListsTest, MentionCardsBuildNearTheViewportAndFollowTheVault) {
+    write_text(vault_dir / "Hub.md", "# Hub\n");
+    std::string linking;
+    for (int i = 0; i < 60; ++i) linking += fmt::format("line {} links [[Hub]] here\n", i);
+    write_text(vault_dir / "Linking.md", linking);
+    for (int i = 0; i < 25; ++i)
+        write_text(vault_dir / fmt::format("Plain {:02}.md", i), "A line about Hub.\n");
+    open();
+    show(RightPanelTab::Links, vault_dir / "Hub.md");
+    ASSERT_EQ(w().right_sidebar.backlink_mentions.size(), 50u);
+    ASSERT_EQ(w().right_sidebar.unlinked_mentions.size(), 20u);
+
+    // At the top: the first cards and not the last ones.
+    ui::Bounds view = viewport();
+    auto built = rows("backlink-mention-");
+    ASSERT_FALSE(built.empty());
+    EXPECT_EQ(built.front().id, "backlink-mention-0");
+    EXPECT_EQ(tw->find("backlink-mention-0")->text, "← LinkingL1line 0 links [[Hub]] here");
+    const float card_h = built.front().bounds.size.height;
+    const size_t screenful = static_cast<size_t>(view.size.height / (card_h + 6)) + 1;
+    EXPECT_LE(built.size(), 3 * screenful);
+    EXPECT_FALSE(tw->find("backlink-mention-49"));
+    // The list below the viewport builds one card, to measure it.
+    EXPECT_LE(rows("unlinked-mention-").size(), 1u);
+    // The spacers keep the height of every card.
+    EXPECT_GE(w().right_sidebar.sidebar_scroll.content_size().height, 70 * (card_h + 6));
+
+    // At the end: the last cards of both lists, one card apart, and a click
+    // on a far card jumps to its line.
+    scroll_sidebar_to(1e7f);
+    built = rows("unlinked-mention-");
+    ASSERT_FALSE(built.empty());
+    EXPECT_EQ(built.back().id, "unlinked-mention-19");
+    EXPECT_LE(built.back().bounds.bottom(), view.bottom());
+    for (size_t k = 1; k < built.size(); ++k) {
+        EXPECT_NEAR(built[k].bounds.origin.y - built[k - 1].bounds.bottom(), 6, 0.5f)
+            << built[k].id;
+    }
+    scroll_sidebar_to(0);
+    const float pitch = tw->find("backlink-mention-1")->bounds.origin.y -
+                        tw->find("backlink-mention-0")->bounds.origin.y;
+    scroll_sidebar_to(tw->find("backlink-mention-0")->bounds.origin.y - view.origin.y + 45 * pitch);
+    ASSERT_TRUE(tw->find("backlink-mention-45"));
+    EXPECT_FALSE(tw->find("backlink-mention-0"));
+    ASSERT_TRUE(tw->click("backlink-mention-45"));
+    settle();
+    EXPECT_EQ(w().doc.path, vault_dir / "Linking.md");
+
+    // The vault changes under the same note: the cards show the new lines.
+    write_text(vault_dir / "Linking.md", "only [[Hub]] now\n");
+    show(RightPanelTab::Links, vault_dir / "Hub.md");
+    update([](AppWindow& win, auto& cx) {
+        win.vault.refresh_tree();
+        win.graph.index_vault(win.vault);
+        force_refresh_right_sidebar_data(win);
+        cx.notify();
+    });
+    scroll_sidebar_to(0);
+    EXPECT_EQ(w().right_sidebar.backlink_mentions.size(), 1u);
+    EXPECT_EQ(tw->find("backlink-mention-0")->text, "← LinkingL1only [[Hub]] now");
+    EXPECT_FALSE(tw->find("backlink-mention-1"));
+    EXPECT_EQ(tw->find("unlinked-mention-0")->text, "📄 Plain 00 :1🔗 链接A line about Hub.");
+}
+
 TEST_F(LongListsTest, LinkRowsAreDerivedOncePerChangeOfTheGraph) {
     std::string links = "# Hub\n\n";
     for (int i = 0; i < kRows; ++i) links += fmt::format("- [[Target {:04}]]\n", i);

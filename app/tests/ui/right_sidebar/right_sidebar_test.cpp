@@ -137,6 +137,15 @@ TEST_F(RightSidebarTest, LinksRowsCountsAndMissingTargets) {
         force_refresh_right_sidebar_data(win);
         cx.notify();
     });
+    // Fifty cards are more than a screenful: the last ones are built once
+    // the sidebar is scrolled to them.
+    EXPECT_TRUE(tw->find("backlink-mention-0"));
+    EXPECT_FALSE(tw->find("backlink-mention-49"));
+    w().right_sidebar.sidebar_scroll.set_offset({0, 1e7f});
+    for (int i = 0; i < 6 && (i == 0 || tw->window().needs_frame()); ++i) {
+        tw->window().refresh();
+        tw->draw();
+    }
     EXPECT_TRUE(tw->find("backlink-mention-49"));
     EXPECT_FALSE(tw->find("backlink-mention-50"));
     EXPECT_EQ(text_of("backlink-Source"), "← Source");
