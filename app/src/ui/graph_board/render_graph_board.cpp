@@ -231,9 +231,18 @@ void arrowhead(ui::Window& window, StrokeBatch& heads, const graph::FrameEdge& e
     const ui::Point tip{e.to.x - ux * back, e.to.y - uy * back};
     const float nx = uy;
     const float ny = -ux;
-    heads.polyline(
-        window, {tip.x - size * ux + 0.55f * size * nx, tip.y - size * uy + 0.55f * size * ny}, tip,
-        {tip.x - size * ux - 0.55f * size * nx, tip.y - size * uy - 0.55f * size * ny});
+    const ui::Point left{tip.x - size * ux + 0.55f * size * nx,
+                         tip.y - size * uy + 0.55f * size * ny};
+    const ui::Point right{tip.x - size * ux - 0.55f * size * nx,
+                          tip.y - size * uy - 0.55f * size * ny};
+    if (lit) {
+        // Opaque: two separate lines draw the same pixels as the bent one
+        // (their round ends meet at the tip) on the rasteriser's fast path.
+        heads.line(window, left, tip);
+        heads.line(window, tip, right);
+    } else {
+        heads.polyline(window, left, tip, right);
+    }
 }
 
 // Edges as lines between the node centres with an open arrowhead at the
