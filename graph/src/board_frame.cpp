@@ -175,7 +175,7 @@ public:
           rows_(std::max(1, static_cast<int>(std::ceil(area.height / cell)))),
           words_((static_cast<size_t>(columns_) + 63) / 64),
           covered_(words_ * static_cast<size_t>(rows_), 0),
-          centres_(static_cast<size_t>(columns_) * static_cast<size_t>(rows_), 0) {}
+          centres_(covered_.size(), 0) {}
 
     // Whether the part of the circle's box inside the area lies wholly in
     // covered cells (true too when none of it is inside).
@@ -208,9 +208,11 @@ public:
         if (!(fx >= 0 && fy >= 0 && fx < static_cast<float>(columns_) &&
               fy < static_cast<float>(rows_)))
             return true;
-        uint8_t& taken = centres_[index(static_cast<int>(fx), static_cast<int>(fy))];
-        if (taken) return false;
-        taken = 1;
+        const auto x = static_cast<size_t>(fx);
+        uint64_t& taken = centres_[static_cast<size_t>(fy) * words_ + x / 64];
+        const uint64_t bit = uint64_t{1} << (x % 64);
+        if (taken & bit) return false;
+        taken |= bit;
         return true;
     }
 
@@ -231,9 +233,6 @@ private:
                 return false;
         }
         return true;
-    }
-    size_t index(int x, int y) const {
-        return static_cast<size_t>(y) * static_cast<size_t>(columns_) + static_cast<size_t>(x);
     }
     bool cells_touching(float left, float top, float right, float bottom, int& x0, int& y0, int& x1,
                         int& y1) const {
@@ -257,7 +256,7 @@ private:
     int rows_;
     size_t words_;                   // per row of covered_
     std::vector<uint64_t> covered_;  // a bit per cell, rows of words_ words
-    std::vector<uint8_t> centres_;
+    std::vector<uint64_t> centres_;  // the same, for cells holding a centre
 };
 
 void plan_nodes(const GraphBoard& board, const GraphBoardView& view, BoardRect area,
@@ -282,15 +281,18 @@ void plan_nodes(const GraphBoard& board, const GraphBoardView& view, BoardRect a
     Coverage coverage(area, kCircleCell);
     std::unordered_set<uint64_t> labels;
     size_t plain_label_count = 0;
-    std::vector<FrameNode> kept;
-    kept.reserve(frame.nodes.size());
     // From the topmost node down: a node hidden under the circles drawn
-    // over it, or centred in the same cell as one of them, is left out.
+    // over it, or centred in the same cell as one of them, is left out
+    // (its index marked kLeftOut, then the rest closed up in order).
+    constexpr uint32_t kLeftOut = std::numeric_limits<uint32_t>::max();
     for (auto it = frame.nodes.rbegin(); it != frame.nodes.rend(); ++it) {
         const bool marked = view.focus == it->index ||
                             (it->index < view.highlighted.size() && view.highlighted[it->index]);
         const bool first_in_cell = coverage.take_centre(it->at);
-        if (!marked && (!first_in_cell || coverage.hidden(it->at, it->radius))) continue;
+        if (!marked && (!first_in_cell || coverage.hidden(it->at, it->radius))) {
+            it->index = kLeftOut;
+            continue;
+        }
         coverage.cover(it->at, it->radius);
         bool show = marked;
         if (!show && plain_labels && plain_label_count < limits.max_plain_labels) {
@@ -301,10 +303,8 @@ void plan_nodes(const GraphBoard& board, const GraphBoardView& view, BoardRect a
             if (show) ++plain_label_count;
         }
         it->label = show ? NodeLabel::Shown : NodeLabel::Hidden;
-        kept.push_back(*it);
     }
-    std::reverse(kept.begin(), kept.end());
-    frame.nodes = std::move(kept);
+    std::erase_if(frame.nodes, [](const FrameNode& n) { return n.index == kLeftOut; });
 }
 
 }  // namespace
