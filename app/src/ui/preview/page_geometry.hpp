@@ -14,7 +14,7 @@ namespace ombrix::app {
 
 // Pages with more visible blocks than this build only the blocks near the
 // viewport; shorter pages build every block.
-inline constexpr size_t kVirtualPageFrom = 400;
+inline constexpr size_t kVirtualPageFrom = 64;
 // Height assumed for a block not drawn yet.
 inline constexpr float kEstimatedBlockHeight = 32;
 // Page padding above the header and gap between the page's children.

@@ -1,3 +1,5 @@
+#include <fmt/format.h>
+
 #include "ui/preview/preview_fixture.hpp"
 #include "ui/dialogs/slides/slides_state.hpp"
 
@@ -329,37 +331,42 @@ TEST_F(PreviewPageTest, AnEmptyNoteShowsHeaderAndFooter) {
     EXPECT_TRUE(w().doc.is_editing);
 }
 
+// A note of a few screens is already built near the viewport only: every
+// frame of the window builds the page again.
 TEST_F(PreviewPageTest, ALongNoteBuildsTheBlocksNearTheViewport) {
-    std::string note = "# Top\n\n";
-    for (int k = 0; k < 1000; ++k) note += "Paragraph " + std::to_string(k) + ".\n\n";
-    note += "## End\n\nlast words\n";
-    open_preview("Long.md", note);
-    const size_t end = 1001;
-    EXPECT_TRUE(tw->find(wrap(0)));
-    EXPECT_FALSE(tw->find(wrap(900)));
-    EXPECT_TRUE(tw->find("preview-space-after"));
-    EXPECT_TRUE(tw->find("preview-footer"));
+    for (const int paragraphs : {100, 1000}) {
+        SCOPED_TRACE(paragraphs);
+        std::string note = "# Top\n\n";
+        for (int k = 0; k < paragraphs; ++k) note += "Paragraph " + std::to_string(k) + ".\n\n";
+        note += "## End\n\nlast words\n";
+        open_preview(fmt::format("Long {}.md", paragraphs), note);
+        const size_t end = static_cast<size_t>(paragraphs) + 1;
+        EXPECT_TRUE(tw->find(wrap(0)));
+        EXPECT_FALSE(tw->find(wrap(end - 10)));
+        EXPECT_TRUE(tw->find("preview-space-after"));
+        EXPECT_TRUE(tw->find("preview-footer"));
 
-    // Scrolling builds the blocks that come into view.
-    tw->scroll("editor-preview-scroll", {0, 12000});
-    tw->draw();
-    auto scroll = tw->find("editor-preview-scroll");
-    std::optional<size_t> shown;
-    for (size_t i = 0; i <= end + 1 && !shown; ++i) {
-        auto r = tw->find(wrap(i));
-        if (r && r->bounds.origin.y >= scroll->bounds.origin.y &&
-            r->bounds.origin.y < scroll->bounds.origin.y + scroll->bounds.size.height)
-            shown = i;
+        // Scrolling builds the blocks that come into view.
+        tw->scroll("editor-preview-scroll", {0, 12.0f * static_cast<float>(paragraphs)});
+        tw->draw();
+        auto scroll = tw->find("editor-preview-scroll");
+        std::optional<size_t> shown;
+        for (size_t i = 0; i <= end + 1 && !shown; ++i) {
+            auto r = tw->find(wrap(i));
+            if (r && r->bounds.origin.y >= scroll->bounds.origin.y &&
+                r->bounds.origin.y < scroll->bounds.origin.y + scroll->bounds.size.height)
+                shown = i;
+        }
+        ASSERT_TRUE(shown);
+        EXPECT_GT(*shown, static_cast<size_t>(paragraphs / 10));
+        EXPECT_TRUE(tw->find("preview-space-before"));
+
+        // A heading jump lands on a block that was never drawn.
+        update([](AppWindow& win, auto& cx) { jump_to_heading(win, "End", cx); });
+        tw->draw();
+        auto heading = tw->find("preview-heading-" + std::to_string(end));
+        ASSERT_TRUE(heading);
+        EXPECT_GE(heading->bounds.origin.y, scroll->bounds.origin.y - 1);
+        EXPECT_LT(heading->bounds.origin.y, scroll->bounds.origin.y + scroll->bounds.size.height);
     }
-    ASSERT_TRUE(shown);
-    EXPECT_GT(*shown, 100u);
-    EXPECT_TRUE(tw->find("preview-space-before"));
-
-    // A heading jump lands on a block that was never drawn.
-    update([](AppWindow& win, auto& cx) { jump_to_heading(win, "End", cx); });
-    tw->draw();
-    auto heading = tw->find("preview-heading-" + std::to_string(end));
-    ASSERT_TRUE(heading);
-    EXPECT_GE(heading->bounds.origin.y, scroll->bounds.origin.y - 1);
-    EXPECT_LT(heading->bounds.origin.y, scroll->bounds.origin.y + scroll->bounds.size.height);
 }
