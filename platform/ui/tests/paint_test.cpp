@@ -438,3 +438,64 @@ TEST(Painting, CircleBatchOfMoreLooksThanTheStampCacheHolds) {
         ASSERT_EQ(w.pixel_at(centre), fill_of(i).to_u32()) << "circle " << i;
     }
 }
+
+TEST(Painting, CircleBatchFollowsOpacityAndTransform) {
+    // The same circles as a batch (top) and as quads (bottom), under a
+    // faded opacity or a scaling transform: they match.
+    struct Case {
+        float opacity;
+        float scale;
+    };
+    const Case cases[] = {{0.5f, 1.0f}, {1.0f, 2.0f}};
+    const CircleLook look{6.0f, rgb(0x89b4fa), rgb(0xf5e0dc), 2.0f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "opacity " << c.opacity << ", scale " << c.scale);
+        App app({.manual_clock = true});
+        auto v = app.make_value(Scripted{[c, look](Window&) {
+            return div()
+                .size_full()
+                .bg(rgb(0x000000))
+                .child(
+                    canvas([c, look](Bounds, Window& w) {
+                        w.push_opacity(c.opacity);
+                        w.with_transform({c.scale, {0, 0}}, [&] {
+                            CircleBatch batch;
+                            batch.add({10.0f, 10.0f}, look);
+                            batch.add({16.0f, 12.0f}, look);
+                            w.paint_circles(batch);
+                            for (const Point centre : {Point{10.0f, 40.0f}, Point{16.0f, 42.0f}}) {
+                                w.paint_quad({{{centre.x - 6.0f, centre.y - 6.0f}, {12.0f, 12.0f}},
+                                              Corners<float>::all(6.0f),
+                                              look.fill,
+                                              Edges<float>::all(2.0f),
+                                              look.border});
+                            }
+                        });
+                        w.pop_opacity();
+                    })
+                        .absolute()
+                        .inset_0());
+        }});
+        TestWindow w(app, v, {60, 120});
+        int worst = 0;
+        for (float y = 0; y < 30.0f * c.scale; y += 0.5f) {
+            for (float x = 0; x < 60; x += 0.5f) {
+                const std::uint32_t a = w.pixel_at({x, y});
+                const std::uint32_t b = w.pixel_at({x, y + 30.0f * c.scale});
+                for (int shift = 8; shift < 32; shift += 8) {
+                    worst = std::max(worst, std::abs(static_cast<int>((a >> shift) & 0xff) -
+                                                     static_cast<int>((b >> shift) & 0xff)));
+                }
+            }
+        }
+        EXPECT_LE(worst, 3);
+        // The middle shows the fill, faded by the opacity.
+        const std::uint32_t middle = w.pixel_at({16.0f * c.scale, 12.0f * c.scale});
+        EXPECT_EQ(middle, w.pixel_at({16.0f * c.scale, 42.0f * c.scale}));
+        if (c.opacity < 1.0f)
+            EXPECT_NE(middle, rgb(0x89b4fa).to_u32());
+        else
+            EXPECT_EQ(middle, rgb(0x89b4fa).to_u32());
+        EXPECT_NE(middle, 0x000000ffu);
+    }
+}
