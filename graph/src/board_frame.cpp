@@ -34,6 +34,12 @@ bool box_meets(BoardRect area, float x0, float y0, float x1, float y1) {
     return x1 >= area.x && x0 <= area.x + area.width && y1 >= area.y && y0 <= area.y + area.height;
 }
 
+// The ceiling of a value well within the range of int.
+int ceil_int(float v) {
+    const int i = static_cast<int>(v);
+    return i + (static_cast<float>(i) < v ? 1 : 0);
+}
+
 uint64_t cell_key(float x, float y, float w, float h) {
     const auto cx = static_cast<int64_t>(std::floor(x / w));
     const auto cy = static_cast<int64_t>(std::floor(y / h));
@@ -189,10 +195,11 @@ public:
     // Marks the cells wholly inside the circle.
     void cover(BoardPoint at, float r) {
         const float half = r * 0.70710678f;
-        const int x0 = static_cast<int>(std::ceil((at.x - half - area_.x) * per_cell_));
-        const int y0 = static_cast<int>(std::ceil((at.y - half - area_.y) * per_cell_));
-        const int x1 = static_cast<int>(std::floor((at.x + half - area_.x) * per_cell_)) - 1;
-        const int y1 = static_cast<int>(std::floor((at.y + half - area_.y) * per_cell_)) - 1;
+        const int x0 = ceil_int((at.x - half - area_.x) * per_cell_);
+        const int y0 = ceil_int((at.y - half - area_.y) * per_cell_);
+        // Truncation is the floor but below zero, where no cell is marked.
+        const int x1 = static_cast<int>((at.x + half - area_.x) * per_cell_) - 1;
+        const int y1 = static_cast<int>((at.y + half - area_.y) * per_cell_) - 1;
         const int from = std::max(x0, 0);
         const int to = std::min(x1, columns_ - 1);
         if (from > to) return;
@@ -203,8 +210,8 @@ public:
     // Takes the cell holding the centre; false when a circle drawn over
     // this one already took it (or the centre is outside the area).
     bool take_centre(BoardPoint at) {
-        const float fx = std::floor((at.x - area_.x) * per_cell_);
-        const float fy = std::floor((at.y - area_.y) * per_cell_);
+        const float fx = (at.x - area_.x) * per_cell_;
+        const float fy = (at.y - area_.y) * per_cell_;
         if (!(fx >= 0 && fy >= 0 && fx < static_cast<float>(columns_) &&
               fy < static_cast<float>(rows_)))
             return true;
@@ -241,12 +248,11 @@ private:
         right = std::min(right, area_.x + area_.width);
         bottom = std::min(bottom, area_.y + area_.height);
         if (!(left < right && top < bottom)) return false;
-        x0 =
-            std::clamp(static_cast<int>(std::floor((left - area_.x) * per_cell_)), 0, columns_ - 1);
-        y0 = std::clamp(static_cast<int>(std::floor((top - area_.y) * per_cell_)), 0, rows_ - 1);
-        x1 = std::clamp(static_cast<int>(std::floor((right - area_.x) * per_cell_)), 0,
-                        columns_ - 1);
-        y1 = std::clamp(static_cast<int>(std::floor((bottom - area_.y) * per_cell_)), 0, rows_ - 1);
+        // Not below the area's origin: truncation is the floor.
+        x0 = std::clamp(static_cast<int>((left - area_.x) * per_cell_), 0, columns_ - 1);
+        y0 = std::clamp(static_cast<int>((top - area_.y) * per_cell_), 0, rows_ - 1);
+        x1 = std::clamp(static_cast<int>((right - area_.x) * per_cell_), 0, columns_ - 1);
+        y1 = std::clamp(static_cast<int>((bottom - area_.y) * per_cell_), 0, rows_ - 1);
         return true;
     }
 
