@@ -104,7 +104,18 @@ void plan_edges(const GraphBoard& board, const GraphBoardView& view, BoardRect a
     // whole list, can be reached without touching the others, and only
     // lose members as the power grows.
     const uint64_t n = ends.size();
-    auto walk = [n](uint64_t j) { return static_cast<size_t>((j * kWalkStep) % n); };
+    // Calls f(k) for the edges at j = 0, stride, 2 stride, ... of the walk,
+    // stepping by the walk's distance between them (no division per edge).
+    auto walk_every = [n](uint64_t stride, auto&& f) {
+        if (n == 0) return;
+        const uint64_t delta = (stride % n) * (kWalkStep % n) % n;
+        uint64_t k = 0;
+        for (uint64_t j = 0; j < n; j += stride) {
+            f(static_cast<size_t>(k));
+            k += delta;
+            if (k >= n) k -= n;
+        }
+    };
 
     // How many plain edges reach the area and how much line they paint:
     // counted over every edge of a short list, else estimated from one edge
@@ -113,13 +124,13 @@ void plan_edges(const GraphBoard& board, const GraphBoardView& view, BoardRect a
     double in_area = 0.0;
     double shown = 0.0;
     double ink = 0.0;
-    for (uint64_t j = 0; j < n; j += sample) {
-        const std::optional<Measured> m = measure(walk(j));
-        if (!m || m->lit) continue;
+    walk_every(sample, [&](size_t k) {
+        const std::optional<Measured> m = measure(k);
+        if (!m || m->lit) return;
         in_area += static_cast<double>(sample);
         shown += m->hidden ? 0 : static_cast<double>(sample);
         ink += static_cast<double>(m->ink) * static_cast<double>(sample);
-    }
+    });
     frame.plain_edges_in_area = static_cast<size_t>(in_area);
 
     const bool dense = in_area > static_cast<double>(limits.dense_edges) || ink > limits.dense_ink;
@@ -146,17 +157,16 @@ void plan_edges(const GraphBoard& board, const GraphBoardView& view, BoardRect a
                          .target_reach = nodes[static_cast<size_t>(t)].radius * board.zoom,
                          .look = m.lit ? EdgeLook::Highlighted : EdgeLook::Plain};
     };
-    for (uint64_t j = 0; j < n; j += stride) {
-        const size_t k = walk(j);
+    walk_every(stride, [&](size_t k) {
         const std::optional<Measured> m = measure(k);
-        if (!m || m->lit || (dense && m->hidden)) continue;
+        if (!m || m->lit || (dense && m->hidden)) return;
         if (dense) {
             // The sample is even only on average: stop at the limits.
-            if (frame.plain_edges.size() >= cap || kept_ink + m->ink > ink_cap) continue;
+            if (frame.plain_edges.size() >= cap || kept_ink + m->ink > ink_cap) return;
             kept_ink += m->ink;
         }
         frame.plain_edges.push_back(edge(k, *m));
-    }
+    });
     std::sort(frame.plain_edges.begin(), frame.plain_edges.end(),
               [](const FrameEdge& a, const FrameEdge& b) { return a.index < b.index; });
     // The edges of the highlight centre, all of them.
