@@ -175,7 +175,6 @@ ui::Div render_bookmarks(const AppWindow& w, const ThemeRoles& r, Cx& cx) {
                                          "sidebar.left.bookmarks",
                                          {{"count", std::to_string(w.tree.bookmarks.size())}}))));
     for (const fs::path& mark : w.tree.bookmarks) {
-        vault::NodeType kind = vault::node_type_from_path(mark);
         std::string label = core::file_name_utf8(mark).value_or("Bookmark");
         ui::Div row = ui::div()
                           .id("bookmark-" + core::to_valid_utf8(mark.native()))
@@ -191,7 +190,9 @@ ui::Div render_bookmarks(const AppWindow& w, const ThemeRoles& r, Cx& cx) {
                           .child(ui::text(fmt::format("★ {}", label)));
         if (!w.doc.path.empty() && mark == w.doc.path) row.bg(r.border_strong);
         section.child(std::move(row).on_click(
-            cx.listener([mark, kind](AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {
+            cx.listener([mark](AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {
+                // Asked on the click, not on every frame: what the path is now.
+                const vault::NodeType kind = vault::node_type_from_path(mark);
                 if (kind == vault::NodeType::Folder) {
                     self.tree.collapsed_folders.erase(mark);
                     self.tree.tree_rows_cache.invalidate();

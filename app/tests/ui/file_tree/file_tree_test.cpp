@@ -52,6 +52,37 @@ protected:
     }
 };
 
+// A bookmark acts on what its path is when clicked: a folder unfolds, a
+// file opens, and a folder put where a bookmarked file was unfolds too.
+TEST_F(FileTreeTest, BookmarkClicksUnfoldFoldersAndOpenFiles) {
+    open();
+    const fs::path notes = vault_dir / "Notes";
+    const fs::path plan = vault_dir / "Later";
+    write_text(plan, "# Later\n");
+    update([&](AppWindow& win, auto& cx) {
+        win.tree.bookmarks = {notes, vault_dir / "Notes2" / "Other.md", plan};
+        win.tree.collapsed_folders = {notes};
+        win.tree.tree_rows_cache.invalidate();
+        cx.notify();
+    });
+    auto bookmark = [](const fs::path& p) { return "bookmark-" + p.string(); };
+
+    ASSERT_TRUE(tw->click(bookmark(notes)));
+    EXPECT_FALSE(w().tree.collapsed_folders.contains(notes));
+    ASSERT_TRUE(tw->click(bookmark(vault_dir / "Notes2" / "Other.md")));
+    EXPECT_EQ(w().doc.path, vault_dir / "Notes2" / "Other.md");
+
+    fs::remove(plan);
+    fs::create_directories(plan);
+    update([&](AppWindow& win, auto& cx) {
+        win.tree.collapsed_folders = {plan};
+        cx.notify();
+    });
+    ASSERT_TRUE(tw->click(bookmark(plan)));
+    EXPECT_FALSE(w().tree.collapsed_folders.contains(plan));
+    EXPECT_EQ(w().doc.path, vault_dir / "Notes2" / "Other.md");
+}
+
 TEST_F(FileTreeTest, SidebarShowsRowsBadgesCountsAndScreenshots) {
     open();
     update([&](AppWindow& win, auto& cx) {
