@@ -25,8 +25,7 @@ struct Div::Interactivity {
     std::vector<ScrollWheelHandler> scroll;
     std::vector<HoverHandler> hover;
     std::vector<KeyDownHandler> key_down;
-    std::vector<std::pair<std::type_index, std::function<void(const AnyAction&, Window&, App&)>>>
-        actions;
+    std::vector<std::pair<std::type_index, ActionHandler>> actions;
     std::string key_context;
     std::optional<FocusHandle> focus;
     std::optional<ScrollHandle> scroll_handle;
@@ -121,7 +120,7 @@ Div&& Div::track_scroll(ScrollHandle handle) {
     ix().scroll_handle = std::move(handle);
     return std::move(*this);
 }
-void Div::add_action(std::type_index type, std::function<void(const AnyAction&, Window&, App&)> f) {
+void Div::add_action(std::type_index type, ActionHandler f) {
     ix().actions.emplace_back(type, std::move(f));
 }
 

@@ -162,7 +162,16 @@ void LayoutEngine::begin_frame() {
     ++frame_;
 }
 
+// Sweeping walks the whole cache, so it runs now and then; until it does,
+// stale entries only take room (lookups skip them).
+constexpr std::uint64_t kSweepEvery = 32;
+
+bool LayoutEngine::live(const CacheEntry& e) const {
+    return e.used_frame + 1 >= frame_;
+}
+
 void LayoutEngine::end_frame() {
+    if (frame_ % kSweepEvery != 0) return;
     std::erase_if(cache_, [&](const auto& kv) { return kv.second.used_frame != frame_; });
 }
 
@@ -281,7 +290,7 @@ Size LayoutEngine::compute(LayoutId id, const Input& in) {
     // Across frames: the same subtree with the same input keeps its result.
     auto find_entry = [&]() -> CacheEntry* {
         auto it = cache_.find(n.fingerprint);
-        if (it == cache_.end()) return nullptr;
+        if (it == cache_.end() || !live(it->second)) return nullptr;
         it->second.used_frame = frame_;
         return &it->second;
     };
@@ -317,7 +326,8 @@ Size LayoutEngine::compute(LayoutId id, const Input& in) {
             const Node& p = nodes_[parent];
             for (std::uint32_t i = 0; i < p.child_count; ++i) {
                 LayoutId c = children_[p.first_child + i];
-                if (auto it = cache_.find(nodes_[c].fingerprint); it != cache_.end()) {
+                if (auto it = cache_.find(nodes_[c].fingerprint);
+                    it != cache_.end() && live(it->second)) {
                     if (it->second.used_frame == frame_) continue;
                     it->second.used_frame = frame_;
                 }
@@ -330,6 +340,11 @@ Size LayoutEngine::compute(LayoutId id, const Input& in) {
         result = compute_uncached(id, in);
         Node& node = nodes_[id];  // compute may have grown nothing, but stay safe
         CacheEntry& e = cache_[node.fingerprint];
+        if (!live(e)) {
+            // A stale entry from an older frame starts over.
+            e.sizes.clear();
+            e.layouts.clear();
+        }
         e.used_frame = frame_;
         if (in.perform) {
             std::vector<Bounds> rects;

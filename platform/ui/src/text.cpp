@@ -3,6 +3,7 @@
 #include <functional>
 #include <span>
 
+#include "block_cache.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/window.hpp"
 
@@ -125,7 +126,7 @@ Text styled_text(std::string s, std::vector<StyledRange> ranges) {
 }
 
 LayoutId Text::request_layout(Window& window) {
-    state_ = std::make_shared<State>();
+    state_ = std::allocate_shared<State>(detail::BlockAllocator<State>{});
     State& st = *state_;
     st.ts = &window.text_system();
     st.text = std::move(text_);

@@ -14,6 +14,7 @@
 #include "ombrix/ui/action.hpp"
 #include "ombrix/ui/element.hpp"
 #include "ombrix/ui/focus.hpp"
+#include "ombrix/ui/inline_function.hpp"
 #include "ombrix/ui/input.hpp"
 #include "ombrix/ui/scroll.hpp"
 #include "ombrix/ui/styled.hpp"
@@ -23,13 +24,16 @@ namespace ombrix::ui {
 class App;
 class Window;
 
-using ClickHandler = std::function<void(const ClickEvent&, Window&, App&)>;
-using MouseDownHandler = std::function<void(const MouseDownEvent&, Window&, App&)>;
-using MouseUpHandler = std::function<void(const MouseUpEvent&, Window&, App&)>;
-using MouseMoveHandler = std::function<void(const MouseMoveEvent&, Window&, App&)>;
-using ScrollWheelHandler = std::function<void(const ScrollWheelEvent&, Window&, App&)>;
-using KeyDownHandler = std::function<void(const KeyDownEvent&, Window&, App&)>;
-using HoverHandler = std::function<void(bool hovered, Window&, App&)>;
+// Handlers are move-only and keep small captures inline (no heap per
+// handler per frame).
+using ClickHandler = InlineFunction<void(const ClickEvent&, Window&, App&)>;
+using MouseDownHandler = InlineFunction<void(const MouseDownEvent&, Window&, App&)>;
+using MouseUpHandler = InlineFunction<void(const MouseUpEvent&, Window&, App&)>;
+using MouseMoveHandler = InlineFunction<void(const MouseMoveEvent&, Window&, App&)>;
+using ScrollWheelHandler = InlineFunction<void(const ScrollWheelEvent&, Window&, App&)>;
+using KeyDownHandler = InlineFunction<void(const KeyDownEvent&, Window&, App&)>;
+using HoverHandler = InlineFunction<void(bool hovered, Window&, App&)>;
+using ActionHandler = InlineFunction<void(const AnyAction&, Window&, App&)>;
 
 class Div : public Element, public Styled<Div> {
 public:
@@ -93,7 +97,7 @@ public:
     struct Interactivity;
 
 private:
-    void add_action(std::type_index type, std::function<void(const AnyAction&, Window&, App&)> f);
+    void add_action(std::type_index type, ActionHandler f);
     Interactivity& ix();
 
     Style style_;

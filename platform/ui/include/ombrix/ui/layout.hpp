@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ombrix/ui/geometry.hpp"
+#include "ombrix/ui/inline_function.hpp"
 #include "ombrix/ui/style.hpp"
 
 namespace ombrix::ui {
@@ -37,8 +38,8 @@ struct AvailableSpace {
 // Measures a leaf's content box: known sizes are fixed by the parent,
 // available space bounds the rest. Returns the content size.
 using MeasureFn =
-    std::function<Size(std::optional<float> known_width, std::optional<float> known_height,
-                       AvailableSpace available_width, AvailableSpace available_height)>;
+    InlineFunction<Size(std::optional<float> known_width, std::optional<float> known_height,
+                        AvailableSpace available_width, AvailableSpace available_height)>;
 
 // Layout properties with rems already turned into pixels.
 struct LayoutStyle {
@@ -78,8 +79,9 @@ public:
 
     // Starts a frame: forgets this frame's nodes, keeps the cache.
     void begin_frame();
-    // Ends a frame: cache entries this frame did not use are dropped (the
-    // frame could still use those of the frame before).
+    // Ends a frame. The cross-frame cache answers from entries used in this
+    // frame or the one before; older entries are never found again and are
+    // swept out every few frames.
     void end_frame();
 
     LayoutId request_layout(const Style& style, float rem_size, std::span<const LayoutId> children);
@@ -134,13 +136,15 @@ private:
     };
 
     struct CacheEntry {
-        std::uint64_t used_frame = 0;  // entries not used in a frame go at its end
+        std::uint64_t used_frame = 0;  // the last frame that used it
         std::vector<std::pair<std::uint64_t, Size>> sizes;
         // Full layouts: input key → size and the rectangles of every
         // descendant in pre-order.
         std::vector<std::pair<std::uint64_t, std::pair<Size, std::vector<Bounds>>>> layouts;
     };
 
+    // Whether a cache entry may answer in this frame.
+    bool live(const CacheEntry& e) const;
     Size compute(LayoutId id, const Input& in);
     Size compute_uncached(LayoutId id, const Input& in);
     Size compute_leaf(LayoutId id, const Input& in);

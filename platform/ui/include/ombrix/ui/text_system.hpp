@@ -120,10 +120,9 @@ public:
     std::vector<WrapRow> wrap_line(std::string_view text, const Font& font, float font_size,
                                    std::span<const TextRun> runs, float wrap_width);
     // Lays out a text of any number of lines: each line shaped whole
-    // without a wrap width, else soft-wrapped to it. The layout of a long
-    // text is kept across frames like a shape, so drawing it again (a long
-    // paragraph behind a dialog, say) costs one lookup instead of one per
-    // row.
+    // without a wrap width, else soft-wrapped to it. The layout is kept
+    // across frames like a shape, so drawing it again (a long paragraph
+    // behind a dialog, say) costs one lookup instead of one per row.
     std::shared_ptr<const TextLayout> layout_text(std::string_view text, const Font& font,
                                                   float font_size, std::span<const TextRun> runs,
                                                   std::optional<float> wrap_width);

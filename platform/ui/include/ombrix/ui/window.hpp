@@ -18,6 +18,7 @@
 
 #include "ombrix/ui/app.hpp"
 #include "ombrix/ui/element.hpp"
+#include "ombrix/ui/inline_function.hpp"
 #include "ombrix/ui/input.hpp"
 #include "ombrix/ui/input_handler.hpp"
 #include "ombrix/ui/layout.hpp"
@@ -198,12 +199,12 @@ public:
     void register_focusable(HitboxId hitbox, const FocusHandle& handle);
 
     // Mouse listeners of elements, registered while painting.
-    using MouseDownFn = std::function<void(const MouseDownEvent&, Window&, App&)>;
-    using MouseUpFn = std::function<void(const MouseUpEvent&, Window&, App&)>;
-    using MouseMoveFn = std::function<void(const MouseMoveEvent&, Window&, App&)>;
-    using ScrollFn = std::function<void(const ScrollWheelEvent&, Window&, App&)>;
-    using ClickFn = std::function<void(const ClickEvent&, Window&, App&)>;
-    using HoverFn = std::function<void(bool, Window&, App&)>;
+    using MouseDownFn = InlineFunction<void(const MouseDownEvent&, Window&, App&)>;
+    using MouseUpFn = InlineFunction<void(const MouseUpEvent&, Window&, App&)>;
+    using MouseMoveFn = InlineFunction<void(const MouseMoveEvent&, Window&, App&)>;
+    using ScrollFn = InlineFunction<void(const ScrollWheelEvent&, Window&, App&)>;
+    using ClickFn = InlineFunction<void(const ClickEvent&, Window&, App&)>;
+    using HoverFn = InlineFunction<void(bool, Window&, App&)>;
     void on_mouse_down(HitboxId hitbox, std::optional<MouseButton> button, MouseDownFn fn);
     void on_mouse_up(HitboxId hitbox, std::optional<MouseButton> button, MouseUpFn fn);
     void on_mouse_up_out(HitboxId hitbox, std::optional<MouseButton> button, MouseUpFn fn);
@@ -222,8 +223,8 @@ public:
     void end_dispatch_node();
     void set_key_context(std::string_view context);
     void set_focus_handle(const FocusHandle& handle);
-    using KeyDownFn = std::function<void(const KeyDownEvent&, Window&, App&)>;
-    using ActionFn = std::function<void(const AnyAction&, Window&, App&)>;
+    using KeyDownFn = InlineFunction<void(const KeyDownEvent&, Window&, App&)>;
+    using ActionFn = InlineFunction<void(const AnyAction&, Window&, App&)>;
     void on_key_down(KeyDownFn fn);
     void on_action(std::type_index type, ActionFn fn);
     // The focused element registers its text input handler while painting.
