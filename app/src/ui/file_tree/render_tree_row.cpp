@@ -100,15 +100,10 @@ ui::Div render_file_tree_row(const VisibleTreeRow& row, size_t index, TreeRowLoo
                        .items_center()
                        .gap(ui::px(4))
                        .overflow_hidden();
+    // One guide per level: a 1 px line in the middle of a 14 px cell.
     for (uint32_t level = 0; level < row.depth; ++level) {
-        left.child(ui::div()
-                       .w(ui::px(14))
-                       .h_full()
-                       .flex_shrink_0()
-                       .flex()
-                       .items_center()
-                       .justify_center()
-                       .child(ui::div().w(ui::px(1)).h_full().bg(r.tree_guide)));
+        left.child(
+            ui::div().w(ui::px(1)).mx(ui::px(6.5f)).h_full().flex_shrink_0().bg(r.tree_guide));
     }
     left.child(ui::div()
                    .flex_shrink_0()
@@ -126,6 +121,7 @@ ui::Div render_file_tree_row(const VisibleTreeRow& row, size_t index, TreeRowLoo
                    .child(ui::text(*row.name)));
 
     ui::Div right = ui::div().flex_row().items_center().gap(ui::px(4));
+    bool has_right = folder;
     if (folder) {
         right
             .child(create_button(fmt::format("folder-add-note-{}", index), "+📄", r.success, r)
@@ -148,6 +144,7 @@ ui::Div render_file_tree_row(const VisibleTreeRow& row, size_t index, TreeRowLoo
                             .child(ui::text(std::to_string(row.child_count))));
         }
     } else if (auto badge = badge_for(row.node_type, r)) {
+        has_right = true;
         right.child(ui::div()
                         .py(ui::px(2))
                         .px(ui::px(4))
@@ -173,42 +170,45 @@ ui::Div render_file_tree_row(const VisibleTreeRow& row, size_t index, TreeRowLoo
     } else if (look.selected) {
         d.bg(r.tree_row_selected).border_1().border_color(r.accent);
     }
-    return std::move(d)
-        .hover([bg = r.tree_row_hover](ui::StyleBuilder& s) { s.bg(bg); })
-        .on_click(listen(weak,
-                         [path = row.path, index, type = row.node_type](
-                             AppWindow& w, const ui::ClickEvent&, ui::Window&, Cx& c) {
-                             w.tree.tree_context_menu.reset();
-                             w.tree.tree_context_target.reset();
-                             w.tree.selected_tree_row = index;
-                             if (type == NodeType::Folder) {
-                                 toggle_folder(w, path, c);
-                             } else {
-                                 open_file_by_path_internal(w, path, type, c);
-                                 c.notify();
-                             }
-                         }))
-        .on_mouse_down(
-            ui::MouseButton::Right,
-            listen(weak,
-                   [path = row.path, index, folder](AppWindow& w, const ui::MouseDownEvent& e,
-                                                    ui::Window& window, Cx& c) {
-                       c.stop_propagation();
-                       w.tree.selected_tree_row = index;
-                       w.tree.tree_context_menu = TreeContextMenuState{
-                           .target = path,
-                           .x = e.position.x,
-                           .y = e.position.y,
-                           .target_is_folder = folder,
-                           .root_menu = false,
-                           .viewport_width = window.viewport_size().width,
-                           .viewport_height = window.viewport_size().height,
-                       };
-                       w.tree.tree_context_target = path;
-                       c.notify();
-                   }))
-        .child(std::move(left))
-        .child(std::move(right));
+    ui::Div out =
+        std::move(d)
+            .hover([bg = r.tree_row_hover](ui::StyleBuilder& s) { s.bg(bg); })
+            .on_click(listen(weak,
+                             [path = row.path, index, type = row.node_type](
+                                 AppWindow& w, const ui::ClickEvent&, ui::Window&, Cx& c) {
+                                 w.tree.tree_context_menu.reset();
+                                 w.tree.tree_context_target.reset();
+                                 w.tree.selected_tree_row = index;
+                                 if (type == NodeType::Folder) {
+                                     toggle_folder(w, path, c);
+                                 } else {
+                                     open_file_by_path_internal(w, path, type, c);
+                                     c.notify();
+                                 }
+                             }))
+            .on_mouse_down(
+                ui::MouseButton::Right,
+                listen(weak,
+                       [path = row.path, index, folder](AppWindow& w, const ui::MouseDownEvent& e,
+                                                        ui::Window& window, Cx& c) {
+                           c.stop_propagation();
+                           w.tree.selected_tree_row = index;
+                           w.tree.tree_context_menu = TreeContextMenuState{
+                               .target = path,
+                               .x = e.position.x,
+                               .y = e.position.y,
+                               .target_is_folder = folder,
+                               .root_menu = false,
+                               .viewport_width = window.viewport_size().width,
+                               .viewport_height = window.viewport_size().height,
+                           };
+                           w.tree.tree_context_target = path;
+                           c.notify();
+                       }))
+            .child(std::move(left));
+    // A file without a badge has nothing on the right.
+    if (has_right) out.child(std::move(right));
+    return out;
 }
 
 }  // namespace ombrix::app

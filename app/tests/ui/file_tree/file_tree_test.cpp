@@ -108,7 +108,22 @@ TEST_F(FileTreeTest, SidebarShowsRowsBadgesCountsAndScreenshots) {
     EXPECT_EQ(tw->find("tree-row-4")->style.background, w().roles().tree_row_open);
     EXPECT_EQ(tw->find("tree-row-2")->style.background, w().roles().tree_row_selected);
     EXPECT_EQ(tw->find("tree-row-2")->style.border_color, w().roles().accent);
-    // Guides: depth 2 indents the glyph by two cells of 18 px.
+    // Guides: depth 2 indents the glyph by two cells of 18 px, each cell a
+    // 1 px line in the middle of its 14 px and the 4 px gap.
+    {
+        const ui::Bounds row = tw->find("tree-row-2")->bounds;
+        std::vector<float> lines;
+        std::optional<float> glyph_x;
+        for (const auto& e : tw->window().element_records()) {
+            if (e.bounds.origin.y < row.origin.y || e.bounds.bottom() > row.bottom()) continue;
+            if (e.kind == "div" && e.bounds.size.width == 1) lines.push_back(e.bounds.origin.x);
+            if (e.kind == "text" && e.text == "📄 ") glyph_x = e.bounds.origin.x;
+        }
+        const float left = row.origin.x + 7;  // the selected row's border and padding
+        EXPECT_EQ(lines, (std::vector<float>{left + 6.5f, left + 24.5f}));
+        ASSERT_TRUE(glyph_x);
+        EXPECT_EQ(*glyph_x, left + 36);
+    }
     EXPECT_EQ(tw->find("bookmark-" + (vault_dir / "Notes").string())->text, "★ Notes");
     EXPECT_NE(tw->find("left-sidebar")->text.find("⭐ 收藏夹 (2)"), std::string::npos);
 

@@ -107,7 +107,7 @@ ui::Div render_tab_strip(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                             TabContextMenuState{title, file, e.position.x, e.position.y, i, pinned};
                         c.notify();
                     }))
-                .child(ui::div().child(ui::text(std::string(tab_glyph(tab, encrypted)))))
+                .child(ui::text(std::string(tab_glyph(tab, encrypted))))
                 .child(ui::div()
                            .text_color(active ? r.text_strong : r.text_muted)
                            .font_weight(ui::FontWeight{active ? ui::FontWeight::BOLD
