@@ -325,6 +325,13 @@ bool cpu_blends_eight() {
     return has;
 }
 
+// Whether the square of side `side` at `top_left` meets `clip` (false when
+// a coordinate is not a number).
+bool reaches(Point top_left, float side, const Bounds& clip) {
+    return top_left.x <= clip.right() && top_left.x + side >= clip.left() &&
+           top_left.y <= clip.bottom() && top_left.y + side >= clip.top();
+}
+
 std::uint64_t hash_combine(std::uint64_t seed, std::uint64_t v) {
     return seed ^ (v + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
 }
@@ -341,6 +348,7 @@ bool Renderer::stamp_circle(const PaintQuad& q, const Bounds& clip) {
         return false;
     const auto& w = q.border_widths;
     if (!(w.top == w.right && w.top == w.bottom && w.top == w.left)) return false;
+    if (!reaches(b.origin, d, clip)) return true;
     const StampAt at = stamp_position(b.origin);
     use_stamp_clip(clip);
     blit_stamp(circle_stamp(q, at.quarter_x, at.quarter_y), at.x, at.y);
@@ -516,6 +524,9 @@ void Renderer::paint_circles(QPainter& p, const CircleBatch& batch, const Bounds
             paint_quad(p, q);
             continue;
         }
+        // Nothing to paint outside the clip (nor at a position that is not
+        // a number, or too far away for whole pixels).
+        if (!reaches(top_left, 2 * r, clip)) continue;
         const StampAt at = stamp_position(top_left);
         const Stamp*& stamp =
             look.stamps[static_cast<std::size_t>(at.quarter_x * 5 + at.quarter_y)];

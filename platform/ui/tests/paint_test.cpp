@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 
 #include "ombrix/ui/test_window.hpp"
 #include "ombrix/ui/ui.hpp"
@@ -498,4 +499,38 @@ TEST(Painting, CircleBatchFollowsOpacityAndTransform) {
             EXPECT_EQ(middle, rgb(0x89b4fa).to_u32());
         EXPECT_NE(middle, 0x000000ffu);
     }
+}
+
+TEST(Painting, CircleBatchSkipsCirclesWithoutAPlaceOnScreen) {
+    // A centre that is not a number, or absurdly far away, paints nothing
+    // and leaves the circles around it as they are.
+    const CircleLook look{5.0f, rgb(0x89b4fa), rgb(0x11111b), 2.0f};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float far = 1e20f;
+    App app({.manual_clock = true});
+    auto v = app.make_value(Scripted{[look, nan, far](Window&) {
+        return div()
+            .size_full()
+            .bg(rgb(0x000000))
+            .child(
+                canvas([look, nan, far](Bounds, Window& w) {
+                    CircleBatch batch;
+                    batch.add({10, 10}, look);
+                    batch.add({nan, 10}, look);
+                    batch.add({10, nan}, look);
+                    batch.add({-far, far}, look);
+                    batch.add({far, 10}, look);
+                    batch.add({30, 10}, look);
+                    w.paint_circles(batch);
+                    w.paint_quad(
+                        {{{far, far}, {10, 10}}, Corners<float>::all(5), look.fill, {}, {}});
+                    w.paint_quad({{{nan, 0}, {10, 10}}, Corners<float>::all(5), look.fill, {}, {}});
+                })
+                    .absolute()
+                    .inset_0());
+    }});
+    TestWindow w(app, v, {60, 30});
+    EXPECT_EQ(w.pixel_at({10, 10}), rgb(0x89b4fa).to_u32());
+    EXPECT_EQ(w.pixel_at({30, 10}), rgb(0x89b4fa).to_u32());
+    EXPECT_EQ(w.pixel_at({50, 25}), 0x000000ffu);
 }
