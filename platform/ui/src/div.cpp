@@ -64,7 +64,12 @@ Div&& Div::id(std::string id) {
 }
 
 Div&& Div::children(std::vector<AnyElement> elements) {
-    for (auto& e : elements) children_.push_back(std::move(e));
+    if (children_.empty()) {
+        children_ = std::move(elements);
+    } else {
+        children_.reserve(children_.size() + elements.size());
+        for (auto& e : elements) children_.push_back(std::move(e));
+    }
     return std::move(*this);
 }
 
@@ -121,7 +126,10 @@ Div&& Div::track_scroll(ScrollHandle handle) {
     return std::move(*this);
 }
 void Div::add_action(std::type_index type, ActionHandler f) {
-    ix().actions.emplace_back(type, std::move(f));
+    auto& actions = ix().actions;
+    // A view binding actions binds many (the window's root, dozens).
+    if (actions.empty()) actions.reserve(8);
+    actions.emplace_back(type, std::move(f));
 }
 
 LayoutId Div::request_layout(Window& window) {

@@ -51,6 +51,8 @@ public:
 
     template <typename C>
     Div&& child(C&& c) {
+        // Room for a few children at once rather than growing 1, 2, 4.
+        if (children_.capacity() == 0) children_.reserve(4);
         children_.emplace_back(std::forward<C>(c));
         return std::move(*this);
     }
