@@ -177,7 +177,9 @@ void LayoutEngine::end_frame() {
 
 LayoutId LayoutEngine::request_layout(const Style& style, float rem,
                                       std::span<const LayoutId> children) {
-    Node n;
+    // Built in place: a node is a few hundred bytes.
+    const auto id = static_cast<LayoutId>(nodes_.size());
+    Node& n = nodes_.emplace_back();
     n.style = LayoutStyle::from(style, rem);
     n.first_child = static_cast<std::uint32_t>(children_.size());
     n.child_count = static_cast<std::uint32_t>(children.size());
@@ -188,23 +190,22 @@ LayoutId LayoutEngine::request_layout(const Style& style, float rem,
     }
     h = mix(h, children.size());
     n.fingerprint = h;
-    nodes_.push_back(std::move(n));
-    return static_cast<LayoutId>(nodes_.size() - 1);
+    return id;
 }
 
 LayoutId LayoutEngine::request_measured_layout(const Style& style, float rem, std::uint64_t key,
                                                MeasureFn measure) {
-    Node n;
+    const auto id = static_cast<LayoutId>(nodes_.size());
+    Node& n = nodes_.emplace_back();
     n.style = LayoutStyle::from(style, rem);
     n.first_child = static_cast<std::uint32_t>(children_.size());
     n.measure = static_cast<std::int32_t>(measures_.size());
     measures_.push_back(std::move(measure));
     std::uint64_t h = hash_bytes(&n.style, sizeof n.style);
     // An uncacheable leaf gets a fingerprint no other frame can repeat.
-    h = mix(h, key != 0 ? key : mix(frame_ * 0x100000001b3ULL, nodes_.size() + 0xabcdef));
+    h = mix(h, key != 0 ? key : mix(frame_ * 0x100000001b3ULL, std::uint64_t{id} + 0xabcdef));
     n.fingerprint = mix(h, key == 0 ? 1 : 2);
-    nodes_.push_back(std::move(n));
-    return static_cast<LayoutId>(nodes_.size() - 1);
+    return id;
 }
 
 void LayoutEngine::compute_layout(LayoutId root, Size available) {
