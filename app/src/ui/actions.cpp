@@ -31,20 +31,19 @@ Clipboard& clipboard_of(AppWindow& w) {
     return w.env.clipboard ? *w.env.clipboard : none;
 }
 
+// Binds in place: the root is bound dozens of times every frame and a div
+// is a few hundred bytes to move.
 template <typename A, typename F>
-ui::Div bind(ui::Div root, ui::Context<AppWindow>& cx, F f) {
-    return std::move(root).on_action<A>(
-        cx.listener([f](AppWindow& w, const A&, ui::Window& window, ui::Context<AppWindow>& wcx) {
-            f(w, window, wcx);
-        }));
+void bind(ui::Div& root, ui::Context<AppWindow>& cx, F f) {
+    root.on_action<A>(cx.listener([f](AppWindow& w, const A&, ui::Window& window,
+                                      ui::Context<AppWindow>& wcx) { f(w, window, wcx); }));
 }
 
 template <typename A>
-ui::Div bind_recent(ui::Div root, ui::Context<AppWindow>& cx, size_t index) {
-    return bind<A>(std::move(root), cx,
-                   [index](AppWindow& w, ui::Window&, ui::Context<AppWindow>& wcx) {
-                       open_recent_vault(w, index, wcx);
-                   });
+void bind_recent(ui::Div& root, ui::Context<AppWindow>& cx, size_t index) {
+    bind<A>(root, cx, [index](AppWindow& w, ui::Window&, ui::Context<AppWindow>& wcx) {
+        open_recent_vault(w, index, wcx);
+    });
 }
 
 }  // namespace
@@ -87,103 +86,87 @@ void forward_edit_action(AppWindow& w, EditAction action, ui::Context<AppWindow>
 ui::Div bind_app_menu_actions(ui::Div root, ui::Context<AppWindow>& cx) {
     using W = AppWindow;
     using Cx = ui::Context<AppWindow>;
-    root = bind<OpenVaultAction>(std::move(root), cx,
-                                 [](W& w, ui::Window&, Cx& c) { prompt_open_vault(w, c); });
-    root = bind<OpenRecentAction>(
-        std::move(root), cx, [](W& w, ui::Window& win, Cx& c) { open_vault_switcher(w, &win, c); });
-    root = bind<ClearRecentAction>(std::move(root), cx,
-                                   [](W& w, ui::Window&, Cx& c) { clear_recent_vaults(w, c); });
-    root = bind_recent<OpenRecent0>(std::move(root), cx, 0);
-    root = bind_recent<OpenRecent1>(std::move(root), cx, 1);
-    root = bind_recent<OpenRecent2>(std::move(root), cx, 2);
-    root = bind_recent<OpenRecent3>(std::move(root), cx, 3);
-    root = bind_recent<OpenRecent4>(std::move(root), cx, 4);
-    root = bind_recent<OpenRecent5>(std::move(root), cx, 5);
-    root = bind_recent<OpenRecent6>(std::move(root), cx, 6);
-    root = bind_recent<OpenRecent7>(std::move(root), cx, 7);
-    root = bind_recent<OpenRecent8>(std::move(root), cx, 8);
-    root = bind_recent<OpenRecent9>(std::move(root), cx, 9);
-    root = bind<QuitApp>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) { quit(w, c); });
-    root = bind<NewFileAction>(std::move(root), cx, [](W& w, ui::Window& win, Cx& c) {
+    bind<OpenVaultAction>(root, cx, [](W& w, ui::Window&, Cx& c) { prompt_open_vault(w, c); });
+    bind<OpenRecentAction>(root, cx,
+                           [](W& w, ui::Window& win, Cx& c) { open_vault_switcher(w, &win, c); });
+    bind<ClearRecentAction>(root, cx, [](W& w, ui::Window&, Cx& c) { clear_recent_vaults(w, c); });
+    bind_recent<OpenRecent0>(root, cx, 0);
+    bind_recent<OpenRecent1>(root, cx, 1);
+    bind_recent<OpenRecent2>(root, cx, 2);
+    bind_recent<OpenRecent3>(root, cx, 3);
+    bind_recent<OpenRecent4>(root, cx, 4);
+    bind_recent<OpenRecent5>(root, cx, 5);
+    bind_recent<OpenRecent6>(root, cx, 6);
+    bind_recent<OpenRecent7>(root, cx, 7);
+    bind_recent<OpenRecent8>(root, cx, 8);
+    bind_recent<OpenRecent9>(root, cx, 9);
+    bind<QuitApp>(root, cx, [](W& w, ui::Window&, Cx& c) { quit(w, c); });
+    bind<NewFileAction>(root, cx, [](W& w, ui::Window& win, Cx& c) {
         create_new_note_in(w, std::nullopt, &win, c);
     });
-    root = bind<SaveFileAction>(std::move(root), cx,
-                                [](W& w, ui::Window&, Cx& c) { save_current_note(w, c); });
-    root = bind<QuickOpenAction>(std::move(root), cx, [](W& w, ui::Window& win, Cx& c) {
+    bind<SaveFileAction>(root, cx, [](W& w, ui::Window&, Cx& c) { save_current_note(w, c); });
+    bind<QuickOpenAction>(root, cx, [](W& w, ui::Window& win, Cx& c) {
         w.search.search_file_names_only = true;
         open_search_modal_with_query(w, "", std::nullopt, &win, c);
     });
-    root = bind<CommandPaletteAction>(std::move(root), cx, [](W& w, ui::Window& win, Cx& c) {
-        open_command_palette(w, &win, c);
-    });
-    root = bind<FindInVaultAction>(std::move(root), cx, [](W& w, ui::Window& win, Cx& c) {
+    bind<CommandPaletteAction>(
+        root, cx, [](W& w, ui::Window& win, Cx& c) { open_command_palette(w, &win, c); });
+    bind<FindInVaultAction>(root, cx, [](W& w, ui::Window& win, Cx& c) {
         w.search.search_file_names_only = false;
         w.search.search_grouped = true;
         open_search_modal_with_query(w, "", std::nullopt, &win, c);
     });
-    root = bind<RevealActiveFileAction>(
-        std::move(root), cx, [](W& w, ui::Window&, Cx& c) { reveal_active_file_in_tree(w, c); });
-    root = bind<OpenDailyNoteAction>(std::move(root), cx, [](W& w, ui::Window& win, Cx& c) {
-        open_today_daily_note(w, &win, c);
-    });
-    root = bind<QuickCaptureAction>(
-        std::move(root), cx, [](W& w, ui::Window& win, Cx& c) { open_quick_capture(w, &win, c); });
-    root = bind<ExportShareCardAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) {
-        export_current_note_share_card(w, c);
-    });
-    root = bind<ZoomInAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) {
-        adjust_font_size(w, FontSizeStep::Larger, c);
-    });
-    root = bind<ZoomOutAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) {
-        adjust_font_size(w, FontSizeStep::Smaller, c);
-    });
-    root = bind<ResetZoomAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) {
-        adjust_font_size(w, FontSizeStep::Reset, c);
-    });
-    root = bind<OpenSettingsAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) {
+    bind<RevealActiveFileAction>(
+        root, cx, [](W& w, ui::Window&, Cx& c) { reveal_active_file_in_tree(w, c); });
+    bind<OpenDailyNoteAction>(
+        root, cx, [](W& w, ui::Window& win, Cx& c) { open_today_daily_note(w, &win, c); });
+    bind<QuickCaptureAction>(root, cx,
+                             [](W& w, ui::Window& win, Cx& c) { open_quick_capture(w, &win, c); });
+    bind<ExportShareCardAction>(
+        root, cx, [](W& w, ui::Window&, Cx& c) { export_current_note_share_card(w, c); });
+    bind<ZoomInAction>(
+        root, cx, [](W& w, ui::Window&, Cx& c) { adjust_font_size(w, FontSizeStep::Larger, c); });
+    bind<ZoomOutAction>(
+        root, cx, [](W& w, ui::Window&, Cx& c) { adjust_font_size(w, FontSizeStep::Smaller, c); });
+    bind<ResetZoomAction>(
+        root, cx, [](W& w, ui::Window&, Cx& c) { adjust_font_size(w, FontSizeStep::Reset, c); });
+    bind<OpenSettingsAction>(root, cx, [](W& w, ui::Window&, Cx& c) {
         w.settings.settings_open = true;
         c.notify();
     });
-    root = bind<CheckForUpdatesAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) {
-        trigger_update_check(w, /*silent=*/false, c);
-    });
-    root = bind<TogglePreviewAction>(
-        std::move(root), cx, [](W& w, ui::Window& win, Cx& c) { toggle_edit_mode(w, &win, c); });
-    root = bind<ToggleSplitPreviewAction>(std::move(root), cx, [](W& w, ui::Window& win, Cx& c) {
-        toggle_split_preview(w, &win, c);
-    });
-    root = bind<ToggleLeftSidebarAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) {
+    bind<CheckForUpdatesAction>(
+        root, cx, [](W& w, ui::Window&, Cx& c) { trigger_update_check(w, /*silent=*/false, c); });
+    bind<TogglePreviewAction>(root, cx,
+                              [](W& w, ui::Window& win, Cx& c) { toggle_edit_mode(w, &win, c); });
+    bind<ToggleSplitPreviewAction>(
+        root, cx, [](W& w, ui::Window& win, Cx& c) { toggle_split_preview(w, &win, c); });
+    bind<ToggleLeftSidebarAction>(root, cx, [](W& w, ui::Window&, Cx& c) {
         w.chrome.left_sidebar_open = !w.chrome.left_sidebar_open;
         persist_app_state(w);
         c.notify();
     });
-    root = bind<ToggleRightSidebarAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) {
+    bind<ToggleRightSidebarAction>(root, cx, [](W& w, ui::Window&, Cx& c) {
         w.chrome.right_sidebar_open = !w.chrome.right_sidebar_open;
         persist_app_state(w);
         c.notify();
     });
-    root = bind<ToggleGraphViewAction>(std::move(root), cx, [](W& w, ui::Window& win, Cx& c) {
+    bind<ToggleGraphViewAction>(root, cx, [](W& w, ui::Window& win, Cx& c) {
         w.graph_view.show_graph_view = !w.graph_view.show_graph_view;
         if (w.graph_view.show_graph_view) sync_graph_board(w);
         w.sync_window_focus(win, c.app());
         c.notify();
     });
-    root = bind<UndoAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) {
-        forward_edit_action(w, EditAction::Undo, c);
-    });
-    root = bind<RedoAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) {
-        forward_edit_action(w, EditAction::Redo, c);
-    });
-    root = bind<CutAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) {
-        forward_edit_action(w, EditAction::Cut, c);
-    });
-    root = bind<CopyAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) {
-        forward_edit_action(w, EditAction::Copy, c);
-    });
-    root = bind<PasteAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) {
-        forward_edit_action(w, EditAction::Paste, c);
-    });
-    root = bind<SelectAllAction>(std::move(root), cx, [](W& w, ui::Window&, Cx& c) {
+    bind<UndoAction>(root, cx,
+                     [](W& w, ui::Window&, Cx& c) { forward_edit_action(w, EditAction::Undo, c); });
+    bind<RedoAction>(root, cx,
+                     [](W& w, ui::Window&, Cx& c) { forward_edit_action(w, EditAction::Redo, c); });
+    bind<CutAction>(root, cx,
+                    [](W& w, ui::Window&, Cx& c) { forward_edit_action(w, EditAction::Cut, c); });
+    bind<CopyAction>(root, cx,
+                     [](W& w, ui::Window&, Cx& c) { forward_edit_action(w, EditAction::Copy, c); });
+    bind<PasteAction>(
+        root, cx, [](W& w, ui::Window&, Cx& c) { forward_edit_action(w, EditAction::Paste, c); });
+    bind<SelectAllAction>(root, cx, [](W& w, ui::Window&, Cx& c) {
         forward_edit_action(w, EditAction::SelectAll, c);
     });
     return root;
