@@ -73,12 +73,6 @@ ui::Div mention_card(std::string id, const ThemeRoles& r) {
         .border_color(r.border);
 }
 
-// A card as a row of a windowed list: the list measures its rows from
-// inside, so the card and its border sit in a plain box.
-ui::Div measured_card(ui::Div card) {
-    return ui::div().flex_col().child(std::move(card));
-}
-
 // ---- backlinks ----
 
 ui::Div render_backlinks(const AppWindow& w, const LinksModel& model, const ThemeRoles& r, Cx& cx) {
@@ -106,7 +100,7 @@ ui::Div render_backlinks(const AppWindow& w, const LinksModel& model, const Them
              .row =
                  [&](size_t i) {
                      const vault::VaultTaskItem& item = mentions[i];
-                     return measured_card(
+                     return bordered_row(
                          mention_card(fmt::format("backlink-mention-{}", i), r)
                              .cursor_pointer()
                              .hover([bg = r.surface_raised, border = r.accent_alt](
@@ -251,7 +245,7 @@ ui::Div render_unlinked(const AppWindow& w, const ThemeRoles& r, Cx& cx) {
          .row =
              [&](size_t i) {
                  const vault::VaultTaskItem& item = mentions[i];
-                 return measured_card(
+                 return bordered_row(
                      mention_card(fmt::format("unlinked-mention-{}", i), r)
                          .child(ui::div()
                                     .flex_row()

@@ -60,6 +60,7 @@ struct SidebarViewCache {
     std::shared_ptr<ListGeometry> backlink_rows = std::make_shared<ListGeometry>();
     std::shared_ptr<ListGeometry> mention_rows = std::make_shared<ListGeometry>();
     std::shared_ptr<ListGeometry> unlinked_rows = std::make_shared<ListGeometry>();
+    std::shared_ptr<ListGeometry> task_rows = std::make_shared<ListGeometry>();
     std::shared_ptr<ListGeometry> outgoing_rows = std::make_shared<ListGeometry>();
     std::shared_ptr<ListGeometry> outline_rows = std::make_shared<ListGeometry>();
     std::shared_ptr<ListGeometry> tag_rows = std::make_shared<ListGeometry>();

@@ -76,4 +76,8 @@ void append_list_rows(ui::Div& list, const ListRowsOptions& o) {
     if (win.last < o.count) list.child(spacer(o.id + "-after", win.space_after));
 }
 
+ui::Div bordered_row(ui::Div row) {
+    return ui::div().flex_col().child(std::move(row));
+}
+
 }  // namespace ombrix::app

@@ -42,4 +42,8 @@ struct ListRowsOptions {
 // the rows.
 void append_list_rows(ui::Div& list, const ListRowsOptions& options);
 
+// A row with a border, as a row of such a list: the list measures a row
+// from inside it, so the bordered box sits in a plain one.
+ui::Div bordered_row(ui::Div row);
+
 }  // namespace ombrix::app

@@ -200,8 +200,18 @@ TEST_F(RightSidebarTest, TasksCapTickAndStaleLines) {
     write_text(vault_dir / "Many.md", many);
     open();
     show_tab(RightPanelTab::Tasks);
+    // Eighty task cards are more than a screenful: the last ones are built
+    // once the sidebar is scrolled to them.
+    EXPECT_TRUE(tw->find("vault-task-item-0"));
+    EXPECT_FALSE(tw->find("vault-task-item-79"));
+    w().right_sidebar.sidebar_scroll.set_offset({0, 1e7f});
+    for (int i = 0; i < 6 && (i == 0 || tw->window().needs_frame()); ++i) {
+        tw->window().refresh();
+        tw->draw();
+    }
     EXPECT_TRUE(tw->find("vault-task-item-79"));
     EXPECT_FALSE(tw->find("vault-task-item-80"));
+    EXPECT_EQ(text_of("vault-task-item-79"), "📄 Many : L80✓ 勾选完成task 79");
 
     fs::remove(vault_dir / "Many.md");
     write_text(vault_dir / "Todo.md", "# Todo\n- [ ] one\n- [ ] two\n- [ ] three\n");
