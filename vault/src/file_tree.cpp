@@ -185,6 +185,48 @@ void FileTreeNode::sort() {
 
 namespace file_tree {
 
+AddedFile add_file(FileTreeNode& tree, const fs::path& root, const fs::path& file) {
+    auto rel = core::strip_path_prefix(file, root);
+    if (!rel || rel->empty()) return AddedFile::NeedsScan;
+    std::vector<std::string> parts;
+    for (const fs::path& part : *rel) parts.push_back(part.string());
+    for (const std::string& part : parts) {
+        if (part.empty() || part == "." || part == "..") return AddedFile::NeedsScan;
+        if (part.front() == '.') return AddedFile::Unchanged;  // hidden: never listed
+        if (!core::is_valid_utf8(part)) return AddedFile::NeedsScan;
+    }
+    FileTreeNode* node = &tree;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+        auto found = std::ranges::find_if(node->children, [&](const FileTreeNode& child) {
+            return child.is_folder() && child.name == parts[i];
+        });
+        // A folder the tree has not seen may hold more than this file.
+        if (found == node->children.end()) return AddedFile::NeedsScan;
+        node = &*found;
+    }
+    const std::string& name = parts.back();
+    for (const FileTreeNode& child : node->children) {
+        if (child.name != name) continue;
+        return child.is_folder() ? AddedFile::NeedsScan : AddedFile::Unchanged;
+    }
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return AddedFile::NeedsScan;
+
+    FileTreeNode child;
+    child.path = node->path / name;
+    child.rel_path = node->rel_path.empty() ? fs::path(name) : node->rel_path / name;
+    child.name = name;
+    child.node_type = node_type_from_file_name(name);
+    // Folders first, then files by lower-cased name; a tie goes after its
+    // equals, as a later listing would.
+    const std::string key = core::to_lower(name);
+    auto place = std::ranges::find_if(node->children, [&](const FileTreeNode& other) {
+        return !other.is_folder() && key < core::to_lower(other.name);
+    });
+    node->children.insert(place, std::move(child));
+    return AddedFile::Added;
+}
+
 void populate_children(FileTreeNode& node, const fs::path& root) {
     // Children's relative paths are built from the parent's.
     node.rel_path = core::strip_path_prefix(node.path, root).value_or(node.path);

@@ -236,7 +236,11 @@ core::Result<fs::path> Vault::write_bytes(const fs::path& path, std::string_view
                               .context(fmt::format("Failed to write binary file at {}",
                                                    core::quoted_path(*resolved))));
     }
-    rescan_tree_only();
+    if (file_tree::add_file(tree_, root_, *resolved) == file_tree::AddedFile::NeedsScan) {
+        rescan_tree_only();
+    } else {
+        bump_generation();
+    }
     return *resolved;
 }
 

@@ -134,3 +134,37 @@ TEST(FileTreeTest, InvalidUtf8NameGivesEmptyName) {
     EXPECT_EQ(root.children[0].name, "");
     EXPECT_EQ(root.children[0].node_type, NodeType::Markdown);
 }
+
+TEST(FileTreeTest, AddedFileLandsWhereAScanPutsIt) {
+    struct Case {
+        const char* file;
+        file_tree::AddedFile expected;
+    };
+    const Case cases[] = {
+        {"m.md", file_tree::AddedFile::Added},                 // between files of the root
+        {"0 first.txt", file_tree::AddedFile::Added},          // before every file, after folders
+        {"sub/zz.html", file_tree::AddedFile::Added},          // last in a folder
+        {"sub/deep/Q.svg", file_tree::AddedFile::Added},       // a folder's folder
+        {"sub/b.md", file_tree::AddedFile::Unchanged},         // listed already (replaced)
+        {".hidden/x.md", file_tree::AddedFile::Unchanged},     // a scan leaves it out
+        {"sub/.x.md", file_tree::AddedFile::Unchanged},        // likewise
+        {"new folder/a.md", file_tree::AddedFile::NeedsScan},  // a folder the tree lacks
+        {"sub/deep", file_tree::AddedFile::NeedsScan},         // a folder, not a file
+    };
+    for (const Case& c : cases) {
+        TempFolder dir;
+        dir.write("a.md", "");
+        dir.write("z.md", "");
+        dir.write("sub/b.md", "");
+        dir.write("sub/deep/p.md", "");
+        FileTreeNode tree = file_tree::scan(dir.path());
+        if (std::string(c.file) != "sub/deep") dir.write(c.file, "written");
+        const FileTreeNode before = tree;
+        EXPECT_EQ(file_tree::add_file(tree, dir.path(), dir.path() / c.file), c.expected) << c.file;
+        if (c.expected == file_tree::AddedFile::Added) {
+            EXPECT_EQ(tree, file_tree::scan(dir.path())) << c.file;
+        } else {
+            EXPECT_EQ(tree, before) << c.file;
+        }
+    }
+}

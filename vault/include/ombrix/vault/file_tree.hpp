@@ -75,6 +75,18 @@ struct ScanExtras {
 // `scan` with extras gathered on the way.
 FileTreeNode scan_with(const fs::path& root, ScanExtras extras);
 
+// What `add_file` did to the tree.
+enum class AddedFile : uint8_t {
+    Added,      // a new node for the file, in its sorted place
+    Unchanged,  // the tree holds the file already, or a scan leaves it out
+    NeedsScan,  // the tree cannot say (a folder it does not know): scan again
+};
+
+// Puts the regular file `file` (absolute, under `root`, just written) into
+// `tree`, the sorted tree of `root`, as a scan would show it; a write
+// into a large vault then need not scan the whole vault again.
+AddedFile add_file(FileTreeNode& tree, const fs::path& root, const fs::path& file);
+
 }  // namespace file_tree
 
 }  // namespace ombrix::vault

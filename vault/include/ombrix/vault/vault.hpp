@@ -170,7 +170,8 @@ public:
                                 PathOrigin origin = PathOrigin::Outside) {
         return write_raw(path, text, origin);
     }
-    // Writes a binary file (atomically) and rescans the tree.
+    // Writes a binary file (atomically) and puts it in the tree; the whole
+    // tree is scanned again only when it cannot say where the file goes.
     core::Result<fs::path> write_bytes(const fs::path& path, std::string_view bytes);
 
     // Rescans the tree, rebuilds the encrypted set, empties the cache and
