@@ -33,12 +33,11 @@ using Weak = ui::WeakEntity<AppWindow>;
 constexpr float kRowPitch = 50;
 constexpr float kItemHeight = 46;
 
-ui::Div unresolved_row(const VaultStatistics& s, size_t i, const ThemeRoles& r, const Weak& weak) {
-    const auto& [target, sources] = s.unresolved[i];
-    std::string joined;
-    for (const auto& name : sources) joined += (joined.empty() ? "" : ", ") + name;
+// One item of the diagnostics list: a rounded row, text on the left and
+// an action on the right.
+ui::Div diagnostic_item(std::string id, const ThemeRoles& r) {
     return ui::div()
-        .id(fmt::format("stats-unresolved-{}", i))
+        .id(std::move(id))
         .h(ui::px(kItemHeight))
         .w_full()
         .px(ui::px(12))
@@ -47,7 +46,14 @@ ui::Div unresolved_row(const VaultStatistics& s, size_t i, const ThemeRoles& r, 
         .flex_row()
         .items_center()
         .justify_between()
-        .gap(ui::px(8))
+        .gap(ui::px(8));
+}
+
+ui::Div unresolved_row(const VaultStatistics& s, size_t i, const ThemeRoles& r, const Weak& weak) {
+    const auto& [target, sources] = s.unresolved[i];
+    std::string joined;
+    for (const auto& name : sources) joined += (joined.empty() ? "" : ", ") + name;
+    return diagnostic_item(fmt::format("stats-unresolved-{}", i), r)
         .child(ui::div()
                    .flex_1()
                    .min_w(ui::px(0))
@@ -118,17 +124,7 @@ ui::Div orphan_chips(const VaultStatistics& s, const DiagnosticRow& row, const T
 
 ui::Div task_row(const VaultStatistics& s, size_t i, const ThemeRoles& r, const Weak& weak) {
     const vault::VaultTaskItem& task = s.open_tasks[i];
-    return ui::div()
-        .id(fmt::format("stats-task-row-{}", i))
-        .h(ui::px(kItemHeight))
-        .w_full()
-        .px(ui::px(12))
-        .rounded(ui::px(6))
-        .bg(r.chrome)
-        .flex_row()
-        .items_center()
-        .justify_between()
-        .gap(ui::px(8))
+    return diagnostic_item(fmt::format("stats-task-row-{}", i), r)
         .child(ui::div()
                    .id(fmt::format("stats-task-jump-{}", i))
                    .flex_1()
