@@ -92,7 +92,7 @@ asio::awaitable<boost::system::error_code> Session::request(uint64_t id, std::st
 void Session::on_command_signal() {
     wake_.notify();
     if (phase_ != Phase::Ended && agent_ && bundle_.commands->sender_closed()) {
-        agent_->kill_group();
+        agent_->kill_tree();
     }
 }
 
@@ -613,7 +613,7 @@ void Session::finish() {
     bundle_.commands->close_receiver();
     terminals_.shut_down();
     if (agent_) {
-        agent_->kill_group();
+        agent_->kill_tree();
         boost::system::error_code ignored;
         agent_->stdin_pipe().close(ignored);
         agent_->stdout_pipe().close(ignored);

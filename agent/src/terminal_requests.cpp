@@ -237,11 +237,11 @@ core::Json create_terminal(TerminalHost& host, const core::Json& id, const core:
         alive->timed_out = true;
         alive->output.append_line("");
         alive->output.append_line(kTimeoutNotice);
-        alive->child.kill_group();
+        alive->child.kill_tree();
     });
     if (auto old = host.terminals.find(terminal_id); old != host.terminals.end()) {
         old->second->kill_requested = true;
-        old->second->child.kill_group();
+        old->second->child.kill_tree();
     }
     host.terminals[terminal_id] = terminal;
     core::Json result = core::Json::object();
@@ -305,7 +305,7 @@ std::string shell_quote(std::string_view argument) {
 void TerminalHost::shut_down() {
     for (auto& [id, terminal] : terminals) {
         terminal->kill_requested = true;
-        terminal->child.kill_group();
+        terminal->child.kill_tree();
         terminal->life_timer.cancel();
         boost::system::error_code ignored;
         terminal->child.stdout_pipe().close(ignored);
@@ -335,7 +335,7 @@ std::optional<TerminalAnswer> handle_terminal_request(TerminalHost& host,
             auto terminal = found->second;
             host.terminals.erase(found);
             terminal->kill_requested = true;
-            terminal->child.kill_group();
+            terminal->child.kill_tree();
         }
         return TerminalAnswer{json_rpc_result(*id, core::Json::object())};
     }
@@ -349,7 +349,7 @@ std::optional<TerminalAnswer> handle_terminal_request(TerminalHost& host,
         case TerminalOperation::Kill:
             if (!terminal->exit && !terminal->kill_requested) {
                 terminal->kill_requested = true;
-                terminal->child.kill_group();
+                terminal->child.kill_tree();
             }
             return TerminalAnswer{json_rpc_result(*id, core::Json::object())};
         default:

@@ -8,6 +8,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -152,6 +153,7 @@ ChildProcess::ChildProcess(asio::any_io_executor executor)
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)),
+      marker_(std::move(other.marker_)),
       exit_(std::move(other.exit_)),
       pidfd_(std::move(other.pidfd_)),
       stdin_(std::move(other.stdin_)),
@@ -162,6 +164,7 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
     if (this != &other) {
         close_all();
         pid_ = std::exchange(other.pid_, -1);
+        marker_ = std::move(other.marker_);
         exit_ = std::move(other.exit_);
         pidfd_ = std::move(other.pidfd_);
         stdin_ = std::move(other.stdin_);
@@ -177,8 +180,10 @@ ChildProcess::~ChildProcess() {
 
 void ChildProcess::close_all() {
     if (pid_ > 0 && !exit_) {
-        kill_group();
-        wait();
+        kill_tree();
+        // Never wait here: a child that has not ended yet is given up to the
+        // orphan reaper.
+        if (!try_reap()) release_owned_child(pid_);
     }
     boost::system::error_code ignored;
     pidfd_.close(ignored);
@@ -194,7 +199,11 @@ Result<ChildProcess> ChildProcess::start(asio::any_io_executor executor,
     if (!program) return fail(system_error(ENOENT));
 
     ChildProcess child(executor);
-    std::vector<std::string> env_lines = build_environment(options.env);
+    static std::atomic<unsigned long> last_tree{0};
+    child.marker_ = std::to_string(::getpid()) + "-" + std::to_string(++last_tree);
+    std::vector<std::pair<std::string, std::string>> env = options.env;
+    env.emplace_back(std::string(kProcessTreeVariable), child.marker_);
+    std::vector<std::string> env_lines = build_environment(env);
     std::vector<char*> env_ptrs;
     env_ptrs.reserve(env_lines.size() + 1);
     for (auto& line : env_lines) env_ptrs.push_back(line.data());
@@ -276,8 +285,11 @@ Result<ChildProcess> ChildProcess::start(asio::any_io_executor executor,
     if (rc != 0) return fail(system_error(rc));
 
     pid_t pid = -1;
-    rc = ::posix_spawn(&pid, program_text.c_str(), &plan.actions, &plan.attr, argv.data(),
-                       env_ptrs.data());
+    start_owned_child([&] {
+        rc = ::posix_spawn(&pid, program_text.c_str(), &plan.actions, &plan.attr, argv.data(),
+                           env_ptrs.data());
+        return rc == 0 ? pid : -1;
+    });
     if (rc != 0) return fail(system_error(rc));
     child.pid_ = pid;
 
@@ -295,9 +307,15 @@ Result<ChildProcess> ChildProcess::start(asio::any_io_executor executor,
     return child;
 }
 
-void ChildProcess::kill_group() {
+void ChildProcess::kill_tree() {
     if (pid_ <= 0) return;
-    ::kill(-pid_, SIGKILL);
+    ProcessTree trees[] = {tree()};
+    end_process_trees(trees);
+}
+
+ProcessTree ChildProcess::tree() const {
+    if (pid_ <= 0) return {};
+    return {.root = exit_ ? 0 : pid_, .group = pid_, .marker = marker_};
 }
 
 bool ChildProcess::try_reap() {
@@ -310,6 +328,8 @@ bool ChildProcess::try_reap() {
     } else {
         exit_ = ChildExit{};  // cannot be waited for (already reaped elsewhere)
     }
+    release_owned_child(pid_);
+    reap_orphans();
     return true;
 }
 
@@ -322,10 +342,13 @@ ChildExit ChildProcess::wait() {
         res = ::waitpid(pid_, &status, 0);
     } while (res < 0 && errno == EINTR);
     exit_ = res == pid_ ? child_exit_from_status(status) : ChildExit{};
+    release_owned_child(pid_);
+    reap_orphans();
     return *exit_;
 }
 
 void ChildProcess::detach() {
+    if (pid_ > 0 && !exit_) release_owned_child(pid_);
     boost::system::error_code ignored;
     pidfd_.close(ignored);
     pid_ = -1;

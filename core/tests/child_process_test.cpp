@@ -56,23 +56,12 @@ RunResult run_to_end(ChildOptions options) {
     return {out.bytes, err.bytes, exit};
 }
 
-// Processes of a group that are still alive (zombies left to init do not
-// count: they run nothing).
+// Processes of a group that are still alive (zombies do not count: they
+// run nothing).
 std::vector<pid_t> live_members(pid_t group) {
     std::vector<pid_t> out;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream in(entry.path() / "stat");
-        std::string stat((std::istreambuf_iterator<char>(in)), {});
-        size_t close = stat.rfind(')');
-        if (close == std::string::npos) continue;
-        char state = 0;
-        long ppid = 0, pgrp = 0;
-        if (std::sscanf(stat.c_str() + close + 1, " %c %ld %ld", &state, &ppid, &pgrp) != 3) {
-            continue;
-        }
-        if (pgrp == group && state != 'Z' && state != 'X') out.push_back(std::stoi(name));
+    for (const ProcessEntry& entry : list_processes()) {
+        if (entry.group == group && !entry.dead()) out.push_back(entry.pid);
     }
     return out;
 }
@@ -164,7 +153,7 @@ TEST(ChildProcessTest, ChildGetsDefaultSignalsEvenWhenTheParentIgnoresSigpipe) {
     EXPECT_EQ(r.err, "");
 }
 
-TEST(ChildProcessTest, KillGroupEndsGrandchildren) {
+TEST(ChildProcessTest, KillTreeEndsGrandchildren) {
     asio::io_context io;
     auto child = ChildProcess::start(io.get_executor(), {.program = "/bin/sh",
                                                          .args = {"-c",
@@ -177,7 +166,7 @@ TEST(ChildProcessTest, KillGroupEndsGrandchildren) {
     std::string line;
     asio::read_until(child->stdout_pipe(), asio::dynamic_buffer(line), '\n');
     EXPECT_GE(live_members(group).size(), 3u);
-    child->kill_group();
+    child->kill_tree();
     ChildExit exit = child->wait();
     EXPECT_EQ(exit, (ChildExit{.signal = SIGKILL}));
     // The sleeps died with the shell (their zombies belong to init).
@@ -194,10 +183,12 @@ TEST(ChildProcessTest, DroppingAChildKillsAndReapsItsGroup) {
         ASSERT_TRUE(child.has_value());
         group = child->pid();
     }
-    // Reaped: no zombie of ours stays behind.
-    EXPECT_EQ(::waitpid(group, nullptr, WNOHANG), -1);
     for (int i = 0; i < 200 && !live_members(group).empty(); ++i) ::usleep(5000);
     EXPECT_TRUE(live_members(group).empty());
+    // Reaped, by the drop itself or, when it had not ended yet, by the
+    // orphan reaper: no zombie of ours stays behind.
+    reap_orphans();
+    EXPECT_EQ(::waitpid(group, nullptr, WNOHANG), -1);
 }
 
 TEST(ChildProcessTest, WaitCanBeCancelledAndResumed) {
@@ -222,7 +213,7 @@ TEST(ChildProcessTest, WaitCanBeCancelledAndResumed) {
         second = ec;
         exit = e;
     });
-    child->kill_group();
+    child->kill_tree();
     io.restart();
     io.run();
     EXPECT_FALSE(second) << second.message();

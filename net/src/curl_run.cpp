@@ -44,7 +44,7 @@ public:
         watchdog_.async_wait([this](boost::system::error_code ec) {
             if (ec) return;
             timed_out_ = true;
-            child_.kill_group();
+            child_.kill_tree();
         });
     }
 
@@ -72,12 +72,12 @@ private:
             failure_ = fetch_error(
                 FetchErrc::TooLarge,
                 "HTTP 请求失败: 响应超过 " + std::to_string(options_.max_body_bytes) + " 字节上限");
-            child_.kill_group();
+            child_.kill_tree();
             return;
         }
         if (auto accepted = sink_(chunk); !accepted) {
             failure_ = accepted.error();
-            child_.kill_group();
+            child_.kill_tree();
         }
     }
 

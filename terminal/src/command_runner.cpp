@@ -1,5 +1,7 @@
 #include "ombrix/terminal/command_runner.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -17,6 +19,7 @@
 
 #include "ombrix/core/child_process.hpp"
 #include "ombrix/core/line_splitter.hpp"
+#include "ombrix/core/process_tree.hpp"
 
 namespace ombrix::terminal {
 
@@ -25,11 +28,15 @@ namespace asio = boost::asio;
 namespace {
 
 // One started command, shared by its waiter and its two readers; touched
-// only on the runner thread.
+// only on the runner thread. It is kept until the shell was reaped and both
+// readers reached the end of their stream, which can be long after the
+// shell ended when a background job holds its output open.
 struct RunningCommand {
     CommandId id = 0;
     core::ChildProcess child;
     bool kill_requested = false;
+    bool reaped = false;
+    int open_streams = 2;
 };
 
 }  // namespace
@@ -39,18 +46,16 @@ public:
     explicit Impl(CommandRunnerOptions options)
         : options_(options), work_(io_.get_executor()), thread_([this] { io_.run(); }) {}
 
+    // Ends every process of every command, then stops the runner thread
+    // without waiting for any child: shells not reaped yet are left to the
+    // orphan reaper.
     ~Impl() {
         asio::post(io_, [this] {
-            // Kill everything and stop reading: a grandchild that left the
-            // group could otherwise hold a pipe open for ever.
-            for (auto& [id, command] : running_) {
-                command->kill_requested = true;
-                command->child.kill_group();
-                boost::system::error_code ignored;
-                command->child.stdout_pipe().close(ignored);
-                command->child.stderr_pipe().close(ignored);
-            }
-            work_.reset();
+            std::vector<core::ProcessTree> trees;
+            for (const auto& [id, command] : running_) trees.push_back(command->child.tree());
+            for (const auto& [id, tree] : left_behind_) trees.push_back(tree);
+            core::end_process_trees(trees);
+            io_.stop();
         });
         thread_.join();
     }
@@ -61,12 +66,19 @@ public:
         return id;
     }
 
+    // Ends the command's shell and everything it started, also when the
+    // shell has already ended and left background jobs behind.
     void kill(CommandId id) {
         asio::post(io_, [this, id] {
-            auto it = running_.find(id);
-            if (it == running_.end() || it->second->kill_requested) return;
-            it->second->kill_requested = true;
-            it->second->child.kill_group();
+            if (auto it = running_.find(id); it != running_.end()) {
+                RunningCommand& command = *it->second;
+                if (!command.reaped) command.kill_requested = true;
+                command.child.kill_tree();
+            } else if (auto left = left_behind_.find(id); left != left_behind_.end()) {
+                core::ProcessTree trees[] = {left->second};
+                core::end_process_trees(trees);
+                left_behind_.erase(left);
+            }
         });
     }
 
@@ -88,6 +100,7 @@ private:
             queue_.push(msg::Exited{id, -1});
             co_return;
         }
+        forget_ended_trees();
         auto command = std::make_shared<RunningCommand>(RunningCommand{id, std::move(*child)});
         running_[id] = command;
         queue_.push(msg::Started{id, static_cast<uint32_t>(command->child.pid())});
@@ -97,12 +110,34 @@ private:
         boost::system::error_code ec;
         core::ChildExit exit =
             co_await command->child.async_wait(asio::redirect_error(asio::use_awaitable, ec));
-        running_.erase(id);
+        command->reaped = true;
         if (command->kill_requested) {
             queue_.push(msg::Killed{id});
         } else {
             queue_.push(msg::Exited{id, exit.code});
         }
+        forget_if_done(*command);
+    }
+
+    // A command whose shell was reaped and whose output ended is dropped;
+    // what it may have left running with its output elsewhere is still
+    // ended by a kill of its id or by the runner's end.
+    void forget_if_done(RunningCommand& command) {
+        if (!command.reaped || command.open_streams > 0) return;
+        left_behind_[command.id] = command.child.tree();
+        running_.erase(command.id);
+    }
+
+    // Drops the trees left behind that have no live member any more, so
+    // their list stays short.
+    void forget_ended_trees() {
+        if (left_behind_.empty()) return;
+        std::vector<core::ProcessEntry> table = core::list_processes();
+        std::erase_if(left_behind_, [&](const auto& item) {
+            return core::process_tree_members(table, item.second, ::getpid(),
+                                              core::read_process_marker)
+                .empty();
+        });
     }
 
     asio::awaitable<void> read_lines(std::shared_ptr<RunningCommand> command,
@@ -128,6 +163,8 @@ private:
             if (ec) break;  // end of output, or a read error: stop quietly
         }
         if (auto rest = splitter.finish()) queue_.push(msg::Line{id, std::move(*rest), kind});
+        --command->open_streams;
+        forget_if_done(*command);
     }
 
     // A chunk holding more complete lines than the queue keeps: the older
@@ -151,8 +188,12 @@ private:
     TerminalQueue queue_;
     asio::io_context io_{1};
     asio::executor_work_guard<asio::io_context::executor_type> work_;
-    // Commands whose child has not been reaped; runner thread only.
+    // Commands whose shell has not been reaped or whose output has not
+    // ended; runner thread only.
     std::map<CommandId, std::shared_ptr<RunningCommand>> running_;
+    // Trees of forgotten commands that may still have members; runner
+    // thread only.
+    std::map<CommandId, core::ProcessTree> left_behind_;
     std::atomic<CommandId> last_id_{0};
     std::thread thread_;  // last: starts once everything above exists
 };

@@ -9,9 +9,11 @@
 #include <mutex>
 #include <thread>
 
+#include "ombrix/core/process_tree.hpp"
 #include "ombrix/terminal/command_runner.hpp"
 #include "ombrix/terminal/terminal_drain.hpp"
 #include "ombrix/terminal/terminal_state.hpp"
+#include "ombrix/testing/process_watch.hpp"
 #include "ombrix/testing/temp_folder.hpp"
 
 using namespace ombrix::terminal;
@@ -75,19 +77,8 @@ bool contains(const TerminalState& state, const std::string& text) {
 // Live (non-zombie) members of a process group.
 size_t live_members(pid_t group) {
     size_t n = 0;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream in(entry.path() / "stat");
-        std::string stat((std::istreambuf_iterator<char>(in)), {});
-        size_t close = stat.rfind(')');
-        if (close == std::string::npos) continue;
-        char state = 0;
-        long ppid = 0, pgrp = 0;
-        if (std::sscanf(stat.c_str() + close + 1, " %c %ld %ld", &state, &ppid, &pgrp) == 3 &&
-            pgrp == group && state != 'Z' && state != 'X') {
-            ++n;
-        }
+    for (const auto& entry : ombrix::core::list_processes()) {
+        if (entry.group == group && !entry.dead()) ++n;
     }
     return n;
 }
@@ -150,19 +141,8 @@ TEST_F(RunnerTest, KillEndsTheWholeGroup) {
     uint32_t pid = 0;
     ASSERT_TRUE(drainer.apply_until(state, vault.path(), [&] { return contains(state, "ready"); }));
     // The group id is the shell's pid; find it through /proc by our child.
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream in(entry.path() / "stat");
-        std::string stat((std::istreambuf_iterator<char>(in)), {});
-        size_t close = stat.rfind(')');
-        if (close == std::string::npos) continue;
-        char st = 0;
-        long ppid = 0, pgrp = 0;
-        if (std::sscanf(stat.c_str() + close + 1, " %c %ld %ld", &st, &ppid, &pgrp) == 3 &&
-            ppid == ::getpid()) {
-            pid = static_cast<uint32_t>(pgrp);
-        }
+    for (const auto& entry : ombrix::core::list_processes()) {
+        if (entry.parent == ::getpid() && !entry.dead()) pid = static_cast<uint32_t>(entry.group);
     }
     ASSERT_NE(pid, 0u);
     EXPECT_GE(live_members(static_cast<pid_t>(pid)), 3u);
@@ -223,4 +203,53 @@ TEST_F(RunnerTest, DroppingTheRunnerKillsWhatRuns) {
     }
     for (int i = 0; i < 200 && live_members(group) > 0; ++i) ::usleep(5000);
     EXPECT_EQ(live_members(group), 0u);
+}
+
+// Each command prints the ids of processes it leaves running in the
+// background; stopping the command, or dropping the runner, ends them.
+TEST(RunnerProcessTreeTest, BackgroundJobsEndWithStopAndWithTheRunner) {
+    ASSERT_TRUE(ombrix::core::become_child_subreaper().has_value());
+    struct Case {
+        const char* name;
+        const char* command;
+    };
+    const Case cases[] = {
+        {"background job holding the output", "sleep 30 & echo $!"},
+        {"background job with its output elsewhere", "sleep 30 >/dev/null 2>&1 & echo $!"},
+        {"job that left the group", "setsid sleep 30 & echo $!; wait"},
+        {"orphan that left the group",
+         "setsid -f sh -c 'echo $$; exec sleep 30 >/dev/null 2>&1'; echo started"},
+    };
+    enum class Ending { Stop, DropRunner };
+    for (const Case& c : cases) {
+        for (Ending ending : {Ending::Stop, Ending::DropRunner}) {
+            const std::string name =
+                std::string(c.name) + (ending == Ending::Stop ? ", stopped" : ", runner dropped");
+            ombrix::testing::TempFolder vault;
+            auto runner = std::make_unique<CommandRunner>();
+            Drainer drainer(*runner);
+            TerminalState state;
+            CommandId id = runner->start(
+                {.command = c.command, .working_dir = vault.path(), .shell = "/bin/sh"});
+            std::vector<pid_t> pids;
+            ASSERT_TRUE(drainer.apply_until(state, vault.path(), [&] {
+                pids.clear();
+                for (const auto& text : texts(state)) {
+                    if (!text.empty() &&
+                        text.find_first_not_of("0123456789") == std::string::npos) {
+                        pids.push_back(static_cast<pid_t>(std::stol(text)));
+                    }
+                }
+                return !pids.empty();
+            })) << name;
+            for (pid_t pid : pids) EXPECT_TRUE(ombrix::testing::process_running(pid)) << name;
+            // The runner's end never waits for the children it ends.
+            if (ending == Ending::Stop) {
+                runner->kill(id);
+            } else {
+                runner.reset();
+            }
+            EXPECT_TRUE(ombrix::testing::all_ended(pids, std::chrono::milliseconds(1000))) << name;
+        }
+    }
 }

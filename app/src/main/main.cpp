@@ -21,6 +21,7 @@
 #include "main/logging.hpp"
 #include "main/startup.hpp"
 #include "markdown_editor/key_map.hpp"
+#include "ombrix/core/process_tree.hpp"
 #include "ombrix/marketplace/feed.hpp"
 #include "ombrix/platform_app/desktop.hpp"
 #include "ombrix/platform_app/menu.hpp"
@@ -103,6 +104,11 @@ int main(int argc, char** argv) {
 
     app::configure_allocator();
     app::configure_logging(std::getenv("OMBRIX_LOG"), std::getenv("NO_COLOR"));
+    // Orphans of terminal commands and agents are adopted here instead of by
+    // init, so stopping a command or an agent can still find and end them.
+    if (auto adopted = core::become_child_subreaper(); !adopted) {
+        spdlog::warn("Could not adopt orphaned child processes: {}", adopted.error().message());
+    }
     // Trees replaced by an update stay until the next start; this is it.
     if (auto install = update::locate_install_folder(update::LocateInputs::current())) {
         update::remove_retired_trees(*install);

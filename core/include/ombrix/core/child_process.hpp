@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ombrix/core/error.hpp"
+#include "ombrix/core/process_tree.hpp"
 
 namespace ombrix::core {
 
@@ -67,11 +68,13 @@ ChildExit child_exit_from_status(int status);
 // One child process in a process group of its own (its id is the group id),
 // with byte pipes bound to an asio executor. Reading, writing and waiting
 // are asynchronous on that executor; use the object from that executor's
-// thread only.
+// thread only. The child and its descendants carry a marker of their own
+// in `kProcessTreeVariable` (see process_tree.hpp).
 //
-// Dropping a child that has not been reaped kills its whole group with
-// SIGKILL and reaps it, so nothing it started outlives the object unless
-// `detach()` was called.
+// Dropping a child that has not been reaped ends its whole tree (see
+// `kill_tree`) and reaps it without blocking: a child that has not ended
+// yet is left to `reap_orphans`. Nothing it started outlives the object
+// unless `detach()` was called.
 class ChildProcess {
 public:
     // Starts the child. Fails with the bare system error (message "No such
@@ -96,12 +99,17 @@ public:
     boost::asio::readable_pipe& stdout_pipe() { return stdout_; }
     boost::asio::readable_pipe& stderr_pipe() { return stderr_; }
 
-    // Sends SIGKILL to the child's whole process group, grandchildren
-    // included. Harmless when the group is already gone. After the child was
-    // reaped this still reaches processes left in its group (background
-    // jobs); once the group is empty its id could in theory be reused, so
-    // call it soon after the child ended or not at all.
-    void kill_group();
+    // Sends SIGKILL to the child and every descendant: its process group,
+    // descendants by parent id (also those that left the group with setsid)
+    // and, when this process is a child subreaper, orphans it adopted that
+    // carry the child's marker. Harmless when all of them are gone. After the
+    // child was reaped this still reaches what it left behind (background
+    // jobs). Never waits for a process to end.
+    void kill_tree();
+
+    // What identifies the child's tree, for ending it later with
+    // `end_process_trees` (also after this object is gone).
+    ProcessTree tree() const;
 
     // True once a wait has collected the child's exit.
     bool reaped() const { return exit_.has_value(); }
@@ -162,6 +170,7 @@ private:
     };
 
     pid_t pid_ = -1;
+    std::string marker_;
     std::optional<ChildExit> exit_;
     boost::asio::posix::stream_descriptor pidfd_;
     boost::asio::writable_pipe stdin_;

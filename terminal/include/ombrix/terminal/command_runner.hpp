@@ -40,15 +40,17 @@ struct CommandRunnerOptions {
 // - a command that cannot start sends a Stderr line
 //   "无法启动终端进程: {}" and msg::Exited with code -1.
 // Each command runs as `shell -c command` in a process group of its own,
-// with standard input from the null device; a kill sends SIGKILL to the
-// whole group, so background jobs and grandchildren end too.
+// with standard input from the null device. A kill ends the shell and every
+// process it started (its group, its descendants, and, when the program is
+// a child subreaper, the orphans it left, also those that left the group
+// with setsid), even after the shell itself has ended.
 // Every call is thread-safe and returns at once.
 class CommandRunner {
 public:
     explicit CommandRunner(CommandRunnerOptions options = {});
 
-    // Kills every command still running (its whole group) and waits for the
-    // runner thread.
+    // Ends every process of every command it started (as a kill does) and
+    // stops the runner thread; never waits for a child to end.
     ~CommandRunner();
 
     CommandRunner(const CommandRunner&) = delete;
@@ -57,8 +59,9 @@ public:
     // Starts a command; its messages carry the returned id.
     CommandId start(CommandSpec request);
 
-    // Kills the command's process group if it still runs; msg::Killed
-    // follows. Unknown or finished ids are ignored.
+    // Ends the command's processes; msg::Killed follows when its shell was
+    // still running. Processes a finished command left behind are ended
+    // too; unknown ids are ignored.
     void kill(CommandId id);
 
     // Where the messages arrive.

@@ -1,0 +1,216 @@
+#include "ombrix/core/process_tree.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace ombrix::core {
+
+namespace {
+
+// Reads a small /proc file whole; nothing when it cannot be opened.
+std::optional<std::string> read_proc_file(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string out;
+    char buffer[4096];
+    while (true) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        out.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return out;
+}
+
+std::optional<ProcessEntry> read_entry(pid_t pid) {
+    auto stat = read_proc_file("/proc/" + std::to_string(pid) + "/stat");
+    if (!stat) return std::nullopt;
+    // "pid (comm) state ppid pgrp ...": the name may hold blanks and
+    // parentheses, so parse after the last ')'.
+    size_t close = stat->rfind(')');
+    if (close == std::string::npos) return std::nullopt;
+    char state = 0;
+    long parent = 0, group = 0;
+    if (std::sscanf(stat->c_str() + close + 1, " %c %ld %ld", &state, &parent, &group) != 3) {
+        return std::nullopt;
+    }
+    return ProcessEntry{.pid = pid,
+                        .parent = static_cast<pid_t>(parent),
+                        .group = static_cast<pid_t>(group),
+                        .state = state};
+}
+
+// Children whose owner waits for them; see `start_owned_child`. The lock
+// also serialises the reaper with starting a child.
+struct OwnedChildren {
+    std::mutex mutex;
+    std::unordered_set<pid_t> pids;
+};
+
+OwnedChildren& owned_children() {
+    static OwnedChildren registry;
+    return registry;
+}
+
+void reap_orphans_locked(const std::unordered_set<pid_t>& owned) {
+    const pid_t self = ::getpid();
+    for (const ProcessEntry& entry : list_processes()) {
+        if (entry.parent != self || !entry.dead() || owned.contains(entry.pid)) continue;
+        int status = 0;
+        ::waitpid(entry.pid, &status, WNOHANG);
+    }
+}
+
+}  // namespace
+
+VoidResult become_child_subreaper() {
+    if (::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0) return fail(Error::from_errno(errno));
+    return {};
+}
+
+std::vector<ProcessEntry> list_processes() {
+    std::vector<ProcessEntry> out;
+    DIR* dir = ::opendir("/proc");
+    if (dir == nullptr) return out;
+    while (const dirent* item = ::readdir(dir)) {
+        const char* name = item->d_name;
+        if (name[0] < '1' || name[0] > '9') continue;
+        char* end = nullptr;
+        long pid = std::strtol(name, &end, 10);
+        if (end == nullptr || *end != '\0') continue;
+        if (auto entry = read_entry(static_cast<pid_t>(pid))) out.push_back(*entry);
+    }
+    ::closedir(dir);
+    return out;
+}
+
+std::optional<std::string> read_process_marker(pid_t pid) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/environ";
+    auto environ_text = read_proc_file(path);
+    // A process in the middle of an exec shows an empty environment for a
+    // moment; look again a few times before taking it as empty.
+    constexpr int kExecRetries = 200;
+    for (int retry = 0; retry < kExecRetries && environ_text && environ_text->empty(); ++retry) {
+        ::sched_yield();
+        environ_text = read_proc_file(path);
+    }
+    if (!environ_text) return std::nullopt;
+    std::string_view rest(*environ_text);
+    while (!rest.empty()) {
+        size_t end = rest.find('\0');
+        std::string_view line = rest.substr(0, end);
+        if (line.size() > kProcessTreeVariable.size() && line.starts_with(kProcessTreeVariable) &&
+            line[kProcessTreeVariable.size()] == '=') {
+            return std::string(line.substr(kProcessTreeVariable.size() + 1));
+        }
+        if (end == std::string_view::npos) break;
+        rest.remove_prefix(end + 1);
+    }
+    return std::nullopt;
+}
+
+std::vector<pid_t> process_tree_members(
+    std::span<const ProcessEntry> table, const ProcessTree& tree, pid_t self,
+    const std::function<std::optional<std::string>(pid_t)>& marker_of) {
+    std::unordered_map<pid_t, std::vector<pid_t>> children;
+    std::unordered_set<pid_t> live;
+    for (const ProcessEntry& entry : table) {
+        if (entry.dead()) continue;
+        children[entry.parent].push_back(entry.pid);
+        live.insert(entry.pid);
+    }
+    std::set<pid_t> members;
+    std::deque<pid_t> pending;
+    auto add = [&](pid_t pid) {
+        if (pid > 0 && pid != self && members.insert(pid).second) pending.push_back(pid);
+    };
+    for (const ProcessEntry& entry : table) {
+        if (entry.dead()) continue;
+        bool seed = (tree.root > 0 && entry.pid == tree.root) ||
+                    (tree.group > 0 && entry.group == tree.group);
+        // An orphan is adopted by this process; one whose parent is ending
+        // may still show that parent while the table is read.
+        bool orphan = entry.parent == self || !live.contains(entry.parent);
+        if (!seed && !tree.marker.empty() && orphan) {
+            auto marker = marker_of(entry.pid);
+            seed = marker && *marker == tree.marker;
+        }
+        if (seed) add(entry.pid);
+    }
+    while (!pending.empty()) {
+        pid_t pid = pending.front();
+        pending.pop_front();
+        if (auto it = children.find(pid); it != children.end()) {
+            for (pid_t child : it->second) add(child);
+        }
+    }
+    return {members.begin(), members.end()};
+}
+
+std::vector<pid_t> end_process_trees(std::span<const ProcessTree> trees) {
+    const pid_t self = ::getpid();
+    std::set<pid_t> stopped;
+    // A process can start another between one look at the table and the
+    // signal; stopping each member first and looking again until nothing new
+    // appears leaves none running. The pass limit bounds a pathological
+    // fork storm; whatever it still finds is killed with the rest.
+    constexpr int kMaxPasses = 64;
+    for (int pass = 0; pass < kMaxPasses; ++pass) {
+        std::vector<ProcessEntry> table = list_processes();
+        bool added = false;
+        for (const ProcessTree& tree : trees) {
+            for (pid_t pid : process_tree_members(table, tree, self, read_process_marker)) {
+                if (stopped.insert(pid).second) {
+                    ::kill(pid, SIGSTOP);
+                    added = true;
+                }
+            }
+        }
+        if (!added) break;
+    }
+    for (pid_t pid : stopped) ::kill(pid, SIGKILL);
+    reap_orphans();
+    return {stopped.begin(), stopped.end()};
+}
+
+bool process_tree_alive(const ProcessTree& tree) {
+    std::vector<ProcessEntry> table = list_processes();
+    return !process_tree_members(table, tree, ::getpid(), read_process_marker).empty();
+}
+
+pid_t start_owned_child(const std::function<pid_t()>& start) {
+    OwnedChildren& registry = owned_children();
+    std::lock_guard lock(registry.mutex);
+    pid_t pid = start();
+    if (pid > 0) registry.pids.insert(pid);
+    return pid;
+}
+
+void release_owned_child(pid_t pid) {
+    OwnedChildren& registry = owned_children();
+    std::lock_guard lock(registry.mutex);
+    registry.pids.erase(pid);
+}
+
+void reap_orphans() {
+    OwnedChildren& registry = owned_children();
+    std::lock_guard lock(registry.mutex);
+    reap_orphans_locked(registry.pids);
+}
+
+}  // namespace ombrix::core

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <poll.h>
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace ombrix::testing {
+
+// True while `pid` runs: it is in the process table and has not ended
+// (a zombie waiting to be reaped has ended).
+inline bool process_running(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    if (!in) return false;
+    std::string stat((std::istreambuf_iterator<char>(in)), {});
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 2 >= stat.size()) return false;
+    char state = stat[close + 2];
+    return state != 'Z' && state != 'X';
+}
+
+// Waits until every process of `pids` has ended, at most `bound` in all,
+// woken by each process's end (pidfd) rather than by polling on a timer.
+// True when all ended in time; the process table has the last word.
+inline bool all_ended(const std::vector<pid_t>& pids, std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    for (pid_t pid : pids) {
+        int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+        if (fd < 0) continue;  // already gone
+        while (true) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            pollfd item{.fd = fd, .events = POLLIN, .revents = 0};
+            int ready = ::poll(&item, 1, static_cast<int>(left.count()));
+            if (ready != 0 && !(ready < 0 && errno == EINTR)) break;
+        }
+        ::close(fd);
+    }
+    for (pid_t pid : pids) {
+        if (process_running(pid)) return false;
+    }
+    return true;
+}
+
+}  // namespace ombrix::testing
