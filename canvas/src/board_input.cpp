@@ -88,18 +88,7 @@ bool BoardModel::on_key_down(const KeyInput& key) {
     }
     if (key.edge_label_editor_focused) {
         if (key.key == "enter") {
-            if (selected_edge_id_) {
-                std::string id = *selected_edge_id_;
-                std::string label = read_edge_label_ ? read_edge_label_() : std::string();
-                apply_change([&](CanvasDocument& doc) {
-                    for (std::size_t i = 0; i < doc.edges.size(); ++i) {
-                        if (doc.edges[i].id == id) {
-                            doc.edges.edit(i).label =
-                                label.empty() ? std::nullopt : std::optional<std::string>(label);
-                        }
-                    }
-                });
-            }
+            apply_selected_edge_label(std::nullopt);
             outbox_.focus = BoardFocus::Board;
             return true;
         }

@@ -225,6 +225,22 @@ std::optional<std::string> find_connect_target_node(const CowList<CanvasNode>& c
 std::vector<MovedCard> collect_group_children(const CowList<CanvasNode>& cards,
                                               std::string_view group_id);
 
+// Where a layer move puts a card in the stacking order.
+enum class LayerMove : uint8_t {
+    ToFront,
+    Forward,
+    Backward,
+    ToBack,
+};
+
+// Moves the first card with `id` in the stacking order; false when there is
+// no such card or it is already at that end.
+bool move_node_layer(CanvasDocument& doc, std::string_view id, LayerMove mode);
+
+// The quick labels of a connector, in turn: absent or blank → "关联" →
+// "依赖" → "输出" → absent (any other label also gives absent).
+std::optional<std::string> next_edge_label_cycle(const std::optional<std::string>& label);
+
 // The menus of the toolbar; at most one is open.
 struct BoardMenus {
     bool note_picker_open = false;
@@ -381,6 +397,29 @@ public:
     // labelled, selected.
     void add_file_card_at(std::string_view path, std::string_view label);
 
+    // Operations on the selection; each is one undo step and one `Changed`,
+    // or nothing when it has nothing to act on.
+    //
+    // The primary card moves by (dx, dy) (each coordinate snapped when the
+    // grid is on) or grows by (dw, dh) within 160 × 90 … 640 × 480 (groups
+    // 960 × 720); a locked card does neither.
+    void move_selected_nudge(float dx, float dy);
+    void resize_selected(float dw, float dh);
+    // Locks the selected cards when any is unlocked, else unlocks them all.
+    void toggle_lock_selected();
+    // Sets (absent: clears) the colour code of the selected cards.
+    void set_selected_node_color(const std::optional<std::string>& code);
+    // Moves the primary card in the stacking order; emits only when it moved.
+    void move_selected_layer(LayerMove mode);
+    // Settings of the selected connector.
+    void set_selected_edge_arrow(const std::optional<std::string>& arrow);
+    void set_selected_edge_color(const std::optional<std::string>& code);
+    void toggle_selected_edge_dashed();
+    void toggle_selected_edge_routing();
+    // The first line of `text` (absent: the label editor's text), trimmed,
+    // becomes the selected connector's label; blank clears it.
+    void apply_selected_edge_label(const std::optional<std::string>& text);
+
     // ---- input from the view ----
     //
     // Each returns true when the event stops there (the view stops its
@@ -419,6 +458,7 @@ private:
     void end_marquee(const DragMode::Marquee& marquee, const PointerInput& release);
     void end_connecting(const DragMode::Connecting& connecting, const PointerInput& release);
     void move_drag(DragMode::MovingNodes& drag, const PointerInput& move);
+    void change_selected_edge(const std::function<void(CanvasEdge&)>& change);
     void resize_drag(DragMode::Resizing& drag, const PointerInput& move);
 
     CanvasDocument document_;
