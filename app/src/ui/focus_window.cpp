@@ -3,6 +3,7 @@
 
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/boards/canvas/canvas_board.hpp"
 #include "ui/overlays.hpp"
 
 namespace ombrix::app {
@@ -86,6 +87,11 @@ std::optional<FocusSlot> AppWindow::focused_slot(const ui::Window& window) const
         auto slot = static_cast<FocusSlot>(i);
         ui::FocusHandle h = handle_for(slot);
         if (h.valid() && h.id() == *focused) return slot;
+    }
+    // The canvas board's card editor is part of the board.
+    if (const CanvasBoard* canvas = canvas_board(*this);
+        canvas && canvas->card_editor.focus.valid() && canvas->card_editor.focus.id() == *focused) {
+        return FocusSlot::CanvasBoard;
     }
     return std::nullopt;
 }

@@ -1,15 +1,17 @@
 // Creating board files: a canvas, a base or a drawing with its starter
-// content, opened in its board. Adding cards to the canvas waits for the
-// canvas board, so that row says so instead of writing a card nothing shows.
+// content, opened in its board; a note added as a card to the canvas the
+// board holds.
 
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
 #include "i18n/locale.hpp"
+#include "ombrix/core/unicode.hpp"
 #include "ombrix/bases/base_document.hpp"
 #include "ombrix/canvas/canvas_document.hpp"
 #include "ombrix/drawing/drawing_document.hpp"
 #include "ui/app_window.hpp"
+#include "ui/boards/canvas/canvas_board.hpp"
 #include "ui/operations.hpp"
 
 namespace ombrix::app {
@@ -65,11 +67,25 @@ void create_drawing_in(AppWindow& w, const std::optional<std::filesystem::path>&
                       vault::NodeType::Drawing, cx);
 }
 
-void add_note_to_canvas(AppWindow& w, const std::filesystem::path&, WindowCx& cx) {
+void add_note_to_canvas(AppWindow& w, const std::filesystem::path& path, WindowCx& cx) {
     close_tree_menu(w);
-    show_toast(
-        w, prefers_chinese(w.appearance.locale) ? "白板尚不可用" : "Canvases are not available yet",
-        ToastKind::Warning, cx);
+    bool chinese = prefers_chinese(w.appearance.locale);
+    CanvasBoard* board = canvas_board(w);
+    if (!board || board->loaded_path.empty() || board->model.read_only()) {
+        show_toast(w, chinese ? "没有打开的白板，未添加卡片" : "No canvas is open; no card added",
+                   ToastKind::Warning, cx);
+        cx.notify();
+        return;
+    }
+    std::filesystem::path rel = path.lexically_relative(w.vault.root());
+    if (rel.empty() || rel.native().starts_with("..")) rel = path;
+    std::string stem = path.stem().string();
+    if (stem.empty() || !core::is_valid_utf8(stem)) stem = "Note";
+    board->model.add_file_card_at(core::to_valid_utf8(rel.generic_string()), stem);
+    drain_canvas_board(w, nullptr, cx);
+    if (board->save_error) return;
+    show_toast(w, chinese ? "已将文档卡片添加至白板" : "Added note card to canvas",
+               ToastKind::Success, cx);
     cx.notify();
 }
 

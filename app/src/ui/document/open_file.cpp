@@ -2,10 +2,14 @@
 // per document kind, opening by wiki-link target and the reading note of a
 // PDF.
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
+#include "i18n/locale.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ui/app_window.hpp"
+#include "ui/boards/canvas/canvas_board.hpp"
 #include "ui/preview/preview_ops.hpp"
 #include "ui/dialogs/password/password_ops.hpp"
 #include "ui/dialogs/password/password_state.hpp"
@@ -109,6 +113,16 @@ void open_board(AppWindow& w, const fs::path& path, std::string title, ViewKind 
         }
     }
     set_status(w, status_text(w, status_key));
+    if (const CanvasBoard* canvas = canvas_board(w); kind == ViewKind::Canvas && canvas) {
+        if (const auto& problem = canvas->load_problem()) {
+            set_status(w,
+                       fmt::format(
+                           fmt::runtime(prefers_chinese(w.appearance.locale)
+                                            ? "无法读取此文件，已以只读方式打开: {}"
+                                            : "This file cannot be read; it is open read-only: {}"),
+                           *problem));
+        }
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "ombrix/ui/view.hpp"
 #include "ui/agent/render_acp_panel.hpp"
 #include "ui/app_window.hpp"
+#include "ui/boards/canvas/render_canvas_board.hpp"
 #include "ui/preview/render_preview.hpp"
 #include "ui/terminal/render_terminal_drawer.hpp"
 
@@ -64,6 +65,9 @@ ui::Div render_note_view(AppWindow& w, const ThemeRoles& r, ui::Context<AppWindo
 
 ui::Div render_editor_view(AppWindow& w, const ThemeRoles& r, ui::Context<AppWindow>& cx) {
     ViewKind kind = w.doc.view_kind;
+    if (kind == ViewKind::Canvas) {
+        if (CanvasBoard* canvas = canvas_board(w)) return render_canvas_board(w, *canvas, cx);
+    }
     if (BoardSlot* slot = w.boards.slot_for(kind)) return render_board_area(w, *slot, r);
     switch (kind) {
         case ViewKind::Markdown:

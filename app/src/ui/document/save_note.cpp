@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "i18n/locale.hpp"
 #include "ui/app_window.hpp"
+#include "ui/boards/canvas/canvas_board.hpp"
 #include "ui/operations.hpp"
 
 namespace ombrix::app {
@@ -16,6 +18,16 @@ std::string text_of(const AppWindow& w, std::string_view key) {
 // Canvas, drawing and base: the board's document into its file.
 bool save_board(AppWindow& w, WindowCx& cx) {
     BoardSlot* slot = w.boards.slot_for(w.doc.view_kind);
+    const CanvasBoard* canvas = canvas_board(w);
+    if (w.doc.view_kind == ViewKind::Canvas && canvas && canvas->load_problem()) {
+        show_toast(w,
+                   prefers_chinese(w.appearance.locale)
+                       ? "此文件无法读取，已只读打开，未保存"
+                       : "This file cannot be read; it is open read-only and was not saved",
+                   ToastKind::Error, cx);
+        cx.notify();
+        return false;
+    }
     if (slot && slot->document) {
         if (auto written = w.vault.write_raw(w.doc.path, slot->document->to_json_pretty());
             !written) {

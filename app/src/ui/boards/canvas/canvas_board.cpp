@@ -1,0 +1,158 @@
+// The window's canvas board and the glue between its events and the
+// window: writing each change to the open canvas, opening notes, exports,
+// keyboard focus and the card editor.
+
+#include "ui/boards/canvas/canvas_board.hpp"
+
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+
+#include "i18n/locale.hpp"
+#include "ombrix/ui/window.hpp"
+#include "ui/app_window.hpp"
+#include "ui/document/note_exports.hpp"
+
+namespace ombrix::app {
+
+namespace fs = std::filesystem;
+
+CanvasBoard::CanvasBoard(EditorInput editor, ui::App& app) : card_editor(std::move(editor)) {
+    model.set_card_editor_reader(
+        [entity = card_editor.entity, app = &app] { return entity.read(*app).content(); });
+}
+
+core::Result<void> CanvasBoard::load_json(std::string_view text, const fs::path& path) {
+    model.load_json(text);
+    loaded_path = path;
+    save_error.reset();
+    (void)model.take_outbox();
+    return {};
+}
+
+std::string CanvasBoard::to_json_pretty() const {
+    return model.document().to_json_pretty();
+}
+
+std::shared_ptr<const canvas::CardIndex> CanvasBoard::card_index() {
+    if (!index_ || index_version_ != model.document_version()) {
+        index_ = std::make_shared<const canvas::CardIndex>(model.document().nodes);
+        index_version_ = model.document_version();
+    }
+    return index_;
+}
+
+CanvasBoard* canvas_board(AppWindow& w) {
+    return dynamic_cast<CanvasBoard*>(w.boards.canvas_board.document.get());
+}
+
+const CanvasBoard* canvas_board(const AppWindow& w) {
+    return dynamic_cast<const CanvasBoard*>(w.boards.canvas_board.document.get());
+}
+
+void create_canvas_board(AppWindow& w, WindowCx& cx) {
+    EditorInput editor;
+    editor.entity = cx.app().make<MarkdownEditor>(
+        [](ui::Context<MarkdownEditor>&) { return MarkdownEditor(std::string()); });
+    editor.focus = editor.entity.update(
+        cx.app(),
+        [&](MarkdownEditor& e, ui::Context<MarkdownEditor>&) { return e.focus_handle(cx.app()); });
+    w.boards.canvas_board.document = std::make_shared<CanvasBoard>(std::move(editor), cx.app());
+}
+
+namespace {
+
+bool chinese(const AppWindow& w) {
+    return prefers_chinese(w.appearance.locale);
+}
+
+// The canvas the board holds gets the board's text. A failed write keeps the
+// change in the board and says so; the status never claims a save that did
+// not happen.
+void write_change(AppWindow& w, CanvasBoard& board, const std::string& text) {
+    if (board.loaded_path.empty() || board.model.read_only()) return;
+    if (auto written = w.vault.write_raw(board.loaded_path, text); !written) {
+        spdlog::warn("Could not save the canvas {}: {}", board.loaded_path.string(),
+                     written.error().full_message());
+        board.save_error = written.error().message();
+        set_status(w, fmt::format(fmt::runtime(chinese(w) ? "保存失败: {}" : "Save failed: {}"),
+                                  written.error().message()));
+        return;
+    }
+    board.save_error.reset();
+    set_status(w, chinese(w) ? "已自动保存" : "Auto-saved");
+}
+
+// A note card names a vault-relative path; anything that leaves the vault
+// (".." steps, an absolute path elsewhere, a link out) is refused.
+void open_card_note(AppWindow& w, const std::string& path, WindowCx& cx) {
+    auto confined = w.vault.confine(fs::path(path));
+    if (!confined) {
+        set_status(
+            w, fmt::format(fmt::runtime(chinese(w) ? "无法打开库外的笔记: {}"
+                                                   : "Cannot open a note outside the vault: {}"),
+                           path));
+        return;
+    }
+    open_note(w, *confined, cx);
+}
+
+std::string export_title(const AppWindow& w) {
+    std::string title = w.doc.title;
+    if (title.ends_with(".canvas")) title.resize(title.size() - 7);
+    return title;
+}
+
+void write_export(AppWindow& w, std::string_view ext, std::string_view bytes, bool binary) {
+    auto written = write_export_bytes(w, export_title(w), ext, bytes);
+    if (written) {
+        set_status(w, fmt::format("已导出白板 _exports/{}", *written));
+    } else {
+        set_status(w,
+                   fmt::format(fmt::runtime(binary ? "导出白板 PDF 失败: {}" : "导出白板失败: {}"),
+                               written.error().message()));
+    }
+}
+
+}  // namespace
+
+void drain_canvas_board(AppWindow& w, ui::Window* window, WindowCx& cx) {
+    CanvasBoard* board = canvas_board(w);
+    if (!board) return;
+    canvas::BoardOutbox out = board->model.take_outbox();
+    if (out.card_editor_text) {
+        w.update_editor(board->card_editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
+            e.gutter_width = out.card_editor_plain_text ? 0 : 48;
+            e.padding_x = out.card_editor_plain_text ? 8 : 16;
+            e.padding_y = out.card_editor_plain_text ? 4 : 16;
+            e.set_content(*out.card_editor_text, ecx);
+        });
+    }
+    for (auto& event : out.events) {
+        std::visit(
+            [&](auto& e) {
+                using E = std::decay_t<decltype(e)>;
+                if constexpr (std::is_same_v<E, canvas::CanvasBoardEvent::Changed>) {
+                    write_change(w, *board, e.text);
+                } else if constexpr (std::is_same_v<E, canvas::CanvasBoardEvent::OpenNote>) {
+                    open_card_note(w, e.path, cx);
+                } else if constexpr (std::is_same_v<E, canvas::CanvasBoardEvent::ExportText>) {
+                    write_export(w, e.extension, e.text, false);
+                } else if constexpr (std::is_same_v<E, canvas::CanvasBoardEvent::ExportBytes>) {
+                    write_export(w, e.extension,
+                                 std::string_view(reinterpret_cast<const char*>(e.bytes.data()),
+                                                  e.bytes.size()),
+                                 true);
+                }
+                // A paste request waits for the paste operations of the board.
+            },
+            event);
+        out.redraw = true;
+    }
+    if (window && out.focus) {
+        window->focus(*out.focus == canvas::BoardFocus::CardEditor ? board->card_editor.focus
+                                                                   : w.boards.canvas_board.focus);
+    }
+    if (out.redraw) cx.notify();
+}
+
+}  // namespace ombrix::app

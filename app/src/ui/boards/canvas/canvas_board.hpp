@@ -1,0 +1,63 @@
+#pragma once
+
+// The window's canvas board: the headless board model (ombrix/canvas/
+// board_model.hpp), the card editor it opens on a card, and what the view
+// keeps between frames to find cards by id. The window makes one when it is
+// built and loads every canvas it opens into it.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ombrix/canvas/board_model.hpp"
+#include "ombrix/canvas/card_index.hpp"
+#include "ui/boards/board_document.hpp"
+#include "ui/editor_input.hpp"
+#include "ui/operations.hpp"
+
+namespace ombrix::app {
+
+class CanvasBoard final : public BoardDocument {
+public:
+    CanvasBoard(EditorInput card_editor, ui::App& app);
+
+    // Always accepts the text: a canvas that cannot be read opens empty and
+    // read-only (see `load_problem`), so nothing ever overwrites it.
+    core::Result<void> load_json(std::string_view text, const std::filesystem::path& path) override;
+    std::string to_json_pretty() const override;
+    // Why the loaded canvas could not be read; it is then shown read-only
+    // and nothing may be written over it.
+    const std::optional<std::string>& load_problem() const { return model.load_error(); }
+
+    // Cards by id for the current document version (first card with an id
+    // wins); rebuilt when the document changed.
+    std::shared_ptr<const canvas::CardIndex> card_index();
+
+    canvas::BoardModel model;
+    EditorInput card_editor;
+    // The canvas file the board holds; empty until one is loaded. Changes
+    // are written there.
+    std::filesystem::path loaded_path;
+    // The message of the last failed write; cleared by the next good one.
+    std::optional<std::string> save_error;
+
+private:
+    std::shared_ptr<const canvas::CardIndex> index_;
+    uint64_t index_version_ = 0;
+};
+
+// The window's canvas board, or none (tests may put another board in the
+// slot).
+CanvasBoard* canvas_board(AppWindow& w);
+const CanvasBoard* canvas_board(const AppWindow& w);
+
+// Makes the window's board and its card editor (one construction step).
+void create_canvas_board(AppWindow& w, WindowCx& cx);
+
+// Acts on what the board asked for after an input or an operation: writes
+// each change to the open canvas, opens notes, writes exports, moves
+// keyboard focus (when a window is given) and redraws.
+void drain_canvas_board(AppWindow& w, ui::Window* window, WindowCx& cx);
+
+}  // namespace ombrix::app

@@ -1,0 +1,295 @@
+// The canvas board's painted layer. Geometry comes from the canvas library
+// (the same functions the SVG export uses); this file maps it to the screen
+// and strokes it, batching lines of one look into few paths.
+//
+// Sections: mapping and batches · grid · card outlines · connectors ·
+// preview and marquee.
+
+#include "ui/boards/canvas/paint_board_layer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "ombrix/canvas/canvas_colors.hpp"
+#include "ombrix/canvas/connector_geometry.hpp"
+#include "ombrix/ui/scene.hpp"
+#include "ombrix/ui/window.hpp"
+#include "ui/boards/canvas/canvas_board_palette.hpp"
+
+namespace ombrix::app {
+
+namespace {
+
+namespace pal = canvas_board_palette;
+using canvas::CanvasEdge;
+using canvas::CanvasNode;
+using canvas::CardHighlight;
+using canvas::Point;
+
+// ---- mapping and batches ----
+
+struct Mapper {
+    ui::Point origin;
+    float zoom;
+    Point pan;
+    ui::Point operator()(Point p) const {
+        return {origin.x + pan.x + p.x * zoom, origin.y + pan.y + p.y * zoom};
+    }
+};
+
+// Strokes of one colour and width gathered into paths of bounded size.
+class StrokeBatches {
+public:
+    ui::Path& path(canvas::Rgb color, float width) {
+        for (auto& b : batches_) {
+            if (b.color == color && b.width == width) return b.path;
+        }
+        batches_.push_back({color, width, ui::Path::stroke(width)});
+        return batches_.back().path;
+    }
+    void flush(ui::Window& window) {
+        for (auto& b : batches_) {
+            if (!b.path.commands().empty()) window.paint_path(b.path, pal::rgb(b.color));
+        }
+        batches_.clear();
+    }
+
+private:
+    struct Batch {
+        canvas::Rgb color;
+        float width;
+        ui::Path path;
+    };
+    std::vector<Batch> batches_;
+};
+
+bool meets(const ui::Bounds& surface, float x0, float y0, float x1, float y1, float margin) {
+    return std::max(x0, x1) >= surface.origin.x - margin &&
+           std::min(x0, x1) <= surface.origin.x + surface.size.width + margin &&
+           std::max(y0, y1) >= surface.origin.y - margin &&
+           std::min(y0, y1) <= surface.origin.y + surface.size.height + margin;
+}
+
+CardHighlight highlight(const BoardLayerInput& in, const CanvasNode& card, bool with_selection) {
+    if (in.connect_target && *in.connect_target == card.id) return CardHighlight::ConnectTarget;
+    if (in.connect_source && *in.connect_source == card.id) return CardHighlight::ConnectSource;
+    if (with_selection && in.selected.contains(card.id)) return CardHighlight::Selected;
+    return CardHighlight::None;
+}
+
+void arrowhead(ui::Path& path, ui::Point from, ui::Point to) {
+    auto wings = canvas::arrowhead_wings({from.x, from.y}, {to.x, to.y});
+    path.move_to({wings[0].x, wings[0].y}).line_to(to).line_to({wings[1].x, wings[1].y});
+}
+
+// ---- grid ----
+
+void paint_grid(ui::Window& window, ui::Bounds b, const BoardLayerInput& in) {
+    auto [ox, step] = grid_offset_and_step(in.pan.x, in.zoom);
+    auto [oy, step_y] = grid_offset_and_step(in.pan.y, in.zoom);
+    constexpr float kDot = 1.8f;
+    ui::Path dots = ui::Path::fill();
+    for (float x = ox; x < b.size.width; x += step) {
+        for (float y = oy; y < b.size.height; y += step_y) {
+            float px = b.origin.x + x;
+            float py = b.origin.y + y;
+            dots.move_to({px, py})
+                .line_to({px + kDot, py})
+                .line_to({px + kDot, py + kDot})
+                .line_to({px, py + kDot})
+                .close();
+        }
+    }
+    if (!dots.commands().empty()) window.paint_path(dots, pal::with_alpha(pal::kGridDot, 0x58));
+}
+
+// ---- card outlines ----
+
+void paint_vector_paths(ui::Window& window, const Mapper& map, const CanvasNode& card,
+                        const BoardLayerInput& in) {
+    for (const auto& vp : *card.vector_paths) {
+        if (vp.points.size() < 2) continue;
+        std::vector<ui::Point> points;
+        points.reserve(vp.points.size());
+        for (Point p : vp.points) {
+            points.push_back(map({card.x + p.x * card.width, card.y + p.y * card.height}));
+        }
+        if (vp.closed && points.size() >= 3) {
+            ui::Path fill = ui::Path::fill();
+            fill.polyline(points).close();
+            window.paint_path(fill, pal::rgb(canvas::vector_path_fill_color(vp)));
+        }
+        ui::Path stroke = ui::Path::stroke(1.8f);
+        stroke.polyline(points);
+        if (vp.closed) stroke.close();
+        window.paint_path(stroke, pal::rgb(canvas::vector_path_stroke_color(
+                                      vp, card, highlight(in, card, true))));
+    }
+}
+
+void paint_shape_outline(ui::Window& window, const Mapper& map, const CanvasNode& card,
+                         std::string_view shape, const BoardLayerInput& in) {
+    auto corners = canvas::flowchart_shape_polygon(shape, card.x, card.y, card.width, card.height);
+    std::vector<ui::Point> points;
+    for (Point p : corners) points.push_back(map(p));
+    ui::Path fill = ui::Path::fill();
+    fill.polyline(points).close();
+    window.paint_path(fill, pal::rgb(pal::kCard));
+    ui::Path stroke = ui::Path::stroke(2.0f);
+    stroke.polyline(points).close();
+    window.paint_path(stroke,
+                      pal::rgb(canvas::card_outline_color(card, highlight(in, card, true))));
+}
+
+void paint_card_outlines(ui::Window& window, ui::Bounds b, const Mapper& map,
+                         const BoardLayerInput& in) {
+    for (const CanvasNode& card : in.nodes) {
+        bool vector = card.vector_paths && !card.vector_paths->empty();
+        std::string_view shape = card.shape_kind();
+        bool outlined = card.type == "text" && (shape == "diamond" || shape == "parallelogram");
+        if (!vector && !outlined) continue;
+        ui::Point a = map({card.x, card.y});
+        ui::Point c = map({card.x + card.width, card.y + card.height});
+        if (!meets(b, a.x, a.y, c.x, c.y, 4.0f)) continue;
+        if (vector) {
+            paint_vector_paths(window, map, card, in);
+        } else {
+            paint_shape_outline(window, map, card, shape, in);
+        }
+    }
+}
+
+// ---- connectors ----
+
+void paint_connector(StrokeBatches& batches, ui::Bounds b, const Mapper& map, const CanvasEdge& e,
+                     const CanvasNode& from, const CanvasNode& to, const BoardLayerInput& in) {
+    bool selected = in.selected_edge && *in.selected_edge == e.id;
+    canvas::Rgb color = selected ? pal::kYellow : canvas::connector_color(e.color);
+    float width = selected ? 3.0f : 2.2f;
+    canvas::ArrowMode arrows = canvas::arrow_mode(e);
+    constexpr float kMargin = 12.0f;
+    if (canvas::edge_route(e) == canvas::EdgeRoute::Orthogonal) {
+        auto route = canvas::edge_orthogonal_points(from, to);
+        ui::Point s[4];
+        float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+        for (int i = 0; i < 4; ++i) {
+            s[i] = map(route[i]);
+            x0 = std::min(x0, s[i].x), y0 = std::min(y0, s[i].y);
+            x1 = std::max(x1, s[i].x), y1 = std::max(y1, s[i].y);
+        }
+        if (!meets(b, x0, y0, x1, y1, kMargin)) return;
+        ui::Path& path = batches.path(color, width);
+        for (int i = 0; i < 3; ++i) {
+            if (!e.dashed) {
+                path.move_to(s[i]).line_to(s[i + 1]);
+                continue;
+            }
+            for (const auto& piece :
+                 canvas::dashed_segment_pieces({s[i].x, s[i].y}, {s[i + 1].x, s[i + 1].y})) {
+                path.move_to({piece.from.x, piece.from.y}).line_to({piece.to.x, piece.to.y});
+            }
+        }
+        if (arrows != canvas::ArrowMode::None) arrowhead(path, s[2], s[3]);
+        if (arrows == canvas::ArrowMode::Both) arrowhead(path, s[1], s[0]);
+        return;
+    }
+    auto curve = canvas::edge_curve_points(from, to);
+    canvas::CurvePoints screen{};
+    for (auto [src, dst] :
+         {std::pair{&curve.start, &screen.start}, std::pair{&curve.control1, &screen.control1},
+          std::pair{&curve.control2, &screen.control2}, std::pair{&curve.end, &screen.end}}) {
+        ui::Point p = map(*src);
+        *dst = {p.x, p.y};
+    }
+    float x0 = std::min({screen.start.x, screen.control1.x, screen.control2.x, screen.end.x});
+    float x1 = std::max({screen.start.x, screen.control1.x, screen.control2.x, screen.end.x});
+    float y0 = std::min({screen.start.y, screen.control1.y, screen.control2.y, screen.end.y});
+    float y1 = std::max({screen.start.y, screen.control1.y, screen.control2.y, screen.end.y});
+    if (!meets(b, x0, y0, x1, y1, kMargin)) return;
+    auto ui_point = [](Point p) { return ui::Point{p.x, p.y}; };
+    ui::Path& path = batches.path(color, width);
+    if (e.dashed) {
+        for (const auto& chord : canvas::dashed_curve_chords(screen)) {
+            path.move_to(ui_point(chord.from)).line_to(ui_point(chord.to));
+        }
+    } else {
+        path.move_to(ui_point(screen.start))
+            .cubic_bezier_to(ui_point(screen.control1), ui_point(screen.control2),
+                             ui_point(screen.end));
+    }
+    if (arrows != canvas::ArrowMode::None) {
+        arrowhead(path, ui_point(canvas::bezier_point(screen, 0.88f)), ui_point(screen.end));
+    }
+    if (arrows == canvas::ArrowMode::Both) {
+        arrowhead(path, ui_point(canvas::bezier_point(screen, 0.12f)), ui_point(screen.start));
+    }
+}
+
+void paint_connectors(ui::Window& window, ui::Bounds b, const Mapper& map,
+                      const BoardLayerInput& in) {
+    StrokeBatches batches;
+    const CanvasEdge* selected = nullptr;
+    for (const CanvasEdge& e : in.edges) {
+        if (in.selected_edge && *in.selected_edge == e.id) {
+            selected = &e;  // drawn last, over the others
+            continue;
+        }
+        const CanvasNode* from = in.index->find(e.from_node);
+        const CanvasNode* to = in.index->find(e.to_node);
+        if (from && to) paint_connector(batches, b, map, e, *from, *to, in);
+    }
+    batches.flush(window);
+    if (selected) {
+        const CanvasNode* from = in.index->find(selected->from_node);
+        const CanvasNode* to = in.index->find(selected->to_node);
+        if (from && to) paint_connector(batches, b, map, *selected, *from, *to, in);
+        batches.flush(window);
+    }
+}
+
+// ---- preview and marquee ----
+
+void paint_preview(ui::Window& window, const Mapper& map, Point anchor, Point current) {
+    ui::Point s = map(anchor);
+    ui::Point e = map(current);
+    float m = (s.x + e.x) / 2.0f;
+    ui::Path path = ui::Path::stroke(2.6f);
+    path.move_to(s).cubic_bezier_to({m, s.y}, {m, e.y}, e);
+    arrowhead(path, {m, e.y}, e);
+    window.paint_path(path, pal::rgb(pal::kYellow));
+}
+
+void paint_marquee(ui::Window& window, const Mapper& map, Point start, Point current) {
+    ui::Point a = map(start);
+    ui::Point c = map(current);
+    float x = std::min(a.x, c.x);
+    float y = std::min(a.y, c.y);
+    float w = std::max(std::abs(c.x - a.x), 1.0f);
+    float h = std::max(std::abs(c.y - a.y), 1.0f);
+    window.paint_quad({{{x, y}, {w, h}}, {}, pal::with_alpha(pal::kBlue, 0x24), {}, {}});
+    ui::Path outline = ui::Path::stroke(1.5f);
+    outline.move_to({x, y}).line_to({x + w, y}).line_to({x + w, y + h}).line_to({x, y + h}).close();
+    window.paint_path(outline, pal::rgb(pal::kBlue));
+}
+
+}  // namespace
+
+std::pair<float, float> grid_offset_and_step(float pan, float zoom) {
+    float step = std::max(zoom * canvas::kSnapStep, 12.0f);
+    float offset = std::fmod(step + std::fmod(pan, step), step);
+    return {offset, step};
+}
+
+void paint_board_layer(ui::Window& window, ui::Bounds b, const BoardLayerInput& in) {
+    Mapper map{b.origin, in.zoom, in.pan};
+    window.with_content_mask(b, [&] {
+        paint_grid(window, b, in);
+        paint_card_outlines(window, b, map, in);
+        paint_connectors(window, b, map, in);
+        if (in.preview) paint_preview(window, map, in.preview->first, in.preview->second);
+        if (in.marquee) paint_marquee(window, map, in.marquee->first, in.marquee->second);
+    });
+}
+
+}  // namespace ombrix::app

@@ -1,0 +1,424 @@
+// The canvas board's frame: the surface and its pointer input, the layers
+// over it, the viewport strip and the card editor overlay. Cards and
+// connector badges are built only where they meet the surface.
+//
+// Sections: helpers · badges · viewport strip · editor overlay · the board.
+
+#include "ui/boards/canvas/render_canvas_board.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "i18n/locale.hpp"
+#include "ombrix/canvas/connector_geometry.hpp"
+#include "ombrix/ui/elements.hpp"
+#include "ombrix/ui/window.hpp"
+#include "ui/app_window.hpp"
+#include "ui/boards/canvas/canvas_board_palette.hpp"
+#include "ui/boards/canvas/paint_board_layer.hpp"
+#include "ui/boards/canvas/render_node_card.hpp"
+
+namespace ombrix::app {
+
+namespace {
+
+namespace pal = canvas_board_palette;
+namespace fs = std::filesystem;
+using canvas::CanvasNode;
+
+// ---- helpers ----
+
+canvas::PointerInput pointer(ui::Point p, const ui::Modifiers& m, int clicks = 1) {
+    return {.position = {p.x, p.y}, .modifiers = board_modifiers(m), .click_count = clicks};
+}
+
+// Whether a board box shows on the surface, with a margin in pixels.
+bool on_surface(const canvas::BoardModel& m, float x, float y, float w, float h, float margin) {
+    float z = m.zoom();
+    canvas::Point pan = m.pan();
+    canvas::Point size = m.viewport_size();
+    float left = x * z + pan.x, top = y * z + pan.y;
+    float right = (x + w) * z + pan.x, bottom = (y + h) * z + pan.y;
+    return std::max(left, right) >= -margin && std::min(left, right) <= size.x + margin &&
+           std::max(top, bottom) >= -margin && std::min(top, bottom) <= size.y + margin;
+}
+
+// The vault image an image card shows: its file, inside the vault, with an
+// image extension, present on disk.
+std::optional<fs::path> card_image(AppWindow& w, const CanvasNode& card) {
+    if (card.type != "image" || !card.file || card.file->empty()) return std::nullopt;
+    std::string lower = *card.file;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    bool image = false;
+    for (std::string_view ext : {".png", ".jpg", ".jpeg", ".svg", ".webp", ".gif"}) {
+        image = image || lower.ends_with(ext);
+    }
+    if (!image) return std::nullopt;
+    auto confined = w.vault.confine(fs::path(*card.file));
+    std::error_code ec;
+    if (!confined || !fs::is_regular_file(*confined, ec)) return std::nullopt;
+    return *confined;
+}
+
+ui::CursorStyle cursor_for(canvas::CanvasTool tool) {
+    switch (tool) {
+        case canvas::CanvasTool::Pan:
+            return ui::CursorStyle::ClosedHand;
+        case canvas::CanvasTool::Connect:
+            return ui::CursorStyle::Crosshair;
+        case canvas::CanvasTool::Text:
+            return ui::CursorStyle::IBeam;
+        case canvas::CanvasTool::Select:
+            break;
+    }
+    return ui::CursorStyle::Arrow;
+}
+
+void stop(const ui::MouseDownEvent&, ui::Window&, ui::App& app) {
+    app.stop_propagation();
+}
+
+// ---- badges ----
+
+ui::Div edge_badge(const canvas::CanvasEdge& e, canvas::Point mid, bool selected,
+                   CanvasBoard& board, WindowCx& cx) {
+    const canvas::BoardModel& m = board.model;
+    auto content = canvas::edge_badge_content(e);
+    canvas::Rgb color = canvas::connector_color(e.color);
+    float x = mid.x * m.zoom() + m.pan().x - (content.is_label ? 30.0f : 11.0f);
+    float y = mid.y * m.zoom() + m.pan().y - (content.is_label ? 12.0f : 11.0f);
+    CanvasBoard* b = &board;
+    return ui::div()
+        .id("canvas-edge-badge-" + e.id)
+        .absolute()
+        .left(ui::px(x))
+        .top(ui::px(y))
+        .py(ui::px(2))
+        .px(ui::px(content.is_label ? 8.0f : 6.0f))
+        .rounded_full()
+        .border_1()
+        .text_size(ui::px(12))
+        .font_weight(700)
+        .whitespace_nowrap()
+        .shadow_sm()
+        .cursor(ui::CursorStyle::PointingHand)
+        .bg(pal::rgb(selected ? pal::kYellow : pal::kBar))
+        .border_color(pal::rgb(selected ? pal::kYellow : color))
+        .text_color(pal::rgb(selected           ? pal::kBackground
+                             : content.is_label ? pal::kYellow
+                                                : color))
+        .on_mouse_down(ui::MouseButton::Left, &stop)
+        .on_click(cx.listener(
+            [b, id = e.id](AppWindow& w, const ui::ClickEvent&, ui::Window& window, WindowCx& c) {
+                c.stop_propagation();
+                b->model.select_edge(id, true);
+                drain_canvas_board(w, &window, c);
+            }))
+        .child(content.text);
+}
+
+// ---- viewport strip ----
+
+template <typename F>
+ui::Div strip_button(std::string id, std::string label, canvas::Rgb text, bool square,
+                     CanvasBoard& board, WindowCx& cx, F action) {
+    CanvasBoard* b = &board;
+    ui::Div button = ui::div()
+                         .id(std::move(id))
+                         .rounded(ui::px(4))
+                         .bg(pal::rgb(pal::kButton))
+                         .hover([](ui::StyleBuilder& s) { s.bg(pal::rgb(pal::kLine)); })
+                         .text_size(ui::px(12))
+                         .text_color(pal::rgb(text))
+                         .cursor(ui::CursorStyle::PointingHand)
+                         .whitespace_nowrap()
+                         .on_click(cx.listener([b, action](AppWindow& w, const ui::ClickEvent&,
+                                                           ui::Window& window, WindowCx& c) {
+                             action(b->model);
+                             drain_canvas_board(w, &window, c);
+                         }))
+                         .child(std::move(label));
+    if (square) {
+        button.w(ui::px(20)).h(ui::px(20)).flex().items_center().justify_center();
+    } else {
+        button.py(ui::px(2)).px(ui::px(8));
+    }
+    return button;
+}
+
+ui::Div viewport_strip(CanvasBoard& board, WindowCx& cx) {
+    CanvasBoard* b = &board;
+    int percent = static_cast<int>(std::round(board.model.zoom() * 100.0f));
+    return ui::div()
+        .id("canvas-viewport-controls")
+        .absolute()
+        .bottom(ui::px(14))
+        .left(ui::px(14))
+        .py(ui::px(6))
+        .px(ui::px(10))
+        .rounded(ui::px(8))
+        .bg(pal::rgb(pal::kBar))
+        .border_1()
+        .border_color(pal::rgb(pal::kLine))
+        .shadow_md()
+        .flex_row()
+        .items_center()
+        .gap(ui::px(8))
+        .on_mouse_down(ui::MouseButton::Left, &stop)
+        .child(strip_button("canvas-zoom-out", "−", pal::kText, true, board, cx,
+                            [](canvas::BoardModel& m) { m.zoom_step(-1); }))
+        .child(ui::div()
+                   .id("canvas-zoom-label")
+                   .text_size(ui::px(12))
+                   .font_weight(700)
+                   .text_color(pal::rgb(pal::kText))
+                   .cursor(ui::CursorStyle::PointingHand)
+                   .whitespace_nowrap()
+                   .on_click(cx.listener(
+                       [b](AppWindow& w, const ui::ClickEvent&, ui::Window& window, WindowCx& c) {
+                           b->model.reset_zoom();
+                           drain_canvas_board(w, &window, c);
+                       }))
+                   .child(fmt::format("缩放 {}%", percent)))
+        .child(strip_button("canvas-zoom-in", "+", pal::kText, true, board, cx,
+                            [](canvas::BoardModel& m) { m.zoom_step(1); }))
+        .child(ui::div().w(ui::px(1)).h(ui::px(14)).bg(pal::rgb(pal::kLine)))
+        .child(strip_button("canvas-reset-view-btn", "⌖ 重置视图", pal::kSubtext, false, board, cx,
+                            [](canvas::BoardModel& m) { m.reset_view(); }))
+        .child(strip_button("canvas-fit-view-btn", "⛶ 适应全图", pal::kBlue, false, board, cx,
+                            [](canvas::BoardModel& m) { m.fit_view(); }));
+}
+
+// ---- editor overlay ----
+
+bool shows_editor_overlay(const canvas::BoardModel& m) {
+    if (!m.editing_node_id()) return false;
+    const CanvasNode* card = m.find_node(*m.editing_node_id());
+    return !(card && card->type == "text" && card->shape == "plain_text");
+}
+
+ui::Div editor_overlay(CanvasBoard& board, WindowCx& cx) {
+    CanvasBoard* b = &board;
+    return ui::div()
+        .id("canvas-card-editor-modal")
+        .absolute()
+        .inset_0()
+        .bg(pal::with_alpha(pal::kBackground, 0xaa))
+        .flex()
+        .items_center()
+        .justify_center()
+        .on_mouse_down(ui::MouseButton::Left, &stop)
+        .child(
+            ui::div()
+                .w(ui::px(520))
+                .h(ui::px(340))
+                .rounded(ui::px(8))
+                .bg(pal::rgb(pal::kCard))
+                .border_1()
+                .border_color(pal::rgb(pal::kMauve))
+                .flex_col()
+                .overflow_hidden()
+                .child(ui::div()
+                           .h(ui::px(40))
+                           .flex_shrink_0()
+                           .px(ui::px(16))
+                           .bg(pal::rgb(pal::kBar))
+                           .border_b_1()
+                           .border_color(pal::rgb(pal::kLine))
+                           .flex_row()
+                           .items_center()
+                           .justify_between()
+                           .child(ui::div()
+                                      .text_size(ui::px(12))
+                                      .font_weight(700)
+                                      .text_color(pal::rgb(pal::kMauve))
+                                      .child("✏️ 编辑白板卡片内容"))
+                           .child(ui::div()
+                                      .id("canvas-card-done-btn")
+                                      .py(ui::px(4))
+                                      .px(ui::px(12))
+                                      .rounded(ui::px(6))
+                                      .bg(pal::rgb(pal::kGreen))
+                                      .text_size(ui::px(12))
+                                      .font_weight(700)
+                                      .text_color(pal::rgb(pal::kBackground))
+                                      .cursor(ui::CursorStyle::PointingHand)
+                                      .on_click(cx.listener([b](AppWindow& w, const ui::ClickEvent&,
+                                                                ui::Window& window, WindowCx& c) {
+                                          b->model.finish_editing_node();
+                                          drain_canvas_board(w, &window, c);
+                                      }))
+                                      .child("✓ 完成并保存")))
+                .child(ui::div()
+                           .id("canvas-card-editor-scroll")
+                           .flex_1()
+                           .w_full()
+                           .min_h(ui::px(0))
+                           .overflow_y_scroll()
+                           .child(board.card_editor.entity)));
+}
+
+// A line over the board while the canvas is read-only or its last write
+// failed.
+std::optional<ui::Div> notice_bar(const AppWindow& w, const CanvasBoard& board) {
+    bool chinese = prefers_chinese(w.appearance.locale);
+    std::string text;
+    if (auto problem = board.model.load_error()) {
+        text = fmt::format(
+            fmt::runtime(chinese ? "无法读取此白板，已以只读方式打开，不会覆盖原文件: {}"
+                                 : "This canvas cannot be read; it is open read-only "
+                                   "and will not be overwritten: {}"),
+            *problem);
+    } else if (board.save_error) {
+        text = fmt::format(fmt::runtime(chinese ? "保存失败: {}" : "Save failed: {}"),
+                           *board.save_error);
+    } else {
+        return std::nullopt;
+    }
+    return ui::div()
+        .id("canvas-board-notice")
+        .w_full()
+        .flex_shrink_0()
+        .px(ui::px(12))
+        .py(ui::px(6))
+        .bg(pal::rgb(pal::kBar))
+        .border_b_1()
+        .border_color(pal::rgb(pal::kRed))
+        .text_size(ui::px(12))
+        .text_color(pal::rgb(pal::kRed))
+        .child(std::move(text));
+}
+
+}  // namespace
+
+// ---- the board ----
+
+ui::Div render_canvas_board(AppWindow& w, CanvasBoard& board, WindowCx& cx) {
+    canvas::BoardModel& m = board.model;
+    const canvas::CanvasDocument& doc = m.document();
+
+    auto layer = std::make_shared<BoardLayerInput>();
+    layer->nodes = doc.nodes;
+    layer->edges = doc.edges;
+    layer->index = board.card_index();
+    for (auto& id : m.painted_selection()) layer->selected.insert(std::move(id));
+    layer->connect_source = m.connect_source_id();
+    layer->selected_edge = m.selected_edge_id();
+    layer->zoom = m.zoom();
+    layer->pan = m.pan();
+    std::optional<std::string> target;
+    if (auto* c = std::get_if<canvas::DragMode::Connecting>(&m.drag())) {
+        target = canvas::find_connect_target_node(doc.nodes, c->source_id, c->current);
+        layer->preview = std::make_pair(c->anchor, c->current);
+    } else if (auto* mq = std::get_if<canvas::DragMode::Marquee>(&m.drag())) {
+        layer->marquee = std::make_pair(mq->start, mq->current);
+    }
+    layer->connect_target = target;
+
+    CanvasBoard* b = &board;
+    ui::Div surface =
+        ui::div()
+            .id("canvas-board-surface")
+            .relative()
+            .flex_1()
+            .h_full()
+            .min_w(ui::px(0))
+            .bg(pal::rgb(pal::kBackground))
+            .overflow_hidden()
+            .cursor(cursor_for(m.tool()))
+            .on_mouse_down(
+                ui::MouseButton::Left, cx.listener([b](AppWindow& w, const ui::MouseDownEvent& e,
+                                                       ui::Window& window, WindowCx& c) {
+                    b->model.on_board_mouse_down(pointer(e.position, e.modifiers, e.click_count));
+                    drain_canvas_board(w, &window, c);
+                }))
+            .on_mouse_move(cx.listener(
+                [b](AppWindow& w, const ui::MouseMoveEvent& e, ui::Window& window, WindowCx& c) {
+                    b->model.on_board_mouse_move(pointer(e.position, e.modifiers));
+                    drain_canvas_board(w, &window, c);
+                }))
+            // A release outside the surface ends the drag as well, so a
+            // card never stays stuck to the pointer.
+            .on_mouse_up(ui::MouseButton::Left,
+                         cx.listener([b](AppWindow& w, const ui::MouseUpEvent& e,
+                                         ui::Window& window, WindowCx& c) {
+                             b->model.on_board_mouse_up(pointer(e.position, e.modifiers));
+                             drain_canvas_board(w, &window, c);
+                         }))
+            .on_mouse_up_out(ui::MouseButton::Left,
+                             cx.listener([b](AppWindow& w, const ui::MouseUpEvent& e,
+                                             ui::Window& window, WindowCx& c) {
+                                 b->model.on_board_mouse_up(pointer(e.position, e.modifiers));
+                                 drain_canvas_board(w, &window, c);
+                             }))
+            .on_scroll_wheel(cx.listener([b](AppWindow& w, const ui::ScrollWheelEvent& e,
+                                             ui::Window& window, WindowCx& c) {
+                // The kit's deltas grow towards the user; the board's grow
+                // away from them (a wheel turned away pans the board down
+                // and zooms in).
+                bool lines = e.delta.unit == ui::ScrollDelta::Unit::Lines;
+                if (b->model.on_board_scroll_wheel({.position = {e.position.x, e.position.y},
+                                                    .delta = {-e.delta.value.x, -e.delta.value.y},
+                                                    .in_lines = lines,
+                                                    .modifiers = board_modifiers(e.modifiers)})) {
+                    c.stop_propagation();
+                }
+                drain_canvas_board(w, &window, c);
+            }));
+
+    surface.child(ui::canvas([b, layer](ui::Bounds bounds, ui::Window& window) {
+                      b->model.set_surface({bounds.origin.x, bounds.origin.y},
+                                           {bounds.size.width, bounds.size.height});
+                      paint_board_layer(window, bounds, *layer);
+                  })
+                      .absolute()
+                      .inset_0());
+
+    // Cards that meet the surface: groups first, then the others, each in
+    // document order.
+    for (bool groups : {true, false}) {
+        for (const CanvasNode& card : doc.nodes) {
+            if ((card.type == "group") != groups) continue;
+            if (!on_surface(m, card.x, card.y, card.width, card.height, 16.0f)) continue;
+            surface.child(render_node_card(card, board, target, card_image(w, card), cx));
+        }
+    }
+    const canvas::CardIndex& index = *layer->index;
+    for (const canvas::CanvasEdge& e : doc.edges) {
+        const CanvasNode* from = index.find(e.from_node);
+        const CanvasNode* to = index.find(e.to_node);
+        if (!from || !to) continue;
+        canvas::Point mid = canvas::edge_label_point(e, *from, *to);
+        if (!on_surface(m, mid.x, mid.y, 0, 0, 120.0f)) continue;
+        surface.child(edge_badge(e, mid, m.selected_edge_id() == e.id, board, cx));
+    }
+    surface.child(viewport_strip(board, cx));
+    if (shows_editor_overlay(m)) surface.child(editor_overlay(board, cx));
+
+    ui::Div root = ui::div()
+                       .id("canvas-board")
+                       .size_full()
+                       .flex_col()
+                       .bg(pal::rgb(pal::kBackground))
+                       .track_focus(w.boards.canvas_board.focus)
+                       .on_key_down(cx.listener([b](AppWindow& w, const ui::KeyDownEvent& e,
+                                                    ui::Window& window, WindowCx& c) {
+                           const ui::Keystroke& k = e.keystroke;
+                           canvas::KeyInput key{
+                               .key = k.key,
+                               .modifiers = board_modifiers(k.modifiers),
+                           };
+                           if (b->model.on_key_down(key)) c.stop_propagation();
+                           drain_canvas_board(w, &window, c);
+                       }));
+    if (auto notice = notice_bar(w, board)) root.child(std::move(*notice));
+    return root.child(
+        ui::div().flex_1().w_full().min_h(ui::px(0)).flex_row().overflow_hidden().child(
+            std::move(surface)));
+}
+
+}  // namespace ombrix::app

@@ -1,0 +1,417 @@
+// The canvas board in the window: pointer input through the test window
+// (pan, wheel zoom, marquee, move, resize, connect, release outside), each
+// change written once to the canvas file, a canvas from another program kept
+// whole, the mends (unreadable canvas, failed write, notes outside the
+// vault, sideways wheel) and screenshots.
+
+#include <fmt/format.h>
+
+#include <functional>
+#include <map>
+
+#include "ombrix/canvas/canvas_reader.hpp"
+#include "ombrix/core/json.hpp"
+#include "ui/boards/canvas/canvas_board.hpp"
+#include "ui/window_fixture.hpp"
+
+namespace ombrix::app::testing {
+namespace {
+
+// Cards a (text), b (text), n (note of Alpha.md), g (group around a),
+// connector a → b.
+const char* kBoard = R"({
+  "nodes": [
+    {"id": "g", "type": "group", "x": 40, "y": 40, "width": 300, "height": 220, "label": "Group"},
+    {"id": "a", "type": "text", "x": 80, "y": 100, "width": 200, "height": 100, "text": "Card A"},
+    {"id": "b", "type": "text", "x": 500, "y": 100, "width": 200, "height": 100, "text": "Card B"},
+    {"id": "n", "type": "file", "x": 500, "y": 300, "width": 200, "height": 100, "file": "Alpha.md"}
+  ],
+  "edges": [{"id": "e1", "fromNode": "a", "toNode": "b", "label": "next"}]
+})";
+
+class CanvasBoardWindowTest : public WindowFixture {
+public:
+    ui::TestWindow& win() { return *tw; }
+    fs::path canvas_path = vault_dir / "Board.canvas";
+
+    CanvasBoard& board() {
+        CanvasBoard* b = canvas_board(w());
+        EXPECT_NE(b, nullptr);
+        return *b;
+    }
+    canvas::BoardModel& model() { return board().model; }
+
+    void open_canvas(const std::string& text) {
+        write_text(canvas_path, text);
+        open();
+        update([&](AppWindow& win, auto& cx) {
+            open_file_by_path_internal(win, canvas_path, vault::NodeType::Canvas, cx);
+        });
+        tw->draw();
+        tw->draw();  // the surface's place is known after the first paint
+    }
+
+    // Where a board point shows in the window.
+    ui::Point screen(float x, float y) {
+        canvas::Point o = model().surface_origin();
+        return {o.x + model().pan().x + x * model().zoom(),
+                o.y + model().pan().y + y * model().zoom()};
+    }
+
+    canvas::Point at(const char* id) {
+        const canvas::CanvasNode* n = model().find_node(id);
+        EXPECT_NE(n, nullptr) << id;
+        return n ? canvas::Point{n->x, n->y} : canvas::Point{};
+    }
+
+    // Press, move in steps with the button held, release.
+    void drag(ui::Point from, ui::Point to, ui::Modifiers mods = {}) {
+        tw->mouse_down(from, ui::MouseButton::Left, mods);
+        for (int i = 1; i <= 4; ++i) {
+            float t = static_cast<float>(i) / 4.0f;
+            tw->mouse_move({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t},
+                           ui::MouseButton::Left);
+        }
+        tw->mouse_up(to, ui::MouseButton::Left, mods);
+        tw->draw();
+    }
+
+    std::string on_disk() { return read_text(canvas_path); }
+
+    void save_shot(const std::string& name) {
+        tw->draw();
+        fs::path out = fs::path(::testing::TempDir()) / name;
+        ASSERT_TRUE(tw->save_png(out.string())) << out;
+        std::printf("screenshot: %s\n", out.c_str());
+    }
+};
+
+TEST_F(CanvasBoardWindowTest, OpensTheCanvasAsABoard) {
+    open_canvas(kBoard);
+    ASSERT_TRUE(tw->find("canvas-board-surface"));
+    for (const char* id : {"canvas-node-a", "canvas-node-b", "canvas-node-n", "canvas-node-g",
+                           "canvas-edge-badge-e1", "canvas-viewport-controls"}) {
+        EXPECT_TRUE(tw->find(id)) << id;
+    }
+    EXPECT_EQ(tw->find("canvas-zoom-label")->text, "缩放 100%");
+    EXPECT_NE(tw->find("canvas-node-n")->text.find("📄 Alpha.md"), std::string::npos);
+    EXPECT_EQ(on_disk(), kBoard) << "opening writes nothing";
+}
+
+TEST_F(CanvasBoardWindowTest, PointerInputTable) {
+    struct Case {
+        const char* name;
+        std::function<void(CanvasBoardWindowTest&)> run;
+        std::function<void(CanvasBoardWindowTest&)> check;
+        int writes;  // changes of the file
+    } cases[] = {
+        {"pan with the pan tool",
+         [](auto& t) {
+             t.model().set_tool(canvas::CanvasTool::Pan);
+             t.drag(t.screen(400, 500), t.screen(460, 470));
+         },
+         [](auto& t) {
+             EXPECT_EQ(t.model().pan(), (canvas::Point{60, -30}));
+         },
+         0},
+        {"wheel zoom keeps the point under the pointer",
+         [](auto& t) {
+             t.win().window().dispatch_scroll_wheel(
+                 {t.screen(500, 150), {ui::ScrollDelta::Unit::Lines, {0, -1}}, {.control = true}});
+             t.win().draw();
+         },
+         [](auto& t) {
+             EXPECT_FLOAT_EQ(t.model().zoom(), 1.08f);
+             ui::Point p = t.screen(500, 150);
+             canvas::Point o = t.model().surface_origin();
+             EXPECT_NEAR(p.x, o.x + 500, 1e-3);
+             EXPECT_NEAR(p.y, o.y + 150, 1e-3);
+         },
+         0},
+        {"sideways wheel with control neither zooms nor pans",
+         [](auto& t) {
+             t.win().window().dispatch_scroll_wheel(
+                 {t.screen(500, 150), {ui::ScrollDelta::Unit::Pixels, {30, 0}}, {.control = true}});
+             t.win().draw();
+         },
+         [](auto& t) {
+             EXPECT_EQ(t.model().zoom(), 1.0f);
+             EXPECT_EQ(t.model().pan(), (canvas::Point{}));
+         },
+         0},
+        {"wheel pans",
+         [](auto& t) {
+             t.win().scroll_at(t.screen(500, 150), {ui::ScrollDelta::Unit::Pixels, {0, 40}});
+         },
+         [](auto& t) {
+             EXPECT_EQ(t.model().pan(), (canvas::Point{0, -40}));
+         },
+         0},
+        {"marquee selects what it touches",
+         [](auto& t) { t.drag(t.screen(450, 60), t.screen(720, 420)); },
+         [](auto& t) {
+             EXPECT_EQ(t.model().selected_node_ids(), (std::vector<std::string>{"b", "n"}));
+         },
+         0},
+        {"marquee with shift adds",
+         [](auto& t) {
+             t.model().select_node("a");
+             t.drag(t.screen(450, 60), t.screen(720, 220), {.shift = true});
+         },
+         [](auto& t) {
+             EXPECT_EQ(t.model().selected_node_ids(), (std::vector<std::string>{"a", "b"}));
+         },
+         0},
+        {"move a card", [](auto& t) { t.drag(t.screen(600, 180), t.screen(650, 210)); },
+         [](auto& t) {
+             EXPECT_EQ(t.at("b"), (canvas::Point{550, 130}));
+         },
+         1},
+        {"move a card on the grid",
+         [](auto& t) {
+             t.model().set_snap_to_grid(true);
+             t.drag(t.screen(600, 180), t.screen(650, 210));
+         },
+         [](auto& t) {
+             EXPECT_EQ(t.at("b"), (canvas::Point{560, 140}));
+         },
+         1},
+        {"a group carries its cards",
+         [](auto& t) { t.drag(t.screen(60, 250), t.screen(100, 270)); },
+         [](auto& t) {
+             EXPECT_EQ(t.at("g"), (canvas::Point{80, 60}));
+             EXPECT_EQ(t.at("a"), (canvas::Point{120, 120}));
+         },
+         1},
+        {"resize from the handle",
+         [](auto& t) {
+             t.model().select_node("b");
+             t.win().draw();
+             auto handle = t.win().center_of("canvas-resize-b");
+             ASSERT_TRUE(handle);
+             t.drag(*handle, {handle->x + 60, handle->y + 40});
+         },
+         [](auto& t) {
+             EXPECT_EQ(t.model().find_node("b")->width, 260.0f);
+             EXPECT_EQ(t.model().find_node("b")->height, 140.0f);
+         },
+         1},
+        {"connect by two clicks",
+         [](auto& t) {
+             t.model().set_tool(canvas::CanvasTool::Connect);
+             t.win().click_at(t.screen(600, 350));
+             t.win().click_at(t.screen(150, 180));
+         },
+         [](auto& t) {
+             ASSERT_EQ(t.model().document().edges.size(), 2u);
+             EXPECT_EQ(t.model().document().edges[1].from_node, "n");
+             EXPECT_EQ(t.model().document().edges[1].to_node, "a");
+         },
+         1},
+        {"release outside the surface ends the drag",
+         [](auto& t) {
+             ui::Point from = t.screen(600, 180);
+             t.win().mouse_down(from);
+             t.win().mouse_move({from.x + 40, from.y}, ui::MouseButton::Left);
+             t.win().mouse_up({5, 5});  // over the window's header, not the board
+             t.win().mouse_move({from.x + 200, from.y});
+             t.win().draw();
+         },
+         [](auto& t) {
+             EXPECT_TRUE(std::holds_alternative<canvas::DragMode::None>(t.model().drag()));
+             EXPECT_EQ(t.at("b"), (canvas::Point{540, 100}));
+         },
+         1},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open_canvas(kBoard);
+        int writes = 0;
+        std::string last = on_disk();
+        // Count writes by watching the file after every step of the case.
+        c.run(*this);
+        if (on_disk() != last) ++writes;
+        c.check(*this);
+        EXPECT_EQ(writes, c.writes);
+        EXPECT_EQ(model().undo_stack().size(), static_cast<std::size_t>(c.writes));
+        if (c.writes) {
+            EXPECT_EQ(on_disk(), model().document().to_json_pretty());
+            EXPECT_EQ(w().feedback.status_message, "已自动保存");
+        }
+    }
+}
+
+// A JSON Canvas file as another program writes it: keys this program does
+// not know, a link card, a group background and a note subpath.
+const char* kForeign = R"({
+  "nodes": [
+    {"id": "t1", "type": "text", "text": "Hello", "x": 0, "y": 0, "width": 250, "height": 60,
+     "styleAttributes": {"border": "dashed"}},
+    {"id": "l1", "type": "link", "url": "https://example.org/", "x": 300, "y": 0,
+     "width": 250, "height": 60},
+    {"id": "g1", "type": "group", "label": "Zone", "background": "images/bg.png",
+     "backgroundStyle": "cover", "x": -40, "y": 200, "width": 400, "height": 300},
+    {"id": "f1", "type": "file", "file": "Beta.md", "subpath": "#Intro", "x": 0, "y": 260,
+     "width": 250, "height": 100}
+  ],
+  "edges": [
+    {"id": "c1", "fromNode": "t1", "fromSide": "right", "toNode": "l1", "toSide": "left",
+     "toEnd": "arrow", "customKey": 7}
+  ],
+  "metadata": {"version": "1.0", "frontmatter": {}}
+})";
+
+// Every key path of a JSON value with its value, for comparison.
+void collect(const core::Json& v, const std::string& at, std::map<std::string, core::Json>& out) {
+    if (v.is_object()) {
+        for (const auto& [k, child] : v.items()) collect(child, at + "/" + k, out);
+    } else if (v.is_array()) {
+        for (std::size_t i = 0; i < v.size(); ++i) collect(v[i], at + "/" + std::to_string(i), out);
+    } else {
+        out[at] = v;
+    }
+}
+
+TEST_F(CanvasBoardWindowTest, ACanvasFromAnotherProgramKeepsEveryKey) {
+    open_canvas(kForeign);
+    drag(screen(100, 30), screen(140, 50));
+    ASSERT_EQ(at("t1"), (canvas::Point{40, 20}));
+    auto before = core::parse_json_strict(kForeign);
+    auto after = core::parse_json_strict(on_disk());
+    ASSERT_TRUE(before && after) << on_disk();
+    std::map<std::string, core::Json> old_keys, new_keys;
+    collect(*before, "", old_keys);
+    collect(*after, "", new_keys);
+    for (const auto& [path, value] : old_keys) {
+        if (path == "/nodes/0/x" || path == "/nodes/0/y") continue;
+        ASSERT_TRUE(new_keys.contains(path)) << path;
+        if (value.is_number()) {
+            EXPECT_EQ(new_keys[path].get<double>(), value.get<double>()) << path;
+        } else {
+            EXPECT_EQ(new_keys[path].dump(), value.dump()) << path;
+        }
+    }
+    EXPECT_EQ(new_keys["/nodes/0/x"].get<double>(), 40.0);
+}
+
+TEST_F(CanvasBoardWindowTest, AnUnreadableCanvasOpensReadOnlyAndIsNeverOverwritten) {
+    const std::string broken = "{\"nodes\": [ {\"id\": \"x\", \"type\": ";
+    open_canvas(broken);
+    EXPECT_TRUE(model().read_only());
+    ASSERT_TRUE(tw->find("canvas-board-notice"));
+    EXPECT_NE(w().feedback.status_message.find("只读"), std::string::npos);
+    tw->click_at(screen(300, 300), ui::MouseButton::Left, {}, 2);  // would make a text card
+    tw->type_keys("ctrl-s");
+    tw->draw();
+    EXPECT_TRUE(model().document().nodes.empty());
+    EXPECT_EQ(on_disk(), broken);
+}
+
+TEST_F(CanvasBoardWindowTest, AFailedWriteSaysSoAndKeepsTheChange) {
+    open_canvas(kBoard);
+    // A folder in the file's place: the atomic rename over it fails.
+    fs::remove(canvas_path);
+    fs::create_directories(canvas_path);
+    drag(screen(600, 180), screen(650, 210));
+    EXPECT_EQ(at("b"), (canvas::Point{550, 130})) << "the change stays on the board";
+    EXPECT_TRUE(w().feedback.status_message.starts_with("保存失败: "))
+        << w().feedback.status_message;
+    EXPECT_TRUE(tw->find("canvas-board-notice"));
+    // Once the file can be written again the next change saves everything.
+    fs::remove_all(canvas_path);
+    drag(screen(150, 150), screen(160, 150));
+    EXPECT_EQ(w().feedback.status_message, "已自动保存");
+    EXPECT_EQ(on_disk(), model().document().to_json_pretty());
+    EXPECT_FALSE(tw->find("canvas-board-notice"));
+}
+
+TEST_F(CanvasBoardWindowTest, NoteCardsOpenOnlyNotesInsideTheVault) {
+    struct Case {
+        const char* name;
+        std::string file;
+        bool opens;
+    } cases[] = {
+        {"a note of the vault", "Alpha.md", true},
+        {"a step out of the vault", "../outside.md", false},
+        {"an absolute path elsewhere", "/etc/hostname", false},
+    };
+    write_text(dir / "outside.md", "# Outside\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string board = R"({"nodes":[{"id":"n","type":"file","x":0,"y":0,"width":200,)"
+                            R"("height":100,"file":")" +
+                            c.file + R"("}],"edges":[]})";
+        open_canvas(board);
+        tw->click_at(screen(100, 60), ui::MouseButton::Left, {}, 2);
+        tw->draw();
+        EXPECT_EQ(w().doc.view_kind == ViewKind::Markdown, c.opens);
+        if (!c.opens) {
+            EXPECT_NE(w().feedback.status_message.find(c.file), std::string::npos);
+        }
+    }
+}
+
+TEST_F(CanvasBoardWindowTest, AddToCanvasPutsTheNoteOnTheLoadedCanvas) {
+    open();
+    update([&](AppWindow& win, auto& cx) { add_note_to_canvas(win, vault_dir / "Beta.md", cx); });
+    EXPECT_FALSE(fs::exists(canvas_path));
+    ASSERT_FALSE(w().feedback.toasts.empty());
+    EXPECT_EQ(w().feedback.toasts.back().message, "没有打开的白板，未添加卡片");
+
+    open_canvas(kBoard);
+    update([&](AppWindow& win, auto& cx) { add_note_to_canvas(win, vault_dir / "Beta.md", cx); });
+    core::UuidGenerator ids(1);
+    auto read = canvas::read_canvas_document(on_disk(), ids);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->nodes.size(), 5u);
+    EXPECT_EQ(read->nodes[4].file, std::optional<std::string>("Beta.md"));
+    EXPECT_EQ(read->nodes[4].label, std::optional<std::string>("Beta"));
+    EXPECT_EQ(read->nodes[4].type, "file");
+}
+
+TEST_F(CanvasBoardWindowTest, Screenshots) {
+    struct Shot {
+        const char* name;
+        std::string text;
+        std::function<void(CanvasBoardWindowTest&)> setup;
+    } shots[] = {
+        {"template", "", [](auto&) {}},
+        {"preset0", canvas::CanvasDocument::from_preset(0).to_json_pretty(),
+         [](auto& t) { t.model().fit_view(); }},
+        {"preset1", canvas::CanvasDocument::from_preset(1).to_json_pretty(),
+         [](auto& t) { t.model().fit_view(); }},
+        {"selection", kBoard,
+         [](auto& t) {
+             t.model().select_node("a");
+             t.model().toggle_node_selection("b");
+             t.model().select_edge("e1", false);
+             t.model().select_node("b");
+         }},
+        {"connect-preview", kBoard,
+         [](auto& t) {
+             t.model().on_port_mouse_down("a", {280, 150});
+             t.win().mouse_move(t.screen(560, 140));
+         }},
+        {"marquee", kBoard,
+         [](auto& t) {
+             t.win().mouse_down(t.screen(420, 60));
+             t.win().mouse_move(t.screen(720, 330), ui::MouseButton::Left);
+         }},
+        {"editor", kBoard,
+         [](auto& t) { t.win().click_at(t.screen(600, 150), ui::MouseButton::Left, {}, 2); }},
+    };
+    for (bool light : {false, true}) {
+        for (auto& s : shots) {
+            SCOPED_TRACE(s.name);
+            open_canvas(s.text);
+            if (light) update([](AppWindow& win, auto& cx) { toggle_theme(win, cx); });
+            s.setup(*this);
+            tw->draw();
+            save_shot(fmt::format("canvas-{}-{}.png", s.name, light ? "light" : "dark"));
+        }
+    }
+    // The editor overlay is up in the last shot.
+    EXPECT_TRUE(tw->find("canvas-card-editor-modal"));
+}
+}  // namespace
+}  // namespace ombrix::app::testing
