@@ -5,6 +5,7 @@
 // release that writes the moved card. Run with QT_QPA_PLATFORM=offscreen.
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <chrono>
@@ -48,25 +49,25 @@ std::string big_board() {
     canvas::CanvasDocument doc;
     const char* shapes[] = {"rect", "diamond", "terminator", "parallelogram", "subroutine"};
     for (int i = 0; i < kCards; ++i) {
-        canvas::CanvasNode n{.id = "n" + std::to_string(i),
+        canvas::CanvasNode n{.id = fmt::format("n{}", i),
                              .type = i % 11 == 0 ? "file" : "text",
                              .x = static_cast<float>((i % kColumns) * 300),
                              .y = static_cast<float>((i / kColumns) * 180),
                              .width = 220,
                              .height = 110,
-                             .text = "Card " + std::to_string(i) + "\nsecond line",
+                             .text = fmt::format("Card {}\nsecond line", i),
                              .color = std::to_string(i % 7)};
-        if (n.type == "file") n.file = "notes/" + std::to_string(i) + ".md";
+        if (n.type == "file") n.file = fmt::format("notes/{}.md", i);
         if (i % 3 == 0) n.shape = shapes[(i / 3) % 5];
         doc.nodes.push_back(std::move(n));
     }
     for (int i = 0; i < kCards; ++i) {
-        canvas::CanvasEdge e{.id = "e" + std::to_string(i),
-                             .from_node = "n" + std::to_string(i),
-                             .to_node = "n" + std::to_string((i + 1) % kCards),
+        canvas::CanvasEdge e{.id = fmt::format("e{}", i),
+                             .from_node = fmt::format("n{}", i),
+                             .to_node = fmt::format("n{}", (i + 1) % kCards),
                              .dashed = i % 5 == 0};
         if (i % 7 == 0) e.routing = "orthogonal";
-        if (i % 13 == 0) e.label = "step " + std::to_string(i);
+        if (i % 13 == 0) e.label = fmt::format("step {}", i);
         doc.edges.push_back(std::move(e));
     }
     return doc.to_json_pretty();
