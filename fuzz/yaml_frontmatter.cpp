@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ParsedNote note = Frontmatter::parse_with_header(yaml);
     if (note.header) {
         if (auto header = note.frontmatter.to_yaml_header()) {
-            ParsedNote again = Frontmatter::parse_with_header(*header + "body");
+            std::string text = *header + "body";
+            ParsedNote again = Frontmatter::parse_with_header(text);
             if (!again.header) std::abort();
             if (!(again.frontmatter == note.frontmatter) &&
                 again.frontmatter.to_yaml_header() != header) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "ombrix/vault/frontmatter.hpp"
@@ -86,7 +87,9 @@ TEST(FrontmatterEdit, SetExtraPropStoresTrimmedStrings) {
 
     // Written back, the string "2" stays a string.
     fm.set_extra_prop("Priority", "2");
-    ParsedNote back = Frontmatter::parse_with_header(*fm.to_yaml_header());
+    std::optional<std::string> header = fm.to_yaml_header();
+    ASSERT_TRUE(header);
+    ParsedNote back = Frontmatter::parse_with_header(*header);
     EXPECT_EQ(back.frontmatter, fm);
 }
 

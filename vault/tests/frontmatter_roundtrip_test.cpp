@@ -34,7 +34,8 @@ void expect_round_trip(const Frontmatter& fm, const std::string& origin) {
         return;
     }
     ASSERT_TRUE(header) << origin;
-    ParsedNote back = Frontmatter::parse_with_header(*header + "body");
+    std::string text = *header + "body";
+    ParsedNote back = Frontmatter::parse_with_header(text);
     ASSERT_TRUE(back.header) << origin << "\n" << *header;
     EXPECT_EQ(back.frontmatter, fm) << origin << "\n" << *header;
     EXPECT_EQ(back.body, "body");

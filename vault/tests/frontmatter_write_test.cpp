@@ -121,7 +121,8 @@ TEST(FrontmatterWrite, ClosingLineNeverAppearsInsideTheWrittenYaml) {
     ASSERT_TRUE(header);
     std::string_view inner = std::string_view(*header).substr(3, header->size() - 3 - 5);
     EXPECT_EQ(inner.find("\n---"), std::string_view::npos) << *header;
-    ParsedNote back = Frontmatter::parse_with_header(*header + "body");
+    std::string text = *header + "body";
+    ParsedNote back = Frontmatter::parse_with_header(text);
     EXPECT_EQ(back.frontmatter, fm);
     EXPECT_EQ(back.body, "body");
 }
