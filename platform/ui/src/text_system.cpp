@@ -1,6 +1,7 @@
 #include "ombrix/ui/text_system.hpp"
 
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QImage>
@@ -8,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -364,13 +367,29 @@ FontMetrics TextSystem::metrics(const Font& font, float font_size) {
             static_cast<float>(fm.lineSpacing()), static_cast<float>(fm.averageCharWidth())};
 }
 
+namespace {
+
+// The font database belongs to the process and keeps what is added to it
+// until the process ends, while every App has its own text system: each
+// font file goes in once, and later loads reuse the answer.
+bool add_font_once(const QString& file) {
+    static std::mutex mu;
+    static std::map<QString, bool> added;
+    std::lock_guard lock(mu);
+    auto [it, inserted] = added.try_emplace(QFileInfo(file).canonicalFilePath(), false);
+    if (inserted) it->second = QFontDatabase::addApplicationFont(file) >= 0;
+    return it->second;
+}
+
+}  // namespace
+
 core::Result<int> TextSystem::load_fonts_from(const std::string& folder) {
     QDir dir(to_qstring(folder));
     if (!dir.exists()) return core::fail(fmt::format("Font folder \"{}\" does not exist", folder));
     int loaded = 0;
     for (const QString& name :
          dir.entryList({"*.ttf", "*.otf", "*.ttc"}, QDir::Files, QDir::Name)) {
-        if (QFontDatabase::addApplicationFont(dir.filePath(name)) >= 0) ++loaded;
+        if (add_font_once(dir.filePath(name))) ++loaded;
     }
     impl_->fonts.clear();
     impl_->families.clear();

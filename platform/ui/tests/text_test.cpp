@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGui/QFontDatabase>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,7 +22,29 @@ std::vector<std::size_t> char_boundaries(const std::string& s) {
     return out;
 }
 
+// The next free slot of the process's font database.
+int next_font_slot() {
+    int id = QFontDatabase::addApplicationFont(OMBRIX_SOURCE_DIR "/assets/fonts/DejaVuSans.ttf");
+    QFontDatabase::removeApplicationFont(id);
+    return id;
+}
+
 }  // namespace
+
+// Each App loads the bundled fonts; the font database is the process's and
+// never lets go of them, so a second App must not add them again.
+TEST(TextSystem, BundledFontsAreAddedOncePerProcess) {
+    App first({.manual_clock = true});
+    int before = next_font_slot();
+    ASSERT_GE(before, 0);
+    for (int i = 0; i < 3; ++i) {
+        App again({.manual_clock = true});
+        auto loaded = again.text_system().load_fonts_from(OMBRIX_SOURCE_DIR "/assets/fonts");
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(*loaded, 6);
+    }
+    EXPECT_EQ(next_font_slot(), before);
+}
 
 TEST(TextSystem, RoundTripsBetweenXAndByteIndexOnMixedText) {
     App app({.manual_clock = true});
