@@ -8,6 +8,51 @@ function(ombrix_warnings target)
   endif()
 endfunction()
 
+# ombrix_path_definitions(<target> NAME=VALUE ...)
+# Definitions whose value is a path of this checkout or build (a data folder,
+# a helper program) go only to the target's sources that name them, so every
+# other compile command is the same in any checkout folder and ccache reuses
+# it; when a header beside the sources names one, the whole target gets it.
+# A source that starts using one needs a configure run (`cmake build`).
+function(ombrix_path_definitions target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(files "")
+  set(headers "")
+  foreach(source ${sources})
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${source_dir}")
+    if(source MATCHES "\\.(c|cpp)$" AND EXISTS "${source}")
+      list(APPEND files "${source}")
+      cmake_path(GET source PARENT_PATH folder)
+      file(GLOB folder_headers "${folder}/*.hpp" "${folder}/*.h")
+      list(APPEND headers ${folder_headers})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES headers)
+  foreach(definition ${ARGN})
+    string(REGEX REPLACE "=.*" "" name "${definition}")
+    set(in_header FALSE)
+    foreach(header ${headers})
+      file(STRINGS "${header}" uses REGEX "${name}" LIMIT_COUNT 1)
+      if(uses)
+        set(in_header TRUE)
+        break()
+      endif()
+    endforeach()
+    if(in_header)
+      target_compile_definitions(${target} PRIVATE "${definition}")
+      continue()
+    endif()
+    foreach(source ${files})
+      file(STRINGS "${source}" uses REGEX "${name}" LIMIT_COUNT 1)
+      if(uses)
+        set_property(SOURCE "${source}" TARGET_DIRECTORY ${target}
+          APPEND PROPERTY COMPILE_DEFINITIONS "${definition}")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
 # ombrix_library(NAME <target> DIR <folder> [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
 # Builds every .cpp under <folder>/src into a static library whose public
 # headers live in <folder>/include.
@@ -46,7 +91,7 @@ function(ombrix_tests)
   target_include_directories(${ARG_NAME} PRIVATE "${ARG_DIR}/tests" "${ARG_DIR}/src")
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} ombrix_test_support
     GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${ARG_NAME} PRIVATE
+  ombrix_path_definitions(${ARG_NAME}
     OMBRIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     OMBRIX_TEST_DATA_DIR="${ARG_DIR}/tests/data")
   ombrix_warnings(${ARG_NAME})
@@ -56,7 +101,7 @@ function(ombrix_tests)
     target_link_libraries(${program} PRIVATE ${ARG_DEPS})
     ombrix_warnings(${program})
     string(TOUPPER "${program}" program_upper)
-    target_compile_definitions(${ARG_NAME} PRIVATE
+    ombrix_path_definitions(${ARG_NAME}
       OMBRIX_${program_upper}_PATH="$<TARGET_FILE:${program}>")
     add_dependencies(${ARG_NAME} ${program})
   endforeach()
