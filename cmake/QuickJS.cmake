@@ -44,5 +44,10 @@ set_target_properties(quickjs PROPERTIES LINKER_LANGUAGE C POSITION_INDEPENDENT_
 target_compile_definitions(quickjs PRIVATE CONFIG_VERSION="2021-03-27" _GNU_SOURCE CONFIG_BIGNUM)
 # Third-party code: built as it is, without our warning settings.
 target_compile_options(quickjs PRIVATE -w)
+# The engine copies zero bytes from a null pointer and shifts negative
+# values left on purpose; only those two checks are off, and only here.
+if(OMBRIX_SANITIZE)
+  target_compile_options(quickjs PRIVATE -fno-sanitize=nonnull-attribute,shift-base)
+endif()
 target_include_directories(quickjs SYSTEM PUBLIC "${quickjs_src}")
 target_link_libraries(quickjs PUBLIC m Threads::Threads ${CMAKE_DL_LIBS})
