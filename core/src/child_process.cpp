@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -140,6 +141,66 @@ Result<UniqueFd> open_null_device(int flags) {
     return above_stdio(UniqueFd(fd));
 }
 
+// Starts the child with fork and exec, for what posix_spawn cannot set up:
+// the parent-death signal. The same set-up as the spawn otherwise. After the
+// fork only async-signal-safe calls are made; a failure of any step, or of
+// the exec, comes back through a close-on-exec pipe as the error number.
+int fork_exec(pid_t* pid_out, const std::string& program, const UniqueFd (&streams)[3],
+              const std::filesystem::path& working_dir, char* const* argv, char* const* envp) {
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return errno;
+    const pid_t parent = ::getpid();
+    const char* dir = working_dir.empty() ? nullptr : working_dir.c_str();
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        int error = errno;
+        ::close(report[0]);
+        ::close(report[1]);
+        return error;
+    }
+    if (pid == 0) {
+        auto fail_with = [&](int error) {
+            (void)!::write(report[1], &error, sizeof error);
+            ::_exit(127);
+        };
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) fail_with(errno);
+        // The parent may have gone before the signal was armed.
+        if (::getppid() != parent) ::_exit(127);
+        if (::setpgid(0, 0) != 0) fail_with(errno);
+        struct sigaction default_action {};
+        default_action.sa_handler = SIG_DFL;
+        for (int sig : kDefaultSignals) ::sigaction(sig, &default_action, nullptr);
+        sigset_t none;
+        ::sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        for (int target = 0; target < 3; ++target) {
+            if (::dup2(streams[target].get(), target) < 0) fail_with(errno);
+        }
+        if (dir != nullptr && ::chdir(dir) != 0) fail_with(errno);
+        // Every other descriptor goes; the report pipe closes with the exec.
+        if (report[1] > STDERR_FILENO + 1) {
+            ::syscall(SYS_close_range, STDERR_FILENO + 1, report[1] - 1, 0);
+        }
+        ::syscall(SYS_close_range, report[1] + 1, ~0U, 0);
+        ::execve(program.c_str(), argv, envp);
+        fail_with(errno);
+    }
+    ::close(report[1]);
+    int error = 0;
+    ssize_t n;
+    do {
+        n = ::read(report[0], &error, sizeof error);
+    } while (n < 0 && errno == EINTR);
+    ::close(report[0]);
+    if (n == static_cast<ssize_t>(sizeof error)) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+        return error;
+    }
+    *pid_out = pid;
+    return 0;
+}
+
 }  // namespace
 
 ChildExit child_exit_from_status(int status) {
@@ -153,7 +214,7 @@ ChildProcess::ChildProcess(asio::any_io_executor executor)
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)),
-      marker_(std::move(other.marker_)),
+      shared_(std::move(other.shared_)),
       exit_(std::move(other.exit_)),
       pidfd_(std::move(other.pidfd_)),
       stdin_(std::move(other.stdin_)),
@@ -164,7 +225,7 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
     if (this != &other) {
         close_all();
         pid_ = std::exchange(other.pid_, -1);
-        marker_ = std::move(other.marker_);
+        shared_ = std::move(other.shared_);
         exit_ = std::move(other.exit_);
         pidfd_ = std::move(other.pidfd_);
         stdin_ = std::move(other.stdin_);
@@ -200,9 +261,9 @@ Result<ChildProcess> ChildProcess::start(asio::any_io_executor executor,
 
     ChildProcess child(executor);
     static std::atomic<unsigned long> last_tree{0};
-    child.marker_ = std::to_string(::getpid()) + "-" + std::to_string(++last_tree);
+    const std::string marker = std::to_string(::getpid()) + "-" + std::to_string(++last_tree);
     std::vector<std::pair<std::string, std::string>> env = options.env;
-    env.emplace_back(std::string(kProcessTreeVariable), child.marker_);
+    env.emplace_back(std::string(kProcessTreeVariable), marker);
     std::vector<std::string> env_lines = build_environment(env);
     std::vector<char*> env_ptrs;
     env_ptrs.reserve(env_lines.size() + 1);
@@ -286,12 +347,19 @@ Result<ChildProcess> ChildProcess::start(asio::any_io_executor executor,
 
     pid_t pid = -1;
     start_owned_child([&] {
-        rc = ::posix_spawn(&pid, program_text.c_str(), &plan.actions, &plan.attr, argv.data(),
+        if (options.end_with_parent) {
+            rc = fork_exec(&pid, program_text, child_streams, options.working_dir, argv.data(),
                            env_ptrs.data());
+        } else {
+            rc = ::posix_spawn(&pid, program_text.c_str(), &plan.actions, &plan.attr, argv.data(),
+                               env_ptrs.data());
+        }
         return rc == 0 ? pid : -1;
     });
     if (rc != 0) return fail(system_error(rc));
     child.pid_ = pid;
+    child.shared_ = std::make_shared<SharedProcessTree>(
+        ProcessTree{.root = pid, .group = pid, .marker = marker});
 
     int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, child.pid_, 0));
     if (pidfd < 0) {
@@ -308,21 +376,25 @@ Result<ChildProcess> ChildProcess::start(asio::any_io_executor executor,
 }
 
 void ChildProcess::kill_tree() {
-    if (pid_ <= 0) return;
-    ProcessTree trees[] = {tree()};
-    end_process_trees(trees);
+    if (pid_ <= 0 || !shared_) return;
+    std::shared_ptr<SharedProcessTree> trees[] = {shared_};
+    SharedProcessTree::end_all(trees);
 }
 
 ProcessTree ChildProcess::tree() const {
-    if (pid_ <= 0) return {};
-    return {.root = exit_ ? 0 : pid_, .group = pid_, .marker = marker_};
+    if (pid_ <= 0 || !shared_) return {};
+    return shared_->snapshot();
 }
 
 bool ChildProcess::try_reap() {
     if (exit_) return true;
+    pid_t res = 0;
     int status = 0;
-    pid_t res = ::waitpid(pid_, &status, WNOHANG);
-    if (res == 0) return false;
+    auto reap = [&] {
+        res = ::waitpid(pid_, &status, WNOHANG);
+        return res != 0;
+    };
+    if (!(shared_ ? shared_->reap_root(reap) : reap())) return false;
     if (res == pid_) {
         exit_ = child_exit_from_status(status);
     } else {
@@ -336,14 +408,19 @@ bool ChildProcess::try_reap() {
 ChildExit ChildProcess::wait() {
     if (exit_) return *exit_;
     if (pid_ <= 0) return ChildExit{};
-    int status = 0;
-    pid_t res;
+    // Wait for the end without reaping, then reap as `try_reap` does, so an
+    // ending on another thread never meets a reused id.
+    siginfo_t info{};
+    int res;
     do {
-        res = ::waitpid(pid_, &status, 0);
+        res = ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT);
     } while (res < 0 && errno == EINTR);
-    exit_ = res == pid_ ? child_exit_from_status(status) : ChildExit{};
-    release_owned_child(pid_);
-    reap_orphans();
+    if (res < 0) {
+        exit_ = ChildExit{};
+        release_owned_child(pid_);
+        return *exit_;
+    }
+    while (!try_reap()) {}
     return *exit_;
 }
 

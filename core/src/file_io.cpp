@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <vector>
 #include <cstdio>
 #include <cstring>
 
@@ -44,42 +47,128 @@ VoidResult write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
+namespace {
+
+// Opens a regular file for reading. Non-blocking, so that a named pipe or a
+// device never hangs the caller; anything but a regular file is refused
+// before it is read.
+Result<int> open_regular_file(const fs::path& path, struct stat& info) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return fail(Error::from_errno(errno));
+    Fd file{fd};
+    if (::fstat(file.fd, &info) != 0) return fail(Error::from_errno(errno));
+    if (S_ISDIR(info.st_mode)) return fail(Error::from_errno(EISDIR));
+    if (!S_ISREG(info.st_mode)) return fail(Error(ErrorKind::Invalid, "not a regular file"));
+    file.fd = -1;
+    return fd;
+}
+
+// One read(2), retried on EINTR.
+ssize_t read_some(int fd, char* into, size_t size) {
+    ssize_t n;
+    do {
+        n = ::read(fd, into, size);
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
+}  // namespace
+
 Result<std::string> read_file_bytes(const fs::path& path) {
-    // Non-blocking, so that a named pipe or a device never hangs the
-    // caller; anything but a regular file is refused before it is read.
-    Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
-    if (file.fd < 0) return fail(Error::from_errno(errno));
-    struct stat kind {};
-    if (::fstat(file.fd, &kind) != 0) return fail(Error::from_errno(errno));
-    if (S_ISDIR(kind.st_mode)) return fail(Error::from_errno(EISDIR));
-    if (!S_ISREG(kind.st_mode)) return fail(Error(ErrorKind::Invalid, "not a regular file"));
+    struct stat info {};
+    auto opened = open_regular_file(path, info);
+    if (!opened) return fail(opened.error());
+    Fd file{*opened};
     // Most notes fit in one small read: a short read of a regular file means
     // end of file, so open, read and close are all it takes.
     constexpr size_t kFirstChunk = 32 * 1024;
     char chunk[kFirstChunk];
-    ssize_t n;
-    do {
-        n = ::read(file.fd, chunk, kFirstChunk);
-    } while (n < 0 && errno == EINTR);
+    ssize_t n = read_some(file.fd, chunk, kFirstChunk);
     if (n < 0) return fail(Error::from_errno(errno));
     size_t filled = static_cast<size_t>(n);
-    std::string out(chunk, filled);
-    if (filled < kFirstChunk) return out;
-    struct stat st {};
-    if (::fstat(file.fd, &st) == 0 && static_cast<size_t>(st.st_size) > out.size()) {
-        out.resize(static_cast<size_t>(st.st_size));
-    }
+    if (filled < kFirstChunk) return std::string(chunk, filled);
+    // A larger file is read into one buffer of its size; only a file that
+    // grows while it is read makes it grow.
+    std::string out;
+    out.resize(std::max(static_cast<size_t>(info.st_size), filled));
+    std::memcpy(out.data(), chunk, filled);
     while (true) {
-        if (filled == out.size()) out.resize(out.size() + out.size() / 2 + 4096);
-        n = ::read(file.fd, out.data() + filled, out.size() - filled);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(Error::from_errno(errno));
+        if (filled == out.size()) {
+            n = read_some(file.fd, chunk, kFirstChunk);
+            if (n < 0) return fail(Error::from_errno(errno));
+            if (n == 0) break;
+            out.append(chunk, static_cast<size_t>(n));
+            filled = out.size();
+            continue;
         }
+        n = read_some(file.fd, out.data() + filled, out.size() - filled);
+        if (n < 0) return fail(Error::from_errno(errno));
         if (n == 0) break;
         filled += static_cast<size_t>(n);
     }
     out.resize(filled);
+    return out;
+}
+
+Result<std::string> read_file_prefix(const fs::path& path, size_t count) {
+    struct stat info {};
+    auto opened = open_regular_file(path, info);
+    if (!opened) return fail(opened.error());
+    Fd file{*opened};
+    std::string out(count, '\0');
+    size_t filled = 0;
+    while (filled < count) {
+        ssize_t n = read_some(file.fd, out.data() + filled, count - filled);
+        if (n < 0) return fail(Error::from_errno(errno));
+        if (n == 0) break;
+        filled += static_cast<size_t>(n);
+    }
+    out.resize(filled);
+    return out;
+}
+
+Result<std::string> read_file_lines(const fs::path& path, uint64_t first,
+                                    std::optional<uint64_t> count) {
+    struct stat info {};
+    auto opened = open_regular_file(path, info);
+    if (!opened) return fail(opened.error());
+    Fd file{*opened};
+    std::string out;
+    if (count && *count == 0) return out;
+    const uint64_t end = count ? first + *count : UINT64_MAX;
+    uint64_t index = 0;       // the line being read
+    bool line_open = false;   // bytes of line `index` were read
+    bool pending_cr = false;  // a kept line's last byte so far is a CR
+    std::vector<char> buffer(256 * 1024);
+    while (index < end) {
+        ssize_t n = read_some(file.fd, buffer.data(), buffer.size());
+        if (n < 0) return fail(Error::from_errno(errno));
+        if (n == 0) break;
+        std::string_view data(buffer.data(), static_cast<size_t>(n));
+        while (!data.empty() && index < end) {
+            size_t newline = data.find('\n');
+            std::string_view piece = data.substr(0, newline);
+            if (index >= first) {
+                if (!line_open && index > first) out.push_back('\n');
+                if (pending_cr && !piece.empty()) out.push_back('\r');
+                pending_cr = false;
+                if (!piece.empty() && piece.back() == '\r') {
+                    piece.remove_suffix(1);
+                    pending_cr = true;
+                }
+                out.append(piece);
+            }
+            line_open = true;
+            if (newline == std::string_view::npos) break;
+            // The line ends here: a CR right before the line feed goes with it.
+            pending_cr = false;
+            line_open = false;
+            ++index;
+            data.remove_prefix(newline + 1);
+        }
+    }
+    // A last line without a line feed keeps its final CR.
+    if (pending_cr) out.push_back('\r');
     return out;
 }
 

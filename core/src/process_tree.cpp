@@ -141,8 +141,8 @@ std::vector<pid_t> process_tree_members(
     };
     for (const ProcessEntry& entry : table) {
         if (entry.dead()) continue;
-        bool seed = (tree.root > 0 && entry.pid == tree.root) ||
-                    (tree.group > 0 && entry.group == tree.group);
+        bool seed = tree.root > 0 &&
+                    (entry.pid == tree.root || (tree.group > 0 && entry.group == tree.group));
         // An orphan is adopted by this process; one whose parent is ending
         // may still show that parent while the table is read.
         bool orphan = entry.parent == self || !live.contains(entry.parent);
@@ -191,6 +191,29 @@ std::vector<pid_t> end_process_trees(std::span<const ProcessTree> trees) {
 bool process_tree_alive(const ProcessTree& tree) {
     std::vector<ProcessEntry> table = list_processes();
     return !process_tree_members(table, tree, ::getpid(), read_process_marker).empty();
+}
+
+bool SharedProcessTree::reap_root(const std::function<bool()>& reap) {
+    std::lock_guard lock(mutex_);
+    if (!reap()) return false;
+    tree_.root = 0;
+    return true;
+}
+
+ProcessTree SharedProcessTree::snapshot() const {
+    std::lock_guard lock(mutex_);
+    return tree_;
+}
+
+void SharedProcessTree::end_all(std::span<const std::shared_ptr<SharedProcessTree>> trees) {
+    std::vector<std::unique_lock<std::mutex>> locks;
+    std::vector<ProcessTree> snapshots;
+    for (const auto& tree : trees) {
+        if (!tree) continue;
+        locks.emplace_back(tree->mutex_);
+        snapshots.push_back(tree->tree_);
+    }
+    end_process_trees(snapshots);
 }
 
 pid_t start_owned_child(const std::function<pid_t()>& start) {

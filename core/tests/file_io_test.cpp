@@ -92,3 +92,25 @@ TEST(UuidTest, VersionFourLayoutAndUniqueness) {
     EXPECT_EQ(seen.size(), 1000u);
     EXPECT_EQ(UuidGenerator(7).next(), UuidGenerator(7).next());
 }
+
+TEST(FileIoTest, LargeFilesAreReadIntoOneBufferOfTheirSize) {
+    fs::path dir = fresh_dir("large");
+    for (size_t size : {size_t{32 * 1024}, size_t{1'000'000}, size_t{3'000'001}}) {
+        std::string content(size, 'n');
+        content[size / 2] = '\n';
+        ASSERT_TRUE(write_file_atomic(dir / "f", content).has_value());
+        auto read = read_file_bytes(dir / "f");
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(*read, content) << size;
+        // Growing the buffer to find the end would leave half again as much.
+        EXPECT_LT(read->capacity(), size + size / 8) << size;
+    }
+    auto head = read_file_prefix(dir / "f", 4);
+    ASSERT_TRUE(head.has_value());
+    EXPECT_EQ(*head, "nnnn");
+    ASSERT_TRUE(write_file_atomic(dir / "short", "ab").has_value());
+    EXPECT_EQ(read_file_prefix(dir / "short", 4).value_or("?"), "ab");
+    EXPECT_FALSE(read_file_prefix(dir / "missing", 4).has_value());
+    EXPECT_FALSE(read_file_lines(dir, 0, 1).has_value());
+    fs::remove_all(dir);
+}

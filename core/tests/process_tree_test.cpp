@@ -10,6 +10,7 @@
 #include <chrono>
 #include <map>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -94,7 +95,10 @@ TEST(ProcessTreeMembersTest, Table) {
         {"live child", 200, 200, "t1", {200, 201, 202, 203, 300, 302, 303, 400}},
         // Only the marker: children of ours carrying it, and their trees.
         {"marker only", 0, 0, "t1", {200, 201, 202, 203, 300, 302, 303}},
-        {"group only", 0, 202, "", {202, 203}},
+        // A group counts only while its root is known: once the root was
+        // reaped its id may name someone else's group.
+        {"group of a reaped root", 0, 202, "", {}},
+        {"group of a live root", 202, 202, "", {202, 203}},
         {"no marker", 200, 0, "", {200, 201, 202, 203}},
         {"other marker", 0, 0, "t2", {301, 304}},
         {"group of a child of ours", 500, 500, "t3", {500, 501}},
@@ -198,4 +202,38 @@ TEST_F(ProcessTreeTest, EndingATreeLeavesOtherChildrenAlone) {
     reap_orphans();
     keep->kill_tree();
     EXPECT_EQ(keep->wait(), (ChildExit{.signal = SIGKILL}));
+}
+
+// A child started to end with its parent dies with the thread that started
+// it, even when nobody ends it (as when the program itself is killed).
+TEST_F(ProcessTreeTest, ChildEndsWithTheThreadThatStartedIt) {
+    pid_t pid = 0;
+    std::thread([&] {
+        asio::io_context io;
+        auto child = ChildProcess::start(
+            io.get_executor(), {.program = "/bin/sleep", .args = {"100"}, .end_with_parent = true});
+        ASSERT_TRUE(child.has_value());
+        pid = child->pid();
+        EXPECT_EQ(::getpgid(pid), pid);
+        child->detach();
+    }).join();
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(all_ended({pid}, 1000ms));
+    reap_orphans();
+
+    asio::io_context io;
+    auto missing_folder = ChildProcess::start(
+        io.get_executor(),
+        {.program = "/bin/true", .working_dir = "/nonexistent-folder", .end_with_parent = true});
+    ASSERT_FALSE(missing_folder.has_value());
+    EXPECT_EQ(missing_folder.error().message(), "No such file or directory");
+    auto output = ChildProcess::start(
+        io.get_executor(),
+        {.program = "/bin/sh", .args = {"-c", "echo $PPID"}, .end_with_parent = true});
+    ASSERT_TRUE(output.has_value());
+    std::string text;
+    boost::system::error_code ec;
+    asio::read_until(output->stdout_pipe(), asio::dynamic_buffer(text), '\n', ec);
+    EXPECT_EQ(text, std::to_string(::getpid()) + "\n");
+    EXPECT_EQ(output->wait(), (ChildExit{.code = 0}));
 }

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -51,6 +52,11 @@ struct ChildOptions {
     ChildInput stdin_mode = ChildInput::Null;     // default: the null device
     ChildOutput stdout_mode = ChildOutput::Pipe;  // default: piped to the parent
     ChildOutput stderr_mode = ChildOutput::Pipe;  // default: piped to the parent
+    // When set, the child is killed (SIGKILL) when the thread that started
+    // it ends, also when this whole program dies without cleaning up. The
+    // child is then started with fork and exec instead of posix_spawn.
+    // Default: off.
+    bool end_with_parent = false;
 };
 
 // How a child ended. Exactly one field is set, or neither when waiting for
@@ -111,6 +117,10 @@ public:
     // `end_process_trees` (also after this object is gone).
     ProcessTree tree() const;
 
+    // The same, kept current as the child is reaped, for ending the tree
+    // from another thread (`SharedProcessTree::end_all`) at any time.
+    const std::shared_ptr<SharedProcessTree>& shared_tree() const { return shared_; }
+
     // True once a wait has collected the child's exit.
     bool reaped() const { return exit_.has_value(); }
 
@@ -170,7 +180,7 @@ private:
     };
 
     pid_t pid_ = -1;
-    std::string marker_;
+    std::shared_ptr<SharedProcessTree> shared_;
     std::optional<ChildExit> exit_;
     boost::asio::posix::stream_descriptor pidfd_;
     boost::asio::writable_pipe stdin_;

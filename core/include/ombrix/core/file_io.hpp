@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,22 @@ namespace ombrix::core {
 // read: a folder, a named pipe, a socket or a device is refused at once,
 // without blocking.
 Result<std::string> read_file_bytes(const std::filesystem::path& path);
+
+// The first `count` bytes of a file (all of it when shorter), read without
+// reading the rest; the same errors as `read_file_bytes`.
+Result<std::string> read_file_prefix(const std::filesystem::path& path, size_t count);
+
+// Lines `first` (counted from 0) up to `first + count` (to the end without
+// `count`) of a file, joined with single line feeds and no line feed after
+// the last. A line ends at a line feed, which goes together with a carriage
+// return right before it; a last line without a line feed counts, and a
+// final line feed starts no extra line. The file is read as a stream and
+// only up to the last line asked for, and only the lines asked for are
+// kept, so a few lines of a huge file cost little time and memory. The
+// bytes are returned as they are (no UTF-8 check). The same errors as
+// `read_file_bytes`.
+Result<std::string> read_file_lines(const std::filesystem::path& path, uint64_t first,
+                                    std::optional<uint64_t> count);
 
 // Reads the file and checks that it is UTF-8 text.
 Result<std::string> read_file_utf8(const std::filesystem::path& path);

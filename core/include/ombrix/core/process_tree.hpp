@@ -3,6 +3,8 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -52,7 +54,8 @@ std::vector<ProcessEntry> list_processes();
 struct ProcessTree {
     // The child itself; 0 once it was reaped (its id may be reused).
     pid_t root = 0;
-    // The child's process group (its id at start); 0 for none.
+    // The child's process group (its id at start); 0 for none. Counts only
+    // while `root` is set: once the group is empty its id may be reused.
     pid_t group = 0;
     // The value of `kProcessTreeVariable` its descendants carry; empty for
     // none.
@@ -60,7 +63,7 @@ struct ProcessTree {
 };
 
 // The live (not ended) members of `tree` in `table`: the root, the members
-// of its group, the orphans (children of `self`, or of a process that has
+// of its group (while the root is set), the orphans (children of `self`, or of a process that has
 // ended or is missing from the table) whose marker (read through
 // `marker_of`, nothing when unreadable) equals the tree's, and every
 // descendant of those by parent id. `self` itself is never a member.
@@ -81,6 +84,30 @@ std::vector<pid_t> end_process_trees(std::span<const ProcessTree> trees);
 
 // True when at least one member of `tree` is alive.
 bool process_tree_alive(const ProcessTree& tree);
+
+// A child's tree that one thread may end while another reaps the child:
+// reaping and ending are serialised, so an ending never reaches a process
+// that took over the id of a reaped child. Thread-safe.
+class SharedProcessTree {
+public:
+    explicit SharedProcessTree(ProcessTree tree) : tree_(std::move(tree)) {}
+
+    // Runs `reap` (a non-blocking waitpid of the root, true when it reaped
+    // it) so that no ending runs meanwhile; once it reaped, the root no
+    // longer counts.
+    bool reap_root(const std::function<bool()>& reap);
+
+    // The tree as it stands.
+    ProcessTree snapshot() const;
+
+    // Ends the given trees (see `end_process_trees`) while none of their
+    // roots can be reaped.
+    static void end_all(std::span<const std::shared_ptr<SharedProcessTree>> trees);
+
+private:
+    mutable std::mutex mutex_;  // guards `tree_`; held while reaping or ending
+    ProcessTree tree_;
+};
 
 // Children of this process whose owner waits for them (every child a
 // `ChildProcess` started and has not reaped) are never touched by
