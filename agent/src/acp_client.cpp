@@ -24,13 +24,15 @@ void AcpClient::connect(AcpConfig config) {
     events_ = std::make_shared<EventQueue>();
     commands_ = std::make_shared<CommandQueue>();
     running_ = std::make_shared<std::atomic<bool>>(true);
+    processes_ = std::make_shared<ConnectionProcesses>();
     events_->post({AcpEvent::State{{AcpConnectionState::Connecting{}}}});
     ConnectionBundle bundle{.config = std::move(config),
                             .options = options_,
                             .events = events_,
                             .commands = commands_,
                             .running = running_,
-                            .always_proceed = always_proceed_};
+                            .always_proceed = always_proceed_,
+                            .processes = processes_};
     try {
         std::thread(connection_thread_main, std::move(bundle)).detach();
     } catch (const std::system_error& error) {
@@ -43,6 +45,10 @@ void AcpClient::connect(AcpConfig config) {
 }
 
 void AcpClient::disconnect() {
+    if (processes_) {
+        processes_->end_all();
+        processes_.reset();
+    }
     if (commands_) {
         (void)commands_->send({AcpCommand::Disconnect{}});
         commands_->close_sender();

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "ombrix/agent/acp_client.hpp"
+#include "connection_processes.hpp"
 #include "queues.hpp"
 
 namespace ombrix::agent {
@@ -17,6 +18,8 @@ struct ConnectionBundle {
     std::shared_ptr<CommandQueue> commands;
     std::shared_ptr<std::atomic<bool>> running;         // only cleared by the thread
     std::shared_ptr<std::atomic<bool>> always_proceed;  // only read by the thread
+    // The agent's and its terminals' processes, also ended by the window.
+    std::shared_ptr<ConnectionProcesses> processes;
 };
 
 // The body of the connection thread: runs the session on its own

@@ -53,30 +53,6 @@ std::string system_text(const core::Error& error) {
     return error.full_message();
 }
 
-// The lines `start`..`start+limit` joined by line feeds; CR before LF dropped.
-std::string slice_lines(std::string_view text, uint64_t start, std::optional<uint64_t> limit) {
-    std::string out;
-    uint64_t index = 0;
-    uint64_t taken = 0;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        size_t next = end == std::string_view::npos ? text.size() : end + 1;
-        if (end == std::string_view::npos) end = text.size();
-        size_t line_end = end;
-        if (line_end > pos && text[line_end - 1] == '\r' && end < text.size()) --line_end;
-        if (index >= start) {
-            if (limit && taken >= *limit) break;
-            if (taken > 0) out.push_back('\n');
-            out.append(text.substr(pos, line_end - pos));
-            ++taken;
-        }
-        ++index;
-        pos = next;
-    }
-    return out;
-}
-
 void replace_all(std::string& text, std::string_view old_text, std::string_view new_text) {
     if (old_text.empty()) return;
     std::string out;
@@ -93,36 +69,51 @@ void replace_all(std::string& text, std::string_view old_text, std::string_view 
     text = std::move(out);
 }
 
+// An encrypted note, told by its first bytes; a note cut short after the
+// marker counts too (it is a damaged encrypted note, not text).
+bool has_encrypted_marker(std::string_view bytes) {
+    return bytes.starts_with(vault::crypto::kMagic);
+}
+
 bool is_encrypted_file(const fs::path& path) {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return false;
-    auto bytes = core::read_file_bytes(path);
-    return bytes && vault::crypto::is_encrypted_payload(*bytes);
+    auto head = core::read_file_prefix(path, vault::crypto::kMagic.size());
+    return head && has_encrypted_marker(*head);
 }
 
+core::Json read_failed(const core::Json& id, const core::Error& error) {
+    return json_rpc_error(id, static_cast<int>(HostErrorCode::ReadFailed),
+                          fmt::format("读取失败: {}", system_text(error)));
+}
+
+// The whole file, or only the lines asked for: those are read as a stream,
+// so a few lines of a huge note cost neither its size in memory nor the
+// time to read all of it. Only the text returned is checked for UTF-8.
 core::Json read_file(const core::Json& id, const fs::path& path, const core::Json& params) {
-    auto bytes = core::read_file_bytes(path);
-    if (!bytes) {
-        return json_rpc_error(id, static_cast<int>(HostErrorCode::ReadFailed),
-                              fmt::format("读取失败: {}", system_text(bytes.error())));
-    }
-    if (vault::crypto::is_encrypted_payload(*bytes)) {
+    auto head = core::read_file_prefix(path, vault::crypto::kMagic.size());
+    if (!head) return read_failed(id, head.error());
+    if (has_encrypted_marker(*head)) {
         return json_rpc_error(id, static_cast<int>(HostErrorCode::EncryptedRefused),
                               encrypted_note_refusal());
-    }
-    if (!core::is_valid_utf8(*bytes)) {
-        return json_rpc_error(id, static_cast<int>(HostErrorCode::ReadFailed),
-                              "读取失败: stream did not contain valid UTF-8");
     }
     auto line = non_negative_member(params, "line");
     auto limit = non_negative_member(params, "limit");
     uint64_t start = line && *line > 0 ? *line - 1 : 0;
-    core::Json result = core::Json::object();
-    if (!limit && start == 0) {
-        result["content"] = std::move(*bytes);
-    } else {
-        result["content"] = slice_lines(*bytes, start, limit);
+    auto text = !limit && start == 0 ? core::read_file_bytes(path)
+                                     : core::read_file_lines(path, start, limit);
+    if (!text) return read_failed(id, text.error());
+    // The file may have been replaced since its first bytes were read.
+    if (has_encrypted_marker(*text) && start == 0) {
+        return json_rpc_error(id, static_cast<int>(HostErrorCode::EncryptedRefused),
+                              encrypted_note_refusal());
     }
+    if (!core::is_valid_utf8(*text)) {
+        return json_rpc_error(id, static_cast<int>(HostErrorCode::ReadFailed),
+                              "读取失败: stream did not contain valid UTF-8");
+    }
+    core::Json result = core::Json::object();
+    result["content"] = std::move(*text);
     return json_rpc_result(id, std::move(result));
 }
 
@@ -142,7 +133,7 @@ core::Json write_file(const core::Json& id, const fs::path& path, const core::Js
 
 core::Json edit_file(const core::Json& id, const fs::path& path, const core::Json& params) {
     auto bytes = core::read_file_bytes(path);
-    if (bytes && vault::crypto::is_encrypted_payload(*bytes)) {
+    if (bytes && has_encrypted_marker(*bytes)) {
         return json_rpc_error(id, static_cast<int>(HostErrorCode::EncryptedRefused),
                               encrypted_note_refusal());
     }

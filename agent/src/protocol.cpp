@@ -1,5 +1,8 @@
 #include "ombrix/agent/protocol.hpp"
 
+#include <algorithm>
+#include <cctype>
+
 #include <fmt/format.h>
 
 #include "json_access.hpp"
@@ -456,8 +459,38 @@ std::vector<AcpAuthMethod> extract_auth_methods_from_error(
 }
 
 std::string auth_error_text(const core::Json& error) {
-    if (auto message = string_member(error, "message")) return *message;
-    return json_line(error);
+    auto message = string_member(error, "message");
+    if (!message) return json_line(error);
+    const core::Json* data = member(error, "data");
+    if (!data || data->is_null()) return *message;
+    std::string reason;
+    if (auto inner = data->is_object() ? string_member(*data, "message") : std::nullopt) {
+        reason = *inner;
+    } else if (data->is_string()) {
+        reason = data->get<std::string>();
+    } else {
+        reason = json_line(*data);
+    }
+    if (reason.empty() || reason == *message) return *message;
+    return message->empty() ? reason : fmt::format("{}: {}", *message, reason);
+}
+
+std::optional<std::string> plain_text_login_link(std::string_view line) {
+    size_t start = std::string_view::npos;
+    for (std::string_view scheme : {"https://", "http://"}) {
+        start = std::min(start, line.find(scheme));
+    }
+    if (start == std::string_view::npos) return std::nullopt;
+    size_t end = start;
+    while (end < line.size() && !std::isspace(static_cast<unsigned char>(line[end])) &&
+           line[end] != '"' && line[end] != '<' && line[end] != '>') {
+        ++end;
+    }
+    // Punctuation that closes a sentence is not part of the address.
+    while (end > start && std::string_view(").,;'").find(line[end - 1]) != std::string_view::npos) {
+        --end;
+    }
+    return http_link(line.substr(start, end - start));
 }
 
 std::optional<std::string> auth_result_link(const core::Json& result) {

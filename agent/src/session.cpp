@@ -25,6 +25,9 @@ namespace ombrix::agent {
 namespace {
 
 constexpr size_t kReadChunk = 8192;
+// What is kept of the agent's error output for the report of its exit.
+constexpr size_t kStderrLines = 20;
+constexpr size_t kStderrLineBytes = 1000;
 
 std::string first_cause(const core::Error& error) {
     return error.causes().empty() ? error.message() : error.causes().back();
@@ -51,10 +54,13 @@ Session::Session(ConnectionBundle& bundle, asio::io_context& io)
       io_(io),
       wake_(io.get_executor()),
       slot_free_(io.get_executor()),
-      coin_(std::random_device{}()) {
+      coin_(std::random_device{}()),
+      exit_seen_(io.get_executor()),
+      login_timer_(io.get_executor()) {
     terminals_.executor = io.get_executor();
     terminals_.root = bundle.config.cwd;
     terminals_.options = bundle.options;
+    terminals_.processes = bundle.processes;
 }
 
 void Session::post(AcpEvent event) {
@@ -131,15 +137,31 @@ asio::awaitable<void> Session::taken() {
 // ==== the agent's output and error ========================================
 
 // One line at a time, without its ending; a line that is not UTF-8 is a read
-// failure.
+// failure. A line longer than the cap is dropped as it arrives (its bytes
+// are never kept) and reported once.
 asio::awaitable<void> Session::read_agent_output() {
     auto& pipe = agent_->stdout_pipe();
+    const size_t cap = bundle_.options.max_line_bytes;
     std::string buffer;
     size_t scanned = 0;
+    bool dropping = false;  // inside a line over the cap
+    size_t dropped = 0;
     std::array<char, kReadChunk> chunk;
     while (true) {
         size_t newline = buffer.find('\n', scanned);
         if (newline != std::string::npos) {
+            if (dropping || newline > cap) {
+                // The end of a line over the cap: report it and go on after it.
+                dropped += newline;
+                buffer.erase(0, newline + 1);
+                scanned = 0;
+                dropping = false;
+                offer(LineTooLong{dropped});
+                co_await taken();
+                dropped = 0;
+                if (phase_ == Phase::Ended) co_return;
+                continue;
+            }
             size_t end = newline;
             if (end > 0 && buffer[end - 1] == '\r') --end;
             std::string line = buffer.substr(0, end);
@@ -155,6 +177,12 @@ asio::awaitable<void> Session::read_agent_output() {
             if (phase_ == Phase::Ended) co_return;
             continue;
         }
+        if (dropping || buffer.size() > cap) {
+            // No line feed yet: forget what came, keeping no memory for it.
+            dropped += buffer.size();
+            dropping = true;
+            std::string().swap(buffer);
+        }
         scanned = buffer.size();
         auto [ec, n] =
             co_await pipe.async_read_some(asio::buffer(chunk), asio::as_tuple(asio::use_awaitable));
@@ -162,7 +190,10 @@ asio::awaitable<void> Session::read_agent_output() {
         if (!ec) continue;
         if (ec == asio::error::eof || ec == asio::error::operation_aborted ||
             ec == asio::error::bad_descriptor) {
-            if (!buffer.empty()) {
+            if (dropping || buffer.size() > cap) {
+                offer(LineTooLong{dropped + buffer.size()});
+                co_await taken();
+            } else if (!buffer.empty()) {
                 if (!core::is_valid_utf8(buffer)) {
                     offer(ReadFailed{"stream did not contain valid UTF-8"});
                     co_await taken();
@@ -181,17 +212,116 @@ asio::awaitable<void> Session::read_agent_output() {
     }
 }
 
-// Reads and drops the agent's standard error as bytes, so it can never
-// block on a full pipe.
+// Reads the agent's standard error as bytes, so it can never block on a
+// full pipe, and keeps its last lines for the report of the agent's exit.
 asio::awaitable<void> Session::drain_agent_stderr() {
     auto& pipe = agent_->stderr_pipe();
     std::array<char, kReadChunk> chunk;
     while (true) {
         auto [ec, n] =
             co_await pipe.async_read_some(asio::buffer(chunk), asio::as_tuple(asio::use_awaitable));
-        (void)n;
-        if (ec) co_return;
+        std::string_view data(chunk.data(), n);
+        while (!data.empty()) {
+            size_t newline = data.find('\n');
+            std::string_view piece = data.substr(0, newline);
+            if (stderr_partial_.size() < kStderrLineBytes) {
+                stderr_partial_.append(piece.substr(0, kStderrLineBytes - stderr_partial_.size()));
+            }
+            if (newline == std::string_view::npos) break;
+            keep_stderr_line(stderr_partial_);
+            stderr_partial_.clear();
+            data.remove_prefix(newline + 1);
+        }
+        if (ec) break;
     }
+    if (!stderr_partial_.empty()) keep_stderr_line(stderr_partial_);
+    stderr_partial_.clear();
+    stderr_ended_ = true;
+    exit_seen_.notify();
+}
+
+void Session::keep_stderr_line(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (core::trim(line).empty()) return;
+    stderr_tail_.push_back(core::to_valid_utf8(line));
+    if (stderr_tail_.size() > kStderrLines) stderr_tail_.pop_front();
+}
+
+// Why the agent's output ended, once it had a moment to exit: "（退出代码 N）"
+// or the signal, then its last error lines.
+asio::awaitable<std::string> Session::exit_report() {
+    bool waited_enough = false;
+    asio::steady_timer limit(io_, bundle_.options.exit_report_wait);
+    limit.async_wait([this, &waited_enough](boost::system::error_code ec) {
+        if (ec) return;
+        waited_enough = true;
+        exit_seen_.notify();
+    });
+    if (!agent_->reaped()) {
+        asio::co_spawn(
+            io_,
+            [this]() -> asio::awaitable<void> {
+                (void)co_await agent_->async_wait(asio::as_tuple(asio::use_awaitable));
+                exit_seen_.notify();
+            },
+            asio::detached);
+    }
+    while (!waited_enough && !(agent_->reaped() && stderr_ended_)) co_await exit_seen_.wait();
+    limit.cancel();
+    std::string status = "仍在运行";
+    if (const auto& exit = agent_->exit(); exit && exit->code) {
+        status = fmt::format("退出代码 {}", *exit->code);
+    } else if (exit && exit->signal) {
+        status = fmt::format("被信号 {} 终止", *exit->signal);
+    }
+    std::string report = fmt::format("（{}）", status);
+    for (const auto& line : stderr_tail_) report += "\n" + line;
+    co_return report;
+}
+
+// A line that is not a protocol message: while a login is under way, an
+// address in it is offered as a login link (agents that print their login
+// page as plain text); otherwise it is skipped.
+void Session::plain_text_line(std::string_view line) {
+    bool logging_in = phase_ == Phase::Handshake || pending_auth_id_.has_value();
+    if (!logging_in) return;
+    auto link = plain_text_login_link(line);
+    if (!link || !offered_links_.insert(*link).second) return;
+    post({AcpEvent::LoginLink{*link, std::nullopt}});
+}
+
+// ==== the login deadline ==================================================
+
+// While the handshake or a login waits for the agent, a deadline runs; the
+// user's own time to pick a login method does not count.
+void Session::arm_login_deadline() {
+    uint64_t generation = ++login_generation_;
+    login_timer_.expires_after(bundle_.options.login_time_limit);
+    login_timer_.async_wait([this, generation](boost::system::error_code ec) {
+        if (ec || generation != login_generation_ || phase_ == Phase::Ended) return;
+        login_timed_out();
+    });
+}
+
+void Session::disarm_login_deadline() {
+    ++login_generation_;
+    login_timer_.cancel();
+}
+
+void Session::login_timed_out() {
+    auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(bundle_.options.login_time_limit).count();
+    if (phase_ == Phase::Handshake) {
+        fail(fmt::format(
+            "登录超时: Agent 在 {} 秒内没有完成连接或登录，请检查 Agent 的登录方式后重试",
+            seconds));
+        wake_.notify();
+        return;
+    }
+    if (!pending_auth_id_) return;
+    pending_auth_id_.reset();
+    post({AcpEvent::Error{fmt::format("登录超时: Agent 在 {} 秒内没有完成登录，请重试", seconds)}});
+    login_required(core::Json::object());
 }
 
 // ==== start ===============================================================
@@ -204,13 +334,15 @@ asio::awaitable<void> Session::run() {
                                .env = {{"PATH", core::enriched_path()}},
                                .stdin_mode = core::ChildInput::Pipe,
                                .stdout_mode = core::ChildOutput::Pipe,
-                               .stderr_mode = core::ChildOutput::Pipe};
+                               .stderr_mode = core::ChildOutput::Pipe,
+                               .end_with_parent = true};
     auto child = core::ChildProcess::start(io_.get_executor(), options);
     if (!child) {
         fail(fmt::format("启动失败 ({}): {}", config.program, first_cause(child.error())));
         co_return;
     }
     agent_.emplace(std::move(*child));
+    bundle_.processes->add(agent_->shared_tree());
     widen_pipe(agent_->stdin_pipe().native_handle());
     widen_pipe(agent_->stdout_pipe().native_handle());
     if (!agent_->stdin_pipe().is_open()) {
@@ -241,6 +373,7 @@ asio::awaitable<void> Session::run() {
         fail("发送 initialize 失败");
         co_return;
     }
+    arm_login_deadline();
 
     while (phase_ != Phase::Ended) {
         Item item = co_await next_item();
@@ -254,16 +387,26 @@ asio::awaitable<void> Session::run() {
             phase_ = Phase::Ended;
         } else if (auto* line = std::get_if<Line>(&item)) {
             auto message = core::parse_json_strict(line->text);
-            if (!message || !message->is_object()) continue;  // not a protocol message
+            if (!message || !message->is_object()) {
+                plain_text_line(line->text);
+                continue;
+            }
             if (phase_ == Phase::Handshake) {
                 co_await handshake_message(*message);
             } else {
                 co_await session_message(*message);
             }
+        } else if (auto* too_long = std::get_if<LineTooLong>(&item)) {
+            post({AcpEvent::Error{
+                fmt::format("Agent 发来的一条消息超过 {} MiB（已读 {} 字节），已丢弃；会话继续",
+                            bundle_.options.max_line_bytes >> 20, too_long->bytes)}});
         } else if (std::holds_alternative<OutputEnded>(item)) {
+            disarm_login_deadline();
+            std::string report = co_await exit_report();
             if (phase_ == Phase::Handshake) {
-                fail("Agent 进程提前退出");
-            } else {
+                fail("Agent 进程提前退出" + report);
+            } else if (phase_ == Phase::Session) {
+                post({AcpEvent::Error{"Agent 进程已退出" + report}});
                 post_state({AcpConnectionState::NotConnected{}});
                 phase_ = Phase::Ended;
             }
@@ -283,6 +426,7 @@ asio::awaitable<void> Session::handshake_command(AcpCommand command) {
     if (auto* auth = std::get_if<AcpCommand::Authenticate>(&command.value)) {
         handshake_auth_id_ = take_id();
         post_state({AcpConnectionState::Connecting{}});
+        arm_login_deadline();
         co_await authenticate(*auth, handshake_auth_id_);
         if (!handshake_auth_id_) fail("发送 authenticate 请求失败");
     } else if (std::holds_alternative<AcpCommand::Disconnect>(command.value)) {
@@ -362,6 +506,7 @@ asio::awaitable<void> Session::handshake_message(const core::Json& message) {
         session_id_ = session_id && session_id->is_string() ? session_id->get<std::string>()
                                                             : "default-session";
         if (result) adopt_session_result(*result);
+        disarm_login_deadline();
         post_state({AcpConnectionState::Connected{}});
         phase_ = Phase::Session;
     }
@@ -374,6 +519,7 @@ asio::awaitable<void> Session::session_command(AcpCommand command) {
         Session& s;
         asio::awaitable<void> operator()(AcpCommand::Authenticate& auth) {
             s.pending_auth_id_ = s.take_id();
+            s.arm_login_deadline();
             co_await s.authenticate(auth, s.pending_auth_id_);
         }
         asio::awaitable<void> operator()(AcpCommand::NewSession&) {
@@ -455,6 +601,7 @@ asio::awaitable<void> Session::session_message(const core::Json& message) {
         }
         if (session_id && session_id->is_string()) session_id_ = session_id->get<std::string>();
         if (result) adopt_session_result(*result);
+        disarm_login_deadline();
         post_state({AcpConnectionState::Connected{}});
         co_return;
     }
@@ -474,9 +621,11 @@ asio::awaitable<void> Session::session_message(const core::Json& message) {
             }
             co_return;
         }
-        std::string text = json_line(*error);
+        std::string text = auth_error_text(*error);
         post({AcpEvent::Error{fmt::format("认证失败: {}", text)}});
-        if (is_retired_login_error(text)) post({AcpEvent::MessageChunk{login_hint_short()}});
+        if (is_retired_login_error(json_line(*error))) {
+            post({AcpEvent::MessageChunk{login_hint_short()}});
+        }
         login_required(*error);
         co_return;
     }
@@ -484,7 +633,7 @@ asio::awaitable<void> Session::session_message(const core::Json& message) {
         pending_prompt_id_.reset();
         if (error && is_login_required(*error)) {
             auto text = string_member(*error, "message");
-            if (text && !text->empty()) post({AcpEvent::Error{*text}});
+            if (text && !text->empty()) post({AcpEvent::Error{auth_error_text(*error)}});
             login_required(*error);
         } else if (error) {
             post({AcpEvent::Error{fmt::format("Prompt 错误: {}", json_line(*error))}});
@@ -591,6 +740,7 @@ asio::awaitable<void> Session::elicitation_reply(const AcpCommand::ElicitationRe
 }
 
 void Session::login_required(const core::Json& error) {
+    disarm_login_deadline();
     post_state({AcpConnectionState::LoginRequired{}});
     post_auth_methods(extract_auth_methods_from_error(error, auth_methods_));
 }
@@ -609,6 +759,7 @@ void Session::adopt_session_result(const core::Json& result) {
 
 void Session::finish() {
     phase_ = Phase::Ended;
+    disarm_login_deadline();
     bundle_.running->store(false, std::memory_order_relaxed);
     bundle_.commands->close_receiver();
     terminals_.shut_down();
@@ -618,9 +769,9 @@ void Session::finish() {
         agent_->stdin_pipe().close(ignored);
         agent_->stdout_pipe().close(ignored);
         agent_->stderr_pipe().close(ignored);
-        agent_->wait();
     }
     slot_free_.notify();
+    exit_seen_.notify();
 }
 
 }  // namespace ombrix::agent

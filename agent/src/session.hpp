@@ -46,7 +46,11 @@ private:
         std::string error;
     };
     struct CommandsClosed {};
-    using Item = std::variant<AcpCommand, CommandsClosed, Line, OutputEnded, ReadFailed>;
+    struct LineTooLong {
+        size_t bytes;  // read before the line was dropped
+    };
+    using Item =
+        std::variant<AcpCommand, CommandsClosed, Line, OutputEnded, ReadFailed, LineTooLong>;
 
     enum class Phase { Handshake, Session, Ended };
 
@@ -62,6 +66,14 @@ private:
     asio::awaitable<Item> next_item();
     asio::awaitable<void> read_agent_output();
     asio::awaitable<void> drain_agent_stderr();
+    void keep_stderr_line(std::string_view line);
+    asio::awaitable<std::string> exit_report();
+    void plain_text_line(std::string_view line);
+
+    // ---- the login deadline
+    void arm_login_deadline();
+    void disarm_login_deadline();
+    void login_timed_out();
     void offer(Item item);
     asio::awaitable<void> taken();
     void on_command_signal();
@@ -93,6 +105,16 @@ private:
     Wakeup slot_free_;  // the output reader: its line was taken
     std::optional<Item> line_slot_;
     std::minstd_rand coin_;
+    // The last lines of the agent's error output, for the report of its exit.
+    std::deque<std::string> stderr_tail_;
+    std::string stderr_partial_;
+    bool stderr_ended_ = false;
+    Wakeup exit_seen_;  // the agent was reaped, or its error output ended
+    // A handshake or login waiting for the agent; `login_generation_` tells a
+    // stale expiry from the current one.
+    asio::steady_timer login_timer_;
+    uint64_t login_generation_ = 0;
+    std::set<std::string> offered_links_;  // plain-text login links already shown
 
     Phase phase_ = Phase::Handshake;
     uint64_t next_request_id_ = 1;

@@ -1,5 +1,7 @@
 #include "terminal_requests.hpp"
 
+#include "connection_processes.hpp"
+
 #include <fmt/format.h>
 
 #include <array>
@@ -194,7 +196,8 @@ core::Json create_terminal(TerminalHost& host, const core::Json& id, const core:
                                .env = {{"PATH", core::enriched_path()}},
                                .stdin_mode = core::ChildInput::Null,
                                .stdout_mode = core::ChildOutput::Pipe,
-                               .stderr_mode = core::ChildOutput::Pipe};
+                               .stderr_mode = core::ChildOutput::Pipe,
+                               .end_with_parent = true};
     if (core::trim(command).empty()) {
         options.args = {"-l"};
     } else {
@@ -224,6 +227,7 @@ core::Json create_terminal(TerminalHost& host, const core::Json& id, const core:
         return json_rpc_error(id, static_cast<int>(HostErrorCode::TerminalNotFound),
                               fmt::format("启动终端进程失败: {}", reason));
     }
+    if (host.processes) host.processes->add(child->shared_tree());
     auto terminal = std::make_shared<ManagedTerminal>(std::move(*child), limit, host.executor);
     asio::co_spawn(host.executor, read_stream(terminal, terminal->child.stdout_pipe()),
                    asio::detached);

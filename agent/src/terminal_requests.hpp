@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "connection_processes.hpp"
 #include "ombrix/agent/acp_client.hpp"
 #include "ombrix/core/child_process.hpp"
 #include "ombrix/core/json.hpp"
@@ -72,6 +73,8 @@ struct TerminalHost {
     std::function<void(core::Json)> reply_later;
     std::map<std::string, std::shared_ptr<ManagedTerminal>> terminals;
     uint64_t next_terminal_number = 1;
+    // Where every terminal's processes are recorded for the window.
+    std::shared_ptr<ConnectionProcesses> processes;
 
     // Kills every terminal's process group and closes its pipes, so the
     // terminals' tasks end; held waits are answered first.

@@ -83,6 +83,12 @@ TEST_F(FsRequests, ConfinementTable) {
 TEST_F(FsRequests, ReadSlicesLines) {
     temp.write("vault/f.md", "a\nb\nc\nd\ne\n");
     temp.write("vault/crlf.md", "a\r\nb\r\nc\r\n");
+    temp.write("vault/cr-last.md", "a\r\n\r\nb\r");
+    // Lines that cross the reader's buffers: a 300,000-byte line, a line
+    // feed whose carriage return ends a buffer, then three short lines.
+    std::string long_line(300'000, 'x');
+    std::string crossing(262'143 - 2, 'y');
+    temp.write("vault/big.md", "first\n" + long_line + "\n" + crossing + "\r\nu\nv\nw");
     struct Case {
         const char* file;
         const char* params;
@@ -96,6 +102,13 @@ TEST_F(FsRequests, ReadSlicesLines) {
         {"f.md", R"({"limit":0})", ""},
         {"f.md", R"({"line":0,"limit":1})", "a"},
         {"crlf.md", R"({"limit":5})", "a\nb\nc"},
+        {"crlf.md", R"({"line":2})", "b\nc"},
+        // Empty lines count; a last line keeps a carriage return with no
+        // line feed after it.
+        {"cr-last.md", R"({"line":2,"limit":5})", "\nb\r"},
+        {"big.md", R"({"line":2,"limit":1})", long_line},
+        {"big.md", R"({"line":3,"limit":2})", crossing + "\nu"},
+        {"big.md", R"({"line":5,"limit":9})", "v\nw"},
     };
     for (const auto& c : cases) {
         core::Json params = p(c.params);
@@ -103,7 +116,7 @@ TEST_F(FsRequests, ReadSlicesLines) {
         core::Json expected = core::Json::object();
         expected["content"] = c.content;
         EXPECT_EQ(ask("fs/read_text_file", params), json_line(json_rpc_result(9, expected)))
-            << c.params;
+            << c.file << " " << c.params;
     }
     EXPECT_NE(ask("fs/read_text_file", p(R"({"path":"missing.md"})")).find("-32002"),
               std::string::npos);
@@ -134,6 +147,10 @@ TEST_F(FsRequests, EncryptedNotesAreNeverDisclosedNorOverwritten) {
     EXPECT_EQ(ask("fs/write_text_file", p(R"({"path":"locked.md","content":"x"})")), refused);
     EXPECT_EQ(ask("fs/edit", p(R"({"path":"locked.md","oldText":"a","newText":"b"})")), refused);
     EXPECT_EQ(temp.read("vault/locked.md"), *payload);
+    // A note cut short after the marker is still refused, also for a slice.
+    temp.write("vault/cut.md", std::string("VTGE\x01", 5));
+    EXPECT_EQ(ask("fs/read_text_file", p(R"({"path":"cut.md","limit":1})")), refused);
+    EXPECT_EQ(ask("fs/write_text_file", p(R"({"path":"cut.md","content":"x"})")), refused);
     EXPECT_EQ(ask("fs/write_text_file", p(R"({"path":"beside.md","content":"x"})")),
               R"({"jsonrpc":"2.0","id":9,"result":{}})");
 }

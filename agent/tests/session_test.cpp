@@ -385,10 +385,29 @@ std::optional<SchemaCase> schema_for(const core::Json& line,
     return SchemaCase{answers.at(line["id"].dump()), "result"};
 }
 
+const fs::path kSchemaFolder = fs::path(OMBRIX_SOURCE_DIR) / "agent/tests/schema";
+
+bool schemas_installed() {
+    return fs::exists(kSchemaFolder / "node_modules/@agentclientprotocol/sdk") &&
+           fs::exists(kSchemaFolder / "node_modules/ajv") &&
+           std::system("node --version > /dev/null 2>&1") == 0;
+}
+
+// Runs the validator over CASES (one case per line); its exit status and
+// report.
+std::pair<int, std::string> validate_cases(ombrix::testing::TempFolder& temp,
+                                           const std::string& cases) {
+    temp.write("cases.jsonl", cases);
+    const fs::path report = temp.path() / "report.txt";
+    std::string command =
+        fmt::format("node '{}' '{}' > '{}' 2>&1", (kSchemaFolder / "validate.mjs").string(),
+                    (temp.path() / "cases.jsonl").string(), report.string());
+    int status = std::system(command.c_str());
+    return {status, temp.read("report.txt")};
+}
+
 TEST(SessionSchema, EveryClientLineMatchesThePublishedSchema) {
-    const fs::path folder = fs::path(OMBRIX_SOURCE_DIR) / "agent/tests/schema";
-    if (!fs::exists(folder / "node_modules/@agentclientprotocol/sdk") ||
-        std::system("node --version > /dev/null 2>&1") != 0) {
+    if (!schemas_installed()) {
         GTEST_SKIP() << "the pinned protocol schemas are not installed (run scripts/setup)";
     }
     GoldenSession session;
@@ -432,13 +451,37 @@ TEST(SessionSchema, EveryClientLineMatchesThePublishedSchema) {
         ++checked;
     }
     EXPECT_EQ(checked, lines.size() - 1) << "only session/set_model is exempt";
-    session.temp.write("cases.jsonl", cases);
-    const fs::path report = session.temp.path() / "report.txt";
-    std::string command =
-        fmt::format("node '{}' '{}' > '{}' 2>&1", (folder / "validate.mjs").string(),
-                    (session.temp.path() / "cases.jsonl").string(), report.string());
-    int status = std::system(command.c_str());
-    EXPECT_EQ(status, 0) << session.temp.read("report.txt");
+    auto [status, report] = validate_cases(session.temp, cases);
+    EXPECT_EQ(status, 0) << report;
+}
+
+// Optional members of the wrong type pass the SDK's zod schemas; the
+// published JSON schema catches them.
+TEST(SessionSchema, AnOptionalMemberOfTheWrongTypeFails) {
+    if (!schemas_installed()) GTEST_SKIP() << "the pinned protocol schemas are not installed";
+    struct Case {
+        const char* schema;
+        const char* part;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"zInitializeRequest", "params",
+         R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":1,"clientInfo":{"name":"ombrix","version":7}}})"},
+        {"zTerminalOutputResponse", "result",
+         R"({"jsonrpc":"2.0","id":5,"result":{"output":"","truncated":false,"exitStatus":{"exitCode":"0","signal":null}}})"},
+        {"zReadTextFileResponse", "result",
+         R"({"jsonrpc":"2.0","id":6,"result":{"content":"x","_meta":[1]}})"},
+    };
+    for (const Case& c : cases) {
+        ombrix::testing::TempFolder temp;
+        core::Json entry = core::Json::object();
+        entry["schema"] = c.schema;
+        entry["part"] = c.part;
+        entry["message"] = *core::parse_json_strict(c.message);
+        auto [status, report] = validate_cases(temp, json_line(entry) + "\n");
+        EXPECT_NE(status, 0) << c.message;
+        EXPECT_NE(report.find("JSON schema"), std::string::npos) << report;
+    }
 }
 
 }  // namespace

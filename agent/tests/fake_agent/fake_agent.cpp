@@ -16,6 +16,11 @@
 //   chunks N SIZE      write N agent_message_chunk notifications of SIZE bytes
 //   sleep MS           pause
 //   grandchild         start "sleep 1000" and log "grandchild PID"
+//   setsid             start "sleep 555" in a session of its own and log
+//                      "setsid PID"
+//   line N             write a line of N bytes (no JSON) and a line feed
+//   raw N              write N bytes without a line feed
+//   stderrline TEXT    write TEXT and a line feed to standard error
 //   pid                log "pid PID"
 //   exit CODE          end at once
 //   silent             stop reading and writing until killed
@@ -227,6 +232,25 @@ int main(int argc, char** argv) {
                 ::_exit(127);
             }
             agent.log("grandchild " + std::to_string(pid));
+        } else if (verb == "setsid") {
+            pid_t pid = ::fork();
+            if (pid == 0) {
+                ::setsid();
+                ::execlp("sleep", "sleep", "555", static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+            agent.log("setsid " + std::to_string(pid));
+        } else if (verb == "line" || verb == "raw") {
+            size_t left = std::stoull(rest);
+            std::string block(1 << 20, 'x');
+            while (left > 0) {
+                size_t n = std::min(left, block.size());
+                Agent::write_all(1, block.substr(0, n));
+                left -= n;
+            }
+            if (verb == "line") Agent::write_all(1, "\n");
+        } else if (verb == "stderrline") {
+            Agent::write_all(2, rest + "\n");
         } else if (verb == "pid") {
             agent.log("pid " + std::to_string(::getpid()));
         } else if (verb == "exit") {

@@ -15,6 +15,7 @@
 namespace ombrix::agent {
 
 class CommandQueue;
+class ConnectionProcesses;
 class EventQueue;
 
 // Limits of one connection; tests shorten them.
@@ -27,6 +28,15 @@ struct AcpConnectionOptions {
     // Output kept per terminal when the agent names no outputByteLimit;
     // older output is dropped first.
     size_t terminal_output_limit = 16u << 20;
+    // A line from the agent longer than this is dropped (and reported once);
+    // the session goes on.
+    size_t max_line_bytes = 16u << 20;
+    // A handshake or a login the agent has not finished after this long is
+    // given up with a message.
+    std::chrono::milliseconds login_time_limit{120'000};
+    // How long, after the agent closed its output, the connection waits for
+    // its exit status and the end of its error output to report them.
+    std::chrono::milliseconds exit_report_wait{1'000};
 };
 
 // The window's handle on one agent connection. Every operation runs on the
@@ -48,9 +58,11 @@ public:
     // thread cannot be started, State(Failed) follows and nothing runs.
     void connect(AcpConfig config);
 
-    // Asks the connection to end (it kills the agent, its terminals and
-    // everything they started) and drops events not yet drained. Idle: only
-    // clears the running flag.
+    // Ends the connection: kills the agent, its terminals and everything
+    // they started (also what left their process group) before it returns,
+    // then lets the connection thread wind down, and drops events not yet
+    // drained. Never waits for a process to end. Idle: only clears the
+    // running flag.
     void disconnect();
 
     // Queue a command. Errors: "ACP Agent 尚未连接" / "ACP Agent 尚未启动"
@@ -87,6 +99,7 @@ private:
     AcpConnectionOptions options_;
     std::shared_ptr<EventQueue> events_;
     std::shared_ptr<CommandQueue> commands_;
+    std::shared_ptr<ConnectionProcesses> processes_;
     std::shared_ptr<std::atomic<bool>> running_;
     std::shared_ptr<std::atomic<bool>> always_proceed_;
 };

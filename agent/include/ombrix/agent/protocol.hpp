@@ -102,8 +102,16 @@ PermissionOptionIds extract_permission_option_ids(const core::Json& message);
 std::vector<AcpAuthMethod> extract_auth_methods_from_error(const core::Json& error,
                                                            const std::vector<AcpAuthMethod>& known);
 
-// The "message" string of a JSON-RPC error, else the error as compact JSON.
+// The "message" string of a JSON-RPC error followed by its reason, the
+// "data" member (its "message" string, else "data" itself when a string,
+// else "data" as compact JSON), as "message: reason"; the error as compact
+// JSON when it has no "message" string.
 std::string auth_error_text(const core::Json& error);
+
+// The first http(s) address in a line of plain text (up to the next white
+// space), or nothing: what an agent prints when it asks the user to open a
+// login page.
+std::optional<std::string> plain_text_login_link(std::string_view line);
 
 // The login link of an authenticate result: "url", or "authUrl" when there
 // is no "url" member; nothing unless it is a string.
