@@ -1,6 +1,7 @@
 // A base over a large vault: its rows built from a warm note cache, the
 // shown rows filtered and sorted by every column with and without a query,
-// and the CSV export of every row.
+// the CSV export of every row, and reading a 100 MB base file (one whose
+// extra members, written by another program, are large).
 //   base_rows <vault folder> [benchmark flags]
 // Prints one goal line per figure (median of several runs), then the
 // Google Benchmark table.
@@ -12,15 +13,21 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include <unistd.h>
+
 #include "ombrix/bases/base_csv.hpp"
+#include "ombrix/bases/base_document.hpp"
 #include "ombrix/bases/base_filter.hpp"
 #include "ombrix/bases/base_row.hpp"
 #include "ombrix/graph/graph_topology.hpp"
+#include "ombrix/core/file_io.hpp"
 #include "ombrix/vault/vault.hpp"
 
 namespace {
@@ -89,6 +96,41 @@ bool load(const std::filesystem::path& folder) {
     return true;
 }
 
+// A base file of about 100 MB: the six members, then a "columns" list of
+// another program's column records.
+std::string large_base_text() {
+    std::string text = BaseDocument{}.to_json_pretty();
+    text.pop_back();  // the closing brace
+    text += ",\n  \"columns\": [\n";
+    for (int i = 0; text.size() < 100'000'000; ++i) {
+        fmt::format_to(std::back_inserter(text),
+                       "{}    {{\"id\": \"col-{}\", \"name\": \"列 {} name\", \"width\": {}, "
+                       "\"visible\": {}, \"options\": [\"todo\", \"doing\", {:.2f}]}}",
+                       i == 0 ? "" : ",\n", i, i, 80 + i % 200, i % 3 != 0, i * 0.25);
+    }
+    text += "\n  ]\n}";
+    return text;
+}
+
+// Reads a 100 MB base file from disk into its document; the median of three.
+double large_base_read_ms(double& megabytes) {
+    auto path = std::filesystem::temp_directory_path() /
+                fmt::format("ombrix-bench-large-{}.base", ::getpid());
+    {
+        std::string text = large_base_text();
+        megabytes = static_cast<double>(text.size()) / 1e6;
+        std::ofstream(path, std::ios::binary)
+            .write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    bool ok = true;
+    double ms = median_ms(3, [&] {
+        auto text = ombrix::core::read_file_utf8(path);
+        ok = ok && text && std::holds_alternative<BaseDocument>(read_base_text(*text));
+    });
+    std::filesystem::remove(path);
+    return ok ? ms : -1.0;
+}
+
 void print_goals() {
     Fixture& f = fixture();
     size_t notes = 0;
@@ -115,6 +157,14 @@ void print_goals() {
     }
     print_goal("csv_all_rows", median_ms(9, [&] { benchmark::DoNotOptimize(rows_to_csv(f.rows)); }),
                "ms", 50);
+    double megabytes = 0.0;
+    double read_ms = large_base_read_ms(megabytes);
+    if (read_ms < 0) {
+        fmt::print("large base: the read failed\n");
+    } else {
+        fmt::print("large base: {:.1f} MB\n", megabytes);
+        print_goal("read_100mb_base", read_ms, "ms", 2000);
+    }
 }
 
 void BM_BuildRows(benchmark::State& state) {

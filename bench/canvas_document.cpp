@@ -1,5 +1,6 @@
-// Reading, writing and exporting a large canvas board, and the memory that
-// undo snapshots of it take.
+// Reading, writing and exporting a large canvas board, the memory that
+// undo snapshots of it take, and the peak memory of opening a 120 MB board
+// file.
 //
 //   canvas_document [benchmark flags]
 //
@@ -9,9 +10,13 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <malloc.h>
+#include <unistd.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -160,6 +165,69 @@ double snapshot_megabytes() {
     return static_cast<double>(held) / (1024.0 * 1024.0);
 }
 
+// A resident-set figure of /proc/self/status ("VmRSS", "VmHWM") in bytes.
+long long status_bytes(std::string_view field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.starts_with(field) && line.size() > field.size() && line[field.size()] == ':') {
+            return std::atoll(line.c_str() + field.size() + 1) * 1024;
+        }
+    }
+    return 0;
+}
+
+struct LargeRead {
+    double file_mb = 0.0;
+    double peak_mb = 0.0;  // memory the read added at its peak, the file's bytes included
+    bool ok = false;
+};
+
+// Writes a board of about 120 MB (the 10,000-card board's cards and
+// connectors repeated under fresh ids) to a file, then opens it as the
+// window does, reading the file and the document, and measures how far the
+// resident set grew at its peak over what it was before.
+LargeRead large_board_read() {
+    const canvas::CanvasDocument& base = board().doc;
+    auto copies = static_cast<int>(120e6 / static_cast<double>(board().text.size())) + 1;
+    auto path = std::filesystem::temp_directory_path() /
+                fmt::format("ombrix-bench-large-{}.canvas", ::getpid());
+    {
+        canvas::CanvasDocument large;
+        for (int copy = 0; copy < copies; ++copy) {
+            for (canvas::CanvasNode card : base.nodes) {
+                card.id += fmt::format("-{}", copy);
+                card.y += static_cast<float>(copy) * 23000.0f;
+                large.nodes.push_back(std::move(card));
+            }
+            for (canvas::CanvasEdge edge : base.edges) {
+                edge.id += fmt::format("-{}", copy);
+                edge.from_node += fmt::format("-{}", copy);
+                edge.to_node += fmt::format("-{}", copy);
+                large.edges.push_back(std::move(edge));
+            }
+        }
+        std::string text = large.to_json_pretty();
+        std::ofstream(path, std::ios::binary)
+            .write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    malloc_trim(0);
+    LargeRead result;
+    result.file_mb = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+    long long before = status_bytes("VmRSS");
+    // Writing 5 resets the peak (VmHWM) to the current resident set.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    {
+        ombrix::core::UuidGenerator ids(1);
+        auto doc = canvas::read_canvas_document_file(path, ids);
+        result.ok = doc.has_value();
+        benchmark::DoNotOptimize(doc);
+    }
+    result.peak_mb = static_cast<double>(status_bytes("VmHWM") - before) / 1e6;
+    std::filesystem::remove(path);
+    return result;
+}
+
 class GoalReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -191,6 +259,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     double snapshots = snapshot_megabytes();
+    LargeRead large = large_board_read();
     auto goal = [&](const char* name, double target) {
         if (reporter.ms.count(name)) {
             fmt::print("goal {}: {:.1f} ms (target < {} ms)\n", name, reporter.ms[name], target);
@@ -200,5 +269,13 @@ int main(int argc, char** argv) {
     goal("write_10k_board", 100);
     goal("to_svg_10k_board", 100);
     fmt::print("goal snapshots_40: {:.2f} MB (target < 5 MB)\n", snapshots);
+    if (large.ok) {
+        fmt::print("large board: {:.1f} MB file, peak {:.1f} MB while reading\n", large.file_mb,
+                   large.peak_mb);
+        fmt::print("goal read_120mb_board_peak_memory: {:.1f} MB (target < {:.0f} MB)\n",
+                   large.peak_mb, 4.0 * large.file_mb);
+    } else {
+        fmt::print("large board: the read failed\n");
+    }
     return 0;
 }

@@ -6,12 +6,25 @@ namespace ombrix::bases {
 
 namespace {
 
+// A spreadsheet runs a cell that begins with one of these as a formula; such
+// a cell gets a leading apostrophe so it is shown as text.
+bool starts_like_formula(std::string_view text) {
+    return !text.empty() &&
+           std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+
+// Writes one text cell: neutralised when it looks like a formula, and quoted
+// (quotes doubled) when it holds a comma, a quote, a carriage return or a
+// line feed, so that any RFC 4180 reader sees exactly one cell.
 void append_field(std::string& out, std::string_view text) {
-    if (text.find_first_of(",\"\n") == std::string_view::npos) {
+    std::string_view prefix = starts_like_formula(text) ? "'" : "";
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out.append(prefix);
         out.append(text);
         return;
     }
     out.push_back('"');
+    out.append(prefix);
     for (char c : text) {
         if (c == '"') out.push_back('"');
         out.push_back(c);

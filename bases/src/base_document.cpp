@@ -29,8 +29,8 @@ struct Unreadable {
 };
 
 // Checks one known member and stores it; an error text when it does not fit.
-std::optional<std::string> read_member(BaseDocument& doc, const std::string& key,
-                                       const core::Json& value, bool& has_title) {
+std::optional<std::string> read_member(BaseDocument& doc, const std::string& key, core::Json& value,
+                                       bool& has_title) {
     auto not_string = [&] { return fmt::format("\"{}\" is not a string", key); };
     if (key == "title") {
         if (!value.is_string()) return not_string();
@@ -62,7 +62,8 @@ std::optional<std::string> read_member(BaseDocument& doc, const std::string& key
         if (!mode) return fmt::format("\"{}\" is not one of table, kanban", key);
         doc.view_mode = *mode;
     } else {
-        doc.extras[key] = value;
+        // Moved, not copied: another program's members may be large.
+        doc.extras.get_ptr<core::Json::object_t*>()->emplace_back(key, std::move(value));
     }
     return std::nullopt;
 }
@@ -130,7 +131,7 @@ BaseTextRead read_base_text(std::string_view text) {
     if (core::trim(text).empty()) return BlankBaseText{};
     auto parsed = core::parse_json_strict(text);
     if (!parsed) return UnreadableBaseText{parsed.error().message()};
-    const core::Json& root = *parsed;
+    core::Json& root = *parsed;
     if (!root.is_object()) return UnreadableBaseText{"the top level is not a JSON object"};
     BaseDocument doc;
     bool has_title = false;

@@ -3,8 +3,12 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "ombrix/bases/base_csv.hpp"
 #include "ombrix/bases/base_filter.hpp"
+#include "ombrix/testing/run_program.hpp"
+#include "ombrix/testing/temp_folder.hpp"
 
 namespace {
 
@@ -45,7 +49,7 @@ TEST(BaseCsvTest, FieldsAndQuoting) {
     EXPECT_EQ(rows_to_csv(rows), std::string(kHeader) +
                                      "\"a, b.md\",根目录,Markdown,\"say \"\"hi\"\"\",x;y,12,3\n"
                                      "plain.md,A/B,Markdown,todo,\"has,comma\",1,0\n"
-                                     "\"line\nbreak.md\",cr\ronly,Markdown,未设置,,0,0\n"
+                                     "\"line\nbreak.md\",\"cr\ronly\",Markdown,未设置,,0,0\n"
                                      "doc.pdf,根目录,Other,未设置,,0,0\n"
                                      "x.bin,根目录,Other,未设置,,0,0\n"
                                      "c.canvas,根目录,Canvas,未设置,,0,7\n"
@@ -60,6 +64,55 @@ TEST(BaseCsvTest, TypeFilterNarrowsTheExport) {
     BaseDocument doc;
     EXPECT_EQ(rows_to_csv(filter_and_sort_rows(rows, doc, NodeType::Canvas)),
               std::string(kHeader) + "c.canvas,根目录,Canvas,未设置,,0,0\n");
+}
+
+// Reads a CSV file with Python's csv module and returns its records.
+std::optional<std::vector<std::vector<std::string>>> python_csv_records(
+    const std::filesystem::path& file) {
+    auto out =
+        ombrix::testing::run_program({"python3", "-c",
+                                      "import csv, json, sys\n"
+                                      "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                                      "    print(json.dumps(list(csv.reader(f))))\n",
+                                      file.string()});
+    if (!out) return std::nullopt;
+    return nlohmann::json::parse(*out).get<std::vector<std::vector<std::string>>>();
+}
+
+TEST(BaseCsvTest, HostileCellsReadBackAsOneCellInPython) {
+    struct Case {
+        std::string text;      // name, folder, status and the single tag of one row
+        std::string expected;  // the cell a CSV reader sees
+    };
+    const std::vector<Case> cases = {
+        {"cr\ronly", "cr\ronly"},
+        {"lf\nonly", "lf\nonly"},
+        {"crlf\r\nboth", "crlf\r\nboth"},
+        {"comma,inside", "comma,inside"},
+        {"say \"hi\"", "say \"hi\""},
+        {"=HYPERLINK(\"http://x\",\"y\")", "'=HYPERLINK(\"http://x\",\"y\")"},
+        {"+1", "'+1"},
+        {"-2+3", "'-2+3"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\tlead", "'\tlead"},
+        {"\rlead", "'\rlead"},
+        {"a=b", "a=b"},
+        {"名称", "名称"},
+    };
+    std::vector<BaseRow> rows;
+    for (const Case& c : cases)
+        rows.push_back(make_row(c.text, c.text, NodeType::Markdown, c.text, {c.text}, 4, 2));
+    ombrix::testing::TempFolder dir;
+    auto records = python_csv_records(dir.write("rows.csv", rows_to_csv(rows)));
+    ASSERT_TRUE(records.has_value()) << "python3 is needed to read the CSV back";
+    ASSERT_EQ(records->size(), cases.size() + 1);
+    EXPECT_EQ((*records)[0],
+              (std::vector<std::string>{"名称", "目录", "类型", "状态", "标签", "词数", "出链"}));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string& e = cases[i].expected;
+        EXPECT_EQ((*records)[i + 1], (std::vector<std::string>{e, e, "Markdown", e, e, "4", "2"}))
+            << "cell " << nlohmann::json(cases[i].text).dump();
+    }
 }
 
 }  // namespace

@@ -336,4 +336,15 @@ std::optional<CanvasDocument> read_canvas_document_fast(std::string_view text,
     return reader.take();
 }
 
+std::optional<CanvasDocument> read_canvas_document_fast(std::istream& in,
+                                                        core::UuidGenerator& ids) {
+    FastReader reader(ids);
+    try {
+        if (!Json::sax_parse(in, &reader, Json::input_format_t::json, true)) return std::nullopt;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return reader.take();
+}
+
 }  // namespace ombrix::canvas

@@ -9,10 +9,13 @@
 #include "canvas_reader_internal.hpp"
 
 #include "ombrix/canvas/float_text.hpp"
+#include "ombrix/core/file_io.hpp"
 
 #include <fmt/format.h>
 
 #include <array>
+#include <fstream>
+#include <vector>
 #include <charconv>
 #include <cfloat>
 #include <cmath>
@@ -474,13 +477,10 @@ Result<std::optional<std::string>> deserialize_opt_string_or_number(const Json& 
             return fmt::format("{}", value.get<int64_t>());
         case Json::value_t::number_unsigned:
             return fmt::format("{}", value.get<uint64_t>());
-        case Json::value_t::number_float: {
-            // Fixed notation, shortest digits that read back to the same double.
-            char buf[400];
-            auto res =
-                std::to_chars(buf, buf + sizeof buf, value.get<double>(), std::chars_format::fixed);
-            return std::string(buf, res.ptr);
-        }
+        case Json::value_t::number_float:
+            // The shortest digits that read back to the same double, in plain
+            // notation: 1e25 gives 1 and 25 zeros, not the binary value's digits.
+            return plain_decimal(value.get<double>());
         default:
             return core::fail(fmt::format("invalid type: {}, expected a string, number, or null",
                                           json_kind(value)));
@@ -517,6 +517,28 @@ Result<CanvasDocument> read_canvas_document(std::string_view text, core::UuidGen
     auto json = parse(text);
     if (!json) return std::unexpected(json.error());
     return canvas_document_from_json(*json, ids);
+}
+
+Result<CanvasDocument> read_canvas_document_file(const std::filesystem::path& path,
+                                                 core::UuidGenerator& ids) {
+    {
+        std::vector<char> buffer(1 << 20);
+        std::ifstream in;
+        in.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        in.open(path, std::ios::binary);
+        if (in) {
+            if (auto doc = read_canvas_document_fast(in, ids)) return std::move(*doc);
+        }
+    }
+    // Unreadable or not a canvas in the fast reader's terms: the whole text
+    // gives the exact error.
+    auto text = core::read_file_utf8(path);
+    if (!text) {
+        return std::unexpected(
+            std::move(text.error())
+                .context(fmt::format("Failed to read file at \"{}\"", path.string())));
+    }
+    return read_canvas_document(*text, ids);
 }
 
 Result<CanvasNode> read_canvas_node(std::string_view text, core::UuidGenerator& ids) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <istream>
 #include <optional>
 #include <string_view>
 
@@ -47,5 +48,7 @@ core::VoidResult finish_path(uint32_t seen);
 // the general reader accepts and gives the same document.
 std::optional<CanvasDocument> read_canvas_document_fast(std::string_view text,
                                                         core::UuidGenerator& ids);
+// The same over a stream, read in one pass: the text is never held whole.
+std::optional<CanvasDocument> read_canvas_document_fast(std::istream& in, core::UuidGenerator& ids);
 
 }  // namespace ombrix::canvas

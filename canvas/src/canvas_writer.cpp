@@ -36,15 +36,9 @@ public:
         start(key);
         core::append_json_string(out_, value);
     }
+    // Left out entirely when absent: JSON Canvas readers expect a string
+    // where the member is present.
     void opt_string(Key key, const std::optional<std::string>& value) {
-        if (value) {
-            string(key, *value);
-        } else {
-            raw(key, "null");
-        }
-    }
-    // Left out entirely when absent.
-    void omitted_string(Key key, const std::optional<std::string>& value) {
         if (value) string(key, *value);
     }
     void number(Key key, float value) {
@@ -52,12 +46,11 @@ public:
         append_canvas_float(out_, value);
     }
     void boolean(Key key, bool value) { raw(key, value ? "true" : "false"); }
+    // Left out entirely when absent.
     void opt_u32(Key key, const std::optional<uint32_t>& value) {
         if (value) {
             start(key);
             fmt::format_to(std::back_inserter(out_), "{}", *value);
-        } else {
-            raw(key, "null");
         }
     }
     void unknown(const UnknownKeys& keys) {
@@ -137,12 +130,10 @@ void write_node(PrettyWriter& w, const CanvasNode& node) {
     if (node.vector_paths) {
         w.list("vectorPaths", *node.vector_paths,
                [&](const CanvasVectorPath& path) { write_path(w, path); });
-    } else {
-        w.raw("vectorPaths", "null");
     }
-    w.omitted_string("fontSize", node.font_size);
-    w.omitted_string("textAlign", node.text_align);
-    w.omitted_string("fontFamily", node.font_family);
+    w.opt_string("fontSize", node.font_size);
+    w.opt_string("textAlign", node.text_align);
+    w.opt_string("fontFamily", node.font_family);
     w.unknown(node.unknown_keys);
     w.close('}');
 }

@@ -9,12 +9,93 @@ namespace ombrix::canvas {
 
 namespace {
 
-Point centre(const CanvasNode& card) {
-    return {card.x + card.width / 2.0f, card.y + card.height / 2.0f};
+// The geometry below is written once over the point type: Point (float) for
+// the board's painter, WidePoint (double) for the exports.
+template <typename P>
+using Scalar = decltype(P::x);
+
+template <typename P>
+P centre(const CanvasNode& card) {
+    using T = Scalar<P>;
+    return {T(card.x) + T(card.width) / T(2), T(card.y) + T(card.height) / T(2)};
 }
 
-Point lerp(Point a, Point b, float t) {
+template <typename P>
+P lerp(P a, P b, Scalar<P> t) {
     return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+}
+
+template <typename P>
+std::array<P, 4> curve(const CanvasNode& from, const CanvasNode& to) {
+    using T = Scalar<P>;
+    P cf = centre<P>(from);
+    P ct = centre<P>(to);
+    T dx = ct.x - cf.x;
+    T dy = ct.y - cf.y;
+    if (std::fabs(dx) >= std::fabs(dy)) {
+        T s = dx >= 0 ? T(1) : T(-1);
+        T k = std::max(T(0.45) * std::fabs(dx), T(56));
+        P start{s > 0 ? T(from.x) + T(from.width) : T(from.x), cf.y};
+        P end{s > 0 ? T(to.x) : T(to.x) + T(to.width), ct.y};
+        return {start, P{start.x + s * k, start.y}, P{end.x - s * k, end.y}, end};
+    }
+    T s = dy >= 0 ? T(1) : T(-1);
+    T k = std::max(T(0.45) * std::fabs(dy), T(48));
+    P start{cf.x, s > 0 ? T(from.y) + T(from.height) : T(from.y)};
+    P end{ct.x, s > 0 ? T(to.y) : T(to.y) + T(to.height)};
+    return {start, P{start.x, start.y + s * k}, P{end.x, end.y - s * k}, end};
+}
+
+template <typename P>
+std::array<P, 4> orthogonal_route(const CanvasNode& from, const CanvasNode& to) {
+    using T = Scalar<P>;
+    P cf = centre<P>(from);
+    P ct = centre<P>(to);
+    T dx = ct.x - cf.x;
+    T dy = ct.y - cf.y;
+    if (std::fabs(dx) >= std::fabs(dy)) {
+        T a = dx >= 0 ? T(from.x) + T(from.width) : T(from.x);
+        T b = dx >= 0 ? T(to.x) : T(to.x) + T(to.width);
+        T mx = (a + b) / T(2);
+        return {P{a, cf.y}, P{mx, cf.y}, P{mx, ct.y}, P{b, ct.y}};
+    }
+    T a = dy >= 0 ? T(from.y) + T(from.height) : T(from.y);
+    T b = dy >= 0 ? T(to.y) : T(to.y) + T(to.height);
+    T my = (a + b) / T(2);
+    return {P{cf.x, a}, P{cf.x, my}, P{ct.x, my}, P{ct.x, b}};
+}
+
+template <typename P>
+P route_midpoint(std::span<const P> points) {
+    if (points.empty()) return {0, 0};
+    if (points.size() == 1) return points[0];
+    if (points.size() < 4) return lerp(points.front(), points.back(), Scalar<P>(0.5));
+    return lerp(points[1], points[2], Scalar<P>(0.5));
+}
+
+template <typename P>
+P label_point(const CanvasEdge& edge, const CanvasNode& from, const CanvasNode& to) {
+    using T = Scalar<P>;
+    if (edge_route(edge) == EdgeRoute::Orthogonal) {
+        auto route = orthogonal_route<P>(from, to);
+        return route_midpoint<P>(route);
+    }
+    auto [s, c1, c2, e] = curve<P>(from, to);
+    return {(s.x + T(3) * c1.x + T(3) * c2.x + e.x) / T(8),
+            (s.y + T(3) * c1.y + T(3) * c2.y + e.y) / T(8)};
+}
+
+template <typename P, typename T = Scalar<P>>
+std::array<P, 4> shape_polygon(std::string_view shape, T x, T y, T w, T h) {
+    if (shape == "parallelogram") {
+        T k = std::min(T(0.16) * w, T(36));
+        return {P{x + k, y}, P{x + w, y}, P{x + w - k, y + h}, P{x, y + h}};
+    }
+    if (shape == "diamond") {
+        return {P{x + w / T(2), y}, P{x + w, y + h / T(2)}, P{x + w / T(2), y + h},
+                P{x, y + h / T(2)}};
+    }
+    return {P{x, y}, P{x + w, y}, P{x + w, y + h}, P{x, y + h}};
 }
 
 }  // namespace
@@ -30,22 +111,13 @@ EdgeRoute edge_route(const CanvasEdge& edge) {
 }
 
 CurvePoints edge_curve_points(const CanvasNode& from, const CanvasNode& to) {
-    Point cf = centre(from);
-    Point ct = centre(to);
-    float dx = ct.x - cf.x;
-    float dy = ct.y - cf.y;
-    if (std::fabs(dx) >= std::fabs(dy)) {
-        float s = dx >= 0 ? 1.0f : -1.0f;
-        float k = std::max(0.45f * std::fabs(dx), 56.0f);
-        Point start{s > 0 ? from.x + from.width : from.x, cf.y};
-        Point end{s > 0 ? to.x : to.x + to.width, ct.y};
-        return {start, {start.x + s * k, start.y}, {end.x - s * k, end.y}, end};
-    }
-    float s = dy >= 0 ? 1.0f : -1.0f;
-    float k = std::max(0.45f * std::fabs(dy), 48.0f);
-    Point start{cf.x, s > 0 ? from.y + from.height : from.y};
-    Point end{ct.x, s > 0 ? to.y : to.y + to.height};
-    return {start, {start.x, start.y + s * k}, {end.x, end.y - s * k}, end};
+    auto [start, control1, control2, end] = curve<Point>(from, to);
+    return {start, control1, control2, end};
+}
+
+WideCurve edge_curve_points_wide(const CanvasNode& from, const CanvasNode& to) {
+    auto [start, control1, control2, end] = curve<WidePoint>(from, to);
+    return {start, control1, control2, end};
 }
 
 Point bezier_point(const CurvePoints& c, float t) {
@@ -56,50 +128,34 @@ Point bezier_point(const CurvePoints& c, float t) {
 }
 
 std::array<Point, 4> edge_orthogonal_points(const CanvasNode& from, const CanvasNode& to) {
-    Point cf = centre(from);
-    Point ct = centre(to);
-    float dx = ct.x - cf.x;
-    float dy = ct.y - cf.y;
-    if (std::fabs(dx) >= std::fabs(dy)) {
-        float a = dx >= 0 ? from.x + from.width : from.x;
-        float b = dx >= 0 ? to.x : to.x + to.width;
-        float mx = (a + b) / 2.0f;
-        return {{{a, cf.y}, {mx, cf.y}, {mx, ct.y}, {b, ct.y}}};
-    }
-    float a = dy >= 0 ? from.y + from.height : from.y;
-    float b = dy >= 0 ? to.y : to.y + to.height;
-    float my = (a + b) / 2.0f;
-    return {{{cf.x, a}, {cf.x, my}, {ct.x, my}, {ct.x, b}}};
+    return orthogonal_route<Point>(from, to);
+}
+
+std::array<WidePoint, 4> edge_orthogonal_points_wide(const CanvasNode& from, const CanvasNode& to) {
+    return orthogonal_route<WidePoint>(from, to);
 }
 
 Point orthogonal_midpoint(std::span<const Point> points) {
-    if (points.empty()) return {0.0f, 0.0f};
-    if (points.size() == 1) return points[0];
-    if (points.size() < 4) return lerp(points.front(), points.back(), 0.5f);
-    return lerp(points[1], points[2], 0.5f);
+    return route_midpoint<Point>(points);
 }
 
 Point edge_label_point(const CanvasEdge& edge, const CanvasNode& from, const CanvasNode& to) {
-    if (edge_route(edge) == EdgeRoute::Orthogonal) {
-        auto route = edge_orthogonal_points(from, to);
-        return orthogonal_midpoint(route);
-    }
-    auto c = edge_curve_points(from, to);
-    return {(c.start.x + 3.0f * c.control1.x + 3.0f * c.control2.x + c.end.x) / 8.0f,
-            (c.start.y + 3.0f * c.control1.y + 3.0f * c.control2.y + c.end.y) / 8.0f};
+    return label_point<Point>(edge, from, to);
+}
+
+WidePoint edge_label_point_wide(const CanvasEdge& edge, const CanvasNode& from,
+                                const CanvasNode& to) {
+    return label_point<WidePoint>(edge, from, to);
 }
 
 std::array<Point, 4> flowchart_shape_polygon(std::string_view shape, float x, float y, float w,
                                              float h) {
-    if (shape == "parallelogram") {
-        float k = std::min(0.16f * w, 36.0f);
-        return {{{x + k, y}, {x + w, y}, {x + w - k, y + h}, {x, y + h}}};
-    }
-    if (shape == "diamond") {
-        return {
-            {{x + w / 2.0f, y}, {x + w, y + h / 2.0f}, {x + w / 2.0f, y + h}, {x, y + h / 2.0f}}};
-    }
-    return {{{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}};
+    return shape_polygon<Point>(shape, x, y, w, h);
+}
+
+std::array<WidePoint, 4> flowchart_shape_polygon_wide(std::string_view shape, double x, double y,
+                                                      double w, double h) {
+    return shape_polygon<WidePoint>(shape, x, y, w, h);
 }
 
 std::array<Point, 2> arrowhead_wings(Point from, Point to) {

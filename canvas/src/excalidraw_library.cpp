@@ -320,6 +320,11 @@ std::optional<std::string> map_hex_to_palette_code(std::string_view text) {
 }
 
 core::Result<std::vector<CanvasAssetItem>> parse_excalidrawlib_json(std::string_view text) {
+    if (text.size() > kMaxAssetLibraryBytes) {
+        return core::fail(fmt::format("素材包过大（{:.1f} MB），最多导入 {} MB",
+                                      static_cast<double>(text.size()) / (1024.0 * 1024.0),
+                                      kMaxAssetLibraryBytes / (1024 * 1024)));
+    }
     auto root = core::parse_json_strict(text);
     if (!root) return core::fail(fmt::format("JSON 解析失败: {}", root.error().message()));
 

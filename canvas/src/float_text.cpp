@@ -1,5 +1,6 @@
 #include "ombrix/canvas/float_text.hpp"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -60,17 +61,17 @@ void append_canvas_float(std::string& out, float value) {
         out.append(scientific);
         return;
     }
-    auto start = out.size();
     append_plain(out, scientific);
-    if (out.find('.', start) == std::string::npos) out.append(".0");
 }
 
 std::string_view format_fixed(char* buf, Fixed fixed) {
+    if (std::isnan(fixed.value)) fixed.value = 0.0;
+    fixed.value = std::clamp(fixed.value, -double(FLT_MAX), double(FLT_MAX));
     // A float has 24 significant bits; times 10 it needs at most 28, so the
     // product is exact in a double and rounding it (to nearest, halves to
     // even) rounds the float's exact value. Larger values go through fmt.
-    double scaled = static_cast<double>(fixed.value) * (fixed.decimals == 1 ? 10.0 : 1.0);
-    if (!std::isfinite(scaled) || std::fabs(scaled) >= 1e15) {
+    double scaled = fixed.value * (fixed.decimals == 1 ? 10.0 : 1.0);
+    if (std::fabs(scaled) >= 1e15) {
         auto end = fixed.decimals == 1 ? fmt::format_to(buf, "{:.1f}", fixed.value)
                                        : fmt::format_to(buf, "{:.0f}", fixed.value);
         return {buf, static_cast<size_t>(end - buf)};

@@ -34,7 +34,7 @@ std::string_view connector(const CanvasEdge& edge) {
 }  // namespace
 
 std::string safe_id(std::string_view id) {
-    std::string out;
+    std::string out = "n_";
     for (size_t i = 0; i < id.size();) {
         auto c = static_cast<unsigned char>(id[i]);
         if (c < 0x80) {
@@ -46,20 +46,32 @@ std::string safe_id(std::string_view id) {
             i += std::min(core::utf8_sequence_length(c), id.size() - i);
         }
     }
-    return out.empty() ? "node" : out;
+    return out;
+}
+
+const std::string& MermaidIds::operator()(const std::string& card_id) {
+    auto found = by_card_id_.find(card_id);
+    if (found != by_card_id_.end()) return found->second;
+    std::string base = safe_id(card_id);
+    std::string candidate = base;
+    for (int suffix = 2; taken_.contains(candidate); ++suffix) {
+        candidate = fmt::format("{}_{}", base, suffix);
+    }
+    taken_.insert(candidate);
+    return by_card_id_.emplace(card_id, std::move(candidate)).first->second;
 }
 
 std::string safe_label(std::string_view label) {
+    if (label.empty()) return " ";
     std::string out(label);
     for (char& c : out) {
         if (c == '"') c = '\'';
-        if (c == '\n') c = ' ';
+        if (c == '\n' || c == '\r') c = ' ';
     }
     return out;
 }
 
-std::string node_decl(const CanvasNode& card) {
-    std::string id = safe_id(card.id);
+std::string node_decl(const CanvasNode& card, std::string_view id) {
     std::string label = safe_label(node_short_title(card));
     if (card.type == "text" && card.shape) {
         const std::string& shape = *card.shape;
@@ -74,28 +86,32 @@ std::string node_decl(const CanvasNode& card) {
 std::string CanvasDocument::to_mermaid_flowchart() const {
     std::string out = "flowchart LR\n";
     auto sink = std::back_inserter(out);
+    MermaidIds ids;
+    // Cards take their ids in document order first, so a card keeps its
+    // Mermaid id whatever the connectors name.
+    for (const CanvasNode& card : nodes) ids(card.id);
     std::vector<bool> declared(nodes.size(), false);
     for (const CanvasNode& group : nodes) {
         if (group.type != "group") continue;
-        fmt::format_to(sink, "  subgraph {}[\"{}\"]\n", safe_id(group.id),
+        fmt::format_to(sink, "  subgraph {}[\"{}\"]\n", ids(group.id),
                        safe_label(node_short_title(group)));
         for (size_t i = 0; i < nodes.size(); ++i) {
             const CanvasNode& card = nodes[i];
             if (card.type == "group" || &card == &group || !contains_centre(group, card)) continue;
-            fmt::format_to(sink, "    {}\n", node_decl(card));
+            fmt::format_to(sink, "    {}\n", node_decl(card, ids(card.id)));
             declared[i] = true;
         }
         out += "  end\n";
     }
     for (size_t i = 0; i < nodes.size(); ++i) {
         if (nodes[i].type == "group" || declared[i]) continue;
-        fmt::format_to(sink, "  {}\n", node_decl(nodes[i]));
+        fmt::format_to(sink, "  {}\n", node_decl(nodes[i], ids(nodes[i].id)));
     }
     for (const CanvasEdge& edge : edges) {
         std::string_view label = edge.label ? core::trim(*edge.label) : std::string_view();
         std::string label_part = label.empty() ? " " : fmt::format("|\"{}\"| ", safe_label(label));
-        fmt::format_to(sink, "  {} {}{}{}\n", safe_id(edge.from_node), connector(edge), label_part,
-                       safe_id(edge.to_node));
+        fmt::format_to(sink, "  {} {}{}{}\n", ids(edge.from_node), connector(edge), label_part,
+                       ids(edge.to_node));
     }
     return out;
 }

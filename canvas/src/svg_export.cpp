@@ -37,7 +37,7 @@ std::string edge_color(const CanvasEdge& edge) {
 template <typename Points>
 void write_points(Sink sink, const Points& points) {
     bool first = true;
-    for (const Point& p : points) {
+    for (const WidePoint& p : points) {
         fmt::format_to(sink, "{}{},{}", first ? "" : " ", Fixed{p.x}, Fixed{p.y});
         first = false;
     }
@@ -52,7 +52,7 @@ void write_group(Sink sink, const CanvasNode& group) {
     fmt::format_to(sink,
                    "  <text x=\"{}\" y=\"{}\" fill=\"{}\" font-size=\"13\" "
                    "font-family=\"{}\">{}</text>\n",
-                   Fixed{group.x + 12.0f}, Fixed{group.y + 22.0f}, color, kSansFamily,
+                   Fixed{group.x + 12.0}, Fixed{group.y + 22.0}, color, kSansFamily,
                    xml_escape(node_short_title(group)));
 }
 
@@ -60,13 +60,13 @@ void write_edge(Sink sink, const CanvasEdge& edge, const CanvasNode& from, const
     std::string color = edge_color(edge);
     std::string_view dash = edge.dashed ? " stroke-dasharray=\"7 5\"" : "";
     if (edge_route(edge) == EdgeRoute::Orthogonal) {
-        auto route = edge_orthogonal_points(from, to);
+        auto route = edge_orthogonal_points_wide(from, to);
         fmt::format_to(sink, "  <polyline points=\"");
         write_points(sink, route);
         fmt::format_to(sink, "\" fill=\"none\" stroke=\"{}\" stroke-width=\"2.2\"{} />\n", color,
                        dash);
     } else {
-        auto c = edge_curve_points(from, to);
+        auto c = edge_curve_points_wide(from, to);
         fmt::format_to(sink,
                        "  <path d=\"M {} {} C {} {}, {} {}, {} {}\" "
                        "fill=\"none\" stroke=\"{}\" stroke-width=\"2.2\"{} />\n",
@@ -76,20 +76,21 @@ void write_edge(Sink sink, const CanvasEdge& edge, const CanvasNode& from, const
     }
     std::string_view label = edge.label ? core::trim(*edge.label) : std::string_view();
     if (label.empty()) return;
-    Point at = edge_label_point(edge, from, to);
+    WidePoint at = edge_label_point_wide(edge, from, to);
     fmt::format_to(sink,
                    "  <text x=\"{}\" y=\"{}\" text-anchor=\"middle\" fill=\"#f9e2af\" "
                    "font-size=\"12\" font-family=\"{}\">{}</text>\n",
-                   Fixed{at.x}, Fixed{at.y - 6.0f}, kSansFamily, xml_escape(label));
+                   Fixed{at.x}, Fixed{at.y - 6.0}, kSansFamily, xml_escape(label));
 }
 
 void write_vector_paths(Sink sink, const CanvasNode& card, const std::string& color) {
-    std::vector<Point> points;
+    std::vector<WidePoint> points;
     for (const CanvasVectorPath& path : *card.vector_paths) {
         if (path.points.size() < 2) continue;
         points.clear();
         for (const Point& p : path.points) {
-            points.push_back({card.x + p.x * card.width, card.y + p.y * card.height});
+            points.push_back({double(card.x) + double(p.x) * card.width,
+                              double(card.y) + double(p.y) * card.height});
         }
         std::string stroke = path.stroke ? hex_color(adapt_vector_stroke(*path.stroke)) : color;
         if (path.closed) {
@@ -114,7 +115,8 @@ void write_body(Sink sink, const CanvasNode& card, const std::string& color) {
     if (shape == "plain_text") return;
     if (shape == "diamond" || shape == "parallelogram") {
         fmt::format_to(sink, "  <polygon points=\"");
-        write_points(sink, flowchart_shape_polygon(shape, card.x, card.y, card.width, card.height));
+        write_points(sink,
+                     flowchart_shape_polygon_wide(shape, card.x, card.y, card.width, card.height));
         fmt::format_to(sink, "\" fill=\"#1e1e2e\" stroke=\"{}\" stroke-width=\"2\" />\n", color);
         return;
     }
@@ -123,7 +125,7 @@ void write_body(Sink sink, const CanvasNode& card, const std::string& color) {
                        "  <rect x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" "
                        "rx=\"{}\" fill=\"#1e1e2e\" stroke=\"{}\" stroke-width=\"2\" />\n",
                        Fixed{card.x}, Fixed{card.y}, Fixed{card.width}, Fixed{card.height},
-                       Fixed{card.height * 0.5f}, color);
+                       Fixed{card.height * 0.5}, color);
         return;
     }
     std::string_view rx = shape == "subroutine" ? "8" : "10";
@@ -132,26 +134,27 @@ void write_body(Sink sink, const CanvasNode& card, const std::string& color) {
                    "rx=\"{}\" fill=\"#1e1e2e\" stroke=\"{}\" stroke-width=\"2\" />\n",
                    Fixed{card.x}, Fixed{card.y}, Fixed{card.width}, Fixed{card.height}, rx, color);
     if (shape != "subroutine") return;
-    for (float lx : {card.x + 12.0f, card.x + card.width - 12.0f}) {
+    for (double lx : {card.x + 12.0, double(card.x) + card.width - 12.0}) {
         fmt::format_to(sink,
                        "  <line x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\" "
                        "stroke=\"{}\" stroke-width=\"1.5\" />\n",
-                       Fixed{lx}, Fixed{card.y}, Fixed{lx}, Fixed{card.y + card.height}, color);
+                       Fixed{lx}, Fixed{card.y}, Fixed{lx}, Fixed{double(card.y) + card.height},
+                       color);
     }
 }
 
 void write_card_text(Sink sink, const CanvasNode& card, const std::string& color) {
-    float size = card.font_size == "sm"   ? 12.0f
-                 : card.font_size == "lg" ? 18.0f
-                 : card.font_size == "xl" ? 24.0f
-                                          : 14.0f;
-    float x = card.x + 12.0f;
+    double size = card.font_size == "sm"   ? 12.0
+                  : card.font_size == "lg" ? 18.0
+                  : card.font_size == "xl" ? 24.0
+                                           : 14.0;
+    double x = card.x + 12.0;
     std::string_view anchor = "start";
     if (card.text_align == "center") {
-        x = card.x + card.width * 0.5f;
+        x = card.x + card.width * 0.5;
         anchor = "middle";
     } else if (card.text_align == "right") {
-        x = card.x + card.width - 12.0f;
+        x = double(card.x) + card.width - 12.0;
         anchor = "end";
     }
     std::string_view family = card.font_family == "mono"    ? kMonoFamily
@@ -162,7 +165,7 @@ void write_card_text(Sink sink, const CanvasNode& card, const std::string& color
     fmt::format_to(sink,
                    "  <text x=\"{}\" y=\"{}\" text-anchor=\"{}\" fill=\"{}\" "
                    "font-size=\"{}\" font-family=\"{}\">{}</text>\n",
-                   Fixed{x}, Fixed{card.y + 12.0f + size}, anchor,
+                   Fixed{x}, Fixed{card.y + 12.0 + size}, anchor,
                    coloured_plain_text ? color : "#cdd6f4", Fixed{size}, family,
                    xml_escape(node_short_title(card)));
 }
@@ -170,22 +173,24 @@ void write_card_text(Sink sink, const CanvasNode& card, const std::string& color
 }  // namespace
 
 std::string CanvasDocument::to_svg() const {
-    float vx = 0.0f, vy = 0.0f, vw = 800.0f, vh = 600.0f;
+    // Bounds in double precision: the extent of cards near the float range's
+    // ends does not fit a float. Fixed clamps what it writes to that range.
+    double vx = 0.0, vy = 0.0, vw = 800.0, vh = 600.0;
     if (!nodes.empty()) {
-        float min_x = std::numeric_limits<float>::infinity();
-        float min_y = min_x;
-        float max_x = -min_x;
-        float max_y = -min_x;
+        double min_x = std::numeric_limits<double>::infinity();
+        double min_y = min_x;
+        double max_x = -min_x;
+        double max_y = -min_x;
         for (const CanvasNode& card : nodes) {
-            min_x = std::min(min_x, card.x);
-            min_y = std::min(min_y, card.y);
-            max_x = std::max(max_x, card.x + card.width);
-            max_y = std::max(max_y, card.y + card.height);
+            min_x = std::min(min_x, double(card.x));
+            min_y = std::min(min_y, double(card.y));
+            max_x = std::max(max_x, double(card.x) + card.width);
+            max_y = std::max(max_y, double(card.y) + card.height);
         }
-        vx = min_x - 48.0f;
-        vy = min_y - 48.0f;
-        vw = std::max(max_x - min_x + 96.0f, 320.0f);
-        vh = std::max(max_y - min_y + 96.0f, 240.0f);
+        vx = min_x - 48.0;
+        vy = min_y - 48.0;
+        vw = std::max(max_x - min_x + 96.0, 320.0);
+        vh = std::max(max_y - min_y + 96.0, 240.0);
     }
     std::string out;
     out.reserve(512 + nodes.size() * 420 + edges.size() * 220);

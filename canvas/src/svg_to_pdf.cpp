@@ -159,6 +159,16 @@ core::Result<std::string> svg_to_pdf_bytes(std::string_view svg) {
     // into pages, each cut moved up into a blank band so no line of text is
     // split between two pages.
     double scale = std::min(1.0, kMaxPdfPageSide / width);
+    // A picture so much wider than tall that its scaled height is below one
+    // point would become an empty page.
+    if (height * scale / kMaxPdfPageSide > kMaxPdfPages) {
+        return pdf_failure(fmt::format("the picture is too tall ({} × {} pt, at most {} pages)",
+                                       width, height, kMaxPdfPages));
+    }
+    if (height * scale < 1.0) {
+        return pdf_failure(fmt::format("the picture has no size ({} × {} pt at most {} pt wide)",
+                                       width, height, kMaxPdfPageSide));
+    }
     double page_width = width * scale;
     std::vector<double> cuts = page_cuts(handle.get(), width, height, scale);
     auto pages = static_cast<int>(cuts.size()) - 1;

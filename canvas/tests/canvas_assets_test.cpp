@@ -82,6 +82,23 @@ TEST(CanvasAssetsTest, Errors) {
     }
 }
 
+TEST(CanvasAssetsTest, LibrariesOverTheCapAreRefusedBeforeParsing) {
+    // A valid library padded with white space to just over and just under
+    // the cap: the size alone decides.
+    std::string item =
+        R"({"libraryItems": [{"id": "a", "name": "box", "elements": [{"type": "rectangle",)"
+        R"( "x": 0, "y": 0, "width": 10, "height": 10, "strokeColor": "transparent"}]}]})";
+    std::string over = item + std::string(kMaxAssetLibraryBytes + 1 - item.size(), ' ');
+    auto refused = parse_excalidrawlib_json(over);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_TRUE(refused.error().message().starts_with("素材包过大（16.0 MB），最多导入 16 MB"))
+        << refused.error().message();
+    over.pop_back();
+    auto accepted = parse_excalidrawlib_json(over);
+    ASSERT_TRUE(accepted.has_value()) << accepted.error().message();
+    EXPECT_EQ(accepted->size(), 1u);
+}
+
 TEST(CanvasAssetsTest, SingleShapesBecomePlainCards) {
     // Version 1, second entry: one rectangle with a transparent background.
     auto items = parse_ok(v1("[], [" + element("rectangle", R"(, "backgroundColor": "transparent",

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <random>
+#include <span>
 #include <sstream>
 
 #include "ombrix/canvas/canvas_reader.hpp"
@@ -28,6 +29,21 @@ std::string slurp(const std::string& path) {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+// The value with every null object member removed, at any depth.
+ombrix::core::Json without_nulls(const ombrix::core::Json& value) {
+    if (value.is_array()) {
+        auto out = ombrix::core::Json::array();
+        for (const auto& item : value) out.push_back(without_nulls(item));
+        return out;
+    }
+    if (!value.is_object()) return value;
+    auto out = ombrix::core::Json::object();
+    for (const auto& [key, member] : value.items()) {
+        if (!member.is_null()) out[key] = without_nulls(member);
+    }
+    return out;
 }
 
 }  // namespace
@@ -55,27 +71,22 @@ TEST(CanvasWriterTest, CanonicalLayout) {
     {
       "id": "n",
       "type": "text",
-      "x": 10.0,
+      "x": 10,
       "y": -12.5,
-      "width": 260.0,
+      "width": 260,
       "height": 0.25,
       "text": "a\"b\\c/d\n\u0001 中",
-      "file": null,
-      "label": null,
-      "color": null,
       "locked": false,
-      "shape": null,
       "vectorPaths": [
         {
           "points": [
             [
-              0.0,
-              1.0
+              0,
+              1
             ]
           ],
           "closed": false,
-          "stroke": 9024762,
-          "fill": null
+          "stroke": 9024762
         }
       ],
       "textAlign": "left"
@@ -86,15 +97,7 @@ TEST(CanvasWriterTest, CanonicalLayout) {
       "id": "e",
       "fromNode": "n",
       "toNode": "m",
-      "label": null,
-      "color": null,
-      "dashed": true,
-      "arrow": null,
-      "routing": null,
-      "fromSide": null,
-      "toSide": null,
-      "fromEnd": null,
-      "toEnd": null
+      "dashed": true
     }
   ]
 })";
@@ -107,21 +110,22 @@ TEST(CanvasWriterTest, FloatText) {
         float value;
         const char* text;
     } cases[] = {
-        {0.0f, "0.0"},
-        {-0.0f, "-0.0"},
-        {260.0f, "260.0"},
+        {0.0f, "0"},
+        {-0.0f, "-0"},
+        {260.0f, "260"},
+        {-300.0f, "-300"},
         {-12.5f, "-12.5"},
         {0.1f, "0.1"},
         {1e-6f, "0.000001"},
         {9.9e-7f, "9.9e-07"},
-        {1e12f, "1000000000000.0"},
+        {1e12f, "1000000000000"},
         {123456.7f, "123456.7"},
         {1.5e-5f, "0.000015"},
         {1e13f, "1e+13"},
         {FLT_MAX, "3.4028235e+38"},
         {INFINITY, "3.4028235e+38"},
         {-INFINITY, "-3.4028235e+38"},
-        {NAN, "0.0"},
+        {NAN, "0"},
     };
     for (const auto& c : cases) {
         std::string out;
@@ -165,7 +169,7 @@ TEST(CanvasWriterTest, OptionalKeysAndDefaults) {
         "vectorPaths": [], "fontSize": null}],
         "edges": [{"id": "e", "from": "a", "to": "b"}]})");
     auto text = doc.to_json_pretty();
-    EXPECT_NE(text.find("\"x\": 10.0,"), std::string::npos);
+    EXPECT_NE(text.find("\"x\": 10,"), std::string::npos);
     EXPECT_NE(text.find("\"label\": \"3\","), std::string::npos);
     EXPECT_NE(text.find("\"vectorPaths\": []"), std::string::npos);
     EXPECT_EQ(text.find("fontSize"), std::string::npos);
@@ -194,7 +198,8 @@ TEST(CanvasWriterTest, JsonCanvasFixtureRoundTripsWithoutLoss) {
                           static_cast<float>(value.get<double>()))
                     << key;
             } else {
-                EXPECT_EQ(saved["nodes"][i][key], value) << key;
+                // A null member means absent and is left out on saving.
+                EXPECT_EQ(saved["nodes"][i][key], without_nulls(value)) << key;
             }
         }
     }
@@ -212,7 +217,7 @@ TEST(CanvasWriterTest, JsonCanvasFixtureRoundTripsWithoutLoss) {
 
     // Unknown keys follow the known ones, in their original order.
     auto text_node = first.find("\"id\": \"0a1b2c3d4e5f6071\"");
-    auto known_end = first.find("\"vectorPaths\": null", text_node);
+    auto known_end = first.find("\"locked\": false", text_node);
     EXPECT_LT(known_end, first.find("\"url\"", text_node));
 }
 
@@ -307,9 +312,9 @@ TEST(CanvasWriterTest, DamagedFilesFailCleanlyOrRoundTrip) {
 }
 
 TEST(CanvasWriterTest, FixedDecimalsMatchFmt) {
-    std::vector<float> values = {0.0f,   -0.0f,       0.05f, 0.25f,   0.75f,    -0.04f,
-                                 -0.05f, 2.5f,        3.5f,  -2.5f,   1e7f,     1e15f,
-                                 -1e20f, 123456.789f, 0.95f, FLT_MAX, INFINITY, NAN};
+    std::vector<float> values = {0.0f,   -0.0f,       0.05f, 0.25f,   0.75f,   -0.04f,
+                                 -0.05f, 2.5f,        3.5f,  -2.5f,   1e7f,    1e15f,
+                                 -1e20f, 123456.789f, 0.95f, FLT_MAX, -FLT_MAX};
     std::mt19937 random(1);
     std::uniform_real_distribution<float> spread(-5e5f, 5e5f);
     for (int i = 0; i < 20000; ++i) values.push_back(spread(random));
@@ -318,4 +323,121 @@ TEST(CanvasWriterTest, FixedDecimalsMatchFmt) {
         EXPECT_EQ(fmt::format("{}", Fixed{v}), fmt::format("{:.1f}", v)) << v;
         EXPECT_EQ(fmt::format("{}", Fixed{v, 0}), fmt::format("{:.0f}", v)) << v;
     }
+    // Beyond the float range, and not a number: clamped, never "inf" or "nan".
+    struct Case {
+        double value;
+        float written_as;
+    } clamped[] = {
+        {INFINITY, FLT_MAX}, {-INFINITY, -FLT_MAX}, {1e39, FLT_MAX},
+        {-6.8e38, -FLT_MAX}, {NAN, 0.0f},
+    };
+    for (const Case& c : clamped) {
+        EXPECT_EQ(fmt::format("{}", Fixed{c.value}), fmt::format("{:.1f}", c.written_as))
+            << c.value;
+        EXPECT_EQ(fmt::format("{}", Fixed{c.value, 0}), fmt::format("{:.0f}", c.written_as));
+    }
+}
+
+namespace {
+
+// The members of JSON Canvas 1.0 and the JSON type each must have when
+// present; `required` members must be present.
+struct FieldRule {
+    std::string_view key;
+    enum { String, Integer } type;
+    bool required = false;
+};
+
+constexpr FieldRule kNodeRules[] = {
+    {"id", FieldRule::String, true},     {"type", FieldRule::String, true},
+    {"x", FieldRule::Integer, true},     {"y", FieldRule::Integer, true},
+    {"width", FieldRule::Integer, true}, {"height", FieldRule::Integer, true},
+    {"color", FieldRule::String},        {"text", FieldRule::String},
+    {"file", FieldRule::String},         {"subpath", FieldRule::String},
+    {"url", FieldRule::String},          {"label", FieldRule::String},
+    {"background", FieldRule::String},   {"backgroundStyle", FieldRule::String},
+};
+constexpr FieldRule kEdgeRules[] = {
+    {"id", FieldRule::String, true},     {"fromNode", FieldRule::String, true},
+    {"toNode", FieldRule::String, true}, {"fromSide", FieldRule::String},
+    {"toSide", FieldRule::String},       {"fromEnd", FieldRule::String},
+    {"toEnd", FieldRule::String},        {"color", FieldRule::String},
+    {"label", FieldRule::String},
+};
+
+// Every place where a canvas file breaks the JSON Canvas 1.0 field types,
+// as "nodes[2].x: …"; empty for a valid file.
+std::vector<std::string> json_canvas_violations(const ombrix::core::Json& root) {
+    std::vector<std::string> found;
+    auto check = [&](const char* list, std::span<const FieldRule> rules) {
+        if (!root.contains(list)) return;
+        const auto& items = root[list];
+        if (!items.is_array()) {
+            found.push_back(std::string(list) + " is not an array");
+            return;
+        }
+        for (size_t i = 0; i < items.size(); ++i) {
+            for (const FieldRule& rule : rules) {
+                std::string where = fmt::format("{}[{}].{}", list, i, rule.key);
+                std::string key(rule.key);
+                if (!items[i].contains(key)) {
+                    if (rule.required) found.push_back(where + " is missing");
+                    continue;
+                }
+                const auto& value = items[i][key];
+                bool fits = rule.type == FieldRule::String
+                                ? value.is_string()
+                                : value.is_number_integer() || value.is_number_unsigned();
+                if (!fits) found.push_back(where + " is " + value.dump());
+            }
+            const auto& type = items[i].value("type", std::string());
+            if (type == "text" && !items[i].contains("text"))
+                found.push_back(list + std::string(" text missing"));
+            if (type == "file" && !items[i].contains("file"))
+                found.push_back(list + std::string(" file missing"));
+        }
+    };
+    check("nodes", kNodeRules);
+    check("edges", kEdgeRules);
+    return found;
+}
+
+}  // namespace
+
+TEST(CanvasWriterTest, SavedSampleKeepsTheJsonCanvasFieldTypes) {
+    std::string original = slurp(OMBRIX_TEST_DATA_DIR "/json_canvas_sample.canvas");
+    ASSERT_FALSE(original.empty());
+    ASSERT_EQ(json_canvas_violations(ombrix::core::parse_json_strict(original).value()),
+              std::vector<std::string>{})
+        << "the sample itself is valid";
+    std::string saved = read_or_die(original).to_json_pretty();
+    EXPECT_EQ(json_canvas_violations(ombrix::core::parse_json_strict(saved).value()),
+              std::vector<std::string>{})
+        << saved;
+    EXPECT_EQ(read_or_die(saved), read_or_die(original)) << "our reader takes the saved form";
+}
+
+TEST(CanvasWriterTest, NumbersAndAbsentMembers) {
+    struct Case {
+        float value;
+        std::string written;
+    } cases[] = {
+        {-300.0f, "-300"}, {0.0f, "0"},      {260.0f, "260"},
+        {-12.5f, "-12.5"}, {0.25f, "0.25"},  {140.5f, "140.5"},
+        {1e13f, "1e+13"},  {1e-7f, "1e-07"}, {16777216.0f, "16777216"},
+    };
+    for (const Case& c : cases) {
+        CanvasDocument doc;
+        doc.nodes.push_back({.id = "a", .type = "text", .x = c.value, .text = "t"});
+        std::string text = doc.to_json_pretty();
+        EXPECT_NE(text.find("\"x\": " + c.written + ",\n"), std::string::npos) << text;
+        EXPECT_EQ(read_or_die(text).nodes[0].x, c.value) << c.written;
+    }
+    CanvasDocument bare;
+    bare.nodes.push_back({.id = "a", .type = "text"});
+    bare.edges.push_back({.id = "e", .from_node = "a", .to_node = "b"});
+    bare.nodes.edit(0).vector_paths = std::vector<CanvasVectorPath>{{.points = {{0, 0}, {1, 1}}}};
+    std::string text = bare.to_json_pretty();
+    EXPECT_EQ(text.find("null"), std::string::npos) << "absent members are left out\n" << text;
+    EXPECT_EQ(read_or_die(text), bare);
 }

@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fmt/format.h>
+
 #include <fstream>
+#include <optional>
+#include <set>
 #include <sstream>
 
 #include "ombrix/canvas/canvas_reader.hpp"
+#include "ombrix/canvas/connector_geometry.hpp"
 #include "ombrix/canvas/mermaid_export.hpp"
 #include "ombrix/canvas/xml_escape.hpp"
+#include "ombrix/testing/run_program.hpp"
+#include "ombrix/testing/temp_folder.hpp"
 
 using namespace ombrix::canvas;
 
@@ -147,8 +155,8 @@ TEST(ExportTest, EscapingAndMissingEndpoints) {
     EXPECT_EQ(svg.find("lost"), std::string::npos) << "an edge to a missing card is left out";
 
     auto mermaid = doc.to_mermaid_flowchart();
-    EXPECT_NE(mermaid.find("  a -->|\"say 'hi'\"| b\n"), std::string::npos) << mermaid;
-    EXPECT_NE(mermaid.find("  a -->|\"lost\"| gone\n"), std::string::npos) << mermaid;
+    EXPECT_NE(mermaid.find("  n_a -->|\"say 'hi'\"| n_b\n"), std::string::npos) << mermaid;
+    EXPECT_NE(mermaid.find("  n_a -->|\"lost\"| n_gone\n"), std::string::npos) << mermaid;
 
     auto outline = doc.to_markdown_outline();
     EXPECT_NE(outline.find("- A & B <c> \"q\"\x01 -> gone [lost]"), std::string::npos)
@@ -175,9 +183,9 @@ TEST(ExportTest, XmlEscape) {
 }
 
 TEST(ExportTest, MermaidHelpersAndGroups) {
-    EXPECT_EQ(safe_id("node-1a2b"), "node_1a2b");
-    EXPECT_EQ(safe_id("白板"), "__");
-    EXPECT_EQ(safe_id(""), "node");
+    EXPECT_EQ(safe_id("node-1a2b"), "n_node_1a2b");
+    EXPECT_EQ(safe_id("白板"), "n___");
+    EXPECT_EQ(safe_id(""), "n_");
     EXPECT_EQ(safe_label("a\"b\nc"), "a'b c");
 
     CanvasDocument doc;
@@ -192,14 +200,96 @@ TEST(ExportTest, MermaidHelpersAndGroups) {
     doc.edges.push_back({.from_node = "in", .to_node = "out", .arrow = "none"});
     EXPECT_EQ(doc.to_mermaid_flowchart(),
               "flowchart LR\n"
-              "  subgraph g_1[\"Team\"]\n"
-              "    in[\"in\"]\n"
+              "  subgraph n_g_1[\"Team\"]\n"
+              "    n_in[\"in\"]\n"
               "  end\n"
-              "  out{\"out\"}\n"
-              "  in <-.-> out\n"
-              "  in --- out\n");
+              "  n_out{\"out\"}\n"
+              "  n_in <-.-> n_out\n"
+              "  n_in --- n_out\n");
     auto outline = doc.to_markdown_outline();
     EXPECT_NE(outline.find("- in <-> out\n"), std::string::npos) << outline;
     EXPECT_NE(outline.find("- in --- out\n"), std::string::npos) << outline;
     EXPECT_NE(outline.find("- **[分组]** Team `(0, 0, 200×200)`\n"), std::string::npos) << outline;
+}
+
+namespace {
+
+// What the mermaid package's parser says of each flowchart, one line each:
+// "ok" or the parse error. Nothing when the pinned package is not installed.
+std::optional<std::vector<std::string>> mermaid_parser_verdicts(
+    const std::vector<std::string>& flowcharts) {
+    std::filesystem::path checker = OMBRIX_SOURCE_DIR "/canvas/tests/mermaid";
+    if (!std::filesystem::exists(checker / "node_modules" / "mermaid")) return std::nullopt;
+    ombrix::testing::TempFolder dir;
+    std::vector<std::string> args = {"node", (checker / "check.mjs").string()};
+    for (size_t i = 0; i < flowcharts.size(); ++i) {
+        args.push_back(dir.write(fmt::format("board-{}.mmd", i), flowcharts[i]).string());
+    }
+    std::vector<std::string> verdicts;
+    auto out = ombrix::testing::run_program(args);
+    if (!out) return verdicts;
+    std::istringstream lines(*out);
+    for (std::string line; std::getline(lines, line);) verdicts.push_back(line);
+    return verdicts;
+}
+
+}  // namespace
+
+TEST(ExportTest, MermaidIdsNeverKeywordsNorShared) {
+    struct Case {
+        std::vector<std::string> ids;  // card ids, one card each, chained by connectors
+    } cases[] = {
+        {{"end", "subgraph", "graph", "flowchart", "style"}},
+        {{"class", "classDef", "linkStyle", "click", "call"}},
+        {{"a-b", "a_b", "a b", "n_a_b", "a_b_2"}},
+        {{"甲", "乙", "_", "", "o"}},
+        {{"x", "o", "end-1", "1", "direction"}},
+    };
+    std::vector<std::string> flowcharts;
+    for (const Case& c : cases) {
+        CanvasDocument doc;
+        for (const std::string& id : c.ids) {
+            CanvasNode node = card(id, 0, 0, 10, 10);
+            node.text = "卡片 " + id;
+            doc.nodes.push_back(node);
+        }
+        for (size_t i = 0; i + 1 < c.ids.size(); ++i) {
+            doc.edges.push_back({.from_node = c.ids[i], .to_node = c.ids[i + 1]});
+        }
+        doc.edges.push_back({.from_node = c.ids[0], .to_node = "missing", .label = "\"q\"\r\n"});
+        std::string text = doc.to_mermaid_flowchart();
+        flowcharts.push_back(text);
+
+        MermaidIds ids;
+        std::set<std::string> distinct;
+        for (const CanvasNode& node : doc.nodes) {
+            const std::string& id = ids(node.id);
+            distinct.insert(id);
+            EXPECT_TRUE(id.starts_with("n_")) << id;
+            std::string decl = id + "[\"" + node_short_title(node) + "\"]";
+            EXPECT_NE(text.find("  " + decl + "\n"), std::string::npos)
+                << "the card's text stays its label\n"
+                << text;
+        }
+        EXPECT_EQ(distinct.size(), c.ids.size()) << text;
+    }
+
+    auto verdicts = mermaid_parser_verdicts(flowcharts);
+    if (!verdicts) GTEST_SKIP() << "mermaid parser not installed (scripts/setup installs it)";
+    ASSERT_EQ(verdicts->size(), flowcharts.size()) << "the checker did not run";
+    for (size_t i = 0; i < flowcharts.size(); ++i) {
+        EXPECT_EQ((*verdicts)[i], "ok") << flowcharts[i];
+    }
+}
+
+TEST(ExportTest, MermaidIdsKeepTheFirstCardsTextAndNumberLaterOnes) {
+    MermaidIds ids;
+    EXPECT_EQ(ids("a-b"), "n_a_b");
+    EXPECT_EQ(ids("a_b"), "n_a_b_2");
+    EXPECT_EQ(ids("a-b"), "n_a_b") << "the same card keeps its id";
+    EXPECT_EQ(ids("a_b_2"), "n_a_b_2_2");
+    EXPECT_EQ(ids("甲"), "n__");
+    EXPECT_EQ(ids("乙"), "n___2");
+    EXPECT_EQ(ids("__"), "n___");
+    EXPECT_EQ(safe_label(""), " ");
 }

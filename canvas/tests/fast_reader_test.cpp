@@ -6,6 +6,7 @@
 
 #include "canvas_reader_internal.hpp"
 #include "ombrix/canvas/canvas_reader.hpp"
+#include "ombrix/testing/temp_folder.hpp"
 
 using namespace ombrix::canvas;
 using ombrix::core::UuidGenerator;
@@ -125,4 +126,39 @@ TEST(FastReaderTest, AgreesOnDamagedFiles) {
         expect_same_reading(damaged);
         if (::testing::Test::HasFailure()) break;
     }
+}
+
+TEST(FastReaderTest, FilesReadInOnePassAsTheirText) {
+    ombrix::testing::TempFolder dir;
+    std::ifstream in(OMBRIX_TEST_DATA_DIR "/json_canvas_fixture.canvas");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    struct Case {
+        std::string name;
+        std::string text;
+    } cases[] = {
+        {"fixture", ss.str()},
+        {"empty document", "{}"},
+        {"missing id", R"({"nodes": [{"type": "text"}]})"},
+        {"bad json", R"({"nodes": [)"},
+        {"wrong type", R"({"nodes": [{"type": 5}]})"},
+        {"bad utf-8", "{\"nodes\": [{\"type\": \"\xff\"}]}"},
+        {"blank", ""},
+    };
+    for (const Case& c : cases) {
+        UuidGenerator file_ids(7), text_ids(7);
+        auto from_file = read_canvas_document_file(dir.write(c.name + ".canvas", c.text), file_ids);
+        auto from_text = read_canvas_document(c.text, text_ids);
+        ASSERT_EQ(from_file.has_value(), from_text.has_value()) << c.name;
+        if (from_file) {
+            EXPECT_EQ(*from_file, *from_text) << c.name;
+        } else if (c.name != "bad utf-8") {
+            EXPECT_EQ(from_file.error().message(), from_text.error().message()) << c.name;
+        }
+    }
+    UuidGenerator ids(1);
+    auto missing = read_canvas_document_file(dir.path() / "gone.canvas", ids);
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_NE(missing.error().full_message().find("Failed to read file at"), std::string::npos)
+        << missing.error().full_message();
 }

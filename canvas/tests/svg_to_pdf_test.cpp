@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
+#include <limits>
 #include <map>
 #include <regex>
 #include <thread>
@@ -11,10 +13,10 @@
 #include "ombrix/canvas/note_page.hpp"
 #include "ombrix/canvas/svg_to_pdf.hpp"
 #include "ombrix/testing/temp_folder.hpp"
-#include "run_program.hpp"
+#include "ombrix/testing/run_program.hpp"
 
 using namespace ombrix::canvas;
-using ombrix::canvas::testing::run_program;
+using ombrix::testing::run_program;
 namespace md = ombrix::markdown;
 
 namespace {
@@ -189,4 +191,83 @@ TEST(SvgToPdfTest, ConversionsRunInParallel) {
     }
     for (auto& t : threads) t.join();
     for (bool each : ok) EXPECT_TRUE(each);
+}
+
+namespace {
+
+// True when the text holds "inf" or "nan" as a number would be written,
+// in any case.
+bool holds_non_finite(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text.find("inf") != std::string::npos || text.find("nan") != std::string::npos;
+}
+
+}  // namespace
+
+TEST(SvgToPdfTest, ExtremeCoordinatesNeverWriteNonFiniteNumbers) {
+    constexpr float kMax = std::numeric_limits<float>::max();
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        float x, y, width, height;  // the far card; a normal card sits at the origin
+    } cases[] = {
+        {"clamped 1e39", kMax, 0, 100, 50},        {"3e38 wide", 3e38f, 0, 3e38f, 50},
+        {"both ends", -kMax, -kMax, kMax, kMax},   {"tall", 0, 3e38f, 100, 3e38f},
+        {"negative size", 10, 10, -kMax, -kMax},   {"not a number", kNaN, kNaN, kNaN, kNaN},
+        {"tiny", 1e-30f, -1e-30f, 1e-30f, 1e-30f},
+    };
+    ombrix::testing::TempFolder dir;
+    for (const Case& c : cases) {
+        CanvasDocument doc;
+        doc.nodes.push_back({.id = "a", .type = "text", .width = 100, .height = 50, .text = "a"});
+        for (const char* shape : {"rect", "diamond", "parallelogram", "terminator", "subroutine"}) {
+            doc.nodes.push_back({.id = std::string("far-") + shape,
+                                 .type = "text",
+                                 .x = c.x,
+                                 .y = c.y,
+                                 .width = c.width,
+                                 .height = c.height,
+                                 .text = "far",
+                                 .shape = std::string(shape),
+                                 .text_align = "center"});
+        }
+        CanvasNode paths{.id = "paths",
+                         .type = "text",
+                         .x = c.x,
+                         .y = c.y,
+                         .width = c.width,
+                         .height = c.height};
+        paths.vector_paths = std::vector<CanvasVectorPath>{
+            {.points = {{0, 0}, {1, 1}, {0.5f, 2}}, .closed = true, .fill = 0xffffff}};
+        doc.nodes.push_back(paths);
+        CanvasNode group{.id = "g",
+                         .type = "group",
+                         .x = c.x,
+                         .y = c.y,
+                         .width = c.width,
+                         .height = c.height,
+                         .label = "组"};
+        doc.nodes.push_back(group);
+        doc.edges.push_back({.from_node = "a", .to_node = "far-rect", .label = "curve"});
+        doc.edges.push_back(
+            {.from_node = "far-rect", .to_node = "a", .label = "route", .routing = "orthogonal"});
+        doc.edges.push_back({.from_node = "far-diamond", .to_node = "paths", .label = "far"});
+
+        std::string svg = doc.to_svg();
+        EXPECT_FALSE(holds_non_finite(svg)) << c.name << "\n" << svg;
+
+        // The PDF of such a picture is either a page with a size or a clear
+        // refusal, never an empty page.
+        auto pdf = svg_to_pdf_bytes(svg);
+        if (!pdf) {
+            EXPECT_TRUE(pdf.error().message().starts_with("PDF 生成失败: the picture "))
+                << c.name << ": " << pdf.error().message();
+            continue;
+        }
+        for (auto [w, h] : page_sizes(dir.write("extreme.pdf", *pdf))) {
+            EXPECT_GE(w, 1.0) << c.name;
+            EXPECT_GE(h, 1.0) << c.name;
+        }
+    }
 }

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -81,9 +83,13 @@ TEST(DrawingSvgTest, CoordinatesAtOneDecimal) {
         points.push_back({static_cast<float>(quarters(rng)) * 0.05f, any(rng) * 1e-3f});
     }
     DrawingDocument doc({shape(DrawTool::Pen, points, 0xffffff, 1)});
+    // Beyond the float range and not-a-number are clamped: readers refuse
+    // "inf" and "nan".
+    auto written = [](float v) { return std::isnan(v) ? 0.0f : std::clamp(v, -FLT_MAX, FLT_MAX); };
     std::string expected;
     for (const Point& p : points) {
-        expected += fmt::format("{}{:.1f},{:.1f}", expected.empty() ? "" : " ", p.x, p.y);
+        expected +=
+            fmt::format("{}{:.1f},{:.1f}", expected.empty() ? "" : " ", written(p.x), written(p.y));
     }
     std::string svg = doc.to_svg_with_bg(DrawingBackground::Dark);
     EXPECT_NE(svg.find("points=\"" + expected + "\" />"), std::string::npos);

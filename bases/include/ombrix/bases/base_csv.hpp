@@ -17,7 +17,9 @@ std::string_view csv_type_word(vault::NodeType kind);
 // status ("未设置" when empty), tags joined by ";", words and links. Every
 // line ends with a line feed alone; no byte-order mark. Name, folder, status
 // and tags are quoted (quotes doubled) when they hold a comma, a double
-// quote or a line feed; a lone carriage return is written as it is.
+// quote, a carriage return or a line feed (RFC 4180). One of these cells
+// that begins with "=", "+", "-", "@", a tab or a carriage return gets a
+// leading "'" so spreadsheets show it as text instead of running it.
 std::string rows_to_csv(std::span<const BaseRow> rows);
 
 }  // namespace ombrix::bases

@@ -49,6 +49,10 @@ std::optional<Rgb> parse_hex_u32(std::string_view text);
 // six-digit colour (read as parse_hex_u32 reads it) or is "transparent".
 std::optional<std::string> map_hex_to_palette_code(std::string_view text);
 
+// The largest library text parse_excalidrawlib_json takes: 16 MB, well
+// above public libraries, small enough that an import stays quick.
+inline constexpr size_t kMaxAssetLibraryBytes = 16 * 1024 * 1024;
+
 // Converts `.excalidrawlib` text (version 2 "libraryItems" or version 1
 // "library") into assets, one card per library item, in library order:
 // a single unstroked rectangle, diamond or ellipse becomes a plain, diamond
@@ -57,9 +61,11 @@ std::optional<std::string> map_hex_to_palette_code(std::string_view text);
 // elements, points and colours are skipped or read as 0. Items get the
 // category "导入素材" and the icon "📦".
 //
-// Errors (messages to show): "JSON 解析失败: {}"; "未识别的 .excalidrawlib
+// Errors (messages to show): "素材包过大（{} MB），最多导入 16 MB" for a text
+// over kMaxAssetLibraryBytes (checked before parsing); "JSON 解析失败: {}"; "未识别的 .excalidrawlib
 // 格式（缺少 libraryItems 或 library）"; "素材包中没有可用的图形元素" when no
-// item gives a card.
+// item gives a card. Pure and thread-safe; a large text takes a while, so
+// callers on the interface thread run it as a background task.
 core::Result<std::vector<CanvasAssetItem>> parse_excalidrawlib_json(std::string_view text);
 
 // The eight packs built into the program ("流程图符号", "系统架构", "C4 架构",

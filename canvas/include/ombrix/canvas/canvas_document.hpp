@@ -123,7 +123,9 @@ struct CanvasDocument {
     // A left-to-right Mermaid flowchart: one subgraph per group listing the
     // cards whose centre lies in its box (a card may appear in several),
     // then the other cards, then every connector (also those to missing
-    // cards), ids made safe with safe_id.
+    // cards). Every card id gets its own Mermaid id from MermaidIds, so
+    // keywords and ids that differ only in punctuation stay apart; the
+    // card's short title is its label.
     std::string to_mermaid_flowchart() const;
     // A Markdown outline: every card with its kind, short title, position
     // and size followed by its text lines, then every connector named by its

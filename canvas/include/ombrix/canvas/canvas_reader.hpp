@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string_view>
 
 #include "ombrix/canvas/canvas_document.hpp"
@@ -24,6 +25,13 @@ namespace ombrix::canvas {
 // booleans, kept as their text ("3", "2.5", "true"). A missing id is drawn
 // from `ids` ("node-…", "edge-…"); an empty id is kept.
 core::Result<CanvasDocument> read_canvas_document(std::string_view text, core::UuidGenerator& ids);
+// The same for a `.canvas` file, read in one pass from disk without
+// holding its whole text or a JSON tree, so a large board peaks at little
+// more than its document. A file the one-pass reader refuses is read whole
+// for the exact error; a file that cannot be read fails with "Failed to
+// read file at" and its path.
+core::Result<CanvasDocument> read_canvas_document_file(const std::filesystem::path& path,
+                                                       core::UuidGenerator& ids);
 core::Result<CanvasNode> read_canvas_node(std::string_view text, core::UuidGenerator& ids);
 core::Result<CanvasEdge> read_canvas_edge(std::string_view text, core::UuidGenerator& ids);
 

@@ -24,6 +24,16 @@ struct CurvePoints {
     friend bool operator==(const CurvePoints&, const CurvePoints&) = default;
 };
 
+// The same curve in double precision (see WidePoint).
+struct WideCurve {
+    WidePoint start;
+    WidePoint control1;
+    WidePoint control2;
+    WidePoint end;
+
+    friend bool operator==(const WideCurve&, const WideCurve&) = default;
+};
+
 // A straight piece of a line.
 struct Segment {
     Point from;
@@ -55,6 +65,8 @@ EdgeRoute edge_route(const CanvasEdge& edge);
 // max(0.45 |dx|, 56); otherwise the facing top/bottom edges with
 // max(0.45 |dy|, 48). Sides stored on the connector play no part.
 CurvePoints edge_curve_points(const CanvasNode& from, const CanvasNode& to);
+// The same in double precision, for the exports.
+WideCurve edge_curve_points_wide(const CanvasNode& from, const CanvasNode& to);
 
 // The curve's point at t in [0, 1].
 Point bezier_point(const CurvePoints& curve, float t);
@@ -63,6 +75,8 @@ Point bezier_point(const CurvePoints& curve, float t);
 // edge of `from` over the middle between the two edges to the facing edge
 // of `to`. Overlapping cards give a route that doubles back.
 std::array<Point, 4> edge_orthogonal_points(const CanvasNode& from, const CanvasNode& to);
+// The same in double precision, for the exports.
+std::array<WidePoint, 4> edge_orthogonal_points_wide(const CanvasNode& from, const CanvasNode& to);
 
 // The middle of a route: (0, 0) without points, the point itself for one,
 // between first and last for two or three, between the second and third
@@ -72,12 +86,18 @@ Point orthogonal_midpoint(std::span<const Point> points);
 // Where a connector's badge or label sits: B(0.5) of the curve, or the
 // midpoint of the orthogonal route.
 Point edge_label_point(const CanvasEdge& edge, const CanvasNode& from, const CanvasNode& to);
+// The same in double precision, for the exports.
+WidePoint edge_label_point_wide(const CanvasEdge& edge, const CanvasNode& from,
+                                const CanvasNode& to);
 
 // The outline of a flowchart card: "parallelogram" slanted by
 // min(0.16 w, 36), "diamond" through the side midpoints, anything else the
 // box; four points clockwise from the top.
 std::array<Point, 4> flowchart_shape_polygon(std::string_view shape, float x, float y, float w,
                                              float h);
+// The same in double precision, for the exports.
+std::array<WidePoint, 4> flowchart_shape_polygon_wide(std::string_view shape, double x, double y,
+                                                      double w, double h);
 
 // The wing points of an open arrowhead drawn at `to` along from → to, in
 // screen pixels: 9 back along the line and 4.95 to either side. A zero-length

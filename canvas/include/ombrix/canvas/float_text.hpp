@@ -8,10 +8,11 @@
 
 namespace ombrix::canvas {
 
-// Appends a 32-bit float as the canvas files and exports write it: the
-// shortest decimal that reads back to the same float, in plain notation with
-// at least one digit after the point ("260.0", "-12.5", "0.25") when its
-// magnitude is 0 or in [1e-6, 1e13), else in exponent notation ("1e+13").
+// Appends a 32-bit float as the canvas files write it: the shortest decimal
+// that reads back to the same float, in plain notation when its magnitude
+// is 0 or in [1e-6, 1e13), a whole value without a fraction so that JSON
+// Canvas readers see an integer ("260", "-300", "-12.5", "0.25"), else in
+// exponent notation ("1e+13").
 // Infinities become ±3.4028235e+38 and NaN 0.0, so the text always reads
 // back as a number.
 void append_canvas_float(std::string& out, float value);
@@ -21,13 +22,15 @@ void append_canvas_float(std::string& out, float value);
 // "1000", "0.00025"). Precondition: the value is finite.
 std::string plain_decimal(double value);
 
-// A float written with a fixed number of decimals (0 or 1), as fmt's
-// "{:.0f}" / "{:.1f}" write it: the float's exact value rounded to nearest,
-// exact halves to even, "-" kept on a negative value that rounds to zero.
-// Faster than fmt for the coordinates the exports write by the thousand.
-// Format with "{}": fmt::format("{}", Fixed{x, 1}) gives "12.5".
+// A number written with a fixed number of decimals (0 or 1), as fmt's
+// "{:.0f}" / "{:.1f}" write it: the exact value rounded to nearest, exact
+// halves to even, "-" kept on a negative value that rounds to zero. The
+// value is first clamped to the 32-bit float range (±3.4028235e38), NaN
+// written as 0, so an export never holds "inf" or "nan" that readers
+// refuse. Faster than fmt for the coordinates the exports write by the
+// thousand. Format with "{}": fmt::format("{}", Fixed{x, 1}) gives "12.5".
 struct Fixed {
-    float value = 0.0f;
+    double value = 0.0;
     int decimals = 1;  // 0 or 1
 };
 

@@ -11,4 +11,13 @@ struct Point {
     friend bool operator==(const Point&, const Point&) = default;
 };
 
+// A point in board units held in double precision, for the exports: sums
+// and midpoints of coordinates near the float range's ends stay finite.
+struct WidePoint {
+    double x = 0.0;
+    double y = 0.0;
+
+    friend bool operator==(const WidePoint&, const WidePoint&) = default;
+};
+
 }  // namespace ombrix::canvas

@@ -11,7 +11,7 @@
 
 extern char** environ;
 
-namespace ombrix::canvas::testing {
+namespace ombrix::testing {
 
 // Runs a program found on PATH with an argument vector and returns what it
 // wrote to standard output, or nothing when it could not start or failed.
@@ -45,4 +45,4 @@ inline std::optional<std::string> run_program(std::vector<std::string> args) {
     return out;
 }
 
-}  // namespace ombrix::canvas::testing
+}  // namespace ombrix::testing
