@@ -5,6 +5,7 @@
 #include <array>
 #include <utility>
 
+#include "ombrix/core/json_object_keys.hpp"
 #include "ombrix/core/unicode.hpp"
 
 namespace ombrix::bases {
@@ -62,11 +63,133 @@ std::optional<std::string> read_member(BaseDocument& doc, const std::string& key
         if (!mode) return fmt::format("\"{}\" is not one of table, kanban", key);
         doc.view_mode = *mode;
     } else {
-        // Moved, not copied: another program's members may be large.
-        doc.extras.get_ptr<core::Json::object_t*>()->emplace_back(key, std::move(value));
+        std::string pretty;
+        core::append_json_pretty(pretty, value, 1);
+        doc.extras.push_back({key, std::move(pretty)});
     }
     return std::nullopt;
 }
+
+bool is_known_member(std::string_view key) {
+    return key == "title" || key == "sourceFolder" || key == "filterQuery" || key == "sortBy" ||
+           key == "sortDesc" || key == "viewMode";
+}
+
+// Reads a base text from the parser's events in one pass: the six members
+// into the document, every other member's value straight into its pretty
+// text (the layout core::append_json_pretty gives at one level deep). It
+// gives up on anything unusual (a parse error, a repeated key, too deep
+// nesting, a member of the wrong type, no title); the tree reader then
+// gives the exact reason.
+class OnePassReader : public nlohmann::json_sax<core::Json> {
+public:
+    bool null() override { return scalar(core::Json(nullptr)); }
+    bool boolean(bool v) override { return scalar(core::Json(v)); }
+    bool number_integer(number_integer_t v) override { return scalar(core::Json(v)); }
+    bool number_unsigned(number_unsigned_t v) override { return scalar(core::Json(v)); }
+    bool number_float(number_float_t v, const string_t&) override { return scalar(core::Json(v)); }
+    bool string(string_t& v) override { return scalar(core::Json(std::move(v))); }
+    bool binary(binary_t&) override { return false; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+
+    bool start_object(std::size_t) override { return open(false); }
+    bool start_array(std::size_t) override { return open(true); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+
+    bool key(string_t& k) override {
+        Open& top = open_.back();
+        if (!keys_[open_.size() - 1].add(k)) return false;
+        if (open_.size() == 1) {
+            key_ = std::move(k);
+            return true;
+        }
+        item_start(top);
+        core::append_json_string(value_, k);
+        value_ += ": ";
+        return true;
+    }
+
+    std::optional<BaseDocument> take() {
+        if (!has_title_) return std::nullopt;
+        return std::move(doc_);
+    }
+
+private:
+    struct Open {
+        bool array = false;
+        size_t items = 0;
+    };
+
+    // Starts an item of the innermost open container below the member
+    // level: the comma and the line break with its indentation.
+    void item_start(Open& top) {
+        if (top.items++ > 0) value_.push_back(',');
+        value_.push_back('\n');
+        value_.append((open_.size()) * 2, ' ');
+    }
+
+    bool scalar(core::Json value) {
+        if (open_.empty()) return false;  // the top level is not an object
+        if (open_.size() == 1) {
+            if (is_known_member(key_)) return !read_member(doc_, key_, value, has_title_);
+            std::string pretty;
+            core::append_json_pretty(pretty, value, 1);
+            doc_.extras.push_back({std::move(key_), std::move(pretty)});
+            return true;
+        }
+        if (open_.back().array) item_start(open_.back());
+        core::append_json_pretty(value_, value, 0);
+        return true;
+    }
+
+    bool open(bool array) {
+        if (open_.size() >= core::kDefaultJsonMaxDepth) return false;
+        if (open_.empty()) {
+            if (array || seen_root_) return false;
+            seen_root_ = true;
+        } else if (open_.size() == 1) {
+            // Every known member takes a string, null or a boolean.
+            if (is_known_member(key_)) return false;
+            value_.clear();
+        } else if (open_.back().array) {
+            item_start(open_.back());
+        }
+        if (!open_.empty()) value_.push_back(array ? '[' : '{');
+        open_.push_back({array, 0});
+        if (keys_.size() < open_.size()) keys_.emplace_back();
+        keys_[open_.size() - 1].clear();
+        return true;
+    }
+
+    bool close() {
+        Open top = open_.back();
+        open_.pop_back();
+        if (open_.empty()) return true;  // the document's own object
+        if (top.items > 0) {
+            value_.push_back('\n');
+            value_.append(open_.size() * 2, ' ');
+        }
+        value_.push_back(top.array ? ']' : '}');
+        if (open_.size() == 1) finish_member();
+        return true;
+    }
+
+    void finish_member() {
+        doc_.extras.push_back({std::move(key_), std::move(value_)});
+        value_ = std::string();
+    }
+
+    BaseDocument doc_;
+    bool has_title_ = false;
+    bool seen_root_ = false;
+    std::vector<Open> open_;
+    std::vector<core::JsonObjectKeys> keys_;  // per open container (unused for arrays)
+    std::string key_;                         // the member being read
+    std::string value_;                       // the pretty text of a container member being read
+};
 
 }  // namespace
 
@@ -106,16 +229,20 @@ std::string BaseDocument::to_json_pretty() const {
     object["sortBy"] = std::string(sort_column_word(sort_by));
     object["sortDesc"] = sort_desc;
     object["viewMode"] = std::string(view_mode_word(view_mode));
-    if (extras.is_object()) {
-        for (auto it = extras.begin(); it != extras.end(); ++it) {
+    try {
+        std::string out = core::write_json_pretty(object);
+        out.resize(out.size() - 2);  // the final line break and brace
+        for (const BaseExtraMember& member : extras) {
             // A known key never lands in `extras` through the reader; one put
             // there by hand must not write the member twice.
-            if (object.contains(it.key())) continue;
-            object[it.key()] = it.value();
+            if (is_known_member(member.key)) continue;
+            out += ",\n  ";
+            core::append_json_string(out, member.key);
+            out += ": ";
+            out += member.pretty_value;
         }
-    }
-    try {
-        return core::write_json_pretty(object);
+        out += "\n}";
+        return out;
     } catch (const std::exception&) {
         return "{}";
     }
@@ -129,6 +256,15 @@ BaseDocument BaseDocument::from_json_or_default(std::string_view text) {
 
 BaseTextRead read_base_text(std::string_view text) {
     if (core::trim(text).empty()) return BlankBaseText{};
+    {
+        OnePassReader reader;
+        try {
+            if (core::Json::sax_parse(text.begin(), text.end(), &reader,
+                                      core::Json::input_format_t::json, true)) {
+                if (auto doc = reader.take()) return std::move(*doc);
+            }
+        } catch (const std::exception&) {}
+    }
     auto parsed = core::parse_json_strict(text);
     if (!parsed) return UnreadableBaseText{parsed.error().message()};
     core::Json& root = *parsed;

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "ombrix/bases/base_document.hpp"
 
@@ -109,7 +110,7 @@ TEST(BaseDocumentTest, ReasonNamesTheProblem) {
 TEST(BaseDocumentTest, EscapesRoundTrip) {
     BaseDocument doc;
     doc.title = "a \"quoted\" \\ back\\slash\n与换行\t";
-    doc.filter_query = "\x01";
+    doc.filter_query.assign(1, '\x01');
     std::string text = doc.to_json_pretty();
     EXPECT_NE(text.find(R"("a \"quoted\" \\ back\\slash\n与换行\t")"), std::string::npos);
     EXPECT_NE(text.find(R"("\u0001")"), std::string::npos);
@@ -173,3 +174,45 @@ TEST(BaseDocumentTest, WordsMatchExactly) {
 }
 
 }  // namespace
+
+TEST(BaseDocumentTest, LargeAndNestedExtrasKeepTheirPrettyForm) {
+    // Texts already in the written form, so the saved text must equal the
+    // strict reader's tree written pretty.
+    const std::string six =
+        R"("title": "T", "sourceFolder": null, "filterQuery": "", "sortBy": "name", "sortDesc": false, "viewMode": "table")";
+    const std::vector<std::string> extras = {
+        R"("a": [])",
+        R"("b": {})",
+        R"("c": [[], {}, [[1, 2.5, -3e-7, 1e300]], {"x": {"y": [true, false, null]}}])",
+        R"("d": {"中文": "值\n\t\"", "e": {"f": {"g": {"h": []}}}})",
+        R"("n": 18446744073709551615, "m": -9223372036854775808, "f": 0.1)",
+        R"("s": "plain", "o": {"k": [{"k": [{"k": 1}]}]})",
+    };
+    for (const std::string& extra : extras) {
+        std::string text = "{" + six + ", " + extra + "}";
+        auto read = read_base_text(text);
+        ASSERT_TRUE(std::holds_alternative<BaseDocument>(read)) << text;
+        EXPECT_EQ(std::get<BaseDocument>(read).to_json_pretty(),
+                  ombrix::core::write_json_pretty(ombrix::core::parse_json_strict(text).value()))
+            << text;
+    }
+    struct Bad {
+        std::string text;
+        std::string reason_part;
+    } bad[] = {
+        {"{" + six + R"(, "x": {"k": 1, "k": 2}})", "duplicate key"},
+        {"{" + six + R"(, "x": [1, })", "Invalid JSON"},
+        {R"({"title": "T", "x": [1], "title": "U"})", "duplicate key"},
+        {R"({"title": "T", "sortDesc": [true]})", "sortDesc"},
+        {R"({"x": {"title": "T"}})", "title"},
+        {R"([{"title": "T"}])", "not a JSON object"},
+        {"{" + six + R"(, "x": )" + std::string(600, '[') + std::string(600, ']') + "}",
+         "recursion"},
+    };
+    for (const Bad& b : bad) {
+        auto read = read_base_text(b.text);
+        ASSERT_TRUE(std::holds_alternative<UnreadableBaseText>(read)) << b.text;
+        EXPECT_NE(std::get<UnreadableBaseText>(read).reason.find(b.reason_part), std::string::npos)
+            << std::get<UnreadableBaseText>(read).reason;
+    }
+}

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "ombrix/core/json.hpp"
 
@@ -23,6 +24,14 @@ std::string_view view_mode_word(BaseViewMode mode);
 std::optional<BaseSortColumn> sort_column_from_word(std::string_view word);
 std::optional<BaseViewMode> view_mode_from_word(std::string_view word);
 
+// A member of a base file that is not one of the six: its key and the
+// pretty text of its value, indented for one level of nesting.
+struct BaseExtraMember {
+    std::string key;
+    std::string pretty_value;
+    friend bool operator==(const BaseExtraMember&, const BaseExtraMember&) = default;
+};
+
 // A `.base` file: a saved view over every file of the vault. It holds no
 // rows of its own; `source_folder` is kept and written back but narrows
 // nothing.
@@ -39,9 +48,10 @@ struct BaseDocument {
     BaseSortColumn sort_by = BaseSortColumn::Name;
     bool sort_desc = false;
     BaseViewMode view_mode = BaseViewMode::Table;
-    // Unknown top-level members in file order; always a JSON object (empty
-    // for a file without extras).
-    core::Json extras = core::Json::object();
+    // Unknown top-level members in file order, each kept as the pretty text
+    // of its value (as it stands one level inside the file's object), so a
+    // large member costs its text and no JSON tree.
+    std::vector<BaseExtraMember> extras;
 
     // The file text: the six members in the order above (a missing source
     // folder as null), then `extras`; two-space pretty JSON without a final
@@ -84,6 +94,8 @@ using BaseTextRead = std::variant<BlankBaseText, BaseDocument, UnreadableBaseTex
 //   missing optional members take their defaults;
 // - any other member is kept in `extras`, whatever its value.
 // Anything else is `UnreadableBaseText`. There is no partial result.
+// A readable text is read in one pass from the parser's events, without a
+// JSON tree; an unreadable one is read again as a tree for the exact reason.
 BaseTextRead read_base_text(std::string_view text);
 
 }  // namespace ombrix::bases
