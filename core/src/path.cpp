@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "ombrix/core/quoted_text.hpp"
 #include "ombrix/core/unicode.hpp"
 
 namespace ombrix::core {
@@ -90,48 +91,9 @@ std::optional<fs::path> strip_path_prefix(const fs::path& path, const fs::path& 
 }
 
 std::string quoted_path(const fs::path& path) {
-    const std::string& raw = path.native();
-    std::string out;
-    out.reserve(raw.size() + 2);
-    out.push_back('"');
-    size_t i = 0;
-    while (i < raw.size()) {
-        size_t start = i;
-        auto cp = decode_utf8(raw, i);
-        if (!cp) {
-            out += fmt::format("\\x{:02x}", static_cast<unsigned char>(raw[start]));
-            i = start + 1;
-            continue;
-        }
-        switch (*cp) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\0':
-                out += "\\0";
-                break;
-            default:
-                if (*cp < 0x20 || *cp == 0x7f) {
-                    out += fmt::format("\\u{{{:x}}}", static_cast<unsigned>(*cp));
-                } else {
-                    out.append(raw, start, i - start);
-                }
-        }
-    }
-    out.push_back('"');
-    return out;
+    return quote_escaped(path.native(), {.control = QuoteOptions::Control::Braced,
+                                         .invalid_byte = QuoteOptions::InvalidByte::Hex,
+                                         .nul_as_backslash_zero = true});
 }
 
 std::optional<std::string> file_name_utf8(const fs::path& path) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <utility>
 
+#include "ombrix/core/quoted_text.hpp"
 #include "ombrix/core/unicode.hpp"
 
 namespace ombrix::marketplace {
@@ -106,42 +107,9 @@ std::optional<std::string_view> builtin_script(std::string_view id) {
 }
 
 std::string js_string_literal(std::string_view text) {
-    std::string out = "\"";
-    size_t i = 0;
-    while (i < text.size()) {
-        size_t start = i;
-        auto cp = core::decode_utf8(text, i);
-        if (!cp) {
-            out += "\\ufffd";
-            i = start + 1;
-            continue;
-        }
-        switch (*cp) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (*cp < 0x20 || *cp == 0x7f || *cp == 0x2028 || *cp == 0x2029) {
-                    out += fmt::format("\\u{:04x}", static_cast<unsigned>(*cp));
-                } else {
-                    out.append(text.substr(start, i - start));
-                }
-        }
-    }
-    out += '"';
-    return out;
+    return core::quote_escaped(text, {.control = core::QuoteOptions::Control::FourDigits,
+                                      .invalid_byte = core::QuoteOptions::InvalidByte::Replacement,
+                                      .escape_line_separators = true});
 }
 
 std::string stub_script(std::string_view name) {
