@@ -18,11 +18,10 @@
 #include <optional>
 #include <string>
 
-#include "ombrix/ui/test_window.hpp"
 #include "ombrix/ui/ui.hpp"
-#include "ui/app_window.hpp"
 #include "ui/chrome/render_chrome.hpp"
 #include "ui/operations.hpp"
+#include "window_bench.hpp"
 
 namespace {
 
@@ -34,8 +33,7 @@ fs::path g_vault;
 fs::path g_dir;
 
 void write(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
+    bench::write_file(p, text);
 }
 
 std::string big_note(size_t bytes) {
@@ -73,10 +71,9 @@ struct Bench {
 
     bool open(const fs::path& note) {
         app = std::make_unique<ui::App>(ui::App::Options{.manual_clock = true});
-        app::AppEnvironment env;
-        env.home = g_dir / "home";
-        env.clock = core::fixed_date_provider({.year = 2025, .month = 1, .day = 1});
-        auto opened = app::AppWindow::open(*app, g_vault, std::move(env));
+        auto opened = app::AppWindow::open(
+            *app, g_vault,
+            bench::window_environment(g_dir / "home", {.year = 2025, .month = 1, .day = 1}));
         if (!opened) return false;
         entity = *opened;
         entity.update(*app, [&](app::AppWindow& w, auto& cx) {
@@ -108,8 +105,7 @@ struct Bench {
 double g_typing_ms = 0, g_backlinks_ms = 0;
 
 double ms(Clock::duration total, int64_t n) {
-    return std::chrono::duration<double, std::milli>(total).count() /
-           static_cast<double>(std::max<int64_t>(n, 1));
+    return bench::ms_per_iteration(total, n);
 }
 
 void BM_ChromeWhileTyping1MB(benchmark::State& state) {
@@ -160,18 +156,11 @@ BENCHMARK(BM_ChromeNoteWith10kBacklinks)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s VAULT [benchmark flags]\n", argv[0]);
-        return 2;
-    }
-    g_vault = fs::canonical(argv[1]);
-    g_dir = g_vault / "_bench_chrome";
-    fs::path state_file = g_vault / ".ombrix_state.json";
-    std::optional<std::string> saved_state;
-    if (std::ifstream in(state_file, std::ios::binary); in) {
-        saved_state = std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    fs::create_directories(g_dir / "home");
+    // The window writes the vault's state file; the vault gets its own back.
+    auto scratch = bench::VaultScratch::open(argc, argv, "_bench_chrome");
+    if (!scratch) return 2;
+    g_vault = scratch->vault;
+    g_dir = scratch->dir;
     write(g_dir / "big.md", big_note(1 << 20));
     write(g_dir / "Hub.md", "# Hub\n\nThe note everyone links to.\n");
     for (int i = 0; i < 10000; ++i) {
@@ -181,12 +170,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    fs::remove_all(g_dir);
-    if (saved_state) {
-        write(state_file, *saved_state);
-    } else {
-        fs::remove(state_file);
-    }
+    scratch.reset();
 
     std::printf("goal chrome_frame_typing_1mb: %.3f ms (target < 1 ms)\n", g_typing_ms);
     std::printf("goal chrome_frame_10k_backlinks: %.3f ms (target < 1 ms)\n", g_backlinks_ms);

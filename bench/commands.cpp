@@ -4,25 +4,18 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <string_view>
-#include <vector>
 
 #include "commands/command_filter.hpp"
 #include "main/allocator.hpp"
-#include "ombrix/ui/test_window.hpp"
-#include "window_bench_env.hpp"
-#include "ui/app_window.hpp"
 #include "ui/palette/palette_ops.hpp"
+#include "window_bench.hpp"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 using namespace ombrix;
 
@@ -30,21 +23,7 @@ using namespace ombrix;
 constexpr std::array<std::string_view, 8> kTyped{"t",      "to",      "tog",    "togg",
                                                  "toggle", "toggle ", "ctrl+s", ""};
 
-app::AppEnvironment bench_env() {
-    return bench::window_bench_env(fs::temp_directory_path() / "ombrix-bench-commands-home",
-                                   {.year = 2025, .month = 1, .day = 1});
-}
-
-double median_ms(int runs, const std::function<void(int)>& f) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        auto start = Clock::now();
-        f(i);
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+using bench::median_ms;
 
 void BM_FilterCommands(benchmark::State& state) {
     size_t i = 0;
@@ -60,22 +39,19 @@ BENCHMARK(BM_FilterCommands)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     // The heap set up as the program sets it up before opening a vault.
     app::configure_allocator();
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s VAULT [benchmark flags]\n", argv[0]);
-        return 2;
-    }
-    const fs::path vault = argv[1];
+    auto vault = bench::vault_argument(argc, argv);
+    if (!vault) return 2;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
 
-    ui::App app({.manual_clock = true});
-    auto window = bench::open_bench_window(app, vault, bench_env());
-    if (!window) return 1;
-    ui::TestWindow tw(app, *window, {1280, 820});
-    tw.run_until_parked();  // the vault's index lands
     // The program's window keeps no element records; only tests ask for them.
-    tw.window().set_record_elements(false);
-    window->update(app, [&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) {
+    auto window = bench::BenchWindow::open(
+        *vault, {.home = fs::temp_directory_path() / "ombrix-bench-commands-home",
+                 .today = {.year = 2025, .month = 1, .day = 1},
+                 .record_elements = false});
+    if (!window) return 1;
+    ui::TestWindow& tw = window->tw();
+    window->update([&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) {
         app::open_command_palette(w, &tw.window(), cx);
     });
     tw.draw();
@@ -83,7 +59,7 @@ int main(int argc, char** argv) {
     // One keystroke: the input's text changes, the palette filters the
     // registry and the window draws the new rows.
     auto keystroke = [&](int i) {
-        window->update(app, [&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) {
+        window->update([&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) {
             w.update_editor(w.command_palette.palette_input, cx.app(),
                             [&](app::MarkdownEditor& e, app::EditorContext& ecx) {
                                 e.set_content(kTyped[static_cast<size_t>(i) % kTyped.size()], ecx);
@@ -94,15 +70,16 @@ int main(int argc, char** argv) {
         tw.draw();
     };
     for (int i = 0; i < 16; ++i) keystroke(i);  // warm caches
-    const double with_frame = median_ms(200, keystroke);
+    int typed = 0;
+    const double with_frame = median_ms(200, [&] { keystroke(typed++); });
     // The same frame with nothing changed: what the rest of the window costs.
-    const double idle_frame = median_ms(200, [&](int) {
-        window->update(app, [&](app::AppWindow&, ui::Context<app::AppWindow>& cx) { cx.notify(); });
+    const double idle_frame = median_ms(200, [&] {
+        window->update([&](app::AppWindow&, ui::Context<app::AppWindow>& cx) { cx.notify(); });
         tw.draw();
     });
-    const double filter_only = median_ms(200, [](int i) {
-        auto rows = app::filter_palette_commands(kTyped[static_cast<size_t>(i) % kTyped.size()],
-                                                 "zh-CN", {});
+    size_t filtered = 0;
+    const double filter_only = median_ms(200, [&] {
+        auto rows = app::filter_palette_commands(kTyped[filtered++ % kTyped.size()], "zh-CN", {});
         benchmark::DoNotOptimize(rows.size());
     });
 

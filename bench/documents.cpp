@@ -14,17 +14,17 @@
 #include <optional>
 #include <string>
 
-#include "ombrix/ui/test_window.hpp"
-#include "ui/app_window.hpp"
 #include "ui/document/other_file.hpp"
 #include "ui/operations.hpp"
 #include "ui/panes/pane_commands.hpp"
+#include "window_bench.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace ombrix;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::ms_per_iteration;
 
 fs::path g_vault;
 fs::path g_dir;
@@ -42,40 +42,28 @@ std::string big_note(size_t bytes, int seed) {
 }
 
 void write(const fs::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
+    bench::write_file(p, text);
 }
 
 struct Window {
-    std::unique_ptr<ui::App> app;
-    ui::Entity<app::AppWindow> entity;
-    std::unique_ptr<ui::TestWindow> tw;
+    std::unique_ptr<bench::BenchWindow> window;
+    ui::TestWindow* tw = nullptr;
 
     bool open() {
-        app = std::make_unique<ui::App>(ui::App::Options{.manual_clock = true});
-        app::AppEnvironment env;
-        env.home = g_dir / "home";
-        env.clock = core::fixed_date_provider({.year = 2025, .month = 1, .day = 1});
-        auto opened = app::AppWindow::open(*app, g_vault, std::move(env));
-        if (!opened) return false;
-        entity = *opened;
-        tw = std::make_unique<ui::TestWindow>(*app, entity, ui::Size{1280, 820});
-        tw->draw();
-        tw->run_until_parked();  // the vault's index lands
+        window = bench::BenchWindow::open(
+            g_vault, {.home = g_dir / "home", .today = {.year = 2025, .month = 1, .day = 1}});
+        if (!window) return false;
+        tw = &window->tw();
         return true;
     }
     template <typename F>
     void update(F f) {
-        entity.update(*app, [&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) { f(w, cx); });
+        window->update(f);
     }
 };
 
 double g_open_ms = 0, g_sparse_ms = 0, g_focus_ms = 0, g_switch_ms = 0;
 uint64_t g_sparse_bytes = 0;
-
-double ms_per_iteration(Clock::duration total, int64_t iterations) {
-    return std::chrono::duration<double, std::milli>(total).count() /
-           static_cast<double>(std::max<int64_t>(iterations, 1));
-}
 
 // Bytes this process has read through read(2) and friends.
 uint64_t bytes_read_so_far() {
@@ -185,20 +173,11 @@ BENCHMARK(BM_SwitchTabs1MB)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s VAULT [benchmark flags]\n", argv[0]);
-        return 2;
-    }
-    g_vault = fs::canonical(argv[1]);
-    g_dir = g_vault / "_bench_documents";
     // The window writes the vault's state file; the vault gets its own back.
-    fs::path state_file = g_vault / ".ombrix_state.json";
-    std::optional<std::string> saved_state;
-    if (std::ifstream in(state_file, std::ios::binary); in) {
-        saved_state = std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    fs::remove(state_file);
-    fs::create_directories(g_dir / "home");
+    auto scratch = bench::VaultScratch::open(argc, argv, "_bench_documents");
+    if (!scratch) return 2;
+    g_vault = scratch->vault;
+    g_dir = scratch->dir;
     write(g_dir / "big-a.md", big_note(1 << 20, 1));
     write(g_dir / "big-b.md", big_note(1 << 20, 2));
     { std::ofstream(g_dir / "huge.bin", std::ios::binary) << "start"; }
@@ -207,12 +186,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    fs::remove_all(g_dir);
-    if (saved_state) {
-        write(state_file, *saved_state);
-    } else {
-        fs::remove(state_file);
-    }
+    scratch.reset();
 
     std::printf("goal open_note_1mb: %.2f ms (target < 30 ms)\n", g_open_ms);
     std::printf("goal open_sparse_4gb: %.3f ms (target < 20 ms)\n", g_sparse_ms);

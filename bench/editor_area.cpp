@@ -20,23 +20,23 @@
 #include <optional>
 #include <string>
 
-#include "ombrix/ui/test_window.hpp"
-#include "ui/app_window.hpp"
 #include "ui/document/inline_completion_ops.hpp"
 #include "ui/find/find_ops.hpp"
 #include "ui/operations.hpp"
+#include "window_bench.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace ombrix;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::ms_per_iteration;
 
 fs::path g_vault;
 fs::path g_dir;
 
 void write(const fs::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
+    bench::write_file(p, text);
 }
 
 // About 1 MB of text holding "needle" exactly `matches` times.
@@ -55,27 +55,20 @@ std::string needle_note(size_t bytes, size_t matches) {
 }
 
 struct Window {
-    std::unique_ptr<ui::App> app;
-    ui::Entity<app::AppWindow> entity;
-    std::unique_ptr<ui::TestWindow> tw;
+    std::unique_ptr<bench::BenchWindow> window;
+    ui::TestWindow* tw = nullptr;
 
     bool open() {
-        app = std::make_unique<ui::App>(ui::App::Options{.manual_clock = true});
-        app::AppEnvironment env;
-        env.home = g_dir / "home";
-        env.clock = core::fixed_date_provider({.year = 2025, .month = 1, .day = 1});
-        auto opened = app::AppWindow::open(*app, g_vault, std::move(env));
-        if (!opened) return false;
-        entity = *opened;
-        tw = std::make_unique<ui::TestWindow>(*app, entity, ui::Size{1280, 820});
-        tw->window().set_record_elements(false);
-        tw->draw();
-        tw->run_until_parked();  // the vault's index lands
+        window = bench::BenchWindow::open(g_vault, {.home = g_dir / "home",
+                                                    .today = {.year = 2025, .month = 1, .day = 1},
+                                                    .record_elements = false});
+        if (!window) return false;
+        tw = &window->tw();
         return true;
     }
     template <typename F>
     void update(F f) {
-        entity.update(*app, [&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) { f(w, cx); });
+        window->update(f);
     }
     // Opens a note of the vault in the source editor, the caret at the end.
     void edit(const fs::path& note) {
@@ -114,11 +107,6 @@ struct Window {
 };
 
 double g_link_ms = 0, g_tag_ms = 0, g_find_ms = 0;
-
-double ms_per_iteration(Clock::duration total, int64_t iterations) {
-    return std::chrono::duration<double, std::milli>(total).count() /
-           static_cast<double>(std::max<int64_t>(iterations, 1));
-}
 
 // Types `prefix` after "Draft text " and draws; the note is put back
 // between iterations, untimed.
@@ -190,28 +178,18 @@ BENCHMARK(BM_FindKeystroke1MB)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s VAULT [benchmark flags]\n", argv[0]);
-        return 2;
-    }
-    g_vault = fs::canonical(argv[1]);
-    g_dir = g_vault / "_bench_editor_area";
-    fs::path state_file = g_vault / ".ombrix_state.json";
-    std::optional<std::string> saved_state;
-    if (std::ifstream in(state_file, std::ios::binary); in) {
-        saved_state = std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    fs::remove(state_file);
-    fs::create_directories(g_dir / "home");
+    // The window writes the vault's state file; the vault gets its own back.
+    auto scratch = bench::VaultScratch::open(argc, argv, "_bench_editor_area");
+    if (!scratch) return 2;
+    g_vault = scratch->vault;
+    g_dir = scratch->dir;
     write(g_dir / "draft.md", "Draft text");
     write(g_dir / "needles.md", needle_note(1 << 20, 10000));
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    fs::remove_all(g_dir);
-    fs::remove(state_file);
-    if (saved_state) write(state_file, *saved_state);
+    scratch.reset();
     std::printf("goal wikilink_prefix_frame: %.2f ms (target < 8 ms)\n", g_link_ms);
     std::printf("goal tag_prefix_frame: %.2f ms (target < 8 ms)\n", g_tag_ms);
     std::printf("goal find_keystroke_1mb: %.2f ms (target < 4 ms)\n", g_find_ms);

@@ -27,10 +27,8 @@
 #include <string>
 #include <thread>
 
-#include "ombrix/ui/test_window.hpp"
-#include "ui/app_window.hpp"
 #include "ui/operations.hpp"
-#include "window_bench_env.hpp"
+#include "window_bench.hpp"
 
 namespace {
 
@@ -42,7 +40,7 @@ fs::path g_vault;
 fs::path g_dir;
 
 void write(const fs::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
+    bench::write_file(p, text);
 }
 
 // Mixed Markdown, 25 lines a section, until `lines` lines or `bytes` bytes.
@@ -65,19 +63,17 @@ std::string make_note(size_t lines, size_t bytes) {
 }
 
 struct Window {
-    std::unique_ptr<ui::App> app;
-    ui::Entity<app::AppWindow> entity;
-    std::unique_ptr<ui::TestWindow> tw;
+    std::unique_ptr<bench::BenchWindow> window;
+    ui::App* app = nullptr;
+    ui::TestWindow* tw = nullptr;
 
     bool open(const fs::path& note) {
-        app = std::make_unique<ui::App>(ui::App::Options{.manual_clock = true});
-        auto opened = app::AppWindow::open(
-            *app, g_vault,
-            bench::window_bench_env(g_dir / "home", {.year = 2025, .month = 1, .day = 1}));
-        if (!opened) return false;
-        entity = *opened;
-        tw = std::make_unique<ui::TestWindow>(*app, entity, ui::Size{1280, 820});
-        tw->window().set_record_elements(false);
+        window = bench::BenchWindow::open(g_vault, {.home = g_dir / "home",
+                                                    .today = {.year = 2025, .month = 1, .day = 1},
+                                                    .record_elements = false});
+        if (!window) return false;
+        app = &window->app();
+        tw = &window->tw();
         update([&](app::AppWindow& w, auto& cx) {
             w.vault.refresh_tree();
             app::open_file_by_path_internal(w, note, vault::NodeType::Markdown, cx);
@@ -88,7 +84,7 @@ struct Window {
     }
     template <typename F>
     void update(F f) {
-        entity.update(*app, [&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) { f(w, cx); });
+        window->update(f);
     }
     // The message of the newest toast.
     std::string last_toast() {
@@ -174,19 +170,11 @@ BENCHMARK(BM_PdfExport2000Lines)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s VAULT [benchmark flags]\n", argv[0]);
-        return 2;
-    }
-    g_vault = fs::canonical(argv[1]);
-    g_dir = g_vault / "_bench_exports";
-    fs::path state_file = g_vault / ".ombrix_state.json";
-    std::optional<std::string> saved_state;
-    if (std::ifstream in(state_file, std::ios::binary); in) {
-        saved_state = std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    fs::remove(state_file);
-    fs::create_directories(g_dir / "home");
+    // The window writes the vault's state file; the vault gets its own back.
+    auto scratch = bench::VaultScratch::open(argc, argv, "_bench_exports");
+    if (!scratch) return 2;
+    g_vault = scratch->vault;
+    g_dir = scratch->dir;
     std::string big = make_note(SIZE_MAX, 1 << 20);
     write(g_dir / "big.md", big);
     write(g_dir / "long.md", make_note(2000, SIZE_MAX));
@@ -195,15 +183,13 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    fs::remove_all(g_dir);
     if (had_exports) {
         fs::remove(g_vault / "_exports" / "big.html");
         fs::remove(g_vault / "_exports" / "long.pdf");
     } else {
         fs::remove_all(g_vault / "_exports");
     }
-    fs::remove(state_file);
-    if (saved_state) write(state_file, *saved_state);
+    scratch.reset();
     std::printf(
         "1 MB note: %zu bytes; idle frame %.2f ms, worst frame during the PDF export %.2f ms\n",
         big.size(), g_idle_frame_ms, g_worst_frame_ms);

@@ -7,61 +7,36 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
-#include <vector>
-
 #include <fstream>
+#include <optional>
+#include <set>
 #include <string>
 
-#include "ombrix/ui/test_window.hpp"
-#include "window_bench_env.hpp"
-#include "ombrix/vault/vault.hpp"
-#include "ui/app_window.hpp"
 #include "file_tree/tree_rows.hpp"
+#include "ombrix/vault/vault.hpp"
+#include "window_bench.hpp"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median_ms;
+using bench::median_part_ms;
 namespace fs = std::filesystem;
 using namespace ombrix;
 
 fs::path g_vault;
 
-app::AppEnvironment bench_env() {
-    return bench::window_bench_env(fs::temp_directory_path() / "ombrix-bench-file-tree-home",
-                                   {.year = 2025, .month = 1, .day = 1});
+bench::BenchWindowOptions window_options() {
+    return {.home = fs::temp_directory_path() / "ombrix-bench-file-tree-home",
+            .today = {.year = 2025, .month = 1, .day = 1}};
 }
 
 app::TreeRows rows_for(const vault::Vault& v, std::string_view filter) {
     static const std::set<fs::path> kNoFolds;
     return app::build_visible_tree_rows(
         {.root = v.tree(), .collapsed_folders = kNoFolds, .filter = filter});
-}
-
-// Median wall time of `runs` calls, in milliseconds.
-double median_ms(int runs, const std::function<void()>& f) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        auto start = Clock::now();
-        f();
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-// Median of the times `runs` calls report (each times only its own part).
-double median_part_ms(int runs, const std::function<Clock::duration()>& f) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        times.push_back(std::chrono::duration<double, std::milli>(f()).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 void BM_ColdRows(benchmark::State& state) {
@@ -97,13 +72,11 @@ fs::path folders_vault(int count) {
 // Median time of a window frame that opens the move dialog over every
 // folder of the vault (the folder list already listed once).
 double move_dialog_frame_ms(const fs::path& vault_dir) {
-    ui::App app({.manual_clock = true});
-    auto window = bench::open_bench_window(app, vault_dir, bench_env());
+    auto window = bench::BenchWindow::open(vault_dir, window_options());
     if (!window) return -1;
-    ui::TestWindow tw(app, *window, {1280, 820});
-    tw.run_until_parked();  // the vault's index lands
+    ui::TestWindow& tw = window->tw();
     auto set_target = [&](std::optional<fs::path> target) {
-        window->update(app, [&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) {
+        window->update([&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) {
             w.move_dialog.move_target = target;
             cx.notify();
         });
@@ -128,11 +101,9 @@ double move_dialog_frame_ms(const fs::path& vault_dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s VAULT [benchmark flags]\n", argv[0]);
-        return 2;
-    }
-    g_vault = argv[1];
+    auto vault = bench::vault_argument(argc, argv);
+    if (!vault) return 2;
+    g_vault = *vault;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
 
@@ -145,16 +116,10 @@ int main(int argc, char** argv) {
     double filter =
         median_ms(15, [&] { benchmark::DoNotOptimize(rows_for(*v, "note 12")->size()); });
 
-    ui::App app({.manual_clock = true});
-    auto window = bench::open_bench_window(app, g_vault, bench_env());
+    // Opening draws a first frame, which fills the row cache.
+    auto window = bench::BenchWindow::open(g_vault, window_options());
     if (!window) return 1;
-    ui::TestWindow tw(app, *window, {1280, 820});
-    tw.draw();              // fills the row cache
-    tw.run_until_parked();  // the vault's index lands
-    double frame = median_ms(50, [&] {
-        tw.window().refresh();
-        tw.draw();
-    });
+    double frame = window->frame_ms(50);
 
     double move = move_dialog_frame_ms(folders_vault(3000));
 

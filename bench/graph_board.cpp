@@ -18,10 +18,8 @@
 #include <vector>
 
 #include "ombrix/graph/board_frame.hpp"
-#include "ombrix/ui/test_window.hpp"
-#include "window_bench_env.hpp"
-#include "ui/app_window.hpp"
 #include "ui/operations.hpp"
+#include "window_bench.hpp"
 
 namespace {
 
@@ -31,11 +29,6 @@ using namespace ombrix;
 
 fs::path g_vault;
 
-app::AppEnvironment bench_env() {
-    return bench::window_bench_env(fs::temp_directory_path() / "ombrix-bench-graph-board-home",
-                                   {.year = 2025, .month = 1, .day = 1});
-}
-
 double median(std::vector<double> times) {
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
@@ -43,17 +36,16 @@ double median(std::vector<double> times) {
 
 // The window over the vault with the graph shown (synced once).
 struct Board {
-    ui::App app{ui::App::Options{.manual_clock = true}};
-    ui::Entity<app::AppWindow> window;
-    std::unique_ptr<ui::TestWindow> tw;
+    std::unique_ptr<bench::BenchWindow> window;
+    ui::TestWindow* tw = nullptr;
 
     bool open() {
-        auto opened = bench::open_bench_window(app, g_vault, bench_env());
-        if (!opened) return false;
-        window = *opened;
-        tw = std::make_unique<ui::TestWindow>(app, window, ui::Size{1280, 820});
-        tw->window().set_record_elements(false);
-        tw->run_until_parked();  // the vault's index lands
+        window = bench::BenchWindow::open(
+            g_vault, {.home = fs::temp_directory_path() / "ombrix-bench-graph-board-home",
+                      .today = {.year = 2025, .month = 1, .day = 1},
+                      .record_elements = false});
+        if (!window) return false;
+        tw = &window->tw();
         update([](app::AppWindow& w, auto& cx) { app::toggle_view_mode(w, cx); });
         tw->draw();
         tw->render(true);
@@ -62,14 +54,14 @@ struct Board {
 
     template <typename F>
     void update(F f) {
-        window.update(app, [&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) {
+        window->update([&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) {
             f(w, cx);
             cx.notify();
         });
     }
 
     graph::GraphBoard& board() {
-        return const_cast<app::AppWindow&>(window.read(app)).graph_view.graph_board;
+        return const_cast<app::AppWindow&>(window->state()).graph_view.graph_board;
     }
 
     // Zoom that shows every node, centred on their bounding box.

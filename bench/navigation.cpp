@@ -8,23 +8,18 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <vector>
+#include <iterator>
 
-#include "ombrix/ui/test_window.hpp"
-#include "window_bench_env.hpp"
-#include "ui/app_window.hpp"
 #include "ui/operations.hpp"
 #include "ui/search/search_ops.hpp"
+#include "window_bench.hpp"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 using namespace ombrix;
 
@@ -35,31 +30,11 @@ constexpr size_t kBigBytes = 1 << 20;
 // Each keystroke grows or shrinks the query by one letter.
 constexpr const char* kQueries[] = {"p", "pr", "pro", "proj", "proje", "proj", "pro", "pr"};
 
-double median_ms(int runs, const std::function<void()>& f) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        auto start = Clock::now();
-        f();
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-void write_file(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
+using bench::median_ms;
+using bench::write_file;
 
 bool build_fixture(const fs::path& source, const fs::path& out) {
-    std::error_code ec;
-    fs::remove_all(out, ec);
-    fs::create_directories(out.parent_path(), ec);
-    fs::copy(source, out, fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
-    if (ec) {
-        std::fprintf(stderr, "Failed to mirror %s: %s\n", source.c_str(), ec.message().c_str());
-        return false;
-    }
+    if (!bench::mirror_vault(source, out)) return false;
     write_file(out / (std::string(kCommon) + ".md"), fmt::format("# {}\n\nThe hub.\n", kCommon));
     for (int i = 0; i < kMentionNotes; ++i) {
         write_file(out / "_mentions" / fmt::format("Mentioner {:03}.md", i),
@@ -85,40 +60,27 @@ void BM_HoverCard(benchmark::State& state) {
 }
 BENCHMARK(BM_HoverCard)->Unit(benchmark::kMillisecond);
 
-app::AppEnvironment bench_env(const fs::path& home) {
-    return bench::window_bench_env(home, {.year = 2026, .month = 3, .day = 1});
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s VAULT [benchmark flags]\n", argv[0]);
-        return 2;
-    }
-    const fs::path source = argv[1];
+    auto source = bench::vault_argument(argc, argv);
+    if (!source) return 2;
     benchmark::Initialize(&argc, argv);
 
     const fs::path work = fs::temp_directory_path() / "ombrix-bench-navigation";
     const fs::path vault_dir = work / "vault";
-    if (!build_fixture(source, vault_dir)) return 1;
+    if (!build_fixture(*source, vault_dir)) return 1;
 
-    ui::App app({.manual_clock = true});
-    auto window = bench::open_bench_window(app, vault_dir, bench_env(work / "home"));
+    auto window = bench::BenchWindow::open(vault_dir, {.home = work / "home"});
     if (!window) return 1;
-    ui::TestWindow tw(app, *window, {1280, 820});
-    tw.draw();
-    tw.run_until_parked();  // the vault's index lands
-    auto update = [&](const std::function<void(app::AppWindow&, ui::Context<app::AppWindow>&)>& f) {
-        window->update(app, [&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) { f(w, cx); });
-    };
-    const app::AppWindow& w = window->read(app);
+    ui::TestWindow& tw = window->tw();
+    const app::AppWindow& w = window->state();
     size_t notes = 0;
     for (const auto& file : w.vault.collect_files())
         if (file.node_type == vault::NodeType::Markdown) ++notes;
 
     // The search dialog, full text, grouped.
-    update([](app::AppWindow& win, auto& cx) {
+    window->update([](app::AppWindow& win, auto& cx) {
         win.search.search_file_names_only = false;
         win.search.search_grouped = true;
         app::open_search_modal_with_query(win, "", std::nullopt, nullptr, cx);
@@ -129,7 +91,7 @@ int main(int argc, char** argv) {
     g_window = &tw;
     g_keystroke = [&] {
         const char* text = kQueries[query++ % std::size(kQueries)];
-        update([&](app::AppWindow& win, auto& cx) {
+        window->update([&](app::AppWindow& win, auto& cx) {
             win.update_editor(
                 win.search.search_input, cx.app(),
                 [&](app::MarkdownEditor& e, app::EditorContext& ecx) { e.set_content(text, ecx); });
@@ -139,15 +101,15 @@ int main(int argc, char** argv) {
         last_hits = w.search.search_hits.size();
     };
     double keystroke = median_ms(25, g_keystroke);
-    update([](app::AppWindow& win, auto&) { win.search.search_modal_open = false; });
+    window->update([](app::AppWindow& win, auto&) { win.search.search_modal_open = false; });
     tw.draw();
 
     // The hover card of a 1 MB note.
-    update([&](app::AppWindow& win, auto& cx) {
+    window->update([&](app::AppWindow& win, auto& cx) {
         app::open_note(win, vault_dir / (std::string(kCommon) + ".md"), cx);
     });
     g_hover = [&] {
-        update([](app::AppWindow& win, auto& cx) {
+        window->update([](app::AppWindow& win, auto& cx) {
             win.nav.hover_preview.reset();
             app::show_hover_preview(win, kBig, cx);
         });
@@ -159,7 +121,8 @@ int main(int argc, char** argv) {
     // the next batch of notes that still mention it.
     size_t linked_before = 0;
     double link_all = median_ms(5, [&] {
-        update([](app::AppWindow& win, auto& cx) { app::convert_all_unlinked_mentions(win, cx); });
+        window->update(
+            [](app::AppWindow& win, auto& cx) { app::convert_all_unlinked_mentions(win, cx); });
     });
     for (int i = 0; i < kMentionNotes; ++i) {
         std::ifstream in(vault_dir / "_mentions" / fmt::format("Mentioner {:03}.md", i));

@@ -16,9 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "ombrix/ui/test_window.hpp"
-#include "ui/app_window.hpp"
 #include "ui/operations.hpp"
+#include "window_bench.hpp"
 
 namespace {
 
@@ -68,13 +67,6 @@ using namespace ombrix;
 
 fs::path g_demo_vault;
 
-app::AppEnvironment bench_env(const fs::path& home) {
-    app::AppEnvironment env;
-    env.home = home;
-    env.clock = core::fixed_date_provider({.year = 2025, .month = 1, .day = 1});
-    return env;
-}
-
 // About 1 MB in about 20,000 blocks of every text kind.
 std::string large_note() {
     std::string s;
@@ -110,34 +102,32 @@ std::string large_note() {
 }
 
 struct Session {
-    fs::path home = fs::temp_directory_path() / "ombrix-bench-preview-home";
-    ui::App app{ui::App::Options{.manual_clock = true}};
-    ui::Entity<app::AppWindow> window;
-    std::unique_ptr<ui::TestWindow> tw;
+    std::unique_ptr<bench::BenchWindow> window;
+    ui::TestWindow* tw = nullptr;
 
     // The right sidebar is open (on its Links tab) unless told otherwise,
     // as a new window shows it.
     bool open(const fs::path& vault, bool right_sidebar_open = true) {
-        fs::create_directories(home);
-        auto w = app::AppWindow::open(app, vault, bench_env(home));
-        if (!w) return false;
-        window = *w;
+        window = bench::BenchWindow::open(
+            vault, {.home = fs::temp_directory_path() / "ombrix-bench-preview-home",
+                    .today = {.year = 2025, .month = 1, .day = 1}});
+        if (!window) return false;
+        tw = &window->tw();
         // The graph board opens over the editor area on start; the preview
         // is what is measured here.
-        window.update(app, [&](app::AppWindow& aw, ui::Context<app::AppWindow>&) {
+        window->update([&](app::AppWindow& aw, ui::Context<app::AppWindow>& cx) {
             aw.graph_view.show_graph_view = false;
             aw.chrome.right_sidebar_open = right_sidebar_open;
             aw.right_sidebar.right_panel_tab = app::RightPanelTab::Links;
+            cx.notify();
         });
-        tw = std::make_unique<ui::TestWindow>(app, window, ui::Size{1280, 820});
         tw->draw();
-        tw->run_until_parked();  // the vault's index lands
         return true;
     }
     // Opens `note` in the preview and draws; milliseconds to the frame.
     double open_in_preview(const fs::path& note) {
         auto start = Clock::now();
-        window.update(app, [&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) {
+        window->update([&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) {
             app::open_note(w, note, cx);
             w.doc.is_editing = false;
         });

@@ -12,21 +12,17 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
+#include <string>
 #include <vector>
 
-#include "ombrix/ui/test_window.hpp"
-#include "window_bench_env.hpp"
-#include "ui/app_window.hpp"
 #include "ui/operations.hpp"
+#include "window_bench.hpp"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 using namespace ombrix;
 
@@ -36,34 +32,14 @@ constexpr int kMissingOutgoing = 50;
 constexpr int kBacklinks = 500;
 constexpr int kPlainMentions = 30;
 
-// Median wall time of `runs` calls, in milliseconds.
-double median_ms(int runs, const std::function<void()>& f) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        auto start = Clock::now();
-        f();
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-void write_file(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
+using bench::median_ms;
+using bench::write_file;
 
 // The vault mirrored with hard links, plus the hub note, its linkers and
 // some notes that name it without a link.
 bool build_fixture(const fs::path& source, const fs::path& out) {
+    if (!bench::mirror_vault(source, out)) return false;
     std::error_code ec;
-    fs::remove_all(out, ec);
-    fs::create_directories(out.parent_path(), ec);
-    fs::copy(source, out, fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
-    if (ec) {
-        std::fprintf(stderr, "Failed to mirror %s: %s\n", source.c_str(), ec.message().c_str());
-        return false;
-    }
     std::vector<std::string> names;
     for (auto it = fs::recursive_directory_iterator(out, ec);
          it != fs::recursive_directory_iterator() &&
@@ -90,7 +66,7 @@ bool build_fixture(const fs::path& source, const fs::path& out) {
 }
 
 // The window under measurement, for the Google Benchmark cases.
-ui::TestWindow* g_window = nullptr;
+bench::BenchWindow* g_window = nullptr;
 std::function<void()> g_load;
 
 void BM_LinksDataLoad(benchmark::State& state) {
@@ -100,47 +76,33 @@ BENCHMARK(BM_LinksDataLoad)->Unit(benchmark::kMillisecond);
 
 void BM_LinksTabFrame(benchmark::State& state) {
     for (auto _ : state) {
-        g_window->window().refresh();
-        g_window->draw();
+        g_window->frame();
     }
 }
 BENCHMARK(BM_LinksTabFrame)->Unit(benchmark::kMillisecond);
 
-app::AppEnvironment bench_env(const fs::path& home) {
-    return bench::window_bench_env(home, {.year = 2026, .month = 3, .day = 1});
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s VAULT [benchmark flags]\n", argv[0]);
-        return 2;
-    }
-    const fs::path source = argv[1];
+    auto source = bench::vault_argument(argc, argv);
+    if (!source) return 2;
     benchmark::Initialize(&argc, argv);
 
     const fs::path work = fs::temp_directory_path() / "ombrix-bench-right-sidebar";
     const fs::path vault_dir = work / "vault";
-    if (!build_fixture(source, vault_dir)) return 1;
+    if (!build_fixture(*source, vault_dir)) return 1;
 
-    ui::App app({.manual_clock = true});
-    auto window = bench::open_bench_window(app, vault_dir, bench_env(work / "home"));
+    auto window = bench::BenchWindow::open(vault_dir, {.home = work / "home"});
     if (!window) return 1;
-    ui::TestWindow tw(app, *window, {1280, 820});
-    tw.draw();
-    tw.run_until_parked();  // the vault's index lands
-    auto update = [&](const std::function<void(app::AppWindow&, ui::Context<app::AppWindow>&)>& f) {
-        window->update(app, [&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) { f(w, cx); });
-    };
-    update([&](app::AppWindow& w, auto& cx) {
+    ui::TestWindow& tw = window->tw();
+    window->update([&](app::AppWindow& w, auto& cx) {
         w.chrome.right_sidebar_open = true;
         w.right_sidebar.right_panel_tab = app::RightPanelTab::Links;
         app::open_note(w, vault_dir / (std::string(kHub) + ".md"), cx);
     });
     tw.draw();
 
-    const app::AppWindow& w = window->read(app);
+    const app::AppWindow& w = window->state();
     size_t backlinks = w.graph.get_backlinks(kHub).size();
     size_t outgoing = w.graph.get_forward_links(kHub).size();
     size_t mentions = w.right_sidebar.backlink_mentions.size();
@@ -157,27 +119,22 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    g_window = &tw;
+    g_window = window.get();
     g_load = [&] {
-        update([](app::AppWindow& win, auto&) { app::force_refresh_right_sidebar_data(win); });
+        window->update(
+            [](app::AppWindow& win, auto&) { app::force_refresh_right_sidebar_data(win); });
     };
     double load = median_ms(15, g_load);
-    double frame = median_ms(50, [&] {
-        tw.window().refresh();
-        tw.draw();
-    });
+    double frame = window->frame_ms(50);
 
     benchmark::RunSpecifiedBenchmarks();
     // The same frame without the sidebar, for comparison.
-    update([](app::AppWindow& win, auto& cx) {
+    window->update([](app::AppWindow& win, auto& cx) {
         win.chrome.right_sidebar_open = false;
         cx.notify();
     });
     tw.draw();
-    double closed_frame = median_ms(50, [&] {
-        tw.window().refresh();
-        tw.draw();
-    });
+    double closed_frame = window->frame_ms(50);
     // The tab's own share: what it adds to a frame of the whole window
     // (the rest of the window, here the hub note's preview, is measured by
     // its own features' benchmarks).

@@ -15,10 +15,9 @@
 #include <optional>
 #include <string>
 
-#include "ombrix/ui/native_window.hpp"
-#include "ombrix/ui/test_window.hpp"
 #include "main/allocator.hpp"
-#include "ui/app_window.hpp"
+#include "ombrix/ui/native_window.hpp"
+#include "window_bench.hpp"
 
 namespace {
 
@@ -35,28 +34,21 @@ size_t count_notes(const vault::FileTreeNode& node) {
     return n;
 }
 
-ombrix::app::AppEnvironment bench_env(const fs::path& home) {
-    ombrix::app::AppEnvironment env;
-    env.home = home;
-    env.clock = core::fixed_date_provider({.year = 2025, .month = 1, .day = 1});
-    return env;
+app::AppEnvironment bench_env(const fs::path& home) {
+    return bench::window_environment(home, {.year = 2025, .month = 1, .day = 1});
 }
 
 void BM_IdleFrame(benchmark::State& state) {
-    fs::path home = fs::temp_directory_path() / "ombrix-bench-startup-home";
-    fs::create_directories(home);
-    ui::App app({.manual_clock = true});
-    auto window = app::AppWindow::open(app, g_vault, bench_env(home));
+    auto window = bench::BenchWindow::open(
+        g_vault, {.home = fs::temp_directory_path() / "ombrix-bench-startup-home",
+                  .today = {.year = 2025, .month = 1, .day = 1}});
     if (!window) {
         state.SkipWithError("vault did not open");
         return;
     }
-    ui::TestWindow tw(app, *window, {1280, 820});
-    tw.run_until_parked();  // the vault's index lands
     for (auto _ : state) {
-        tw.window().refresh();
-        tw.draw();
-        benchmark::DoNotOptimize(tw.window().frame_count());
+        window->frame();
+        benchmark::DoNotOptimize(window->tw().window().frame_count());
     }
 }
 BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMicrosecond);

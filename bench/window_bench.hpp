@@ -1,0 +1,247 @@
+#pragma once
+
+// What every window benchmark does around its measurement: read the vault
+// argument, lay out a scratch vault (a hard-link mirror of the given one,
+// or notes written beside it), open the program's window on it offscreen
+// and time frames and steps by their median. Run with
+// QT_QPA_PLATFORM=offscreen.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ombrix/core/local_time.hpp"
+#include "ombrix/ui/test_window.hpp"
+#include "ui/app_window.hpp"
+
+namespace ombrix::bench {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// The vault folder, the program's only argument besides Google Benchmark's
+// flags; none (after printing the usage) when it is missing.
+inline std::optional<fs::path> vault_argument(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s VAULT [benchmark flags]\n", argv[0]);
+        return std::nullopt;
+    }
+    return fs::path(argv[1]);
+}
+
+// Writes `text` to `path` whole, creating its folders.
+inline void write_file(const fs::path& path, std::string_view text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary)
+        .write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+// A copy of `source` at `out` made of hard links (so it costs no space),
+// replacing what was there; false, with the reason on standard error, when
+// it cannot be made.
+inline bool mirror_vault(const fs::path& source, const fs::path& out) {
+    std::error_code ec;
+    fs::remove_all(out, ec);
+    fs::create_directories(out.parent_path(), ec);
+    fs::copy(source, out, fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
+    if (ec) {
+        std::fprintf(stderr, "Failed to mirror %s: %s\n", source.c_str(), ec.message().c_str());
+        return false;
+    }
+    return true;
+}
+
+// The vault's state file as it was, put back when this goes away: the
+// window writes it, and a benchmark working inside the given vault leaves
+// it as it found it.
+class StateFileKeeper {
+public:
+    explicit StateFileKeeper(const fs::path& vault) : path_(vault / ".ombrix_state.json") {
+        if (std::ifstream in(path_, std::ios::binary); in) {
+            saved_ = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+    }
+    ~StateFileKeeper() {
+        std::error_code ec;
+        if (saved_) {
+            write_file(path_, *saved_);
+        } else {
+            fs::remove(path_, ec);
+        }
+    }
+    StateFileKeeper(const StateFileKeeper&) = delete;
+    StateFileKeeper& operator=(const StateFileKeeper&) = delete;
+
+private:
+    fs::path path_;
+    std::optional<std::string> saved_;
+};
+
+// A scratch folder inside the vault given as the argument, for benchmarks
+// that add notes to it: the vault's state file is set aside (the window
+// starts without it) and put back, and the scratch folder removed, when
+// this goes away.
+class VaultScratch {
+public:
+    // The canonical vault and "<vault>/<name>" (created); none, after the
+    // usage, without a vault argument.
+    static std::unique_ptr<VaultScratch> open(int argc, char** argv, std::string_view name) {
+        auto vault = vault_argument(argc, argv);
+        if (!vault) return nullptr;
+        return std::unique_ptr<VaultScratch>(new VaultScratch(fs::canonical(*vault), name));
+    }
+    ~VaultScratch() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    VaultScratch(const VaultScratch&) = delete;
+    VaultScratch& operator=(const VaultScratch&) = delete;
+
+    const fs::path vault;
+    const fs::path dir;
+
+private:
+    VaultScratch(fs::path canonical_vault, std::string_view name)
+        : vault(std::move(canonical_vault)), dir(vault / name), state_(vault) {
+        std::error_code ec;
+        fs::remove(vault / ".ombrix_state.json", ec);
+        fs::create_directories(dir / "home", ec);
+    }
+    StateFileKeeper state_;
+};
+
+// The median wall time of `runs` calls of `f`, in milliseconds.
+inline double median_ms(int runs, const std::function<void()>& f) {
+    std::vector<double> times;
+    times.reserve(static_cast<size_t>(std::max(runs, 1)));
+    for (int i = 0; i < std::max(runs, 1); ++i) {
+        auto start = Clock::now();
+        f();
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The median of the times `runs` calls of `f` report (each times only its
+// own part, leaving out its set-up), in milliseconds.
+inline double median_part_ms(int runs, const std::function<Clock::duration()>& f) {
+    std::vector<double> times;
+    times.reserve(static_cast<size_t>(std::max(runs, 1)));
+    for (int i = 0; i < std::max(runs, 1); ++i) {
+        times.push_back(std::chrono::duration<double, std::milli>(f()).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Milliseconds per iteration of a Google Benchmark loop that summed `total`.
+// (A loop that ran no iteration counts as one.)
+inline double ms_per_iteration(Clock::duration total, int64_t iterations) {
+    return std::chrono::duration<double, std::milli>(total).count() /
+           static_cast<double>(std::max<int64_t>(iterations, 1));
+}
+
+// The environment of a benchmark's window: `home` (created when missing)
+// as the user's home folder and a clock standing still at `today`.
+inline app::AppEnvironment window_environment(const fs::path& home, core::LocalDateTime today) {
+    app::AppEnvironment env;
+    env.home = home;
+    std::error_code ec;
+    fs::create_directories(home, ec);
+    env.clock = core::fixed_date_provider(today);
+    return env;
+}
+
+struct BenchWindowOptions {
+    // The user's home folder of the window (created when missing).
+    fs::path home;
+    // The window's clock stands still at this time.
+    core::LocalDateTime today{.year = 2026, .month = 3, .day = 1};
+    // Window size in logical px.
+    ui::Size size{1280, 820};
+    // Whether frames keep their element records (needed by `tw().find`).
+    bool record_elements = true;
+    // The marketplace feed the window reads; none for the program's default.
+    std::optional<std::string> marketplace_feed_url;
+};
+
+// The program's window over a vault in an offscreen test window, on a
+// manual clock, its first frame drawn and the vault's index landed.
+class BenchWindow {
+public:
+    // None, with the reason on standard error, when the window cannot open.
+    static std::unique_ptr<BenchWindow> open(const fs::path& vault,
+                                             const BenchWindowOptions& options) {
+        auto app = std::make_unique<ui::App>(ui::App::Options{.manual_clock = true});
+        app::AppEnvironment env = window_environment(options.home, options.today);
+        env.marketplace_feed_url = options.marketplace_feed_url;
+        auto opened = app::AppWindow::open(*app, vault, std::move(env));
+        if (!opened) {
+            std::fprintf(stderr, "Failed to open window: %s\n",
+                         opened.error().full_message().c_str());
+            return nullptr;
+        }
+        return std::unique_ptr<BenchWindow>(new BenchWindow(std::move(app), *opened, options));
+    }
+
+    ui::App& app() { return *app_; }
+    const ui::Entity<app::AppWindow>& entity() const { return entity_; }
+    ui::TestWindow& tw() { return *tw_; }
+    const app::AppWindow& state() { return entity_.read(*app_); }
+
+    // Runs `f(AppWindow&, Context&)` as an update of the window.
+    template <typename F>
+    void update(F&& f) {
+        entity_.update(*app_,
+                       [&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) { f(w, cx); });
+    }
+
+    // Draws a frame now, whether or not anything asked for one.
+    void frame() {
+        tw_->window().refresh();
+        tw_->draw();
+    }
+    // The median time of `runs` such frames, in milliseconds.
+    double frame_ms(int runs) {
+        return median_ms(runs, [&] { frame(); });
+    }
+    // Draws one frame with element records, for checks with `tw().find`,
+    // when the window otherwise keeps none.
+    void recorded_frame() {
+        tw_->window().set_record_elements(true);
+        frame();
+        tw_->window().set_record_elements(record_elements_);
+    }
+
+private:
+    BenchWindow(std::unique_ptr<ui::App> app, ui::Entity<app::AppWindow> entity,
+                const BenchWindowOptions& options)
+        : app_(std::move(app)),
+          entity_(std::move(entity)),
+          tw_(std::make_unique<ui::TestWindow>(*app_, entity_, options.size)),
+          record_elements_(options.record_elements) {
+        tw_->window().set_record_elements(record_elements_);
+        tw_->draw();
+        tw_->run_until_parked();  // the vault's index lands
+    }
+
+    // Declared in this order so the test window goes first and the app last.
+    std::unique_ptr<ui::App> app_;
+    ui::Entity<app::AppWindow> entity_;
+    std::unique_ptr<ui::TestWindow> tw_;
+    bool record_elements_ = true;
+};
+
+}  // namespace ombrix::bench
