@@ -3,6 +3,7 @@
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
+#include "ui/widgets/search_field.hpp"
 
 namespace ombrix::app {
 
@@ -52,16 +53,22 @@ void execute_selected_command(AppWindow& w, ui::Context<AppWindow>& cx) {
 
 void handle_palette_input_event(AppWindow& w, const MarkdownEditorEvent& e,
                                 ui::Context<AppWindow>& cx) {
-    if (e.is<MarkdownEditorEvent::Changed>()) {
-        w.command_palette.palette_selected = 0;
-        cx.notify();
-    } else if (e.is<MarkdownEditorEvent::CompletionPrev>()) {
-        step_command_selection(w, -1, cx);
-    } else if (e.is<MarkdownEditorEvent::CompletionNext>()) {
-        step_command_selection(w, 1, cx);
-    } else if (e.is<MarkdownEditorEvent::Submitted>() ||
-               e.is<MarkdownEditorEvent::CompletionAccept>()) {
-        execute_selected_command(w, cx);
+    auto key = widgets::field_key(e);
+    if (!key) return;
+    switch (*key) {
+        case widgets::FieldKey::Edited:
+            w.command_palette.palette_selected = 0;
+            cx.notify();
+            break;
+        case widgets::FieldKey::Previous:
+            step_command_selection(w, -1, cx);
+            break;
+        case widgets::FieldKey::Next:
+            step_command_selection(w, 1, cx);
+            break;
+        case widgets::FieldKey::Accept:
+            execute_selected_command(w, cx);
+            break;
     }
 }
 

@@ -8,7 +8,11 @@
 #include "ombrix/ui/view.hpp"
 #include "search/search_helpers.hpp"
 #include "ui/app_window.hpp"
+#include "ui/overlay_input.hpp"
 #include "ui/search/search_ops.hpp"
+#include "ui/widgets/modal_card.hpp"
+#include "ui/widgets/result_list.hpp"
+#include "ui/widgets/search_field.hpp"
 
 namespace ombrix::app {
 
@@ -42,15 +46,9 @@ ui::Div line_label(const vault::SearchHit& hit, const ThemeRoles& r) {
 
 ui::Div render_search_hit_row(AppWindow& w, size_t index, const vault::SearchHit& hit,
                               bool selected, bool compact, const ThemeRoles& r, Cx& cx) {
-    ui::Div row = ui::div()
-                      .id(fmt::format("search-hit-{}", index))
-                      .cursor_pointer()
-                      .hover([hover = r.border](ui::StyleBuilder& s) { s.bg(hover); });
-    if (selected) {
-        row.bg(r.surface_hover).border_1().border_color(r.accent);
-    } else {
-        row.bg(compact ? r.panel : r.chrome);
-    }
+    ui::Div row = widgets::result_row(
+        fmt::format("search-hit-{}", index), selected,
+        {.highlight_border = r.accent, .rest_background = compact ? r.panel : r.chrome}, r);
     ui::Div preview =
         ui::div().text_size(ui::px(12)).text_color(r.text_muted).child(ui::text(hit.preview));
     if (compact) {
@@ -69,17 +67,9 @@ ui::Div render_search_hit_row(AppWindow& w, size_t index, const vault::SearchHit
             .rounded(ui::px(6))
             .flex_col()
             .gap(ui::px(2))
-            .child(ui::div()
-                       .flex_row()
-                       .items_center()
-                       .justify_between()
-                       .child(ui::div()
-                                  .text_size(ui::px(12))
-                                  .font_weight(uint16_t{700})
-                                  .text_color(r.text_strong)
-                                  .child(ui::text(fmt::format(
-                                      "{} {}", file_icon(w, hit.path, hit.node_type), hit.title))))
-                       .child(line_label(hit, r)))
+            .child(widgets::row_head(
+                fmt::format("{} {}", file_icon(w, hit.path, hit.node_type), hit.title),
+                r.text_strong, line_label(hit, r)))
             .child(std::move(preview));
     }
     row.on_click(cx.listener([hit](AppWindow& self, const ui::ClickEvent&, ui::Window& window,
@@ -135,13 +125,7 @@ ui::AnyElement render_search_modal(const Overlay& overlay, AppWindow& w, const T
                        .flex_col()
                        .gap(ui::px(4));
     if (hits.empty()) {
-        list.child(ui::div()
-                       .py(ui::px(24))
-                       .flex_row()
-                       .justify_center()
-                       .text_size(ui::px(12))
-                       .text_color(r.text_faint)
-                       .child(ui::text("未找到匹配的文件或内容")));
+        list.child(widgets::empty_state("未找到匹配的文件或内容", r));
     } else if (s.search_grouped && !quick_jump) {
         auto groups = group_search_hits(hits);
         for (size_t g = 0; g < groups.size(); ++g) {
@@ -191,77 +175,39 @@ ui::AnyElement render_search_modal(const Overlay& overlay, AppWindow& w, const T
         }
     }
 
-    ui::Div card = ui::div()
-                       .id("search-modal-card")
-                       .w(ui::px(580))
-                       .max_h(ui::px(520))
-                       .rounded(ui::px(12))
-                       .bg(r.surface)
-                       .border_1()
-                       .border_color(r.accent)
-                       .shadow_lg()
-                       .p(ui::px(16))
-                       .flex_col()
-                       .gap(ui::px(12))
-                       .on_scroll_wheel([](const ui::ScrollWheelEvent&, ui::Window&, ui::App& app) {
-                           app.stop_propagation();
-                       });
-    card.child(ui::div()
-                   .flex_row()
-                   .items_center()
-                   .justify_between()
-                   .child(ui::div()
-                              .text_size(ui::px(14))
-                              .font_weight(uint16_t{700})
-                              .text_color(r.accent)
-                              .child(ui::text(std::string(
-                                  t.t(s.search_file_names_only ? "modal.search.file_finder_title"
-                                                               : "modal.search.full_text_title")))))
-                   .child(ui::div()
-                              .text_size(ui::px(12))
-                              .text_color(r.text_faint)
-                              .child(ui::text(std::string(t.t("modal.search.hint"))))));
+    ui::Div card = widgets::modal_card(
+        {.id = "search-modal-card", .width = 580, .max_height = 520, .border = r.accent}, r);
+    card.child(widgets::modal_header(
+        {.title = std::string(t.t(s.search_file_names_only ? "modal.search.file_finder_title"
+                                                           : "modal.search.full_text_title")),
+         .title_color = r.accent,
+         .hint = std::string(t.t("modal.search.hint"))},
+        r));
     if (s.search_scope) {
-        card.child(
-            ui::div()
-                .flex_row()
-                .items_center()
-                .gap(ui::px(8))
-                .child(ui::div()
-                           .py(ui::px(2))
-                           .px(ui::px(8))
-                           .rounded(ui::px(4))
-                           .bg(r.border)
-                           .text_size(ui::px(12))
-                           .text_color(r.warning)
-                           .child(ui::text(t.tf("modal.search.scope_prefix",
-                                                {{"folder", scope_text(w, *s.search_scope)}}))))
-                .child(ui::div()
-                           .id("clear-search-scope-btn")
-                           .py(ui::px(2))
-                           .px(ui::px(8))
-                           .rounded(ui::px(4))
-                           .bg(r.border_strong)
-                           .text_size(ui::px(12))
-                           .text_color(r.danger)
-                           .cursor_pointer()
-                           .child(ui::text(std::string(t.t("modal.search.clear_scope"))))
-                           .on_click(cx.listener(
-                               [](AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {
-                                   self.search.search_scope.reset();
-                                   refresh_search_results(self, c);
-                               }))));
+        card.child(ui::div()
+                       .flex_row()
+                       .items_center()
+                       .gap(ui::px(8))
+                       .child(widgets::text_chip(t.tf("modal.search.scope_prefix",
+                                                      {{"folder", scope_text(w, *s.search_scope)}}),
+                                                 r.warning, r))
+                       .child(ui::div()
+                                  .id("clear-search-scope-btn")
+                                  .py(ui::px(2))
+                                  .px(ui::px(8))
+                                  .rounded(ui::px(4))
+                                  .bg(r.border_strong)
+                                  .text_size(ui::px(12))
+                                  .text_color(r.danger)
+                                  .cursor_pointer()
+                                  .child(ui::text(std::string(t.t("modal.search.clear_scope"))))
+                                  .on_click(cx.listener([](AppWindow& self, const ui::ClickEvent&,
+                                                           ui::Window&, Cx& c) {
+                                      self.search.search_scope.reset();
+                                      refresh_search_results(self, c);
+                                  }))));
     }
-    card.child(ui::div()
-                   .id("search-input-box")
-                   .w_full()
-                   .h(ui::px(40))
-                   .rounded(ui::px(6))
-                   .border_1()
-                   .border_color(r.border_strong)
-                   .bg(r.panel)
-                   .overflow_hidden()
-                   .child(s.search_input.entity));
+    card.child(widgets::search_field({.id = "search-input-box"}, s.search_input, r));
     card.child(ui::div()
                    .flex_row()
                    .items_center()
@@ -298,17 +244,16 @@ ui::AnyElement render_search_modal(const Overlay& overlay, AppWindow& w, const T
 }  // namespace
 
 Overlay search_overlay() {
-    return Overlay{
-        .id = "search-modal",
-        .is_open = [](const AppWindow& w, const ui::App&) { return w.search.search_modal_open; },
-        .close = [](AppWindow& w, Overlay::Cx&) { w.search.search_modal_open = false; },
-        .render = &render_search_modal,
-        .focus_claim = FocusClaim::Takes,
-        .claimed_slot = FocusSlot::SearchInput,
-        .focus_rank = 3,
-        .input = FocusSlot::SearchInput,
-        .escape_priority = 14,
-    };
+    return with_input(
+        Overlay{
+            .id = "search-modal",
+            .is_open = [](const AppWindow& w,
+                          const ui::App&) { return w.search.search_modal_open; },
+            .close = [](AppWindow& w, Overlay::Cx&) { w.search.search_modal_open = false; },
+            .render = &render_search_modal,
+            .escape_priority = 14,
+        },
+        FocusSlot::SearchInput, 3);
 }
 
 }  // namespace ombrix::app

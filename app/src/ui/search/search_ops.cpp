@@ -5,6 +5,7 @@
 #include "search/search_helpers.hpp"
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
+#include "ui/widgets/search_field.hpp"
 
 namespace ombrix::app {
 
@@ -152,16 +153,22 @@ void open_selected_search_hit(AppWindow& w, ui::Context<AppWindow>& cx) {
 
 void handle_search_input_event(AppWindow& w, const MarkdownEditorEvent& e,
                                ui::Context<AppWindow>& cx) {
-    if (e.is<MarkdownEditorEvent::Changed>()) {
-        w.search.search_selected = 0;
-        refresh_search_results(w, cx);
-    } else if (e.is<MarkdownEditorEvent::Submitted>() ||
-               e.is<MarkdownEditorEvent::CompletionAccept>()) {
-        open_selected_search_hit(w, cx);
-    } else if (e.is<MarkdownEditorEvent::CompletionPrev>()) {
-        step_search_selection(w, -1, cx);
-    } else if (e.is<MarkdownEditorEvent::CompletionNext>()) {
-        step_search_selection(w, 1, cx);
+    auto key = widgets::field_key(e);
+    if (!key) return;
+    switch (*key) {
+        case widgets::FieldKey::Edited:
+            w.search.search_selected = 0;
+            refresh_search_results(w, cx);
+            break;
+        case widgets::FieldKey::Previous:
+            step_search_selection(w, -1, cx);
+            break;
+        case widgets::FieldKey::Next:
+            step_search_selection(w, 1, cx);
+            break;
+        case widgets::FieldKey::Accept:
+            open_selected_search_hit(w, cx);
+            break;
     }
 }
 

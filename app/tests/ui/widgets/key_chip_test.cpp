@@ -1,11 +1,11 @@
-#include "ui/chrome/kbd_shortcut.hpp"
+#include "ui/widgets/key_chip.hpp"
 
 #include <gtest/gtest.h>
 
-namespace ombrix::app {
+namespace ombrix::app::widgets {
 namespace {
 
-TEST(KbdShortcutTest, ChipTexts) {
+TEST(KeyChipTest, ChipTexts) {
     using Groups = std::vector<std::vector<std::string>>;
     struct Case {
         const char* label;
@@ -28,4 +28,4 @@ TEST(KbdShortcutTest, ChipTexts) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::widgets

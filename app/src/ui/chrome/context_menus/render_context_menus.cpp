@@ -12,7 +12,7 @@
 #include "ui/chrome/context_menus/menu_placement.hpp"
 #include "ui/chrome/context_menus/menu_rows.hpp"
 #include "ui/chrome/context_menus/render_context_menus.hpp"
-#include "ui/chrome/kbd_shortcut.hpp"
+#include "ui/widgets/key_chip.hpp"
 #include "ui/file_tree/file_tree_ops.hpp"
 #include "ui/operations.hpp"
 #include "ui/panes/pane_commands.hpp"
@@ -50,7 +50,7 @@ ui::Div menu_row(std::string id, std::string label, std::string_view chip, ui::R
             .child(ui::div().flex_shrink().min_w(ui::px(0)).truncate().child(
                 ui::text(std::move(label))));
     // The chip keeps its size; a long label gives way with an ellipsis.
-    if (!chip.empty()) row.child(render_kbd_shortcut(chip, r).flex_shrink_0());
+    if (!chip.empty()) row.child(widgets::key_chips(chip, r).flex_shrink_0());
     return row;
 }
 

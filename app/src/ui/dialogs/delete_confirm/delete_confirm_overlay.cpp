@@ -3,6 +3,8 @@
 #include "ui/app_window.hpp"
 #include "ui/dialogs/delete_confirm/delete_confirm_state.hpp"
 #include "ui/file_tree/file_commands.hpp"
+#include "ui/widgets/confirm_row.hpp"
+#include "ui/widgets/modal_card.hpp"
 
 namespace ombrix::app {
 
@@ -16,33 +18,10 @@ ui::AnyElement render_delete_confirm(const Overlay& overlay, AppWindow& w, const
     fs::path folder = w.delete_confirm.delete_target.value_or(fs::path());
     std::string name = core::file_name_utf8(folder).value_or("Folder");
     size_t count = count_files_under(w.vault.tree(), folder);
-    auto button = [&](std::string id, std::string label) {
-        return ui::div()
-            .id(std::move(id))
-            .py(ui::px(4))
-            .px(ui::px(12))
-            .rounded(ui::px(6))
-            .text_size(ui::px(12))
-            .cursor_pointer()
-            .child(ui::text(std::move(label)));
-    };
     ui::Div card =
-        ui::div()
-            .id("delete-confirm-card")
-            .w(ui::px(420))
-            .rounded(ui::px(12))
-            .bg(r.surface)
-            .border_1()
-            .border_color(r.danger)
-            .shadow_lg()
-            .p(ui::px(20))
-            .flex_col()
-            .gap(ui::px(12))
-            .child(ui::div()
-                       .text_size(ui::px(14))
-                       .font_weight(uint16_t{700})
-                       .text_color(r.danger)
-                       .child(ui::text(std::string(t.t("modal.delete_folder.title")))))
+        widgets::modal_card(
+            {.id = "delete-confirm-card", .width = 420, .padding = 20, .border = r.danger}, r)
+            .child(widgets::modal_title(std::string(t.t("modal.delete_folder.title")), r.danger))
             .child(ui::div()
                        .id("delete-confirm-desc")
                        .text_size(ui::px(12))
@@ -50,45 +29,27 @@ ui::AnyElement render_delete_confirm(const Overlay& overlay, AppWindow& w, const
                        .text_color(r.text)
                        .child(ui::text(t.tf("modal.delete_folder.desc",
                                             {{"name", name}, {"count", std::to_string(count)}}))))
-            .child(ui::div()
-                       .pt(ui::px(4))
-                       .flex_row()
-                       .items_center()
-                       .justify_between()
-                       .child(ui::div()
-                                  .text_size(ui::px(12))
-                                  .text_color(r.text_faint)
-                                  .child(ui::text(std::string(t.t("modal.delete_folder.hint")))))
-                       .child(ui::div()
-                                  .flex_row()
-                                  .gap(ui::px(8))
-                                  .child(button("delete-confirm-cancel-btn",
-                                                std::string(t.t("modal.common.cancel")))
-                                             .bg(r.border)
-                                             .text_color(r.text)
-                                             .hover([bg = r.border_strong](ui::StyleBuilder& s) {
-                                                 s.bg(bg);
-                                             })
-                                             .on_click(cx.listener([](AppWindow& self,
-                                                                      const ui::ClickEvent&,
-                                                                      ui::Window&, Cx& c) {
-                                                 self.delete_confirm.delete_target.reset();
-                                                 c.notify();
-                                             })))
-                                  .child(button("delete-confirm-ok-btn",
-                                                std::string(t.t("modal.delete_folder.confirm")))
-                                             .bg(r.danger)
-                                             .text_color(r.panel)
-                                             .font_weight(uint16_t{700})
-                                             .on_click(cx.listener([](AppWindow& self,
-                                                                      const ui::ClickEvent&,
-                                                                      ui::Window&, Cx& c) {
-                                                 if (auto target = std::exchange(
-                                                         self.delete_confirm.delete_target,
-                                                         std::nullopt)) {
-                                                     execute_delete_path(self, *target, c);
-                                                 }
-                                             })))));
+            .child(widgets::confirm_row(
+                {.hint = std::string(t.t("modal.delete_folder.hint")),
+                 .cancel = {.id = "delete-confirm-cancel-btn",
+                            .label = std::string(t.t("modal.common.cancel")),
+                            .on_click = cx.listener(
+                                [](AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {
+                                    self.delete_confirm.delete_target.reset();
+                                    c.notify();
+                                })},
+                 .confirm = {.id = "delete-confirm-ok-btn",
+                             .label = std::string(t.t("modal.delete_folder.confirm")),
+                             .color = r.danger,
+                             .on_click = cx.listener(
+                                 [](AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {
+                                     if (auto target = std::exchange(
+                                             self.delete_confirm.delete_target, std::nullopt)) {
+                                         execute_delete_path(self, *target, c);
+                                     }
+                                 })},
+                 .top_padding = 4},
+                r));
     return render_modal_backdrop(overlay, r, cx, std::move(card));
 }
 

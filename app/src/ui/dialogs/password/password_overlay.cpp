@@ -2,6 +2,7 @@
 
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/overlay_input.hpp"
 
 namespace ombrix::app {
 
@@ -9,19 +10,17 @@ ui::AnyElement render_password_dialog(const Overlay& overlay, AppWindow& w, cons
                                       ui::Context<AppWindow>& cx);
 
 Overlay password_overlay() {
-    return Overlay{
-        .id = "e2ee-modal",
-        .is_open = [](const AppWindow& w,
-                      const ui::App&) { return w.password.password_dialog_open; },
-        .close = [](AppWindow& w, Overlay::Cx&) { w.password.password_dialog_open = false; },
-        .render = &render_password_dialog,
-        // Typing goes into the password, never into the note behind it.
-        .focus_claim = FocusClaim::Takes,
-        .claimed_slot = FocusSlot::PasswordInput,
-        .focus_rank = -2,
-        .input = FocusSlot::PasswordInput,
-        .escape_priority = 28,
-    };
+    return with_input(
+        Overlay{
+            .id = "e2ee-modal",
+            .is_open = [](const AppWindow& w,
+                          const ui::App&) { return w.password.password_dialog_open; },
+            .close = [](AppWindow& w, Overlay::Cx&) { w.password.password_dialog_open = false; },
+            .render = &render_password_dialog,
+            // Typing goes into the password, never into the note behind it.
+            .escape_priority = 28,
+        },
+        FocusSlot::PasswordInput, -2);
 }
 
 void open_password_dialog(AppWindow& w, const std::filesystem::path& target,

@@ -8,6 +8,9 @@
 #include "ombrix/ui/view.hpp"
 #include "ui/app_window.hpp"
 #include "ui/dialogs/password/password_ops.hpp"
+#include "ui/widgets/confirm_row.hpp"
+#include "ui/widgets/modal_card.hpp"
+#include "ui/widgets/search_field.hpp"
 
 namespace ombrix::app {
 
@@ -26,37 +29,23 @@ ui::AnyElement render_password_dialog(const Overlay& overlay, AppWindow& w, cons
         c.notify();
     };
     ui::Div card =
-        ui::div()
-            .id("e2ee-modal-card")
-            .w(ui::px(460))
-            .p(ui::px(20))
-            .rounded(ui::px(8))
-            .bg(r.surface)
-            .border_1()
-            .border_color(r.warning)
-            .flex_col()
-            .gap(ui::px(12))
-            .child(ui::div()
-                       .flex_row()
-                       .items_center()
-                       .justify_between()
-                       .child(ui::div()
-                                  .id("e2ee-modal-title")
-                                  .text_size(ui::px(14))
-                                  .font_weight(uint16_t{700})
-                                  .text_color(r.warning)
-                                  .child(ui::text(encrypt ? "🔐 端到端加密笔记 (E2EE Encrypt)"
-                                                          : "🔓 解锁端到端加密笔记 (E2EE Unlock)")))
-                       .child(ui::div()
-                                  .id("e2ee-modal-close-btn")
-                                  .py(ui::px(2))
-                                  .px(ui::px(8))
-                                  .rounded(ui::px(4))
-                                  .cursor_pointer()
-                                  .text_size(ui::px(12))
-                                  .text_color(r.danger)
-                                  .child(ui::text("✕"))
-                                  .on_click(cx.listener(close))))
+        widgets::modal_card({.id = "e2ee-modal-card",
+                             .width = 460,
+                             .padding = 20,
+                             .radius = 8,
+                             .border = r.warning,
+                             .shadow = widgets::CardShadow::None},
+                            r)
+            .child(widgets::modal_header(
+                {.title = encrypt ? "🔐 端到端加密笔记 (E2EE Encrypt)"
+                                  : "🔓 解锁端到端加密笔记 (E2EE Unlock)",
+                 .title_color = r.warning,
+                 .title_id = "e2ee-modal-title",
+                 .close = widgets::ModalClose{.id = "e2ee-modal-close-btn",
+                                              .label = "✕",
+                                              .look = widgets::CloseLook::Plain,
+                                              .on_click = cx.listener(close)}},
+                r))
             .child(ui::div()
                        .id("e2ee-modal-description")
                        .text_size(ui::px(12))
@@ -79,51 +68,17 @@ ui::AnyElement render_password_dialog(const Overlay& overlay, AppWindow& w, cons
                        .text_color(r.danger)
                        .child(ui::text(fmt::format("⚠️ {}", *p.password_dialog_error))));
     }
-    card.child(ui::div()
-                   .id("e2ee-password-box")
-                   .w_full()
-                   .h(ui::px(40))
-                   .rounded(ui::px(6))
-                   .border_1()
-                   .border_color(r.border_strong)
-                   .bg(r.panel)
-                   .overflow_hidden()
-                   .child(p.password_input.entity))
-        .child(ui::div()
-                   .flex_row()
-                   .items_center()
-                   .justify_between()
-                   .child(ui::div()
-                              .text_size(ui::px(12))
-                              .text_color(r.text_faint)
-                              .child(ui::text("按 Enter 确认 / Esc 取消")))
-                   .child(ui::div()
-                              .flex_row()
-                              .gap(ui::px(8))
-                              .child(ui::div()
-                                         .id("e2ee-cancel-btn")
-                                         .py(ui::px(4))
-                                         .px(ui::px(12))
-                                         .rounded(ui::px(6))
-                                         .bg(r.border)
-                                         .text_size(ui::px(12))
-                                         .cursor_pointer()
-                                         .child(ui::text("取消"))
-                                         .on_click(cx.listener(close)))
-                              .child(ui::div()
-                                         .id("e2ee-confirm-btn")
-                                         .py(ui::px(4))
-                                         .px(ui::px(12))
-                                         .rounded(ui::px(6))
-                                         .bg(r.warning)
-                                         .text_color(r.panel)
-                                         .font_weight(uint16_t{700})
-                                         .text_size(ui::px(12))
-                                         .cursor_pointer()
-                                         .child(ui::text(encrypt ? "🔐 确认加密" : "🔓 解锁查看"))
-                                         .on_click(cx.listener(
-                                             [](AppWindow& self, const ui::ClickEvent&, ui::Window&,
-                                                Cx& c) { submit_note_password(self, c); })))));
+    card.child(widgets::search_field({.id = "e2ee-password-box"}, p.password_input, r))
+        .child(widgets::confirm_row(
+            {.hint = "按 Enter 确认 / Esc 取消",
+             .cancel = {.id = "e2ee-cancel-btn", .label = "取消", .on_click = cx.listener(close)},
+             .confirm = {.id = "e2ee-confirm-btn",
+                         .label = encrypt ? "🔐 确认加密" : "🔓 解锁查看",
+                         .color = r.warning,
+                         .on_click =
+                             cx.listener([](AppWindow& self, const ui::ClickEvent&, ui::Window&,
+                                            Cx& c) { submit_note_password(self, c); })}},
+            r));
     return render_modal_backdrop(overlay, r, cx, std::move(card));
 }
 

@@ -6,7 +6,10 @@
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/view.hpp"
 #include "ui/app_window.hpp"
+#include "ui/overlay_input.hpp"
 #include "ui/dialogs/quick_capture/quick_capture_state.hpp"
+#include "ui/widgets/modal_card.hpp"
+#include "ui/widgets/search_field.hpp"
 
 namespace ombrix::app {
 
@@ -18,59 +21,31 @@ ui::AnyElement render_quick_capture(const Overlay& overlay, AppWindow& w, const 
                                     Cx& cx) {
     bool zh = prefers_chinese(w.appearance.locale);
     std::string date = today_daily_note_date(w);
-    ui::Div header =
-        ui::div()
-            .flex_row()
-            .items_center()
-            .justify_between()
-            .child(ui::div()
-                       .flex_row()
-                       .items_center()
-                       .gap(ui::px(8))
-                       .child(ui::div()
-                                  .text_size(ui::px(14))
-                                  .font_weight(uint16_t{700})
-                                  .text_color(r.warning)
-                                  .child(ui::text(zh ? "⚡ 闪念速记 (Quick Capture)"
-                                                     : "⚡ Quick Capture")))
-                       .child(ui::div()
-                                  .id("quick-capture-target")
-                                  .py(ui::px(2))
-                                  .px(ui::px(8))
-                                  .rounded(ui::px(4))
-                                  .bg(r.border)
-                                  .text_size(ui::px(12))
-                                  .text_color(r.text_muted)
-                                  .child(ui::text(fmt::format("→ Daily/{}.md", date)))))
-            .child(ui::div()
-                       .id("quick-capture-close-btn")
-                       .py(ui::px(2))
-                       .px(ui::px(8))
-                       .rounded(ui::px(4))
-                       .cursor_pointer()
-                       .text_size(ui::px(12))
-                       .text_color(r.danger)
-                       .child(ui::text("Esc ✕"))
-                       .on_click(cx.listener(
-                           [](AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {
-                               self.quick_capture.quick_capture_open = false;
-                               c.notify();
-                           })));
+    ui::Div header = widgets::modal_header(
+        {.title = zh ? "⚡ 闪念速记 (Quick Capture)" : "⚡ Quick Capture",
+         .title_color = r.warning,
+         .beside_title = widgets::text_chip(fmt::format("→ Daily/{}.md", date), r.text_muted, r)
+                             .id("quick-capture-target"),
+         .close =
+             widgets::ModalClose{.id = "quick-capture-close-btn",
+                                 .label = "Esc ✕",
+                                 .look = widgets::CloseLook::Plain,
+                                 .on_click = cx.listener([](AppWindow& self, const ui::ClickEvent&,
+                                                            ui::Window&, Cx& c) {
+                                     self.quick_capture.quick_capture_open = false;
+                                     c.notify();
+                                 })}},
+        r);
     ui::Div input_row =
         ui::div()
             .flex_row()
             .items_center()
             .gap(ui::px(8))
-            .child(ui::div()
-                       .id("quick-capture-input-box")
-                       .flex_1()
-                       .h(ui::px(36))
-                       .rounded(ui::px(6))
-                       .border_1()
-                       .border_color(r.warning)
-                       .bg(r.panel)
-                       .overflow_hidden()
-                       .child(w.quick_capture.quick_capture_input.entity))
+            .child(widgets::search_field({.id = "quick-capture-input-box",
+                                          .height = 36,
+                                          .border = r.warning,
+                                          .width = widgets::FieldWidth::Grow},
+                                         w.quick_capture.quick_capture_input, r))
             .child(ui::div()
                        .id("quick-capture-submit-btn")
                        .h(ui::px(36))
@@ -88,17 +63,8 @@ ui::AnyElement render_quick_capture(const Overlay& overlay, AppWindow& w, const 
                        .on_click(cx.listener([](AppWindow& self, const ui::ClickEvent&, ui::Window&,
                                                 Cx& c) { submit_quick_capture(self, c); })));
     ui::Div card =
-        ui::div()
-            .id("quick-capture-card")
-            .w(ui::px(540))
-            .bg(r.surface)
-            .rounded(ui::px(8))
-            .border_1()
-            .border_color(r.warning)
-            .shadow_lg()
-            .p(ui::px(16))
-            .flex_col()
-            .gap(ui::px(12))
+        widgets::modal_card(
+            {.id = "quick-capture-card", .width = 540, .radius = 8, .border = r.warning}, r)
             .child(std::move(header))
             .child(std::move(input_row))
             .child(ui::div()
@@ -115,18 +81,16 @@ ui::AnyElement render_quick_capture(const Overlay& overlay, AppWindow& w, const 
 }  // namespace
 
 Overlay quick_capture_overlay() {
-    return Overlay{
-        .id = "quick-capture",
-        .is_open = [](const AppWindow& w,
-                      const ui::App&) { return w.quick_capture.quick_capture_open; },
-        .close = [](AppWindow& w, Overlay::Cx&) { w.quick_capture.quick_capture_open = false; },
-        .render = &render_quick_capture,
-        .focus_claim = FocusClaim::Takes,
-        .claimed_slot = FocusSlot::QuickCaptureInput,
-        .focus_rank = 7,
-        .input = FocusSlot::QuickCaptureInput,
-        .escape_priority = 16,
-    };
+    return with_input(
+        Overlay{
+            .id = "quick-capture",
+            .is_open = [](const AppWindow& w,
+                          const ui::App&) { return w.quick_capture.quick_capture_open; },
+            .close = [](AppWindow& w, Overlay::Cx&) { w.quick_capture.quick_capture_open = false; },
+            .render = &render_quick_capture,
+            .escape_priority = 16,
+        },
+        FocusSlot::QuickCaptureInput, 7);
 }
 
 }  // namespace ombrix::app

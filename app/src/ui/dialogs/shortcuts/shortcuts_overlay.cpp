@@ -8,7 +8,8 @@
 #include "ombrix/ui/view.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
-#include "ui/chrome/kbd_shortcut.hpp"
+#include "ui/overlay_input.hpp"
+#include "ui/widgets/key_chip.hpp"
 #include "ui/dialogs/shortcuts/shortcuts_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/palette/palette_ops.hpp"
@@ -77,7 +78,7 @@ ui::Div render_row(const CommandEntry& entry, const ThemeRoles& r, Cx& cx) {
                               .text_size(ui::px(12))
                               .text_color(r.text_faint)
                               .child(ui::text(entry.hint))))
-        .child(render_kbd_shortcut(entry.shortcut, r))
+        .child(widgets::key_chips(entry.shortcut, r))
         .on_click(cx.listener([id](AppWindow& w, const ui::ClickEvent&, ui::Window& window, Cx& c) {
             w.shortcuts.shortcuts_open = false;
             execute_command(w, id, &window, c);
@@ -182,18 +183,17 @@ ui::AnyElement render_sheet(const Overlay& overlay, AppWindow& w, const ThemeRol
 }  // namespace
 
 Overlay shortcuts_overlay() {
-    return Overlay{
-        .id = "shortcuts-modal",
-        .is_open = [](const AppWindow& w, const ui::App&) { return w.shortcuts.shortcuts_open; },
-        .close = [](AppWindow& w, Overlay::Cx&) { w.shortcuts.shortcuts_open = false; },
-        .render = &render_sheet,
-        .focus_claim = FocusClaim::Takes,
-        .claimed_slot = FocusSlot::ShortcutFilterInput,
-        .focus_rank = 2,
-        .input = FocusSlot::ShortcutFilterInput,
-        .escape_priority = 27,
-        .black_backdrop_alpha = 0xaa,
-    };
+    return with_input(
+        Overlay{
+            .id = "shortcuts-modal",
+            .is_open = [](const AppWindow& w,
+                          const ui::App&) { return w.shortcuts.shortcuts_open; },
+            .close = [](AppWindow& w, Overlay::Cx&) { w.shortcuts.shortcuts_open = false; },
+            .render = &render_sheet,
+            .escape_priority = 27,
+            .black_backdrop_alpha = 0xaa,
+        },
+        FocusSlot::ShortcutFilterInput, 2);
 }
 
 void open_shortcuts_modal(AppWindow& w, ui::Window* window, ui::Context<AppWindow>& cx) {

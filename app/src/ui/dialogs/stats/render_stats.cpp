@@ -12,6 +12,7 @@
 #include "ui/dialogs/stats/stats_ops.hpp"
 #include "ui/file_tree/note_commands.hpp"
 #include "ui/operations.hpp"
+#include "ui/widgets/modal_card.hpp"
 
 namespace ombrix::app {
 
@@ -262,44 +263,27 @@ ui::AnyElement render_stats_dialog(const Overlay& overlay, AppWindow& w, const T
             })));
 
     ui::Div card =
-        ui::div()
-            .id("stats-modal-card")
-            .w(ui::px(580))
-            .max_h(ui::px(580))
-            .p(ui::px(20))
-            .rounded(ui::px(12))
-            .bg(r.surface)
-            .border_1()
-            .border_color(r.teal)
-            .shadow_lg()
-            .flex_col()
-            .gap(ui::px(16))
-            .child(ui::div()
-                       .flex_row()
-                       .items_center()
-                       .justify_between()
-                       .child(ui::div()
-                                  .id("stats-modal-title")
-                                  .text_size(ui::px(14))
-                                  .font_weight(uint16_t{700})
-                                  .text_color(r.teal)
-                                  .child(ui::text("📊 知识库全景统计 & 断链体检")))
-                       .child(ui::div()
-                                  .id("stats-modal-close")
-                                  .py(ui::px(2))
-                                  .px(ui::px(8))
-                                  .rounded(ui::px(4))
-                                  .bg(r.border)
-                                  .cursor_pointer()
-                                  .text_size(ui::px(12))
-                                  .text_color(r.text)
-                                  .child(ui::text("Esc"))
-                                  .on_click(cx.listener([](AppWindow& self, const ui::ClickEvent&,
-                                                           ui::Window&, Cx& c) {
-                                      self.stats.stats_modal_open = false;
-                                      invalidate_vault_statistics(self);
-                                      c.notify();
-                                  }))))
+        widgets::modal_card({.id = "stats-modal-card",
+                             .width = 580,
+                             .max_height = 580,
+                             .padding = 20,
+                             .border = r.teal,
+                             .gap = 16},
+                            r)
+            .child(widgets::modal_header(
+                {.title = "📊 知识库全景统计 & 断链体检",
+                 .title_color = r.teal,
+                 .title_id = "stats-modal-title",
+                 .close = widgets::ModalClose{.id = "stats-modal-close",
+                                              .label = "Esc",
+                                              .on_click = cx.listener([](AppWindow& self,
+                                                                         const ui::ClickEvent&,
+                                                                         ui::Window&, Cx& c) {
+                                                  self.stats.stats_modal_open = false;
+                                                  invalidate_vault_statistics(self);
+                                                  c.notify();
+                                              })}},
+                r))
             .child(std::move(counters))
             // As tall as its rows, shrunk to what the card leaves.
             .child(ui::div()

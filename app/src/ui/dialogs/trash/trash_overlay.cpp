@@ -5,6 +5,7 @@
 #include "ui/app_window.hpp"
 #include "ui/dialogs/trash/trash_state.hpp"
 #include "ui/file_tree/file_commands.hpp"
+#include "ui/widgets/modal_card.hpp"
 
 namespace ombrix::app {
 
@@ -68,43 +69,21 @@ ui::AnyElement render_trash(const Overlay& overlay, AppWindow& w, const ThemeRol
         }
     }
     ui::Div card =
-        ui::div()
-            .id("trash-modal-card")
-            .w(ui::px(500))
-            .p(ui::px(20))
-            .rounded(ui::px(12))
-            .bg(r.surface)
-            .border_1()
-            .border_color(r.danger)
-            .shadow_lg()
-            .flex_col()
-            .gap(ui::px(12))
-            .child(ui::div()
-                       .flex_row()
-                       .items_center()
-                       .justify_between()
-                       .child(ui::div()
-                                  .id("trash-modal-title")
-                                  .text_size(ui::px(14))
-                                  .font_weight(uint16_t{700})
-                                  .text_color(r.danger)
-                                  .child(ui::text(t.tf("modal.trash.title",
-                                                       {{"count", std::to_string(items.size())}}))))
-                       .child(ui::div()
-                                  .id("trash-modal-close")
-                                  .py(ui::px(2))
-                                  .px(ui::px(8))
-                                  .rounded(ui::px(4))
-                                  .bg(r.border)
-                                  .cursor_pointer()
-                                  .text_size(ui::px(12))
-                                  .text_color(r.text)
-                                  .child(ui::text("Esc"))
-                                  .on_click(cx.listener([](AppWindow& self, const ui::ClickEvent&,
-                                                           ui::Window&, Cx& c) {
-                                      self.trash.trash_modal_open = false;
-                                      c.notify();
-                                  }))))
+        widgets::modal_card(
+            {.id = "trash-modal-card", .width = 500, .padding = 20, .border = r.danger}, r)
+            .child(widgets::modal_header(
+                {.title = t.tf("modal.trash.title", {{"count", std::to_string(items.size())}}),
+                 .title_color = r.danger,
+                 .title_id = "trash-modal-title",
+                 .close = widgets::ModalClose{.id = "trash-modal-close",
+                                              .label = "Esc",
+                                              .on_click = cx.listener([](AppWindow& self,
+                                                                         const ui::ClickEvent&,
+                                                                         ui::Window&, Cx& c) {
+                                                  self.trash.trash_modal_open = false;
+                                                  c.notify();
+                                              })}},
+                r))
             .child(std::move(body));
     return render_modal_backdrop(overlay, r, cx, std::move(card), ModalPlacement::Top);
 }

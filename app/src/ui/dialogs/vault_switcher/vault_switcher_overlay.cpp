@@ -1,6 +1,7 @@
 #include "ui/dialogs/vault_switcher/vault_switcher_state.hpp"
 
 #include "ui/app_window.hpp"
+#include "ui/overlay_input.hpp"
 #include "ui/operations.hpp"
 #include "ui/vault_session/vault_session.hpp"
 
@@ -10,19 +11,18 @@ ui::AnyElement render_vault_switcher(const Overlay& overlay, AppWindow& w, const
                                      ui::Context<AppWindow>& cx);
 
 Overlay vault_switcher_overlay() {
-    return Overlay{
-        .id = "vault-switcher",
-        .is_open = [](const AppWindow& w,
-                      const ui::App&) { return w.vault_switcher.vault_switcher_open; },
-        .close = [](AppWindow& w, Overlay::Cx&) { w.vault_switcher.vault_switcher_open = false; },
-        .render = &render_vault_switcher,
-        .focus_claim = FocusClaim::Takes,
-        .claimed_slot = FocusSlot::VaultPathInput,
-        .focus_rank = 6,
-        .input = FocusSlot::VaultPathInput,
-        .escape_priority = 20,
-        .black_backdrop_alpha = 0x99,
-    };
+    return with_input(
+        Overlay{
+            .id = "vault-switcher",
+            .is_open = [](const AppWindow& w,
+                          const ui::App&) { return w.vault_switcher.vault_switcher_open; },
+            .close = [](AppWindow& w,
+                        Overlay::Cx&) { w.vault_switcher.vault_switcher_open = false; },
+            .render = &render_vault_switcher,
+            .escape_priority = 20,
+            .black_backdrop_alpha = 0x99,
+        },
+        FocusSlot::VaultPathInput, 6);
 }
 
 }  // namespace ombrix::app
