@@ -20,9 +20,9 @@
 
 namespace {
 
-using bench::Clock;
-using bench::median_ms;
-using bench::median_part_ms;
+using ombrix::bench::Clock;
+using ombrix::bench::median_ms;
+using ombrix::bench::median_part_ms;
 namespace fs = std::filesystem;
 using namespace ombrix;
 

@@ -237,10 +237,10 @@ void BM_OpenLargeNoteInPreview(benchmark::State& state) {
     Session s;
     if (!s.open(large_vault())) return state.SkipWithError("vault did not open");
     for (auto _ : state) {
-        s.open_in_preview(s.home.parent_path() / "ombrix-bench-preview-vault" / "Small.md");
-        state.SetIterationTime(
-            s.open_in_preview(s.home.parent_path() / "ombrix-bench-preview-vault" / "Large.md") /
-            1000.0);
+        s.open_in_preview(fs::temp_directory_path() / "ombrix-bench-preview-vault" / "Small.md");
+        state.SetIterationTime(s.open_in_preview(fs::temp_directory_path() /
+                                                 "ombrix-bench-preview-vault" / "Large.md") /
+                               1000.0);
     }
 }
 BENCHMARK(BM_OpenLargeNoteInPreview)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
