@@ -17,11 +17,9 @@
 #include <vector>
 
 #include "ombrix/canvas/canvas_document.hpp"
-#include "ombrix/ui/test_window.hpp"
-#include "ui/app_window.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"
 #include "ui/operations.hpp"
-#include "window_bench_env.hpp"
+#include "window_bench.hpp"
 
 namespace {
 
@@ -74,21 +72,17 @@ std::string big_board() {
 }
 
 struct Bench {
-    ui::App app{ui::App::Options{.manual_clock = true}};
-    ui::Entity<app::AppWindow> window;
-    std::unique_ptr<ui::TestWindow> tw;
+    std::unique_ptr<bench::BenchWindow> window;
+    ui::TestWindow* tw = nullptr;
     fs::path canvas_path;
 
     bool open() {
-        auto opened = bench::open_bench_window(
-            app, g_vault,
-            bench::window_bench_env(fs::temp_directory_path() / "ombrix-bench-canvas-board-home",
-                                    {.year = 2025, .month = 1, .day = 1}));
-        if (!opened) return false;
-        window = *opened;
-        tw = std::make_unique<ui::TestWindow>(app, window, ui::Size{1280, 820});
-        tw->window().set_record_elements(false);
-        tw->run_until_parked();
+        window = bench::BenchWindow::open(
+            g_vault, {.home = fs::temp_directory_path() / "ombrix-bench-canvas-board-home",
+                      .today = {.year = 2025, .month = 1, .day = 1},
+                      .record_elements = false});
+        if (!window) return false;
+        tw = &window->tw();
         canvas_path = g_vault / "bench-board.canvas";
         std::ofstream(canvas_path, std::ios::binary) << big_board();
         return true;
@@ -96,14 +90,14 @@ struct Bench {
 
     template <typename F>
     void update(F f) {
-        window.update(app, [&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) {
+        window->update([&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) {
             f(w, cx);
             cx.notify();
         });
     }
 
     canvas::BoardModel& model() {
-        auto& w = const_cast<app::AppWindow&>(window.read(app));
+        auto& w = const_cast<app::AppWindow&>(window->state());
         return app::canvas_board(w)->model;
     }
 
@@ -170,11 +164,9 @@ BENCHMARK(BM_FrameAtZoomOne)->Unit(benchmark::kMillisecond)->Iterations(10);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s VAULT [benchmark flags]\n", argv[0]);
-        return 2;
-    }
-    g_vault = argv[1];
+    auto vault = bench::vault_argument(argc, argv);
+    if (!vault) return 2;
+    g_vault = *vault;
     benchmark::Initialize(&argc, argv);
 
     Bench b;
@@ -205,7 +197,7 @@ int main(int argc, char** argv) {
     });
     b.tw->draw();
     std::string before =
-        app::canvas_board(const_cast<app::AppWindow&>(b.window.read(b.app)))->to_json_pretty();
+        app::canvas_board(const_cast<app::AppWindow&>(b.window->state()))->to_json_pretty();
     std::vector<double> releases;
     const double drag = b.drag_frames_ms(b.screen(1000, 200), 20, &releases);
     std::ifstream in(b.canvas_path, std::ios::binary);
