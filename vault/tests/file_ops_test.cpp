@@ -254,8 +254,11 @@ TEST_F(FileOps, CreateFolderAndFile) {
     auto at_root = vault->create_folder(std::nullopt, "Inbox");
     ASSERT_TRUE(at_root);
     EXPECT_EQ(*at_root, root() / "Inbox");
-    EXPECT_FALSE(vault->create_folder(std::nullopt, "../x"));
-    EXPECT_FALSE(fs::exists(root().parent_path() / "x"));
+    // The vault sits in a shared temporary folder: name the escape after the
+    // vault so another program's folder there cannot answer for it.
+    const std::string outside = root().filename().string() + "-outside";
+    EXPECT_FALSE(vault->create_folder(std::nullopt, "../" + outside));
+    EXPECT_FALSE(fs::exists(root().parent_path() / outside));
 
     folder.write("Inbox/Untitled.md", "taken");
     auto file = vault->create_file_with_ext(root() / "Inbox", "Untitled", "md", "# Hello\n");
