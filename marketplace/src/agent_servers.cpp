@@ -1,6 +1,7 @@
 #include "agent_servers.hpp"
 
 #include "ombrix/core/file_io.hpp"
+#include "store_files.hpp"
 #include "ombrix/core/json.hpp"
 
 namespace ombrix::marketplace {
@@ -52,8 +53,7 @@ core::VoidResult write_agent_servers(const fs::path& plugins_dir,
     } catch (const std::exception& e) {
         return core::fail(std::string("序列化 agent_servers.json 失败: ") + e.what());
     }
-    if (auto written = core::write_file_atomic(plugins_dir / "agent_servers.json", text);
-        !written) {
+    if (auto written = write_store_file(plugins_dir, "agent_servers.json", text); !written) {
         return core::fail("写入 agent_servers.json 失败: " + written.error().message());
     }
     return {};

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "ombrix/core/file_io.hpp"
+#include "store_files.hpp"
 #include "ombrix/core/json.hpp"
 
 namespace ombrix::marketplace {
@@ -62,7 +63,6 @@ std::map<std::string, PluginInstallApproval> load_install_approvals(const fs::pa
 
 core::VoidResult save_install_approval(const fs::path& plugins_dir,
                                        const PluginInstallApproval& approval) {
-    (void)core::create_dirs(plugins_dir);
     auto approvals = load_install_approvals(plugins_dir);
     approvals[approval.plugin_id] = approval;
     std::string text;
@@ -73,7 +73,7 @@ core::VoidResult save_install_approval(const fs::path& plugins_dir,
     } catch (const std::exception& e) {
         return core::fail(std::string("序列化 approvals.json 失败: ") + e.what());
     }
-    if (auto written = core::write_file_atomic(plugins_dir / "approvals.json", text); !written) {
+    if (auto written = write_store_file(plugins_dir, "approvals.json", text); !written) {
         return core::fail("保存 approvals.json 失败: " + written.error().message());
     }
     return {};

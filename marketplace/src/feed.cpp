@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "ombrix/core/file_io.hpp"
+#include "store_files.hpp"
 #include "ombrix/core/unicode.hpp"
 
 namespace ombrix::marketplace {
@@ -60,10 +61,7 @@ core::Result<MarketplaceManifest> fetch_remote_marketplace_manifest(
         return core::fail("解析 marketplace.json 失败: " + manifest.error().message());
     }
 
-    fs::path cache = marketplace_cache_path(plugins_dir);
-    if (core::create_dirs(cache.parent_path())) {
-        (void)core::write_file_atomic(cache, text);
-    }
+    (void)write_store_file(plugins_dir, fs::path(".cache") / "marketplace_cache.json", text);
     return manifest;
 }
 

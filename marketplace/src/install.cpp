@@ -6,6 +6,7 @@
 
 #include "agent_servers.hpp"
 #include "builtin_content.hpp"
+#include "store_files.hpp"
 #include "ombrix/core/crypto_primitives.hpp"
 #include "ombrix/core/file_io.hpp"
 #include "ombrix/core/path.hpp"
@@ -79,7 +80,22 @@ fs::path default_local_packages_dir() {
     return exe.parent_path().parent_path() / "share" / "ombrix" / "plugins";
 }
 
-bool digest_matches(const RegistryPluginEntry& entry, std::string_view bytes, std::string* detail) {
+bool is_web_address(std::string_view url) {
+    url = core::trim(url);
+    return url.starts_with("http://") || url.starts_with("https://");
+}
+
+// Whether the entry's download may be fetched at all: web addresses always,
+// local files only when the options allow them.
+bool may_fetch(const RegistryPluginEntry& entry, const InstallOptions& options) {
+    return entry.download_url &&
+           (options.local_download_urls || is_web_address(*entry.download_url));
+}
+
+// `detail` gets the mismatch; the actual digest is named only for bytes
+// that came from the web (a local file's digest would tell what it holds).
+bool digest_matches(const RegistryPluginEntry& entry, std::string_view bytes, std::string* detail,
+                    bool name_actual) {
     if (!entry.sha256 || core::trim(*entry.sha256).empty()) {
         if (detail) *detail = "条目缺少 SHA-256 校验值";
         return false;
@@ -87,13 +103,17 @@ bool digest_matches(const RegistryPluginEntry& entry, std::string_view bytes, st
     std::string expected(core::trim(*entry.sha256));
     std::string actual = core::sha256_hex(bytes);
     if (core::ascii_iequals(expected, actual)) return true;
-    if (detail) *detail = "SHA-256 校验不匹配（预期 " + expected + "，实际 " + actual + "）";
+    if (detail && name_actual) {
+        *detail = "SHA-256 校验不匹配（预期 " + expected + "，实际 " + actual + "）";
+    } else if (detail) {
+        *detail = "SHA-256 校验不匹配（预期 " + expected + "）";
+    }
     return false;
 }
 
-core::VoidResult write_plugin_file(const fs::path& path, std::string_view bytes,
-                                   std::string_view failure_prefix) {
-    if (auto written = core::write_file_atomic(path, bytes); !written) {
+core::VoidResult write_plugin_file(const fs::path& plugins_dir, const std::string& name,
+                                   std::string_view bytes, std::string_view failure_prefix) {
+    if (auto written = write_store_file(plugins_dir, name, bytes); !written) {
         return core::fail(std::string(failure_prefix) + written.error().message());
     }
     return {};
@@ -123,23 +143,22 @@ core::VoidResult install_gtd(const fs::path& plugins_dir, const RegistryPluginEn
                              const InstallOptions& options) {
     std::string bytes;
     // No digest, no fetch: an unverifiable package is never used.
-    if (entry.download_url && entry.sha256 && !core::trim(*entry.sha256).empty()) {
+    if (may_fetch(entry, options) && entry.sha256 && !core::trim(*entry.sha256).empty()) {
         auto fetched = net::fetch_url_bytes(*entry.download_url, options.fetch);
-        if (fetched && digest_matches(entry, *fetched, nullptr)) bytes = std::move(*fetched);
+        if (fetched && digest_matches(entry, *fetched, nullptr, false)) bytes = std::move(*fetched);
     }
     if (bytes.empty())
         bytes = std::string(plugins::builtin_component("gtd_workflow.wasm").value_or(""));
-    if (auto ok = write_plugin_file(plugins_dir / entry.command_or_script, bytes,
+    if (auto ok = write_plugin_file(plugins_dir, entry.command_or_script, bytes,
                                     "写入 GTD Wasm 插件失败: ");
         !ok) {
         return ok;
     }
-    (void)save_install_approval(
+    return save_install_approval(
         plugins_dir, {.plugin_id = entry.id,
                       .version = "0.1.0",
                       .permissions = entry.permissions,
                       .approved_at = options.now ? options.now() : approval_timestamp_now()});
-    return {};
 }
 
 core::VoidResult install_download(const fs::path& plugins_dir, const RegistryPluginEntry& entry,
@@ -148,8 +167,12 @@ core::VoidResult install_download(const fs::path& plugins_dir, const RegistryPlu
     if (!entry.sha256 || core::trim(*entry.sha256).empty()) {
         return core::fail("下载插件失败: 条目缺少 SHA-256 校验值，已拒绝下载");
     }
+    if (!may_fetch(entry, options))
+        return core::fail("下载插件失败: 仅支持 http:// 或 https:// 协议");
+    const bool from_web = is_web_address(*entry.download_url);
     auto fetched = net::fetch_url_bytes(*entry.download_url, options.fetch);
     std::string bytes;
+    bool from_local_package = false;
     if (fetched) {
         bytes = std::move(*fetched);
     } else {
@@ -165,9 +188,11 @@ core::VoidResult install_download(const fs::path& plugins_dir, const RegistryPlu
                               read.error().message() + ")");
         }
         bytes = std::move(*read);
+        from_local_package = true;
     }
-    if (!digest_matches(entry, bytes, &detail)) return core::fail("下载插件失败: " + detail);
-    return write_plugin_file(plugins_dir / entry.command_or_script, bytes, "写入下载插件失败: ");
+    if (!digest_matches(entry, bytes, &detail, from_web && !from_local_package))
+        return core::fail("下载插件失败: " + detail);
+    return write_plugin_file(plugins_dir, entry.command_or_script, bytes, "写入下载插件失败: ");
 }
 
 }  // namespace
@@ -178,7 +203,7 @@ core::VoidResult install_registry_entry_with_catalog(
     const auto* found = find_registry_entry(catalogue, id);
     if (!found) return core::fail("未找到 Registry 条目: " + std::string(id));
     const RegistryPluginEntry entry = *found;
-    if (auto made = core::create_dirs(plugins_dir); !made) {
+    if (auto made = create_store_folder(plugins_dir); !made) {
         return core::fail("创建 .plugins 目录失败: " + made.error().message());
     }
     if (entry.is_agent()) return install_agent(plugins_dir, entry);
@@ -187,11 +212,11 @@ core::VoidResult install_registry_entry_with_catalog(
     }
     if (entry.id == kGtdId) return install_gtd(plugins_dir, entry, options);
     if (const auto* row = builtin_row(entry.id)) {
-        return write_plugin_file(plugins_dir / entry.command_or_script,
+        return write_plugin_file(plugins_dir, entry.command_or_script,
                                  builtin_content(entry.id, options), row->write_failure);
     }
     if (!entry.download_url) {
-        return write_plugin_file(plugins_dir / entry.command_or_script, stub_script(entry.name),
+        return write_plugin_file(plugins_dir, entry.command_or_script, stub_script(entry.name),
                                  "写入插件失败: ");
     }
     return install_download(plugins_dir, entry, options);
@@ -212,11 +237,9 @@ core::VoidResult uninstall_registry_entry_with_catalog(
     if (!core::is_plain_file_name(entry->command_or_script)) {
         return core::fail("删除插件失败: 插件文件名无效: " + entry->command_or_script);
     }
-    std::error_code ec;
-    fs::path path = plugins_dir / entry->command_or_script;
-    if (!fs::exists(fs::symlink_status(path, ec))) return {};
-    fs::remove(path, ec);
-    if (ec) return core::fail("删除插件失败: " + core::Error::from_error_code(ec).message());
+    if (auto removed = remove_store_file(plugins_dir, entry->command_or_script); !removed) {
+        return core::fail("删除插件失败: " + removed.error().message());
+    }
     return {};
 }
 

@@ -4,6 +4,7 @@
 
 #include "agent_servers.hpp"
 #include "ombrix/core/file_io.hpp"
+#include "store_files.hpp"
 #include "ombrix/core/json.hpp"
 #include "ombrix/marketplace/catalogue.hpp"
 #include "ombrix/plugins/discovery.hpp"
@@ -80,7 +81,6 @@ core::VoidResult save_plugin_preferences(const fs::path& plugins_dir, std::strin
         return core::fail(std::string(kSaveFailed) + "插件 id \"" + std::string(plugin_id) +
                           "\" 不是有效的文件名");
     }
-    (void)core::create_dirs(plugins_dir / "preferences");
     const auto secret_names = secret_preference_names(plugins_dir, plugin_id);
     auto is_secret = [&](const std::string& name) {
         return std::find(secret_names.begin(), secret_names.end(), name) != secret_names.end();
@@ -101,7 +101,8 @@ core::VoidResult save_plugin_preferences(const fs::path& plugins_dir, std::strin
     } catch (const std::exception& e) {
         return core::fail(std::string("序列化偏好设置失败: ") + e.what());
     }
-    if (auto written = core::write_file_atomic(preference_file(plugins_dir, plugin_id), text);
+    if (auto written = write_store_file(
+            plugins_dir, fs::path("preferences") / (std::string(plugin_id) + ".json"), text);
         !written) {
         return core::fail(std::string(kSaveFailed) + written.error().message());
     }

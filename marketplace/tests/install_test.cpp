@@ -52,6 +52,85 @@ TEST_F(InstallTest, AgentNameLosesAcpAndReinstallReplaces) {
     EXPECT_FALSE(is_registry_entry_installed_with_catalog(plugins(), "gemini", catalogue));
 }
 
+TEST(InstallConfinement, FilesLinkedOutOfTheVaultAreNeverWritten) {
+    struct Case {
+        const char* name;
+        const char* link;    // below the vault, leading to the outside folder
+        const char* target;  // relative to the link's folder
+        const char* id;
+    };
+    const Case cases[] = {
+        {"built-in script", ".plugins/hello_quickjs.js", "../../outside/secret.txt", "qjs-hello"},
+        {"stub", ".plugins/stub.js", "../../outside/secret.txt", "stub"},
+        {"agent list", ".plugins/agent_servers.json", "../../outside/secret.txt", "claude"},
+        {"consents", ".plugins/approvals.json", "../../outside/secret.txt", "wasm-gtd-workflow"},
+        {"plugin folder", ".plugins", "../outside", "qjs-hello"},
+        {"plugin folder, new file", ".plugins", "../outside", "stub"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder tmp;
+        tmp.write("outside/secret.txt", "keep");
+        fs::create_directories(tmp.path() / "vault/.plugins");
+        fs::remove(tmp.path() / "vault" / c.link);
+        fs::create_symlink(c.target, tmp.path() / "vault" / c.link);
+        auto catalogue = builtin_registry_catalog();
+        catalogue.push_back(plugin("stub", "Stub", "stub.js"));
+        auto installed =
+            install_registry_entry_with_catalog(tmp.path() / "vault/.plugins", c.id, catalogue);
+        ASSERT_FALSE(installed);
+        EXPECT_NE(installed.error().message().find("symbolic link"), std::string::npos)
+            << installed.error().message();
+        EXPECT_EQ(file_text(tmp.path() / "outside/secret.txt"), "keep");
+        EXPECT_EQ(
+            std::distance(fs::directory_iterator(tmp.path() / "outside"), fs::directory_iterator()),
+            1);
+    }
+}
+
+TEST(InstallDownloads, LocalFilesOnlyFromALocalFeedAndTheirDigestsStaySecret) {
+    TempFolder tmp;
+    const fs::path secret = tmp.write("outside/secret.txt", "root:x:0:0");
+    const std::string digest = core::sha256_hex("root:x:0:0");
+    const std::string wrong(64, 'c');
+    struct Case {
+        const char* name;
+        std::string url;
+        std::string sha;
+        bool local_feed;
+        bool installed;
+    };
+    const Case cases[] = {
+        {"path, right digest", secret.string(), digest, false, false},
+        {"file address, right digest", "file://" + secret.string(), digest, false, false},
+        {"path, wrong digest", secret.string(), wrong, false, false},
+        {"local feed, wrong digest", secret.string(), wrong, true, false},
+        {"local feed, right digest", "file://" + secret.string(), digest, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder vault;
+        auto entry = plugin("dl", "Downloaded", "dl.js");
+        entry.download_url = c.url;
+        entry.sha256 = c.sha;
+        InstallOptions options;
+        options.local_packages_dir = vault.path() / "no-packages";
+        options.local_download_urls = c.local_feed;
+        auto installed =
+            install_registry_entry_with_catalog(vault.path() / ".plugins", "dl", {entry}, options);
+        EXPECT_EQ(installed.has_value(), c.installed);
+        EXPECT_EQ(fs::exists(vault.path() / ".plugins/dl.js"), c.installed);
+        if (!installed) {
+            EXPECT_EQ(installed.error().message().find(digest), std::string::npos)
+                << installed.error().message();
+            if (!c.local_feed) {
+                EXPECT_EQ(installed.error().message(),
+                          "下载插件失败: 仅支持 http:// 或 https:// 协议");
+            }
+        }
+    }
+}
+
 TEST_F(InstallTest, AgentFileFormsTable) {
     struct Case {
         const char* name;

@@ -26,6 +26,11 @@ struct InstallOptions {
     std::function<std::string()> theme_pack_json;
     // The clock of recorded consents. Default: `approval_timestamp_now`.
     std::function<std::string()> now;
+    // Whether a `download_url` may name a local file ("file://…" or a path):
+    // only for the entries of a local feed file. Default false: only
+    // http:// and https:// addresses are fetched, anything else is refused
+    // before it is read.
+    bool local_download_urls = false;
 };
 
 // Installs the entry `id` of `catalogue` into the plugin folder (created
@@ -33,6 +38,8 @@ struct InstallOptions {
 // without " (ACP)"); a plugin's file `command_or_script` (one plain file
 // name) gets built-in content, a generated stub, or its download, which is
 // accepted only with a matching `sha256` (no digest: nothing is fetched).
+// A mismatch names the downloaded bytes' digest only for a web download,
+// never a local file's.
 // Every file goes through a temporary file, so a refused or failed
 // download keeps an earlier file as it was. The GTD entry falls back to the
 // built-in module and records its consent. Errors are ready-to-show texts

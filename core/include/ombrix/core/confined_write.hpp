@@ -1,0 +1,38 @@
+#pragma once
+
+// Writing and removing files below a folder so that nothing outside it can
+// be touched: symbolic links that lead out are refused, and the write walks
+// the path one opened folder at a time without following links, so a link
+// swapped in after the check cannot redirect it.
+
+#include <filesystem>
+#include <string_view>
+
+#include "ombrix/core/error.hpp"
+
+namespace ombrix::core {
+
+// Replaces the file `relative` below `root` (a relative path, or an absolute
+// one inside `root`) with `bytes` through a temporary file beside it, creating
+// missing folders on the way. Links that stay inside `root` are followed as
+// `write_file_atomic` does; a path whose real location leaves `root` is
+// refused (ErrorKind::Invalid) and nothing is written, also when the link is
+// the file itself or one of its folders. The folders are opened one by one
+// from `root` with no-follow semantics and the file is renamed into the last
+// of them, so a link that appears between the check and the write makes the
+// write fail instead of escaping.
+VoidResult write_file_inside(const std::filesystem::path& root,
+                             const std::filesystem::path& relative, std::string_view bytes);
+
+// Creates the folder `relative` below `root` and its missing parents with
+// the same rules: an existing link out of `root` on the way is refused.
+VoidResult create_dirs_inside(const std::filesystem::path& root,
+                              const std::filesystem::path& relative);
+
+// Removes the file or link `relative` below `root` (the entry itself, never
+// what a link names); a missing entry is success. Folders on the way that
+// lead out of `root` are refused.
+VoidResult remove_file_inside(const std::filesystem::path& root,
+                              const std::filesystem::path& relative);
+
+}  // namespace ombrix::core

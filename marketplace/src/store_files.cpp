@@ -1,0 +1,44 @@
+#include "store_files.hpp"
+
+#include "ombrix/core/confined_write.hpp"
+#include "ombrix/core/file_io.hpp"
+
+namespace ombrix::marketplace {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The vault and the plugin folder's own name below it.
+fs::path vault_of(const fs::path& plugins_dir) {
+    std::error_code ignored;
+    const fs::path normal = fs::absolute(plugins_dir, ignored).lexically_normal();
+    return normal.has_filename() ? normal.parent_path() : normal.parent_path().parent_path();
+}
+
+fs::path below_vault(const fs::path& plugins_dir, const fs::path& relative) {
+    std::error_code ignored;
+    fs::path normal = fs::absolute(plugins_dir, ignored).lexically_normal();
+    if (!normal.has_filename()) normal = normal.parent_path();
+    return relative.empty() ? normal.filename() : normal.filename() / relative;
+}
+
+}  // namespace
+
+core::VoidResult write_store_file(const fs::path& plugins_dir, const fs::path& relative,
+                                  std::string_view bytes) {
+    if (auto made = core::create_dirs(vault_of(plugins_dir)); !made) return made;
+    return core::write_file_inside(vault_of(plugins_dir), below_vault(plugins_dir, relative),
+                                   bytes);
+}
+
+core::VoidResult remove_store_file(const fs::path& plugins_dir, const fs::path& relative) {
+    return core::remove_file_inside(vault_of(plugins_dir), below_vault(plugins_dir, relative));
+}
+
+core::VoidResult create_store_folder(const fs::path& plugins_dir, const fs::path& relative) {
+    if (auto made = core::create_dirs(vault_of(plugins_dir)); !made) return made;
+    return core::create_dirs_inside(vault_of(plugins_dir), below_vault(plugins_dir, relative));
+}
+
+}  // namespace ombrix::marketplace
