@@ -22,6 +22,7 @@
 
 #include <unistd.h>
 
+#include "bench_support.hpp"
 #include "ombrix/bases/base_csv.hpp"
 #include "ombrix/bases/base_document.hpp"
 #include "ombrix/bases/base_filter.hpp"
@@ -31,6 +32,9 @@
 #include "ombrix/vault/vault.hpp"
 
 namespace {
+
+using ombrix::bench::median_ms;
+using ombrix::bench::print_goal;
 
 using namespace ombrix::bases;
 using ombrix::graph::GraphTopology;
@@ -63,22 +67,6 @@ BaseDocument document(BaseSortColumn column, bool query) {
     doc.sort_by = column;
     doc.filter_query = query ? kQuery : "";
     return doc;
-}
-
-double median_ms(int runs, const std::function<void()>& fn) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        fn();
-        auto end = std::chrono::steady_clock::now();
-        times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-void print_goal(const std::string& name, double value, const char* unit, double target) {
-    fmt::print("goal {}: {:.2f} {} (target < {} {})\n", name, value, unit, target, unit);
 }
 
 bool load(const std::filesystem::path& folder) {
@@ -193,19 +181,12 @@ BENCHMARK(BM_Csv)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argv[1][0] == '-') {
-        std::fprintf(stderr, "usage: %s <vault folder> [benchmark flags]\n", argv[0]);
-        return 2;
-    }
-    std::filesystem::path folder = argv[1];
-    argv[1] = argv[0];
-    --argc;
-    ++argv;
+    const auto folder_argument = ombrix::bench::take_vault_argument(argc, argv);
+    if (!folder_argument) return 2;
+    const std::filesystem::path folder = *folder_argument;
     if (!load(folder)) return 1;
     print_goals();
     std::fflush(stdout);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    ombrix::bench::run_benchmarks(argc, argv);
     return 0;
 }

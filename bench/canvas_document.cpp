@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "ombrix/canvas/canvas_document.hpp"
 #include "ombrix/canvas/canvas_reader.hpp"
 
@@ -228,20 +229,6 @@ LargeRead large_board_read() {
     return result;
 }
 
-class GoalReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            if (run.run_type != Run::RT_Iteration) continue;
-            ms[run.benchmark_name()] = run.GetAdjustedRealTime() *
-                                       benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
-                                       benchmark::GetTimeUnitMultiplier(run.time_unit);
-        }
-    }
-    std::map<std::string, double> ms;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -253,10 +240,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("read_10k_board", BM_Read)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("write_10k_board", BM_Write)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("to_svg_10k_board", BM_ToSvg)->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    GoalReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    ombrix::bench::GoalReporter reporter;
+    ombrix::bench::run_benchmarks(argc, argv, &reporter);
 
     double snapshots = snapshot_megabytes();
     LargeRead large = large_board_read();

@@ -32,9 +32,7 @@ using Clock = std::chrono::steady_clock;
 fs::path g_vault;
 fs::path g_dir;
 
-void write(const fs::path& p, const std::string& text) {
-    bench::write_file(p, text);
-}
+using bench::write_file;
 
 std::string big_note(size_t bytes) {
     std::string text = "# Big\n\n";
@@ -156,21 +154,14 @@ BENCHMARK(BM_ChromeNoteWith10kBacklinks)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The window writes the vault's state file; the vault gets its own back.
-    auto scratch = bench::VaultScratch::open(argc, argv, "_bench_chrome");
-    if (!scratch) return 2;
-    g_vault = scratch->vault;
-    g_dir = scratch->dir;
-    write(g_dir / "big.md", big_note(1 << 20));
-    write(g_dir / "Hub.md", "# Hub\n\nThe note everyone links to.\n");
-    for (int i = 0; i < 10000; ++i) {
-        write(g_dir / "links" / fmt::format("L{}.md", i), "See [[Hub]].\n");
-    }
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    scratch.reset();
+    const int status = bench::run_in_scratch(argc, argv, "_bench_chrome", g_vault, g_dir, [&] {
+        write_file(g_dir / "big.md", big_note(1 << 20));
+        write_file(g_dir / "Hub.md", "# Hub\n\nThe note everyone links to.\n");
+        for (int i = 0; i < 10000; ++i) {
+            write_file(g_dir / "links" / fmt::format("L{}.md", i), "See [[Hub]].\n");
+        }
+    });
+    if (status != 0) return status;
 
     std::printf("goal chrome_frame_typing_1mb: %.3f ms (target < 1 ms)\n", g_typing_ms);
     std::printf("goal chrome_frame_10k_backlinks: %.3f ms (target < 1 ms)\n", g_backlinks_ms);

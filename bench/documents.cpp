@@ -41,26 +41,13 @@ std::string big_note(size_t bytes, int seed) {
     return text;
 }
 
-void write(const fs::path& p, const std::string& text) {
-    bench::write_file(p, text);
+using bench::write_file;
+
+// A window over the vault, the clock at the first of January 2025.
+std::unique_ptr<bench::BenchWindow> open_window() {
+    return bench::BenchWindow::open(
+        g_vault, {.home = g_dir / "home", .today = {.year = 2025, .month = 1, .day = 1}});
 }
-
-struct Window {
-    std::unique_ptr<bench::BenchWindow> window;
-    ui::TestWindow* tw = nullptr;
-
-    bool open() {
-        window = bench::BenchWindow::open(
-            g_vault, {.home = g_dir / "home", .today = {.year = 2025, .month = 1, .day = 1}});
-        if (!window) return false;
-        tw = &window->tw();
-        return true;
-    }
-    template <typename F>
-    void update(F f) {
-        window->update(f);
-    }
-};
 
 double g_open_ms = 0, g_sparse_ms = 0, g_focus_ms = 0, g_switch_ms = 0;
 uint64_t g_sparse_bytes = 0;
@@ -77,8 +64,8 @@ uint64_t bytes_read_so_far() {
 }
 
 void BM_OpenNote1MB(benchmark::State& state) {
-    Window win;
-    if (!win.open()) return state.SkipWithError("vault did not open");
+    auto win = open_window();
+    if (!win) return state.SkipWithError("vault did not open");
     fs::path notes[] = {g_dir / "fresh-a.md", g_dir / "fresh-b.md"};
     size_t i = 0;
     Clock::duration total{};
@@ -86,16 +73,16 @@ void BM_OpenNote1MB(benchmark::State& state) {
         // A text the window has not seen, so nothing it kept stands in for
         // reading and parsing.
         const fs::path& note = notes[i % 2];
-        write(note, big_note(1 << 20, static_cast<int>(100 + i)));
+        write_file(note, big_note(1 << 20, static_cast<int>(100 + i)));
         ++i;
         auto start = Clock::now();
-        win.update([&](app::AppWindow& w, auto& cx) {
+        win->update([&](app::AppWindow& w, auto& cx) {
             app::open_file_by_path_internal(w, note, vault::NodeType::Markdown, cx);
         });
         total += Clock::now() - start;
     }
     bool opened = false;
-    win.update([&](app::AppWindow& w, auto&) {
+    win->update([&](app::AppWindow& w, auto&) {
         opened = w.doc.path == notes[(i - 1) % 2] && w.doc.raw_text.size() > (1u << 19);
     });
     if (!opened) return state.SkipWithError("the note did not open");
@@ -104,18 +91,14 @@ void BM_OpenNote1MB(benchmark::State& state) {
 BENCHMARK(BM_OpenNote1MB)->Unit(benchmark::kMillisecond);
 
 void BM_OpenSparse4GB(benchmark::State& state) {
-    Window win;
-    if (!win.open()) return state.SkipWithError("vault did not open");
+    auto win = open_window();
+    if (!win) return state.SkipWithError("vault did not open");
     fs::path sparse = g_dir / "huge.bin";
-    Clock::duration total{};
-    for (auto _ : state) {
-        auto start = Clock::now();
-        win.update([&](app::AppWindow& w, auto& cx) {
+    g_sparse_ms = bench::time_each_iteration(state, [&] {
+        win->update([&](app::AppWindow& w, auto& cx) {
             app::open_file_by_path_internal(w, sparse, vault::NodeType::Other, cx);
         });
-        total += Clock::now() - start;
-    }
-    g_sparse_ms = ms_per_iteration(total, state.iterations());
+    });
     // Reading the counter reads a little itself: measured alone and taken off.
     uint64_t first = bytes_read_so_far();
     uint64_t counter_cost = bytes_read_so_far() - first;
@@ -127,10 +110,10 @@ void BM_OpenSparse4GB(benchmark::State& state) {
 BENCHMARK(BM_OpenSparse4GB)->Unit(benchmark::kMillisecond);
 
 void BM_FocusPane(benchmark::State& state) {
-    Window win;
-    if (!win.open()) return state.SkipWithError("vault did not open");
+    auto win = open_window();
+    if (!win) return state.SkipWithError("vault did not open");
     workspace::Uuid ids[2];
-    win.update([&](app::AppWindow& w, auto& cx) {
+    win->update([&](app::AppWindow& w, auto& cx) {
         app::open_file_by_path_internal(w, g_dir / "big-a.md", vault::NodeType::Markdown, cx);
         ids[0] = w.panes.workspace.active_pane_id;
         app::split_active_pane(w, workspace::SplitDirection::Horizontal, cx);
@@ -138,55 +121,40 @@ void BM_FocusPane(benchmark::State& state) {
         ids[1] = w.panes.workspace.active_pane_id;
     });
     size_t i = 0;
-    Clock::duration total{};
-    for (auto _ : state) {
-        auto start = Clock::now();
-        win.update([&](app::AppWindow& w, auto& cx) { app::focus_pane(w, ids[i++ % 2], cx); });
-        total += Clock::now() - start;
-    }
-    g_focus_ms = ms_per_iteration(total, state.iterations());
+    g_focus_ms = bench::time_each_iteration(state, [&] {
+        win->update([&](app::AppWindow& w, auto& cx) { app::focus_pane(w, ids[i++ % 2], cx); });
+    });
 }
 BENCHMARK(BM_FocusPane)->Unit(benchmark::kMillisecond);
 
 void BM_SwitchTabs1MB(benchmark::State& state) {
-    Window win;
-    if (!win.open()) return state.SkipWithError("vault did not open");
+    auto win = open_window();
+    if (!win) return state.SkipWithError("vault did not open");
     size_t tabs[2];
-    win.update([&](app::AppWindow& w, auto& cx) {
+    win->update([&](app::AppWindow& w, auto& cx) {
         app::open_file_by_path_internal(w, g_dir / "big-a.md", vault::NodeType::Markdown, cx);
         tabs[0] = w.panes.workspace.active_pane()->active_index;
         app::open_file_by_path_internal(w, g_dir / "big-b.md", vault::NodeType::Markdown, cx);
         tabs[1] = w.panes.workspace.active_pane()->active_index;
     });
     size_t i = 0;
-    Clock::duration total{};
-    for (auto _ : state) {
-        auto start = Clock::now();
-        win.update([&](app::AppWindow& w, auto& cx) { app::switch_tab(w, tabs[i++ % 2], cx); });
-        win.tw->draw();
-        total += Clock::now() - start;
-    }
-    g_switch_ms = ms_per_iteration(total, state.iterations());
+    g_switch_ms = bench::time_each_iteration(state, [&] {
+        win->update([&](app::AppWindow& w, auto& cx) { app::switch_tab(w, tabs[i++ % 2], cx); });
+        win->tw().draw();
+    });
 }
 BENCHMARK(BM_SwitchTabs1MB)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The window writes the vault's state file; the vault gets its own back.
-    auto scratch = bench::VaultScratch::open(argc, argv, "_bench_documents");
-    if (!scratch) return 2;
-    g_vault = scratch->vault;
-    g_dir = scratch->dir;
-    write(g_dir / "big-a.md", big_note(1 << 20, 1));
-    write(g_dir / "big-b.md", big_note(1 << 20, 2));
-    { std::ofstream(g_dir / "huge.bin", std::ios::binary) << "start"; }
-    fs::resize_file(g_dir / "huge.bin", uint64_t{4} << 30);
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    scratch.reset();
+    const int status = bench::run_in_scratch(argc, argv, "_bench_documents", g_vault, g_dir, [&] {
+        write_file(g_dir / "big-a.md", big_note(1 << 20, 1));
+        write_file(g_dir / "big-b.md", big_note(1 << 20, 2));
+        { std::ofstream(g_dir / "huge.bin", std::ios::binary) << "start"; }
+        fs::resize_file(g_dir / "huge.bin", uint64_t{4} << 30);
+    });
+    if (status != 0) return status;
 
     std::printf("goal open_note_1mb: %.2f ms (target < 30 ms)\n", g_open_ms);
     std::printf("goal open_sparse_4gb: %.3f ms (target < 20 ms)\n", g_sparse_ms);

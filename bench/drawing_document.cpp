@@ -14,11 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "ombrix/drawing/drawing_document.hpp"
 #include "ombrix/drawing/drawing_geometry.hpp"
 #include "ombrix/drawing/drawing_reader.hpp"
 
 namespace {
+
+using ombrix::bench::median_ms;
+using ombrix::bench::print_goal;
 
 using namespace ombrix::drawing;
 
@@ -59,22 +63,6 @@ const std::string& sketch_text() {
     return text;
 }
 
-double median_ms(int runs, const std::function<void()>& fn) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        fn();
-        auto end = std::chrono::steady_clock::now();
-        times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-void print_goal(std::string_view name, double value, std::string_view unit, double target) {
-    fmt::print("goal {}: {:.3f} {} (target < {} {})\n", name, value, unit, target, unit);
-}
-
 // Points for the pointer tests: half on strokes, half anywhere.
 std::vector<Point> probe_points(const DrawingDocument& doc, int count) {
     std::mt19937 rng(7);
@@ -98,14 +86,14 @@ void print_goals() {
                static_cast<double>(text.size()) / 1e6);
 
     print_goal("read", median_ms(7, [&] { benchmark::DoNotOptimize(read_drawing_text(text)); }),
-               "ms", 200);
+               "ms", 200, 3);
     print_goal("write", median_ms(7, [&] { benchmark::DoNotOptimize(doc.to_json_pretty()); }), "ms",
-               100);
+               100, 3);
     print_goal(
         "svg",
         median_ms(7,
                   [&] { benchmark::DoNotOptimize(doc.to_svg_with_bg(DrawingBackground::Dark)); }),
-        "ms", 100);
+        "ms", 100, 3);
 
     // Pointer work runs on a warm box cache, as on a board between edits;
     // the first pass after an edit builds it.
@@ -120,7 +108,7 @@ void print_goals() {
                              benchmark::DoNotOptimize(topmost_shape_near(
                                  board, probes[next++ % probes.size()], kSelectTolerance));
                          }),
-               "ms", 1);
+               "ms", 1, 3);
     // An eraser drag: every pass removes the stroke under the pointer (or
     // misses between strokes).
     next = 0;
@@ -130,7 +118,7 @@ void print_goals() {
                              benchmark::DoNotOptimize(erase_shapes_near(
                                  board, probes[next++ % probes.size()], kEraserRadius));
                          }),
-               "ms", 1);
+               "ms", 1, 3);
 }
 
 void BM_Read(benchmark::State& state) {
@@ -166,8 +154,6 @@ BENCHMARK(BM_HitTest)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     print_goals();
     std::fflush(stdout);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    ombrix::bench::run_benchmarks(argc, argv);
     return 0;
 }

@@ -35,9 +35,7 @@ using bench::ms_per_iteration;
 fs::path g_vault;
 fs::path g_dir;
 
-void write(const fs::path& p, const std::string& text) {
-    bench::write_file(p, text);
-}
+using bench::write_file;
 
 // About 1 MB of text holding "needle" exactly `matches` times.
 std::string needle_note(size_t bytes, size_t matches) {
@@ -54,85 +52,77 @@ std::string needle_note(size_t bytes, size_t matches) {
     return text;
 }
 
-struct Window {
-    std::unique_ptr<bench::BenchWindow> window;
-    ui::TestWindow* tw = nullptr;
+// A window over the vault without element records, the clock at the first
+// of January 2025.
+std::unique_ptr<bench::BenchWindow> open_window() {
+    return bench::BenchWindow::open(g_vault, {.home = g_dir / "home",
+                                              .today = {.year = 2025, .month = 1, .day = 1},
+                                              .record_elements = false});
+}
 
-    bool open() {
-        window = bench::BenchWindow::open(g_vault, {.home = g_dir / "home",
-                                                    .today = {.year = 2025, .month = 1, .day = 1},
-                                                    .record_elements = false});
-        if (!window) return false;
-        tw = &window->tw();
-        return true;
-    }
-    template <typename F>
-    void update(F f) {
-        window->update(f);
-    }
-    // Opens a note of the vault in the source editor, the caret at the end.
-    void edit(const fs::path& note) {
-        update([&](app::AppWindow& w, auto& cx) {
-            w.vault.refresh_tree();
-            app::open_file_by_path_internal(w, note, vault::NodeType::Markdown, cx);
-            w.graph_view.show_graph_view = false;
-            app::set_markdown_view_mode(w, true, false, nullptr, cx);
-        });
-        tw->draw();
-    }
-    // Types `text` at the caret as the keyboard would.
-    void type(std::string_view text) {
-        update([&](app::AppWindow& w, auto& cx) {
-            w.update_editor(w.doc.editor, cx.app(),
-                            [&](app::MarkdownEditor& e, app::EditorContext& ecx) {
-                                e.replace_text_in_range(std::nullopt, text, ecx);
-                            });
-        });
-    }
-    void set_text_at_end(const std::string& text) {
-        update([&](app::AppWindow& w, auto& cx) {
-            w.update_editor(
-                w.doc.editor, cx.app(),
-                [&](app::MarkdownEditor& e, app::EditorContext& ecx) { e.set_content(text, ecx); });
-            app::refresh_autocomplete_state(w, cx);
-        });
-    }
-    bool popup_open() {
-        bool open = false;
-        update([&](app::AppWindow& w, auto& cx) {
-            open = w.doc.editor.entity.read(cx.app()).completion_active;
-        });
-        return open;
-    }
-};
+// Opens a note of the vault in the source editor, the caret at the end.
+void edit(bench::BenchWindow& win, const fs::path& note) {
+    win.open_note(note);
+    win.update([&](app::AppWindow& w, auto& cx) {
+        app::set_markdown_view_mode(w, true, false, nullptr, cx);
+    });
+    win.tw().draw();
+}
+
+// Types `text` at the caret as the keyboard would.
+void type(bench::BenchWindow& win, std::string_view text) {
+    win.update([&](app::AppWindow& w, auto& cx) {
+        w.update_editor(w.doc.editor, cx.app(),
+                        [&](app::MarkdownEditor& e, app::EditorContext& ecx) {
+                            e.replace_text_in_range(std::nullopt, text, ecx);
+                        });
+    });
+}
+
+void set_text(bench::BenchWindow& win, const std::string& text) {
+    win.update([&](app::AppWindow& w, auto& cx) {
+        w.update_editor(
+            w.doc.editor, cx.app(),
+            [&](app::MarkdownEditor& e, app::EditorContext& ecx) { e.set_content(text, ecx); });
+        app::refresh_autocomplete_state(w, cx);
+    });
+}
+
+bool popup_open(bench::BenchWindow& win) {
+    bool open = false;
+    win.update([&](app::AppWindow& w, auto& cx) {
+        open = w.doc.editor.entity.read(cx.app()).completion_active;
+    });
+    return open;
+}
 
 double g_link_ms = 0, g_tag_ms = 0, g_find_ms = 0;
 
 // Types `prefix` after "Draft text " and draws; the note is put back
 // between iterations, untimed.
 double prefix_frame(benchmark::State& state, std::string_view prefix) {
-    Window win;
-    if (!win.open()) {
+    auto win = open_window();
+    if (!win) {
         state.SkipWithError("vault did not open");
         return 0;
     }
-    win.edit(g_dir / "draft.md");
+    edit(*win, g_dir / "draft.md");
     const std::string base = "Draft text";
     // The first prefix makes the kept lists.
-    win.set_text_at_end(base);
-    win.type(prefix);
-    win.tw->draw();
-    if (!win.popup_open()) {
+    set_text(*win, base);
+    type(*win, prefix);
+    win->tw().draw();
+    if (!popup_open(*win)) {
         state.SkipWithError("no candidates");
         return 0;
     }
     Clock::duration total{};
     for (auto _ : state) {
-        win.set_text_at_end(base);
-        win.tw->draw();
+        set_text(*win, base);
+        win->tw().draw();
         auto start = Clock::now();
-        win.type(prefix);
-        win.tw->draw();
+        type(*win, prefix);
+        win->tw().draw();
         total += Clock::now() - start;
     }
     return ms_per_iteration(total, state.iterations());
@@ -149,47 +139,36 @@ void BM_TagPrefixFrame(benchmark::State& state) {
 BENCHMARK(BM_TagPrefixFrame)->Unit(benchmark::kMillisecond);
 
 void BM_FindKeystroke1MB(benchmark::State& state) {
-    Window win;
-    if (!win.open()) return state.SkipWithError("vault did not open");
-    win.edit(g_dir / "needles.md");
+    auto win = open_window();
+    if (!win) return state.SkipWithError("vault did not open");
+    edit(*win, g_dir / "needles.md");
     size_t matches = 0;
-    win.update([&](app::AppWindow& w, auto& cx) {
+    win->update([&](app::AppWindow& w, auto& cx) {
         app::open_find_bar(w, nullptr, cx);
         w.update_editor(w.find.find_input, cx.app(),
                         [](app::MarkdownEditor& e, app::EditorContext& ecx) {
                             e.replace_text_in_range(std::nullopt, "needle", ecx);
                         });
     });
-    win.update([&](app::AppWindow& w, auto&) { matches = w.find.find_matches.size(); });
+    win->update([&](app::AppWindow& w, auto&) { matches = w.find.find_matches.size(); });
     if (matches != 10000) return state.SkipWithError("the note does not hold 10,000 matches");
-    win.tw->draw();
+    win->tw().draw();
     size_t i = 0;
-    Clock::duration total{};
-    for (auto _ : state) {
-        auto start = Clock::now();
-        win.type((i++ % 2) ? "a" : "b");
-        win.tw->draw();
-        total += Clock::now() - start;
-    }
-    g_find_ms = ms_per_iteration(total, state.iterations());
+    g_find_ms = bench::time_each_iteration(state, [&] {
+        type(*win, (i++ % 2) ? "a" : "b");
+        win->tw().draw();
+    });
 }
 BENCHMARK(BM_FindKeystroke1MB)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The window writes the vault's state file; the vault gets its own back.
-    auto scratch = bench::VaultScratch::open(argc, argv, "_bench_editor_area");
-    if (!scratch) return 2;
-    g_vault = scratch->vault;
-    g_dir = scratch->dir;
-    write(g_dir / "draft.md", "Draft text");
-    write(g_dir / "needles.md", needle_note(1 << 20, 10000));
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    scratch.reset();
+    const int status = bench::run_in_scratch(argc, argv, "_bench_editor_area", g_vault, g_dir, [&] {
+        write_file(g_dir / "draft.md", "Draft text");
+        write_file(g_dir / "needles.md", needle_note(1 << 20, 10000));
+    });
+    if (status != 0) return status;
     std::printf("goal wikilink_prefix_frame: %.2f ms (target < 8 ms)\n", g_link_ms);
     std::printf("goal tag_prefix_frame: %.2f ms (target < 8 ms)\n", g_tag_ms);
     std::printf("goal find_keystroke_1mb: %.2f ms (target < 4 ms)\n", g_find_ms);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "ombrix/vault/frontmatter.hpp"
 
 namespace {
@@ -64,17 +65,10 @@ BENCHMARK(BM_ToYamlHeader)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argv[1][0] == '-') {
-        std::fprintf(stderr, "usage: frontmatter <vault folder> [benchmark flags]\n");
-        return 2;
-    }
-    load_notes(argv[1]);
-    std::printf("%zu notes loaded from %s\n", g_notes.size(), argv[1]);
-    argv[1] = argv[0];
-    ++argv;
-    --argc;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    auto folder = ombrix::bench::take_vault_argument(argc, argv);
+    if (!folder) return 2;
+    load_notes(*folder);
+    std::printf("%zu notes loaded from %s\n", g_notes.size(), folder->c_str());
+    ombrix::bench::run_benchmarks(argc, argv);
     return 0;
 }

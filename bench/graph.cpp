@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "ombrix/graph/force_simulation.hpp"
 #include "ombrix/graph/graph_topology.hpp"
 #include "ombrix/vault/vault.hpp"
@@ -165,17 +166,10 @@ BENCHMARK(BM_SimulationStepBarnesHut)->Arg(2000)->Arg(3000)->Unit(benchmark::kMi
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argv[1][0] == '-') {
-        std::fprintf(stderr, "usage: %s <vault folder> [benchmark flags]\n", argv[0]);
-        return 2;
-    }
-    std::filesystem::path folder = argv[1];
-    argv[1] = argv[0];
-    --argc;
-    ++argv;
+    const auto folder_argument = ombrix::bench::take_vault_argument(argc, argv);
+    if (!folder_argument) return 2;
+    const std::filesystem::path folder = *folder_argument;
     load(folder);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    ombrix::bench::run_benchmarks(argc, argv);
     return 0;
 }

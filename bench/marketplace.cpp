@@ -11,11 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "ombrix/core/json.hpp"
 #include "ombrix/marketplace/catalogue.hpp"
 #include "ombrix/marketplace/snapshot.hpp"
 
 namespace {
+
+using ombrix::bench::median_ms;
 
 namespace fs = std::filesystem;
 namespace mp = ombrix::marketplace;
@@ -61,20 +64,6 @@ struct Fixture {
 };
 
 Fixture* g = nullptr;
-
-template <typename Fn>
-double median_ms(int runs, Fn&& fn) {
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        fn();
-        ms.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
 
 void BM_FeedParse(benchmark::State& state) {
     for (auto _ : state) {
@@ -124,9 +113,7 @@ int main(int argc, char** argv) {
     }
     g = &fixture;
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    ombrix::bench::run_benchmarks(argc, argv);
 
     double parse = median_ms(
         21, [&] { benchmark::DoNotOptimize(mp::read_marketplace_manifest(fixture.feed)); });

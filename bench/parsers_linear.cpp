@@ -14,23 +14,13 @@
 #include <fmt/format.h>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "ombrix/core/json.hpp"
 #include "ombrix/vault/frontmatter.hpp"
 
 namespace {
 
-double median_ms(int runs, const std::function<void()>& fn) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        fn();
-        times.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+using ombrix::bench::median_ms;
 
 // {"000":0,"001":1,...}: short keys of at least three letters and digits,
 // 8 bytes a member, so 130,000 keys make the 1 MB state file of the goal.
@@ -102,8 +92,6 @@ int main(int argc, char** argv) {
             benchmark::DoNotOptimize(ombrix::vault::Frontmatter::parse_with_header(anchors));
         }
     })->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    ombrix::bench::run_benchmarks(argc, argv);
     return 0;
 }

@@ -7,9 +7,10 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
-#include <map>
+#include <cstdint>
 #include <string>
 
+#include "bench_support.hpp"
 #include "ombrix/canvas/note_page.hpp"
 #include "ombrix/canvas/svg_to_pdf.hpp"
 #include "ombrix/markdown/document_tree.hpp"
@@ -19,24 +20,10 @@ namespace md = ombrix::markdown;
 
 namespace {
 
-// Mixed Markdown of about `lines` lines: headings, paragraphs with CJK text,
-// lists, to-dos, quotes, code and tables.
-std::string make_note(int lines) {
-    std::string text;
-    int written = 0;
-    for (int section = 0; written < lines; ++section) {
-        text += fmt::format("## 第 {} 节 Section\n\n", section);
-        text +=
-            "这是一段中文正文，用来测试换行与字体嵌入。Mixed English text follows it, "
-            "with <angle> & ampersand characters.\n\n";
-        text += "- 列表项目一\n- list item two with more words\n- [ ] 待办事项\n- [x] done\n\n";
-        text += "1. first\n2. second\n\n";
-        text += "> 引用一段话 quoted text\n\n";
-        text += "```cpp\nint main() {\n    return 0;\n}\n```\n\n";
-        text += "| 列 A | 列 B |\n| --- | --- |\n| 1 | 2 |\n\n";
-        written += 25;
-    }
-    return text;
+// Mixed Markdown of about `lines` lines with CJK text and characters
+// that need escaping.
+std::string make_note(size_t lines) {
+    return ombrix::bench::mixed_note(lines, SIZE_MAX, "with <angle> & ampersand characters.");
 }
 
 struct Notes {
@@ -67,20 +54,6 @@ void BM_LongNote(benchmark::State& state) {
     export_pdf(state, notes().long_note);
 }
 
-class GoalReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            if (run.run_type != Run::RT_Iteration) continue;
-            ms[run.benchmark_name()] = run.GetAdjustedRealTime() *
-                                       benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
-                                       benchmark::GetTimeUnitMultiplier(run.time_unit);
-        }
-    }
-    std::map<std::string, double> ms;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,10 +66,8 @@ int main(int argc, char** argv) {
 
     benchmark::RegisterBenchmark("a4_page", BM_A4Page)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("note_2000_lines", BM_LongNote)->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    GoalReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    ombrix::bench::GoalReporter reporter;
+    ombrix::bench::run_benchmarks(argc, argv, &reporter);
 
     if (reporter.ms.count("a4_page")) {
         fmt::print("goal a4_page: {:.1f} ms (target < 150 ms)\n", reporter.ms["a4_page"]);

@@ -19,6 +19,7 @@
 #include <vector>
 #include <algorithm>
 
+#include "bench_support.hpp"
 #include "ombrix/vault/links.hpp"
 #include "ombrix/vault/vault.hpp"
 #include "shell_state/persisted_state.hpp"
@@ -113,14 +114,9 @@ void write_whole(const fs::path& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argv[1][0] == '-') {
-        std::fprintf(stderr, "usage: %s <vault folder> [benchmark flags]\n", argv[0]);
-        return 2;
-    }
-    const fs::path source = argv[1];
-    argv[1] = argv[0];
-    --argc;
-    ++argv;
+    const auto source_argument = ombrix::bench::take_vault_argument(argc, argv);
+    if (!source_argument) return 2;
+    const std::filesystem::path source = *source_argument;
 
     const fs::path work =
         fs::temp_directory_path() / ("ombrix-hardening-" + std::to_string(::getpid()));
@@ -177,9 +173,7 @@ int main(int argc, char** argv) {
             benchmark::DoNotOptimize(ombrix::vault::find_unlinked_mentions(vault, "Hugetarget"));
         }
     })->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    ombrix::bench::run_benchmarks(argc, argv);
     fs::remove_all(work);
     return 0;
 }

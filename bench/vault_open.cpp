@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "ombrix/vault/vault.hpp"
 
 namespace {
@@ -88,18 +89,11 @@ void report_memory() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argv[1][0] == '-') {
-        std::fprintf(stderr, "usage: %s <vault folder> [benchmark flags]\n", argv[0]);
-        return 2;
-    }
-    g_vault_folder = argv[1];
-    argv[1] = argv[0];
-    --argc;
-    ++argv;
+    auto folder = ombrix::bench::take_vault_argument(argc, argv);
+    if (!folder) return 2;
+    g_vault_folder = *folder;
     report_memory();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    ombrix::bench::run_benchmarks(argc, argv);
     // The goal: median of a few whole runs, open to the last note read.
     std::vector<double> ms;
     for (int i = 0; i < 5; ++i) {

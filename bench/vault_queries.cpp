@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "ombrix/vault/links.hpp"
 #include "ombrix/vault/search.hpp"
 #include "ombrix/vault/tags.hpp"
@@ -91,14 +92,9 @@ bool run_grep(const std::string& word, const fs::path& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argv[1][0] == '-') {
-        std::fprintf(stderr, "usage: %s <vault folder> [benchmark flags]\n", argv[0]);
-        return 2;
-    }
-    const fs::path folder = argv[1];
-    argv[1] = argv[0];
-    --argc;
-    ++argv;
+    const auto folder_argument = ombrix::bench::take_vault_argument(argc, argv);
+    if (!folder_argument) return 2;
+    const std::filesystem::path folder = *folder_argument;
 
     auto opened = Vault::open(folder);
     if (!opened) {
@@ -179,9 +175,7 @@ int main(int argc, char** argv) {
     add("find_open_tasks", tasks);
     add("grep_rF_missing_word", [&] { run_grep(kMissingWord, folder); });
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    ombrix::bench::run_benchmarks(argc, argv);
     benchmark::DoNotOptimize(sink);
     return 0;
 }

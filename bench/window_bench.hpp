@@ -21,31 +21,15 @@
 #include <utility>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "ombrix/core/local_time.hpp"
 #include "ombrix/ui/test_window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/operations.hpp"
 
 namespace ombrix::bench {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-// The vault folder, the program's only argument besides Google Benchmark's
-// flags; none (after printing the usage) when it is missing.
-inline std::optional<fs::path> vault_argument(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s VAULT [benchmark flags]\n", argv[0]);
-        return std::nullopt;
-    }
-    return fs::path(argv[1]);
-}
-
-// Writes `text` to `path` whole, creating its folders.
-inline void write_file(const fs::path& path, std::string_view text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary)
-        .write(text.data(), static_cast<std::streamsize>(text.size()));
-}
 
 // A copy of `source` at `out` made of hard links (so it costs no space),
 // replacing what was there; false, with the reason on standard error, when
@@ -121,36 +105,21 @@ private:
     StateFileKeeper state_;
 };
 
-// The median wall time of `runs` calls of `f`, in milliseconds.
-inline double median_ms(int runs, const std::function<void()>& f) {
-    std::vector<double> times;
-    times.reserve(static_cast<size_t>(std::max(runs, 1)));
-    for (int i = 0; i < std::max(runs, 1); ++i) {
-        auto start = Clock::now();
-        f();
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-// The median of the times `runs` calls of `f` report (each times only its
-// own part, leaving out its set-up), in milliseconds.
-inline double median_part_ms(int runs, const std::function<Clock::duration()>& f) {
-    std::vector<double> times;
-    times.reserve(static_cast<size_t>(std::max(runs, 1)));
-    for (int i = 0; i < std::max(runs, 1); ++i) {
-        times.push_back(std::chrono::duration<double, std::milli>(f()).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-// Milliseconds per iteration of a Google Benchmark loop that summed `total`.
-// (A loop that ran no iteration counts as one.)
-inline double ms_per_iteration(Clock::duration total, int64_t iterations) {
-    return std::chrono::duration<double, std::milli>(total).count() /
-           static_cast<double>(std::max<int64_t>(iterations, 1));
+// Runs the benchmarks Google Benchmark's flags select over a scratch
+// folder `name` in the vault argument (the window writes the vault's state
+// file; the vault gets its own back). `vault` and `dir` receive the
+// canonical vault and the scratch folder, then `prepare` writes the
+// benchmarks' files; the folder is removed before this returns. The exit
+// status: 2 (after the usage) without a vault argument, else 0.
+inline int run_in_scratch(int& argc, char** argv, std::string_view name, fs::path& vault,
+                          fs::path& dir, const std::function<void()>& prepare) {
+    auto scratch = VaultScratch::open(argc, argv, name);
+    if (!scratch) return 2;
+    vault = scratch->vault;
+    dir = scratch->dir;
+    prepare();
+    run_benchmarks(argc, argv);
+    return 0;
 }
 
 // The environment of a benchmark's window: `home` (created when missing)
@@ -206,6 +175,18 @@ public:
     void update(F&& f) {
         entity_.update(*app_,
                        [&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) { f(w, cx); });
+    }
+
+    // Opens `note` in the editor with the graph board hidden (the vault's
+    // files read again first, so a note written since opening is found)
+    // and draws the frame.
+    void open_note(const fs::path& note) {
+        update([&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) {
+            w.vault.refresh_tree();
+            app::open_file_by_path_internal(w, note, vault::NodeType::Markdown, cx);
+            w.graph_view.show_graph_view = false;
+        });
+        tw_->draw();
     }
 
     // Draws a frame now, whether or not anything asked for one.

@@ -74,6 +74,9 @@ ui::Div close_button(ModalClose close, const ThemeRoles& r) {
             button.text_color(r.danger);
             break;
     }
+    if (close.hover_background) {
+        button.hover([bg = *close.hover_background](ui::StyleBuilder& s) { s.bg(bg); });
+    }
     return button;
 }
 

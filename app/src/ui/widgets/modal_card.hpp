@@ -54,6 +54,8 @@ struct ModalClose {
     std::string label;
     CloseLook look = CloseLook::Chip;
     ui::ClickHandler on_click;
+    // Its background under the pointer; none keeps it unchanged.
+    std::optional<ui::Rgba> hover_background;
 };
 
 struct ModalHeaderOptions {

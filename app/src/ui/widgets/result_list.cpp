@@ -47,10 +47,13 @@ ui::AnyElement result_list(ResultListOptions o, const ThemeRoles& r, RowBuilder 
 }
 
 ui::Div result_row(std::string id, bool highlighted, const RowLook& look, const ThemeRoles& r) {
-    ui::Div row =
-        ui::div().id(std::move(id)).cursor_pointer().hover([hover = r.border](ui::StyleBuilder& s) {
-            s.bg(hover).border_color(hover);
-        });
+    ui::Div row = ui::div()
+                      .id(std::move(id))
+                      .cursor_pointer()
+                      .hover([bg = look.hover_background.value_or(r.border),
+                              edge = look.hover_border.value_or(r.border)](ui::StyleBuilder& s) {
+                          s.bg(bg).border_color(edge);
+                      });
     if (highlighted) {
         row.bg(r.surface_hover).border_1().border_color(look.highlight_border);
     } else {

@@ -55,10 +55,12 @@ struct RowLook {
     // Edge of the other rows; none draws them without an edge, so the
     // highlighted row is 2 px taller than the rest.
     std::optional<ui::Rgba> rest_border;
+    // Background and edge under the pointer; none for the hairline colour.
+    std::optional<ui::Rgba> hover_background;
+    std::optional<ui::Rgba> hover_border;
 };
 
-// A clickable row box: `look`'s colours, the hairline colour under the
-// pointer. Padding, corners and content are the caller's.
+// A clickable row box in `look`'s colours. Padding, corners and content are the caller's.
 ui::Div result_row(std::string id, bool highlighted, const RowLook& look, const ThemeRoles& roles);
 
 // A row's first line: the bold 12 px title in `color` at the left,

@@ -10,7 +10,6 @@ namespace ombrix::app::widgets {
 ui::Div search_field(SearchFieldOptions o, const EditorInput& input, const ThemeRoles& r) {
     ui::Div box = ui::div()
                       .id(std::move(o.id))
-                      .h(ui::px(o.height))
                       .rounded(ui::px(6))
                       .border_1()
                       .border_color(o.border.value_or(r.border_strong))
@@ -29,6 +28,9 @@ ui::Div search_field(SearchFieldOptions o, const EditorInput& input, const Theme
     } else {
         box.child(input.entity);
     }
+    if (o.height) box.h(ui::px(*o.height));
+    if (o.padding_x > 0) box.px(ui::px(o.padding_x));
+    if (o.padding_y > 0) box.py(ui::px(o.padding_y));
     switch (o.width) {
         case FieldWidth::Full:
             box.w_full();

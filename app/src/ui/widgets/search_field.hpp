@@ -25,8 +25,13 @@ enum class FieldWidth : uint8_t {
 struct SearchFieldOptions {
     // Element id of the box ("search-input-box").
     std::string id;
-    // Height in px.
-    float height = 40;
+    // Height in px; none for the input's own height and the padding.
+    std::optional<float> height = 40;
+    // Space between the edge and the input in px, left and right and top
+    // and bottom (with an icon or a trailing control, 10 px left and right
+    // unless given).
+    float padding_x = 0;
+    float padding_y = 0;
     // Edge colour; none for the theme's emphasised border.
     std::optional<ui::Rgba> border;
     FieldWidth width = FieldWidth::Full;

@@ -10,6 +10,9 @@
 #include "ui/app_window.hpp"
 #include "ui/overlay_input.hpp"
 #include "ui/widgets/key_chip.hpp"
+#include "ui/widgets/modal_card.hpp"
+#include "ui/widgets/result_list.hpp"
+#include "ui/widgets/search_field.hpp"
 #include "ui/dialogs/shortcuts/shortcuts_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/palette/palette_ops.hpp"
@@ -49,19 +52,15 @@ ui::Div render_chip(size_t index, const ShortcutCategory& cat, bool selected, bo
 
 ui::Div render_row(const CommandEntry& entry, const ThemeRoles& r, Cx& cx) {
     std::string id(entry.id);
-    return ui::div()
-        .id(fmt::format("shortcut-row-{}", entry.id))
+    return widgets::result_row(fmt::format("shortcut-row-{}", entry.id), false,
+                               {.highlight_border = r.accent,
+                                .rest_background = r.chrome,
+                                .rest_border = r.border,
+                                .hover_border = r.border_strong},
+                               r)
         .py(ui::px(8))
         .px(ui::px(12))
         .rounded(ui::px(6))
-        .bg(r.chrome)
-        .border_1()
-        .border_color(r.border)
-        .hover([h = r.border, b = r.border_strong](ui::StyleBuilder& s) {
-            s.bg(h);
-            s.border_color(b);
-        })
-        .cursor_pointer()
         .flex_row()
         .items_center()
         .justify_between()
@@ -107,73 +106,36 @@ ui::AnyElement render_sheet(const Overlay& overlay, AppWindow& w, const ThemeRol
                        .flex_col()
                        .gap(ui::px(4));
     if (rows.empty()) {
-        list.child(ui::div()
-                       .py(ui::px(32))
-                       .flex_row()
-                       .justify_center()
-                       .text_size(ui::px(12))
-                       .text_color(r.text_faint)
-                       .child(ui::text(std::string(t.t("modal.shortcuts.empty")))));
+        list.child(
+            widgets::empty_state(std::string(t.t("modal.shortcuts.empty")), r).py(ui::px(32)));
     }
     for (const auto& entry : rows) list.child(render_row(entry, r, cx));
 
     ui::Div card =
-        ui::div()
-            .id("shortcuts-modal-card")
-            .w(ui::px(680))
-            .max_h(ui::px(600))
-            .p(ui::px(20))
-            .rounded(ui::px(16))
-            .bg(r.surface)
-            .border_1()
-            .border_color(r.accent)
-            .shadow_xl()
-            .flex_col()
-            .gap(ui::px(12))
-            .child(ui::div()
-                       .flex_row()
-                       .items_center()
-                       .justify_between()
-                       .child(ui::div()
-                                  .flex_col()
-                                  .gap(ui::px(2))
-                                  .child(ui::div()
-                                             .text_size(ui::px(14))
-                                             .font_weight(uint16_t{700})
-                                             .text_color(r.accent)
-                                             .child(ui::text(
-                                                 std::string(t.t("modal.shortcuts.title")))))
-                                  .child(ui::div()
-                                             .text_size(ui::px(12))
-                                             .text_color(r.text_faint)
-                                             .child(ui::text(
-                                                 std::string(t.t("modal.shortcuts.click_hint"))))))
-                       .child(ui::div()
-                                  .id("shortcuts-modal-close-btn")
-                                  .py(ui::px(2))
-                                  .px(ui::px(8))
-                                  .rounded(ui::px(4))
-                                  .bg(r.border)
-                                  .hover([h = r.border_strong](ui::StyleBuilder& st) { st.bg(h); })
-                                  .cursor_pointer()
-                                  .text_size(ui::px(12))
-                                  .text_color(r.text)
-                                  .child(ui::text("Esc"))
-                                  .on_click(cx.listener([](AppWindow& self, const ui::ClickEvent&,
-                                                           ui::Window&, Cx& c) {
-                                      self.shortcuts.shortcuts_open = false;
-                                      c.notify();
-                                  }))))
-            .child(ui::div()
-                       .id("shortcuts-filter-box")
-                       .w_full()
-                       .h(ui::px(36))
-                       .rounded(ui::px(6))
-                       .border_1()
-                       .border_color(r.border_strong)
-                       .bg(r.panel)
-                       .overflow_hidden()
-                       .child(s.shortcut_filter_input.entity))
+        widgets::modal_card({.id = "shortcuts-modal-card",
+                             .width = 680,
+                             .max_height = 600,
+                             .padding = 20,
+                             .radius = 16,
+                             .border = r.accent,
+                             .shadow = widgets::CardShadow::ExtraLarge},
+                            r)
+            .child(widgets::modal_header(
+                {.title = std::string(t.t("modal.shortcuts.title")),
+                 .title_color = r.accent,
+                 .subtitle = std::string(t.t("modal.shortcuts.click_hint")),
+                 .close = widgets::ModalClose{.id = "shortcuts-modal-close-btn",
+                                              .label = "Esc",
+                                              .on_click = cx.listener([](AppWindow& self,
+                                                                         const ui::ClickEvent&,
+                                                                         ui::Window&, Cx& c) {
+                                                  self.shortcuts.shortcuts_open = false;
+                                                  c.notify();
+                                              }),
+                                              .hover_background = r.border_strong}},
+                r))
+            .child(widgets::search_field({.id = "shortcuts-filter-box", .height = 36},
+                                         s.shortcut_filter_input, r))
             .child(std::move(chips))
             .child(std::move(list));
     return render_modal_backdrop(overlay, r, cx, std::move(card), ModalPlacement::Top,

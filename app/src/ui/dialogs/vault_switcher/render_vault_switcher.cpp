@@ -11,6 +11,10 @@
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
 #include "ui/vault_session/vault_session.hpp"
+#include "ui/widgets/confirm_row.hpp"
+#include "ui/widgets/modal_card.hpp"
+#include "ui/widgets/result_list.hpp"
+#include "ui/widgets/search_field.hpp"
 
 namespace ombrix::app {
 
@@ -50,17 +54,18 @@ ui::Div recent_row(size_t index, const std::filesystem::path& path, bool current
                 c.stop_propagation();
                 remove_recent_vault(w, path, c);
             })));
-    return ui::div()
-        .id(fmt::format("recent-vault-{}", index))
+    // The current vault stands out by its background alone.
+    return widgets::result_row(fmt::format("recent-vault-{}", index), false,
+                               {.highlight_border = r.accent,
+                                .rest_background = current ? r.border : r.chrome,
+                                .hover_background = r.border_strong},
+                               r)
         .flex_row()
         .items_center()
         .justify_between()
         .px(ui::px(12))
         .py(ui::px(8))
         .rounded(ui::px(6))
-        .cursor_pointer()
-        .bg(current ? r.border : r.chrome)
-        .hover([h = r.border_strong](ui::StyleBuilder& s) { s.bg(h); })
         .child(ui::div()
                    .flex_col()
                    .flex_1()
@@ -120,39 +125,21 @@ ui::AnyElement render_vault_switcher(const Overlay& overlay, AppWindow& w, const
     }
 
     ui::Div card =
-        ui::div()
-            .id("vault-switcher-card")
-            .w(ui::px(520))
-            .p(ui::px(20))
-            .rounded(ui::px(12))
-            .bg(r.surface)
-            .border_1()
-            .border_color(r.accent)
-            .shadow_lg()
-            .flex_col()
-            .gap(ui::px(12))
-            .child(ui::div()
-                       .flex_row()
-                       .items_center()
-                       .justify_between()
-                       .child(ui::div()
-                                  .id("vault-switcher-title")
-                                  .text_size(ui::px(14))
-                                  .font_weight(uint16_t{700})
-                                  .text_color(r.accent)
-                                  .child(ui::text(t("modal.vault.title"))))
-                       .child(small("Esc", r.text)
-                                  .id("vault-switcher-close")
-                                  .px(ui::px(8))
-                                  .py(ui::px(2))
-                                  .rounded(ui::px(4))
-                                  .bg(r.border)
-                                  .cursor_pointer()
-                                  .on_click(cx.listener([](AppWindow& self, const ui::ClickEvent&,
-                                                           ui::Window&, Cx& c) {
-                                      self.vault_switcher.vault_switcher_open = false;
-                                      c.notify();
-                                  }))))
+        widgets::modal_card(
+            {.id = "vault-switcher-card", .width = 520, .padding = 20, .border = r.accent}, r)
+            .child(widgets::modal_header(
+                {.title = t("modal.vault.title"),
+                 .title_color = r.accent,
+                 .title_id = "vault-switcher-title",
+                 .close = widgets::ModalClose{.id = "vault-switcher-close",
+                                              .label = "Esc",
+                                              .on_click = cx.listener([](AppWindow& self,
+                                                                         const ui::ClickEvent&,
+                                                                         ui::Window&, Cx& c) {
+                                                  self.vault_switcher.vault_switcher_open = false;
+                                                  c.notify();
+                                              })}},
+                r))
             .child(ui::div()
                        .flex_row()
                        .items_center()
@@ -180,27 +167,21 @@ ui::AnyElement render_vault_switcher(const Overlay& overlay, AppWindow& w, const
                        .flex_row()
                        .items_center()
                        .gap(ui::px(8))
-                       .child(ui::div()
-                                  .id("vault-switcher-input-box")
-                                  .flex_1()
-                                  .px(ui::px(12))
-                                  .py(ui::px(8))
-                                  .rounded(ui::px(6))
-                                  .bg(r.panel)
-                                  .border_1()
-                                  .border_color(r.border_strong)
-                                  .child(w.vault_switcher.vault_path_input.entity))
-                       .child(small(t("modal.vault.open_create_btn"), r.panel)
-                                  .id("vault-switcher-submit")
-                                  .px(ui::px(12))
-                                  .py(ui::px(8))
-                                  .rounded(ui::px(6))
-                                  .bg(r.accent)
-                                  .font_weight(uint16_t{700})
-                                  .cursor_pointer()
-                                  .on_click(cx.listener(
-                                      [](AppWindow& self, const ui::ClickEvent&, ui::Window&,
-                                         Cx& c) { submit_vault_switch(self, c); }))))
+                       .child(widgets::search_field({.id = "vault-switcher-input-box",
+                                                     .height = std::nullopt,
+                                                     .padding_x = 12,
+                                                     .padding_y = 8,
+                                                     .width = widgets::FieldWidth::Grow},
+                                                    w.vault_switcher.vault_path_input, r))
+                       .child(widgets::confirm_button(
+                                  {.id = "vault-switcher-submit",
+                                   .label = t("modal.vault.open_create_btn"),
+                                   .color = r.accent,
+                                   .on_click = cx.listener(
+                                       [](AppWindow& self, const ui::ClickEvent&, ui::Window&,
+                                          Cx& c) { submit_vault_switch(self, c); })},
+                                  r)
+                                  .py(ui::px(8))))
             .child(std::move(recent_section));
     return render_modal_backdrop(overlay, r, cx, std::move(card), ModalPlacement::Top);
 }

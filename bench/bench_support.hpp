@@ -1,0 +1,163 @@
+#pragma once
+
+// What every benchmark program shares, window or not: the vault argument,
+// writing its input files, timing steps by their median or per iteration,
+// running Google Benchmark and keeping each benchmark's time, and the goal
+// lines.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ombrix::bench {
+
+using Clock = std::chrono::steady_clock;
+
+// The vault folder, the program's only argument besides Google Benchmark's
+// flags; none (after printing the usage) when it is missing.
+inline std::optional<std::filesystem::path> vault_argument(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s VAULT [benchmark flags]\n", argv[0]);
+        return std::nullopt;
+    }
+    return std::filesystem::path(argv[1]);
+}
+
+// The vault folder as the first argument, taken out of argv so Google
+// Benchmark sees only its own flags; none (after printing the usage) when
+// it is missing.
+inline std::optional<std::filesystem::path> take_vault_argument(int& argc, char**& argv) {
+    if (argc < 2 || argv[1][0] == '-') {
+        std::fprintf(stderr, "usage: %s <vault folder> [benchmark flags]\n", argv[0]);
+        return std::nullopt;
+    }
+    std::filesystem::path folder = argv[1];
+    argv[1] = argv[0];
+    --argc;
+    ++argv;
+    return folder;
+}
+
+// Writes `text` to `path` whole, creating its folders.
+inline void write_file(const std::filesystem::path& path, std::string_view text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary)
+        .write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+// The median wall time of `runs` calls of `f` (at least one), in
+// milliseconds.
+inline double median_ms(int runs, const std::function<void()>& f) {
+    std::vector<double> times;
+    times.reserve(static_cast<size_t>(std::max(runs, 1)));
+    for (int i = 0; i < std::max(runs, 1); ++i) {
+        auto start = Clock::now();
+        f();
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The median of the times `runs` calls of `f` report (each times only its
+// own part, leaving out its set-up), in milliseconds.
+inline double median_part_ms(int runs, const std::function<Clock::duration()>& f) {
+    std::vector<double> times;
+    times.reserve(static_cast<size_t>(std::max(runs, 1)));
+    for (int i = 0; i < std::max(runs, 1); ++i) {
+        times.push_back(std::chrono::duration<double, std::milli>(f()).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Milliseconds per iteration of a Google Benchmark loop that summed `total`.
+// (A loop that ran no iteration counts as one.)
+inline double ms_per_iteration(Clock::duration total, int64_t iterations) {
+    return std::chrono::duration<double, std::milli>(total).count() /
+           static_cast<double>(std::max<int64_t>(iterations, 1));
+}
+
+// Runs `step` once per iteration of `state`'s loop, all of it timed; the
+// milliseconds per iteration.
+template <typename Step>
+double time_each_iteration(benchmark::State& state, Step&& step) {
+    Clock::duration total{};
+    for (auto _ : state) {
+        auto start = Clock::now();
+        step();
+        total += Clock::now() - start;
+    }
+    return ms_per_iteration(total, state.iterations());
+}
+
+// The console report, which also keeps each benchmark's adjusted real time
+// per iteration in milliseconds, by benchmark name.
+class GoalReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& run : runs) {
+            if (run.run_type != Run::RT_Iteration) continue;
+            ms[run.benchmark_name()] = run.GetAdjustedRealTime() *
+                                       benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
+                                       benchmark::GetTimeUnitMultiplier(run.time_unit);
+        }
+    }
+    std::map<std::string, double> ms;
+};
+
+// Runs the registered benchmarks Google Benchmark's flags select, reporting
+// to `reporter` (the console when none).
+inline void run_benchmarks(int& argc, char** argv, GoalReporter* reporter = nullptr) {
+    benchmark::Initialize(&argc, argv);
+    if (reporter) {
+        benchmark::RunSpecifiedBenchmarks(reporter);
+    } else {
+        benchmark::RunSpecifiedBenchmarks();
+    }
+    benchmark::Shutdown();
+}
+
+// Prints one goal line: "goal <name>: <value> <unit> (target < <target>
+// <unit>)", the value with `decimals` decimals.
+inline void print_goal(std::string_view name, double value, std::string_view unit, double target,
+                       int decimals = 2) {
+    std::printf("goal %.*s: %.*f %.*s (target < %g %.*s)\n", static_cast<int>(name.size()),
+                name.data(), decimals, value, static_cast<int>(unit.size()), unit.data(), target,
+                static_cast<int>(unit.size()), unit.data());
+}
+
+// Mixed Markdown in sections of 25 lines (a heading, CJK and English prose
+// ending in `inline_tail`, lists, to-dos, a quote, code and a table) until
+// `lines` lines or `bytes` bytes.
+inline std::string mixed_note(size_t lines, size_t bytes, std::string_view inline_tail) {
+    std::string text;
+    size_t written = 0;
+    for (int section = 0; written < lines && text.size() < bytes; ++section) {
+        text += "## 第 " + std::to_string(section) + " 节 Section\n\n";
+        text += "这是一段中文正文，用来测试换行与字体嵌入。Mixed English text follows it, ";
+        text += inline_tail;
+        text += "\n\n";
+        text += "- 列表项目一\n- list item two with more words\n- [ ] 待办事项\n- [x] done\n\n";
+        text += "1. first\n2. second\n\n";
+        text += "> 引用一段话 quoted text\n\n";
+        text += "```cpp\nint main() {\n    return 0;\n}\n```\n\n";
+        text += "| 列 A | 列 B |\n| --- | --- |\n| 1 | 2 |\n\n";
+        written += 25;
+    }
+    return text;
+}
+
+}  // namespace ombrix::bench
