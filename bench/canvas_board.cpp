@@ -88,14 +88,6 @@ struct Bench {
         return true;
     }
 
-    template <typename F>
-    void update(F f) {
-        window->update([&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) {
-            f(w, cx);
-            cx.notify();
-        });
-    }
-
     canvas::BoardModel& model() {
         auto& w = const_cast<app::AppWindow&>(window->state());
         return app::canvas_board(w)->model;
@@ -109,7 +101,7 @@ struct Bench {
 
     double open_canvas_ms() {
         auto start = Clock::now();
-        update([&](app::AppWindow& w, auto& cx) {
+        window->change([&](app::AppWindow& w, auto& cx) {
             app::open_file_by_path_internal(w, canvas_path, vault::NodeType::Canvas, cx);
         });
         tw->draw();
@@ -122,7 +114,7 @@ struct Bench {
         std::vector<double> times;
         for (int i = 0; i <= runs; ++i) {
             auto start = Clock::now();
-            update([&](app::AppWindow&, auto&) {
+            window->change([&](app::AppWindow&, auto&) {
                 canvas::Point pan = model().pan();
                 model().set_view({pan.x + ((i % 2) ? 1.0f : -1.0f), pan.y}, model().zoom());
             });
@@ -156,7 +148,9 @@ struct Bench {
 Bench* g_bench = nullptr;
 
 void BM_FrameAtZoomOne(benchmark::State& state) {
-    g_bench->update([](app::AppWindow&, auto&) { g_bench->model().set_view({0, 0}, 1.0f); });
+    g_bench->window->change([](app::AppWindow&, auto&) {
+        g_bench->model().set_view({0, 0}, 1.0f);
+    });
     for (auto _ : state) benchmark::DoNotOptimize(g_bench->frames_ms(1));
 }
 BENCHMARK(BM_FrameAtZoomOne)->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -178,20 +172,20 @@ int main(int argc, char** argv) {
 
     benchmark::RunSpecifiedBenchmarks();
 
-    b.update([&](app::AppWindow&, auto&) { b.model().set_view({0, 0}, 1.0f); });
+    b.window->change([&](app::AppWindow&, auto&) { b.model().set_view({0, 0}, 1.0f); });
     const double zoom_one = b.frames_ms(20);
-    b.update([&](app::AppWindow&, auto&) { b.model().fit_view(); });
+    b.window->change([&](app::AppWindow&, auto&) { b.model().fit_view(); });
     const double fit = b.frames_ms(20);
     std::printf("fit zoom: %.2f\n", b.model().zoom());
 
-    b.update([&](app::AppWindow&, auto&) {
+    b.window->change([&](app::AppWindow&, auto&) {
         b.model().set_view({0, 0}, 1.0f);
         b.model().set_tool(canvas::CanvasTool::Pan);
     });
     b.tw->draw();
     const double pan = b.drag_frames_ms(b.screen(260, 140), 20);
 
-    b.update([&](app::AppWindow&, auto&) {
+    b.window->change([&](app::AppWindow&, auto&) {
         b.model().set_view({0, 0}, 1.0f);
         b.model().set_tool(canvas::CanvasTool::Select);
     });

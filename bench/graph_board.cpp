@@ -46,18 +46,10 @@ struct Board {
                       .record_elements = false});
         if (!window) return false;
         tw = &window->tw();
-        update([](app::AppWindow& w, auto& cx) { app::toggle_view_mode(w, cx); });
+        window->change([](app::AppWindow& w, auto& cx) { app::toggle_view_mode(w, cx); });
         tw->draw();
         tw->render(true);
         return true;
-    }
-
-    template <typename F>
-    void update(F f) {
-        window->update([&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) {
-            f(w, cx);
-            cx.notify();
-        });
     }
 
     graph::GraphBoard& board() {
@@ -92,7 +84,7 @@ struct Board {
     // One frame with the view shifted by a pixel (alternately).
     double frame_ms(int i) {
         auto start = Clock::now();
-        update(
+        window->change(
             [i](app::AppWindow& w, auto&) { w.graph_view.graph_board.pan.x += (i % 2) ? 1 : -1; });
         tw->draw();
         auto drawn = Clock::now();
@@ -187,13 +179,13 @@ struct Board {
         std::vector<double> syncs;
         std::vector<double> builds;
         for (const std::string& name : names) {
-            update([&](app::AppWindow& w, auto& cx) {
+            window->change([&](app::AppWindow& w, auto& cx) {
                 app::open_note(w, std::string_view(name), cx);
             });
             tw->draw();
             tw->render();
             auto start = Clock::now();
-            update([](app::AppWindow& w, auto& cx) { app::toggle_view_mode(w, cx); });
+            window->change([](app::AppWindow& w, auto& cx) { app::toggle_view_mode(w, cx); });
             auto synced = Clock::now();
             tw->draw();
             auto drawn = Clock::now();

@@ -177,6 +177,16 @@ public:
                        [&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) { f(w, cx); });
     }
 
+    // Runs `f(AppWindow&, Context&)` as an update of the window and asks
+    // for a new frame, as a change made through the window's own input does.
+    template <typename F>
+    void change(F&& f) {
+        entity_.update(*app_, [&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) {
+            f(w, cx);
+            cx.notify();
+        });
+    }
+
     // Opens `note` in the editor with the graph board hidden (the vault's
     // files read again first, so a note written since opening is found)
     // and draws the frame.

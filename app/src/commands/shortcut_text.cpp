@@ -52,14 +52,21 @@ std::string display_key_name(std::string_view key) {
     return std::string(key);
 }
 
+std::vector<std::vector<std::string_view>> shortcut_label_keys(std::string_view label) {
+    std::vector<std::vector<std::string_view>> alternatives;
+    for (std::string_view alternative : split_all(label, kAlternativeSeparator))
+        alternatives.push_back(split_all(alternative, "+"));
+    return alternatives;
+}
+
 std::string shortcut_display_text(std::string_view label) {
     std::string out;
     bool first_alternative = true;
-    for (std::string_view alternative : split_all(label, kAlternativeSeparator)) {
+    for (const auto& keys : shortcut_label_keys(label)) {
         if (!first_alternative) out += kAlternativeSeparator;
         first_alternative = false;
         bool first_key = true;
-        for (std::string_view key : split_all(alternative, "+")) {
+        for (std::string_view key : keys) {
             if (!first_key) out += '+';
             first_key = false;
             // Only the name changes; blanks around it stay.

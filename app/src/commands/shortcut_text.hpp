@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ombrix::app {
 
@@ -14,6 +15,11 @@ namespace ombrix::app {
 // "Ctrl" and "Control" are "Ctrl"; "Option" is "Alt"; any other key
 // (trimmed) as written. Case-sensitive, like the labels themselves.
 std::string display_key_name(std::string_view key);
+
+// A label's alternatives (split at " / " only, so "Cmd+/" stays one) and
+// each alternative's keys (split at "+"), as written: blanks kept, empty
+// pieces kept. "Cmd+B / Cmd+\\" gives {{"Cmd", "B"}, {"Cmd", "\\"}}.
+std::vector<std::vector<std::string_view>> shortcut_label_keys(std::string_view label);
 
 // A label with every key renamed by `display_key_name`: "Cmd+Shift+P" gives
 // "Ctrl+Shift+P", "Cmd+B / Cmd+\" gives "Ctrl+B / Ctrl+\". Alternatives

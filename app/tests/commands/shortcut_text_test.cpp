@@ -31,6 +31,23 @@ TEST(ShortcutText, LabelsShowCtrlForCmdOnLinux) {
     for (const Case& c : cases) EXPECT_EQ(shortcut_display_text(c.label), c.shown) << c.label;
 }
 
+TEST(ShortcutText, LabelKeysSplitAtSpacedSlashesAndPlusSigns) {
+    using Keys = std::vector<std::vector<std::string_view>>;
+    struct Case {
+        const char* label;
+        Keys keys;
+    };
+    const Case cases[] = {
+        {"Cmd+B / Cmd+\\", {{"Cmd", "B"}, {"Cmd", "\\"}}},
+        {"Cmd+/", {{"Cmd", "/"}}},                  // the slash key
+        {"A/B", {{"A/B"}}},                         // no blanks around it: not two
+        {" Shift + Tab ", {{" Shift ", " Tab "}}},  // blanks kept for the caller
+        {"Cmd+", {{"Cmd", ""}}},
+        {"", {{""}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(shortcut_label_keys(c.label), c.keys) << c.label;
+}
+
 TEST(ShortcutText, KeyNames) {
     EXPECT_EQ(display_key_name("Cmd"), "Ctrl");
     EXPECT_EQ(display_key_name(" Cmd "), "Ctrl");

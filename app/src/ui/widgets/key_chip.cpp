@@ -4,14 +4,11 @@
 #include <utility>
 
 #include "commands/shortcut_text.hpp"
-#include "ombrix/core/unicode.hpp"
 #include "ombrix/ui/elements.hpp"
 
 namespace ombrix::app::widgets {
 
 namespace {
-
-constexpr std::string_view kAlternativeSeparator = " / ";
 
 std::string chip_text(std::string_view key) {
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 13> kSymbols{{
@@ -38,28 +35,13 @@ std::string chip_text(std::string_view key) {
     return name;
 }
 
-std::vector<std::string_view> split_on(std::string_view text, std::string_view separator) {
-    std::vector<std::string_view> parts;
-    size_t start = 0;
-    while (true) {
-        size_t at = text.find(separator, start);
-        if (at == std::string_view::npos) {
-            parts.push_back(text.substr(start));
-            return parts;
-        }
-        parts.push_back(text.substr(start, at - start));
-        start = at + separator.size();
-    }
-}
-
 }  // namespace
 
 std::vector<std::vector<std::string>> shortcut_chip_texts(std::string_view label) {
     std::vector<std::vector<std::string>> groups;
-    for (std::string_view alternative : split_on(label, kAlternativeSeparator)) {
+    for (const auto& written : shortcut_label_keys(label)) {
         std::vector<std::string> keys;
-        for (std::string_view key : split_on(core::trim(alternative), "+"))
-            keys.push_back(chip_text(key));
+        for (std::string_view key : written) keys.push_back(chip_text(key));
         groups.push_back(std::move(keys));
     }
     return groups;

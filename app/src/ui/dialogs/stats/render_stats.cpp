@@ -12,6 +12,7 @@
 #include "ui/dialogs/stats/stats_ops.hpp"
 #include "ui/file_tree/note_commands.hpp"
 #include "ui/operations.hpp"
+#include "ui/widgets/confirm_row.hpp"
 #include "ui/widgets/modal_card.hpp"
 
 namespace ombrix::app {
@@ -64,24 +65,19 @@ ui::Div unresolved_row(const VaultStatistics& s, size_t i, const ThemeRoles& r, 
                               .font_weight(uint16_t{700})
                               .truncate())
                    .child(small_text(fmt::format("被引用自: {}", joined), r.text_faint).truncate()))
-        .child(
-            ui::div()
-                .id(fmt::format("stats-create-missing-{}", i))
-                .py(ui::px(4))
-                .px(ui::px(10))
-                .rounded(ui::px(6))
-                .bg(r.success)
-                .cursor_pointer()
-                .text_size(ui::px(12))
-                .font_weight(uint16_t{700})
-                .text_color(r.panel)
-                .child(ui::text("+ 一键创建"))
-                .on_click([weak, name = target](const ui::ClickEvent&, ui::Window&, ui::App& app) {
-                    weak.update(app, [&](AppWindow& w, Cx& c) {
-                        invalidate_vault_statistics(w);
-                        create_missing_note_from_link(w, name, c);
-                    });
-                }));
+        .child(widgets::confirm_button(
+                   {.id = fmt::format("stats-create-missing-{}", i),
+                    .label = "+ 一键创建",
+                    .color = r.success,
+                    .on_click =
+                        [weak, name = target](const ui::ClickEvent&, ui::Window&, ui::App& app) {
+                            weak.update(app, [&](AppWindow& w, Cx& c) {
+                                invalidate_vault_statistics(w);
+                                create_missing_note_from_link(w, name, c);
+                            });
+                        }},
+                   r)
+                   .px(ui::px(10)));
 }
 
 ui::Div orphan_chip(const VaultStatistics& s, size_t i, const ThemeRoles& r, const Weak& weak) {
@@ -141,21 +137,17 @@ ui::Div task_row(const VaultStatistics& s, size_t i, const ThemeRoles& r, const 
                        weak.update(
                            app, [&](AppWindow& w, Cx& c) { jump_to_listed_task(w, i, &win, c); });
                    }))
-        .child(ui::div()
-                   .id(fmt::format("stats-task-done-{}", i))
-                   .py(ui::px(4))
-                   .px(ui::px(8))
-                   .rounded(ui::px(6))
-                   .bg(r.success)
-                   .cursor_pointer()
-                   .text_size(ui::px(12))
-                   .font_weight(uint16_t{700})
-                   .text_color(r.panel)
-                   .child(ui::text("✓ 完成"))
-                   .on_click([weak, i](const ui::ClickEvent&, ui::Window&, ui::App& app) {
-                       weak.update(app,
-                                   [&](AppWindow& w, Cx& c) { complete_listed_task(w, i, c); });
-                   }));
+        .child(widgets::confirm_button(
+                   {.id = fmt::format("stats-task-done-{}", i),
+                    .label = "✓ 完成",
+                    .color = r.success,
+                    .on_click =
+                        [weak, i](const ui::ClickEvent&, ui::Window&, ui::App& app) {
+                            weak.update(
+                                app, [&](AppWindow& w, Cx& c) { complete_listed_task(w, i, c); });
+                        }},
+                   r)
+                   .px(ui::px(8)));
 }
 
 struct SectionLook {
