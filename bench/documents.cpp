@@ -51,6 +51,20 @@ std::unique_ptr<bench::BenchWindow> open_window() {
 
 double g_open_ms = 0, g_sparse_ms = 0, g_focus_ms = 0, g_switch_ms = 0;
 uint64_t g_sparse_bytes = 0;
+// Write calls the interface thread made while switching tabs and focusing
+// panes: a state file flushed there shows up here.
+uint64_t g_switch_thread_writes = 0;
+
+// Write system calls the calling thread has made so far.
+uint64_t writes_of_this_thread() {
+    std::ifstream io("/proc/thread-self/io");
+    std::string key;
+    uint64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "syscw:") return value;
+    }
+    return 0;
+}
 
 // Bytes this process has read through read(2) and friends.
 uint64_t bytes_read_so_far() {
@@ -121,9 +135,11 @@ void BM_FocusPane(benchmark::State& state) {
         ids[1] = w.panes.workspace.active_pane_id;
     });
     size_t i = 0;
+    const uint64_t writes_before = writes_of_this_thread();
     g_focus_ms = bench::time_each_iteration(state, [&] {
         win->update([&](app::AppWindow& w, auto& cx) { app::focus_pane(w, ids[i++ % 2], cx); });
     });
+    g_switch_thread_writes += writes_of_this_thread() - writes_before;
 }
 BENCHMARK(BM_FocusPane)->Unit(benchmark::kMillisecond);
 
@@ -138,10 +154,12 @@ void BM_SwitchTabs1MB(benchmark::State& state) {
         tabs[1] = w.panes.workspace.active_pane()->active_index;
     });
     size_t i = 0;
+    const uint64_t writes_before = writes_of_this_thread();
     g_switch_ms = bench::time_each_iteration(state, [&] {
         win->update([&](app::AppWindow& w, auto& cx) { app::switch_tab(w, tabs[i++ % 2], cx); });
         win->tw().draw();
     });
+    g_switch_thread_writes += writes_of_this_thread() - writes_before;
 }
 BENCHMARK(BM_SwitchTabs1MB)->Unit(benchmark::kMillisecond);
 
@@ -161,6 +179,8 @@ int main(int argc, char** argv) {
     std::printf("goal open_sparse_4gb_bytes_read: %llu bytes (target < 65537 bytes)\n",
                 static_cast<unsigned long long>(g_sparse_bytes));
     std::printf("goal focus_pane: %.2f ms (target < 10 ms)\n", g_focus_ms);
-    std::printf("goal switch_tabs_1mb: %.2f ms (target < 16 ms)\n", g_switch_ms);
+    std::printf("goal switch_tabs_1mb: %.2f ms (target < 8 ms)\n", g_switch_ms);
+    std::printf("goal switch_tabs_interface_thread_writes: %llu writes (target < 1 writes)\n",
+                static_cast<unsigned long long>(g_switch_thread_writes));
     return 0;
 }

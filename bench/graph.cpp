@@ -37,7 +37,20 @@ struct Fixture {
         std::string text;
     };
     std::vector<Note> notes;
+    // The tree nodes of those notes.
+    std::vector<const ombrix::vault::FileTreeNode*> note_nodes;
 };
+
+double g_update_changed_ms = 0;
+
+const ombrix::vault::FileTreeNode* tree_node_at(const ombrix::vault::FileTreeNode& node,
+                                                const std::filesystem::path& path) {
+    if (node.path == path) return &node;
+    for (const auto& child : node.children) {
+        if (auto found = tree_node_at(child, path)) return found;
+    }
+    return nullptr;
+}
 
 std::optional<Fixture> g_fixture;
 
@@ -67,6 +80,9 @@ void load(const std::filesystem::path& folder) {
         f.notes.push_back(
             {node.name, *node.path, entry->frontmatter().tags, std::string(entry->body())});
         if (f.notes.size() == 1000) break;
+    }
+    for (const auto& note : f.notes) {
+        if (auto node = tree_node_at(f.vault.tree(), note.path)) f.note_nodes.push_back(node);
     }
 }
 
@@ -108,6 +124,25 @@ void BM_UpdateOneNote(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UpdateOneNote)->Unit(benchmark::kMicrosecond);
+
+// One note changed on disk, as the window takes it in: the file read again
+// and its node, tags and links replaced, the rest of the graph untouched.
+void BM_UpdateChangedNoteFromDisk(benchmark::State& state) {
+    Fixture& f = fixture();
+    if (f.note_nodes.empty()) return state.SkipWithError("no notes");
+    size_t i = 0;
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        const auto* node = f.note_nodes[i++ % f.note_nodes.size()];
+        f.vault.drop_cached(node->path);
+        f.graph.update_tree_files(f.vault, *node);
+    }
+    const double total_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (state.iterations() > 0)
+        g_update_changed_ms = total_ms / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_UpdateChangedNoteFromDisk)->Unit(benchmark::kMicrosecond);
 
 // The first `count` nodes of the graph (ghosts included) with the edges
 // among them, on the start rings and after 50 steps.
@@ -171,5 +206,6 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder = *folder_argument;
     load(folder);
     ombrix::bench::run_benchmarks(argc, argv);
+    std::printf("goal graph_update_one_note: %.3f ms (target < 1 ms)\n", g_update_changed_ms);
     return 0;
 }

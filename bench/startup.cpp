@@ -102,8 +102,8 @@ int main(int argc, char** argv) {
         std::printf("notes in the vault: %zu, nodes in link graph: %zu\n", notes,
                     shown.graph.node_count());
         std::printf("window object built: %.1f ms after start\n", ms(built));
-        // The goal: 200 ms on a vault of 10,000 notes, 400 ms on 30,000.
-        const int target_ms = notes <= 10'000 ? 200 : 400;
+        // The goal: 200 ms on a vault of up to 30,000 notes, 500 ms on 100,000.
+        const int target_ms = notes <= 30'000 ? 200 : 500;
         if (index_landed)
             std::printf("vault index landed: %.1f ms after start\n", ms(*index_landed));
         if (first_frame) {

@@ -122,6 +122,9 @@ int main(int argc, char** argv) {
     auto tasks = [&] { sink += ombrix::vault::find_open_tasks(vault).size(); };
 
     const int runs = 9;
+    // Searching for a word found nowhere reads every note: 20 ms up to
+    // 30,000 notes, 40 ms on 100,000.
+    const double missing_word_target_ms = vault.cache_size() > 30'000 ? 40 : 20;
     // Each query beside `grep -rF` for the same text over the same folder,
     // timed in the same run.
     struct Query {
@@ -137,7 +140,8 @@ int main(int argc, char** argv) {
         {"vault_search_common_word", "search \"project\" (common word)", search_common,
          [&] { return ombrix::vault::search_vault(vault, kCommonWord).size(); }, kCommonWord, 2},
         {"vault_search_missing_word", "search \"quokkaphant\" (nowhere)", search_missing,
-         [&] { return ombrix::vault::search_vault(vault, kMissingWord).size(); }, kMissingWord, 20},
+         [&] { return ombrix::vault::search_vault(vault, kMissingWord).size(); }, kMissingWord,
+         missing_word_target_ms},
         {"vault_backlinks", "backlinks of \"Note 00042\"", backlinks,
          [&] { return ombrix::vault::find_backlink_mentions(vault, kBacklinkTitle).size(); },
          kBacklinkTitle, 20},

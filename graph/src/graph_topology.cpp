@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "ombrix/core/path.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/graph/deferred_index.hpp"
 
@@ -171,6 +172,23 @@ void GraphTopology::update_markdown_note(std::string_view name, const fs::path& 
     settle();
     NodeId source = register_disk_note(name, path, std::move(tags), "markdown");
     replace_links_from_text(source, text);
+}
+
+std::vector<std::string> GraphTopology::forget_files_under(const fs::path& path) {
+    settle();
+    std::vector<std::string> forgotten;
+    for (NodeId id = 0; id < notes_.size(); ++id) {
+        NoteNode& node = notes_[id];
+        if (!node.path || !core::path_starts_with(*node.path, path)) continue;
+        graph_.remove_outgoing(id);
+        node.path.reset();
+        node.kind.reset();
+        node.tags.clear();
+        node.on_disk = false;
+        forgotten.push_back(node.name);
+    }
+    if (!forgotten.empty()) ++revision_;
+    return forgotten;
 }
 
 namespace {

@@ -291,4 +291,35 @@ void GraphTopology::index_sources(const IndexSources& sources, const NoteReader&
     }
 }
 
+void GraphTopology::update_tree_files(vault::Vault& vault, const FileTreeNode& node) {
+    settle();
+    // `collect` checks each name below `node`; the folders above it are
+    // checked here.
+    if (has_sensitive_component(node.rel_path.empty() ? node.path : node.rel_path)) return;
+    std::vector<GraphFile> files;
+    collect(node, false, files);
+    for (const GraphFile& file : files) {
+        const fs::path& path = file.node->path;
+        switch (file.node->node_type) {
+            case NodeType::Markdown: {
+                auto entry = read_note(vault, path);
+                std::vector<std::string> tags;
+                if (entry) tags = entry->frontmatter().tags;
+                NodeId id = register_disk_note(file.name, path, std::move(tags), "markdown");
+                replace_links_from_text(id, entry ? entry->body() : std::string_view());
+                break;
+            }
+            case NodeType::Canvas: {
+                register_disk_note(file.name, path, {}, "canvas");
+                auto text = core::read_file_utf8(path);
+                update_note_links(file.name, text ? canvas_links(*text) : std::vector<WikiLink>{});
+                break;
+            }
+            default:
+                register_disk_note(file.name, path, {}, "drawing");
+                break;
+        }
+    }
+}
+
 }  // namespace ombrix::graph

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,7 @@
 #include "ombrix/ui/input.hpp"
 #include "ombrix/vault/vault.hpp"
 #include "shell_state/persisted_state.hpp"
+#include "shell_state/state_file_writer.hpp"
 #include "theme/theme_palette.hpp"
 #include "theme/theme_roles.hpp"
 #include "ui/agent/agent_state.hpp"
@@ -119,6 +121,8 @@ public:
     // the window's bare background; it keeps focus over the root.
     std::optional<ui::FocusHandle> focus_kept_on_click;
     TaskPasses task_passes;
+    // Writes the vault's state file off the interface thread.
+    std::unique_ptr<StateFileWriter> state_writer = std::make_unique<StateFileWriter>();
 
     // ---- features ----
     DocumentState doc;

@@ -182,8 +182,13 @@ void start_tag_rename(AppWindow& w, std::string_view tag, ui::Window* window, Wi
 
 // ---- vault (vault_session/) ----
 
-// Writes the vault's state file; a failure is logged, never shown.
+// Saves the vault's state file: gathers the state now and writes it on the
+// state writer's thread within a fraction of a second; a failure is logged,
+// never shown.
 void persist_app_state(AppWindow& w);
+
+// Returns once every state handed to the writer is on disk.
+void flush_app_state(AppWindow& w);
 
 // The note whose stem is `name` (ASCII case-insensitive), else the file
 // "<name>.md" in the vault root when it exists.

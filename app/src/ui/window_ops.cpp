@@ -12,6 +12,7 @@ void quit(AppWindow& w, WindowCx& cx) {
     } else {
         persist_app_state(w);
     }
+    flush_app_state(w);
     cx.app().quit();
 }
 

@@ -61,6 +61,7 @@ TEST_F(WindowBehaviourTest, DraggingTheLeftResizerStopsAtItsBoundAndSaves) {
     tw->drag(*centre, {centre->x + 1000, centre->y});
     EXPECT_EQ(w().chrome.left_sidebar_width, 440);
     EXPECT_FALSE(w().chrome.panel_resize_drag.active());
+    flush_app_state(w());
     auto saved = load_persisted_state(w().vault.root());
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->left_sidebar_width, 440);
@@ -195,6 +196,7 @@ TEST_F(WindowBehaviourTest, ActionTable) {
     // Toggling a sidebar flips it and writes the state file.
     ASSERT_TRUE(tw->dispatch_action(ui::AnyAction::of(app_menu::ToggleLeftSidebarAction{})));
     EXPECT_FALSE(w().chrome.left_sidebar_open);
+    flush_app_state(w());
     EXPECT_FALSE(load_persisted_state(w().vault.root())->left_sidebar_open);
 
     // A recent item past the end does nothing.

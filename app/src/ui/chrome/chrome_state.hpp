@@ -3,9 +3,12 @@
 // The window's frame: which sidebars are shown, their widths, focus-writing
 // mode and the resize drag in progress.
 
+#include <memory>
 #include <utility>
 
 #include "ombrix/ui/geometry.hpp"
+#include "ombrix/ui/scroll.hpp"
+#include "ui/chrome/tab_strip/tab_window.hpp"
 #include "ui/chrome/panel_drag.hpp"
 #include "ui/chrome/status_bar/status_model.hpp"
 
@@ -24,6 +27,9 @@ struct ChromeState {
     ui::Size viewport;
     // The status bar's text metrics, counted once per text revision.
     StatusMetricsMemo status_metrics;
+    // The tab strip's scroll position and its tabs' widths as laid out.
+    ui::ScrollHandle tab_strip_scroll;
+    std::shared_ptr<TabWidthCache> tab_widths = std::make_shared<TabWidthCache>();
 };
 
 }  // namespace ombrix::app

@@ -1,7 +1,5 @@
 // The vault's state file: what each feature contributes to it.
 
-#include <spdlog/spdlog.h>
-
 #include "shell_state/state_gather.hpp"
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
@@ -46,9 +44,11 @@ PersistedAppState gather_persisted_state(const AppWindow& w) {
 }
 
 void persist_app_state(AppWindow& w) {
-    if (auto written = write_persisted_state(w.vault.root(), gather_persisted_state(w)); !written) {
-        spdlog::warn("Could not save the vault state: {}", written.error().full_message());
-    }
+    w.state_writer->schedule(w.vault.root(), gather_persisted_state(w));
+}
+
+void flush_app_state(AppWindow& w) {
+    w.state_writer->flush();
 }
 
 }  // namespace ombrix::app

@@ -39,6 +39,8 @@ void switch_vault(AppWindow& w, const fs::path& folder, WindowCx& cx) {
     global.record_vault(gfile, opened->root());
     w.vault_switcher.recent_vaults = global.recent_vaults;
 
+    // The state file read next may be one this window is still writing.
+    flush_app_state(w);
     PersistedAppState state = load_persisted_state(opened->root()).value_or(PersistedAppState{});
     w.vault = std::move(*opened);
     load_vault_bound_state(w, state, GraphIndexing::Now);

@@ -8,6 +8,7 @@
 #include "ui/operations.hpp"
 #include "ui/search/search_ops.hpp"
 #include "ui/vault_session/background_index.hpp"
+#include "ui/vault_session/graph_sync.hpp"
 #include "ui/vault_session/vault_paths.hpp"
 
 namespace ombrix::app {
@@ -20,23 +21,8 @@ void sync_vault_changes(AppWindow& w, WindowCx& cx) {
     std::vector<vault::VaultEvent> events = w.vault.poll_events();
     if (events.empty()) return;
 
-    // Link graph: a removal rebuilds it, otherwise changed notes are updated.
-    bool any_removal = std::any_of(events.begin(), events.end(), [](const vault::VaultEvent& e) {
-        return e.kind == vault::VaultEventKind::Removed;
-    });
-    if (any_removal) {
-        w.graph.index_vault(w.vault);
-    } else {
-        for (const auto& e : events) {
-            if (vault::node_type_from_path(e.path) != vault::NodeType::Markdown) continue;
-            if (w.vault.is_in_encrypted_set(e.path)) continue;
-            std::string stem = e.path.stem().native();
-            if (!core::is_valid_utf8(stem)) continue;
-            auto note = w.vault.read_cached_note(e.path, vault::PathOrigin::Tree);
-            if (!note) continue;
-            w.graph.update_markdown_note(stem, e.path, note->frontmatter().tags, note->body());
-        }
-    }
+    // Link graph: only the files that changed are read again.
+    update_graph_for_events(w.graph, w.vault, events);
     sync_graph_board(w);
     w.right_sidebar.sidebar_data_tab.reset();
     w.preview.transclusion_cache.clear();

@@ -67,6 +67,7 @@ TEST_F(AppearanceTest, SetThemeIdMovesEveryInputAndIsSaved) {
         EXPECT_EQ(w().appearance.theme_id, c.theme);
         EXPECT_EQ(inputs_not_light(c.light), std::vector<std::string>{}) << c.theme;
         EXPECT_EQ(w().feedback.status_message, fmt::format("主题皮肤已切换为「{}」", c.theme));
+        flush_app_state(w());
         std::string state = read_text(vault_dir / ".ombrix_state.json");
         EXPECT_NE(state.find(fmt::format("\"theme_id\": \"{}\"", c.theme)), std::string::npos)
             << state;

@@ -243,6 +243,7 @@ TEST_F(ChromeTest, AutoSaveOnSavesUnsavedEditsAndPinsAreSaved) {
     // A pin from the strip goes into the vault's saved state.
     ASSERT_TRUE(tw->click("pin-tab-0"));
     tw->draw();
+    flush_app_state(w());
     std::string state = read_text(vault_dir / ".ombrix_state.json");
     auto pinned = state.find("\"pinned_tabs\"");
     ASSERT_NE(pinned, std::string::npos);
@@ -306,6 +307,56 @@ TEST_F(ChromeTest, TabStripButtonsMovesPinsAndCloses) {
     auto a = tw->find("workspace-tab-0"), b = tw->find("workspace-tab-1");
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->style.background, b->style.background);
+}
+
+TEST_F(ChromeTest, ALongTabStripBuildsOnlyTheTabsInView) {
+    start();
+    constexpr size_t kTabs = 60;
+    for (size_t i = 0; i < kTabs; ++i) {
+        write_text(vault_dir / fmt::format("many/Note {:02}.md", i), "text\n");
+    }
+    update([&](AppWindow& win, auto& cx) {
+        win.vault.refresh_tree();
+        for (size_t i = 0; i < kTabs; ++i) {
+            win.panes.workspace.active_pane_mut()->items.push_back(
+                workspace::TabItem::note(win.panes.workspace.ids(),
+                                         win.vault.root() / fmt::format("many/Note {:02}.md", i)));
+        }
+        (void)cx;
+    });
+    tw->draw();  // the tabs built are measured as laid out
+    const size_t total = w().panes.workspace.active_pane()->items.size();
+    auto built = [&] {
+        std::vector<size_t> out;
+        for (size_t i = 0; i < total; ++i) {
+            if (tw->find(fmt::format("workspace-tab-{}", i))) out.push_back(i);
+        }
+        return out;
+    };
+    auto first = built();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.front(), 0u);
+    EXPECT_LT(first.size(), total / 2) << "tabs far out of view are built";
+    EXPECT_TRUE(tw->find("tabs-strip-trail"));
+    EXPECT_FALSE(tw->find("tabs-strip-lead"));
+    // The blanks keep the strip's whole length: scrolled to its end, the
+    // last tab is built, ends at the strip's right edge and takes a click.
+    auto strip = tw->find("tabs-strip");
+    ASSERT_TRUE(strip);
+    for (int step = 0; step < 40 && !tw->find(fmt::format("workspace-tab-{}", total - 1)); ++step) {
+        ASSERT_TRUE(tw->scroll("tabs-strip", {0, 2000}));
+        tw->draw();
+    }
+    tw->draw();
+    auto last = tw->find(fmt::format("workspace-tab-{}", total - 1));
+    ASSERT_TRUE(last);
+    EXPECT_NEAR(last->bounds.right(), strip->bounds.right(), 1.5f);
+    EXPECT_TRUE(tw->find("tabs-strip-lead"));
+    EXPECT_FALSE(tw->find("workspace-tab-0"));
+    ASSERT_TRUE(tw->click(fmt::format("workspace-tab-{}", total - 1)));
+    tw->draw();
+    EXPECT_EQ(w().doc.path.filename(), fmt::format("Note {:02}.md", kTabs - 1));
+    screenshot("chrome-tab-strip-scrolled-to-end");
 }
 
 TEST_F(ChromeTest, ContextMenusOpenPlaceAndClose) {

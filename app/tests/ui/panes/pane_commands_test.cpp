@@ -176,6 +176,7 @@ TEST_F(PaneCommandsTest, DividerDragMovesByTheSplitsOwnBoxAndSavesOnRelease) {
         EXPECT_NEAR(split().ratio, start + 0.1f, 1e-3);
     }
     // Saved on release: the state file holds the new ratios.
+    flush_app_state(w());
     auto saved = load_persisted_state(w().vault.root());
     ASSERT_TRUE(saved && saved->pane_layout);
     EXPECT_EQ(*saved->pane_layout, w().panes.workspace.export_layout());

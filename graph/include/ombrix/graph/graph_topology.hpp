@@ -17,6 +17,7 @@
 namespace ombrix::vault {
 class Vault;
 class CachedNoteEntry;
+struct FileTreeNode;
 }  // namespace ombrix::vault
 
 namespace ombrix::graph {
@@ -96,6 +97,20 @@ public:
     // links of `text`. Never removes nodes.
     void update_markdown_note(std::string_view name, const fs::path& path,
                               std::vector<std::string> tags, std::string_view text);
+
+    // Brings the files at and under `node` (a file or folder of `vault`'s
+    // tree) into the graph as a full index would see them now, without
+    // indexing the rest: each Markdown note, canvas and drawing is registered
+    // again (tags, kind, path) and its outgoing links replaced. Nothing for
+    // files under a folder kept out of the graph or of other kinds. Never
+    // fails: an unreadable file keeps no links.
+    void update_tree_files(vault::Vault& vault, const vault::FileTreeNode& node);
+
+    // Turns the node of every file at or under `path` into a ghost: its path,
+    // kind and tags go with its outgoing links; links to it stay. Returns
+    // the names of the nodes changed (a file of the same name elsewhere may
+    // then be registered again with `update_tree_files`).
+    std::vector<std::string> forget_files_under(const fs::path& path);
 
     void register_disk_note_with_type(std::string_view name, const fs::path& path,
                                       std::vector<std::string> tags, std::string_view kind);

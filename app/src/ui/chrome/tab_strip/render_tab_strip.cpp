@@ -8,6 +8,7 @@
 #include "ui/chrome/chrome_look.hpp"
 #include "ui/chrome/render_chrome.hpp"
 #include "ui/chrome/tab_strip/tab_strip_model.hpp"
+#include "ui/chrome/tab_strip/tab_window.hpp"
 #include "ui/file_tree/file_commands.hpp"
 #include "ui/operations.hpp"
 #include "ui/panes/pane_commands.hpp"
@@ -42,6 +43,19 @@ ui::Div tab_button(std::string id, std::string glyph, ui::Rgba text, HoverLook h
         .child(ui::text(std::move(glyph)));
 }
 
+constexpr float kTabGap = 6;
+constexpr float kTabTextSize = 12;
+
+uint32_t packed_buttons(const TabButtons& b) {
+    return (b.move_left ? 1u : 0u) | (b.move_right ? 2u : 0u) | (b.pin ? 4u : 0u) |
+           (b.close ? 8u : 0u);
+}
+
+// A blank of the width of the tabs it stands for.
+ui::Div tab_space(std::string id, float width) {
+    return ui::div().id(std::move(id)).w(ui::px(width)).h(ui::px(1)).flex_shrink_0();
+}
+
 }  // namespace
 
 ui::Div render_tab_strip(AppWindow& w, const ThemeRoles& r, Cx& cx) {
@@ -64,14 +78,45 @@ ui::Div render_tab_strip(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                        .h_full()
                        .flex_row()
                        .items_center()
-                       .gap(ui::px(6))
-                       .overflow_x_scroll();
+                       .gap(ui::px(kTabGap))
+                       .overflow_x_scroll()
+                       .track_scroll(w.chrome.tab_strip_scroll);
+
+    // Only the tabs in or near the visible part of the strip are built.
+    struct TabLook {
+        bool encrypted;
+        bool active;
+        TabButtons buttons;
+        std::string width_key;
+    };
+    std::vector<TabLook> looks;
+    std::vector<float> widths;
+    looks.reserve(n);
+    widths.reserve(n);
+    const std::shared_ptr<TabWidthCache>& cache = w.chrome.tab_widths;
     for (size_t i = 0; i < n; ++i) {
         const workspace::TabItem& tab = tabs[i];
         const fs::path* path = tab.kind.file_path();
         bool encrypted = path && w.vault.is_file_encrypted(*path);
-        bool active = tab_looks_active(tab, look);
         TabButtons buttons = tab_buttons(i, n, tab.is_pinned);
+        bool active = tab_looks_active(tab, look);
+        std::string key = TabWidthCache::key(tab.title, tab_glyph(tab, encrypted),
+                                             packed_buttons(buttons), active, kTabTextSize);
+        widths.push_back(cache->width(key, tab.title, packed_buttons(buttons)));
+        looks.push_back({encrypted, active, buttons, std::move(key)});
+    }
+    const ui::Bounds seen = w.chrome.tab_strip_scroll.bounds();
+    TabWindow shown = visible_tab_window(
+        {.widths = widths,
+         .gap = kTabGap,
+         .scroll_offset = w.chrome.tab_strip_scroll.offset().x,
+         .viewport_width = seen.size.width > 0 ? seen.size.width : w.chrome.viewport.width,
+         .margin = 200});
+    if (shown.lead_width > 0) list.child(tab_space("tabs-strip-lead", shown.lead_width));
+    for (size_t i = shown.first; i < shown.last; ++i) {
+        const workspace::TabItem& tab = tabs[i];
+        const fs::path* path = tab.kind.file_path();
+        const auto& [encrypted, active, buttons, width_key] = looks[i];
         ui::Rgba border = tab.is_pinned ? r.warning : active ? r.border_strong : r.surface_raised;
         ui::Div t =
             ui::div()
@@ -88,6 +133,7 @@ ui::Div render_tab_strip(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                 .text_size(ui::px(12))
                 .whitespace_nowrap()
                 .flex_shrink_0()
+                .relative()
                 .cursor_pointer()
                 .hover([bg = r.surface_raised](ui::StyleBuilder& s) { s.bg(bg); })
                 .on_click(on_chrome_click(
@@ -107,6 +153,14 @@ ui::Div render_tab_strip(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                             TabContextMenuState{title, file, e.position.x, e.position.y, i, pinned};
                         c.notify();
                     }))
+                // Measures the tab as laid out, for the windowing above.
+                .child(ui::canvas(
+                           [cache, key = width_key](ui::Bounds b, ui::Window&) {
+                               cache->remember(key, b.size.width);
+                           },
+                           nullptr)
+                           .absolute()
+                           .inset_0())
                 .child(ui::text(std::string(tab_glyph(tab, encrypted))))
                 .child(ui::div()
                            .text_color(active ? r.text_strong : r.text_muted)
@@ -146,6 +200,7 @@ ui::Div render_tab_strip(AppWindow& w, const ThemeRoles& r, Cx& cx) {
         }
         list.child(std::move(t));
     }
+    if (shown.trail_width > 0) list.child(tab_space("tabs-strip-trail", shown.trail_width));
 
     bool zh = prefers_chinese(w.appearance.locale);
     ui::Div strip =

@@ -28,6 +28,7 @@ protected:
         ASSERT_TRUE(tw->find("settings-modal-backdrop"));
     }
     core::Json vault_state() {
+        flush_app_state(w());
         auto json = core::parse_json_strict(read_text(vault_dir / ".ombrix_state.json"));
         EXPECT_TRUE(json) << json.error().full_message();
         return json ? *json : core::Json();

@@ -1,0 +1,22 @@
+#pragma once
+
+// Keeping the link graph in step with changes to the vault's files, file by
+// file instead of indexing the whole vault again.
+
+#include <filesystem>
+#include <span>
+
+#include "ombrix/graph/graph_topology.hpp"
+#include "ombrix/vault/vault.hpp"
+
+namespace ombrix::app {
+
+// Brings `graph` in line with `events`, polled from `vault` (whose tree is
+// already rescanned): removed files and folders turn into ghosts (another
+// file of the same name takes the node over), created and modified ones are
+// read again. A lost-events notice (a removal of the root) indexes the whole
+// vault. Modified notes in the encrypted set keep their links.
+void update_graph_for_events(graph::GraphTopology& graph, vault::Vault& vault,
+                             std::span<const vault::VaultEvent> events);
+
+}  // namespace ombrix::app

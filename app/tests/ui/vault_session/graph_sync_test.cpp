@@ -1,0 +1,112 @@
+// Changes reported by the vault reach the link graph file by file and leave
+// it as a full index of the vault would be.
+
+#include "ui/vault_session/graph_sync.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "ombrix/testing/temp_folder.hpp"
+
+namespace ombrix::app {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = vault::VaultEventKind;
+
+// Files with kind and path, edges, and the ghosts something links to.
+struct Seen {
+    std::set<std::tuple<std::string, std::string, std::string>> files;
+    std::set<std::pair<std::string, std::string>> edges;
+    std::set<std::string> linked_ghosts;
+    friend bool operator==(const Seen&, const Seen&) = default;
+};
+
+Seen seen(const graph::GraphTopology& g) {
+    Seen out;
+    std::set<std::string> targets;
+    for (auto& edge : g.all_edges()) {
+        targets.insert(edge.second);
+        out.edges.insert(std::move(edge));
+    }
+    for (const graph::NoteNode& node : g.all_nodes()) {
+        if (node.on_disk) {
+            out.files.emplace(node.name, node.kind.value_or("?"), node.path->string());
+        } else if (targets.contains(node.name)) {
+            out.linked_ghosts.insert(node.name);
+        }
+    }
+    return out;
+}
+
+struct Step {
+    const char* what;
+    std::function<void(const fs::path& root)> change;
+    std::vector<std::pair<Kind, std::string>> events;  // as the vault reports them
+};
+
+TEST(GraphSyncTest, EventsLeaveTheGraphAsAFullIndexWould) {
+    ombrix::testing::TempFolder dir;
+    dir.write("Home.md", "[[Plan]] [[Idea]]");
+    dir.write("a/Plan.md", "[[Home]]");
+    dir.write("b/Plan.md", "[[Other]]");  // same name: one node for both
+    dir.write("Lonely.md", "");
+    auto opened = vault::Vault::open(dir.path());
+    ASSERT_TRUE(opened);
+    vault::Vault v = std::move(*opened);
+    graph::GraphTopology g;
+    g.index_vault(v);
+
+    auto write = [](const fs::path& p, const std::string& text) {
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+    };
+    const std::vector<Step> steps = {
+        {"created note and an edited one",
+         [&](const fs::path& r) {
+             write(r / "Idea.md", "[[Lonely]]");
+             write(r / "Home.md", "[[Plan]] [[Idea]] [[New]]");
+         },
+         {{Kind::Created, "Idea.md"}, {Kind::Modified, "Home.md"}}},
+        {"the file holding a shared name goes, the other takes the name over",
+         [&](const fs::path& r) { fs::remove(r / "b/Plan.md"); },
+         {{Kind::Removed, "b/Plan.md"}}},
+        {"a removed folder",
+         [&](const fs::path& r) { fs::remove_all(r / "a"); },
+         {{Kind::Removed, "a"}}},
+        {"a folder moved in",
+         [&](const fs::path& r) {
+             write(r / "in/Deep/Plan.md", "[[Home]]");
+             write(r / "in/Map.canvas",
+                   R"({"nodes":[{"id":"1","type":"text","text":"[[Idea]]"}]})");
+         },
+         {{Kind::Created, "in"}}},
+        {"lost events index everything",
+         [&](const fs::path& r) { write(r / "Quiet.md", "[[Home]]"); },
+         {{Kind::Removed, ""}}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change(v.root());
+        v.rescan_tree_and_encrypted();
+        std::vector<vault::VaultEvent> events;
+        for (const auto& [kind, rel] : step.events) {
+            fs::path p = rel.empty() ? v.root() : v.root() / rel;
+            v.drop_cached_under(p);
+            events.push_back({kind, p});
+        }
+        update_graph_for_events(g, v, events);
+        graph::GraphTopology full;
+        full.index_vault(v);
+        EXPECT_EQ(seen(g), seen(full));
+    }
+}
+
+}  // namespace
+}  // namespace ombrix::app
