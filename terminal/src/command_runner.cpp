@@ -61,6 +61,7 @@ public:
     }
 
     CommandId start(CommandSpec request) {
+        ++live_;
         CommandId id = ++last_id_;
         asio::co_spawn(io_, run(id, std::move(request)), asio::detached);
         return id;
@@ -84,6 +85,8 @@ public:
 
     TerminalQueue& queue() { return queue_; }
 
+    bool idle() const { return live_ == 0; }
+
 private:
     asio::awaitable<void> run(CommandId id, CommandSpec request) {
         std::string shell = request.shell.empty() ? core::user_shell() : request.shell;
@@ -98,6 +101,7 @@ private:
             queue_.push(msg::Line{id, "无法启动终端进程: " + child.error().message(),
                                   TerminalLineKind::Stderr});
             queue_.push(msg::Exited{id, -1});
+            --live_;
             co_return;
         }
         forget_ended_trees();
@@ -125,7 +129,7 @@ private:
     void forget_if_done(RunningCommand& command) {
         if (!command.reaped || command.open_streams > 0) return;
         left_behind_[command.id] = command.child.tree();
-        running_.erase(command.id);
+        if (running_.erase(command.id) > 0) --live_;
     }
 
     // Drops the trees left behind that have no live member any more, so
@@ -195,6 +199,8 @@ private:
     // thread only.
     std::map<CommandId, core::ProcessTree> left_behind_;
     std::atomic<CommandId> last_id_{0};
+    // Commands started and not yet forgotten (any thread reads it).
+    std::atomic<size_t> live_{0};
     std::thread thread_;  // last: starts once everything above exists
 };
 
@@ -213,6 +219,10 @@ void CommandRunner::kill(CommandId id) {
 
 TerminalQueue& CommandRunner::queue() {
     return impl_->queue();
+}
+
+bool CommandRunner::idle() const {
+    return impl_->idle();
 }
 
 }  // namespace ombrix::terminal

@@ -49,6 +49,7 @@ void TerminalQueue::push(TerminalMsg message) {
         append(std::move(message));
         drop_excess_lines();
     }
+    pushed_.notify_all();
     if (wake) wake();
 }
 
@@ -74,6 +75,7 @@ void TerminalQueue::push_lines(std::vector<msg::Line>&& lines) {
         for (size_t i = skip; i < lines.size(); ++i) append(std::move(lines[i]));
         drop_excess_lines();
     }
+    pushed_.notify_all();
     if (wake) wake();
 }
 
@@ -84,6 +86,11 @@ std::deque<TerminalMsg> TerminalQueue::drain() {
     pending_lines_ = 0;
     pending_notices_ = 0;
     return taken;
+}
+
+bool TerminalQueue::wait_for_message(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return pushed_.wait_for(lock, timeout, [&] { return !pending_.empty(); });
 }
 
 void TerminalQueue::set_line_limit(size_t limit) {

@@ -58,9 +58,24 @@ TerminalLine echo_line(std::string_view command, const std::filesystem::path& va
                         TerminalLineKind::Input};
 }
 
+void TerminalState::show(const std::filesystem::path& vault_root) {
+    visible = true;
+    git_branch = detect_git_branch(vault_root);
+    if (!lines.empty()) return;
+    ++revision;
+    lines.push_back(
+        TerminalLine{{
+                         {fmt::format("Ombrix 内置终端 · 当前工作区: {}", folder_name(vault_root)),
+                          0x89b4fa, true},
+                         {" (输入 help 查看常用命令，输入 clear 清屏)", 0x6c7086, false},
+                     },
+                     TerminalLineKind::System});
+}
+
 SubmitResult TerminalState::submit(std::string_view text, const std::filesystem::path& vault_root) {
     std::string_view command = core::trim(text);
     if (command.empty()) return {};
+    ++revision;
     lines.push_back(echo_line(command, vault_root));
     if (command == "clear" || command == "cls") {
         lines.clear();
@@ -107,6 +122,7 @@ std::optional<CommandId> TerminalState::take_kill_target() {
 }
 
 void TerminalState::clear() {
+    ++revision;
     lines.clear();
 }
 
@@ -117,6 +133,7 @@ size_t TerminalState::pending_line_limit() const {
 Redraw TerminalState::apply(std::deque<TerminalMsg>&& messages,
                             const std::filesystem::path& vault_root) {
     if (messages.empty()) return Redraw::No;
+    ++revision;
     bool placeholders = false;
     auto append_output = [&](TerminalLine&& line) {
         lines.push_back(std::move(line));

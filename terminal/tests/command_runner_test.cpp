@@ -253,3 +253,26 @@ TEST(RunnerProcessTreeTest, BackgroundJobsEndWithStopAndWithTheRunner) {
         }
     }
 }
+
+// The window feeds the log only while the runner is busy: it must not go
+// idle while a command's shell runs or its output is open, and must go idle
+// once both ended, with every message already queued.
+TEST_F(RunnerTest, IdleOnlyOnceTheShellAndItsOutputHaveEnded) {
+    EXPECT_TRUE(runner.idle());
+    CommandId id = run("sleep 30 & echo started; sleep 30");
+    EXPECT_FALSE(runner.idle());
+    ASSERT_TRUE(
+        drainer.apply_until(state, vault.path(), [&] { return contains(state, "started"); }));
+    runner.kill(id);
+    // Nothing more arrives once idle; waiting on the queue paces the check.
+    bool idle = false;
+    for (int i = 0; i < 1000 && !(idle = runner.idle()); ++i) {
+        drain_terminal(state, runner.queue(), vault.path());
+        (void)runner.queue().wait_for_message(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(idle);
+    drain_terminal(state, runner.queue(), vault.path());
+    EXPECT_TRUE(runner.queue().drain().empty());
+    EXPECT_FALSE(state.running);
+    EXPECT_TRUE(contains(state, "[已终止该命令进程]"));
+}

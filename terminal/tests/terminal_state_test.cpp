@@ -222,3 +222,28 @@ TEST(TerminalQueueTest, BoundsPendingLinesAndWakesOncePerBatch) {
     queue.push(msg::Killed{1});
     EXPECT_EQ(wakeups, 2);
 }
+
+TEST(TerminalStateTest, ShowingWritesTheBannerOnlyOnAnEmptyLog) {
+    TerminalState state;
+    const uint64_t before = state.revision;
+    state.show(kRoot);
+    EXPECT_TRUE(state.visible);
+    ASSERT_EQ(state.lines.size(), 1u);
+    EXPECT_EQ(state.lines[0].kind, TerminalLineKind::System);
+    EXPECT_EQ(state.lines[0].segments,
+              (std::vector<TerminalSegment>{
+                  {"Ombrix 内置终端 · 当前工作区: Notes", 0x89b4fa, true},
+                  {" (输入 help 查看常用命令，输入 clear 清屏)", 0x6c7086, false}}));
+    EXPECT_GT(state.revision, before);
+
+    state.visible = false;
+    state.show(kRoot);  // shown again: the log already holds the banner
+    EXPECT_EQ(state.lines.size(), 1u);
+
+    state.submit("clear", kRoot);
+    EXPECT_TRUE(state.lines.empty());
+    state.show(kRoot);
+    EXPECT_EQ(described(state),
+              (std::vector<std::string>{"3:Ombrix 内置终端 · 当前工作区: Notes (输入 help "
+                                        "查看常用命令，输入 clear 清屏)"}));
+}

@@ -28,6 +28,7 @@
 #include "ombrix/ui/native_window.hpp"
 #include "ombrix/update/install_folder.hpp"
 #include "shell_state/global_state.hpp"
+#include "ui/terminal/terminal_ops.hpp"
 #include "ui/app_menu.hpp"
 #include "ui/app_window.hpp"
 #include "ui/native_menu.hpp"
@@ -138,6 +139,11 @@ int main(int argc, char** argv) {
 
     if (auto keys = app::bind_editor_keys(ui_app); !keys) {
         std::fprintf(stderr, "Failed to bind editor keys: %s\n",
+                     keys.error().full_message().c_str());
+        return 1;
+    }
+    if (auto keys = app::bind_terminal_keys(ui_app); !keys) {
+        std::fprintf(stderr, "Failed to bind terminal keys: %s\n",
                      keys.error().full_message().c_str());
         return 1;
     }

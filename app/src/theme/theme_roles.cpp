@@ -13,10 +13,18 @@ struct LightForm {
     uint32_t light;
 };
 constexpr LightForm kLightForms[] = {
-    {base_hex::kTreeGuide, 0xccd0da},       {base_hex::kTreeRowHover, 0xd0d4de},
-    {base_hex::kTreeRowSelected, 0xccd0da}, {base_hex::kTreeRowOpen, 0xbcc0cc},
-    {base_hex::kEncryptedRow, 0xf2e2d2},    {base_hex::kSelectionTint, 0xdce3f7},
-    {base_hex::kInfoBackground, 0xdde6f7},  {base_hex::kChip, 0xe6e9ef},
+    {base_hex::kTreeGuide, 0xccd0da},
+    {base_hex::kTreeRowHover, 0xd0d4de},
+    {base_hex::kTreeRowSelected, 0xccd0da},
+    {base_hex::kTreeRowOpen, 0xbcc0cc},
+    {base_hex::kEncryptedRow, 0xf2e2d2},
+    {base_hex::kSelectionTint, 0xdce3f7},
+    {base_hex::kInfoBackground, 0xdde6f7},
+    {base_hex::kChip, 0xe6e9ef},
+    {base_hex::kSky, 0x04a5e5},
+    {base_hex::kBranchTint, 0xdcefd9},
+    {base_hex::kStopTint, 0xf5d5dc},
+    {base_hex::kStopTintHover, 0xefc2cd},
 };
 
 uint32_t role_hex(const ThemePalette& p, uint32_t hex) {
@@ -68,6 +76,10 @@ ThemeRoles theme_roles(const ThemePalette& p) {
     r.peach = m(kPeach);
     r.pink = m(kPink);
     r.danger = m(kRed);
+    r.sky = m(kSky);
+    r.branch_tint = m(kBranchTint);
+    r.stop_tint = m(kStopTint);
+    r.stop_tint_hover = m(kStopTintHover);
     r.info_background = m(kInfoBackground);
     r.success_background = m(kSuccessBackground);
     r.warning_background = m(kWarningBackground);

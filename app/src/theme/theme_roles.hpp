@@ -48,6 +48,12 @@ inline constexpr uint32_t kRosewater = 0xf5e0dc;
 inline constexpr uint32_t kYellow = 0xf9e2af;
 inline constexpr uint32_t kPeach = 0xfab387;
 inline constexpr uint32_t kPink = 0xf5c2e7;
+inline constexpr uint32_t kSky = 0x89dceb;
+inline constexpr uint32_t kWhite = 0xffffff;
+// Terminal header tints: the branch chip and the stop button.
+inline constexpr uint32_t kBranchTint = 0x182a24;
+inline constexpr uint32_t kStopTint = 0x45222e;
+inline constexpr uint32_t kStopTintHover = 0x5a2d3c;
 // Dark tinted toast backgrounds; no theme remaps them.
 inline constexpr uint32_t kInfoBackground = 0x181e28;
 inline constexpr uint32_t kSuccessBackground = 0x18241c;
@@ -98,6 +104,11 @@ struct ThemeRoles {
     ui::Rgba peach;       // tasks: the right sidebar's Tasks tab (#fab387)
     ui::Rgba pink;        // hovered reading-note button of the PDF card (#f5c2e7)
     ui::Rgba danger;      // errors, destructive actions (#f38ba8)
+    ui::Rgba sky;         // terminal notices and cyan output (#89dceb)
+    // ---- terminal header tints ----
+    ui::Rgba branch_tint;      // the git branch chip (#182a24)
+    ui::Rgba stop_tint;        // the stop button (#45222e)
+    ui::Rgba stop_tint_hover;  // the hovered stop button (#5a2d3c)
     // ---- toast backgrounds ----
     ui::Rgba info_background;
     ui::Rgba success_background;

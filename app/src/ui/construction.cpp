@@ -28,6 +28,7 @@
 #include "ui/periodic_tasks.hpp"
 #include "ui/preview/properties_ops.hpp"
 #include "ui/search/search_ops.hpp"
+#include "ui/terminal/terminal_ops.hpp"
 #include "ui/update/update_ops.hpp"
 #include "ui/vault_session/background_index.hpp"
 #include "ui/vault_session/vault_session.hpp"
@@ -171,7 +172,7 @@ void create_remaining_inputs(AppWindow& w, Cx& cx) {
     make_inputs(
         cx, {
                 {&w.shortcuts.shortcut_filter_input, "", &handle_shortcut_filter_input_event},
-                {&w.terminal.terminal_input, "", nullptr},
+                {&w.terminal.terminal_input, "", &handle_terminal_input_event},
                 {&w.marketplace.marketplace_query_input, "", &handle_marketplace_query_input_event},
             });
 }

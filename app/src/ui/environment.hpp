@@ -30,6 +30,8 @@ struct AppEnvironment {
     std::function<std::optional<std::filesystem::path>()> pick_folder;
     // The system clipboard; none in tests that do not need one.
     std::shared_ptr<Clipboard> clipboard;
+    // The shell terminal commands run under; none for the user's ($SHELL).
+    std::optional<std::string> terminal_shell;
 
     // Home from $HOME, the system clock, the two variables read.
     static AppEnvironment from_process();

@@ -45,7 +45,7 @@ bool has_mounted_child_focus(const FocusFlags& f, std::optional<FocusSlot> focus
         case FocusSlot::ApiKeyInput:
             return f.right_sidebar_open && f.right_panel_tab == RightPanelTab::Ai;
         case FocusSlot::TerminalInput:
-            return f.terminal_open;
+            return f.terminal_open || f.view_kind == ViewKind::Terminal;
         case FocusSlot::PropertyInput:
             // Shown in the preview's properties panel; counted while the
             // right sidebar is open on Links, as the window always did.

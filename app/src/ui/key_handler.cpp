@@ -131,7 +131,7 @@ bool run_chord(AppWindow& w, const Chord& chord, ui::Window& window, Cx& cx) {
             reveal_active_file_in_tree(w, cx);
             break;
         case C::Terminal:
-            toggle_terminal(w, cx);
+            toggle_terminal(w, cx, &window);
             break;
         case C::NewNote:
             create_new_note_in(w, std::nullopt, &window, cx);

@@ -229,8 +229,10 @@ void sync_graph_board(AppWindow& w);
 // Opens the in-note find bar and focuses its input when a window is given
 // (find/).
 void open_find_bar(AppWindow& w, ui::Window* window, WindowCx& cx);
-// Shows or hides the terminal drawer (terminal/).
-void toggle_terminal(AppWindow& w, WindowCx& cx);
+// Shows or hides the terminal drawer; showing it re-reads the git branch,
+// greets an empty log with the banner and, when a window is given, focuses
+// the prompt (terminal/).
+void toggle_terminal(AppWindow& w, WindowCx& cx, ui::Window* window = nullptr);
 // Hands the editor's selection (source mode), the preview's selected
 // snippet, or else the note's first 800 characters to the agent
 // (`send_text_to_acp_agent`) (agent/).

@@ -54,7 +54,9 @@ ui::Div render_body_row(AppWindow& w, float window_width, const ThemeRoles& r, C
                          .child(render_tab_strip(w, r, cx))
                          .child(render_top_toolbar(w, r, cx))
                          .child(render_editor_area(w, std::max(0.0f, column_width), r, cx));
-    if (w.terminal.terminal_open) column.child(render_terminal_drawer(w, r, cx));
+    if (w.terminal.terminal_open) {
+        column.child(render_terminal_drawer(w, std::max(0.0f, column_width), r, cx));
+    }
     column.child(render_bottom_status_bar(w, r, cx));
     body.child(std::move(column));
     if (w.chrome.right_sidebar_open) {

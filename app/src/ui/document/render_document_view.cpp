@@ -91,7 +91,10 @@ ui::Div render_editor_view(AppWindow& w, const ThemeRoles& r, ui::Context<AppWin
             break;
     }
     // The terminal, and any kind past the last.
-    return ui::div().id("terminal-slot").size_full().child(render_terminal_drawer(w, r, cx));
+    return ui::div()
+        .id("terminal-slot")
+        .size_full()
+        .child(render_terminal_panel(w, w.chrome.viewport.width, r, cx));
 }
 
 }  // namespace ombrix::app

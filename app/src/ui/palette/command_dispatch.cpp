@@ -130,7 +130,7 @@ constexpr std::array<CommandRun, 91> kRuns{{
     {"new_base", [](W& w, Win, Cx& cx) { create_base_in(w, std::nullopt, cx); }},
     {"import_vault", [](W& w, Win, Cx& cx) { prompt_import_vault(w, cx); }},
     {"toggle_split", [](W& w, Win win, Cx& cx) { toggle_split_preview(w, win, cx); }},
-    {"toggle_terminal", [](W& w, Win, Cx& cx) { toggle_terminal(w, cx); }},
+    {"toggle_terminal", [](W& w, Win win, Cx& cx) { toggle_terminal(w, cx, win); }},
     {"split_horizontal",
      [](W& w, Win, Cx& cx) { split_active_pane(w, workspace::SplitDirection::Horizontal, cx); }},
     {"split_vertical",

@@ -6,9 +6,15 @@
 
 namespace ombrix::app {
 
-ui::Div render_terminal_drawer(AppWindow& w, const ThemeRoles& r, ui::Context<AppWindow>& cx) {
+namespace {
+// The maximised drawer's height.
+constexpr float kExpandedHeight = 540;
+}  // namespace
+
+ui::Div render_terminal_drawer(AppWindow& w, float width, const ThemeRoles& r,
+                               ui::Context<AppWindow>& cx) {
     const TerminalState& t = w.terminal;
-    float height = t.terminal_expanded ? 540.0f : t.terminal_height;
+    float height = t.terminal_expanded ? kExpandedHeight : t.terminal_height;
     return ui::div()
         .id("terminal-drawer")
         .w_full()
@@ -28,7 +34,8 @@ ui::Div render_terminal_drawer(AppWindow& w, const ThemeRoles& r, ui::Context<Ap
                                           e.position.y, self.terminal.terminal_height};
                                       wcx.notify();
                                   })))
-        .child(ui::div().id("terminal-panel").flex_1().w_full().h_full().overflow_hidden());
+        .child(ui::div().flex_1().min_h(ui::px(0)).w_full().overflow_hidden().child(
+            render_terminal_panel(w, width, r, cx)));
 }
 
 }  // namespace ombrix::app

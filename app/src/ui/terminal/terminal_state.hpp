@@ -1,26 +1,55 @@
 #pragma once
 
-// The terminal drawer.
+// The built-in terminal: the drawer's flags and size, the command session
+// (log, running command, branch), the prompt and its history, and the
+// runner the commands run on.
 
-#include <optional>
-#include <string>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "ombrix/terminal/command_history.hpp"
+#include "ombrix/terminal/command_runner.hpp"
+#include "ombrix/terminal/log_rows.hpp"
+#include "ombrix/terminal/terminal_state.hpp"
+#include "ombrix/ui/app.hpp"
+#include "ombrix/ui/scroll.hpp"
 #include "ui/editor_input.hpp"
 
 namespace ombrix::app {
 
+// The log cut into rows for the width it was last drawn at; rebuilt when
+// the log or the width changes.
+struct TerminalLogRows {
+    uint64_t revision = UINT64_MAX;  // the session's revision they were cut from
+    size_t columns = 0;
+    float width = 0;       // the width in px they were cut for
+    float cell_width = 0;  // one cell of the log's font, measured once
+    std::vector<terminal::LogRow> rows;
+};
+
 struct TerminalState {
+    // The drawer is shown (a terminal tab shows the view regardless).
     bool terminal_open = false;
-    bool terminal_running = false;
     // Maximised: a fixed 540 px instead of `terminal_height`.
     bool terminal_expanded = false;
-    // Drawer height; memory only.
+    // Drawer height, 120 to 600 px, changed by dragging its top edge; kept
+    // for the window's life.
     float terminal_height = 220;
-    std::vector<std::string> terminal_history;
-    std::optional<size_t> terminal_history_cursor;
-    std::optional<std::string> terminal_branch;
+    // The log, the running flag, the kill target and the git branch.
+    terminal::TerminalState session;
+    // Commands submitted at the prompt, for Up and Down.
+    terminal::CommandHistory terminal_history;
     EditorInput terminal_input;
+    // Started with the first command; ends every process it started when
+    // the window goes.
+    std::unique_ptr<terminal::CommandRunner> runner;
+    // Hands the runner's messages to the session once a frame while a
+    // command runs or its output is still open; idle otherwise.
+    ui::Task feed;
+    // The log's scroll position and its rows at the drawn width.
+    ui::ScrollHandle log_scroll;
+    TerminalLogRows log_rows;
 };
 
 }  // namespace ombrix::app

@@ -67,6 +67,11 @@ public:
     // Where the messages arrive.
     TerminalQueue& queue();
 
+    // True when no started command has a shell still running or output
+    // still open, so no message will come until the next start; every
+    // message of the commands seen ended is in the queue by then.
+    bool idle() const;
+
     class Impl;
 
 private:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -33,6 +35,11 @@ public:
     // Takes every pending message, oldest first.
     std::deque<TerminalMsg> drain();
 
+    // Blocks until a message is pending or `timeout` has passed; whether one
+    // is pending. For programs that drive a window by hand (tests,
+    // benchmarks); the window itself never blocks on the queue.
+    bool wait_for_message(std::chrono::milliseconds timeout);
+
     // How many output lines may wait; values below 1,500 count as 1,500.
     void set_line_limit(size_t limit);
     // The limit in force now (pending notices included): a reader may skip
@@ -51,6 +58,7 @@ private:
     void append(TerminalMsg&& message);
 
     mutable std::mutex mutex_;  // guards everything below
+    std::condition_variable pushed_;
     std::deque<TerminalMsg> pending_;
     size_t pending_lines_ = 0;
     // Exit and kill notices waiting: each may add a log line, which lets one

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <optional>
@@ -39,6 +40,13 @@ struct TerminalState {
     std::optional<CommandId> kill_target;
     std::optional<std::string> git_branch;  // for the drawer's header
     bool visible = false;                   // the drawer is shown ("exit" hides it)
+    // Grows with every change of `lines` made through the operations below,
+    // so a view can keep what it derives from the log until it changes.
+    uint64_t revision = 0;
+
+    // Shows the drawer: re-reads the git branch of `vault_root` and, when
+    // the log is empty, writes the banner (the folder's name and a hint).
+    void show(const std::filesystem::path& vault_root);
 
     // One submitted input, in the vault folder `vault_root`. Trims Unicode
     // white space; blank input is ignored. Otherwise appends the echo line,

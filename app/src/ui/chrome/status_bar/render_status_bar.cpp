@@ -116,7 +116,7 @@ ui::Div render_bottom_status_bar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     }
 
     bool open = w.terminal.terminal_open;
-    bool running = w.terminal.terminal_running;
+    bool running = w.terminal.session.running;
     right.child(chrome_chip("status-terminal-btn",
                             running ? r.warning
                             : open  ? r.accent
@@ -125,8 +125,8 @@ ui::Div render_bottom_status_bar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                     .bg(open ? r.border : r.chrome)
                     .border_1()
                     .border_color(open ? r.accent : r.border)
-                    .on_click(on_chrome_click(
-                        cx, [](AppWindow& s, ui::Window&, Cx& c) { toggle_terminal(s, c); }))
+                    .on_click(on_chrome_click(cx, [](AppWindow& s, ui::Window& win,
+                                                     Cx& c) { toggle_terminal(s, c, &win); }))
                     .child(ui::text(std::string(
                         i18n.t(running ? "status.terminal.running" : "status.terminal")))));
     right.child(chrome_chip("status-theme-toggle", r.warning, {}, 0, 0, 0)

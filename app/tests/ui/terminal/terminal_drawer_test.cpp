@@ -1,0 +1,369 @@
+// The terminal drawer on a live window: commands typed at the prompt and
+// run by /bin/sh in the vault, the history, stopping with Ctrl+C and the
+// stop button, clear, toggle, resizing, the git branch, output that is not
+// UTF-8 or very long, and screenshots in both themes.
+//
+// Commands are real processes; the tests wait for their output through the
+// window's own per-frame feed, advancing its clock a frame at a time.
+
+#include <fmt/format.h>
+
+#include <cstdlib>
+#include <functional>
+
+#include "markdown_editor/key_map.hpp"
+#include "ui/terminal/terminal_ops.hpp"
+#include "ui/window_fixture.hpp"
+
+using namespace ombrix;
+using namespace ombrix::app;
+using namespace ombrix::app::testing;
+
+namespace {
+
+class TerminalTest : public WindowFixture {
+public:
+    using WindowFixture::tw;
+    using WindowFixture::update;
+    using WindowFixture::vault_dir;
+    using WindowFixture::w;
+
+    void start() {
+        AppEnvironment env = environment();
+        env.terminal_shell = "/bin/sh";
+        open(std::move(env));
+        ASSERT_TRUE(bind_editor_keys(*app));
+        ASSERT_TRUE(bind_terminal_keys(*app));
+    }
+
+    // Opens (or closes) the drawer as the status bar's button does.
+    void toggle() {
+        ASSERT_TRUE(tw->click("status-terminal-btn"));
+        tw->draw();
+    }
+
+    void type_command(const std::string& command) {
+        tw->type_text(command);
+        ASSERT_TRUE(tw->type_keys("enter"));
+        tw->draw();
+    }
+
+    // Lets frames pass (each hands the runner's output to the log) until
+    // `done` holds; false when it never did. Between frames it waits for the
+    // runner's next message rather than for a time.
+    bool frames_until(const std::function<bool()>& done) {
+        for (int frame = 0; frame < 2000; ++frame) {
+            if (done()) return true;
+            if (w().terminal.runner) {
+                (void)w().terminal.runner->queue().wait_for_message(std::chrono::milliseconds(20));
+            }
+            tw->advance_clock(kTerminalFeedPeriod);
+            tw->draw();
+        }
+        return done();
+    }
+    bool until_idle() {
+        return frames_until([&] { return !w().terminal.session.running; });
+    }
+
+    std::vector<std::string> log() {
+        std::vector<std::string> out;
+        for (const auto& line : w().terminal.session.lines) {
+            std::string text;
+            for (const auto& s : line.segments) text += s.text;
+            out.push_back(text);
+        }
+        return out;
+    }
+    bool log_has(const std::string& text) {
+        auto lines = log();
+        return std::find(lines.begin(), lines.end(), text) != lines.end();
+    }
+    std::string prompt_text() { return w().editor_text(w().terminal.terminal_input, *app); }
+    std::string echo(const std::string& command) { return "➜ vault $ " + command; }
+
+    void set_light(bool light) {
+        update([light](AppWindow& w, WindowCx&) {
+            w.appearance.light_mode = light;
+            w.appearance.theme_id = light ? "catppuccin-latte" : "catppuccin-mocha";
+        });
+    }
+    void screenshot(const std::string& name) {
+        const char* dir = std::getenv("OMBRIX_SCREENSHOT_DIR");
+        fs::path out = dir ? fs::path(dir) : fs::temp_directory_path();
+        fs::create_directories(out);
+        ASSERT_TRUE(tw->save_png((out / (name + ".png")).string()));
+    }
+};
+
+struct Case {
+    const char* name;
+    std::function<void(TerminalTest&)> run;
+};
+
+}  // namespace
+
+TEST_F(TerminalTest, PromptTable) {
+    using T = TerminalTest;
+    const std::vector<Case> cases = {
+        {"Enter runs the typed command in the vault and empties the prompt",
+         [](T& t) {
+             t.type_command("echo hello; pwd");
+             EXPECT_EQ(t.prompt_text(), "");
+             ASSERT_TRUE(t.until_idle());
+             EXPECT_TRUE(t.log_has(t.echo("echo hello; pwd")));
+             EXPECT_TRUE(t.log_has("hello"));
+             EXPECT_TRUE(t.log_has(fs::canonical(t.vault_dir).string()));
+         }},
+        {"the run button runs the prompt's text too",
+         [](T& t) {
+             t.tw->type_text("echo clicked");
+             ASSERT_TRUE(t.tw->click("terminal-run-btn"));
+             ASSERT_TRUE(t.until_idle());
+             EXPECT_TRUE(t.log_has("clicked"));
+         }},
+        {"a failing command ends with its exit code",
+         [](T& t) {
+             t.type_command("exit 3");
+             ASSERT_TRUE(t.until_idle());
+             EXPECT_TRUE(t.log_has("[进程已结束，退出代码: 3]"));
+         }},
+        {"Up and Down step through the history and give the draft back",
+         [](T& t) {
+             t.type_command("echo one");
+             ASSERT_TRUE(t.until_idle());
+             t.type_command("echo two");
+             ASSERT_TRUE(t.until_idle());
+             t.tw->type_text("draft");
+             const std::pair<const char*, const char*> steps[] = {
+                 {"up", "echo two"},   {"up", "echo one"}, {"up", "echo one"},
+                 {"down", "echo two"}, {"down", "draft"},  {"down", "draft"},
+             };
+             for (auto [key, shown] : steps) {
+                 ASSERT_TRUE(t.tw->type_keys(key));
+                 EXPECT_EQ(t.prompt_text(), shown) << key;
+             }
+         }},
+        {"keys typed in the prompt stay in the prompt",
+         [](T& t) {
+             t.update([](AppWindow& w, WindowCx&) {
+                 w.doc.is_editing = false;
+                 w.tree.selected_tree_row = 0;
+             });
+             t.tw->type_text("ls");
+             ASSERT_TRUE(t.tw->type_keys("down up left right"));
+             EXPECT_EQ(t.prompt_text(), "ls");
+             EXPECT_EQ(t.w().tree.selected_tree_row, std::optional<size_t>(0));
+         }},
+        {"Ctrl+C stops sleep 100 and gives the prompt back at once",
+         [](T& t) {
+             t.type_command("sleep 100");
+             EXPECT_TRUE(t.w().terminal.session.running);
+             EXPECT_TRUE(t.tw->find("terminal-hdr-kill-btn"));
+             EXPECT_EQ(t.tw->find("terminal-run-state")->text, "🟡 运行中...");
+             ASSERT_TRUE(t.tw->type_keys("ctrl-c"));
+             t.tw->draw();
+             EXPECT_FALSE(t.w().terminal.session.running);
+             EXPECT_FALSE(t.tw->find("terminal-hdr-kill-btn"));
+             EXPECT_EQ(t.tw->find("terminal-run-state")->text, "🟢 就绪");
+             ASSERT_TRUE(t.frames_until([&] { return t.log_has("[已终止该命令进程]"); }));
+         }},
+        {"Ctrl+C with no command running leaves the prompt as it was",
+         [](T& t) {
+             t.tw->type_text("echo keep");
+             ASSERT_TRUE(t.tw->type_keys("ctrl-c"));
+             EXPECT_EQ(t.prompt_text(), "echo keep");
+             EXPECT_FALSE(t.log_has("[已终止该命令进程]"));
+         }},
+        {"the stop button ends a command whose background job holds the output",
+         [](T& t) {
+             t.type_command("sleep 100 & echo started; sleep 100");
+             ASSERT_TRUE(t.frames_until([&] { return t.log_has("started"); }));
+             ASSERT_TRUE(t.tw->click("terminal-hdr-kill-btn"));
+             EXPECT_FALSE(t.w().terminal.session.running);
+             // The runner goes idle only once the background job, which
+             // held the output open, has ended too.
+             ASSERT_TRUE(t.frames_until(
+                 [&] { return t.log_has("[已终止该命令进程]") && t.w().terminal.runner->idle(); }));
+             EXPECT_TRUE(t.w().terminal.feed.is_cancelled());
+             t.type_command("echo again");
+             ASSERT_TRUE(t.until_idle());
+             EXPECT_TRUE(t.log_has("again"));
+         }},
+        {"output that is not UTF-8 shows replacement characters and keeps coming",
+         [](T& t) {
+             t.type_command("printf 'a\\377b\\n'; echo next");
+             ASSERT_TRUE(t.until_idle());
+             ASSERT_TRUE(t.frames_until([&] { return t.log_has("next"); }));
+             EXPECT_TRUE(t.log_has("a\uFFFDb"));
+         }},
+        {"a line over 64 KiB is cut, not dropped",
+         [](T& t) {
+             t.type_command("head -c 70000 /dev/zero | tr '\\0' x; echo; echo after");
+             ASSERT_TRUE(t.until_idle());
+             ASSERT_TRUE(t.frames_until([&] { return t.log_has("after"); }));
+             auto lines = t.log();
+             EXPECT_TRUE(t.log_has(std::string(64 * 1024, 'x')));
+             EXPECT_TRUE(t.log_has(std::string(70000 - 64 * 1024, 'x')));
+         }},
+        {"the clear chip empties the log; the prompt keeps its text",
+         [](T& t) {
+             t.type_command("echo gone");
+             ASSERT_TRUE(t.until_idle());
+             t.tw->type_text("kept");
+             ASSERT_TRUE(t.tw->click("terminal-chip-clear"));
+             EXPECT_TRUE(t.log().empty());
+             EXPECT_EQ(t.prompt_text(), "kept");
+             EXPECT_FALSE(t.tw->find("terminal-row-0"));
+         }},
+        {"toggling hides and shows the drawer with one banner; Ctrl+J toggles too",
+         [](T& t) {
+             EXPECT_TRUE(t.tw->find("terminal-drawer"));
+             ASSERT_EQ(t.log().size(), 1u);
+             EXPECT_EQ(t.log()[0],
+                       "Ombrix 内置终端 · 当前工作区: vault (输入 help 查看常用命令，"
+                       "输入 clear 清屏)");
+             t.toggle();
+             EXPECT_FALSE(t.tw->find("terminal-drawer"));
+             ASSERT_TRUE(t.tw->type_keys("ctrl-j"));
+             t.tw->draw();
+             EXPECT_TRUE(t.tw->find("terminal-drawer"));
+             EXPECT_EQ(t.log().size(), 1u);
+             // Opening focused the prompt.
+             t.tw->type_text("pwd");
+             EXPECT_EQ(t.prompt_text(), "pwd");
+             ASSERT_TRUE(t.tw->click("terminal-close-btn"));
+             EXPECT_FALSE(t.tw->find("terminal-drawer"));
+             EXPECT_FALSE(t.w().terminal.terminal_open);
+         }},
+        {"exit hides the drawer and keeps its echo",
+         [](T& t) {
+             t.type_command("exit");
+             EXPECT_FALSE(t.w().terminal.terminal_open);
+             EXPECT_FALSE(t.tw->find("terminal-drawer"));
+             EXPECT_TRUE(t.log_has(t.echo("exit")));
+         }},
+        {"dragging the top edge resizes the drawer within 120 to 600 px",
+         [](T& t) {
+             auto edge = *t.tw->center_of("terminal-resizer");
+             t.tw->drag(edge, {edge.x, edge.y - 100});
+             t.tw->draw();
+             EXPECT_FLOAT_EQ(t.w().terminal.terminal_height, 320);
+             EXPECT_FLOAT_EQ(t.tw->find("terminal-drawer")->bounds.size.height, 320);
+             edge = *t.tw->center_of("terminal-resizer");
+             t.tw->drag(edge, {edge.x, edge.y + 500});
+             EXPECT_FLOAT_EQ(t.w().terminal.terminal_height, 120);
+             edge = *t.tw->center_of("terminal-resizer");
+             t.tw->drag(edge, {edge.x, 0});
+             EXPECT_FLOAT_EQ(t.w().terminal.terminal_height, 600);
+             ASSERT_TRUE(t.tw->click("terminal-max-toggle-btn"));
+             EXPECT_FLOAT_EQ(t.tw->find("terminal-drawer")->bounds.size.height, 540);
+             EXPECT_EQ(t.tw->find("terminal-max-toggle-btn")->text, "⤓ 还原");
+         }},
+        {"outside a repository there is no branch chip",
+         [](T& t) {
+             EXPECT_FALSE(t.w().terminal.session.git_branch);
+             EXPECT_FALSE(t.tw->find("terminal-branch-chip"));
+         }},
+        {"in a repository the chip names the branch, read again when a command ends",
+         [](T& t) {
+             write_text(t.vault_dir / ".git/HEAD", "ref: refs/heads/feature/login\n");
+             t.toggle();
+             t.toggle();
+             ASSERT_TRUE(t.tw->find("terminal-branch-chip"));
+             EXPECT_EQ(t.tw->find("terminal-branch-chip")->text, "🌿 feature/login");
+             t.type_command("echo 'ref: refs/heads/main' > .git/HEAD");
+             ASSERT_TRUE(t.until_idle());
+             t.tw->draw();
+             EXPECT_EQ(t.tw->find("terminal-branch-chip")->text, "🌿 main");
+         }},
+    };
+    // Each case gets a fresh window with the drawer open and the prompt
+    // focused.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        toggle();
+        c.run(*this);
+        close();
+        fs::remove_all(vault_dir / ".git");
+    }
+}
+
+TEST_F(TerminalTest, TheLogBuildsOnlyTheRowsInViewAndWrapsLongLines) {
+    start();
+    toggle();
+    update([](AppWindow& w, WindowCx&) {
+        auto& s = w.terminal.session;
+        for (int i = 0; i < 1500; ++i) {
+            s.lines.push_back({{{fmt::format("line {}", i), std::nullopt, false}},
+                               terminal::TerminalLineKind::Stdout});
+        }
+        s.lines.push_back(
+            {{{std::string(1000, 'w'), 0xf38ba8, true}}, terminal::TerminalLineKind::Stdout});
+        ++s.revision;
+    });
+    tw->draw();
+    EXPECT_TRUE(tw->find("terminal-row-0"));
+    EXPECT_FALSE(tw->find("terminal-row-1400"));
+    size_t built = 0;
+    for (size_t i = 0; i < w().terminal.log_rows.rows.size(); ++i) {
+        if (tw->find(fmt::format("terminal-row-{}", i))) ++built;
+    }
+    EXPECT_LT(built, 20u);
+
+    // Scrolled to the end: the long line takes several rows, none wider
+    // than the log.
+    w().terminal.log_scroll.scroll_to_bottom();
+    tw->window().refresh();
+    tw->draw();
+    const size_t rows = w().terminal.log_rows.rows.size();
+    EXPECT_GT(rows, 1502u);
+    auto list = tw->find("terminal-scroll-area");
+    ASSERT_TRUE(list);
+    auto last = tw->find(fmt::format("terminal-row-{}", rows - 1));
+    ASSERT_TRUE(last);
+    EXPECT_LE(last->bounds.size.width, list->bounds.size.width + 0.5f);
+    EXPECT_TRUE(last->text.find_first_not_of('w') == std::string::npos) << last->text;
+}
+
+TEST_F(TerminalTest, Screenshots) {
+    // A small repository to list and log.
+    write_text(vault_dir / "Projects/plan.md", "# Plan\n");
+    const std::string git = fmt::format(
+        "cd '{}' && git init -q -b main && git add -A && "
+        "git -c user.name=T -c user.email=t@example.com commit -qm 'First notes' && "
+        "echo more >> Alpha.md && "
+        "git -c user.name=T -c user.email=t@example.com commit -qam 'Expand Alpha'",
+        vault_dir.string());
+    ASSERT_EQ(std::system(git.c_str()), 0);
+    start();
+    tw = std::make_unique<ui::TestWindow>(*app, entity, ui::Size{1280, 820});
+    toggle();
+    update([](AppWindow& w, WindowCx&) { w.terminal.terminal_height = 360; });
+    screenshot("terminal-banner-dark");
+    ASSERT_TRUE(tw->find("terminal-branch-chip"));
+    EXPECT_EQ(tw->find("terminal-branch-chip")->text, "🌿 main");
+    set_light(true);
+    screenshot("terminal-banner-light");
+    set_light(false);
+
+    type_command("ls --color=always");
+    ASSERT_TRUE(until_idle());
+    type_command("git log --oneline --color=always");
+    ASSERT_TRUE(until_idle());
+    ASSERT_TRUE(frames_until([&] { return log().size() >= 7; }));
+    tw->draw();
+    screenshot("terminal-log-dark");
+    set_light(true);
+    screenshot("terminal-log-light");
+
+    type_command("sleep 100");
+    tw->draw();
+    ASSERT_TRUE(tw->find("terminal-hdr-kill-btn"));
+    screenshot("terminal-running-light");
+    set_light(false);
+    screenshot("terminal-running-dark");
+    ASSERT_TRUE(tw->type_keys("ctrl-c"));
+    ASSERT_TRUE(frames_until([&] { return log_has("[已终止该命令进程]"); }));
+}
