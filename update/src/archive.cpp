@@ -10,6 +10,8 @@
 #include <memory>
 #include <set>
 
+#include <fmt/format.h>
+
 namespace ombrix::update {
 
 namespace fs = std::filesystem;
@@ -114,6 +116,7 @@ ArchiveMember member_of(archive_entry* entry) {
     switch (archive_entry_filetype(entry)) {
         case AE_IFREG:
             member.kind = MemberKind::File;
+            member.size = static_cast<uint64_t>(std::max<la_int64_t>(0, archive_entry_size(entry)));
             break;
         case AE_IFDIR:
             member.kind = MemberKind::Directory;
@@ -150,6 +153,32 @@ std::string problem_text(MemberProblem problem) {
     return "unknown";
 }
 
+std::string size_text(uint64_t bytes) {
+    if (bytes >= (uint64_t{1} << 30) && bytes % (uint64_t{1} << 30) == 0) {
+        return fmt::format("{} GiB", bytes >> 30);
+    }
+    if (bytes >= (uint64_t{1} << 20)) return fmt::format("{:.1f} MiB", bytes / 1048576.0);
+    return fmt::format("{} B", bytes);
+}
+
+// The most the archive at `path` may unpack to.
+uint64_t unpack_cap(const fs::path& path, const UnpackLimits& limits) {
+    std::error_code ec;
+    const uint64_t packed = fs::file_size(path, ec);
+    if (ec) return limits.max_total_bytes;
+    const uint64_t by_ratio =
+        packed > limits.max_total_bytes / std::max<uint64_t>(1, limits.max_ratio)
+            ? limits.max_total_bytes
+            : packed * limits.max_ratio;
+    return std::min(limits.max_total_bytes, by_ratio);
+}
+
+core::Error too_large(uint64_t cap) {
+    return core::Error(core::ErrorKind::Invalid,
+                       fmt::format("更新包解压后过大: 超过 {} 上限 (unpacked size over {})",
+                                   size_text(cap), size_text(cap)));
+}
+
 }  // namespace
 
 std::optional<std::pair<ArchiveMember, MemberProblem>> find_unsafe_member(
@@ -174,7 +203,8 @@ std::optional<std::pair<ArchiveMember, MemberProblem>> find_unsafe_member(
     return std::nullopt;
 }
 
-core::Result<std::vector<ArchiveMember>> list_archive_members(const fs::path& archive_path) {
+core::Result<std::vector<ArchiveMember>> list_archive_members(const fs::path& archive_path,
+                                                              size_t max_members) {
     ReadArchive reader;
     if (auto opened = open_archive(reader, archive_path); !opened) {
         return std::unexpected(opened.error());
@@ -188,6 +218,7 @@ core::Result<std::vector<ArchiveMember>> list_archive_members(const fs::path& ar
             return std::unexpected(archive_error(reader.a, "cannot read archive"));
         }
         members.push_back(member_of(entry));
+        if (members.size() >= max_members) break;
         if (archive_read_data_skip(reader.a) != ARCHIVE_OK) {
             return std::unexpected(archive_error(reader.a, "cannot read archive"));
         }
@@ -195,9 +226,21 @@ core::Result<std::vector<ArchiveMember>> list_archive_members(const fs::path& ar
     return members;
 }
 
-core::VoidResult extract_release_archive(const fs::path& archive_path, const fs::path& into) {
-    auto members = list_archive_members(archive_path);
+core::VoidResult extract_release_archive(const fs::path& archive_path, const fs::path& into,
+                                         const UnpackLimits& limits) {
+    auto members = list_archive_members(archive_path, limits.max_members + 1);
     if (!members) return std::unexpected(members.error());
+    if (members->size() > limits.max_members) {
+        return core::fail(core::ErrorKind::Invalid,
+                          fmt::format("更新包条目过多: 超过 {} 个 (more than {} members)",
+                                      limits.max_members, limits.max_members));
+    }
+    const uint64_t cap = unpack_cap(archive_path, limits);
+    uint64_t declared = 0;
+    for (const auto& member : *members) {
+        declared += std::min(member.size, cap + 1);
+        if (declared > cap) return std::unexpected(too_large(cap));
+    }
     if (auto unsafe = find_unsafe_member(*members)) {
         return core::fail(core::ErrorKind::Invalid,
                           "更新包包含不安全的条目: " + unsafe->first.path + " (" +
@@ -217,6 +260,7 @@ core::VoidResult extract_release_archive(const fs::path& archive_path, const fs:
                                                  ARCHIVE_EXTRACT_SECURE_NODOTDOT);
     archive_entry* entry = nullptr;
     size_t index = 0;
+    uint64_t written = 0;  // what the members unpack to, holes included
     for (;; ++index) {
         int status = archive_read_next_header(reader.a, &entry);
         if (status == ARCHIVE_EOF) break;
@@ -238,6 +282,7 @@ core::VoidResult extract_release_archive(const fs::path& archive_path, const fs:
             return std::unexpected(archive_error(writer.a, "cannot write member"));
         }
         if (member.kind == MemberKind::File) {
+            const uint64_t member_start = written;
             const void* block = nullptr;
             size_t size = 0;
             la_int64_t offset = 0;
@@ -247,6 +292,11 @@ core::VoidResult extract_release_archive(const fs::path& archive_path, const fs:
                 if (read != ARCHIVE_OK) {
                     return std::unexpected(archive_error(reader.a, "cannot read member"));
                 }
+                // A sparse member may place its blocks far apart.
+                const uint64_t reach =
+                    static_cast<uint64_t>(std::max<la_int64_t>(0, offset)) + size;
+                written = std::max(written, member_start + reach);
+                if (written > cap) return std::unexpected(too_large(cap));
                 if (archive_write_data_block(writer.a, block, size, offset) != ARCHIVE_OK) {
                     return std::unexpected(archive_error(writer.a, "cannot write member"));
                 }

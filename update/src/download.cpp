@@ -7,6 +7,8 @@
 #include <array>
 #include <cerrno>
 
+#include <fmt/format.h>
+
 #include "ombrix/core/path.hpp"
 #include "ombrix/core/sha256_stream.hpp"
 #include "ombrix/core/unicode.hpp"
@@ -19,6 +21,36 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kChunk = 256 * 1024;
+
+// Why a download failed, in one short line in both languages: the limit it
+// ran into, a transfer cut short, else the first line of curl's own text.
+std::string download_failure_cause(const core::Error& error, const net::FetchOptions& fetch) {
+    if (error.code() == net::FetchErrc::TooLarge) {
+        return fmt::format("超过 {} 字节上限 (over the {}-byte size cap)", fetch.max_body_bytes,
+                           fetch.max_body_bytes);
+    }
+    const std::string& text = error.message();
+    if (text.find("curl: (28) Connection") != std::string::npos ||
+        text.find("curl: (28) Failed to connect") != std::string::npos) {
+        const auto limit = fetch.connect_timeout.value_or(fetch.max_time).count();
+        return fmt::format("连接超时 ({} s) (connection timed out after {} s)", limit, limit);
+    }
+    if (text.find("curl: (28)") != std::string::npos || text.ends_with("请求超时")) {
+        return fmt::format("{} s 内未完成，已超时 (timed out after {} s)", fetch.max_time.count(),
+                           fetch.max_time.count());
+    }
+    if (text.find("curl: (18)") != std::string::npos) {
+        return "传输中断，数据不完整 (transfer cut short)";
+    }
+    std::string_view line(text);
+    line = line.substr(0, line.find('\n'));
+    if (line.size() > 200) {
+        size_t cut = 200;
+        while (cut > 0 && !core::is_char_boundary(line, cut)) --cut;
+        line = line.substr(0, cut);
+    }
+    return std::string(line);
+}
 
 // An open file descriptor, closed when it goes.
 class Fd {
@@ -178,7 +210,7 @@ core::VoidResult download_release_asset(const JsonRelease& release, const fs::pa
     } else {
         net::FetchOptions fetch = options.fetch;
         fetch.connect_timeout = std::chrono::seconds{10};
-        fetch.max_time = std::chrono::seconds{600};
+        fetch.max_time = options.max_time;
         fetch.user_agent = "Ombrix/" + std::string(APP_VERSION);
         fetch.max_body_bytes = options.max_bytes;
         std::optional<core::Error> write_error;
@@ -197,8 +229,10 @@ core::VoidResult download_release_asset(const JsonRelease& release, const fs::pa
             if (fetched.error().code() == net::FetchErrc::Start) {
                 return discard(std::move(fetched.error()).context("调用 curl 下载更新包失败"));
             }
+            const std::string cause = download_failure_cause(fetched.error(), fetch);
             return discard(std::move(fetched.error())
-                               .context("下载更新安装包失败: " + url)
+                               .context(url)
+                               .context("下载更新安装包失败: " + cause)
                                .with_kind(core::ErrorKind::Network));
         }
     }

@@ -1,5 +1,9 @@
 #include "ombrix/update/install.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include "ombrix/core/uuid.hpp"
 #include "ombrix/update/archive.hpp"
 
@@ -9,13 +13,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Removes the work folder whatever happened inside it.
+// Holds the work folder's lock while the update works, so a cleanup
+// elsewhere leaves it alone, and removes it whatever happened inside it.
 class WorkFolder {
 public:
-    explicit WorkFolder(fs::path path) : path_(std::move(path)) {}
+    explicit WorkFolder(fs::path path)
+        : path_(std::move(path)),
+          lock_(::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) {
+        if (lock_ >= 0) ::flock(lock_, LOCK_EX);
+    }
     ~WorkFolder() {
         std::error_code ignored;
         fs::remove_all(path_, ignored);
+        if (lock_ >= 0) ::close(lock_);
     }
     WorkFolder(const WorkFolder&) = delete;
     WorkFolder& operator=(const WorkFolder&) = delete;
@@ -23,6 +33,7 @@ public:
 
 private:
     fs::path path_;
+    int lock_;
 };
 
 }  // namespace
@@ -38,6 +49,8 @@ core::Result<InstallOutcome> download_and_install_release(const JsonRelease& rel
         root = *located;
     }
 
+    // Work folders of updates that were killed go first.
+    remove_stale_work_folders(root);
     std::optional<std::string> pending = read_install_version(root);
     if (!release_wanted(options.running_version, pending, release.version)) {
         return InstallOutcome::NotNewer;

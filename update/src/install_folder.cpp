@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,6 +119,29 @@ core::VoidResult swap_install_folder(const fs::path& install_root, const fs::pat
         return failed(placed);
     }
     return {};
+}
+
+size_t remove_stale_work_folders(const fs::path& install_root) {
+    std::error_code ec;
+    size_t removed = 0;
+    fs::directory_iterator it(install_root.parent_path(), ec);
+    if (ec) return 0;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        if (!it->path().filename().string().starts_with(WORK_PREFIX)) continue;
+        if (it->is_symlink(ec) || !it->is_directory(ec)) continue;
+        // An update at work holds the lock; a killed one released it.
+        const int fd = ::open(it->path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            std::error_code rm_ec;
+            if (fs::remove_all(it->path(), rm_ec) != static_cast<uintmax_t>(-1) && !rm_ec) {
+                ++removed;
+            }
+        }
+        ::close(fd);
+    }
+    return removed;
 }
 
 size_t remove_retired_trees(const fs::path& install_root) {

@@ -94,6 +94,58 @@ TEST(ArchiveExtract, UnsafeMemberRefusesWholeArchiveBeforeWriting) {
     }
 }
 
+TEST(ArchiveExtract, ArchivesThatUnpackTooFarAreRefusedBeforeWriting) {
+    // Pseudo-random text barely compresses; zeros compress a thousandfold.
+    std::string noise(4000, '\0');
+    uint32_t seed = 12345;
+    for (char& c : noise) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>('a' + (seed >> 16) % 26);
+    }
+    struct Case {
+        const char* name;
+        std::vector<TestMember> extra;
+        UnpackLimits limits;
+        const char* error;  // start of the message; empty when it unpacks
+    };
+    const Case cases[] = {
+        {"within the limits", {{.path = "Ombrix/noise", .content = noise}}, {}, ""},
+        {"a hundredfold of the archive",
+         {{.path = "Ombrix/zeros", .content = std::string(4 << 20, '\0')}},
+         {},
+         "更新包解压后过大: 超过 "},
+        {"over the total",
+         {{.path = "Ombrix/noise", .content = noise}},
+         {.max_total_bytes = 3000},
+         "更新包解压后过大: 超过 3000 B 上限 (unpacked size over 3000 B)"},
+        {"the total spread over members",
+         {{.path = "Ombrix/a", .content = noise}, {.path = "Ombrix/b", .content = noise}},
+         {.max_total_bytes = 6000},
+         "更新包解压后过大: "},
+        {"too many members",
+         {{.path = "Ombrix/x1", .content = "1"}, {.path = "Ombrix/x2", .content = "2"}},
+         {.max_members = 7},
+         "更新包条目过多: 超过 7 个 (more than 7 members)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder tmp;
+        auto members = testing::release_tree("Ombrix", "0.2.0");
+        members.insert(members.end(), c.extra.begin(), c.extra.end());
+        write_tar_gz(tmp.path() / "a.tar.gz", members);
+        std::filesystem::create_directory(tmp.path() / "out");
+        auto done = extract_release_archive(tmp.path() / "a.tar.gz", tmp.path() / "out", c.limits);
+        if (std::string_view(c.error).empty()) {
+            ASSERT_TRUE(done) << done.error().message();
+            EXPECT_EQ(tmp.read("out/Ombrix/noise"), noise);
+            continue;
+        }
+        ASSERT_FALSE(done);
+        EXPECT_TRUE(done.error().message().starts_with(c.error)) << done.error().message();
+        EXPECT_TRUE(std::filesystem::is_empty(tmp.path() / "out"));
+    }
+}
+
 TEST(ArchiveExtract, NotAnArchiveFails) {
     TempFolder tmp;
     auto path = tmp.write("a.tar.gz", "this is not gzip");

@@ -1,7 +1,9 @@
 #include "ombrix/update/install.hpp"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -163,6 +165,35 @@ TEST_F(InstallTest, TruncatedDownloadChangesNothing) {
     expect_untouched();
 }
 
+TEST_F(InstallTest, DownloadFailuresSayTheirCause) {
+    struct Case {
+        const char* name;
+        std::string path;
+        size_t max_bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"cut short", "/truncated?name=.tar.gz", size_t{2} << 30,
+         "下载更新安装包失败: 传输中断，数据不完整 (transfer cut short)"},
+        {"stalled", "/stall?name=.tar.gz", size_t{2} << 30,
+         "下载更新安装包失败: 1 s 内未完成，已超时 (timed out after 1 s)"},
+        {"over the cap", "/large?bytes=5000&name=.tar.gz", 1000,
+         "下载更新安装包失败: 超过 1000 字节上限 (over the 1000-byte size cap)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        options.download.max_time = std::chrono::seconds(1);
+        options.download.max_bytes = c.max_bytes;
+        JsonRelease release{
+            .version = "0.2.0", .url = server->url(c.path), .sha256 = std::string(64, 'b')};
+        auto done = download_and_install_release(release, options);
+        ASSERT_FALSE(done);
+        EXPECT_EQ(done.error().message(), c.message);
+        EXPECT_EQ(done.error().kind(), core::ErrorKind::Network);
+        expect_untouched();
+    }
+}
+
 TEST_F(InstallTest, UnsafeMembersAreRefusedAndNothingAppearsOutside) {
     const TestMember bad[] = {
         {.path = "../escaped", .content = "x"},
@@ -181,6 +212,39 @@ TEST_F(InstallTest, UnsafeMembersAreRefusedAndNothingAppearsOutside) {
         EXPECT_FALSE(fs::exists(tmp.path() / "escaped"));
         EXPECT_FALSE(fs::exists("/tmp/ombrix-update-absolute"));
     }
+}
+
+TEST_F(InstallTest, ArchiveBombIsRefusedAndLeavesNothing) {
+    auto members = testing::release_tree("Ombrix", "0.2.0");
+    members.push_back({.path = "Ombrix/zeros", .content = std::string(8 << 20, '\0')});
+    auto done = download_and_install_release(serve(members), options);
+    ASSERT_FALSE(done);
+    EXPECT_TRUE(done.error().message().starts_with("更新包解压后过大: ")) << done.error().message();
+    expect_untouched();
+}
+
+TEST_F(InstallTest, WorkFoldersOfKilledUpdatesGoButALiveOneStays) {
+    tmp.write("apps/.ombrix-update-killed/Ombrix-update.tar.gz", "partial");
+    tmp.write("apps/.ombrix-update-live/Ombrix-update.tar.gz", "downloading");
+    tmp.write("apps/.ombrix-old-unrelated/bin/ombrix", "older");
+    // A running update holds its folder's lock.
+    const int live = ::open((apps / ".ombrix-update-live").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(::flock(live, LOCK_EX), 0);
+    EXPECT_EQ(remove_stale_work_folders(root), 1u);
+    EXPECT_EQ(names_in(apps),
+              (std::vector<std::string>{".ombrix-old-unrelated", ".ombrix-update-live", "Ombrix"}));
+    ::close(live);
+
+    // The next update starts by clearing what is left, also when it finds
+    // nothing newer to fetch.
+    tmp.write("apps/.ombrix-update-killed/x", "partial");
+    fs::remove_all(apps / ".ombrix-old-unrelated");
+    auto done = download_and_install_release(
+        serve(testing::release_tree("Ombrix", "0.1.0"), "0.1.0"), options);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(*done, InstallOutcome::NotNewer);
+    expect_untouched();
 }
 
 TEST_F(InstallTest, RootFoundDownToThreeLevels) {

@@ -113,6 +113,7 @@ int main(int argc, char** argv) {
     // Trees replaced by an update stay until the next start; this is it.
     if (auto install = update::locate_install_folder(update::LocateInputs::current())) {
         update::remove_retired_trees(*install);
+        update::remove_stale_work_folders(*install);
     }
     qInstallMessageHandler(route_qt_messages);
 

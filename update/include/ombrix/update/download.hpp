@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -15,6 +16,8 @@ struct DownloadOptions {
     net::FetchOptions fetch = {.curl_program = "/usr/bin/curl"};
     // Largest archive accepted. Default 2 GiB.
     size_t max_bytes = size_t{2} << 30;
+    // The whole transfer's time limit. Default 600 s.
+    std::chrono::seconds max_time{600};
 };
 
 // Fetches the release archive into `destination`, streaming it through
@@ -31,7 +34,8 @@ struct DownloadOptions {
 // local (`FeedSource::Local`); anything else is refused with
 // "更新安装包地址必须是 http:// 或 https://: {}".
 // Failures: "复制本地安装包失败: {}", "调用 curl 下载更新包失败",
-// "下载更新安装包失败: {}", "写入更新安装包失败: {}",
+// "下载更新安装包失败: {}" (the cause in one line: the time limit, the size
+// cap, a cut transfer, else curl's own text), "写入更新安装包失败: {}",
 // "安装包 SHA-256 校验不匹配（预期 {}，实际 {}）".
 core::VoidResult download_release_asset(const JsonRelease& release,
                                         const std::filesystem::path& destination,

@@ -32,7 +32,8 @@ enum class InstallOutcome {
 };
 
 // Downloads, verifies, extracts and installs a release into the install
-// folder. The work happens in "<parent>/.ombrix-update-<uuid>" beside the
+// folder. Work folders left by killed updates are removed first. The work
+// happens in "<parent>/.ombrix-update-<uuid>" beside the
 // install folder: the archive is streamed through SHA-256, every member is
 // checked before anything is extracted, the extracted tree must hold the
 // marker (up to 3 levels down) and an executable `bin/ombrix`, and only then

@@ -65,11 +65,17 @@ core::VoidResult swap_install_folder(const std::filesystem::path& install_root,
 // The name prefix of trees replaced by an update; they stay until the next
 // start because the running program may still read them.
 inline constexpr std::string_view RETIRED_PREFIX = ".ombrix-old-";
-// The name prefix of update work folders.
+// The name prefix of update work folders. An update holds an exclusive
+// `flock` on its work folder while it works.
 inline constexpr std::string_view WORK_PREFIX = ".ombrix-update-";
 
 // At start: deletes the retired trees beside `install_root`. Returns how
 // many were removed; failures are skipped.
 size_t remove_retired_trees(const std::filesystem::path& install_root);
+
+// At start and before an update: deletes the work folders beside
+// `install_root` that no update holds (left by one that was killed). Returns
+// how many were removed; failures are skipped.
+size_t remove_stale_work_folders(const std::filesystem::path& install_root);
 
 }  // namespace ombrix::update
