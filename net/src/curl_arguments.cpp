@@ -5,10 +5,10 @@
 namespace ombrix::net {
 
 std::vector<std::string> curl_arguments(std::string_view url, const FetchOptions& options) {
+    // "-q" must come first: no curlrc of the user's changes what a fetch does.
     std::vector<std::string> args = {
-        "-fsSL",      "--max-time",  std::to_string(options.max_time.count()),
-        "--proto",    "=http,https", "--proto-redir",
-        "=http,https"};
+        "-q",      "-fsSL",       "--max-time",    std::to_string(options.max_time.count()),
+        "--proto", "=http,https", "--proto-redir", "=http,https"};
     if (options.connect_timeout) {
         args.push_back("--connect-timeout");
         args.push_back(std::to_string(options.connect_timeout->count()));

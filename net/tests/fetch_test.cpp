@@ -103,6 +103,24 @@ TEST_F(FetchTest, BodyOverTheCapKillsCurl) {
     EXPECT_EQ(exact->size(), 100'000u);
 }
 
+TEST_F(FetchTest, TheUsersCurlConfigurationIsNotRead) {
+    ombrix::testing::TempFolder home;
+    // A curlrc that would send every fetch to a dead proxy, or write the
+    // body to a file instead of handing it back.
+    const std::string rc =
+        "proxy = \"http://127.0.0.1:9\"\noutput = \"" + (home.path() / "stolen").string() + "\"\n";
+    home.write(".curlrc", rc);
+    home.write(".config/curlrc", rc);
+    FetchOptions opts = options();
+    opts.env.emplace_back("HOME", home.path().string());
+    opts.env.emplace_back("CURL_HOME", home.path().string());
+    opts.env.emplace_back("XDG_CONFIG_HOME", (home.path() / ".config").string());
+    auto bytes = net::fetch_url_bytes(server_->url("/ok"), opts);
+    ASSERT_TRUE(bytes.has_value()) << bytes.error().message();
+    EXPECT_EQ(*bytes, "hello from ombrix\n");
+    EXPECT_FALSE(std::filesystem::exists(home.path() / "stolen"));
+}
+
 TEST_F(FetchTest, TextMustBeUtf8ButBytesNeedNot) {
     auto text = net::fetch_url_text(server_->url("/latin1"), options());
     ASSERT_FALSE(text.has_value());

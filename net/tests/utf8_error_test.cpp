@@ -24,20 +24,28 @@ TEST(Utf8ErrorTest, DescribesTheFirstInvalidSequence) {
 TEST(CurlArgumentsTest, AddressAlwaysComesLastAfterTheOptionEnd) {
     using namespace std::chrono_literals;
     auto args = ombrix::net::curl_arguments("-K/x", {});
-    std::vector<std::string> expected = {"-fsSL",       "--max-time",  "15",
-                                         "--proto",     "=http,https", "--proto-redir",
-                                         "=http,https", "--",          "-K/x"};
+    std::vector<std::string> expected = {"-q",      "-fsSL",       "--max-time",    "15",
+                                         "--proto", "=http,https", "--proto-redir", "=http,https",
+                                         "--",      "-K/x"};
     EXPECT_EQ(args, expected);
     auto full = ombrix::net::curl_arguments(
         "https://x/",
         {.max_time = 20s, .connect_timeout = 8s, .user_agent = "UA", .headers = {"A: b"}});
-    std::vector<std::string> expected_full = {"-fsSL",       "--max-time",
-                                              "20",          "--proto",
-                                              "=http,https", "--proto-redir",
-                                              "=http,https", "--connect-timeout",
-                                              "8",           "-A",
-                                              "UA",          "-H",
-                                              "A: b",        "--",
+    std::vector<std::string> expected_full = {"-q",
+                                              "-fsSL",
+                                              "--max-time",
+                                              "20",
+                                              "--proto",
+                                              "=http,https",
+                                              "--proto-redir",
+                                              "=http,https",
+                                              "--connect-timeout",
+                                              "8",
+                                              "-A",
+                                              "UA",
+                                              "-H",
+                                              "A: b",
+                                              "--",
                                               "https://x/"};
     EXPECT_EQ(full, expected_full);
 }
