@@ -182,6 +182,19 @@ core::Result<std::string> decrypt_text(std::string_view payload, std::string_vie
     return plain;
 }
 
+std::optional<std::string> payload_damage(std::string_view bytes) {
+    if (!bytes.starts_with(kMagic)) return std::nullopt;
+    const bool right_version = bytes.size() > 4 && static_cast<uint8_t>(bytes[4]) == kVersion;
+    if (bytes.size() >= kMinPayloadSize && right_version) return std::nullopt;
+    if (bytes.size() > 4) {
+        const auto fifth = static_cast<uint8_t>(bytes[4]);
+        const bool text_like = fifth >= 0x20 || fifth == '\t' || fifth == '\n' || fifth == '\r';
+        if (text_like && fifth != 0x7f && core::is_valid_utf8(bytes)) return std::nullopt;
+    }
+    if (bytes.size() < kMinPayloadSize) return std::string(kTooShort);
+    return fmt::format("不受支持的加密版本: {}", static_cast<uint8_t>(bytes[4]));
+}
+
 bool is_encrypted_payload(std::string_view bytes) {
     return bytes.size() >= kMinPayloadSize && bytes.substr(0, 4) == kMagic;
 }

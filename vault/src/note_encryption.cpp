@@ -121,6 +121,11 @@ core::Result<NoteParts> Vault::read_note_full_with_password(
     if (!bytes) return read_failed(bytes.error());
 
     std::string text;
+    // A file that starts like a payload is never taken for plain text: cut
+    // or damaged, it stays what it is.
+    if (auto damage = crypto::payload_damage(*bytes)) {
+        return core::fail(core::ErrorKind::Invalid, "加密笔记已损坏: " + *damage);
+    }
     if (crypto::is_encrypted_payload(*bytes)) {
         if (!password)
             return core::fail(core::ErrorKind::Locked, "此笔记已被端到端加密，请输入主密码解锁");

@@ -339,6 +339,46 @@ TEST_F(EncryptedNotes, ShortFileWithMagicIsInTheSetButReadAsText) {
     EXPECT_EQ(read->second, "VTGE and a few words");
 }
 
+TEST_F(EncryptedNotes, CutOrForeignPayloadsAreDamagedNotesNeverText) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* error;  // empty: read as the text it is
+    };
+    const Case cases[] = {
+        {"magic and version only", std::string("VTGE\x01", 5),
+         "加密笔记已损坏: 加密数据过短或格式不完整"},
+        {"magic alone", "VTGE", "加密笔记已损坏: 加密数据过短或格式不完整"},
+        {"cut inside the salt", std::string("VTGE\x01", 5) + std::string(20, '\x7a'),
+         "加密笔记已损坏: 加密数据过短或格式不完整"},
+        {"another version", std::string("VTGE\x02", 5) + std::string(80, '\0'),
+         "加密笔记已损坏: 不受支持的加密版本: 2"},
+        {"text that starts with the letters", "VTGE notes\n", ""},
+        {"the letters on a line of their own", "VTGE\nbody\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.write("Cut.md", c.bytes);
+        vault->refresh_tree();
+        EXPECT_TRUE(vault->is_file_encrypted("Cut.md"));
+        for (std::optional<std::string_view> password :
+             {std::optional<std::string_view>(), std::optional<std::string_view>("pw")}) {
+            auto read = vault->read_note_with_password("Cut.md", password);
+            if (std::string_view(c.error).empty()) {
+                ASSERT_TRUE(read);
+                EXPECT_EQ(read->second, c.bytes);
+                continue;
+            }
+            ASSERT_FALSE(read);
+            EXPECT_EQ(read.error().message(), c.error);
+            EXPECT_EQ(read.error().kind(), core::ErrorKind::Invalid);
+        }
+        // Neither decrypting nor a failed read rewrites it.
+        EXPECT_FALSE(vault->decrypt_note_file("Cut.md", "pw"));
+        EXPECT_EQ(folder.read("Cut.md"), c.bytes);
+    }
+}
+
 TEST_F(EncryptedNotes, FailedWriteLeavesTheNoteWhole) {
     std::string original = folder.read("Secret.md");
     // Let writes fail: a file-size limit below the payload's size.

@@ -125,6 +125,25 @@ void open_board(AppWindow& w, const fs::path& path, std::string title, ViewKind 
     }
 }
 
+// Shows a file that starts like an encrypted note but cannot be one (cut
+// short, another version) in the read-only file view, so nothing is ever
+// written back over it; false when the note is not damaged.
+bool show_damaged_encrypted_note(AppWindow& w, const fs::path& path, const std::string& title) {
+    auto probe = w.vault.read_note_full_with_password(path, std::nullopt);
+    if (probe || probe.error().kind() != core::ErrorKind::Invalid) return false;
+    OtherFilePreview preview = read_other_file_preview(path);
+    show_viewer(w, path, title, ViewKind::Other);
+    w.doc.other_text = std::move(preview.text);
+    w.doc.other_size = preview.size;
+    w.doc.other_is_binary = preview.is_binary;
+    w.doc.other_truncated = preview.truncated;
+    set_status(w, prefers_chinese(w.appearance.locale)
+                      ? fmt::format("{}，已以只读方式打开", probe.error().message())
+                      : std::string("This encrypted note is damaged (cut short or in an unknown "
+                                    "format); it is open read-only"));
+    return true;
+}
+
 }  // namespace
 
 void open_file_by_path_internal(AppWindow& w, const fs::path& path, vault::NodeType kind,
@@ -146,6 +165,7 @@ void open_file_by_path_internal(AppWindow& w, const fs::path& path, vault::NodeT
                 break;
             }
             if (w.vault.is_file_encrypted(path)) {
+                if (show_damaged_encrypted_note(w, path, title)) break;
                 // Its own password of this session, else the one given last.
                 auto unlocked = read_with_held_password(w, path);
                 if (!unlocked) {

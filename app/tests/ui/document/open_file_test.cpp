@@ -171,6 +171,27 @@ TEST_F(OpenFileTest, EncryptedNotesNeedTheirPassword) {
     EXPECT_EQ(read_text(outside), "outside text\n");
 }
 
+TEST_F(OpenFileTest, ACutEncryptedNoteOpensReadOnlyAndIsNeverRewritten) {
+    const std::string cut("VTGE\x01", 5);
+    write_text(vault_dir / "Cut.md", cut);
+    open();
+    fs::path path = w().vault.root() / "Cut.md";
+    ASSERT_TRUE(w().vault.is_file_encrypted(path));
+    // With a password held or without: the same read-only view.
+    for (std::optional<std::string> held :
+         {std::optional<std::string>(), std::optional<std::string>("pw")}) {
+        update([&](AppWindow& win, auto&) { win.password.master_password = held; });
+        open_path(path);
+        EXPECT_FALSE(w().password.password_dialog_open);
+        EXPECT_EQ(w().doc.path, path);
+        EXPECT_EQ(w().doc.view_kind, ViewKind::Other);
+        EXPECT_EQ(w().feedback.status_message,
+                  "加密笔记已损坏: 加密数据过短或格式不完整，已以只读方式打开");
+        update([](AppWindow& win, auto& cx) { (void)save_current_note(win, cx); });
+        EXPECT_EQ(read_text(path), cut);
+    }
+}
+
 TEST_F(OpenFileTest, HistoryAndRecentFiles) {
     for (int i = 0; i < 17; ++i) write_text(vault_dir / fmt::format("n{}.md", i), "x\n");
     open();

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -65,5 +66,13 @@ core::Result<std::string> decrypt_text(std::string_view payload, std::string_vie
 
 // At least 69 bytes beginning with the magic.
 bool is_encrypted_payload(std::string_view bytes);
+
+// Why bytes that begin with the magic cannot be read, neither as a payload
+// of ours nor as text: cut short ("加密数据过短或格式不完整") or of another
+// version ("不受支持的加密版本: {}"). Nothing when they do not begin with
+// the magic, when their shape is a payload's (the tag is checked only with
+// a password), or when they are UTF-8 text whose fifth byte is a printable
+// character or a line break (a note that merely starts with those letters).
+std::optional<std::string> payload_damage(std::string_view bytes);
 
 }  // namespace ombrix::vault::crypto

@@ -281,7 +281,9 @@ public:
     core::Result<std::pair<Frontmatter, std::string>> read_note_with_password(
         const fs::path& path, std::optional<std::string_view> password) const;
     // The same with the header text, so an encrypted note can be written
-    // back whole.
+    // back whole. A file that begins with the payload's magic but is cut
+    // short or of another version fails with or without a password
+    // (ErrorKind::Invalid, "加密笔记已损坏: {}"), never read as plain text.
     core::Result<NoteParts> read_note_full_with_password(
         const fs::path& path, std::optional<std::string_view> password) const;
 
