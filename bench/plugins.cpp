@@ -1,7 +1,8 @@
 // Plugin runs as the canvas board starts them: a small JavaScript plugin on
-// QuickJS, a WebAssembly component on the Node.js host (warm: transpiled
-// already; cold: first use), and the built-in Mermaid converter on a
-// 1,000-line chart.
+// QuickJS (in the script host process), a runaway regular expression ended
+// at its deadline, a WebAssembly component on the Node.js host (warm:
+// transpiled already; cold: first use), and the built-in Mermaid converter
+// on a 1,000-line chart.
 //   plugins [benchmark flags]
 // Needs Node.js and the WebAssembly host packages (scripts/setup).
 #include <benchmark/benchmark.h>
@@ -140,6 +141,18 @@ void report_goals() {
         }
         std::printf("goal quickjs_hello_p99: %.2f ms (target < 50 ms)\n",
                     percentile(samples, 0.99));
+    }
+    // A backtracking regular expression under the default 5 s deadline: the
+    // time until the run has ended and said so.
+    {
+        QuickJsPluginEngine engine(engine_options(g_root / "cache"));
+        const auto m = manifest(PluginRuntimeKind::QuickJs, "runaway.js");
+        const auto start = Clock::now();
+        auto result =
+            engine.execute_js_source(m, "/(a+)+$/.test('a'.repeat(30) + '!');", "", kContext);
+        const double took = ms_since(start);
+        if (result) die("the runaway script was not stopped");
+        std::printf("goal runaway_regex_stop: %.0f ms (target < 5500 ms)\n", took);
     }
     const auto bytes = *builtin_component("gtd_workflow.wasm");
     const auto m = manifest(PluginRuntimeKind::WasmComponent, "gtd_workflow.wasm");

@@ -1,6 +1,7 @@
 #pragma once
 
-// A sandboxed child program for WebAssembly runs: started from an argument
+// A sandboxed child program for plugin runs (the Node.js host of
+// WebAssembly components, the script host of JavaScript): started from an argument
 // vector with an empty environment, in a process group of its own, with a
 // CPU-time limit, standard input from the null device, standard output and
 // error collected together (capped), and two message pipes: the child reads

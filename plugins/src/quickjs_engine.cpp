@@ -1,15 +1,17 @@
 #include "ombrix/plugins/quickjs_engine.hpp"
 
-#include <quickjs.h>
+#include <unistd.h>
 
 #include <chrono>
-#include <memory>
+#include <filesystem>
 #include <optional>
 
 #include <fmt/format.h>
 
+#include "node_child.hpp"
 #include "ombrix/canvas/canvas_reader.hpp"
 #include "ombrix/core/file_io.hpp"
+#include "ombrix/core/json.hpp"
 #include "ombrix/core/path.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/core/uuid.hpp"
@@ -17,32 +19,31 @@
 
 namespace ombrix::plugins {
 
+namespace fs = std::filesystem;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
 
-// ---------------------------------------------------------------------------
-// Run state shared with the host functions (reached through the context's
-// opaque pointer; the run is single-threaded, so no lock is needed)
+// How long past its deadline a script may take to stop on its own (the host
+// checks the deadline between instructions) before its process is killed:
+// a script stuck inside a built-in never gets there.
+constexpr milliseconds kKillGrace{250};
+// The host's exit once it has answered.
+constexpr milliseconds kExitGrace{200};
 
-struct RunState {
-    const PluginManifest* manifest = nullptr;
+constexpr std::string_view kScriptFailed = "QuickJS 脚本执行失败: ";
+constexpr std::string_view kRunFailed = "QuickJS run() 调用失败: ";
+
+// The actions a run collects, in order of arrival, within the limits.
+struct Collected {
     const PluginEngineOptions* options = nullptr;
-    bool can_write_canvas = false;
-    bool can_import_assets = false;
-    bool can_fetch = false;
-
     PluginActions actions;
     size_t entries = 0;
     size_t bytes = 0;
     bool overflow = false;  // the answer outgrew its limits; the run fails
-
     core::UuidGenerator ids;
-
-    // Script-time deadline.
-    Clock::time_point started{};
-    Clock::duration paused{};
-    bool timed_out = false;
 
     bool admit(size_t entry_count, size_t byte_count) {
         if (overflow || entries + entry_count > options->actions.max_entries ||
@@ -56,129 +57,53 @@ struct RunState {
     }
 };
 
-RunState& state_of(JSContext* ctx) {
-    return *static_cast<RunState*>(JS_GetContextOpaque(ctx));
+std::string seconds_text(milliseconds duration) {
+    return fmt::format("{:g} s", std::chrono::duration<double>(duration).count());
 }
 
-int interrupt_handler(JSRuntime*, void* opaque) {
-    auto& state = *static_cast<RunState*>(opaque);
-    if (state.timed_out) return 1;
-    if (Clock::now() - state.started - state.paused > state.options->quickjs.deadline) {
-        state.timed_out = true;
-        return 1;
+std::string bytes_text(size_t bytes) {
+    if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return fmt::format("{} MiB", bytes >> 20);
+    if (bytes >= (1u << 10) && bytes % (1u << 10) == 0) return fmt::format("{} KiB", bytes >> 10);
+    return fmt::format("{} B", bytes);
+}
+
+// The engine's error in debug form ("Exception"), with the limit that ended
+// the run, in both languages.
+std::string exception_text(std::string_view limit, const QuickJsLimits& limits) {
+    if (limit == "time") {
+        const std::string deadline = seconds_text(limits.deadline);
+        return fmt::format("Exception (超时 {} / timed out after {})", deadline, deadline);
     }
-    return 0;
-}
-
-// The string argument at `index`, or nothing after throwing a TypeError.
-std::optional<std::string> string_arg(JSContext* ctx, int argc, JSValueConst* argv, int index,
-                                      const char* function) {
-    if (index >= argc || !JS_IsString(argv[index])) {
-        JS_ThrowTypeError(ctx, "%s: argument %d must be a string", function, index + 1);
-        return std::nullopt;
+    if (limit == "memory") {
+        const std::string memory = bytes_text(limits.memory_bytes);
+        return fmt::format("Exception (内存超过 {} 上限 / out of memory, limit {})", memory,
+                           memory);
     }
-    size_t length = 0;
-    const char* text = JS_ToCStringLen(ctx, &length, argv[index]);
-    if (text == nullptr) return std::nullopt;
-    std::string out(text, length);
-    JS_FreeCString(ctx, text);
-    return out;
-}
-
-// ---------------------------------------------------------------------------
-// Host functions
-
-JSValue host_notify(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv) {
-    auto text = string_arg(ctx, argc, argv, 0, "host_notify");
-    if (!text) return JS_EXCEPTION;
-    auto& state = state_of(ctx);
-    if (state.admit(1, text->size())) state.actions.push_back(Notify{.text = std::move(*text)});
-    return JS_UNDEFINED;
-}
-
-JSValue host_add_node(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv) {
-    auto json = string_arg(ctx, argc, argv, 0, "host_add_node");
-    if (!json) return JS_EXCEPTION;
-    auto& state = state_of(ctx);
-    if (!state.can_write_canvas) return JS_FALSE;
-    auto node = canvas::read_canvas_node(*json, state.ids);
-    if (!node || !state.admit(2, json->size())) return JS_FALSE;
-    state.actions.push_back(AddNodes{.nodes = {std::move(*node)}});
-    return JS_TRUE;
-}
-
-JSValue host_add_edge(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv) {
-    auto json = string_arg(ctx, argc, argv, 0, "host_add_edge");
-    if (!json) return JS_EXCEPTION;
-    auto& state = state_of(ctx);
-    if (!state.can_write_canvas) return JS_FALSE;
-    auto edge = canvas::read_canvas_edge(*json, state.ids);
-    if (!edge || !state.admit(2, json->size())) return JS_FALSE;
-    state.actions.push_back(AddEdges{.edges = {std::move(*edge)}});
-    return JS_TRUE;
-}
-
-JSValue host_import_asset_pack(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv) {
-    auto name = string_arg(ctx, argc, argv, 0, "host_import_asset_pack");
-    if (!name) return JS_EXCEPTION;
-    auto json = string_arg(ctx, argc, argv, 1, "host_import_asset_pack");
-    if (!json) return JS_EXCEPTION;
-    auto& state = state_of(ctx);
-    if (!state.can_import_assets) return JS_FALSE;
-    if (!state.admit(1, name->size() + json->size())) return JS_FALSE;
-    state.actions.push_back(
-        ImportAssetPack{.pack_name = std::move(*name), .json = std::move(*json)});
-    return JS_TRUE;
-}
-
-JSValue host_fetch_text(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv) {
-    auto url = string_arg(ctx, argc, argv, 0, "host_fetch_text");
-    if (!url) return JS_EXCEPTION;
-    auto& state = state_of(ctx);
-    std::string answer;
-    if (!state.can_fetch) {
-        answer = fmt::format("ERR: {}", detail::kFetchNotDeclared);
-    } else if (!state.options->host.fetch_text) {
-        answer = "ERR: 网络请求执行失败: 没有可用的下载器";
-    } else {
-        // The download's time is not script time.
-        const auto fetch_started = Clock::now();
-        auto fetched = state.options->host.fetch_text(*url);
-        state.paused += Clock::now() - fetch_started;
-        answer = fetched ? std::move(*fetched) : fmt::format("ERR: {}", fetched.error());
-    }
-    return JS_NewStringLen(ctx, answer.data(), answer.size());
-}
-
-// ---------------------------------------------------------------------------
-// Runtime and context lifetime
-
-struct RuntimeDeleter {
-    void operator()(JSRuntime* rt) const { JS_FreeRuntime(rt); }
-};
-struct ContextDeleter {
-    void operator()(JSContext* ctx) const { JS_FreeContext(ctx); }
-};
-
-// The engine's error in debug form ("Exception"), with the reason when the
-// run was stopped by its deadline.
-std::string exception_text(JSContext* ctx, const RunState& state) {
-    JSValue exception = JS_GetException(ctx);
-    JS_FreeValue(ctx, exception);
-    if (state.timed_out) {
-        return fmt::format("Exception (超时 {:g} s)",
-                           std::chrono::duration<double>(state.options->quickjs.deadline).count());
+    if (limit == "stack") {
+        const std::string stack = bytes_text(limits.stack_bytes);
+        return fmt::format("Exception (调用栈超过 {} 上限 / stack overflow, limit {})", stack,
+                           stack);
     }
     return "Exception";
 }
 
-constexpr const char* kRunWrapper = R"JS((function () {
-  if (typeof run !== "function") return null;
-  const result = run(__plugin_input, JSON.parse(__plugin_context_json));
-  if (typeof result === "string") return result;
-  if (result !== undefined && result !== null) return JSON.stringify(result);
-  return null;
-})())JS";
+std::string ended_text(const std::string& status) {
+    return fmt::format("Exception (脚本进程异常结束: {} / script process ended: {})", status,
+                       status);
+}
+
+std::string text_member(const core::Json& message, const char* key) {
+    auto it = message.find(key);
+    return it != message.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+fs::path default_script_host() {
+    std::error_code ec;
+    const fs::path beside =
+        fs::read_symlink("/proc/self/exe", ec).parent_path() / "ombrix-script-host";
+    if (!ec && ::access(beside.c_str(), X_OK) == 0) return beside;
+    return fs::path(OMBRIX_SCRIPT_HOST);
+}
 
 }  // namespace
 
@@ -200,107 +125,128 @@ PluginRunResult QuickJsPluginEngine::execute_js_source(const PluginManifest& man
                                                        std::string_view source,
                                                        std::string_view input,
                                                        const PluginContext& context) {
-    RunState state;
-    state.manifest = &manifest;
-    state.options = &options_;
+    const QuickJsLimits& limits = options_.quickjs;
+    const fs::path host =
+        options_.script_host.empty() ? default_script_host() : options_.script_host;
+    // The CPU limit only backs up the deadline below.
+    const auto cpu =
+        std::chrono::ceil<std::chrono::seconds>(limits.deadline) + std::chrono::seconds(2);
+    auto child = detail::NodeChild::start({.program = host, .args = {}, .cpu_limit = cpu});
+    if (!child)
+        return std::unexpected(fmt::format("QuickJS 初始化失败: {}", child.error().message()));
 
-    std::unique_ptr<JSRuntime, RuntimeDeleter> runtime(JS_NewRuntime());
-    if (!runtime) return std::unexpected("QuickJS 初始化失败: out of memory");
-    JS_SetMemoryLimit(runtime.get(), options_.quickjs.memory_bytes);
-    JS_SetMaxStackSize(runtime.get(), options_.quickjs.stack_bytes);
-    JS_SetInterruptHandler(runtime.get(), interrupt_handler, &state);
+    core::Json request = core::Json::object();
+    request["source"] = core::to_valid_utf8(source);
+    request["input"] = core::to_valid_utf8(input);
+    request["context_json"] = write_plugin_context(context);
+    request["canvas_write"] = manifest.has_capability(PluginCapability::CanvasWrite);
+    request["asset_import"] = manifest.has_capability(PluginCapability::AssetLibraryImport);
+    request["memory_bytes"] = limits.memory_bytes;
+    request["stack_bytes"] = limits.stack_bytes;
+    request["deadline_ms"] = limits.deadline.count();
+    // A host that died at once shows up below as a closed channel.
+    (void)child->send_line(core::write_json_compact(request));
 
-    std::unique_ptr<JSContext, ContextDeleter> context_holder(JS_NewContext(runtime.get()));
-    if (!context_holder) return std::unexpected("QuickJS Context 失败: out of memory");
-    JSContext* ctx = context_holder.get();
-    JS_SetContextOpaque(ctx, &state);
-
-    state.can_write_canvas = manifest.has_capability(PluginCapability::CanvasWrite);
-    state.can_import_assets = manifest.has_capability(PluginCapability::AssetLibraryImport);
-    state.can_fetch = detail::network_allowed(manifest, options_.host);
-    const std::string context_json = write_plugin_context(context);
-
-    struct HostFunction {
-        const char* name;
-        JSCFunction* function;
-        int length;
-    };
-    const HostFunction functions[] = {
-        {"host_notify", host_notify, 1},
-        {"host_add_node", host_add_node, 1},
-        {"host_add_edge", host_add_edge, 1},
-        {"host_import_asset_pack", host_import_asset_pack, 2},
-        {"host_fetch_text", host_fetch_text, 1},
-    };
-    JSValue global = JS_GetGlobalObject(ctx);
-    auto install = [&](const char* name, JSValue value) {
-        return JS_SetPropertyStr(ctx, global, name, value) >= 0;
-    };
-    for (const auto& f : functions) {
-        JSValue value = JS_NewCFunction(ctx, f.function, f.name, f.length);
-        if (JS_IsException(value)) {
-            JS_FreeValue(ctx, global);
-            return std::unexpected(
-                fmt::format("绑定 {} 失败: {}", f.name, exception_text(ctx, state)));
-        }
-        if (!install(f.name, value)) {
-            JS_FreeValue(ctx, global);
-            return std::unexpected(
-                fmt::format("注册 {} 失败: {}", f.name, exception_text(ctx, state)));
-        }
-    }
-    if (!install("__plugin_input", JS_NewStringLen(ctx, input.data(), input.size()))) {
-        JS_FreeValue(ctx, global);
-        return std::unexpected(
-            fmt::format("注入 __plugin_input 失败: {}", exception_text(ctx, state)));
-    }
-    if (!install("__plugin_context_json",
-                 JS_NewStringLen(ctx, context_json.data(), context_json.size()))) {
-        JS_FreeValue(ctx, global);
-        return std::unexpected(
-            fmt::format("注入 __plugin_context_json 失败: {}", exception_text(ctx, state)));
-    }
-    JS_FreeValue(ctx, global);
-
-    // JS_Eval reads up to a terminating NUL.
-    const std::string script(source);
-    constexpr int kEvalFlags = JS_EVAL_TYPE_GLOBAL | JS_EVAL_FLAG_STRICT;
-    state.started = Clock::now();
-    JSValue evaluated = JS_Eval(ctx, script.c_str(), script.size(), "eval_script", kEvalFlags);
-    if (JS_IsException(evaluated)) {
-        return std::unexpected(fmt::format("QuickJS 脚本执行失败: {}", exception_text(ctx, state)));
-    }
-    JS_FreeValue(ctx, evaluated);
-
-    JSValue returned = JS_Eval(ctx, kRunWrapper, std::char_traits<char>::length(kRunWrapper),
-                               "eval_script", kEvalFlags);
-    if (JS_IsException(returned)) {
-        return std::unexpected(
-            fmt::format("QuickJS run() 调用失败: {}", exception_text(ctx, state)));
-    }
+    const bool may_fetch = detail::network_allowed(manifest, options_.host);
+    const size_t max_line = options_.actions.max_bytes + (1u << 20);
+    Collected collected{.options = &options_};
+    std::string_view failed_prefix = kScriptFailed;
+    // Only time spent waiting for the script counts; downloads and our own
+    // work between its messages do not.
+    milliseconds used{0};
     std::optional<std::string> text;
-    if (JS_IsString(returned)) {
-        size_t length = 0;
-        const char* chars = JS_ToCStringLen(ctx, &length, returned);
-        if (chars != nullptr) {
-            text.emplace(chars, length);
-            JS_FreeCString(ctx, chars);
+    std::string line;
+    for (bool done = false; !done;) {
+        const auto waited_from = Clock::now();
+        const auto event = child->next_line(limits.deadline + kKillGrace - used, max_line, line);
+        used += std::chrono::duration_cast<milliseconds>(Clock::now() - waited_from);
+        if (event == detail::ChildEvent::Timeout) {
+            child->finish(milliseconds(0));
+            return std::unexpected(
+                fmt::format("{}{}", failed_prefix, exception_text("time", limits)));
+        }
+        if (event == detail::ChildEvent::TooLong) {
+            child->finish(milliseconds(0));
+            collected.overflow = true;
+            break;
+        }
+        std::optional<core::Json> message;
+        if (event == detail::ChildEvent::Line) {
+            if (auto parsed = core::parse_json_strict(line); parsed && parsed->is_object()) {
+                message = std::move(*parsed);
+            }
+        }
+        if (!message) {
+            const std::string status = child->finish(kExitGrace);
+            return std::unexpected(fmt::format("{}{}", failed_prefix, ended_text(status)));
+        }
+        const std::string type = text_member(*message, "type");
+        if (type == "notify") {
+            std::string notice = text_member(*message, "text");
+            if (collected.admit(1, notice.size())) {
+                collected.actions.push_back(Notify{.text = std::move(notice)});
+            }
+        } else if (type == "node" || type == "edge") {
+            const std::string json = text_member(*message, "json");
+            bool ok = false;
+            if (type == "node") {
+                auto node = canvas::read_canvas_node(json, collected.ids);
+                ok = node && collected.admit(2, json.size());
+                if (ok) collected.actions.push_back(AddNodes{.nodes = {std::move(*node)}});
+            } else {
+                auto edge = canvas::read_canvas_edge(json, collected.ids);
+                ok = edge && collected.admit(2, json.size());
+                if (ok) collected.actions.push_back(AddEdges{.edges = {std::move(*edge)}});
+            }
+            core::Json answer = core::Json::object();
+            answer["ok"] = ok;
+            (void)child->send_line(core::write_json_compact(answer));
+        } else if (type == "asset") {
+            std::string name = text_member(*message, "name");
+            std::string json = text_member(*message, "json");
+            if (collected.admit(1, name.size() + json.size())) {
+                collected.actions.push_back(
+                    ImportAssetPack{.pack_name = std::move(name), .json = std::move(json)});
+            }
+        } else if (type == "fetch") {
+            std::string answer;
+            if (!may_fetch) {
+                answer = fmt::format("ERR: {}", detail::kFetchNotDeclared);
+            } else if (!options_.host.fetch_text) {
+                answer = "ERR: 网络请求执行失败: 没有可用的下载器";
+            } else {
+                auto fetched = options_.host.fetch_text(text_member(*message, "url"));
+                answer = fetched ? std::move(*fetched) : fmt::format("ERR: {}", fetched.error());
+            }
+            core::Json reply = core::Json::object();
+            reply["text"] = core::to_valid_utf8(answer);
+            (void)child->send_line(core::write_json_compact(reply));
+        } else if (type == "stage") {
+            failed_prefix = kRunFailed;
+        } else if (type == "failed") {
+            child->finish(milliseconds(0));
+            return std::unexpected(fmt::format(
+                "{}{}", failed_prefix, exception_text(text_member(*message, "limit"), limits)));
+        } else if (type == "done") {
+            auto it = message->find("text");
+            if (it != message->end() && it->is_string()) text = it->get<std::string>();
+            done = true;
         }
     }
-    JS_FreeValue(ctx, returned);
+    child->finish(milliseconds(0));
 
-    if (state.overflow) {
+    if (collected.overflow) {
         return std::unexpected(fmt::format("插件返回的 Action 过多 (上限 {} 项, {} MiB)",
                                            options_.actions.max_entries,
                                            options_.actions.max_bytes / (1024 * 1024)));
     }
-    PluginActions actions = std::move(state.actions);
+    PluginActions actions = std::move(collected.actions);
     if (text && !core::trim(*text).empty()) {
         ActionLimits remaining{
-            .max_entries = options_.actions.max_entries - state.entries,
-            .max_bytes = options_.actions.max_bytes - state.bytes,
+            .max_entries = options_.actions.max_entries - collected.entries,
+            .max_bytes = options_.actions.max_bytes - collected.bytes,
         };
-        auto parsed = read_plugin_actions(*text, state.ids, remaining);
+        auto parsed = read_plugin_actions(*text, collected.ids, remaining);
         if (!parsed) {
             return std::unexpected(
                 fmt::format("解析 QuickJS 返回 Action JSON 失败: {}", parsed.error().message()));

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <optional>
 
@@ -50,11 +51,30 @@ std::optional<fs::path> find_on_path(const std::string& name) {
     return core::find_program(name, path);
 }
 
+// At most `limit` bytes of the first line of `text`, cut at a character
+// boundary and marked with "…" when something was left out: an error that
+// quotes its whole input stays one short line.
+std::string one_short_line(std::string_view text, size_t limit = 300) {
+    text = core::trim(text);
+    const size_t newline = text.find('\n');
+    bool cut = newline != std::string_view::npos;
+    if (cut) text = core::trim(text.substr(0, newline));
+    if (text.size() > limit) {
+        size_t end = limit;
+        while (end > 0 && !core::is_char_boundary(text, end)) --end;
+        text = text.substr(0, end);
+        cut = true;
+    }
+    std::string out = core::to_valid_utf8(text);
+    if (cut) out += "…";
+    return out;
+}
+
 std::string last_output_line(const std::string& output) {
     std::string_view text = core::trim(output);
     const size_t newline = text.rfind('\n');
     if (newline != std::string_view::npos) text.remove_prefix(newline + 1);
-    return core::to_valid_utf8(core::trim(text));
+    return one_short_line(text);
 }
 
 // The major version `node --version` reports, with the whole text.
@@ -186,6 +206,20 @@ std::string WasmPluginEngine::child_failure(const std::string& stage_prefix,
         return fmt::format("{}需要 Node.js {} 或更高版本 (当前 {})", kInitFailed, kMinimumNodeMajor,
                            version.empty() ? "未知" : version);
     }
+    // The limits that end the process say which they were.
+    if (status == fmt::format("signal {}", SIGXCPU)) {
+        const auto cpu = options_.wasm.cpu.count();
+        return fmt::format("{}CPU 时间超过 {} s 上限 (CPU time limit {} s)", stage_prefix, cpu,
+                           cpu);
+    }
+    // V8's words for running out of its heap.
+    if (output.find("heap out of memory") != std::string::npos ||
+        output.find("Reached heap limit") != std::string::npos ||
+        output.find("javascript OOM") != std::string::npos) {
+        const unsigned heap = options_.wasm.max_old_space_mb;
+        return fmt::format("{}JavaScript 堆超过 {} MB 上限 (JavaScript heap limit {} MB)",
+                           stage_prefix, heap, heap);
+    }
     const std::string detail = last_output_line(output);
     if (detail.empty()) return fmt::format("{}Node.js 进程异常结束 ({})", stage_prefix, status);
     return fmt::format("{}Node.js 进程异常结束 ({}): {}", stage_prefix, status, detail);
@@ -260,7 +294,7 @@ std::expected<fs::path, std::string> WasmPluginEngine::prepare(std::string_view 
     const std::string type = string_member(*message, "type");
     if (type == "error") {
         return std::unexpected(fmt::format("{}{}", stage_prefix(string_member(*message, "stage")),
-                                           string_member(*message, "message")));
+                                           one_short_line(string_member(*message, "message"))));
     }
     if (type != "done") {
         return std::unexpected(fmt::format("{}unexpected message from the host", kLoadFailed));
@@ -350,7 +384,7 @@ PluginRunResult WasmPluginEngine::execute_wasm_bytes(const PluginManifest& manif
             child->finish(milliseconds(0));
             return std::unexpected(fmt::format("{}{}",
                                                stage_prefix(string_member(*message, "stage")),
-                                               string_member(*message, "message")));
+                                               one_short_line(string_member(*message, "message"))));
         } else if (type == "done") {
             done = std::move(message);
         }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -186,12 +187,89 @@ TEST_F(QuickJsEngineTest, InfiniteLoopStopsAtTheDeadlineEvenWhenCaught) {
     auto result = run("function run() { for (;;) { try { for (;;) {} } catch (e) {} } }",
                       script_manifest(), engine_options);
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "QuickJS run() 调用失败: Exception (超时 0.2 s)");
+    EXPECT_EQ(result.error(),
+              "QuickJS run() 调用失败: Exception (超时 0.2 s / timed out after 0.2 s)");
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
 
     auto top_level = run("try { for (;;) {} } catch (e) {}", script_manifest(), engine_options);
     ASSERT_FALSE(top_level);
-    EXPECT_EQ(top_level.error(), "QuickJS 脚本执行失败: Exception (超时 0.2 s)");
+    EXPECT_EQ(top_level.error(),
+              "QuickJS 脚本执行失败: Exception (超时 0.2 s / timed out after 0.2 s)");
+}
+
+// Built-ins that never look at the deadline themselves: the host process is
+// killed instead, and the caller's thread is free the whole time.
+TEST_F(QuickJsEngineTest, RunawayBuiltinsStopAtTheDeadlineOffTheCallersThread) {
+    auto engine_options = options();
+    engine_options.quickjs.deadline = 300ms;
+    struct Case {
+        const char* name;
+        const char* source;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"backtracking regular expression", "/(a+)+$/.test('a'.repeat(30) + '!');",
+         "QuickJS 脚本执行失败: Exception (超时 0.3 s / timed out after 0.3 s)"},
+        {"huge array-like object",
+         "function run() { Array.prototype.indexOf.call({length: 1e12}, 1); }",
+         "QuickJS run() 调用失败: Exception (超时 0.3 s / timed out after 0.3 s)"},
+        {"join of a huge sparse array", "new Array(2 ** 32 - 1).join('');",
+         "QuickJS 脚本执行失败: Exception (超时 0.3 s / timed out after 0.3 s)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto running = std::async(std::launch::async,
+                                  [&] { return run(c.source, script_manifest(), engine_options); });
+        // The calling thread keeps turning while the script runs.
+        size_t frames = 0;
+        while (running.wait_for(10ms) != std::future_status::ready) ++frames;
+        EXPECT_GT(frames, 0u);
+        auto result = running.get();
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error(), c.error);
+    }
+}
+
+TEST_F(QuickJsEngineTest, LimitErrorsSayWhichLimit) {
+    auto engine_options = options();
+    engine_options.quickjs.memory_bytes = 16u << 20;
+    engine_options.quickjs.stack_bytes = 256u << 10;
+    struct Case {
+        const char* name;
+        const char* source;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"heap", "const a = []; for (;;) a.push(new Array(1 << 16).fill(1.5));",
+         "QuickJS 脚本执行失败: Exception (内存超过 16 MiB 上限 / out of memory, limit 16 MiB)"},
+        {"stack", "function f(n) { return f(n + 1) + 1; } function run() { f(0); }",
+         "QuickJS run() 调用失败: Exception (调用栈超过 256 KiB 上限 / stack overflow, limit "
+         "256 KiB)"},
+        {"a plain exception", "function run() { throw new Error('x'); }",
+         "QuickJS run() 调用失败: Exception"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = run(c.source, script_manifest(), engine_options);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error(), c.error);
+    }
+}
+
+TEST_F(QuickJsEngineTest, AHostThatCannotStartOrDiesSaysSo) {
+    auto engine_options = options();
+    engine_options.script_host = vault.path() / "missing-host";
+    auto missing = run("host_notify('x');", script_manifest(), engine_options);
+    ASSERT_FALSE(missing);
+    EXPECT_TRUE(missing.error().starts_with("QuickJS 初始化失败: ")) << missing.error();
+
+    // A host that ends without answering.
+    engine_options.script_host = "/bin/true";
+    auto ended = run("host_notify('x');", script_manifest(), engine_options);
+    ASSERT_FALSE(ended);
+    EXPECT_EQ(ended.error(),
+              "QuickJS 脚本执行失败: Exception (脚本进程异常结束: exit status 0 / script "
+              "process ended: exit status 0)");
 }
 
 TEST_F(QuickJsEngineTest, FetchNeedsCapabilityAndApproval) {

@@ -159,6 +159,42 @@ TEST_F(WasmEngineTest, LoopIsKilledAtTheDeadline) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
 }
 
+TEST_F(WasmEngineTest, LimitsThatEndTheProcessSayWhichTheyWere) {
+    struct Case {
+        const char* name;
+        const char* fixture;
+        std::chrono::seconds cpu;
+        unsigned heap_mb;
+        const char* ending;
+    };
+    const Case cases[] = {
+        {"CPU time", "loop", 1s, 128, "CPU 时间超过 1 s 上限 (CPU time limit 1 s)"},
+        {"JavaScript heap", "ok", 10s, 1,
+         "JavaScript 堆超过 1 MB 上限 (JavaScript heap limit 1 MB)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto engine_options = options();
+        engine_options.wasm.cpu = c.cpu;
+        engine_options.wasm.max_old_space_mb = c.heap_mb;
+        auto result = run(c.fixture, engine_options);
+        ASSERT_FALSE(result);
+        EXPECT_TRUE(result.error().ends_with(c.ending)) << result.error();
+        EXPECT_EQ(result.error().find('\n'), std::string::npos) << result.error();
+    }
+}
+
+TEST_F(WasmEngineTest, ABadComponentsErrorDoesNotRepeatItsInput) {
+    auto engine = WasmPluginEngine::create(options());
+    ASSERT_TRUE(engine);
+    const std::string garbage = "\0asm" + std::string(100 * 1024, 'G');
+    auto result = engine->execute_wasm_bytes(component_manifest(), garbage, "", PluginContext{});
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().starts_with("加载 Wasm Component 失败: ")) << result.error();
+    EXPECT_LT(result.error().size(), 400u) << result.error();
+    EXPECT_EQ(result.error().find('\n'), std::string::npos);
+}
+
 TEST_F(WasmEngineTest, MemoryIsCapped) {
     auto engine_options = options();
     engine_options.wasm.max_memory_pages = 2048;

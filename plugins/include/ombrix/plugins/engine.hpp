@@ -38,7 +38,9 @@ struct PluginHostServices {
     NetworkApprovalFn network_approved;             // unset: no plugin is approved
 };
 
-// Bounds on a JavaScript run.
+// Bounds on a JavaScript run. The run takes place in a process of its own
+// that is killed when the script is still running shortly after its
+// deadline, whatever it is doing.
 struct QuickJsLimits {
     size_t memory_bytes = 64 * 1024 * 1024;                        // heap of the run's runtime
     size_t stack_bytes = 1024 * 1024;                              // script recursion depth
@@ -68,6 +70,9 @@ struct PluginEngineOptions {
     std::filesystem::path vault_root;     // node files must stay inside
     PluginHostServices host;
     QuickJsLimits quickjs;
+    // The script host program JavaScript runs in. Empty: "ombrix-script-host"
+    // beside the running program, else the one this build made.
+    std::filesystem::path script_host;
     WasmLimits wasm;
     WasmRuntimeSetup wasm_runtime;
     ActionLimits actions;

@@ -6,10 +6,17 @@
 
 namespace ombrix::plugins {
 
-// Runs JavaScript plugins on QuickJS. Every run gets a fresh runtime and
-// context with a memory limit, a stack limit and an interrupt deadline on
-// script time (time spent in `host_fetch_text` does not count); only the
-// language's own built-in objects exist (no `std`, `os` or `require`).
+// Runs JavaScript plugins on QuickJS in a small process of our own (the
+// script host, plugins/script-host), one per run, so a run never holds the
+// calling thread past its deadline: the host has a memory limit, a stack
+// limit and an interrupt deadline on script time (time spent in
+// `host_fetch_text` does not count), and it is killed when it still runs
+// shortly after the deadline, also inside a built-in that never checks it.
+// Only the language's own built-in objects exist (no `std`, `os` or
+// `require`). Failures that a limit caused say which, in both languages:
+// "Exception (超时 5 s / timed out after 5 s)", "Exception (内存超过 64 MiB
+// 上限 / out of memory, limit 64 MiB)", "Exception (调用栈超过 1 MiB 上限 /
+// stack overflow, limit 1 MiB)".
 //
 // The script sees `host_notify(text)`, `host_add_node(json)`,
 // `host_add_edge(json)` (need "canvasWrite"), `host_import_asset_pack(name,
