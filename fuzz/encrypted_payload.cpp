@@ -10,8 +10,8 @@ using namespace ombrix::vault;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    // Key derivation is slow on purpose; a fixed password keeps it to two
-    // derivations per input.
+    // The fuzz build derives keys with a single round (vault/src/crypto.cpp),
+    // so the two derivations per input cost next to nothing.
     auto plain = crypto::decrypt_payload(bytes, "fuzz");
     if (!plain && plain.error().message().empty()) std::abort();
     if (size <= 4096) {

@@ -11,6 +11,15 @@ namespace ombrix::vault::crypto {
 
 namespace {
 
+// The fuzz build derives keys with one round, so its time goes to the
+// payload parser behind the derivation; every other build uses the full
+// count. Payloads of the two never mix: a fuzz build is never shipped.
+#ifdef OMBRIX_FUZZ_CHEAP_KEYS
+constexpr uint32_t kDerivationRounds = 1;
+#else
+constexpr uint32_t kDerivationRounds = kPbkdf2Iterations;
+#endif
+
 constexpr const char* kEmptyPassword = "加密密码不能为空";
 constexpr const char* kTooShort = "加密数据过短或格式不完整";
 constexpr const char* kBadMagic = "无效的文件魔数 (非 Veltrograde 加密格式)";
@@ -96,7 +105,7 @@ core::Result<DerivedKeys> derive_keys(std::string_view password,
         core::secure_zero(master.data(), master.size());
         core::secure_zero(okm.data(), okm.size());
     };
-    if (auto done = core::pbkdf2_hmac_sha256(password, salt, kPbkdf2Iterations, master); !done) {
+    if (auto done = core::pbkdf2_hmac_sha256(password, salt, kDerivationRounds, master); !done) {
         wipe();
         return core::fail(fmt::format("PBKDF2 计算失败: {}", done.error().message()));
     }
