@@ -110,7 +110,11 @@ core::Result<Vault> Vault::open(const fs::path& folder, VaultOpenOptions options
     remove_stale_temps(temps, options.stale_temp_age);
     vault.generation_ = std::make_unique<std::atomic<uint64_t>>(1);
     vault.locked_ = std::make_unique<Locked>();
-    scan_encrypted_files_in_tree(vault.tree_, vault.locked_->encrypted);
+    if (options.defer_encrypted_scan) {
+        vault.locked_->encrypted_pending = true;
+    } else {
+        scan_encrypted_files_in_tree(vault.tree_, vault.locked_->encrypted);
+    }
     vault.trash_count_ = count_trash_items(vault.root_);
     return vault;
 }
@@ -258,6 +262,26 @@ void Vault::rebuild_encrypted_set() {
 void Vault::swap_encrypted_set(PathSet fresh) {
     std::unique_lock lock(locked_->encrypted_mutex);
     locked_->encrypted.swap(fresh);
+    locked_->encrypted_pending = false;
+    locked_->marked_while_pending.clear();
+    locked_->unmarked_while_pending.clear();
+}
+
+bool Vault::encrypted_scan_pending() const {
+    std::shared_lock lock(locked_->encrypted_mutex);
+    return locked_->encrypted_pending;
+}
+
+bool Vault::finish_encrypted_scan(uint64_t generation, PathSet found) {
+    std::unique_lock lock(locked_->encrypted_mutex);
+    if (!locked_->encrypted_pending || generation != tree_generation()) return false;
+    for (const fs::path& p : locked_->unmarked_while_pending) found.erase(p);
+    for (const fs::path& p : locked_->marked_while_pending) found.insert(p);
+    locked_->encrypted.swap(found);
+    locked_->encrypted_pending = false;
+    locked_->marked_while_pending.clear();
+    locked_->unmarked_while_pending.clear();
+    return true;
 }
 
 void Vault::rescan_tree_and_encrypted() {
@@ -308,20 +332,35 @@ std::vector<fs::path> Vault::collect_folders() const {
 
 bool Vault::is_in_encrypted_set(const fs::path& path) const {
     fs::path resolved = resolve_path(path);
-    std::shared_lock lock(locked_->encrypted_mutex);
-    return locked_->encrypted.contains(resolved);
+    {
+        std::shared_lock lock(locked_->encrypted_mutex);
+        if (locked_->encrypted.contains(resolved)) return true;
+        if (!locked_->encrypted_pending || locked_->unmarked_while_pending.contains(resolved)) {
+            return false;
+        }
+    }
+    // The scan has not landed: the file itself tells.
+    return detail::starts_with_encrypted_magic(resolved);
 }
 
 void Vault::add_encrypted(const fs::path& path) {
     fs::path resolved = resolve_path(path);
     std::unique_lock lock(locked_->encrypted_mutex);
     locked_->encrypted.insert(resolved);
+    if (locked_->encrypted_pending) {
+        locked_->unmarked_while_pending.erase(resolved);
+        locked_->marked_while_pending.insert(resolved);
+    }
 }
 
 void Vault::remove_encrypted(const fs::path& path) {
     fs::path resolved = resolve_path(path);
     std::unique_lock lock(locked_->encrypted_mutex);
     locked_->encrypted.erase(resolved);
+    if (locked_->encrypted_pending) {
+        locked_->marked_while_pending.erase(resolved);
+        locked_->unmarked_while_pending.insert(resolved);
+    }
 }
 
 PathSet Vault::encrypted_files() const {

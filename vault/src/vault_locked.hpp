@@ -33,6 +33,12 @@ struct Vault::Locked {
     uint64_t file_names_generation = 0;
     mutable std::shared_mutex encrypted_mutex;
     PathSet encrypted;
+    // A deferred scan of the encrypted files has not landed yet; the marks
+    // made meanwhile are kept apart so that its result cannot undo them.
+    // Guarded by `encrypted_mutex`.
+    bool encrypted_pending = false;
+    PathSet marked_while_pending;
+    PathSet unmarked_while_pending;
     // Where the texts of notes read from disk into the cache are kept.
     detail::NoteArena arena;
 };

@@ -123,6 +123,9 @@ public:
     TaskPasses task_passes;
     // Writes the vault's state file off the interface thread.
     std::unique_ptr<StateFileWriter> state_writer = std::make_unique<StateFileWriter>();
+    // The notes the first index read still enter the note cache, a slice
+    // per turn of the event loop (see background_index.hpp).
+    bool note_cache_filling = false;
 
     // ---- features ----
     DocumentState doc;

@@ -220,7 +220,8 @@ AppWindow::AppWindow(vault::Vault v, AppEnvironment e) : vault(std::move(v)), en
 
 core::Result<ui::Entity<AppWindow>> AppWindow::open(ui::App& app, const fs::path& folder,
                                                     AppEnvironment env) {
-    auto opened = vault::Vault::open(folder);
+    // The encrypted files are found on the background pool.
+    auto opened = vault::Vault::open(folder, {.defer_encrypted_scan = true});
     if (!opened) return std::unexpected(opened.error());
     return app.make<AppWindow>([&](ui::Context<AppWindow>& cx) {
         return AppWindow::create(std::move(*opened), std::move(env), cx);
@@ -234,6 +235,7 @@ AppWindow AppWindow::create(vault::Vault opened, AppEnvironment env_in, Cx& cx) 
     // The link graph is built on the background pool; the first frame does
     // not wait for it.
     index_vault_in_background(w, cx);
+    scan_encrypted_in_background(w, cx);
     load_vault_bound_state(w, state, GraphIndexing::Deferred);  // start note, tabs, sizes
     create_note_editor(w, cx);
     create_boards(w, cx);

@@ -14,6 +14,7 @@
 #include "ombrix/core/file_io.hpp"
 #include "ombrix/graph/deferred_index.hpp"
 #include "ombrix/graph/index_sources.hpp"
+#include "ombrix/vault/file_tree.hpp"
 #include "ui/app_window.hpp"
 
 namespace ombrix::app {
@@ -75,25 +76,72 @@ struct ReadNotes {
     Entries entries;
 };
 
-// The notes the index read join the note cache, as indexing through the
-// vault would have left them there. Only when the index is taken here and
-// the tree was not scanned again since: then no vault event was handled in
-// between (the sync task waits for the index), and a note the window wrote
-// meanwhile is cached already and keeps its entry.
-void land(AppWindow& w, const graph::DeferredIndex& index, const graph::IndexSources& sources,
-          ReadNotes& notes, uint64_t generation, const fs::path& root) {
-    const bool taken = w.graph.take_index_if_built(index);
-    if (taken && w.vault.root() == root && w.vault.tree_generation() == generation) {
-        for (size_t i = 0; i < notes.entries.size(); ++i) {
-            if (!notes.entries[i]) continue;
-            fs::path path(sources.path_text(i));
-            if (!w.vault.cached(path)) w.vault.store_cached(path, std::move(*notes.entries[i]));
-        }
-    }
-    notes.entries.clear();
+// Notes entering the cache per turn of the event loop: a slice costs about
+// a millisecond, so a frame due meanwhile is drawn in time.
+constexpr size_t kCacheSlice = 2048;
+
+// The notes of a landed index still to enter the note cache.
+struct CacheFill {
+    std::shared_ptr<const graph::IndexSources> sources;
+    std::shared_ptr<ReadNotes> notes;
+    size_t next = 0;
+    uint64_t generation = 0;
+    fs::path root;
+};
+
+void finish_fill(AppWindow& w) {
+    w.note_cache_filling = false;
     // The vault-wide lists of the right sidebar are made again from the
     // landed data.
     w.right_sidebar.sidebar_data_tab.reset();
+}
+
+// One slice of the fill. The notes join the cache as indexing through the
+// vault would have left them there, only while the tree was not scanned
+// again: then no vault event was handled in between (the sync task waits
+// for the fill), and a note the window wrote meanwhile is cached already
+// and keeps its entry.
+void fill_cache_slice(AppWindow& w, const std::shared_ptr<CacheFill>& fill, Cx& cx) {
+    if (w.vault.root() != fill->root || w.vault.tree_generation() != fill->generation) {
+        finish_fill(w);
+        cx.notify();
+        return;
+    }
+    Entries& entries = fill->notes->entries;
+    const size_t end = std::min(entries.size(), fill->next + kCacheSlice);
+    for (size_t i = fill->next; i < end; ++i) {
+        if (!entries[i]) continue;
+        fs::path path(fill->sources->path_text(i));
+        if (!w.vault.cached(path)) w.vault.store_cached(path, std::move(*entries[i]));
+        entries[i].reset();
+    }
+    fill->next = end;
+    if (end < entries.size()) {
+        cx.spawn([fill](AppWindow& self, Cx& scx) { fill_cache_slice(self, fill, scx); });
+        return;
+    }
+    entries.clear();
+    finish_fill(w);
+    cx.notify();
+}
+
+// The graph is taken at once; the notes the index read then join the note
+// cache slice by slice (when the index is taken here).
+void land(AppWindow& w, const graph::DeferredIndex& index,
+          std::shared_ptr<const graph::IndexSources> sources, std::shared_ptr<ReadNotes> notes,
+          uint64_t generation, const fs::path& root, Cx& cx) {
+    if (!w.graph.take_index_if_built(index)) {
+        notes->entries.clear();
+        finish_fill(w);
+        return;
+    }
+    w.note_cache_filling = true;
+    fill_cache_slice(w,
+                     std::make_shared<CacheFill>(CacheFill{.sources = std::move(sources),
+                                                           .notes = std::move(notes),
+                                                           .generation = generation,
+                                                           .root = root}),
+                     cx);
 }
 
 }  // namespace
@@ -112,14 +160,34 @@ void index_vault_in_background(AppWindow& w, Cx& cx) {
     cx.background([index] { run_below_interface_priority([&] { index->run(); }); },
                   [index, sources, notes, generation = w.vault.tree_generation(),
                    root = w.vault.root()](AppWindow& self, Cx& tcx) {
-                      land(self, *index, *sources, *notes, generation, root);
+                      land(self, *index, sources, notes, generation, root, tcx);
                       tcx.notify();
                   })
         .detach();
 }
 
 bool vault_index_pending(const AppWindow& w) {
-    return w.graph.index_pending();
+    return w.graph.index_pending() || w.note_cache_filling;
+}
+
+void scan_encrypted_in_background(AppWindow& w, Cx& cx) {
+    if (!w.vault.encrypted_scan_pending()) return;
+    cx.background(
+          [root = w.vault.root()] {
+              std::vector<fs::path> found;
+              run_below_interface_priority(
+                  [&] { (void)vault::file_tree::scan_with_encrypted(root, &found); });
+              return vault::PathSet(found.begin(), found.end());
+          },
+          [generation = w.vault.tree_generation(), root = w.vault.root()](
+              AppWindow& self, vault::PathSet found, Cx& tcx) {
+              if (self.vault.root() != root) return;
+              if (self.vault.finish_encrypted_scan(generation, std::move(found))) {
+                  self.tree.tree_rows_cache.invalidate();
+                  tcx.notify();
+              }
+          })
+        .detach();
 }
 
 }  // namespace ombrix::app

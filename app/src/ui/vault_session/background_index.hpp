@@ -15,10 +15,17 @@ class AppWindow;
 // any use of the graph takes it first (waiting for it, or building it when
 // the job has not started), views that show vault-wide data draw their
 // loading state, and the vault-sync task leaves the watcher's events
-// queued. When it lands on the interface thread, the notes it read enter
-// the note cache (unless the tree was scanned again or the graph was taken
-// early) and the window is drawn again.
+// queued. When it lands on the interface thread the graph is taken at once
+// and the notes it read enter the note cache a slice per turn of the event
+// loop, so no frame waits for all of them (unless the tree was scanned
+// again or the graph was taken early); the vault-wide data counts as
+// pending until the last slice is in, and the window is drawn again.
 void index_vault_in_background(AppWindow& w, ui::Context<AppWindow>& cx);
+
+// Finds the vault's encrypted files on the background pool when the vault
+// was opened without that scan; until it lands the vault answers from the
+// disk, file by file. Landing redraws the file tree with its locks.
+void scan_encrypted_in_background(AppWindow& w, ui::Context<AppWindow>& cx);
 
 // True while the window's vault-wide data (the link graph and the warm note
 // cache) has not landed yet; views then show their loading state.

@@ -127,6 +127,39 @@ TEST(StatusModelTest, LongTextKeepsItsFiguresUntilEditsPause) {
     EXPECT_FALSE(f.recount_in);
 }
 
+TEST(StatusModelTest, ALongNoteShownAgainUnchangedIsNotCountedAgain) {
+    using std::chrono::milliseconds;
+    StatusMetricsMemo memo;
+    const std::string a(kCountAtOnceBytes + 10, 'a');
+    std::string b = std::string(kCountAtOnceBytes, 'b') + " two";
+    uint64_t editor_revision = 0;
+    auto show = [&](const char* path, const std::string& text) {
+        TextRevision r{.editor_revision = ++editor_revision, .path = path, .size = text.size()};
+        return text_metrics_for_frame(memo, r, text, milliseconds(0)).metrics->words;
+    };
+    EXPECT_EQ(show("/v/a.md", a), 1u);
+    EXPECT_EQ(show("/v/b.md", b), 2u);
+    EXPECT_EQ(memo.counts, 2u);
+    // Switching back and forth counts nothing more.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(show("/v/a.md", a), 1u);
+        EXPECT_EQ(show("/v/b.md", b), 2u);
+    }
+    EXPECT_EQ(memo.counts, 2u);
+    // A note whose text changed meanwhile (on disk, in another pane) is
+    // counted again when shown.
+    EXPECT_EQ(show("/v/a.md", a), 1u);
+    b += " three";
+    EXPECT_EQ(show("/v/b.md", b), 3u);
+    EXPECT_EQ(memo.counts, 3u);
+    // The same text under another path is another note.
+    EXPECT_EQ(show("/v/copy.md", a), 1u);
+    EXPECT_EQ(memo.counts, 4u);
+    // Only the last few notes are kept.
+    for (int i = 0; i < 6; ++i) show(("/v/n" + std::to_string(i) + ".md").c_str(), a);
+    EXPECT_LE(memo.counted_notes.size(), kCountedNotesKept);
+}
+
 TEST(StatusModelTest, UpdateSegments) {
     struct Case {
         AutoUpdateStatus::Value status;

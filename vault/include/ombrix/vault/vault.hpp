@@ -110,6 +110,10 @@ struct VaultOpenOptions {
     // Our temporary files left this long are the remains of interrupted
     // writes and are removed when the vault opens.
     std::chrono::seconds stale_temp_age = core::kStaleTempAge;
+    // Leaves finding the encrypted files to the caller (a scan over every
+    // file's first bytes, long on a large vault), who hands the result to
+    // `finish_encrypted_scan`; until then the set answers from the disk.
+    bool defer_encrypted_scan = false;
 };
 
 // An open vault: its canonical root, the last scan of its file tree, the
@@ -194,8 +198,19 @@ public:
     bool is_in_encrypted_set(const fs::path& path) const;
     void add_encrypted(const fs::path& path);
     void remove_encrypted(const fs::path& path);
+    // While a deferred scan is pending these hold only the files marked
+    // with `add_encrypted` since the vault opened.
     PathSet encrypted_files() const;
     size_t encrypted_count() const;
+    // True while the set waits for a deferred scan (see VaultOpenOptions);
+    // meanwhile `is_in_encrypted_set` reads the file's first bytes unless
+    // `add_encrypted` or `remove_encrypted` named it since.
+    bool encrypted_scan_pending() const;
+    // Installs the encrypted files a deferred scan found in the tree of
+    // generation `generation`, keeping the marks made while it ran. False
+    // (nothing changes) when no scan was pending or the tree was scanned
+    // again since, which completed the set already.
+    bool finish_encrypted_scan(uint64_t generation, PathSet found);
 
     // Cache maintenance for the operations built on the store.
     void drop_cached(const fs::path& path);

@@ -41,12 +41,46 @@ const TextMetrics& memoised_text_metrics(StatusMetricsMemo& memo, const TextRevi
     return memo.metrics;
 }
 
+namespace {
+
+// The kept figures of `path` when its text is `text`; none else.
+const TextMetrics* kept_figures(const StatusMetricsMemo& memo, const std::filesystem::path& path,
+                                std::string_view text) {
+    for (const CountedNote& note : memo.counted_notes) {
+        if (note.path == path && note.text == text) return &note.metrics;
+    }
+    return nullptr;
+}
+
+// Counts a long note shown anew and keeps its figures.
+const TextMetrics& count_and_keep(StatusMetricsMemo& memo, const TextRevision& revision,
+                                  std::string_view text) {
+    const TextMetrics& metrics = memoised_text_metrics(memo, revision, text);
+    std::erase_if(memo.counted_notes,
+                  [&](const CountedNote& note) { return note.path == revision.path; });
+    if (memo.counted_notes.size() >= kCountedNotesKept) {
+        memo.counted_notes.erase(memo.counted_notes.begin());
+    }
+    memo.counted_notes.push_back({revision.path, std::string(text), metrics});
+    return metrics;
+}
+
+}  // namespace
+
 FrameMetrics text_metrics_for_frame(StatusMetricsMemo& memo, const TextRevision& revision,
                                     std::string_view text, std::chrono::nanoseconds now) {
     if (memo.revision == revision) return {&memo.metrics, std::nullopt};
     bool same_note = memo.revision && memo.revision->path == revision.path;
-    if (!same_note || text.size() <= kCountAtOnceBytes) {
+    if (text.size() <= kCountAtOnceBytes) {
         return {&memoised_text_metrics(memo, revision, text), std::nullopt};
+    }
+    if (!same_note) {
+        if (const TextMetrics* kept = kept_figures(memo, revision.path, text)) {
+            memo.metrics = *kept;
+            memo.revision = revision;
+            return {&memo.metrics, std::nullopt};
+        }
+        return {&count_and_keep(memo, revision, text), std::nullopt};
     }
     if (memo.seen != revision) {
         memo.seen = revision;

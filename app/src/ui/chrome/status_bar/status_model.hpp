@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/document/view_kind.hpp"
 #include "ui/update/update_state.hpp"
@@ -50,6 +51,17 @@ struct TextRevision {
 inline constexpr size_t kCountAtOnceBytes = 32 * 1024;
 inline constexpr std::chrono::milliseconds kRecountPause{300};
 
+// A long note's text as last counted and its figures, so that showing the
+// note again (a tab switch back) needs no second count.
+struct CountedNote {
+    std::filesystem::path path;
+    std::string text;
+    TextMetrics metrics;
+};
+
+// Long notes whose figures are kept, most recently counted last.
+inline constexpr size_t kCountedNotesKept = 4;
+
 // The metrics of the last text counted, by its revision, and the newest
 // revision seen (with when it was first seen) while a long text is edited.
 struct StatusMetricsMemo {
@@ -59,6 +71,7 @@ struct StatusMetricsMemo {
     std::optional<TextRevision> seen;
     std::chrono::nanoseconds seen_at{0};
     bool wake_pending = false;  // a redraw is already asked for the recount
+    std::vector<CountedNote> counted_notes;
 };
 
 // The metrics of `text`, counted only when `revision` differs from the
@@ -76,7 +89,8 @@ struct FrameMetrics {
 // The figures to show at `now`: counted for a new note or a short text, or
 // once the edits of a long text have paused for kRecountPause; until then
 // the note's last figures (one pass over a megabyte per keystroke would
-// stall typing).
+// stall typing). A long note shown again with the very text it was last
+// counted with takes its kept figures.
 FrameMetrics text_metrics_for_frame(StatusMetricsMemo& memo, const TextRevision& revision,
                                     std::string_view text, std::chrono::nanoseconds now);
 
