@@ -190,6 +190,8 @@ TEST_F(OpenFileTest, ACutEncryptedNoteOpensReadOnlyAndIsNeverRewritten) {
         update([](AppWindow& win, auto& cx) { (void)save_current_note(win, cx); });
         EXPECT_EQ(read_text(path), cut);
     }
+    ASSERT_TRUE(
+        tw->save_png((fs::temp_directory_path() / "ombrix_damaged_encrypted_note.png").string()));
 }
 
 TEST_F(OpenFileTest, HistoryAndRecentFiles) {
