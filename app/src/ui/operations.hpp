@@ -294,7 +294,9 @@ void toggle_zen_mode(AppWindow& w, WindowCx& cx);
 // ---- the graph board (graph_board/) ----
 
 // Shows or hides the graph in place of the document; showing it points
-// the board at the open note.
+// the board at the open note and fills it from the vault's link graph.
+// The toolbar's graph button and the palette's graph command both come
+// here, so they show the same board.
 void toggle_view_mode(AppWindow& w, WindowCx& cx);
 
 // ---- the open note's texts (document/) ----
@@ -364,9 +366,6 @@ void open_vault_switcher(AppWindow& w, WindowCx& cx);
 // focuses the window when a window is given. Any of them closes the graph
 // view; for other documents only that (document/).
 void set_markdown_view_mode(AppWindow& w, bool edit, bool split, ui::Window* window, WindowCx& cx);
-// Opens the graph view on a freshly indexed link graph, or closes it
-// (graph_board/).
-void toggle_graph_view(AppWindow& w, WindowCx& cx);
 // Exports of the open note into "_exports/" (document/): a share card (also
 // to the clipboard), an HTML page, a PDF (made on the background pool behind
 // a progress toast). An earlier export of the same name is replaced by the

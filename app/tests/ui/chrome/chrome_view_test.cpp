@@ -435,7 +435,7 @@ TEST_F(ChromeTest, Screenshots) {
         {"graph",
          [](AppWindow& w, WindowCx& cx) {
              set_markdown_view_mode(w, false, false, nullptr, cx);
-             toggle_graph_view(w, cx);
+             toggle_view_mode(w, cx);
          }},
         {"canvas",
          [](AppWindow& w, WindowCx& cx) {

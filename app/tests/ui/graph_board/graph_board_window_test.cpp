@@ -5,7 +5,9 @@
 #include "ui/graph_board/graph_board_ops.hpp"
 #include "ui/window_fixture.hpp"
 
+#include <functional>
 #include <map>
+#include <vector>
 
 namespace ombrix::app::testing {
 namespace {
@@ -61,6 +63,33 @@ protected:
                  fs::copy_options::recursive);
     }
 };
+
+TEST_F(GraphBoardWindowTest, ToolbarButtonAndPaletteCommandShowTheSameVaultGraph) {
+    struct Way {
+        const char* name;
+        std::function<void()> show;
+    };
+    const std::vector<Way> ways = {
+        {"toolbar button", [&] { ASSERT_TRUE(tw->click("toggle-view-mode")); }},
+        {"palette command",
+         [&] {
+             update([](AppWindow& win, auto& cx) {
+                 execute_command(win, "toggle_graph", nullptr, cx);
+             });
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        open();
+        ASSERT_EQ(w().doc.title, "Alpha");
+        way.show();
+        tw->draw();
+        ASSERT_TRUE(w().graph_view.show_graph_view);
+        // Alpha links to Beta: two notes and one link.
+        EXPECT_EQ(title_text(), "🌌 节点 2 · 连线 1");
+        EXPECT_TRUE(board().simulation.node("Beta"));
+    }
+}
 
 TEST_F(GraphBoardWindowTest, ClickOnANoteNodeOpensTheNote) {
     open();

@@ -104,7 +104,7 @@ ui::Div render_top_toolbar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     segment.child(
         mode_button("toggle-view-mode", zh ? "图谱" : "Graph", active.graph, r.accent_alt, r)
             .on_click(on_chrome_click(
-                cx, [](AppWindow& s, ui::Window&, Cx& c) { toggle_graph_view(s, c); })));
+                cx, [](AppWindow& s, ui::Window&, Cx& c) { toggle_view_mode(s, c); })));
     left.child(std::move(segment));
 
     if (shown.note_actions) {
