@@ -32,10 +32,12 @@ struct EditorContextMenuState {
     friend bool operator==(const EditorContextMenuState&, const EditorContextMenuState&) = default;
 };
 
-// The note editor's session for one note, with the editor's scroll offset.
+// The note editor's session for one note, with the editor's and the
+// preview's scroll offsets.
 struct EditorSession {
     EditorSessionState state;
     float scroll_y = 0;
+    float preview_scroll_y = 0;
 };
 
 struct DocumentState {

@@ -8,7 +8,7 @@ void save_active_editor_session(AppWindow& w, ui::App& app) {
     DocumentState& d = w.doc;
     if (d.view_kind != ViewKind::Markdown || d.path.empty()) return;
     EditorSession session{d.editor.entity.read(app).export_session_state(),
-                          d.editor_scroll.offset().y};
+                          d.editor_scroll.offset().y, w.preview.preview_scroll.offset().y};
     d.editor_sessions.insert_or_assign(d.path, std::move(session));
 }
 
@@ -16,10 +16,12 @@ void load_or_restore_editor_session(AppWindow& w, const std::filesystem::path& p
                                     std::string_view text, ui::App& app) {
     DocumentState& d = w.doc;
     float offset = 0;
+    float preview_offset = 0;
     auto it = d.editor_sessions.find(path);
     if (it != d.editor_sessions.end()) {
         EditorSessionState copy = it->second.state;
         offset = it->second.scroll_y;
+        preview_offset = it->second.preview_scroll_y;
         w.update_editor(d.editor, app, [&](MarkdownEditor& e, EditorContext& ecx) {
             e.restore_session_state(std::move(copy), text, ecx);
         });
@@ -28,6 +30,13 @@ void load_or_restore_editor_session(AppWindow& w, const std::filesystem::path& p
                         [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(text, ecx); });
     }
     d.editor_scroll.set_offset({0, offset});
+    // The preview starts where this note's session left it, else at the
+    // top: never at the offset of the note shown before. A jump queued for
+    // the note shown before is dropped with it.
+    ui::ScrollHandle& preview = w.preview.preview_scroll;
+    preview.set_offset({0, preview_offset});
+    preview.state().pending_item.reset();
+    preview.state().pending_bottom = false;
 }
 
 }  // namespace ombrix::app

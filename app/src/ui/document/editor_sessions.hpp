@@ -1,7 +1,8 @@
 #pragma once
 
 // The note editor's per-note sessions: text, undo and redo, selection and
-// scroll offset, kept in memory per path while the window lives.
+// the editor's and preview's scroll offsets, kept in memory per path while
+// the window lives.
 
 #include <filesystem>
 #include <string_view>
@@ -12,14 +13,15 @@ namespace ombrix::app {
 
 class AppWindow;
 
-// Stores the open note's editor session and scroll offset under its path;
+// Stores the open note's editor session and scroll offsets under its path;
 // nothing when the open document is not a note or no path is open.
 void save_active_editor_session(AppWindow& w, ui::App& app);
 
 // Puts `text` into the note editor with the stored session of `path` (its
 // undo history and selection; when the text differs from the session's,
-// the text wins and one undo brings the session's back) and scrolls to the
-// stored offset; without a stored session the text alone, at the top.
+// the text wins and one undo brings the session's back) and scrolls the
+// editor and the preview to the stored offsets; without a stored session
+// the text alone, both at the top.
 void load_or_restore_editor_session(AppWindow& w, const std::filesystem::path& path,
                                     std::string_view text, ui::App& app);
 
