@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 
 #include "ombrix/ui/elements.hpp"
@@ -20,19 +21,30 @@ LayoutId Img::request_layout(Window& window) {
         return window.request_layout(style_, {});
     Size natural = image_ ? image_->size() : Size{};
     std::uint64_t key = std::hash<const void*>{}(image_.get()) | 1;
-    // Natural size, shrunk to the space offered with the aspect kept.
+    // Natural size at most: shrunk with the aspect kept to fit the space
+    // offered and the element's own maximum width and height, never
+    // enlarged. A fractional maximum is taken of the space offered.
+    Length max_w = style_.max_width, max_h = style_.max_height;
+    float rem = window.rem_size();
     return window.request_measured_layout(
         style_, key,
-        [natural](std::optional<float> kw, std::optional<float> kh, AvailableSpace aw,
-                  AvailableSpace) -> Size {
+        [natural, max_w, max_h, rem](std::optional<float> kw, std::optional<float> kh,
+                                     AvailableSpace aw, AvailableSpace ah) -> Size {
             if (natural.width <= 0 || natural.height <= 0) return {kw.value_or(0), kh.value_or(0)};
             float aspect = natural.width / natural.height;
             if (kw) return {*kw, *kw / aspect};
             if (kh) return {*kh * aspect, *kh};
-            float w = natural.width;
-            if (aw.is_definite()) w = std::min(w, aw.value);
-            if (aw.kind == AvailableSpace::Kind::MinContent) w = 0;
-            return {w, w / aspect};
+            if (aw.kind == AvailableSpace::Kind::MinContent) return {0, 0};
+            auto limit = [rem](AvailableSpace avail, Length max) {
+                std::optional<float> space;
+                if (avail.is_definite()) space = avail.value;
+                float most = space.value_or(1e9f);
+                if (auto m = max.resolve(space, rem)) most = std::min(most, *m);
+                return std::max(0.0f, most);
+            };
+            float scale = std::min(
+                {1.0f, limit(aw, max_w) / natural.width, limit(ah, max_h) / natural.height});
+            return {natural.width * scale, natural.height * scale};
         });
 }
 

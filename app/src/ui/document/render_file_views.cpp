@@ -49,20 +49,21 @@ ui::Div reveal_button(std::string id, const AppWindow& w, const ThemeRoles& r, C
                                                   Cx&) { reveal_in_finder(path); }));
 }
 
+// The picture at most at its natural size and within 880 × 580, shrunk
+// further with its aspect kept when the area left above the info bar is
+// smaller.
 ui::AnyElement image_element(AppWindow& w, Cx& cx) {
     const PreviewImage& picture = decoded_picture(w, w.doc.path, cx);
     if (picture.state != ImageLoad::Ready || !picture.image) {
         // Still decoding, or it did not decode: the frame stays empty.
         return ui::div().id("image-view-empty");
     }
-    ui::Size natural = picture.image->size();
-    ShownSize shown =
-        shrink_to_fit({natural.width, natural.height}, kImageMaxWidth, kImageMaxHeight);
     return ui::div()
         .id("image-view-picture")
-        .w(ui::px(shown.width))
-        .h(ui::px(shown.height))
-        .child(ui::img(picture.image).size_full().rounded(ui::rems(0.375f)));
+        .child(ui::img(picture.image)
+                   .max_w(ui::px(kImageMaxWidth))
+                   .max_h(ui::px(kImageMaxHeight))
+                   .rounded(ui::rems(0.375f)));
 }
 
 }  // namespace
@@ -78,17 +79,28 @@ ui::Div render_image_viewer(AppWindow& w, const ThemeRoles& r, Cx& cx) {
         .gap(ui::rems(1))
         .p(ui::rems(1.5f))
         .bg(r.chrome)
+        // The frame's area gives way (down to nothing) before the info
+        // bar does, so a large picture shrinks and the bar stays in view.
         .child(ui::div()
-                   .id("image-view-frame")
-                   .p(ui::rems(1))
-                   .rounded(ui::rems(0.75f))
-                   .bg(r.panel)
-                   .border_1()
-                   .border_color(r.border)
-                   .shadow_lg()
-                   .child(image_element(w, cx)))
+                   .id("image-view-area")
+                   .flex_shrink()
+                   .min_h(ui::px(0))
+                   .max_w(ui::relative(1))
+                   .flex_col()
+                   .items_center()
+                   .justify_center()
+                   .child(ui::div()
+                              .id("image-view-frame")
+                              .p(ui::rems(1))
+                              .rounded(ui::rems(0.75f))
+                              .bg(r.panel)
+                              .border_1()
+                              .border_color(r.border)
+                              .shadow_lg()
+                              .child(image_element(w, cx))))
         .child(ui::div()
                    .id("image-info-bar")
+                   .flex_shrink_0()
                    .flex_row()
                    .items_center()
                    .gap(ui::rems(0.75f))

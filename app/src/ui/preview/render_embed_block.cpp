@@ -110,7 +110,10 @@ ui::AnyElement image_steps(const BlockView& v, const markdown::BlockKind::Image&
                       .p(ui::px(8));
     switch (picture.state) {
         case ImageLoad::Ready:
+            // At most its natural size: a small picture is not blown up
+            // to the column's width.
             box.child(ui::img(picture.image)
+                          .self_start()
                           .max_w(ui::relative(1))
                           .max_h(ui::px(420))
                           .rounded(ui::px(6)));

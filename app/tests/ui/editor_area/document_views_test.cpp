@@ -106,6 +106,83 @@ TEST_F(DocumentViewsTest, ImagesAreFittedTo880By580) {
     }
 }
 
+TEST_F(DocumentViewsTest, PicturesFitTheAreaWithTheirInfoBarAndAreNeverEnlarged) {
+    QImage photo(2000, 1500, QImage::Format_ARGB32);
+    photo.fill(QColor(40, 140, 220));
+    ASSERT_TRUE(photo.save(QString::fromStdString((vault_dir / "photo.png").string())));
+    QImage icon(120, 80, QImage::Format_ARGB32);
+    icon.fill(QColor(240, 200, 60));
+    ASSERT_TRUE(icon.save(QString::fromStdString((vault_dir / "icon.png").string())));
+    write_text(vault_dir / "tall.svg",
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"800\">"
+               "<rect width=\"400\" height=\"800\" fill=\"#89b4fa\"/>"
+               "<rect width=\"400\" height=\"40\" fill=\"#f38ba8\"/></svg>");
+    // The ordinary window, sidebars shown: the area is smaller than 880 × 580
+    // plus the frame and the info bar.
+    open();
+    struct Case {
+        const char* name;
+        bool natural;  // fits as it is
+    };
+    for (const Case& c :
+         {Case{"photo.png", false}, Case{"tall.svg", false}, Case{"icon.png", true}}) {
+        SCOPED_TRACE(c.name);
+        open_path(vault_dir / c.name);
+        auto viewer = tw->find("image-viewer");
+        auto frame = tw->find("image-view-frame");
+        auto picture = tw->find("image-view-picture");
+        auto bar = tw->find("image-info-bar");
+        auto status = tw->find("status-bar");
+        ASSERT_TRUE(viewer && frame && picture && bar && status);
+        const ui::Bounds& v = viewer->bounds;
+        const ui::Bounds& f = frame->bounds;
+        const ui::Bounds& p = picture->bounds;
+        // The frame and the bar inside the viewer, the bar above the status bar.
+        EXPECT_GE(f.top(), v.top());
+        EXPECT_LE(f.bottom(), bar->bounds.top());
+        EXPECT_LE(bar->bounds.bottom(), v.bottom());
+        EXPECT_LE(bar->bounds.bottom(), status->bounds.top());
+        EXPECT_GE(p.left(), f.left());
+        EXPECT_LE(p.right(), f.right() + 0.5f);
+        if (c.natural) {
+            EXPECT_NEAR(p.size.width, 120, 0.5);
+            EXPECT_NEAR(p.size.height, 80, 0.5);
+        } else {
+            EXPECT_LT(p.size.height, 580);
+        }
+        shot(std::string("fit_") + c.name);
+    }
+    // In the preview: a small picture keeps its size; a tall one is at most
+    // 420 px high with its aspect kept.
+    write_text(vault_dir / "Pictures.md", "# Pictures\n\n![](icon.png)\n\n![](tall.svg)\n");
+    open_path(vault_dir / "Pictures.md");
+    update(
+        [](AppWindow& win, auto& cx) { set_markdown_view_mode(win, false, false, nullptr, cx); });
+    app->run_until_parked();
+    tw->draw();
+    struct Shown {
+        const char* id;
+        float width, height;
+    };
+    for (const Shown& s : {Shown{"embed-image-1", 120, 80}, Shown{"embed-image-2", 210, 420}}) {
+        SCOPED_TRACE(s.id);
+        std::optional<ui::ElementRecord> img;
+        bool inside = false;
+        for (const auto& r : tw->window().element_records()) {
+            if (r.id == s.id)
+                inside = true;
+            else if (inside && r.kind == "img") {
+                img = r;
+                break;
+            }
+        }
+        ASSERT_TRUE(img);
+        EXPECT_NEAR(img->bounds.size.width, s.width, 0.5);
+        EXPECT_NEAR(img->bounds.size.height, s.height, 0.5);
+    }
+    shot("preview_pictures");
+}
+
 TEST_F(DocumentViewsTest, PipesAndHugeImagesAreNeverDecoded) {
     ASSERT_EQ(::mkfifo((vault_dir / "x.png").c_str(), 0600), 0);
     auto huge = vault_dir / "huge.png";

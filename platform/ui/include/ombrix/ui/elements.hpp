@@ -64,7 +64,9 @@ Text styled_text(std::string s, std::vector<StyledRange> ranges);
 
 // An image file (png, jpg, gif, webp, bmp, svg) or decoded image, scaled to
 // fit its bounds with its aspect kept. Without a size it takes its
-// natural size, shrunk to the available width.
+// natural size, shrunk with its aspect kept to fit the available width
+// and height and its own `max_w` / `max_h`; it is never enlarged. (A
+// parent that stretches it, as a column does by default, still can.)
 class Img final : public Element, public Styled<Img> {
 public:
     explicit Img(std::string path);
