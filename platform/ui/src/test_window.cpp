@@ -69,7 +69,7 @@ std::string TestWindow::dump() {
         if (!r.id.empty()) out += "#" + r.id;
         out += fmt::format(" [{:g},{:g} {:g}x{:g}]", r.bounds.origin.x, r.bounds.origin.y,
                            r.bounds.size.width, r.bounds.size.height);
-        if (r.kind == "text") out += " \"" + r.text + "\"";
+        if (r.kind == "text" || r.kind == "run") out += " \"" + r.text + "\"";
         out += '\n';
     }
     return out;

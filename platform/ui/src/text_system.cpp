@@ -95,6 +95,7 @@ const std::string& cache_key(std::string& key, std::string_view text, const Font
         key += '\x1f';
         put(&f.weight.value, sizeof f.weight.value);
         key += f.italic ? 'i' : 'n';
+        put(&f.size, sizeof f.size);
     };
     put_font(font);
     for (const auto& r : runs) {
@@ -174,7 +175,8 @@ struct TextSystem::Impl {
         device.setDotsPerMeterY(2835);
     }
 
-    const QFont& qfont(const Font& f, float size) {
+    const QFont& qfont(const Font& f, float line_size) {
+        float size = f.size > 0 ? f.size : line_size;
         std::string key = fmt::format("{}|{}|{}|{}", f.family, f.weight.value, f.italic, size);
         auto it = fonts.find(key);
         if (it != fonts.end()) return it->second;

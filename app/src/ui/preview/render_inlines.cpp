@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "ombrix/ui/elements.hpp"
+#include "ombrix/ui/rich_text.hpp"
 #include "ombrix/ui/view.hpp"
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
@@ -15,23 +16,27 @@ namespace {
 using markdown::InlineSpan;
 using Cx = ui::Context<AppWindow>;
 
-// A chip that copies `text` on a left press (inline code and math).
-ui::Div copy_chip(std::string shown, std::string copied, const char* zh, const char* en, Cx& cx) {
-    return ui::div()
-        .px(ui::px(4))
-        .rounded(ui::px(4))
-        .cursor_pointer()
-        .text_size(ui::px(12))
-        .on_mouse_down(
-            ui::MouseButton::Left,
-            cx.listener([copied = std::move(copied), zh, en](
-                            AppWindow& w, const ui::MouseDownEvent&, ui::Window&, Cx& c) {
-                c.stop_propagation();
-                w.preview.preview_selected_text = copied;
-                copy_text_with_toast(w, copied, zh, en, c);
-                c.notify();
-            }))
-        .child(ui::text(std::move(shown)));
+constexpr float kChipText = 12;
+
+ui::RunChip chip(const ThemeRoles& r, ui::Rgba background, bool hover) {
+    return {.background = background,
+            .hover_background = hover ? std::optional<ui::Rgba>(r.border_strong) : std::nullopt,
+            .corner_radius = 4};
+}
+
+// A run that copies `copied` on a left press (inline code and math). The
+// press stops there, so the block under it neither clears the snippet nor
+// starts a block selection.
+ui::TextSpan copy_run(ui::TextSpan run, std::string copied, const char* zh, const char* en,
+                      Cx& cx) {
+    return std::move(run).pointer().on_left_mouse_down(
+        cx.listener([copied = std::move(copied), zh, en](AppWindow& w, const ui::MouseDownEvent&,
+                                                         ui::Window&, Cx& c) {
+            c.stop_propagation();
+            w.preview.preview_selected_text = copied;
+            copy_text_with_toast(w, copied, zh, en, c);
+            c.notify();
+        }));
 }
 
 struct RunBuilder {
@@ -39,73 +44,62 @@ struct RunBuilder {
     Cx& cx;
     size_t position;
 
-    ui::Div operator()(const InlineSpan::Text& s) const {
-        return ui::div().child(ui::text(s.text));
+    ui::TextSpan operator()(const InlineSpan::Text& s) const { return ui::span(s.text); }
+    ui::TextSpan operator()(const InlineSpan::Bold& s) const {
+        return ui::span(s.text).weight(ui::FontWeight{700}).color(r.text_strong);
     }
-    ui::Div operator()(const InlineSpan::Bold& s) const {
-        return ui::div().font_weight(700).text_color(r.text_strong).child(ui::text(s.text));
+    ui::TextSpan operator()(const InlineSpan::Italic& s) const { return ui::span(s.text).italic(); }
+    ui::TextSpan operator()(const InlineSpan::Code& s) const {
+        return copy_run(ui::span(s.text)
+                            .family("DejaVu Sans Mono")
+                            .size(kChipText)
+                            .color(r.success)
+                            .on_chip(chip(r, r.border, true)),
+                        s.text, "📋 已复制行内代码", "📋 Copied inline code", cx);
     }
-    ui::Div operator()(const InlineSpan::Italic& s) const {
-        return ui::div().italic().child(ui::text(s.text));
+    ui::TextSpan operator()(const InlineSpan::Math& s) const {
+        return copy_run(ui::span(fmt::format("${}$", s.text))
+                            .size(kChipText)
+                            .color(r.warning)
+                            .on_chip(chip(r, r.border, true)),
+                        s.text, "📋 已复制行内公式", "📋 Copied inline formula", cx);
     }
-    ui::Div operator()(const InlineSpan::Code& s) const {
-        return copy_chip(s.text, s.text, "📋 已复制行内代码", "📋 Copied inline code", cx)
-            .bg(r.border)
-            .hover([c = r.border_strong](ui::StyleBuilder& st) { st.bg(c); })
-            .font_family("DejaVu Sans Mono")
-            .text_color(r.success);
-    }
-    ui::Div operator()(const InlineSpan::Math& s) const {
-        return copy_chip(fmt::format("${}$", s.text), s.text, "📋 已复制行内公式",
-                         "📋 Copied inline formula", cx)
-            .bg(r.border)
-            .hover([c = r.border_strong](ui::StyleBuilder& st) { st.bg(c); })
-            .text_color(r.warning);
-    }
-    ui::Div operator()(const InlineSpan::WikiLink& s) const {
+    ui::TextSpan operator()(const InlineSpan::WikiLink& s) const {
         std::string target = s.target;
-        return ui::div()
-            .id(fmt::format("wikilink-{}-{}", s.target, position))
-            .text_color(r.accent_alt)
-            .underline()
-            .cursor_pointer()
-            .hover([c = r.text_strong](ui::StyleBuilder& st) { st.text_color(c); })
+        return ui::span(s.alias.value_or(s.target))
+            .named(fmt::format("wikilink-{}-{}", s.target, position))
+            .color(r.accent_alt)
+            .underline(r.accent_alt)
+            .pointer()
+            .hover_text_color(r.text_strong)
             .on_hover([target, weak = cx.weak_entity()](bool hovered, ui::Window&, ui::App& app) {
                 if (!hovered) return;
                 weak.update(app, [&](AppWindow& w, Cx& c) { show_hover_preview(w, target, c); });
             })
             .on_click(cx.listener([target](AppWindow& w, const ui::ClickEvent&, ui::Window&,
-                                           Cx& c) { open_note_link(w, target, c); }))
-            .child(ui::text(s.alias.value_or(s.target)));
+                                           Cx& c) { open_note_link(w, target, c); }));
     }
-    ui::Div operator()(const InlineSpan::Link& s) const {
-        return ui::div().text_color(r.accent).underline().child(ui::text(s.text));
+    ui::TextSpan operator()(const InlineSpan::Link& s) const {
+        return ui::span(s.text).color(r.accent).underline(r.accent);
     }
-    ui::Div operator()(const InlineSpan::Tag& s) const {
-        return ui::div()
-            .px(ui::px(4))
-            .rounded(ui::px(4))
-            .bg(r.border_strong)
-            .text_size(ui::px(12))
-            .text_color(r.accent)
-            .child(ui::text("#" + s.text));
+    ui::TextSpan operator()(const InlineSpan::Tag& s) const {
+        return ui::span("#" + s.text)
+            .size(kChipText)
+            .color(r.accent)
+            .on_chip(chip(r, r.border_strong, false));
     }
-    ui::Div operator()(const InlineSpan::FootnoteRef& s) const {
+    ui::TextSpan operator()(const InlineSpan::FootnoteRef& s) const {
         std::string id = s.id;
-        return ui::div()
-            .id(fmt::format("fn-ref-{}-{}", s.id, position))
-            .px(ui::px(4))
-            .rounded(ui::px(4))
-            .bg(r.border)
-            .hover([c = r.border_strong](ui::StyleBuilder& st) { st.bg(c); })
-            .cursor_pointer()
-            .text_size(ui::px(12))
-            .font_weight(700)
-            .text_color(r.accent_alt)
+        return ui::span(fmt::format("[^{}]", s.id))
+            .named(fmt::format("fn-ref-{}-{}", s.id, position))
+            .size(kChipText)
+            .weight(ui::FontWeight{700})
+            .color(r.accent_alt)
+            .on_chip(chip(r, r.border, true))
+            .pointer()
             .on_click(cx.listener([id](AppWindow& w, const ui::ClickEvent&, ui::Window&, Cx& c) {
                 jump_to_footnote(w, id, c);
-            }))
-            .child(ui::text(fmt::format("[^{}]", s.id)));
+            }));
     }
 };
 
@@ -113,11 +107,11 @@ struct RunBuilder {
 
 ui::Div render_inlines(AppWindow&, const std::vector<InlineSpan>& spans, const ThemeRoles& roles,
                        Cx& cx) {
-    ui::Div row = ui::div().flex_row().flex_wrap().gap(ui::px(4)).items_center();
-    for (size_t k = 0; k < spans.size(); ++k) {
-        row.child(std::visit(RunBuilder{roles, cx, k}, spans[k].value));
-    }
-    return row;
+    std::vector<ui::TextSpan> runs;
+    runs.reserve(spans.size());
+    for (size_t k = 0; k < spans.size(); ++k)
+        runs.push_back(std::visit(RunBuilder{roles, cx, k}, spans[k].value));
+    return ui::div().child(ui::rich_text(std::move(runs)));
 }
 
 }  // namespace ombrix::app

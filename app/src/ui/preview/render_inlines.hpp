@@ -1,8 +1,10 @@
 #pragma once
 
-// Inline runs of a block as one wrapping row: styled text, wiki-links that
-// open their note and show the hover card, inline code and math that copy
-// themselves, footnote references that scroll to their definition.
+// Inline runs of a block as one flowing text: each run continues on the
+// line where the one before ended and wraps inside itself. Styled text,
+// wiki-links that open their note and show the hover card, inline code
+// and math that copy themselves, footnote references that scroll to their
+// definition.
 
 #include <vector>
 
@@ -15,8 +17,9 @@ namespace ombrix::app {
 
 class AppWindow;
 
-// One child per span, in order; an empty list gives an empty row. Text
-// size, line height and default colour come from where the row is placed.
+// One run per span, in order, in a box the caller may style; an empty list
+// gives an empty box. Text size, line height and default colour come from
+// where the box is placed.
 // Reads the spans while building and keeps none of them.
 ui::Div render_inlines(AppWindow& w, const std::vector<markdown::InlineSpan>& spans,
                        const ThemeRoles& roles, ui::Context<AppWindow>& cx);

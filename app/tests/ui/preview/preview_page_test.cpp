@@ -24,7 +24,7 @@ TEST_F(PreviewPageTest, EveryTextKindRendersInDarkAndLightThemes) {
     for (const char* id :
          {"div#editor-preview-scroll", "div#preview-header", "div#preview-copy-all-btn",
           "div#preview-para-1", "div#preview-toc-2", "div#checklist-item-4", "div#checklist-item-5",
-          "div#wikilink-Beta-9", "div#fn-ref-1-15", "div#heading-fold-btn-3",
+          "run#wikilink-Beta-9", "run#fn-ref-1-15", "div#heading-fold-btn-3",
           "div#quick-enter-edit-btn", "div#preview-footer"}) {
         EXPECT_NE(dump.find(id), std::string::npos) << id;
     }
@@ -121,7 +121,8 @@ TEST_F(PreviewPageTest, SelectionSequences) {
     }
     // The drag ended with the button; moving afterwards changes nothing.
     EXPECT_FALSE(w().preview.preview_drag_selecting);
-    tw->click_at(center(wrap(1)));
+    // Pressed at the block's corner: its middle holds a link to another note.
+    tw->click_at(tw->find(wrap(1))->bounds.origin + ui::Point{2, 2});
     tw->mouse_move(center(wrap(3)));
     EXPECT_EQ(selection(), (BlockRange{1, 1}));
     // The selected wrapper is tinted and marked on its left.
@@ -161,12 +162,12 @@ TEST_F(PreviewPageTest, InlineCodeCopiesOnlyTheCodeAndKeepsTheBlocks) {
     open_preview("Guide.md", kGuideNote);
     tw->click_at(center(wrap(guide::kTasks)));
     tw->click_at(center(wrap(guide::kOpenTask)), ui::MouseButton::Left, {.shift = true});
-    // The code run is the third child of the intro's row.
+    // The code run of the intro's text.
     auto intro = tw->find("preview-para-1");
     ASSERT_TRUE(intro);
     std::optional<ui::Point> code;
     for (const auto& r : tw->window().element_records()) {
-        if (r.kind == "text" && r.text == "let x = 1") {
+        if (r.kind == "run" && r.text == "let x = 1") {
             code = ui::Point{r.bounds.origin.x + 2, r.bounds.origin.y + 2};
         }
     }

@@ -22,6 +22,9 @@ struct Font {
     std::string family = kDefaultFontFamily;
     FontWeight weight{};
     bool italic = false;
+    // Pixel size of a run set in another size than its line (a smaller
+    // code span in a paragraph); 0 takes the line's size.
+    float size = 0;
 
     friend bool operator==(const Font&, const Font&) = default;
 };

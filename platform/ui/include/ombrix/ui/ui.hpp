@@ -15,6 +15,7 @@
 #include "ombrix/ui/input_handler.hpp"
 #include "ombrix/ui/layout.hpp"
 #include "ombrix/ui/length.hpp"
+#include "ombrix/ui/rich_text.hpp"
 #include "ombrix/ui/scene.hpp"
 #include "ombrix/ui/scroll.hpp"
 #include "ombrix/ui/style.hpp"
