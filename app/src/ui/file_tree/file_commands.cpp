@@ -20,6 +20,7 @@
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
 #include "ui/vault_session/vault_paths.hpp"
+#include "ui/vault_session/graph_sync.hpp"
 
 namespace ombrix::app {
 
@@ -110,7 +111,8 @@ void create_new_note_in(AppWindow& w, const std::optional<fs::path>& folder, ui:
     }
     if (folder) w.tree.collapsed_folders.erase(*folder);
     w.tree.tree_rows_cache.invalidate();
-    w.graph.index_vault(w.vault);
+    const vault::VaultEvent made{vault::VaultEventKind::Created, *created};
+    update_graph_for_events(w.graph, w.vault, {&made, 1});
     open_note(w, *created, cx);
     w.doc.is_editing = true;
     if (window) w.doc.editor.focus.focus(*window);
@@ -143,7 +145,8 @@ core::VoidResult duplicate_target(AppWindow& w, const fs::path& path, ui::Contex
         cx.notify();
         return core::fail(copied.error());
     }
-    w.graph.index_vault(w.vault);
+    const vault::VaultEvent made{vault::VaultEventKind::Created, *copied};
+    update_graph_for_events(w.graph, w.vault, {&made, 1});
     close_context_menu(w);
     w.tree.tree_rows_cache.invalidate();
     open_file_by_path_internal(w, *copied, vault::node_type_from_path(*copied), cx);
@@ -259,7 +262,9 @@ void confirm_move(AppWindow& w, const fs::path& destination, ui::Context<AppWind
     }
     w.tree.collapsed_folders.erase(destination);
     rebind_entry_path(w, *source, *moved);
-    w.graph.index_vault(w.vault);
+    const vault::VaultEvent changes[] = {{vault::VaultEventKind::Removed, *source},
+                                         {vault::VaultEventKind::Created, *moved}};
+    update_graph_for_events(w.graph, w.vault, changes);
     sync_graph_board(w);
     set_status(w, "移动完成");
     persist_app_state(w);
@@ -286,7 +291,8 @@ void execute_delete_path(AppWindow& w, const fs::path& path, ui::Context<AppWind
         report_failure(w, FileCommand::Delete, deleted.error());
         return;
     }
-    w.graph.index_vault(w.vault);
+    const vault::VaultEvent removed{vault::VaultEventKind::Removed, path};
+    update_graph_for_events(w.graph, w.vault, {&removed, 1});
     std::erase_if(w.tree.bookmarks, [&](const fs::path& p) { return lies_under(p, path); });
     std::erase_if(w.tree.collapsed_folders, [&](const fs::path& p) { return lies_under(p, path); });
     w.tree.tree_rows_cache.invalidate();
@@ -320,7 +326,8 @@ void restore_trash_entry(AppWindow& w, const fs::path& item, ui::Context<AppWind
         return;
     }
     w.tree.tree_rows_cache.invalidate();
-    w.graph.index_vault(w.vault);
+    const vault::VaultEvent made{vault::VaultEventKind::Created, *restored};
+    update_graph_for_events(w.graph, w.vault, {&made, 1});
     w.trash.trash_modal_open = false;
     vault::NodeType kind = vault::node_type_from_path(*restored);
     if (kind != vault::NodeType::Folder) open_file_by_path_internal(w, *restored, kind, cx);

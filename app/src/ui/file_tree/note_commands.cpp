@@ -10,6 +10,7 @@
 #include "ui/app_window.hpp"
 #include "ui/file_tree/file_commands.hpp"
 #include "ui/operations.hpp"
+#include "ui/vault_session/graph_sync.hpp"
 #include "dates/dates.hpp"
 
 namespace ombrix::app {
@@ -27,7 +28,8 @@ void report_create_failure(AppWindow& w, const core::Error& error) {
 void open_new_note(AppWindow& w, const fs::path& path, ui::Window* window,
                    ui::Context<AppWindow>& cx) {
     w.tree.tree_rows_cache.invalidate();
-    w.graph.index_vault(w.vault);
+    const vault::VaultEvent created{vault::VaultEventKind::Created, path};
+    update_graph_for_events(w.graph, w.vault, {&created, 1});
     open_note(w, path, cx);
     w.doc.is_editing = true;
     sync_graph_board(w);

@@ -49,7 +49,9 @@ void update_graph_for_events(graph::GraphTopology& graph, vault::Vault& vault,
         }
     }
     std::unordered_set<std::string> forgotten;
-    for (const vault::VaultEvent& e : events) {
+    for (const vault::VaultEvent& event : events) {
+        // The window's own operations may hand paths as the user gave them.
+        const vault::VaultEvent e{event.kind, vault.resolve_path(event.path)};
         switch (e.kind) {
             case vault::VaultEventKind::Removed:
                 for (std::string& name : graph.forget_files_under(e.path)) {

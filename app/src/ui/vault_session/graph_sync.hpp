@@ -15,7 +15,8 @@ namespace ombrix::app {
 // already rescanned): removed files and folders turn into ghosts (another
 // file of the same name takes the node over), created and modified ones are
 // read again. A lost-events notice (a removal of the root) indexes the whole
-// vault. Modified notes in the encrypted set keep their links.
+// vault. Modified notes in the encrypted set keep their links. Paths may be
+// relative to the vault root.
 void update_graph_for_events(graph::GraphTopology& graph, vault::Vault& vault,
                              std::span<const vault::VaultEvent> events);
 

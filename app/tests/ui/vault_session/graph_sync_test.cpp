@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "ombrix/testing/temp_folder.hpp"
+#include "ui/file_tree/file_commands.hpp"
+#include "ui/window_fixture.hpp"
 
 namespace ombrix::app {
 namespace {
@@ -106,6 +108,52 @@ TEST(GraphSyncTest, EventsLeaveTheGraphAsAFullIndexWould) {
         full.index_vault(v);
         EXPECT_EQ(seen(g), seen(full));
     }
+}
+
+// The window's own file operations update the graph file by file too.
+using testing::write_text;
+class GraphSyncWindowTest : public testing::WindowFixture {};
+
+TEST_F(GraphSyncWindowTest, FileOperationsLeaveTheGraphAsAFullIndexWould) {
+    write_text(vault_dir / "Hub.md", "[[Alpha]] [[Moved]] [[Gone]]");
+    write_text(vault_dir / "Moved.md", "[[Hub]]");
+    write_text(vault_dir / "Gone.md", "[[Beta]]");
+    fs::create_directories(vault_dir / "Folder");
+    open();
+    const fs::path root = w().vault.root();
+    struct Op {
+        const char* what;
+        std::function<void(AppWindow&, WindowCx&)> run;
+    };
+    const Op ops[] = {
+        {"new note",
+         [](AppWindow& win, WindowCx& cx) { create_new_note_in(win, std::nullopt, nullptr, cx); }},
+        {"duplicate",
+         [&](AppWindow& win, WindowCx& cx) { (void)duplicate_target(win, root / "Hub.md", cx); }},
+        {"move into a folder",
+         [&](AppWindow& win, WindowCx& cx) {
+             win.move_dialog.move_target = root / "Moved.md";
+             confirm_move(win, root / "Folder", cx);
+         }},
+        {"delete",
+         [&](AppWindow& win, WindowCx& cx) { execute_delete_path(win, root / "Gone.md", cx); }},
+        {"restore",
+         [&](AppWindow& win, WindowCx& cx) {
+             auto trash = win.vault.list_trash();
+             ASSERT_FALSE(trash.empty());
+             restore_trash_entry(win, trash.front(), cx);
+         }},
+    };
+    for (const Op& op : ops) {
+        SCOPED_TRACE(op.what);
+        update([&](AppWindow& win, WindowCx& cx) { op.run(win, cx); });
+        graph::GraphTopology full;
+        full.index_vault(w().vault);
+        EXPECT_EQ(seen(w().graph), seen(full));
+    }
+    EXPECT_TRUE(fs::exists(root / "Folder/Moved.md"));
+    ASSERT_NE(w().graph.find("Moved"), nullptr);
+    EXPECT_EQ(w().graph.find("Moved")->path, root / "Folder/Moved.md");
 }
 
 }  // namespace
