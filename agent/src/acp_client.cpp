@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "connection.hpp"
+#include "ombrix/core/unicode.hpp"
 #include "queues.hpp"
 
 namespace ombrix::agent {
@@ -21,6 +22,7 @@ AcpClient::~AcpClient() {
 
 void AcpClient::connect(AcpConfig config) {
     disconnect();
+    last_config_ = config;
     events_ = std::make_shared<EventQueue>();
     commands_ = std::make_shared<CommandQueue>();
     running_ = std::make_shared<std::atomic<bool>>(true);
@@ -59,6 +61,18 @@ void AcpClient::disconnect() {
         events_.reset();
     }
     running_->store(false, std::memory_order_relaxed);
+}
+
+std::expected<void, std::string> AcpClient::restart_with_env(std::string variable,
+                                                             std::string value) {
+    if (!last_config_) return std::unexpected("ACP Agent 尚未启动");
+    std::string_view trimmed = core::trim(value);
+    if (trimmed.empty()) return std::unexpected(fmt::format("请输入 {}", variable));
+    AcpConfig config = *last_config_;
+    std::erase_if(config.env, [&](const auto& entry) { return entry.first == variable; });
+    config.env.emplace_back(std::move(variable), std::string(trimmed));
+    connect(std::move(config));
+    return {};
 }
 
 std::expected<void, AcpClient::SendFailure> AcpClient::send(AcpCommand command) {

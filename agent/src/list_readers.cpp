@@ -17,6 +17,23 @@ AcpTerminalAuth read_terminal_auth(const core::Json& source) {
     return auth;
 }
 
+// The variables an "env_var" method names: each `vars[].name`, or the
+// older single `varName`. Names that could not be set are skipped.
+std::vector<std::string> read_env_var_names(const core::Json& source) {
+    std::vector<std::string> names;
+    auto add = [&](std::optional<std::string> name) {
+        if (name && !name->empty() && name->find('=') == std::string::npos &&
+            name->find('\0') == std::string::npos) {
+            names.push_back(std::move(*name));
+        }
+    };
+    if (const core::Json* vars = member(source, "vars"); vars && vars->is_array()) {
+        for (const core::Json& entry : *vars) add(string_member(entry, "name"));
+    }
+    if (names.empty()) add(string_member(source, "varName"));
+    return names;
+}
+
 }  // namespace
 
 std::optional<AcpAuthMethod> read_auth_method(const core::Json& element) {
@@ -32,6 +49,10 @@ std::optional<AcpAuthMethod> read_auth_method(const core::Json& element) {
         method.terminal_auth = read_terminal_auth(*terminal);
     } else if (string_member(element, "type") == "terminal") {
         method.terminal_auth = read_terminal_auth(element);
+    }
+    if (string_member(element, "type") == "env_var") {
+        method.env_vars = read_env_var_names(element);
+        return method;
     }
     method.api_key = (meta && member(*meta, "api-key") != nullptr) ||
                      method.id.find("api-key") != std::string::npos || method.id == "vertex-ai";

@@ -24,6 +24,17 @@ namespace ombrix::agent {
 
 namespace {
 
+// The agent's variables: the enriched PATH, then the config's own (a later
+// entry replaces an earlier one of the same name).
+std::vector<std::pair<std::string, std::string>> agent_environment(const AcpConfig& config) {
+    std::vector<std::pair<std::string, std::string>> env = {{"PATH", core::enriched_path()}};
+    for (const auto& [name, value] : config.env) {
+        std::erase_if(env, [&](const auto& entry) { return entry.first == name; });
+        env.emplace_back(name, value);
+    }
+    return env;
+}
+
 constexpr size_t kReadChunk = 8192;
 // What is kept of the agent's error output for the report of its exit.
 constexpr size_t kStderrLines = 20;
@@ -331,7 +342,7 @@ asio::awaitable<void> Session::run() {
     core::ChildOptions options{.program = config.program,
                                .args = config.args,
                                .working_dir = config.cwd,
-                               .env = {{"PATH", core::enriched_path()}},
+                               .env = agent_environment(config),
                                .stdin_mode = core::ChildInput::Pipe,
                                .stdout_mode = core::ChildOutput::Pipe,
                                .stderr_mode = core::ChildOutput::Pipe,

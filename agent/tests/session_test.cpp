@@ -235,6 +235,38 @@ error {"code":-32000,"message":"again"}
     for (const auto& line : lines) EXPECT_EQ(line.find("secret-key"), std::string::npos);
 }
 
+// A method that reads its credential from the environment is answered by
+// starting the agent again with the variable set; the value never reaches
+// the agent's input.
+TEST_F(Session, EnvironmentLoginRestartsTheAgentWithTheVariable) {
+    EXPECT_EQ(client.restart_with_env("OMBRIX_TEST_KEY", "k").error(), "ACP Agent 尚未启动");
+    start(R"(env OMBRIX_TEST_KEY
+expect initialize
+reply {"authMethods":[{"id":"openai-api-key","name":"Key","type":"env_var","vars":[{"name":"OMBRIX_TEST_KEY"}]},{"id":"old","type":"env_var","varName":"OTHER=X"}]}
+expect session/new
+error {"code":-32000,"message":"Authentication required"}
+drain
+)");
+    auto events = events_until_kind<AcpEvent::AuthMethods>();
+    auto methods = all_of<AcpEvent::AuthMethods>(events).back().methods;
+    ASSERT_EQ(methods.size(), 2u);
+    EXPECT_EQ(methods[0].env_vars, std::vector<std::string>{"OMBRIX_TEST_KEY"});
+    EXPECT_FALSE(methods[0].api_key);
+    EXPECT_TRUE(methods[1].env_vars.empty());  // a name that cannot be set
+    EXPECT_EQ(client.restart_with_env("OMBRIX_TEST_KEY", "  ").error(), "请输入 OMBRIX_TEST_KEY");
+    ASSERT_TRUE(client.restart_with_env("OMBRIX_TEST_KEY", " sk-env-1 "));
+    EXPECT_EQ(state_label(client.drain_events().at(0)), "连接中...");
+    auto lines = log_lines_at_least(5);
+    EXPECT_EQ(lines[0], "env OMBRIX_TEST_KEY unset");
+    auto second = std::find(lines.begin() + 1, lines.end(), "env OMBRIX_TEST_KEY=sk-env-1");
+    EXPECT_NE(second, lines.end());
+    for (const auto& line : lines) {
+        if (!line.starts_with("env ")) {
+            EXPECT_EQ(line.find("sk-env-1"), std::string::npos);
+        }
+    }
+}
+
 TEST_F(Session, ElicitationLinksWaitForTheUser) {
     start(
         std::string(kHandshake) +

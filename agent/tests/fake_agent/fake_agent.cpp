@@ -22,6 +22,7 @@
 //   raw N              write N bytes without a line feed
 //   stderrline TEXT    write TEXT and a line feed to standard error
 //   pid                log "pid PID"
+//   env NAME           log "env NAME=VALUE", or "env NAME unset"
 //   exit CODE          end at once
 //   silent             stop reading and writing until killed
 //   drain              read and log until end of input
@@ -29,6 +30,7 @@
 //                      {"stopReason":"end_turn"}, others with {}
 //   reads PATH N       ask N times for PATH (fs/read_text_file), one after the
 //                      other, and log "read MICROSECONDS" for each answer
+//   linereads PATH N   like "reads", asking for 10 lines from line 2
 //
 // Reaching the end of the script waits for end of input (like "drain").
 
@@ -127,13 +129,17 @@ public:
         std::exit(0);
     }
 
-    void reads(const std::string& path, int count) {
+    void reads(const std::string& path, int count, bool ten_lines) {
         for (int i = 0; i < count; ++i) {
             Json request = Json::object();
             request["jsonrpc"] = "2.0";
             request["id"] = 100000 + i;
             request["method"] = "fs/read_text_file";
             request["params"] = Json{{"sessionId", "s"}, {"path", path}};
+            if (ten_lines) {
+                request["params"]["line"] = 2;
+                request["params"]["limit"] = 10;
+            }
             auto start = std::chrono::steady_clock::now();
             send(request.dump());
             // Skip everything until the answer (no logging of the big body).
@@ -251,6 +257,9 @@ int main(int argc, char** argv) {
             if (verb == "line") Agent::write_all(1, "\n");
         } else if (verb == "stderrline") {
             Agent::write_all(2, rest + "\n");
+        } else if (verb == "env") {
+            const char* value = std::getenv(rest.c_str());
+            agent.log("env " + rest + (value ? "=" + std::string(value) : std::string(" unset")));
         } else if (verb == "pid") {
             agent.log("pid " + std::to_string(::getpid()));
         } else if (verb == "exit") {
@@ -263,9 +272,10 @@ int main(int argc, char** argv) {
             return 0;
         } else if (verb == "echo") {
             agent.echo();
-        } else if (verb == "reads") {
+        } else if (verb == "reads" || verb == "linereads") {
             size_t split = rest.rfind(' ');
-            agent.reads(rest.substr(0, split), std::stoi(rest.substr(split + 1)));
+            agent.reads(rest.substr(0, split), std::stoi(rest.substr(split + 1)),
+                        verb == "linereads");
         } else {
             std::cerr << "fake_agent: unknown step " << step << "\n";
             return 2;

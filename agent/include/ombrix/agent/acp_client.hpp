@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <expected>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,6 +74,14 @@ public:
     std::expected<void, std::string> authenticate(std::string method_id,
                                                   std::optional<std::string> api_key);
 
+    // Logs in with a method that reads its credential from the environment
+    // (`AcpAuthMethod::env_vars`): starts the agent of the last `connect`
+    // again with `variable` set to `value` (trimmed) on top of its config,
+    // and keeps it set for later reconnects. Nothing is sent to the agent.
+    // Errors: "ACP Agent 尚未启动" before any `connect`, "请输入 …" for an
+    // empty value.
+    std::expected<void, std::string> restart_with_env(std::string variable, std::string value);
+
     // Dropped silently while idle or after the connection ended.
     void cancel_turn();
     void set_model(std::string model_id);
@@ -97,6 +106,7 @@ private:
     std::expected<void, SendFailure> send(AcpCommand command);
 
     AcpConnectionOptions options_;
+    std::optional<AcpConfig> last_config_;  // what `restart_with_env` starts again
     std::shared_ptr<EventQueue> events_;
     std::shared_ptr<CommandQueue> commands_;
     std::shared_ptr<ConnectionProcesses> processes_;

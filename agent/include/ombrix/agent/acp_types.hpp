@@ -19,6 +19,9 @@ struct AcpConfig {
     std::string program;            // looked up on the agent's PATH
     std::vector<std::string> args;  // one argument each, no shell
     fs::path cwd;                   // the vault root; every agent path is confined to it
+    // Variables set on top of the inherited environment (a login method's
+    // credential, for one); never logged.
+    std::vector<std::pair<std::string, std::string>> env;
 
     // Splits a command line at runs of Unicode white space. There is no
     // quoting: quote characters stay part of their word. A line without words
@@ -39,6 +42,9 @@ struct AcpAuthMethod {
     std::string description;
     std::optional<AcpTerminalAuth> terminal_auth;  // a login run in a terminal
     bool api_key = false;                          // the method takes an API key
+    // Variables the user fills in before the agent is restarted with them
+    // set (a method of type "env_var"); such a method never takes an API key.
+    std::vector<std::string> env_vars;
     friend bool operator==(const AcpAuthMethod&, const AcpAuthMethod&) = default;
 };
 
