@@ -1,10 +1,12 @@
 // The agent connection's pipe as the window feels it: a prompt's round trip,
-// a long streamed answer, and a large file the agent reads from the vault.
+// a long streamed answer, a large file the agent reads from the vault, ten
+// lines read from a 200 MB note, and a disconnect while a 50 MB line
+// arrives.
 //
 //   agent_pipe [FOLDER]
 //
 // Runs the scripted fake agent in FOLDER (a fresh temporary folder when
-// none is given; the 1 MB note is written there) and ends with one goal
+// none is given; the 1 MB and 200 MB notes are written there) and ends with one goal
 // line per target.
 
 #include <benchmark/benchmark.h>
@@ -17,6 +19,8 @@
 #include <fstream>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 #include <vector>
 
 #include "ombrix/agent/acp_client.hpp"
@@ -41,7 +45,29 @@ struct Figures {
     std::vector<double> transcript_ms;
     std::vector<double> transcript_gap_ms;
     std::vector<double> file_read_ms;
+    std::vector<double> ten_line_read_ms;
+    std::vector<double> disconnect_ms;
 };
+
+// True while `pid` runs (a zombie has ended).
+bool process_running(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 2 >= stat.size()) return false;
+    return stat[close + 2] != 'Z' && stat[close + 2] != 'X';
+}
+
+// The read times ("read MICROSECONDS") the fake agent logged, in ms.
+std::vector<double> logged_reads(const fs::path& log) {
+    std::vector<double> reads;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("read ")) reads.push_back(std::stod(line.substr(5)) / 1000.0);
+    }
+    return reads;
+}
 
 double median(std::vector<double> values) {
     if (values.empty()) return 0;
@@ -168,15 +194,56 @@ void file_read(benchmark::State& state, const fs::path& folder, Figures& figures
         std::vector<double> reads;
         auto deadline = Clock::now() + std::chrono::seconds(30);
         while (reads.size() < kReads && Clock::now() < deadline) {
-            reads.clear();
-            std::ifstream log(connection.log());
-            for (std::string line; std::getline(log, line);) {
-                if (line.starts_with("read ")) reads.push_back(std::stod(line.substr(5)) / 1000.0);
-            }
+            reads = logged_reads(connection.log());
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         if (reads.size() < kReads) state.SkipWithError("the reads never finished");
         figures.file_read_ms.insert(figures.file_read_ms.end(), reads.begin(), reads.end());
+    }
+}
+
+// The agent asks for lines 2–11 of a 200 MB note, timed on its side.
+void ten_line_read(benchmark::State& state, const fs::path& folder, Figures& figures) {
+    constexpr int kReads = 20;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove(folder / "ten_lines.log");
+        state.ResumeTiming();
+        Connection connection(folder, "ten_lines", fmt::format("linereads huge.md {}\n", kReads));
+        std::vector<double> reads;
+        auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (reads.size() < kReads && Clock::now() < deadline) {
+            reads = logged_reads(connection.log());
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (reads.size() < kReads) state.SkipWithError("the reads never finished");
+        figures.ten_line_read_ms.insert(figures.ten_line_read_ms.end(), reads.begin(), reads.end());
+    }
+}
+
+// The agent starts a 50 MB line; the window disconnects while it arrives.
+// Timed from `disconnect` until the agent has ended.
+void disconnect_mid_line(benchmark::State& state, const fs::path& folder, Figures& figures) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        Connection connection(folder, "disconnect", "pid\nexpect session/prompt\nline 52428800\n");
+        pid_t pid = 0;
+        while (pid == 0) {
+            std::ifstream log(connection.log());
+            for (std::string line; std::getline(log, line);) {
+                if (line.starts_with("pid ")) pid = std::stoi(line.substr(4));
+            }
+        }
+        (void)connection.client().send_prompt("send the long line");
+        // Let the line start flowing.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        state.ResumeTiming();
+        auto start = Clock::now();
+        connection.client().disconnect();
+        auto deadline = start + std::chrono::seconds(5);
+        while (process_running(pid) && Clock::now() < deadline) std::this_thread::yield();
+        figures.disconnect_ms.push_back(
+            std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
 }
 
@@ -197,6 +264,14 @@ int main(int argc, char** argv) {
         note.pop_back();
     note.back() = '\n';
     write_file(folder / "vault/big.md", note);
+    {
+        std::ofstream huge(folder / "vault/huge.md", std::ios::binary);
+        std::string block;
+        for (int i = 0; block.size() < (1u << 20); ++i) {
+            block += fmt::format("line {} of a very long note, with [[links]] and text\n", i);
+        }
+        for (size_t written = 0; written < 200'000'000; written += block.size()) huge << block;
+    }
 
     Figures figures;
     benchmark::RegisterBenchmark("agent_round_trip", [&](benchmark::State& s) {
@@ -210,6 +285,15 @@ int main(int argc, char** argv) {
                                  [&](benchmark::State& s) { file_read(s, folder, figures); })
         ->Unit(benchmark::kMillisecond)
         ->Iterations(2);
+    benchmark::RegisterBenchmark("agent_ten_line_read_200MB",
+                                 [&](benchmark::State& s) { ten_line_read(s, folder, figures); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark(
+        "agent_disconnect_mid_50MB_line",
+        [&](benchmark::State& s) { disconnect_mid_line(s, folder, figures); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
@@ -224,6 +308,10 @@ int main(int argc, char** argv) {
                 worst(figures.transcript_gap_ms));
     std::printf("goal file_read_1mb_median: %.2f ms (target < 20 ms)\n",
                 median(figures.file_read_ms));
+    std::printf("goal ten_line_read_200mb_worst: %.2f ms (target < 50 ms)\n",
+                worst(figures.ten_line_read_ms));
+    std::printf("goal disconnect_mid_50mb_line_worst: %.1f ms (target < 1000 ms)\n",
+                worst(figures.disconnect_ms));
     if (made_folder) fs::remove_all(folder);
     return 0;
 }
