@@ -31,6 +31,7 @@ using namespace ombrix;
 using Clock = std::chrono::steady_clock;
 
 struct Figures {
+    double idle_frame_median_ms = 0;  // the same window with the drawer open, no command
     double stream_frame_max_ms = 0;
     double stream_frame_median_ms = 0;
     size_t stream_frames = 0;
@@ -87,6 +88,9 @@ double timed_frame(bench::BenchWindow& window) {
 void measure_stream(int frames) {
     auto window = open_window();
     if (!window) return;
+    std::vector<double> idle;
+    for (int i = 0; i < 60; ++i) idle.push_back(timed_frame(*window));
+    g_figures.idle_frame_median_ms = median(idle);
     const long before = resident_kib();
     long peak = before;
     window->update([](app::AppWindow& w, ui::Context<app::AppWindow>& cx) {
@@ -173,6 +177,7 @@ int main(int argc, char** argv) {
     measure_scroll(600);
     scratch.reset();
 
+    std::printf("drawer open, no command: frame median %.3f ms\n", g_figures.idle_frame_median_ms);
     std::printf("yes: %zu frames, median %.3f ms, max %.3f ms; log at most %zu lines\n",
                 g_figures.stream_frames, g_figures.stream_frame_median_ms,
                 g_figures.stream_frame_max_ms, g_figures.log_lines_max);

@@ -191,7 +191,7 @@ core::Result<JsonRelease> fetch_latest_release(std::string_view feed_url, std::s
         std::string_view shown_locale = locale_or_default(locale);
         net::FetchOptions fetch = options.fetch;
         fetch.connect_timeout = std::chrono::seconds{8};
-        fetch.max_time = std::chrono::seconds{20};
+        fetch.max_time = options.max_time;
         fetch.headers = {"Accept: application/json",
                          "Accept-Language: " + std::string(shown_locale)};
         fetch.user_agent = "Ombrix/" + std::string(APP_VERSION) + " (" + options.platform.os +

@@ -197,5 +197,14 @@ TEST_F(ReleaseServer, FailuresNameTheAddress) {
     EXPECT_EQ(start.error().message(), "无法调用系统 curl 检查更新");
 }
 
+TEST_F(ReleaseServer, AStalledFeedIsGivenUpAfterTheTimeLimit) {
+    options.max_time = std::chrono::seconds(1);
+    auto stalled = fetch_latest_release(server->url("/stall"), "en", options);
+    ASSERT_FALSE(stalled);
+    EXPECT_TRUE(
+        stalled.error().message().starts_with("请求更新接口失败 (" + server->url("/stall") + "?"))
+        << stalled.error().message();
+}
+
 }  // namespace
 }  // namespace ombrix::update

@@ -15,6 +15,8 @@
 
 namespace ombrix::app {
 
+struct UpdateServices;
+
 struct AppEnvironment {
     // Home folder for the global state file and user locale packs.
     std::optional<std::filesystem::path> home;
@@ -32,6 +34,8 @@ struct AppEnvironment {
     std::shared_ptr<Clipboard> clipboard;
     // The shell terminal commands run under; none for the user's ($SHELL).
     std::optional<std::string> terminal_shell;
+    // What update checks use; none for this machine's (update/).
+    std::shared_ptr<const UpdateServices> update_services;
 
     // Home from $HOME, the system clock, the two variables read.
     static AppEnvironment from_process();

@@ -328,7 +328,20 @@ void open_marketplace(AppWindow& w, ui::Window* window, WindowCx& cx);
 // Each says so in the status bar ("尚未提供: …" / "Not available yet: …")
 // until its feature arrives (feedback/ holds the message).
 void report_not_built(AppWindow& w, std::string_view what, WindowCx& cx);
+
+// ---- software updates (update/) ----
+
+// Starts one update check unless one is under way (then nothing changes):
+// the feed is fetched and a newer release downloaded, verified and
+// installed off the interface thread, each step shown in the update status.
+// A visible check (not `silent`) also reports in the status text; a silent
+// one only when it installed a release. A release not newer than the
+// running one, nor than one already installed, is never fetched.
 void trigger_update_check(AppWindow& w, bool silent, WindowCx& cx);
+// Saves the open note when it has unsaved edits (else the vault state),
+// starts the installed program and quits; when the save or the start
+// fails the program keeps running and says why.
+void restart_to_apply_update(AppWindow& w, WindowCx& cx);
 // The graph board's own options (local graph, tag hubs, local depth):
 // shows the graph view; the option itself arrives with the board.
 enum class GraphBoardOption : uint8_t { LocalMode, TagHubs, LocalDepth };

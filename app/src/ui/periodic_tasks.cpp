@@ -13,11 +13,15 @@ void start_periodic_tasks_agent(ui::Context<AppWindow>& cx) {
 }
 
 void start_periodic_tasks_sync(ui::Context<AppWindow>& cx) {
-    cx.interval(kFirstUpdateCheck, kUpdateCheckPeriod, [](AppWindow& w, ui::Context<AppWindow>&) {
-          ++w.task_passes.update;
-          if (w.update.auto_update_enabled && !w.update.update_status.busy())
-              ++w.update.silent_update_checks;
-      }).detach();
+    cx.interval(kFirstUpdateCheck, kUpdateCheckPeriod,
+                [](AppWindow& w, ui::Context<AppWindow>& tcx) {
+                    ++w.task_passes.update;
+                    if (w.update.auto_update_enabled && !w.update.update_status.busy()) {
+                        ++w.update.silent_update_checks;
+                        trigger_update_check(w, true, tcx);
+                    }
+                })
+        .detach();
     cx.interval(kVaultSyncPeriod, [](AppWindow& w, ui::Context<AppWindow>& tcx) {
           ++w.task_passes.vault_sync;
           sync_vault_changes(w, tcx);

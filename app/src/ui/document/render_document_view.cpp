@@ -94,7 +94,7 @@ ui::Div render_editor_view(AppWindow& w, const ThemeRoles& r, ui::Context<AppWin
     return ui::div()
         .id("terminal-slot")
         .size_full()
-        .child(render_terminal_panel(w, w.chrome.viewport.width, r, cx));
+        .child(render_terminal_panel(w, TerminalHost::Tab, w.chrome.viewport.width, r, cx));
 }
 
 }  // namespace ombrix::app

@@ -35,7 +35,7 @@ ui::Div render_terminal_drawer(AppWindow& w, float width, const ThemeRoles& r,
                                       wcx.notify();
                                   })))
         .child(ui::div().flex_1().min_h(ui::px(0)).w_full().overflow_hidden().child(
-            render_terminal_panel(w, width, r, cx)));
+            render_terminal_panel(w, TerminalHost::Drawer, width, r, cx)));
 }
 
 }  // namespace ombrix::app

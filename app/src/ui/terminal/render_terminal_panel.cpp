@@ -53,32 +53,32 @@ ui::Rgba output_colour(const ThemePalette& p, const ThemeRoles& r,
 
 // Width of one cell of the log's font, measured once.
 float cell_width(TerminalState& t, ui::TextSystem& text) {
-    if (t.log_rows.cell_width <= 0) {
+    if (t.cell_width <= 0) {
         ui::Font font;
         font.family = kLogFont;
-        t.log_rows.cell_width = text.shape_line("0000000000", font, kTextSize).width() / 10;
-        if (t.log_rows.cell_width <= 0) t.log_rows.cell_width = kTextSize * 0.6f;
+        t.cell_width = text.shape_line("0000000000", font, kTextSize).width() / 10;
+        if (t.cell_width <= 0) t.cell_width = kTextSize * 0.6f;
     }
-    return t.log_rows.cell_width;
+    return t.cell_width;
 }
 
 // The log's rows for `width` px, cut again only when the log or the width
 // changed.
-void refresh_rows(TerminalState& t, float width, ui::TextSystem& text) {
+void refresh_rows(TerminalState& t, TerminalLogRows& rows, float width, ui::TextSystem& text) {
     const float cell = cell_width(t, text);
     const size_t columns = static_cast<size_t>(std::max(1.0f, std::floor(width / cell)));
-    t.log_rows.width = width;
-    if (t.log_rows.revision == t.session.revision && t.log_rows.columns == columns) return;
-    t.log_rows.rows = terminal::wrap_log(t.session.lines, columns);
-    t.log_rows.revision = t.session.revision;
-    t.log_rows.columns = columns;
+    rows.width = width;
+    if (rows.revision == t.session.revision && rows.columns == columns) return;
+    rows.rows = terminal::wrap_log(t.session.lines, columns);
+    rows.revision = t.session.revision;
+    rows.columns = columns;
 }
 
-ui::AnyElement render_row(const TerminalState& t, size_t index, const ThemePalette& p,
-                          const ThemeRoles& r) {
+ui::AnyElement render_row(const TerminalState& t, const TerminalLogRows& rows, size_t index,
+                          const ThemePalette& p, const ThemeRoles& r) {
     std::string text;
     std::vector<ui::StyledRange> ranges;
-    for (auto& piece : terminal::row_segments(t.session.lines, t.log_rows.rows, index)) {
+    for (auto& piece : terminal::row_segments(t.session.lines, rows.rows, index)) {
         ui::StyledRange range{text.size(), text.size() + piece.text.size(), {}};
         range.style.color = output_colour(p, r, piece.colour);
         if (piece.bold) range.style.font_weight = ui::FontWeight{ui::FontWeight::BOLD};
@@ -99,32 +99,34 @@ ui::AnyElement render_row(const TerminalState& t, size_t index, const ThemePalet
                               .child(ui::styled_text(std::move(text), std::move(ranges))));
 }
 
-ui::Div render_log(AppWindow& w, float width_hint, const ThemeRoles& r, Cx& cx) {
+ui::Div render_log(AppWindow& w, TerminalHost host, float width_hint, const ThemeRoles& r, Cx& cx) {
     TerminalState& t = w.terminal;
+    TerminalLogView& view = t.log_view(host);
     // The list's own width as last laid out; the host's until then.
-    float width = t.log_scroll.bounds().size.width;
+    float width = view.scroll.bounds().size.width;
     if (width <= 0) width = std::max(0.0f, width_hint - 2 * kLogPadX);
-    refresh_rows(t, width, cx.app().text_system());
+    refresh_rows(t, view.rows, width, cx.app().text_system());
     const TerminalState* state = &t;
+    const TerminalLogView* shown = &view;
     ThemePalette palette = w.palette();
-    auto list = ui::uniform_list(
-                    "terminal-scroll-area", t.log_rows.rows.size(),
-                    [state, palette, r](size_t first, size_t last, ui::Window& window, ui::App&) {
-                        // Laid out at another width than the rows were cut
-                        // for: cut them again next frame.
-                        const float laid_out = state->log_rows.width;
-                        if (std::abs(state->log_scroll.bounds().size.width - laid_out) > 0.5f &&
-                            state->log_scroll.bounds().size.width > 0) {
-                            window.refresh();
-                        }
-                        std::vector<ui::AnyElement> rows;
-                        rows.reserve(last - first);
-                        for (size_t i = first; i < last; ++i) {
-                            rows.push_back(render_row(*state, i, palette, r));
-                        }
-                        return rows;
-                    })
-                    .track_scroll(t.log_scroll);
+    auto list =
+        ui::uniform_list(
+            "terminal-scroll-area", view.rows.rows.size(),
+            [state, shown, palette, r](size_t first, size_t last, ui::Window& window, ui::App&) {
+                // Laid out at another width than the rows were cut
+                // for: cut them again next frame.
+                const float laid_out = shown->scroll.bounds().size.width;
+                if (laid_out > 0 && std::abs(laid_out - shown->rows.width) > 0.5f) {
+                    window.refresh();
+                }
+                std::vector<ui::AnyElement> rows;
+                rows.reserve(last - first);
+                for (size_t i = first; i < last; ++i) {
+                    rows.push_back(render_row(*state, shown->rows, i, palette, r));
+                }
+                return rows;
+            })
+            .track_scroll(view.scroll);
     list.size_full();
     return ui::div()
         .id("terminal-log")
@@ -323,7 +325,8 @@ ui::Div render_prompt(AppWindow& w, const std::string& name, const ThemeRoles& r
 
 }  // namespace
 
-ui::Div render_terminal_panel(AppWindow& w, float width_hint, const ThemeRoles& r, Cx& cx) {
+ui::Div render_terminal_panel(AppWindow& w, TerminalHost host, float width_hint,
+                              const ThemeRoles& r, Cx& cx) {
     const std::string name = vault_display_name(w.vault.root());
     return ui::div()
         .id("terminal-panel-main")
@@ -332,7 +335,7 @@ ui::Div render_terminal_panel(AppWindow& w, float width_hint, const ThemeRoles& 
         .flex_col()
         .overflow_hidden()
         .child(render_header(w, name, r, cx))
-        .child(render_log(w, width_hint, r, cx))
+        .child(render_log(w, host, width_hint, r, cx))
         .child(render_prompt(w, name, r, cx));
 }
 

@@ -75,7 +75,8 @@ void run_terminal_command(AppWindow& w, std::string_view text, Cx& cx) {
     t.terminal_open = t.session.visible;
     if (result.action == terminal::SubmitAction::Start) start_command(w, result.command, cx);
     // What the user just ran is shown, however far up the log was scrolled.
-    t.log_scroll.scroll_to_bottom();
+    t.drawer_log.scroll.scroll_to_bottom();
+    t.tab_log.scroll.scroll_to_bottom();
     cx.notify();
 }
 

@@ -23,9 +23,18 @@ namespace ombrix::app {
 struct TerminalLogRows {
     uint64_t revision = UINT64_MAX;  // the session's revision they were cut from
     size_t columns = 0;
-    float width = 0;       // the width in px they were cut for
-    float cell_width = 0;  // one cell of the log's font, measured once
+    float width = 0;  // the width in px they were cut for
     std::vector<terminal::LogRow> rows;
+};
+
+// Where the terminal view is shown. The drawer and a terminal tab show the
+// same session at the same time, each at its own width and scroll position.
+enum class TerminalHost : uint8_t { Drawer, Tab };
+
+// One host's log: its scroll position and its rows.
+struct TerminalLogView {
+    ui::ScrollHandle scroll;
+    TerminalLogRows rows;
 };
 
 struct TerminalState {
@@ -47,9 +56,15 @@ struct TerminalState {
     // Hands the runner's messages to the session once a frame while a
     // command runs or its output is still open; idle otherwise.
     ui::Task feed;
-    // The log's scroll position and its rows at the drawn width.
-    ui::ScrollHandle log_scroll;
-    TerminalLogRows log_rows;
+    // The log as the drawer and as a terminal tab show it.
+    TerminalLogView drawer_log;
+    TerminalLogView tab_log;
+    // One cell of the log's font, measured once.
+    float cell_width = 0;
+
+    TerminalLogView& log_view(TerminalHost host) {
+        return host == TerminalHost::Drawer ? drawer_log : tab_log;
+    }
 };
 
 }  // namespace ombrix::app

@@ -8,6 +8,7 @@
 #include <string>
 #include <variant>
 
+#include "ombrix/update/release.hpp"
 #include "ui/editor_input.hpp"
 
 namespace ombrix::app {
@@ -21,9 +22,10 @@ struct AutoUpdateStatus {
     struct Installing {
         std::string version;
     };
+    // Installed and waiting for a restart.
     struct Installed {
         std::string version;
-        std::optional<std::string> notes;
+        std::optional<update::ReleaseNotes> notes;
     };
     struct UpToDate {
         std::string version;
@@ -47,7 +49,7 @@ struct UpdateState {
     AutoUpdateStatus update_status;
     std::string update_feed_url;
     bool auto_update_enabled = true;
-    // Silent checks started by the hourly task (the check itself comes later).
+    // Silent checks the hourly task asked for (a busy check refuses them).
     uint64_t silent_update_checks = 0;
     EditorInput update_feed_input;
 };

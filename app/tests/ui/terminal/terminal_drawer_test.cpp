@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "markdown_editor/key_map.hpp"
+#include "ui/panes/pane_commands.hpp"
 #include "ui/terminal/terminal_ops.hpp"
 #include "ui/window_fixture.hpp"
 
@@ -62,8 +63,11 @@ public:
         }
         return done();
     }
+    // Until the command ended and all its output is in the log (the feed
+    // stops only then).
     bool until_idle() {
-        return frames_until([&] { return !w().terminal.session.running; });
+        return frames_until(
+            [&] { return !w().terminal.session.running && w().terminal.feed.is_cancelled(); });
     }
 
     std::vector<std::string> log() {
@@ -260,6 +264,24 @@ TEST_F(TerminalTest, PromptTable) {
              EXPECT_FLOAT_EQ(t.tw->find("terminal-drawer")->bounds.size.height, 540);
              EXPECT_EQ(t.tw->find("terminal-max-toggle-btn")->text, "⤓ 还原");
          }},
+        {"a terminal tab and the drawer show the same log, each at its own width",
+         [](T& t) {
+             t.update([](AppWindow& w, WindowCx& cx) {
+                 split_pane_with_terminal(w, workspace::SplitDirection::Vertical, cx);
+                 run_terminal_command(w, "echo both", cx);
+             });
+             ASSERT_TRUE(t.until_idle());
+             t.tw->draw();
+             t.tw->draw();
+             EXPECT_EQ(t.tw->find_all("terminal-panel-main").size(), 2u);
+             EXPECT_TRUE(t.log_has("both"));
+             const auto& w = t.w().terminal;
+             EXPECT_EQ(w.drawer_log.rows.rows.size(), w.tab_log.rows.rows.size());
+             EXPECT_NE(w.drawer_log.rows.width, 0.0f);
+             EXPECT_NE(w.tab_log.rows.width, 0.0f);
+             // Both settled at their widths: no frame keeps asking for another.
+             EXPECT_FALSE(t.tw->window().needs_frame());
+         }},
         {"outside a repository there is no branch chip",
          [](T& t) {
              EXPECT_FALSE(t.w().terminal.session.git_branch);
@@ -307,17 +329,17 @@ TEST_F(TerminalTest, TheLogBuildsOnlyTheRowsInViewAndWrapsLongLines) {
     EXPECT_TRUE(tw->find("terminal-row-0"));
     EXPECT_FALSE(tw->find("terminal-row-1400"));
     size_t built = 0;
-    for (size_t i = 0; i < w().terminal.log_rows.rows.size(); ++i) {
+    for (size_t i = 0; i < w().terminal.drawer_log.rows.rows.size(); ++i) {
         if (tw->find(fmt::format("terminal-row-{}", i))) ++built;
     }
     EXPECT_LT(built, 20u);
 
     // Scrolled to the end: the long line takes several rows, none wider
     // than the log.
-    w().terminal.log_scroll.scroll_to_bottom();
+    w().terminal.drawer_log.scroll.scroll_to_bottom();
     tw->window().refresh();
     tw->draw();
-    const size_t rows = w().terminal.log_rows.rows.size();
+    const size_t rows = w().terminal.drawer_log.rows.rows.size();
     EXPECT_GT(rows, 1502u);
     auto list = tw->find("terminal-scroll-area");
     ASSERT_TRUE(list);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -87,11 +88,13 @@ struct FeedOptions {
     // curl and its environment; the time limits, headers and user agent are
     // set by `fetch_latest_release`. Default: "/usr/bin/curl".
     net::FetchOptions fetch = {.curl_program = "/usr/bin/curl"};
+    // How long the whole request may take before it is given up. Default 20 s.
+    std::chrono::seconds max_time{20};
 };
 
 // Fetches and reads the feed. A "file://" address or an existing local path
 // is read from disk (source `Local`); an http(s) address is fetched with
-// curl (8 s to connect, 20 s in all, Accept and Accept-Language headers, user
+// curl (8 s to connect, `max_time` in all, Accept and Accept-Language headers, user
 // agent "Ombrix/<version> (<os>; <arch>; <locale>)") (source `Remote`). Any
 // other address never reaches curl. Failures: "读取本地更新清单失败: {}",
 // "无法调用系统 curl 检查更新", "请求更新接口失败 ({}): {}",

@@ -101,10 +101,15 @@ ui::Div render_bottom_status_bar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                                               }))
                     .child(ui::text(std::move(metrics_text))));
 
-    // The restart button needs the update feature's relaunch, which this
-    // program does not have yet: until then only the progress shows.
     UpdateSegment update = update_segment(w.update.update_status, zh);
-    if (update.kind == UpdateSegmentKind::Progress) {
+    if (update.kind == UpdateSegmentKind::Restart) {
+        right.child(chrome_chip("status-update-restart-btn", r.panel, {.bg = r.teal}, 8, 2, 4)
+                        .bg(r.success)
+                        .font_weight(uint16_t{700})
+                        .on_click(on_chrome_click(cx, [](AppWindow& s, ui::Window&,
+                                                         Cx& c) { restart_to_apply_update(s, c); }))
+                        .child(ui::text(std::move(update.text))));
+    } else if (update.kind == UpdateSegmentKind::Progress) {
         right.child(chrome_chip("status-update-progress", r.accent, {}, 8, 2, 4)
                         .bg(r.border)
                         .on_click(on_chrome_click(cx,

@@ -162,7 +162,7 @@ ui::Div font_size_row(AppWindow& w, const ThemeRoles& r, Cx& cx) {
 ui::Div update_section(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     const bool zh = prefers_chinese(w.appearance.locale);
     auto pick = [zh](const char* c, const char* e) { return std::string(zh ? c : e); };
-    const AutoUpdateStatus status = shown_update_status(w.update.update_status);
+    const AutoUpdateStatus& status = w.update.update_status;
     const bool auto_on = w.update.auto_update_enabled;
 
     ui::Div right = ui::div().flex_row().items_center().gap(ui::px(6)).child(
@@ -176,7 +176,6 @@ ui::Div update_section(AppWindow& w, const ThemeRoles& r, Cx& cx) {
             .font_weight(uint16_t{700})
             .bg(auto_on ? r.success : r.border)
             .text_color(auto_on ? r.panel : r.text));
-    // The restart button stays hidden until the program can relaunch itself.
     if (update_button(status) == UpdateButton::Check) {
         right.child(button("settings-check-updates-btn", update_check_label(status, zh), cx,
                            [](AppWindow& self, Cx& c) { trigger_update_check(self, false, c); })
@@ -185,6 +184,16 @@ ui::Div update_section(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                         .rounded(ui::px(6))
                         .bg(r.accent)
                         .hover([h = r.lavender](ui::StyleBuilder& s) { s.bg(h); })
+                        .font_weight(uint16_t{700})
+                        .text_color(r.panel));
+    } else if (auto* installed = std::get_if<AutoUpdateStatus::Installed>(&status.value)) {
+        right.child(button("settings-update-restart-btn",
+                           fmt::format("✨ {} v{}", pick("重启生效", "Restart"), installed->version),
+                           cx, [](AppWindow& self, Cx& c) { restart_to_apply_update(self, c); })
+                        .px(ui::px(10))
+                        .py(ui::px(4))
+                        .rounded(ui::px(6))
+                        .bg(r.success)
                         .font_weight(uint16_t{700})
                         .text_color(r.panel));
     }
@@ -223,7 +232,7 @@ ui::Div update_section(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                                   .flex()
                                   .items_center()
                                   .child(w.update.update_feed_input.entity));
-    UpdateStatusLine line = update_status_line(status, zh);
+    UpdateStatusLine line = update_status_line(status, w.appearance.locale);
     return ui::div()
         .id("settings-updates")
         .pt(ui::px(12))

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "ombrix/core/unicode.hpp"
+#include "i18n/locale.hpp"
 #include "ombrix/update/version.hpp"
 
 namespace ombrix::app {
@@ -16,27 +17,20 @@ bool is_active_theme_preset(std::string_view preset_id, std::string_view theme_i
     return preset_id == theme_id;
 }
 
-AutoUpdateStatus shown_update_status(const AutoUpdateStatus& status) {
-    if (std::holds_alternative<AutoUpdateStatus::Idle>(status.value)) {
-        return AutoUpdateStatus{
-            .value = AutoUpdateStatus::UpToDate{.version = std::string(update::APP_VERSION)}};
-    }
-    return status;
-}
-
-UpdateStatusLine update_status_line(const AutoUpdateStatus& status, bool zh) {
+UpdateStatusLine update_status_line(const AutoUpdateStatus& status, std::string_view locale) {
     using S = AutoUpdateStatus;
+    const bool zh = prefers_chinese(locale);
     using T = UpdateLineTone;
     auto pick = [zh](std::string_view c, std::string_view e) { return zh ? c : e; };
     return std::visit(
         [&](const auto& s) -> UpdateStatusLine {
             using V = std::decay_t<decltype(s)>;
             if constexpr (std::is_same_v<V, S::Idle>) {
-                return {std::string(
-                            pick("状态: 就绪（启动后自动静默检查，发现新版自动替换 Ombrix.app）",
-                                 "Status: Idle (checks silently in background and "
-                                 "updates Ombrix.app in-place)")),
-                        T::Faint};
+                return {
+                    std::string(pick("状态: 就绪（启动后自动静默检查，发现新版自动替换安装目录）",
+                                     "Status: Idle (checks silently in background and "
+                                     "updates the installed copy in-place)")),
+                    T::Faint};
             } else if constexpr (std::is_same_v<V, S::Checking>) {
                 return {
                     std::string(pick("🔄 正在请求更新清单...", "🔄 Fetching release manifest...")),
@@ -47,15 +41,17 @@ UpdateStatusLine update_status_line(const AutoUpdateStatus& status, bool zh) {
                                     s.version),
                         T::Accent};
             } else if constexpr (std::is_same_v<V, S::Installing>) {
-                return {fmt::format("⚙️ {} v{}...",
-                                    pick("正在原地更新 Ombrix.app", "Installing into Ombrix.app"),
-                                    s.version),
-                        T::Warning};
+                return {
+                    fmt::format("⚙️ {} v{}...",
+                                pick("正在原地更新安装目录", "Installing into the installed copy"),
+                                s.version),
+                    T::Warning};
             } else if constexpr (std::is_same_v<V, S::Installed>) {
                 std::string suffix;
                 if (s.notes) {
-                    std::string_view notes = core::trim(*s.notes);
-                    if (!notes.empty()) suffix = fmt::format(" — {}", notes);
+                    if (auto notes = s.notes->resolve(locale)) {
+                        suffix = fmt::format(" — {}", *notes);
+                    }
                 }
                 return {fmt::format("✨ v{} {}{}", s.version,
                                     pick("已安装完毕，点击重启即可生效",

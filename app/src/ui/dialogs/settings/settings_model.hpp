@@ -19,11 +19,6 @@ bool is_active_locale_pack(std::string_view pack_code, std::string_view locale);
 // the theme id is empty and the preset is "catppuccin-mocha".
 bool is_active_theme_preset(std::string_view preset_id, std::string_view theme_id);
 
-// The status the update section shows. The background update check is not
-// part of the window yet: until one has run (the status is still idle) the
-// running version counts as up to date.
-AutoUpdateStatus shown_update_status(const AutoUpdateStatus& status);
-
 // The colour role of the status line.
 enum class UpdateLineTone : uint8_t { Faint, Accent, Warning, Success, Danger };
 
@@ -33,9 +28,10 @@ struct UpdateStatusLine {
     friend bool operator==(const UpdateStatusLine&, const UpdateStatusLine&) = default;
 };
 
-// The one-line report of `status`, Chinese or English. An installed
-// release's notes follow after " — " when they hold more than blanks.
-UpdateStatusLine update_status_line(const AutoUpdateStatus& status, bool zh);
+// The one-line report of `status`, Chinese or English by `locale`. An
+// installed release's notes for that locale follow after " — " when they
+// hold more than blanks.
+UpdateStatusLine update_status_line(const AutoUpdateStatus& status, std::string_view locale);
 
 // Which button sits beside the automatic-update switch.
 enum class UpdateButton : uint8_t { Check, Restart };

@@ -188,23 +188,27 @@ TEST_F(SettingsDialogTest, AutoSaveSwitchedOnSavesTheUnsavedNote) {
 TEST_F(SettingsDialogTest, UpdateSectionFollowsTheStatus) {
     start();
     using S = AutoUpdateStatus;
+    using Notes = update::ReleaseNotes;
     struct Case {
         S::Value status;
         const char* line;
         bool check_button;
         const char* check_label;
+        const char* restart_label;  // "" when there is no restart button
     };
     const Case cases[] = {
-        // No check has run yet: the running version is up to date.
-        {S::Idle{}, "✅ 当前已是最新版本 (v0.1.0)", true, "立即检查更新"},
-        {S::Checking{}, "🔄 正在请求更新清单...", true, "检查中..."},
-        {S::Downloading{"0.2.0"}, "⬇ 正在下载并校验安装包 v0.2.0...", true, "检查中..."},
-        {S::Installing{"0.2.0"}, "⚙️ 正在原地更新 Ombrix.app v0.2.0...", true,
-         "检查中..."},
-        {S::Installed{"0.2.0", "  "}, "✨ v0.2.0 已安装完毕，点击重启即可生效", false, ""},
-        {S::Installed{"0.2.0", "Faster"}, "✨ v0.2.0 已安装完毕，点击重启即可生效 — Faster", false,
-         ""},
-        {S::Failed{"网络错误"}, "⚠️ 网络错误", true, "立即检查更新"},
+        {S::Idle{}, "状态: 就绪（启动后自动静默检查，发现新版自动替换安装目录）", true,
+         "立即检查更新", ""},
+        {S::Checking{}, "🔄 正在请求更新清单...", true, "检查中...", ""},
+        {S::Downloading{"0.2.0"}, "⬇ 正在下载并校验安装包 v0.2.0...", true, "检查中...", ""},
+        {S::Installing{"0.2.0"}, "⚙️ 正在原地更新安装目录 v0.2.0...", true,
+         "检查中...", ""},
+        {S::UpToDate{"0.1.0"}, "✅ 当前已是最新版本 (v0.1.0)", true, "立即检查更新", ""},
+        {S::Installed{"0.2.0", Notes{std::string("  ")}}, "✨ v0.2.0 已安装完毕，点击重启即可生效",
+         false, "", "✨ 重启生效 v0.2.0"},
+        {S::Installed{"0.2.0", Notes{Notes::ByLocale{{"en-US", "Faster"}, {"zh-CN", "更快"}}}},
+         "✨ v0.2.0 已安装完毕，点击重启即可生效 — 更快", false, "", "✨ 重启生效 v0.2.0"},
+        {S::Failed{"网络错误"}, "⚠️ 网络错误", true, "立即检查更新", ""},
     };
     for (const Case& c : cases) {
         update([&](AppWindow& win, WindowCx& cx) {
@@ -217,8 +221,11 @@ TEST_F(SettingsDialogTest, UpdateSectionFollowsTheStatus) {
         if (c.check_button) {
             EXPECT_TRUE(shows(c.check_label)) << c.line;
         }
-        // Relaunching is not available: no restart button in any status.
-        EXPECT_FALSE(tw->find("settings-update-restart-btn")) << c.line;
+        auto restart = tw->find("settings-update-restart-btn");
+        EXPECT_EQ(bool(restart), *c.restart_label != 0) << c.line;
+        if (restart) {
+            EXPECT_EQ(restart->text, c.restart_label);
+        }
     }
 }
 

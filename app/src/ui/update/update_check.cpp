@@ -1,0 +1,158 @@
+// One update check: the feed is fetched, and a newer release downloaded,
+// verified and installed, on the background pool; every step reports to
+// the window on the interface thread, and only while the window exists.
+// Restarting saves the open note first and starts the installed program.
+
+#include <cstdlib>
+#include <memory>
+#include <utility>
+
+#include "i18n/locale.hpp"
+#include "ombrix/update/version.hpp"
+#include "ui/app_window.hpp"
+#include "ui/operations.hpp"
+#include "ui/update/update_ops.hpp"
+#include "ui/update/update_services.hpp"
+#include "ui/update/update_texts.hpp"
+
+namespace ombrix::app {
+
+namespace {
+
+using S = AutoUpdateStatus;
+
+std::shared_ptr<const UpdateServices> services_of(const AppWindow& w) {
+    if (w.env.update_services) return w.env.update_services;
+    return std::make_shared<const UpdateServices>(UpdateServices::from_process());
+}
+
+bool chinese(const AppWindow& w) {
+    return prefers_chinese(w.appearance.locale);
+}
+
+// A check that ends without installing anything: an installed release
+// still waiting for its restart stays installed, so its restart button
+// stays; anything else becomes `otherwise`.
+void settle(AppWindow& w, const S& before, S::Value otherwise) {
+    if (std::holds_alternative<S::Installed>(before.value)) {
+        w.update.update_status = before;
+    } else {
+        w.update.update_status.value = std::move(otherwise);
+    }
+}
+
+void report_installed(AppWindow& w, const update::JsonRelease& release, WindowCx& cx) {
+    w.update.update_status.value = S::Installed{release.version, release.notes};
+    set_status(w, update_texts::installed(chinese(w), release.version));
+    cx.notify();
+}
+
+void on_installed(AppWindow& w, bool silent, const S& before, const update::JsonRelease& release,
+                  core::Result<update::InstallOutcome> done, WindowCx& cx) {
+    if (!done) {
+        if (silent) {
+            settle(w, before, S::Idle{});
+        } else {
+            w.update.update_status.value = S::Failed{done.error().message()};
+            set_status(w, update_texts::install_failed(chinese(w), done.error().message()));
+        }
+        cx.notify();
+        return;
+    }
+    // NotNewer here means the install folder already holds this release
+    // (installed earlier and not yet restarted into): it is ready all the same.
+    report_installed(w, release, cx);
+}
+
+void on_feed(AppWindow& w, bool silent, const S& before,
+             std::shared_ptr<const UpdateServices> services,
+             core::Result<update::JsonRelease> fetched, WindowCx& cx) {
+    const bool zh = chinese(w);
+    if (!fetched) {
+        if (silent) {
+            settle(w, before, S::Idle{});
+        } else {
+            w.update.update_status.value = S::Failed{fetched.error().message()};
+            set_status(w, update_texts::fetch_failed(zh, fetched.error().message()));
+        }
+        cx.notify();
+        return;
+    }
+    update::JsonRelease release = std::move(*fetched);
+    std::optional<std::string> pending;
+    if (auto* installed = std::get_if<S::Installed>(&before.value)) pending = installed->version;
+    if (!update::release_wanted(update::APP_VERSION, pending, release.version)) {
+        // Nothing newer than what runs, nor than what waits for a restart.
+        if (pending) {
+            w.update.update_status = before;
+            if (!silent) set_status(w, update_texts::installed(zh, *pending));
+        } else {
+            w.update.update_status.value = S::UpToDate{std::string(update::APP_VERSION)};
+            if (!silent) set_status(w, update_texts::up_to_date(zh, update::APP_VERSION));
+        }
+        cx.notify();
+        return;
+    }
+    w.update.update_status.value = S::Downloading{release.version};
+    if (!silent) set_status(w, update_texts::downloading(zh, release.version));
+    cx.notify();
+    cx.background(
+          [release, services] {
+              return update::download_and_install_release(release, services->install);
+          },
+          [silent, before, release](AppWindow& self, core::Result<update::InstallOutcome> done,
+                                    WindowCx& tcx) {
+              on_installed(self, silent, before, release, std::move(done), tcx);
+          })
+        .detach();
+}
+
+}  // namespace
+
+UpdateServices UpdateServices::from_process() {
+    UpdateServices services;
+    if (const char* env = std::getenv("OMBRIX_UPDATE_URL")) services.feed_url_override = env;
+    return services;
+}
+
+void trigger_update_check(AppWindow& w, bool silent, WindowCx& cx) {
+    if (w.update.update_status.busy()) return;
+    std::shared_ptr<const UpdateServices> services = services_of(w);
+    std::string feed =
+        update::resolve_update_feed_url(w.update.update_feed_url, services->feed_url_override);
+    std::string locale = w.appearance.locale;
+    S before = w.update.update_status;
+    w.update.update_status.value = S::Checking{};
+    if (!silent) set_status(w, update_texts::check_started(chinese(w)));
+    cx.notify();
+    cx.background([feed, locale,
+                   services] { return update::fetch_latest_release(feed, locale, services->feed); },
+                  [silent, before, services](
+                      AppWindow& self, core::Result<update::JsonRelease> fetched, WindowCx& tcx) {
+                      on_feed(self, silent, before, services, std::move(fetched), tcx);
+                  })
+        .detach();
+}
+
+void restart_to_apply_update(AppWindow& w, WindowCx& cx) {
+    // The unsaved mark is the note's own flag: the status text may have been
+    // replaced by another message since the edit.
+    if (w.doc.note_dirty) {
+        // A note that could not be saved keeps the program running: a restart
+        // now would lose the edits (the save already said why).
+        if (!save_current_note(w, cx)) return;
+    } else {
+        persist_app_state(w);
+    }
+    std::shared_ptr<const UpdateServices> services = services_of(w);
+    core::VoidResult started =
+        services->relaunch ? services->relaunch() : update::spawn_relaunch_process();
+    if (started) {
+        cx.app().quit();
+        return;
+    }
+    set_status(w, update_texts::relaunch_failed(chinese(w), started.error().message()));
+    cx.notify();
+}
+
+}  // namespace ombrix::app
