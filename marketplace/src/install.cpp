@@ -228,11 +228,17 @@ core::VoidResult uninstall_registry_entry_with_catalog(
     const auto* entry = find_registry_entry(catalogue, id);
     if (!entry) return core::fail("未找到 Registry 条目: " + std::string(id));
     if (entry->is_agent()) {
+        // A file that cannot be read or parsed lists no agent, so there is
+        // nothing to remove: it is left exactly as the user wrote it.
         auto text = core::read_file_utf8(plugins_dir / "agent_servers.json");
         if (!text) return {};
-        auto presets = parse_agent_servers(*text).value_or(std::vector<plugins::AcpAgentPreset>{});
-        std::erase_if(presets, [&](const plugins::AcpAgentPreset& p) { return p.id == id; });
-        return write_agent_servers(plugins_dir, presets);
+        auto presets = parse_agent_servers(*text);
+        if (!presets) return {};
+        if (std::erase_if(*presets, [&](const plugins::AcpAgentPreset& p) { return p.id == id; }) ==
+            0) {
+            return {};
+        }
+        return write_agent_servers(plugins_dir, *presets);
     }
     if (!core::is_plain_file_name(entry->command_or_script)) {
         return core::fail("删除插件失败: 插件文件名无效: " + entry->command_or_script);

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cctype>
 #include <fstream>
+#include <set>
 
 #include "ombrix/core/crypto_primitives.hpp"
 #include "ombrix/core/json.hpp"
@@ -171,6 +175,111 @@ TEST_F(InstallTest, AgentUninstallRemovesEveryCopyAndCreatesNoFile) {
     ASSERT_TRUE(doc);
     EXPECT_EQ((*doc)["agentServers"].size(), 1u);
     EXPECT_FALSE(is_registry_entry_installed_with_catalog(plugins(), "codex", catalogue));
+}
+
+// A file that lists no agent, or that cannot be read as a list, is left
+// byte for byte as it was: uninstalling never replaces a user's broken file.
+TEST_F(InstallTest, AgentUninstallRewritesOnlyAFileThatListedTheAgent) {
+    struct Case {
+        const char* name;
+        std::string before;
+        bool rewritten;
+    };
+    const Case cases[] = {
+        {"broken JSON", "{broken", false},
+        {"one bad preset", R"([{"id":"codex","name":"a"}])", false},
+        {"other agents only", R"([ {"id":"x","name":"b","command":"c"} ])", false},
+        {"lists the agent", R"([{"id":"codex","name":"a","command":"c"}])", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder local;
+        const fs::path dir = local.path() / ".plugins";
+        local.write(".plugins/agent_servers.json", c.before);
+        ASSERT_TRUE(uninstall_registry_entry_with_catalog(dir, "codex", catalogue));
+        const std::string after = file_text(dir / "agent_servers.json");
+        if (c.rewritten) {
+            EXPECT_EQ(after, "{\n  \"agentServers\": []\n}");
+        } else {
+            EXPECT_EQ(after, c.before);
+        }
+        EXPECT_FALSE(is_registry_entry_installed_with_catalog(dir, "codex", catalogue));
+    }
+}
+
+// Makes every file write in this process fail past `bytes` (EFBIG instead of
+// the signal) until it goes out of scope.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved_;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+std::set<std::string> names_in(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& item : fs::directory_iterator(dir)) names.insert(item.path().filename());
+    return names;
+}
+
+// A write that fails half way leaves neither a partial plugin file, which
+// would count as installed, nor a stray temporary file; a file installed
+// before keeps its content.
+TEST_F(InstallTest, FailedWriteLeavesNoPartialFile) {
+    catalogue.push_back(plugin("stub", "A stub with a name long enough to overflow", "stub.js"));
+    struct Case {
+        const char* id;
+        const char* file;
+        const char* message_start;
+    };
+    const Case cases[] = {
+        {"qjs-hello", "hello_quickjs.js", "写入 QuickJS 插件失败: "},
+        {"stub", "stub.js", "写入插件失败: "},
+        {"plugin-theme-pack", "themes_pack.json", "写入主题包失败: "},
+    };
+    InstallOptions options;
+    options.theme_pack_json = [] { return std::string(4096, ' ') + "[]"; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const auto* entry = find_registry_entry(catalogue, c.id);
+        ASSERT_TRUE(entry);
+        ASSERT_EQ(entry->command_or_script, c.file);
+        TempFolder local;
+        const fs::path dir = local.path() / ".plugins";
+        local.write(".plugins/keep.txt", "k");
+        const auto before = names_in(dir);
+        {
+            FileSizeLimit limit(8);
+            auto done = install_registry_entry_with_catalog(dir, c.id, catalogue, options);
+            ASSERT_FALSE(done);
+            EXPECT_TRUE(done.error().message().starts_with(c.message_start))
+                << done.error().message();
+        }
+        EXPECT_EQ(names_in(dir), before);
+        EXPECT_FALSE(is_registry_entry_installed_with_catalog(dir, c.id, catalogue));
+
+        local.write(std::string(".plugins/") + c.file, "old");
+        {
+            FileSizeLimit limit(8);
+            EXPECT_FALSE(install_registry_entry_with_catalog(dir, c.id, catalogue, options));
+        }
+        EXPECT_EQ(file_text(dir / c.file), "old");
+        EXPECT_EQ(names_in(dir).size(), before.size() + 1);
+    }
 }
 
 TEST_F(InstallTest, UnknownIdAndUnplainNames) {

@@ -48,8 +48,9 @@ core::VoidResult install_registry_entry_with_catalog(
     const std::filesystem::path& plugins_dir, std::string_view id,
     const std::vector<RegistryPluginEntry>& catalogue, const InstallOptions& options = {});
 
-// Removes an agent's presets from "agent_servers.json" (written only when it
-// could be read) or a plugin's file; a missing file is success. Leaves
+// Removes an agent's presets from "agent_servers.json" (rewritten only when
+// it was valid and listed the agent; an invalid file is left untouched) or a
+// plugin's file; a missing file is success. Leaves
 // approvals and preferences. Errors: "未找到 Registry 条目: {}",
 // "删除插件失败: {}", "写入 agent_servers.json 失败: {}".
 core::VoidResult uninstall_registry_entry_with_catalog(
