@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ombrix/marketplace/install.hpp"
 #include "ombrix/testing/temp_folder.hpp"
 
@@ -51,6 +53,85 @@ TEST(CatalogueSnapshot, SearchTable) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(s.filter(CatalogueCategory::All, c.query).entries.size(), c.entries) << c.query;
+    }
+}
+
+// What the dialog's chips and search box keep, on the built-in catalogue, one
+// feed entry and one hand-written manifest in the plugin folder.
+TEST(CatalogueSnapshot, ChipAndSearchTable) {
+    TempFolder tmp;
+    const fs::path dir = tmp.path() / ".plugins";
+    tmp.write(".plugins/helper.json",
+              R"({"id": "local-tool", "name": "My GIT Helper", "version": "9zz9",
+                  "description": "tidy notes", "entryScript": "secretword.js"})");
+    auto remote = std::make_shared<const std::vector<RegistryPluginEntry>>(
+        std::vector<RegistryPluginEntry>{{.id = "remote-x",
+                                          .name = "Remote",
+                                          .kind = "Zeta Kind",
+                                          .description = "from the feed",
+                                          .command_or_script = "remote.js"}});
+    auto s = CatalogueSnapshot::build(dir, remote);
+    auto ids_where = [&](auto keep) {
+        std::vector<std::string> out;
+        for (size_t i = 0; i < s.entry_count(); ++i) {
+            if (keep(s.entry(i))) out.push_back(s.entry(i).id);
+        }
+        return out;
+    };
+    const std::vector<std::string> named = {"plugin-git-sync", "plugin-webdav-s3",
+                                            "plugin-latex-math", "plugin-export-pro",
+                                            "plugin-mermaid-uml"};
+    auto is_named = [&](const RegistryPluginEntry& e) {
+        return std::find(named.begin(), named.end(), e.id) != named.end();
+    };
+    const auto every = ids_where([](const RegistryPluginEntry&) { return true; });
+    const auto agents =
+        ids_where([](const RegistryPluginEntry& e) { return e.kind == "ACP Agent"; });
+    const auto tools = ids_where(
+        [&](const RegistryPluginEntry& e) { return e.kind != "ACP Agent" && !is_named(e); });
+    ASSERT_FALSE(agents.empty());
+    ASSERT_NE(std::find(tools.begin(), tools.end(), "remote-x"), tools.end());
+
+    std::vector<std::string> locals_all;
+    for (const auto& m : s.local_plugins()) locals_all.push_back(m.id);
+    ASSERT_NE(std::find(locals_all.begin(), locals_all.end(), "local-tool"), locals_all.end());
+
+    struct Case {
+        CatalogueCategory category;
+        const char* query;
+        std::vector<std::string> entries;
+        std::vector<std::string> locals;
+    };
+    const Case cases[] = {
+        {CatalogueCategory::All, "", every, locals_all},
+        {CatalogueCategory::Agents, "", agents, {}},
+        {CatalogueCategory::Tools, "", tools, {}},
+        {CatalogueCategory::Sync, "", {"plugin-git-sync", "plugin-webdav-s3"}, {}},
+        {CatalogueCategory::Editor,
+         "",
+         ids_where([](const RegistryPluginEntry& e) {
+             return e.id == "plugin-latex-math" || e.id == "plugin-export-pro" ||
+                    e.id == "plugin-mermaid-uml";
+         }),
+         {}},
+        // Nothing is installed: no catalogue entry, the local list by query only.
+        {CatalogueCategory::Installed, "", {}, locals_all},
+        {CatalogueCategory::Installed, "git", {}, {"local-tool"}},
+        {CatalogueCategory::All, "  Git ", {"plugin-git-sync"}, {"local-tool"}},
+        // Only the kind holds it.
+        {CatalogueCategory::All, "zeta kind", {"remote-x"}, {}},
+        // A local plugin's version and script name are not searched.
+        {CatalogueCategory::All, "9zz9", {}, {}},
+        {CatalogueCategory::All, "secretword", {}, {}},
+        {CatalogueCategory::All, "TIDY", {}, {"local-tool"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(category_key(c.category)) + " / '" + c.query + "'");
+        auto view = s.filter(c.category, c.query);
+        EXPECT_EQ(shown_ids(s, view), c.entries);
+        std::vector<std::string> locals;
+        for (size_t i : view.local_plugins) locals.push_back(s.local_plugins()[i].id);
+        EXPECT_EQ(locals, c.locals);
     }
 }
 
