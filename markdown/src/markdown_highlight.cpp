@@ -1,7 +1,9 @@
 #include <array>
+#include <optional>
 
 #include "code_highlight.hpp"
 #include "ombrix/core/unicode.hpp"
+#include "ombrix/markdown/code_fence.hpp"
 #include "ombrix/markdown/highlight.hpp"
 #include "text_scan.hpp"
 
@@ -149,21 +151,21 @@ std::vector<LineSpans> highlight_markdown_lines(const std::vector<std::string_vi
                                                 const SyntaxRegistry* registry) {
     std::vector<LineSpans> out;
     out.reserve(lines.size());
-    bool in_fence = false;
+    std::optional<CodeFence> fence;
     detail::CodeLanguage fence_language;
     for (std::string_view line : lines) {
         LineSpans spans;
         const std::string_view u = core::trim_start(line);
-        if (u.size() > 2 && starts_with(u, "```")) {
-            if (in_fence) {
-                in_fence = false;
+        if (fence) {
+            if (fence->closed_by(u)) {
+                fence.reset();
+                push_span(spans, 0, line.size(), TokenKind::Meta);
             } else {
-                in_fence = true;
-                fence_language = detail::resolve_code_language(core::trim(u.substr(3)), registry);
+                detail::highlight_code_line_into(spans, line, fence_language);
             }
+        } else if ((fence = CodeFence::opened_by(u))) {
+            fence_language = detail::resolve_code_language(core::trim(fence->info), registry);
             push_span(spans, 0, line.size(), TokenKind::Meta);
-        } else if (in_fence) {
-            detail::highlight_code_line_into(spans, line, fence_language);
         } else {
             spans = highlight_markdown_line(line);
         }

@@ -6,6 +6,7 @@
 
 #include "ombrix/core/lines.hpp"
 #include "ombrix/core/unicode.hpp"
+#include "ombrix/markdown/code_fence.hpp"
 #include "inline_scan.hpp"
 #include "text_scan.hpp"
 
@@ -167,15 +168,14 @@ private:
     }
 
     void read_fence(std::string_view t) {
-        size_t info = t.find_first_not_of('`');
-        std::string language =
-            core::to_lower(core::trim(info == npos ? std::string_view() : t.substr(info)));
+        const CodeFence fence = *CodeFence::opened_by(t);
+        std::string language = core::to_lower(core::trim(fence.info));
         lines_.advance();
         auto& body = fresh_body();
         while (!lines_.done()) {
             std::string_view raw = lines_.line();
             lines_.advance();
-            if (starts_with(detail::trim_line(raw), "```")) break;
+            if (fence.closed_by(detail::trim_line(raw))) break;
             body.push_back(raw);
         }
         if (language == "mermaid") {

@@ -1,9 +1,11 @@
 #include <charconv>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "ombrix/core/lines.hpp"
 #include "ombrix/core/unicode.hpp"
+#include "ombrix/markdown/code_fence.hpp"
 #include "ombrix/markdown/markdown_parser.hpp"
 #include "text_scan.hpp"
 
@@ -156,14 +158,18 @@ private:
         out_ += '\n';
     }
     void fenced(std::string_view language) {
-        out_ += "```";
+        // A fence longer than any backtick run that starts a line of the
+        // code, so the code reads back whole.
+        const std::string fence(fence_length_for(text_), '`');
+        out_ += fence;
         // The reader takes every backtick of the opening run as fence, so a
         // language that begins with one is set off by a blank.
         if (language.starts_with('`')) out_ += ' ';
         out_ += language;
         out_ += '\n';
         line(text_);
-        out_ += "```\n";
+        out_ += fence;
+        out_ += '\n';
     }
 
     std::string& out_;

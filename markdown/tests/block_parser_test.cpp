@@ -55,10 +55,23 @@ INSTANTIATE_TEST_SUITE_P(
                       BlockCase{"```Python\nunclosed\n# not a heading",
                                 {"Code[python]«unclosed\n# not a heading»"}},
                       BlockCase{"```\na\n```js\nafter", {"Code[]«a»", "Paragraph«after»"}},
-                      BlockCase{"````  Rust  \nfn\n   ```", {"Code[rust]«fn»"}},
+                      BlockCase{"````  Rust  \nfn\n   ````", {"Code[rust]«fn»"}},
                       BlockCase{"```mermaid\ngraph TD\n```", {"Mermaid«graph TD»"}},
                       BlockCase{"```MERMAID\nA\n```", {"Mermaid«A»"}},
                       BlockCase{"```\n```", {"Code[]«»"}}));
+
+// A fence closes only with a run of at least as many backticks as opened it,
+// so a note can show Markdown that holds fences of its own.
+INSTANTIATE_TEST_SUITE_P(
+    FenceLengths, BlockRules,
+    ::testing::Values(BlockCase{"````md\n```js\nx\n```\n````\nafter",
+                                {"Code[md]«```js\nx\n```»", "Paragraph«after»"}},
+                      BlockCase{"`````\n````\n`````", {"Code[]«````»"}},
+                      BlockCase{"````\nkept\n```", {"Code[]«kept\n```»"}},
+                      BlockCase{"```\nx\n`````\nafter", {"Code[]«x»", "Paragraph«after»"}},
+                      BlockCase{"````mermaid\nsequenceDiagram\n```\nA->>B: hi\n````",
+                                {"Mermaid«sequenceDiagram\n```\nA->>B: hi»"}},
+                      BlockCase{"```\n~~~\n```", {"Code[]«~~~»"}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Math, BlockRules,

@@ -127,6 +127,21 @@ TEST(MarkdownLines, FencesSwitchToCodeRules) {
     EXPECT_EQ(describe(next[0]), "(0,3,9)");
 }
 
+// A shorter backtick run inside a fence is code; the run that closes the
+// fence is at least as long as the one that opened it.
+TEST(MarkdownLines, OnlyALongEnoughRunClosesAFence) {
+    std::vector<std::string_view> lines{"````text", "```js", "# in code", "```", "````", "# Head"};
+    auto spans = highlight_markdown_lines(lines);
+    ASSERT_EQ(spans.size(), lines.size());
+    const std::string meta = std::to_string(static_cast<int>(TokenKind::Meta));
+    EXPECT_EQ(describe(spans[0]), "(0,8," + meta + ")");
+    EXPECT_NE(describe(spans[1]), "(0,5," + meta + ")");
+    EXPECT_NE(describe(spans[2]), "(0,9,9)");
+    EXPECT_NE(describe(spans[3]), "(0,3," + meta + ")");
+    EXPECT_EQ(describe(spans[4]), "(0,4," + meta + ")");
+    EXPECT_EQ(describe(spans[5]), "(0,6,9)");
+}
+
 TEST(MarkdownLines, SpansCoverEveryLineWithoutGapsOrRepeatedNeighbours) {
     std::string text =
         "# T\n- [ ] a **b** [[c]] `d` $e$ #f\n> q\n```rust\nfn x<'a>(s: &'a str) -> i32 { 1 }\n"

@@ -41,7 +41,11 @@ INSTANTIATE_TEST_SUITE_P(
                       "# h\n\n- b\n\n> q\n\n| t |\n| --- |\n\n```\n  code\n```\n\n---\n"},
         SerializeCase{"- [X] done\n- [ ] open", "- [x] done\n\n- [ ] open\n"},
         SerializeCase{"[[_TOC_]]", "[TOC]\n"}, SerializeCase{"007. x", "7. x\n"},
-        SerializeCase{"````  PY \nx\n``` trailing", "```py\nx\n```\n"},
+        SerializeCase{"````  PY \nx\n```` trailing", "```py\nx\n```\n"},
+        // A fence longer than every backtick run that starts a code line.
+        SerializeCase{"````md\n```js\nx\n```\n````", "````md\n```js\nx\n```\n````\n"},
+        SerializeCase{"`````\n  ````\n`````", "`````\n  ````\n`````\n"},
+        SerializeCase{"```\nin `code` ``\n```", "```\nin `code` ``\n```\n"},
         SerializeCase{"```mermaid\nA-->B\n```", "```mermaid\nA-->B\n```\n"},
         SerializeCase{"$$x$$", "$$\nx\n$$\n"}, SerializeCase{"$$ lost\na\n$$", "$$\na\n$$\n"},
         SerializeCase{"> [!tip]   Be   careful \n>> deep\n> two",
