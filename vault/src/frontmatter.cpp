@@ -35,7 +35,8 @@ ParsedNote detail::split_note(std::string_view text, HeaderReader reader) {
     std::string_view body = rest.substr(close + 4);
     size_t body_start = body.find_first_not_of("\r\n");
     body.remove_prefix(body_start == std::string_view::npos ? body.size() : body_start);
-    return ParsedNote{std::move(*fm), std::move(header), body};
+    std::string_view head = text.substr(0, static_cast<size_t>(body.data() - text.data()));
+    return ParsedNote{std::move(*fm), std::move(header), body, head};
 }
 
 std::optional<std::string> Frontmatter::to_yaml_header() const {

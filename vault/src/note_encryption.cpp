@@ -141,7 +141,8 @@ core::Result<NoteParts> Vault::read_note_full_with_password(
         text = std::move(*bytes);
     }
     ParsedNote parsed = Frontmatter::parse_with_header(text);
-    return NoteParts{std::move(parsed.frontmatter), std::move(parsed.header),
+    return NoteParts{std::move(parsed.frontmatter),
+                     parsed.header ? std::optional<std::string>(parsed.head) : std::nullopt,
                      std::string(parsed.body)};
 }
 

@@ -265,7 +265,9 @@ size_t rename_tag_across_vault(Vault& vault, std::string_view old_tag, std::stri
             changed = true;
         }
         if (!changed) continue;
-        auto header = parts->frontmatter.to_yaml_header();
+        // Only the tag lines of the header change; the user's other keys
+        // and the blank lines before the body stay as written.
+        auto header = rewrite_header(parts->header.value_or(""), parts->frontmatter);
         std::string content = header ? *header + body : std::move(body);
         if (content == entry->raw()) continue;
         if (vault.write_raw(ref.path, content, PathOrigin::Tree)) ++written;

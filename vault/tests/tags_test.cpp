@@ -91,7 +91,10 @@ TEST(RenameTagTest, FrontMatterTagsAreRenamedAndTheHeaderRewritten) {
     EXPECT_NE(text.find("- 新\n"), std::string::npos) << text;
     EXPECT_NE(text.find("- keep\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("old"), std::string::npos) << text;
-    EXPECT_TRUE(text.ends_with("---\nbody without tag\n")) << text;
+    // The blank line before the body stays, and no key is added.
+    EXPECT_TRUE(text.ends_with("---\n\nbody without tag\n")) << text;
+    EXPECT_EQ(text.find("title"), std::string::npos) << text;
+    EXPECT_EQ(text.find("aliases"), std::string::npos) << text;
     EXPECT_EQ(dir.read("b.md"), "---\ntitle: B\n---\nplain\n");
     auto counts = collect_tag_counts(vault);
     EXPECT_EQ(counts, (std::vector<TagCount>{{"keep", 1}, {"新", 1}}));

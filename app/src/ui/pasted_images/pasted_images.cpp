@@ -73,7 +73,7 @@ core::VoidResult update_note_status_frontmatter(AppWindow& w, const fs::path& no
         return std::unexpected(std::move(parts.error()));
     }
     parts->frontmatter.set_extra_prop("status", status);
-    const auto header = parts->frontmatter.to_yaml_header();
+    const auto header = vault::rewrite_header(parts->header.value_or(""), parts->frontmatter);
     const std::string text = header ? *header + parts->body : parts->body;
     if (auto written = w.vault.write_note(note, text); !written) {
         show_toast(w, fmt::format("状态未写入: {}", written.error().message()), ToastKind::Error,

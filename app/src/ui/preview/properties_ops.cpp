@@ -18,7 +18,10 @@ void edit_frontmatter(AppWindow& w, const std::function<void(vault::Frontmatter&
 }
 
 void rewrite_frontmatter_and_save(AppWindow& w, ui::Context<AppWindow>& cx) {
-    w.doc.frontmatter_block = w.doc.frontmatter.to_yaml_header();
+    // Only the keys that changed are written; the rest of the header and
+    // the blank lines before the body stay as the user wrote them.
+    w.doc.frontmatter_block =
+        vault::rewrite_header(w.doc.frontmatter_block.value_or(""), w.doc.frontmatter);
     save_current_note(w, cx);
     cx.notify();
 }

@@ -205,6 +205,30 @@ TEST_F(PreviewPageTest, ClickingATaskTicksOnlyThatLine) {
     EXPECT_NE(tw->find("checklist-item-1")->text.find("☑"), std::string::npos);
 }
 
+// A tick changes the box and nothing else: the blank lines after the front
+// matter, CRLF line ends and the header's own text stay as written.
+TEST_F(PreviewPageTest, TickingATaskKeepsEveryOtherByte) {
+    struct Case {
+        std::string note;
+        std::string ticked;
+    };
+    const Case cases[] = {
+        {"---\na: 1\n---\n\nBody\n\n- [ ] t\n", "---\na: 1\n---\n\nBody\n\n- [x] t\n"},
+        {"\n---\ntitle:   Spaced\n---\n\n\nBody\n\n- [ ] t",
+         "\n---\ntitle:   Spaced\n---\n\n\nBody\n\n- [x] t"},
+        {"---\r\na: 1\r\n---\r\n\r\nBody\n\n- [ ] t\n",
+         "---\r\na: 1\r\n---\r\n\r\nBody\n\n- [x] t\n"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string name = "Tick" + std::to_string(n++) + ".md";
+        open_preview(name, c.note);
+        ASSERT_TRUE(tw->find("checklist-item-1")) << c.note;
+        tw->click("checklist-item-1");
+        EXPECT_EQ(read_text(vault_dir / name), c.ticked);
+    }
+}
+
 TEST_F(PreviewPageTest, FoldingHidesTheSectionPerNote) {
     const std::string note =
         "# Top\n\n## Part\n\none\n\n### Sub\n\ntwo\n\n- three\n\n## Next\n\nend\n";

@@ -430,39 +430,43 @@ std::vector<PropertyEdit> property_edits() {
     using P = PropertiesTest;
     return {
         {"hash_tag", "", [](RichBlocksTest& t) { static_cast<P&>(t).submit("#idea"); },
-         "---\ntitle: null\naliases: []\ntags:\n- idea\n---\n"},
+         "---\ntags:\n- idea\n---\n"},
         {"tag_twice_saves_once", "---\ntags:\n- idea\n---\n",
-         [](RichBlocksTest& t) { static_cast<P&>(t).submit("idea"); },
-         "---\ntitle: null\naliases: []\ntags:\n- idea\n---\n"},
+         [](RichBlocksTest& t) { static_cast<P&>(t).submit("idea"); }, "---\ntags:\n- idea\n---\n"},
         {"tags_list", "", [](RichBlocksTest& t) { static_cast<P&>(t).submit("tags: a, b"); },
-         "---\ntitle: null\naliases: []\ntags:\n- a\n- b\n---\n"},
+         "---\ntags:\n- a\n- b\n---\n"},
         {"alias_any_case", "", [](RichBlocksTest& t) { static_cast<P&>(t).submit("Aliases: x"); },
-         "---\ntitle: null\naliases:\n- x\ntags: []\n---\n"},
+         "---\naliases:\n- x\n---\n"},
         {"time_value", "", [](RichBlocksTest& t) { static_cast<P&>(t).submit("time: 10:30"); },
-         "---\ntitle: null\naliases: []\ntags: []\ntime: 10:30\n---\n"},
+         "---\ntime: 10:30\n---\n"},
         {"title_trimmed", "", [](RichBlocksTest& t) { static_cast<P&>(t).submit("title:  My T "); },
-         "---\ntitle: My T\naliases: []\ntags: []\n---\n"},
+         "---\ntitle: My T\n---\n"},
         {"empty_title_removes", "---\ntitle: X\n---\n",
          [](RichBlocksTest& t) { static_cast<P&>(t).submit("title:"); }, ""},
         {"remove_last_tag_leaves_no_header", "---\ntags:\n- only\n---\n",
          [](RichBlocksTest& t) { static_cast<P&>(t).click("fm-tag-del-0-only"); }, ""},
         {"remove_alias", "---\naliases:\n- a\n- b\n---\n",
          [](RichBlocksTest& t) { static_cast<P&>(t).click("fm-alias-del-0-a"); },
-         "---\ntitle: null\naliases:\n- b\ntags: []\n---\n"},
+         "---\naliases:\n- b\n---\n"},
         {"remove_extra", "---\nzeta: 1\nalpha: 2\n---\n",
          [](RichBlocksTest& t) { static_cast<P&>(t).click("fm-extra-del-0"); },
-         "---\ntitle: null\naliases: []\ntags: []\nzeta: 1\n---\n"},
+         "---\nzeta: 1\n---\n"},
         {"status_from_nothing", "",
          [](RichBlocksTest& t) { static_cast<P&>(t).click("fm-quick-status-btn"); },
-         "---\ntitle: null\naliases: []\ntags: []\nstatus: todo\n---\n"},
+         "---\nstatus: todo\n---\n"},
         {"status_done_removed", "---\nstatus: done\n---\n",
          [](RichBlocksTest& t) { static_cast<P&>(t).click("fm-quick-status-btn"); }, ""},
         {"status_other_to_todo", "---\nstatus: Blocked\n---\n",
          [](RichBlocksTest& t) { static_cast<P&>(t).click("fm-quick-status-btn"); },
-         "---\ntitle: null\naliases: []\ntags: []\nstatus: todo\n---\n"},
+         "---\nstatus: todo\n---\n"},
         {"status_in_progress_to_done", "---\nstatus: in_progress\n---\n",
          [](RichBlocksTest& t) { static_cast<P&>(t).click("fm-quick-status-btn"); },
-         "---\ntitle: null\naliases: []\ntags: []\nstatus: done\n---\n"},
+         "---\nstatus: done\n---\n"},
+        // The user's keys, their order and values, and the blank line before
+        // the body stay; only the key set is added.
+        {"keeps_keys_order_and_blank_line", "---\nb: 2\na: 'x'\n---\n\n",
+         [](RichBlocksTest& t) { static_cast<P&>(t).submit("status: doing"); },
+         "---\nb: 2\na: 'x'\nstatus: doing\n---\n\n"},
     };
 }
 
@@ -509,8 +513,7 @@ TEST_F(PropertiesTest, PanelRowsButtonsAndStatusTexts) {
     update([](AppWindow& win, auto& cx) {
         handle_property_input_event(win, MarkdownEditorEvent{MarkdownEditorEvent::Submitted{}}, cx);
     });
-    EXPECT_EQ(read_text(vault_dir / "P.md"),
-              "---\ntitle: null\naliases: []\ntags:\n- idea\n---\n# Only body\n");
+    EXPECT_EQ(read_text(vault_dir / "P.md"), "---\ntags:\n- idea\n---\n# Only body\n");
     // A tag opens the search on "#tag".
     press("fm-tag-0-idea");
     EXPECT_TRUE(w().search.search_modal_open);

@@ -70,6 +70,20 @@ struct ParsedNote {
     Frontmatter frontmatter;
     std::optional<std::string> header;  // the rebuilt header text
     std::string_view body;              // a slice of the parsed text
+    // The parsed text before the body, byte for byte: white space before the
+    // header, the header as written and the line breaks after it. Empty
+    // without a header; joined with the body it gives the text back.
+    std::string_view head;
 };
+
+// The text to put before a note's body once its front matter became
+// `after`, given that text as it was (`head`, as `ParsedNote::head`; empty
+// for a note without a header). Only what changed is written: each key of
+// the header that keeps its value keeps its lines (comments, quoting, order
+// and line endings included), a key whose value changed is written again in
+// its place, a removed key loses its lines and a new key is appended. Keys
+// that hold nothing are never added (no "title: null" or "aliases: []").
+// None when no header remains.
+std::optional<std::string> rewrite_header(std::string_view head, const Frontmatter& after);
 
 }  // namespace ombrix::vault

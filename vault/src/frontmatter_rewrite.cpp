@@ -1,0 +1,233 @@
+// Writing a changed front matter back into the header the user wrote,
+// touching only the keys that changed.
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ombrix/core/unicode.hpp"
+#include "ombrix/core/yaml.hpp"
+#include "ombrix/vault/frontmatter.hpp"
+
+namespace ombrix::vault {
+
+namespace {
+
+// One top-level key of the header's YAML with every line that belongs to it
+// (its value's lines, and comments or blank lines up to the next key).
+struct Entry {
+    std::string key;
+    std::string_view lines;
+};
+
+// The header cut into its parts: `lead` + "---" + `opening` + `preamble` +
+// the entries' lines + `closing` is the head again.
+struct HeaderLayout {
+    std::string_view lead;
+    std::string_view opening;   // the rest of the opening line, line break included
+    std::string_view preamble;  // lines before the first key
+    std::vector<Entry> entries;
+    std::string_view closing;  // the closing line and the line breaks after it
+    bool crlf = false;
+};
+
+// The key a top-level line starts, unquoted; none for a line that starts no
+// key (indented, a sequence item, a comment or blank).
+std::optional<std::string> key_of_line(std::string_view line) {
+    if (line.empty()) return std::nullopt;
+    const char c = line.front();
+    if (c == ' ' || c == '\t' || c == '-' || c == '#' || c == '\r' || c == '\n') {
+        return std::nullopt;
+    }
+    if (c == '"' || c == '\'') {
+        size_t end = line.find(c, 1);
+        if (end == std::string_view::npos) return std::nullopt;
+        return std::string(line.substr(1, end - 1));
+    }
+    size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    return std::string(core::trim(line.substr(0, colon)));
+}
+
+std::optional<HeaderLayout> layout_of(std::string_view head) {
+    HeaderLayout out;
+    std::string_view start = core::trim_start(head);
+    if (!start.starts_with("---")) return std::nullopt;
+    out.lead = head.substr(0, head.size() - start.size());
+    std::string_view rest = start.substr(3);
+    size_t close = rest.find("\n---");
+    if (close == std::string_view::npos) return std::nullopt;
+    std::string_view yaml = rest.substr(0, close + 1);
+    out.closing = rest.substr(close + 1);
+    size_t first_break = yaml.find('\n');
+    out.opening = yaml.substr(0, first_break + 1);
+    out.crlf = out.opening.ends_with("\r\n");
+    std::string_view lines = yaml.substr(first_break + 1);
+    size_t pos = 0;
+    size_t entry_start = std::string_view::npos;
+    std::string key;
+    auto finish = [&](size_t end) {
+        if (entry_start == std::string_view::npos) {
+            out.preamble = lines.substr(0, end);
+        } else {
+            out.entries.push_back(Entry{key, lines.substr(entry_start, end - entry_start)});
+        }
+    };
+    while (pos < lines.size()) {
+        size_t end = lines.find('\n', pos);
+        end = end == std::string_view::npos ? lines.size() : end + 1;
+        if (auto k = key_of_line(lines.substr(pos, end - pos))) {
+            finish(pos);
+            entry_start = pos;
+            key = std::move(*k);
+        }
+        pos = end;
+    }
+    finish(lines.size());
+    return out;
+}
+
+// One key and its value as YAML lines, with the header's line breaks.
+std::optional<std::string> entry_text(std::string_view key, core::YamlValue value, bool crlf) {
+    core::YamlMapping one;
+    one.emplace_back(std::string(key), std::move(value));
+    auto written = core::write_yaml(one);
+    if (!written) return std::nullopt;
+    std::string text = std::move(*written);
+    if (!text.ends_with('\n')) text.push_back('\n');
+    if (!crlf) return text;
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (char c : text) {
+        if (c == '\n') out.push_back('\r');
+        out.push_back(c);
+    }
+    return out;
+}
+
+core::YamlValue text_list(const std::vector<std::string>& items) {
+    core::YamlSequence seq;
+    for (const auto& item : items) seq.emplace_back(item);
+    return seq;
+}
+
+// The value `fm` holds for `key` when it has one worth writing: a title, a
+// non-empty list, or a free property.
+std::optional<core::YamlValue> value_of(const Frontmatter& fm, std::string_view key) {
+    if (key == "title") {
+        if (!fm.title) return std::nullopt;
+        return core::YamlValue(*fm.title);
+    }
+    if (key == "aliases" || key == "tags") {
+        const auto& list = key == "tags" ? fm.tags : fm.aliases;
+        if (list.empty()) return std::nullopt;
+        return text_list(list);
+    }
+    if (const core::YamlValue* v = fm.find_extra(key)) return *v;
+    return std::nullopt;
+}
+
+// Whether `key` reads the same in both.
+bool same_value(const Frontmatter& a, const Frontmatter& b, std::string_view key) {
+    if (key == "title") return a.title == b.title;
+    if (key == "aliases") return a.aliases == b.aliases;
+    if (key == "tags") return a.tags == b.tags;
+    const core::YamlValue* x = a.find_extra(key);
+    const core::YamlValue* y = b.find_extra(key);
+    return x && y ? *x == *y : x == y;
+}
+
+// Every key `fm` would write, in writing order.
+std::vector<std::string> keys_of(const Frontmatter& fm) {
+    std::vector<std::string> keys;
+    if (fm.title) keys.emplace_back("title");
+    if (!fm.aliases.empty()) keys.emplace_back("aliases");
+    if (!fm.tags.empty()) keys.emplace_back("tags");
+    for (const auto& [key, value] : fm.extra) keys.push_back(key);
+    return keys;
+}
+
+// A header holding only the keys that hold something.
+std::optional<std::string> minimal_header(const Frontmatter& fm, bool crlf) {
+    const std::string_view brk = crlf ? "\r\n" : "\n";
+    std::string out = "---";
+    out += brk;
+    bool any = false;
+    for (const std::string& key : keys_of(fm)) {
+        auto text = entry_text(key, *value_of(fm, key), crlf);
+        if (!text) return std::nullopt;
+        out += *text;
+        any = true;
+    }
+    if (!any) return std::nullopt;
+    out += "---";
+    out += brk;
+    return out;
+}
+
+bool reads_as(std::string_view head, const Frontmatter& expected) {
+    // A body after the head makes the split see the head as a note's start.
+    std::string note(head);
+    note += "x";
+    ParsedNote parsed = Frontmatter::parse_with_header(note);
+    return parsed.header && parsed.frontmatter == expected;
+}
+
+// The line breaks after a closing line, which the body does not hold.
+std::string_view breaks_after_closing(std::string_view closing) {
+    size_t line_end = closing.find('\n');
+    if (line_end == std::string_view::npos) return {};
+    return closing.substr(line_end + 1);
+}
+
+}  // namespace
+
+std::optional<std::string> rewrite_header(std::string_view head, const Frontmatter& after) {
+    if (after.empty()) return std::nullopt;
+    ParsedNote before_note = Frontmatter::parse_with_header(head);
+    auto layout = before_note.header ? layout_of(head) : std::nullopt;
+    if (!layout) return minimal_header(after, false);
+    const Frontmatter& before = before_note.frontmatter;
+
+    std::string out;
+    out.reserve(head.size() + 64);
+    out += layout->lead;
+    out += "---";
+    out += layout->opening;
+    out += layout->preamble;
+    std::vector<std::string> written;
+    bool failed = false;
+    for (const Entry& entry : layout->entries) {
+        // A key given twice is written once, where it first stood.
+        if (std::find(written.begin(), written.end(), entry.key) != written.end()) continue;
+        written.push_back(entry.key);
+        if (same_value(before, after, entry.key)) {
+            out += entry.lines;
+            continue;
+        }
+        auto now = value_of(after, entry.key);
+        if (!now) continue;
+        auto text = entry_text(entry.key, std::move(*now), layout->crlf);
+        if (!text)
+            failed = true;
+        else
+            out += *text;
+    }
+    for (const std::string& key : keys_of(after)) {
+        if (std::find(written.begin(), written.end(), key) != written.end()) continue;
+        auto text = entry_text(key, *value_of(after, key), layout->crlf);
+        if (!text)
+            failed = true;
+        else
+            out += *text;
+    }
+    out += layout->closing;
+    if (!failed && reads_as(out, after)) return out;
+    // A header this edit cannot follow line by line (flow style, keys that
+    // span lines): written whole, keeping the white space around it.
+    auto whole = minimal_header(after, layout->crlf);
+    if (!whole) return std::nullopt;
+    return std::string(layout->lead) + *whole + std::string(breaks_after_closing(layout->closing));
+}
+
+}  // namespace ombrix::vault

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "ombrix/vault/frontmatter.hpp"
+#include "ombrix/vault/links.hpp"
+#include "ombrix/vault/tasks.hpp"
+#include "ombrix/vault/vault.hpp"
+#include "temp_vault.hpp"
+
+namespace ombrix::vault {
+namespace {
+
+using testing::open_vault;
+using testing::TempFolder;
+
+struct RewriteCase {
+    const char* name;
+    std::string head;
+    std::function<void(Frontmatter&)> edit;
+    std::optional<std::string> expected;
+};
+
+// A header rewrite touches only the key that changed: every other key keeps
+// its lines, order, quoting and comments, the blank lines after the header
+// stay, and no empty key is added.
+class HeaderRewrite : public ::testing::TestWithParam<RewriteCase> {};
+
+TEST_P(HeaderRewrite, ChangesOnlyTheKeyThatChanged) {
+    const RewriteCase& c = GetParam();
+    const std::string note = c.head + "Body\n";
+    ParsedNote parsed = Frontmatter::parse_with_header(note);
+    ASSERT_EQ(parsed.head, c.head);
+    Frontmatter fm = parsed.frontmatter;
+    c.edit(fm);
+    auto written = rewrite_header(parsed.head, fm);
+    EXPECT_EQ(written, c.expected);
+    if (written) {
+        const std::string again = *written + "Body\n";
+        EXPECT_EQ(Frontmatter::parse_with_header(again).frontmatter, fm);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeaderRewrite,
+    ::testing::Values(
+        RewriteCase{"SetANewKey", "---\na: 1\n---\n\n",
+                    [](Frontmatter& f) { f.set_extra_prop("status", "todo"); },
+                    "---\na: 1\nstatus: todo\n---\n\n"},
+        RewriteCase{"ChangeOneOfSeveral",
+                    "---\n# mine\nb: \"quoted\"\nstatus: todo   # cycle me\nz: [1, 2]\n---\n\n\n",
+                    [](Frontmatter& f) { f.cycle_status(); },
+                    "---\n# mine\nb: \"quoted\"\nstatus: doing\nz: [1, 2]\n---\n\n\n"},
+        RewriteCase{"AddATagKeepsTitleLine", "---\ntitle: Plan\nx: y\n---\n",
+                    [](Frontmatter& f) { f.add_tag("work"); },
+                    "---\ntitle: Plan\nx: y\ntags:\n- work\n---\n"},
+        RewriteCase{"TagListInPlace", "---\ntags: [a]\nafter: 1\n---\n\n",
+                    [](Frontmatter& f) { f.add_tag("b"); },
+                    "---\ntags:\n- a\n- b\nafter: 1\n---\n\n"},
+        RewriteCase{"RemoveAKey", "---\na: 1\nstatus: done\nb: 2\n---\n\n",
+                    [](Frontmatter& f) { f.cycle_status(); }, "---\na: 1\nb: 2\n---\n\n"},
+        RewriteCase{"NullTitleStaysAsWritten", "---\ntitle:\na: 1\n---\n",
+                    [](Frontmatter& f) { f.set_extra_prop("a", "2"); },
+                    "---\ntitle:\na: '2'\n---\n"},
+        RewriteCase{"CrlfHeader", "---\r\na: 1\r\n---\r\n\r\n",
+                    [](Frontmatter& f) { f.set_extra_prop("k", "v"); },
+                    "---\r\na: 1\r\nk: v\r\n---\r\n\r\n"},
+        RewriteCase{"LeadingBlankLines", "\n\n---\na: 1\n---\n",
+                    [](Frontmatter& f) { f.add_alias("A"); },
+                    "\n\n---\na: 1\naliases:\n- A\n---\n"},
+        RewriteCase{"NoHeaderYet", "", [](Frontmatter& f) { f.add_tag("t"); },
+                    "---\ntags:\n- t\n---\n"},
+        RewriteCase{"LastKeyRemoved", "---\nstatus: done\n---\n\n",
+                    [](Frontmatter& f) { f.cycle_status(); }, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The whole note keeps every byte the edit does not mean to change.
+TEST(NoteEdits, ReadingTheNoteInPartsGivesItBackByteForByte) {
+    TempFolder dir;
+    const std::string text = "---\na: 1\n---\n\nBody\n\n- [ ] t\n";
+    dir.write("n.md", text);
+    Vault vault = open_vault(dir);
+    auto parts = vault.read_note_full(dir.path() / "n.md");
+    ASSERT_TRUE(parts.has_value());
+    ASSERT_TRUE(parts->header.has_value());
+    EXPECT_EQ(*parts->header + parts->body, text);
+    EXPECT_EQ(parts->body, "Body\n\n- [ ] t\n");
+}
+
+TEST(NoteEdits, TickingATaskChangesOnlyItsBox) {
+    TempFolder dir;
+    dir.write("n.md", "---\na: 1\n---\n\nBody\n\n- [ ] t\n");
+    Vault vault = open_vault(dir);
+    ASSERT_TRUE(complete_task_at_line(vault, dir.path() / "n.md", 7).value_or(false));
+    EXPECT_EQ(dir.read("n.md"), "---\na: 1\n---\n\nBody\n\n- [x] t\n");
+}
+
+TEST(NoteEdits, LinkingAMentionKeepsTheBlankLinesAfterTheHeader) {
+    TempFolder dir;
+    dir.write("Delta.md", "x\n");
+    dir.write("n.md", "---\na: 1\n---\n\nAbout Delta\n");
+    Vault vault = open_vault(dir);
+    ASSERT_TRUE(link_mention_in_note(vault, dir.path() / "n.md", "Delta").value_or(false));
+    EXPECT_EQ(dir.read("n.md"), "---\na: 1\n---\n\nAbout [[Delta]]\n");
+}
+
+}  // namespace
+}  // namespace ombrix::vault
