@@ -82,7 +82,9 @@ const CalloutStyle& callout_style(std::string_view kind) {
 
 class BlockHtml {
 public:
-    BlockHtml(std::string& out, const std::vector<Block>& all) : out_(out), all_(all) {}
+    BlockHtml(std::string& out, const std::vector<Block>& all,
+              const DocumentTree::ImageSrc& image_src)
+        : out_(out), all_(all), image_src_(image_src) {}
 
     void write(const Block& block) {
         block_ = &block;
@@ -139,7 +141,8 @@ public:
         out_ += "</tbody></table>\n";
     }
     void operator()(const BlockKind::Image& img) {
-        out_ += fmt::format("<figure><img src=\"{}\" alt=\"{}\"></figure>\n", esc_xml(img.src),
+        const std::string src = image_src_ ? image_src_(img.src) : img.src;
+        out_ += fmt::format("<figure><img src=\"{}\" alt=\"{}\"></figure>\n", esc_xml(src),
                             esc_xml(img.alt ? *img.alt : img.src));
     }
     void operator()(const BlockKind::Toc&) {
@@ -164,6 +167,7 @@ private:
 
     std::string& out_;
     const std::vector<Block>& all_;
+    const DocumentTree::ImageSrc& image_src_;
     const Block* block_ = nullptr;
 };
 
@@ -207,7 +211,8 @@ std::string spans_html(const std::vector<InlineSpan>& spans) {
     return out;
 }
 
-std::string DocumentTree::to_html_with_theme(std::string_view title, bool dark) const {
+std::string DocumentTree::to_html_with_theme(std::string_view title, bool dark,
+                                             const ImageSrc& image_src) const {
     const PageColours& colours = dark ? dark_colours : light_colours;
     std::string escaped_title = esc_xml(title);
     std::string out;
@@ -218,7 +223,7 @@ std::string DocumentTree::to_html_with_theme(std::string_view title, bool dark) 
     out += "</style>\n</head>\n<body>\n<h1>";
     out += escaped_title;
     out += "</h1>\n";
-    BlockHtml writer(out, blocks);
+    BlockHtml writer(out, blocks, image_src);
     for (const auto& block : blocks) writer.write(block);
     out += "</body>\n</html>\n";
     return out;

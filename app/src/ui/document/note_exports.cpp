@@ -7,11 +7,13 @@
 #include "i18n/locale.hpp"
 #include "ombrix/canvas/note_page.hpp"
 #include "ombrix/canvas/svg_to_pdf.hpp"
+#include "ombrix/core/path.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ui/app_window.hpp"
 #include "ui/document/export_names.hpp"
 #include "ui/operations.hpp"
 #include "ui/preview/preview_ops.hpp"
+#include "ui/preview/rich_blocks_model.hpp"
 
 namespace ombrix::app {
 
@@ -72,8 +74,40 @@ void export_current_note_html(AppWindow& w, WindowCx& cx) {
         cx.notify();
         return;
     }
+    // Images point at their files from the export folder, found as the
+    // preview finds them.
+    const fs::path export_folder = w.vault.root() / "_exports";
+    std::optional<std::vector<fs::path>> files;
+    auto image_src = [&](std::string_view source) -> std::string {
+        if (is_url_source(source)) return std::string(source);
+        ImageLookup lookup{.root = w.vault.root(),
+                           .note_folder = w.doc.path.has_parent_path()
+                                              ? std::optional<fs::path>(w.doc.path.parent_path())
+                                              : std::nullopt,
+                           .files = {},
+                           .exists =
+                               [](const fs::path& p) {
+                                   std::error_code ec;
+                                   return fs::exists(p, ec);
+                               },
+                           .inside =
+                               [&](const fs::path& p) {
+                                   return core::confine_to_root(w.vault.root(), p).has_value();
+                               }};
+        std::optional<fs::path> found = resolve_image_path(source, lookup);
+        if (!found) {
+            if (!files) {
+                files.emplace();
+                for (const auto& node : w.vault.collect_files()) files->push_back(node.path);
+            }
+            lookup.files = *files;
+            found = resolve_image_path(source, lookup);
+        }
+        return found ? exported_image_src(found->lexically_normal(), export_folder)
+                     : std::string(source);
+    };
     std::string html =
-        current_tree(w, cx).to_html_with_theme(w.doc.title, !w.appearance.light_mode);
+        current_tree(w, cx).to_html_with_theme(w.doc.title, !w.appearance.light_mode, image_src);
     report_export(w, write_export_bytes(w, w.doc.title, "html", html), cx);
 }
 

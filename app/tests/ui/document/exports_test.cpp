@@ -101,6 +101,45 @@ TEST_F(ExportsTest, HtmlShowsTheEditorsTextAndReplacesTheEarlierExport) {
     EXPECT_EQ(files, 1u);  // no "a_b 2.html", no temporary file left behind
 }
 
+// Every embedded image of the page points at its file from the export
+// folder, found as the preview finds it; URLs and missing images stay.
+TEST_F(ExportsTest, HtmlImageSourcesResolveFromTheExportFolder) {
+    write_text(vault_dir / "notes/img/pic one.png", "png");
+    write_text(vault_dir / "assets/logo.png", "png");
+    write_text(vault_dir / "notes/Pics.md",
+               "![[pic one.png]]\n\n![alt](img/pic one.png)\n\n![](assets/logo.png)\n\n"
+               "![[logo.png]]\n\n![](https://example.org/a.png)\n\n![[missing.png]]\n");
+    open();
+    update([&](AppWindow& win, WindowCx& cx) {
+        open_file_by_path_internal(win, win.vault.root() / "notes/Pics.md",
+                                   vault::NodeType::Markdown, cx);
+    });
+    run(export_current_note_html);
+    const std::string page = read_text(exports() / "Pics.html");
+    std::vector<std::string> sources;
+    for (size_t at = page.find("<img src=\""); at != std::string::npos;
+         at = page.find("<img src=\"", at + 1)) {
+        const size_t start = at + 10;
+        sources.push_back(page.substr(start, page.find('"', start) - start));
+    }
+    EXPECT_EQ(sources,
+              (std::vector<std::string>{"../notes/img/pic%20one.png", "../notes/img/pic%20one.png",
+                                        "../assets/logo.png", "../assets/logo.png",
+                                        "https://example.org/a.png", "missing.png"}));
+}
+
+TEST(ExportNamesTest, ImageSourcesAreRelativeAndEscaped) {
+    const fs::path folder = "/v/_exports";
+    EXPECT_EQ(exported_image_src("/v/a b/c#1?.png", folder), "../a%20b/c%231%3F.png");
+    EXPECT_EQ(exported_image_src("/v/_exports/x.png", folder), "x.png");
+    EXPECT_EQ(exported_image_src("/v/图/片.png", folder), "../图/片.png");
+    EXPECT_TRUE(is_url_source("https://x/y.png"));
+    EXPECT_TRUE(is_url_source("data:image/png;base64,AAAA"));
+    EXPECT_FALSE(is_url_source("C:/x.png"));
+    EXPECT_FALSE(is_url_source("img/a:b.png"));
+    EXPECT_FALSE(is_url_source("pic.png"));
+}
+
 TEST_F(ExportsTest, AnExportsFileInsteadOfAFolderGivesErrorsAndKeepsTheFile) {
     start("plan.md");
     write_text(exports(), "not a folder");

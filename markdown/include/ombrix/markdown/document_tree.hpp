@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,8 +30,12 @@ struct DocumentTree {
 
     std::string to_markdown() const;
 
-    // A self-contained HTML page in the dark or light colours.
-    std::string to_html_with_theme(std::string_view title, bool dark) const;
+    // A self-contained HTML page in the dark or light colours. `image_src`
+    // gives the `src` written for an embedded image's source (by default
+    // the source itself), so a page saved elsewhere can point at the file.
+    using ImageSrc = std::function<std::string(std::string_view source)>;
+    std::string to_html_with_theme(std::string_view title, bool dark,
+                                   const ImageSrc& image_src = {}) const;
 
     // A fixed-width SVG card of the note, or of the selection when one is
     // given and not blank.
