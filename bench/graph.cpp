@@ -3,6 +3,7 @@
 //   graph <vault folder> [benchmark flags]
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -198,6 +199,31 @@ void BM_SimulationStepBarnesHut(benchmark::State& state) {
 }
 BENCHMARK(BM_SimulationStepBarnesHut)->Arg(2000)->Arg(3000)->Unit(benchmark::kMillisecond);
 
+// A whole index as a changed tree needs it: the link resolver made again,
+// then every note's links resolved through it (the note cache warm).
+void print_index_goal() {
+    Fixture& f = fixture();
+    std::vector<double> runs;
+    std::vector<double> resolver_runs;
+    for (int i = 0; i < 7; ++i) {
+        f.vault.bump_generation();
+        const auto start = std::chrono::steady_clock::now();
+        const auto resolver = f.vault.link_resolver();
+        const auto resolved = std::chrono::steady_clock::now();
+        GraphTopology graph;
+        graph.index_vault(f.vault);
+        const auto end = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(graph.edge_count());
+        runs.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        resolver_runs.push_back(
+            std::chrono::duration<double, std::milli>(resolved - start).count());
+    }
+    std::sort(runs.begin(), runs.end());
+    std::sort(resolver_runs.begin(), resolver_runs.end());
+    std::printf("graph: link resolver made in %.1f ms (median of 7)\n", resolver_runs[3]);
+    std::printf("goal graph_index_with_resolver: %.1f ms (target < 1000 ms)\n", runs[3]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -207,5 +233,6 @@ int main(int argc, char** argv) {
     load(folder);
     ombrix::bench::run_benchmarks(argc, argv);
     std::printf("goal graph_update_one_note: %.3f ms (target < 1 ms)\n", g_update_changed_ms);
+    print_index_goal();
     return 0;
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench_support.hpp"
+#include "ombrix/vault/link_resolver.hpp"
 #include "ombrix/vault/links.hpp"
 #include "ombrix/vault/search.hpp"
 #include "ombrix/vault/tags.hpp"
@@ -112,11 +113,17 @@ int main(int argc, char** argv) {
     std::printf("vault_queries: %zu notes cached in %.0f ms (cold search, %zu hits)\n",
                 vault.cache_size(), warm_ms, none.size());
 
+    // The note a link by that name opens; its backlinks are the ones timed.
+    const auto resolver = vault.link_resolver();
+    const auto backlink_file = resolver->resolve(kBacklinkTitle);
+    const std::filesystem::path backlink_note =
+        backlink_file ? resolver->path(*backlink_file) : std::filesystem::path();
+
     size_t sink = 0;
     auto search_common = [&] { sink += ombrix::vault::search_vault(vault, kCommonWord).size(); };
     auto search_missing = [&] { sink += ombrix::vault::search_vault(vault, kMissingWord).size(); };
     auto backlinks = [&] {
-        sink += ombrix::vault::find_backlink_mentions(vault, kBacklinkTitle).size();
+        sink += ombrix::vault::find_backlink_mentions(vault, backlink_note).size();
     };
     auto tags = [&] { sink += ombrix::vault::collect_tag_counts(vault).size(); };
     auto tasks = [&] { sink += ombrix::vault::find_open_tasks(vault).size(); };
@@ -143,7 +150,7 @@ int main(int argc, char** argv) {
          [&] { return ombrix::vault::search_vault(vault, kMissingWord).size(); }, kMissingWord,
          missing_word_target_ms},
         {"vault_backlinks", "backlinks of \"Note 00042\"", backlinks,
-         [&] { return ombrix::vault::find_backlink_mentions(vault, kBacklinkTitle).size(); },
+         [&] { return ombrix::vault::find_backlink_mentions(vault, backlink_note).size(); },
          kBacklinkTitle, 20},
         {"vault_all_tags", "all tags", tags,
          [&] { return ombrix::vault::collect_tag_counts(vault).size(); }, "#", 20},

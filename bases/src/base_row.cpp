@@ -154,7 +154,7 @@ std::vector<BaseRow> build_base_rows(vault::Vault& vault, const graph::GraphTopo
         if (node.node_type == vault::NodeType::Markdown) {
             if (auto note = vault.read_cached_note(node.path)) fill_note_fields(row, *note);
         }
-        row.links = graph.get_forward_links(link_name(node)).size();
+        row.links = graph.forward_link_count(graph.name_of(node.path, link_name(node)));
         rows.emplace_back(std::move(row));
     });
     return rows;

@@ -18,6 +18,8 @@ GraphTopology::GraphTopology(const GraphTopology& other) {
     name_ends_ = other.name_ends_;
     next_id_ = other.next_id_;
     revision_ = other.revision_;
+    resolver_ = other.resolver_;
+    node_of_file_ = other.node_of_file_;
 }
 
 GraphTopology& GraphTopology::operator=(const GraphTopology& other) {
@@ -55,6 +57,8 @@ void GraphTopology::clear() {
     name_text_.clear();
     name_ends_.clear();
     next_id_ = 0;
+    resolver_.reset();
+    node_of_file_.clear();
     ++revision_;
 }
 
@@ -123,12 +127,36 @@ void GraphTopology::register_disk_note_with_type(std::string_view name, const fs
     register_disk_note(name, path, std::move(tags), kind);
 }
 
+std::optional<NodeId> GraphTopology::link_target_node(std::string_view target) {
+    return link_target_node(target, name_key(target));
+}
+
+// A node's name is the shortest target that resolves to its file, and a
+// ghost's is a target that resolves to none, so a target spelled exactly
+// as a node's name names that node without asking the resolver.
+std::optional<NodeId> GraphTopology::link_target_node(std::string_view target, uint64_t key) {
+    if (auto id = id_by_name_.find(key, [&](uint32_t id) { return packed_name(id) == target; })) {
+        return *id;
+    }
+    if (resolver_) {
+        if (auto file = resolver_->resolve(target)) {
+            // A file outside the graph (an attachment, a private folder)
+            // gets no edge and no ghost.
+            NodeId id = node_of_file_[*file];
+            if (id == kNoNode) return std::nullopt;
+            return id;
+        }
+    }
+    return get_or_create_node_id(target, key);
+}
+
 // A link of a node to itself resolves to the node's own id and is dropped;
 // looking the name up first creates nothing, since the node exists.
 void GraphTopology::add_link(NodeId source, std::string_view target,
                              const std::optional<std::string_view>& alias, bool embed) {
-    NodeId target_id = get_or_create_node_id(target);
-    if (target_id == source) return;
+    std::optional<NodeId> found = link_target_node(target);
+    if (!found || *found == source) return;
+    const NodeId target_id = *found;
     NoteEdge weight;
     if (alias) weight.alias.emplace(*alias);
     weight.embed = embed;
@@ -170,7 +198,9 @@ void GraphTopology::update_note_links(std::string_view name,
 void GraphTopology::update_markdown_note(std::string_view name, const fs::path& path,
                                          std::vector<std::string> tags, std::string_view text) {
     settle();
-    NodeId source = register_disk_note(name, path, std::move(tags), "markdown");
+    // A note the index knows keeps its node, whatever name the caller has.
+    std::string own_name(name_of(path, name));
+    NodeId source = register_disk_note(own_name, path, std::move(tags), "markdown");
     replace_links_from_text(source, text);
 }
 
@@ -189,6 +219,14 @@ std::vector<std::string> GraphTopology::forget_files_under(const fs::path& path)
     }
     if (!forgotten.empty()) ++revision_;
     return forgotten;
+}
+
+std::string_view GraphTopology::name_of(const fs::path& path, std::string_view fallback) const {
+    settle();
+    if (!resolver_) return fallback;
+    auto file = resolver_->file_at(path);
+    if (!file || node_of_file_[*file] == kNoNode) return fallback;
+    return notes_[node_of_file_[*file]].name;
 }
 
 namespace {

@@ -112,7 +112,7 @@ void collect(const FileTreeNode& node, bool is_root, std::vector<GraphFile>& out
 }
 
 // Wiki-links anywhere in the canvas text, then one link per file card.
-std::vector<WikiLink> canvas_links(std::string_view text) {
+std::vector<WikiLink> canvas_links(std::string_view text, const vault::LinkResolver* resolver) {
     std::vector<WikiLink> links = WikiLink::extract_all(text);
     auto json = core::parse_json_strict(text);
     if (!json || !json->is_object()) return links;
@@ -124,6 +124,12 @@ std::vector<WikiLink> canvas_links(std::string_view text) {
         if (file == card.end() || !file->is_string()) continue;
         const std::string& file_text = file->get_ref<const std::string&>();
         std::string target = file_text;
+        // A card's path names its file when the vault has it; otherwise
+        // the missing note is named by the file's stem.
+        if (resolver && resolver->resolve(file_text)) {
+            links.push_back(WikiLink{.target = target, .raw = "[[" + target + "]]"});
+            continue;
+        }
         if (auto stem = core::file_stem(fs::path(file_text)); stem && core::is_valid_utf8(*stem)) {
             target = std::move(*stem);
         }
@@ -161,9 +167,20 @@ struct PendingLink {
 
 }  // namespace
 
-IndexSources IndexSources::of_tree(const vault::FileTreeNode& root) {
+IndexSources IndexSources::of_tree(const vault::FileTreeNode& root,
+                                   std::shared_ptr<const vault::LinkResolver> resolver) {
+    if (!resolver) {
+        resolver = std::make_shared<const vault::LinkResolver>(vault::LinkResolver::build(root));
+    }
     std::vector<GraphFile> files;
     collect(root, true, files);
+    std::vector<vault::LinkResolver::FileId> ids(files.size(), kNoFile);
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (auto id = resolver->file_at(files[i].node->path)) {
+            ids[i] = *id;
+            files[i].name = resolver->shortest_target(*id);
+        }
+    }
     size_t text_size = 0;
     for (const GraphFile& file : files)
         text_size += file.node->path.native().size() + file.name.size();
@@ -171,8 +188,10 @@ IndexSources IndexSources::of_tree(const vault::FileTreeNode& root) {
     sources.text_.reserve(text_size);
     core::prepare_large_buffer(sources.text_.data(), text_size);
     sources.files_.reserve(files.size());
-    for (const GraphFile& file : files) {
+    for (size_t i = 0; i < files.size(); ++i) {
+        const GraphFile& file = files[i];
         File entry;
+        entry.file = ids[i];
         entry.path_begin = sources.text_.size();
         entry.path_size = file.node->path.native().size();
         sources.text_.append(file.node->path.native());
@@ -182,11 +201,12 @@ IndexSources IndexSources::of_tree(const vault::FileTreeNode& root) {
         entry.type = file.node->node_type;
         sources.files_.push_back(entry);
     }
+    sources.resolver_ = std::move(resolver);
     return sources;
 }
 
 void GraphTopology::index_vault(vault::Vault& vault) {
-    index_sources(IndexSources::of_tree(vault.tree()),
+    index_sources(IndexSources::of_tree(vault.tree(), vault.link_resolver()),
                   [&](size_t, const fs::path& path) -> std::optional<vault::CachedNoteEntry> {
                       auto entry = read_note(vault, path);
                       if (!entry) return std::nullopt;
@@ -198,6 +218,11 @@ void GraphTopology::index_sources(const IndexSources& sources, const NoteReader&
     clear();
 
     reserve(sources.size());
+    resolver_ = sources.resolver();
+    if (resolver_) node_of_file_.assign(resolver_->size(), kNoNode);
+    auto remember = [&](size_t i, NodeId id) {
+        if (auto file = sources.file(i); file && resolver_) node_of_file_[*file] = id;
+    };
 
     struct ReadNote {
         NodeId id;
@@ -216,14 +241,15 @@ void GraphTopology::index_sources(const IndexSources& sources, const NoteReader&
                 std::vector<std::string> tags;
                 if (entry) tags = entry->frontmatter().tags;
                 NodeId id = register_disk_note(name, path, std::move(tags), "markdown");
+                remember(i, id);
                 if (entry) notes.push_back(ReadNote{id, std::move(*entry)});
                 break;
             }
             case NodeType::Canvas:
-                register_disk_note(name, path, {}, "canvas");
+                remember(i, register_disk_note(name, path, {}, "canvas"));
                 break;
             default:
-                register_disk_note(name, path, {}, "drawing");
+                remember(i, register_disk_note(name, path, {}, "drawing"));
                 break;
         }
     }
@@ -250,7 +276,14 @@ void GraphTopology::index_sources(const IndexSources& sources, const NoteReader&
         }
         note.first_link = links.size();
         for (const auto& [link, key] : found) {
-            NodeId target = get_or_create_node_id(link.target, key);
+            NodeId target;
+            if (resolver_) {
+                auto node = link_target_node(link.target, key);
+                if (!node) continue;
+                target = *node;
+            } else {
+                target = get_or_create_node_id(link.target, key);
+            }
             if (target == note.id) continue;
             if (target >= incoming.size()) incoming.resize(static_cast<size_t>(target) + 1);
             ++incoming[target];
@@ -287,7 +320,7 @@ void GraphTopology::index_sources(const IndexSources& sources, const NoteReader&
         if (sources.type(i) != NodeType::Canvas) continue;
         auto text = core::read_file_utf8(fs::path(sources.path_text(i)));
         if (!text) continue;
-        update_note_links(sources.name(i), canvas_links(*text));
+        update_note_links(sources.name(i), canvas_links(*text, resolver_.get()));
     }
 }
 
@@ -298,6 +331,30 @@ void GraphTopology::update_tree_files(vault::Vault& vault, const FileTreeNode& n
     if (has_sensitive_component(node.rel_path.empty() ? node.path : node.rel_path)) return;
     std::vector<GraphFile> files;
     collect(node, false, files);
+    // Links resolve against the tree as it is now: the nodes that have a
+    // file are found again in its resolver, and each new file is named by
+    // its shortest link target there.
+    if (resolver_) {
+        resolver_ = vault.link_resolver();
+        node_of_file_.assign(resolver_->size(), kNoNode);
+        for (NodeId id = 0; id < notes_.size(); ++id) {
+            if (!notes_[id].path) continue;
+            if (auto file = resolver_->file_at(*notes_[id].path)) node_of_file_[*file] = id;
+        }
+        for (GraphFile& file : files) {
+            if (auto id = resolver_->file_at(file.node->path)) {
+                file.name = resolver_->shortest_target(*id);
+            }
+        }
+    }
+    auto remember = [&](const fs::path& path, NodeId id) {
+        if (!resolver_) return;
+        if (auto file = resolver_->file_at(path)) node_of_file_[*file] = id;
+    };
+    // Every file is registered before any link is resolved, so links among
+    // the files find their nodes.
+    std::vector<std::pair<NodeId, std::optional<vault::CachedNoteEntry>>> notes;
+    std::vector<NodeId> canvases;
     for (const GraphFile& file : files) {
         const fs::path& path = file.node->path;
         switch (file.node->node_type) {
@@ -306,19 +363,28 @@ void GraphTopology::update_tree_files(vault::Vault& vault, const FileTreeNode& n
                 std::vector<std::string> tags;
                 if (entry) tags = entry->frontmatter().tags;
                 NodeId id = register_disk_note(file.name, path, std::move(tags), "markdown");
-                replace_links_from_text(id, entry ? entry->body() : std::string_view());
+                remember(path, id);
+                notes.emplace_back(id, entry ? std::optional(std::move(*entry)) : std::nullopt);
                 break;
             }
             case NodeType::Canvas: {
-                register_disk_note(file.name, path, {}, "canvas");
-                auto text = core::read_file_utf8(path);
-                update_note_links(file.name, text ? canvas_links(*text) : std::vector<WikiLink>{});
+                NodeId id = register_disk_note(file.name, path, {}, "canvas");
+                remember(path, id);
+                canvases.push_back(id);
                 break;
             }
             default:
-                register_disk_note(file.name, path, {}, "drawing");
+                remember(path, register_disk_note(file.name, path, {}, "drawing"));
                 break;
         }
+    }
+    for (const auto& [id, entry] : notes) {
+        replace_links_from_text(id, entry ? entry->body() : std::string_view());
+    }
+    for (NodeId id : canvases) {
+        auto text = core::read_file_utf8(*notes_[id].path);
+        update_note_links(notes_[id].name,
+                          text ? canvas_links(*text, resolver_.get()) : std::vector<WikiLink>{});
     }
 }
 

@@ -13,11 +13,13 @@
 #include "ombrix/core/path.hpp"
 #include "ombrix/graph/graph_topology.hpp"
 #include "ombrix/testing/temp_folder.hpp"
+#include "ombrix/vault/link_resolver.hpp"
 #include "ombrix/vault/vault.hpp"
 
 using namespace ombrix::graph;
 using ombrix::testing::TempFolder;
 using ombrix::vault::FileTreeNode;
+using ombrix::vault::LinkResolver;
 using ombrix::vault::NodeType;
 using ombrix::vault::Vault;
 
@@ -74,10 +76,33 @@ void collect(const FileTreeNode& node, std::vector<CollectedFile>& out) {
     for (const FileTreeNode& child : node.children) collect(child, out);
 }
 
-// The whole index built the plain way.
+// Links as the index sees them: a target that names a graph file becomes
+// that file's node name, one that names another file is dropped.
+std::vector<WikiLink> resolved(const LinkResolver& resolver, std::vector<WikiLink> links) {
+    std::vector<WikiLink> out;
+    for (WikiLink& link : links) {
+        if (auto file = resolver.resolve(link.target)) {
+            const NodeType type = resolver.type(*file);
+            if (type != NodeType::Markdown && type != NodeType::Canvas &&
+                type != NodeType::Drawing) {
+                continue;
+            }
+            link.target = resolver.shortest_target(*file);
+        }
+        out.push_back(std::move(link));
+    }
+    return out;
+}
+
+// The whole index built the plain way: nodes named by their shortest link
+// target, links resolved one by one.
 GraphTopology reference_index(Vault& vault) {
     std::vector<CollectedFile> files;
     collect(vault.tree(), files);
+    const auto resolver = vault.link_resolver();
+    for (CollectedFile& file : files) {
+        file.name = resolver->shortest_target(*resolver->file_at(file.node->path));
+    }
     GraphTopology graph;
     std::vector<std::pair<std::string, std::string>> bodies;
     for (const CollectedFile& file : files) {
@@ -96,12 +121,14 @@ GraphTopology reference_index(Vault& vault) {
         }
     }
     for (const auto& [name, body] : bodies) {
-        graph.update_note_links(name, WikiLink::extract_all(body));
+        graph.update_note_links(name, resolved(*resolver, WikiLink::extract_all(body)));
     }
     for (const CollectedFile& file : files) {
         if (file.node->node_type != NodeType::Canvas) continue;
         auto text = ombrix::core::read_file_utf8(file.node->path);
-        if (text) graph.update_note_links(file.name, WikiLink::extract_all(*text));
+        if (text) {
+            graph.update_note_links(file.name, resolved(*resolver, WikiLink::extract_all(*text)));
+        }
     }
     return graph;
 }

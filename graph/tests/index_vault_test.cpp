@@ -85,7 +85,8 @@ TEST(IndexVaultTest, IndexesNotesCanvasesAndDrawings) {
     EXPECT_FALSE(graph.find("photo")->on_disk);
     EXPECT_EQ(graph.find("table"), nullptr);
 
-    EXPECT_EQ(graph.get_forward_links("Home"), (Names{"notes/Plan", "Plan", "Board", "Ghost"}));
+    // "[[notes/Plan]]" and "[[Plan]]" name the same note: one edge.
+    EXPECT_EQ(graph.get_forward_links("Home"), (Names{"Plan", "Board", "Ghost"}));
     EXPECT_EQ(graph.get_forward_links("Plan"), (Names{"Home", "In Code"}));
     EXPECT_EQ(graph.get_forward_links("卡片"), (Names{"图谱", "Home"}));
     EXPECT_EQ(graph.get_forward_links("Board"), (Names{"Idea", "Plan", "photo"}));
@@ -99,7 +100,7 @@ TEST(IndexVaultTest, IndexesNotesCanvasesAndDrawings) {
 
     Names unresolved;
     for (const auto& [name, from] : graph.unresolved_links()) unresolved.push_back(name);
-    EXPECT_EQ(unresolved, (Names{"Ghost", "Idea", "In Code", "notes/Plan", "photo", "图谱"}));
+    EXPECT_EQ(unresolved, (Names{"Ghost", "Idea", "In Code", "photo", "图谱"}));
 }
 
 TEST(IndexVaultTest, SensitiveFoldersAreSkipped) {
@@ -151,13 +152,15 @@ TEST(IndexVaultTest, BrokenCanvasKeepsOnlyItsRawLinks) {
     EXPECT_TRUE(graph.get_forward_links("Bytes").empty());
 }
 
-TEST(IndexVaultTest, SameStemFilesShareOneNode) {
+// Files that share a stem each have a node: the one a link by that name
+// opens is named by the stem, the others by the shortest link that opens
+// them, so a link by path reaches the right one.
+TEST(IndexVaultTest, SameStemFilesHaveANodeEach) {
     TempFolder dir;
-    // Tree order: folders first, so sub/Topic.md is registered before Topic.md
-    // and Topic.canvas; canvases apply their links after every note.
     dir.write("sub/Topic.md", "[[FromSub]]");
     dir.write("Topic.canvas", R"({"nodes": [{"file": "FromCanvas.md"}]})");
     dir.write("Topic.md", "[[FromRoot]]");
+    dir.write("Links.md", "[[Topic]] [[sub/Topic]] [[Topic.canvas]] [[SUB/topic]]");
     Vault vault = open_vault(dir);
     GraphTopology graph;
     graph.index_vault(vault);
@@ -165,9 +168,16 @@ TEST(IndexVaultTest, SameStemFilesShareOneNode) {
     ASSERT_NE(topic, nullptr);
     EXPECT_EQ(topic->path, vault.root() / "Topic.md");
     EXPECT_EQ(topic->kind, "markdown");
-    EXPECT_EQ(graph.get_forward_links("Topic"), Names{"FromCanvas"});
-    EXPECT_TRUE(graph.get_backlinks("FromRoot").empty());
-    EXPECT_TRUE(graph.get_backlinks("FromSub").empty());
+    ASSERT_NE(graph.find("sub/Topic"), nullptr);
+    EXPECT_EQ(graph.find("sub/Topic")->path, vault.root() / "sub/Topic.md");
+    ASSERT_NE(graph.find("Topic.canvas"), nullptr);
+    EXPECT_EQ(graph.find("Topic.canvas")->kind, "canvas");
+    EXPECT_EQ(graph.get_forward_links("Topic"), Names{"FromRoot"});
+    EXPECT_EQ(graph.get_forward_links("sub/Topic"), Names{"FromSub"});
+    EXPECT_EQ(graph.get_forward_links("Topic.canvas"), Names{"FromCanvas"});
+    EXPECT_EQ(graph.get_forward_links("Links"), (Names{"Topic", "sub/Topic", "Topic.canvas"}));
+    EXPECT_EQ(graph.name_of(vault.root() / "sub/Topic.md", "x"), "sub/Topic");
+    EXPECT_EQ(graph.name_of(vault.root() / "Nowhere.md", "fallback"), "fallback");
 }
 
 TEST(IndexVaultTest, TagsComeFromTheCachedFrontMatterWhichIsNeverScanned) {

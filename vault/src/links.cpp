@@ -9,6 +9,7 @@
 #include "ombrix/core/lines.hpp"
 #include "ombrix/core/path.hpp"
 #include "ombrix/core/unicode.hpp"
+#include "ombrix/vault/link_resolver.hpp"
 #include "ombrix/vault/vault.hpp"
 #include "text_scan.hpp"
 
@@ -16,29 +17,28 @@ namespace ombrix::vault {
 
 namespace {
 
-// The note a wiki-link body points at: before '|', before '#', trimmed, the
-// last '/' segment, trimmed again.
-std::string_view link_target(std::string_view body) {
-    body = body.substr(0, body.find('|'));
-    body = body.substr(0, body.find('#'));
-    body = core::trim(body);
-    size_t slash = body.rfind('/');
-    if (slash != std::string_view::npos) body = body.substr(slash + 1);
-    return core::trim(body);
-}
-
-bool line_links_to(std::string_view line, std::string_view target) {
+// Whether a link on the line names the file `note`.
+bool line_links_to(std::string_view line, const LinkResolver& resolver, LinkResolver::FileId note) {
     size_t from = 0;
     while (true) {
         size_t open = line.find("[[", from);
         if (open == std::string_view::npos) return false;
         size_t close = line.find("]]", open + 2);
         if (close == std::string_view::npos) return false;
-        if (core::ascii_iequals(link_target(line.substr(open + 2, close - open - 2)), target)) {
+        if (resolver.resolve(link_target_of(line.substr(open + 2, close - open - 2))) == note) {
             return true;
         }
         from = close + 2;
     }
+}
+
+// The note's name without its extension, which every link naming the note
+// holds (by name, by path, with or without extension).
+std::string_view name_without_extension(std::string_view rel) {
+    size_t slash = rel.rfind('/');
+    std::string_view name = slash == std::string_view::npos ? rel : rel.substr(slash + 1);
+    size_t dot = name.rfind('.');
+    return dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
 bool is_word_char(char32_t cp) {
@@ -181,13 +181,17 @@ std::optional<std::pair<size_t, size_t>> find_span(std::string_view line, const 
 
 }  // namespace
 
-std::vector<VaultTaskItem> find_backlink_mentions(Vault& vault, std::string_view title) {
+std::vector<VaultTaskItem> find_backlink_mentions(Vault& vault, const fs::path& note_path) {
     std::vector<VaultTaskItem> out;
-    const std::string_view target = core::trim(title);
-    if (target.empty()) return out;
-    // A link to the target holds the target's bytes (ASCII letters in any
-    // case); notes without them are not walked line by line.
-    const auto needle = detail::ByteFinder::ascii_fold(target);
+    const std::shared_ptr<const LinkResolver> resolver = vault.link_resolver();
+    const std::optional<LinkResolver::FileId> self = resolver->file_at(note_path);
+    if (!self) return out;
+    // A link to the note holds the note's name (letters in any case); notes
+    // without it are not walked line by line.
+    std::string lowered_buf;
+    const std::string lowered(
+        detail::lower_for_match(name_without_extension(resolver->relative(*self)), lowered_buf));
+    const auto anchor = detail::anchor_for_lowered(lowered);
     // Each part of the notes gathers its own first lines; joined in part
     // order and cut, they are the first lines of the whole walk.
     const detail::NoteParts parts(vault);
@@ -196,9 +200,9 @@ std::vector<VaultTaskItem> find_backlink_mentions(Vault& vault, std::string_view
         std::vector<VaultTaskItem>& lines = found[part];
         parts.for_each_note(part, [&](const FileTreeNode& node, const CachedNoteEntry& entry) {
             std::string_view text = entry.raw();
-            if (!needle.contains(text)) return true;
+            if (!anchor.empty() && !anchor.contains(text)) return true;
+            if (node.path == note_path) return true;
             std::string note = detail::note_title(node);
-            if (core::ascii_iequals(note, target)) return true;
             detail::FrontMatterSkip front;
             bool fenced = false;
             core::for_each_line<core::LineEnds::LfOrCrLf>(
@@ -210,7 +214,7 @@ std::vector<VaultTaskItem> find_backlink_mentions(Vault& vault, std::string_view
                         fenced = !fenced;
                         return true;
                     }
-                    if (fenced || !line_links_to(line, target)) return true;
+                    if (fenced || !line_links_to(line, *resolver, *self)) return true;
                     lines.push_back(VaultTaskItem{
                         node.path, note, detail::trimmed_cut(line, kBacklinkTextChars), number});
                     return lines.size() < kMaxBacklinkLines;
@@ -309,8 +313,8 @@ core::Result<bool> link_mention_in_note(Vault& vault, const fs::path& note,
         std::string link = written == target ? fmt::format("[[{}]]", target)
                                              : fmt::format("[[{}|{}]]", target, written);
         std::string content;
-        content.reserve((parsed.header ? parsed.header->size() : 0) + body.size() + link.size());
-        if (parsed.header) content += *parsed.header;
+        content.reserve(parsed.head.size() + body.size() + link.size());
+        content += parsed.head;
         content += body.substr(0, piece_start + span->first);
         content += link;
         content += body.substr(piece_start + span->second);
@@ -322,57 +326,6 @@ core::Result<bool> link_mention_in_note(Vault& vault, const fs::path& note,
         return true;
     }
     return false;
-}
-
-size_t update_wikilinks_on_rename(Vault& vault, std::string_view old_name,
-                                  std::string_view new_name) {
-    if (old_name.empty() || new_name.empty() || old_name == new_name) return 0;
-    size_t written = 0;
-    for (const auto& ref : detail::markdown_notes(vault.tree())) {
-        auto entry = detail::read_note_entry(vault, ref.path);
-        if (!entry) continue;
-        std::string_view text = entry->raw();
-        // The new text is built only from the first link that changes.
-        std::string out;
-        bool changed = false;
-        size_t copied = 0;
-        size_t pos = 0;
-        while (true) {
-            size_t open = text.find("[[", pos);
-            if (open == std::string_view::npos) break;
-            size_t close = text.find("]]", open + 2);
-            if (close == std::string_view::npos) {
-                pos = open + 2;
-                continue;
-            }
-            std::string_view body = text.substr(open + 2, close - open - 2);
-            size_t bar = body.find('|');
-            std::string_view raw_target = body.substr(0, bar);
-            std::string_view target = core::trim(raw_target);
-            bool rename = core::ascii_iequals(target, old_name);
-            if (rename || target.size() != raw_target.size()) {
-                if (!changed) {
-                    out.reserve(text.size() + 64);
-                    changed = true;
-                }
-                out.append(text.substr(copied, open - copied));
-                out += "[[";
-                out += rename ? new_name : target;
-                if (bar != std::string_view::npos) {
-                    out.push_back('|');
-                    out.append(body.substr(bar + 1));
-                }
-                out += "]]";
-                copied = close + 2;
-            }
-            pos = close + 2;
-        }
-        if (!changed) continue;
-        out.append(text.substr(copied));
-        if (out == text) continue;
-        if (vault.write_raw(ref.path, out, PathOrigin::Tree)) ++written;
-    }
-    return written;
 }
 
 }  // namespace ombrix::vault

@@ -1,6 +1,7 @@
 #include "ombrix/vault/vault.hpp"
 
 #include "folder_handles.hpp"
+#include "ombrix/vault/link_resolver.hpp"
 #include "ombrix/vault/tree_file_names.hpp"
 #include "text_scan.hpp"
 #include "vault_locked.hpp"
@@ -196,7 +197,8 @@ core::Result<NoteParts> Vault::read_note_full(const fs::path& path, PathOrigin o
     auto entry = read_cached_note(path, origin);
     if (!entry) return core::fail(entry.error());
     ParsedNote parsed = Frontmatter::parse_with_header(entry->raw());
-    return NoteParts{std::move(parsed.frontmatter), std::move(parsed.header),
+    return NoteParts{std::move(parsed.frontmatter),
+                     parsed.header ? std::optional<std::string>(parsed.head) : std::nullopt,
                      std::string(parsed.body)};
 }
 
@@ -438,6 +440,16 @@ std::shared_ptr<const TreeFileNames> Vault::file_names_in_tree_order() const {
         locked_->file_names_generation = generation;
     }
     return locked_->file_names;
+}
+
+std::shared_ptr<const LinkResolver> Vault::link_resolver() const {
+    const uint64_t generation = tree_generation();
+    std::lock_guard lock(locked_->tree_notes_mutex);
+    if (!locked_->link_resolver || locked_->link_resolver_generation != generation) {
+        locked_->link_resolver = std::make_shared<const LinkResolver>(LinkResolver::build(tree_));
+        locked_->link_resolver_generation = generation;
+    }
+    return locked_->link_resolver;
 }
 
 size_t Vault::cache_size() const {

@@ -31,6 +31,9 @@ struct Vault::Locked {
     // guarded by `tree_notes_mutex`.
     std::shared_ptr<const TreeFileNames> file_names;
     uint64_t file_names_generation = 0;
+    // The link resolver and its generation; guarded by `tree_notes_mutex`.
+    std::shared_ptr<const LinkResolver> link_resolver;
+    uint64_t link_resolver_generation = 0;
     mutable std::shared_mutex encrypted_mutex;
     PathSet encrypted;
     // A deferred scan of the encrypted files has not landed yet; the marks

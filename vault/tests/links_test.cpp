@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "ombrix/vault/link_resolver.hpp"
 #include "ombrix/vault/links.hpp"
 #include "ombrix/vault/vault.hpp"
 #include "temp_vault.hpp"
@@ -29,19 +30,18 @@ TEST(BacklinksTest, LinkFormsThatCount) {
               "x [[note|shown]]\n"                // 2
               "[[Note#Part]] and [[Note]]\n"      // 3: one item per line
               "![[Note]]\n"                       // 4
-              "[[dir/Note]]\n"                    // 5
+              "[[dir/Note]]\n"                    // 5: no such folder
               "[[ Note | alias ]]\n"              // 6
               "[[Notes]] [[Other]]\n"             // 7
               "[[Note\n"                          // 8: no closing brackets
               "```\n[[Note]] in code\n```\n"      // 9-11
               "~~~\n[[Note]] in tildes\n~~~\n");  // 12-14
     Vault vault = open_vault(dir);
-    auto lines = find_backlink_mentions(vault, "  Note ");
-    EXPECT_EQ(texts(lines),
-              (std::vector<std::string>{"a:1:[[Note]]", "a:2:x [[note|shown]]",
-                                        "a:3:[[Note#Part]] and [[Note]]", "a:4:![[Note]]",
-                                        "a:5:[[dir/Note]]", "a:6:[[ Note | alias ]]"}));
-    EXPECT_TRUE(find_backlink_mentions(vault, "  ").empty());
+    auto lines = find_backlink_mentions(vault, dir.path() / "Note.md");
+    EXPECT_EQ(texts(lines), (std::vector<std::string>{"a:1:[[Note]]", "a:2:x [[note|shown]]",
+                                                      "a:3:[[Note#Part]] and [[Note]]",
+                                                      "a:4:![[Note]]", "a:6:[[ Note | alias ]]"}));
+    EXPECT_TRUE(find_backlink_mentions(vault, dir.path() / "Missing.md").empty());
 }
 
 TEST(BacklinksTest, SelfSkipIgnoresAsciiCaseAndFrontMatterIsSkipped) {
@@ -50,7 +50,7 @@ TEST(BacklinksTest, SelfSkipIgnoresAsciiCaseAndFrontMatterIsSkipped) {
     dir.write("b.md", "---\nlink: \"[[note]]\"\n---\nbody [[note]]\n");
     dir.write("c.md", "---\n[[note]] never closed\n");
     Vault vault = open_vault(dir);
-    EXPECT_EQ(texts(find_backlink_mentions(vault, "note")),
+    EXPECT_EQ(texts(find_backlink_mentions(vault, dir.path() / "NOTE.md")),
               (std::vector<std::string>{"b:4:body [[note]]"}));
 }
 
@@ -60,8 +60,9 @@ TEST(BacklinksTest, CapAndCut) {
     for (int i = 0; i < 60; ++i)
         many += fmt::format("{} [[Target]] {}\n", i, std::string(120, 'x'));
     dir.write("a.md", many);
+    dir.write("Target.md", "");
     Vault vault = open_vault(dir);
-    auto lines = find_backlink_mentions(vault, "Target");
+    auto lines = find_backlink_mentions(vault, dir.path() / "Target.md");
     ASSERT_EQ(lines.size(), 50u);
     EXPECT_EQ(lines[49].line, 50u);
     EXPECT_EQ(lines[0].text.size(), 100u);
@@ -69,7 +70,7 @@ TEST(BacklinksTest, CapAndCut) {
     dir.write("知识.md", "x");
     dir.write("b.md", "见 [[知识]]\n");
     Vault second = open_vault(dir);
-    EXPECT_EQ(texts(find_backlink_mentions(second, "知识")),
+    EXPECT_EQ(texts(find_backlink_mentions(second, dir.path() / "知识.md")),
               (std::vector<std::string>{"b:1:见 [[知识]]"}));
 }
 
@@ -161,35 +162,122 @@ TEST(LinkMentionTest, ReadErrorPassesUp) {
     EXPECT_FALSE(result.has_value());
 }
 
-TEST(RenameLinksTest, RewritesMatchingTargetsOnly) {
+// Renames `from` to `to` (names in the vault root) and rewrites the links.
+RenamedLinks rename_note(Vault& vault, const char* from, const char* to) {
+    const auto before = vault.link_resolver();
+    auto renamed = vault.rename_entry(vault.root() / from, to);
+    EXPECT_TRUE(renamed.has_value());
+    return update_wikilinks_on_rename(vault, *before, vault.root() / from, *renamed);
+}
+
+TEST(RenameLinksTest, RewritesTheLinksThatNamedTheNoteOnly) {
     TempFolder dir;
+    dir.write("Old.md", "x");
     dir.write("a.md", "[[Old]] ![[old]] [[old|shown]] [[Old#Intro]] [[dir/old]] [[Other]]\n");
     dir.write("b.md", "no links here\n");
     dir.write("c.md", "[[ other ]] [[other |x]]\n");
     dir.write("d.md", "[[unclosed and [[Old]]\n");
     Vault vault = open_vault(dir);
     auto before_b = fs::last_write_time(vault.root() / "b.md");
-    EXPECT_EQ(update_wikilinks_on_rename(vault, "Old", "New"), 2u);
+    auto before_c = fs::last_write_time(vault.root() / "c.md");
+    EXPECT_EQ(rename_note(vault, "Old.md", "New.md"), (RenamedLinks{.notes = 1, .links = 4}));
+    // "[[dir/old]]" names no file: it stays.
     EXPECT_EQ(dir.read("a.md"),
-              "[[New]] ![[New]] [[New|shown]] [[Old#Intro]] [[dir/old]] [[Other]]\n");
+              "[[New]] ![[New]] [[New|shown]] [[New#Intro]] [[dir/old]] [[Other]]\n");
     EXPECT_EQ(dir.read("b.md"), "no links here\n");
     EXPECT_EQ(fs::last_write_time(vault.root() / "b.md"), before_b);
-    // White space around any target is written trimmed.
-    EXPECT_EQ(dir.read("c.md"), "[[other]] [[other|x]]\n");
+    // Links to other notes keep every byte, white space included.
+    EXPECT_EQ(dir.read("c.md"), "[[ other ]] [[other |x]]\n");
+    EXPECT_EQ(fs::last_write_time(vault.root() / "c.md"), before_c);
     // "[[unclosed and [[Old]]" is one link body up to the first "]]".
     EXPECT_EQ(dir.read("d.md"), "[[unclosed and [[Old]]\n");
-    // Nothing left to change: nothing written.
-    EXPECT_EQ(update_wikilinks_on_rename(vault, "Old", "New"), 0u);
-    EXPECT_EQ(update_wikilinks_on_rename(vault, "", "New"), 0u);
-    EXPECT_EQ(update_wikilinks_on_rename(vault, "New", "New"), 0u);
 }
 
-TEST(RenameLinksTest, CaseOnlyRenameOfAMatchingLinkWritesWhenBytesChange) {
+TEST(RenameLinksTest, CaseOnlyRenameWritesOnlyWhereBytesChange) {
     TempFolder dir;
+    dir.write("old.md", "x");
     dir.write("a.md", "[[old]]\n");
     dir.write("b.md", "[[Old]]\n");
     Vault vault = open_vault(dir);
-    // "old" -> "Old": a.md changes, b.md already reads "[[Old]]".
-    EXPECT_EQ(update_wikilinks_on_rename(vault, "old", "Old"), 1u);
+    auto before_b = fs::last_write_time(vault.root() / "b.md");
+    EXPECT_EQ(rename_note(vault, "old.md", "Old.md"), (RenamedLinks{.notes = 1, .links = 1}));
     EXPECT_EQ(dir.read("a.md"), "[[Old]]\n");
+    EXPECT_EQ(fs::last_write_time(vault.root() / "b.md"), before_b);
+}
+
+// A vault with every form of link to the renamed note: afterwards no link
+// names the old note, and the only bytes that changed are link targets.
+TEST(RenameLinksTest, EveryFormFollowsAndOnlyTargetsChange) {
+    TempFolder dir;
+    dir.write("notes/Target.md", "# Heading One\n\ntext ^block\n");
+    dir.write("Target.md.bak", "not a note\n");
+    dir.write("other/Target.md", "a second note of that name\n");
+    const std::string forms =
+        "---\nrelated: \"[[notes/Target]]\"\n---\n\n"
+        "[[notes/Target]] [[notes/Target.md]] [[ notes/Target#Heading One ]]\n"
+        "[[notes/Target#^block|see the block]] ![[notes/Target]]\r\n"
+        "[[NOTES/target|Shown]] [[other/Target]] [[Target.md.bak]]\n"
+        "```\n[[notes/Target]] in code\n```\n";
+    dir.write("a.md", forms);
+    // A note linking by name: "Target" names notes/Target.md (first in the
+    // tree's order) before the rename.
+    dir.write("b.md", "by name [[Target]] and [[Target#Heading One|here]]");
+    Vault vault = open_vault(dir);
+    ASSERT_EQ(vault.link_resolver()->relative(*vault.link_resolver()->resolve("Target")),
+              "notes/Target.md");
+
+    const auto before = vault.link_resolver();
+    auto renamed = vault.rename_entry(vault.root() / "notes/Target.md", "Goal.md");
+    ASSERT_TRUE(renamed.has_value());
+    auto done =
+        update_wikilinks_on_rename(vault, *before, vault.root() / "notes/Target.md", *renamed);
+    EXPECT_EQ(done, (RenamedLinks{.notes = 2, .links = 10}));
+
+    const std::string expected =
+        "---\nrelated: \"[[notes/Goal]]\"\n---\n\n"
+        "[[notes/Goal]] [[notes/Goal.md]] [[ notes/Goal#Heading One ]]\n"
+        "[[notes/Goal#^block|see the block]] ![[notes/Goal]]\r\n"
+        "[[notes/Goal|Shown]] [[other/Target]] [[Target.md.bak]]\n"
+        "```\n[[notes/Goal]] in code\n```\n";
+    EXPECT_EQ(dir.read("a.md"), expected);
+    EXPECT_EQ(dir.read("b.md"), "by name [[Goal]] and [[Goal#Heading One|here]]");
+    // No link names the old note any more.
+    for (const char* note : {"a.md", "b.md"}) {
+        const std::string text = dir.read(note);
+        for (const auto& link : {"notes/Target", "notes/target", "[[Target]", "[[Target#"}) {
+            EXPECT_EQ(text.find(link), std::string::npos) << note << ": " << link;
+        }
+    }
+    // A byte diff: outside the link targets nothing moved. Taking every
+    // target out of both texts leaves the same bytes.
+    auto without_targets = [](std::string text) {
+        std::string out;
+        size_t pos = 0;
+        while (true) {
+            size_t open = text.find("[[", pos);
+            if (open == std::string::npos) break;
+            size_t close = text.find("]]", open);
+            std::string_view body(text.data() + open + 2, close - open - 2);
+            std::string_view target = link_target_of(body);
+            out.append(text, pos, static_cast<size_t>(target.data() - text.data()) - pos);
+            out += "<T>";
+            pos = static_cast<size_t>(target.data() - text.data()) + target.size();
+        }
+        out.append(text, pos);
+        return out;
+    };
+    EXPECT_EQ(without_targets(dir.read("a.md")), without_targets(forms));
+    // The other note of the old name and the attachment keep their links.
+    EXPECT_NE(dir.read("a.md").find("[[other/Target]]"), std::string::npos);
+}
+
+TEST(RenameLinksTest, NothingForAFileTheResolverDoesNotHold) {
+    TempFolder dir;
+    dir.write("a.md", "[[Gone]]\n");
+    Vault vault = open_vault(dir);
+    const auto before = vault.link_resolver();
+    EXPECT_EQ(
+        update_wikilinks_on_rename(vault, *before, vault.root() / "Gone.md", vault.root() / "a.md"),
+        RenamedLinks{});
+    EXPECT_EQ(dir.read("a.md"), "[[Gone]]\n");
 }

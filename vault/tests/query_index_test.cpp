@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ombrix/vault/link_resolver.hpp"
 #include "ombrix/vault/links.hpp"
 #include "ombrix/vault/search.hpp"
 #include "ombrix/vault/tags.hpp"
@@ -13,6 +14,13 @@
 
 namespace ombrix::vault {
 namespace {
+
+// The note a link by this name opens.
+std::filesystem::path note_named(const Vault& vault, std::string_view name) {
+    auto resolver = vault.link_resolver();
+    auto file = resolver->resolve(name);
+    return file ? resolver->path(*file) : std::filesystem::path();
+}
 
 using testing::open_vault;
 using testing::TempFolder;
@@ -33,7 +41,7 @@ QueryResults run_queries(Vault& vault) {
     for (const char* query : {"common", "quokkaphant", "Note", "TASK", "链接"}) {
         out.searches.push_back(search_vault(vault, query));
     }
-    out.backlinks = find_backlink_mentions(vault, "Note 05");
+    out.backlinks = find_backlink_mentions(vault, note_named(vault, "Note 05"));
     out.unlinked = find_unlinked_mentions(vault, "Note 05");
     out.tags = collect_tag_counts(vault);
     out.tasks = find_open_tasks(vault);
@@ -114,7 +122,7 @@ TEST(QueryIndex, PartsOfALargeVaultJoinLikeOneWalk) {
         for (const char* query : {"common", "quokka", "Note 1", "hub", "nowhere"}) {
             out.searches.push_back(search_vault(vault, query));
         }
-        out.backlinks = find_backlink_mentions(vault, "Hub");
+        out.backlinks = find_backlink_mentions(vault, note_named(vault, "Hub"));
         out.unlinked = find_unlinked_mentions(vault, "rare quokka");
         out.tags = collect_tag_counts(vault);
         out.tasks = find_open_tasks(vault);

@@ -10,6 +10,7 @@
 #include "ombrix/core/file_io.hpp"
 #include "ombrix/core/lines.hpp"
 #include "ombrix/core/unicode.hpp"
+#include "ombrix/vault/link_resolver.hpp"
 #include "ombrix/vault/links.hpp"
 #include "ombrix/vault/search.hpp"
 #include "ombrix/vault/tags.hpp"
@@ -19,6 +20,13 @@
 
 namespace ombrix::vault {
 namespace {
+
+// The note a link by this name opens.
+std::filesystem::path note_named(const Vault& vault, std::string_view name) {
+    auto resolver = vault.link_resolver();
+    auto file = resolver->resolve(name);
+    return file ? resolver->path(*file) : std::filesystem::path();
+}
 
 using testing::open_vault;
 using testing::TempFolder;
@@ -170,7 +178,7 @@ QueryResults run_queries(Vault& vault) {
             out.searches.push_back(search_vault_with_options(vault, query, std::nullopt, options));
         }
     }
-    out.backlinks = find_backlink_mentions(vault, "Note 005");
+    out.backlinks = find_backlink_mentions(vault, note_named(vault, "Note 005"));
     out.unlinked = find_unlinked_mentions(vault, "Note 005");
     out.tags = collect_tag_counts(vault);
     out.tasks = find_open_tasks(vault);

@@ -1,18 +1,22 @@
 #include "editor_tools/completion_sources.hpp"
 
 #include "ombrix/core/unicode.hpp"
+#include "ombrix/vault/link_resolver.hpp"
 
 namespace ombrix::app {
 
 const NoteStems& CompletionSources::note_stems(const vault::Vault& vault) {
     uint64_t generation = vault.tree_generation();
     if (stems_generation_ == generation) return stems_;
+    // Each note by the shortest link that opens it: its stem, or its path
+    // when another note takes the stem.
     std::vector<std::string> stems;
-    for (const vault::FileTreeNode& node : vault.collect_files()) {
-        if (node.node_type != vault::NodeType::Markdown) continue;
-        std::string stem = node.path.stem().string();
-        if (stem.empty() || !core::is_valid_utf8(stem)) continue;
-        stems.push_back(std::move(stem));
+    const auto resolver = vault.link_resolver();
+    for (vault::LinkResolver::FileId f = 0; f < resolver->size(); ++f) {
+        if (resolver->type(f) != vault::NodeType::Markdown) continue;
+        std::string target = resolver->shortest_target(f);
+        if (target.empty()) continue;
+        stems.push_back(std::move(target));
     }
     stems_ = make_note_stems(std::move(stems));
     stems_generation_ = generation;

@@ -190,8 +190,9 @@ void persist_app_state(AppWindow& w);
 // Returns once every state handed to the writer is on disk.
 void flush_app_state(AppWindow& w);
 
-// The note whose stem is `name` (ASCII case-insensitive), else the file
-// "<name>.md" in the vault root when it exists.
+// The file a link's target `name` names by the vault's `LinkResolver` (by
+// path or name, with or without extension, in any letter case), else the
+// file "<name>.md" in the vault root when it exists.
 std::optional<std::filesystem::path> find_path_for_note(const AppWindow& w, std::string_view name);
 
 // Brings the window up to date with changes other programs made to the vault.

@@ -152,7 +152,8 @@ TEST(CompletionSources, ListsAreKeptUntilTheVaultChanges) {
     ASSERT_TRUE(v);
     CompletionSources sources;
 
-    EXPECT_EQ(sources.note_stems(*v).stems, (std::vector<std::string>{"Same", "Zeta"}));
+    // Two notes of one name: the second is offered by the path that opens it.
+    EXPECT_EQ(sources.note_stems(*v).stems, (std::vector<std::string>{"Same", "Zeta", "b/Same"}));
     sources.note_stems(*v);
     EXPECT_EQ(sources.note_stem_builds(), 1u);
 
@@ -170,7 +171,8 @@ TEST(CompletionSources, ListsAreKeptUntilTheVaultChanges) {
     // A new note changes the tree.
     dir.write("Alpha.md", "");
     v->refresh_tree();
-    EXPECT_EQ(sources.note_stems(*v).stems, (std::vector<std::string>{"Alpha", "Same", "Zeta"}));
+    EXPECT_EQ(sources.note_stems(*v).stems,
+              (std::vector<std::string>{"Alpha", "Same", "Zeta", "b/Same"}));
     EXPECT_EQ(sources.note_stem_builds(), 2u);
 }
 

@@ -228,7 +228,8 @@ void open_note(AppWindow& w, std::string_view target, WindowCx& cx) {
     if (!name.empty()) {
         fs::path path =
             find_path_for_note(w, name).value_or(w.vault.root() / (std::string(name) + ".md"));
-        open_file_by_path_internal(w, path, vault::NodeType::Markdown, cx);
+        // A link may name an attachment ("files/manual.pdf"): opened as its kind.
+        open_file_by_path_internal(w, path, vault::NodeType::Other, cx);
     }
     if (!heading) {
         w.doc.jump_heading.reset();

@@ -15,6 +15,7 @@
 #include "ombrix/core/path.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/ui/window.hpp"
+#include "ombrix/vault/link_resolver.hpp"
 #include "ombrix/vault/links.hpp"
 #include "note_text/quick_capture_text.hpp"
 #include "ui/app_window.hpp"
@@ -200,7 +201,6 @@ void confirm_rename(AppWindow& w, ui::Context<AppWindow>& cx) {
     auto target = std::exchange(w.rename.rename_target, std::nullopt);
     if (!target) return;
     cx.notify();
-    std::string old_stem = core::file_stem(*target).value_or("");
     vault::NodeType old_kind = vault::node_type_from_path(*target);
 
     std::string typed = w.editor_text(w.rename.rename_input, cx.app());
@@ -225,15 +225,16 @@ void confirm_rename(AppWindow& w, ui::Context<AppWindow>& cx) {
             inside ? core::Error(core::ErrorKind::Invalid, "Invalid file name") : inside.error());
         return;
     }
+    // Which file each link named before the rename.
+    const std::shared_ptr<const vault::LinkResolver> before = w.vault.link_resolver();
     auto renamed = w.vault.rename_entry(*target, new_name);
     if (!renamed) {
         report_failure(w, FileCommand::Rename, renamed.error());
         return;
     }
-    std::string new_stem = core::file_stem(*renamed).value_or(new_name);
     size_t count = 0;
     if (markdown && vault::node_type_from_path(*renamed) == vault::NodeType::Markdown) {
-        count = vault::update_wikilinks_on_rename(w.vault, old_stem, new_stem);
+        count = vault::update_wikilinks_on_rename(w.vault, *before, *target, *renamed).links;
     }
     rebind_entry_path(w, *target, *renamed);
     if (markdown && w.doc.view_kind == ViewKind::Markdown &&

@@ -49,11 +49,17 @@ void open_ghost_note(AppWindow& w, const std::string& name, ui::Context<AppWindo
 }  // namespace
 
 void sync_graph_board(AppWindow& w) {
-    w.graph_view.graph_focus_title = w.doc.title;
+    // The open note's node: a note that shares its name with another is
+    // named by its path. A graph still waiting for its index is not taken
+    // here.
+    const std::string node = w.graph.index_pending()
+                                 ? w.doc.title
+                                 : std::string(w.graph.name_of(w.doc.path, w.doc.title));
+    w.graph_view.graph_focus_title = node;
     if (w.graph_view.show_graph_view)
-        w.graph_view.graph_board.sync_from_topology(w.graph, w.doc.title);
+        w.graph_view.graph_board.sync_from_topology(w.graph, node);
     else
-        w.graph_view.graph_board.focus_note = w.doc.title;
+        w.graph_view.graph_board.focus_note = node;
 }
 
 void finish_graph_board_press(AppWindow& w, ui::Context<AppWindow>& cx) {
@@ -70,6 +76,8 @@ void handle_graph_board_event(AppWindow& w, const graph::GraphBoardEvent& event,
             open_ghost_note(w, open->name, cx);
         } else if (node && node->path && node->kind && *node->kind != "markdown") {
             open_file_by_path_internal(w, *node->path, vault::NodeType::Other, cx);
+        } else if (node && node->path) {
+            open_note(w, *node->path, cx);
         } else {
             open_note(w, std::string_view(open->name), cx);
         }

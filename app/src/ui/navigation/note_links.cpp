@@ -51,7 +51,8 @@ void open_note_link(AppWindow& w, std::string_view target, WindowCx& cx) {
     if (name.empty()) return;
     std::filesystem::path path =
         find_path_for_note(w, name).value_or(w.vault.root() / (std::string(name) + ".md"));
-    open_note(w, path, cx);
+    // A link may name an attachment ("files/manual.pdf"): opened as its kind.
+    open_file_by_path_internal(w, path, vault::NodeType::Other, cx);
     size_t hash = target.find('#');
     std::string_view heading =
         hash == std::string_view::npos ? std::string_view() : core::trim(target.substr(hash + 1));

@@ -24,11 +24,20 @@ struct OutgoingRow {
     friend bool operator==(const OutgoingRow&, const OutgoingRow&) = default;
 };
 
+// A note the link graph says links to the open note.
+struct LinkingNote {
+    std::string name;                           // its node name
+    std::optional<std::filesystem::path> path;  // absent for a graph without paths
+};
+
 struct LinksModel {
-    // The larger of the number of mention lines and of linking notes.
+    // How many notes link to the open note: the notes of the mention lines
+    // and the other linking notes, each once (the mention scan stops at a
+    // number of lines, the graph knows every linking note).
     size_t backlink_count = 0;
-    // Linking notes none of whose lines are among the mention lines (titles
-    // compared with full Unicode lower-casing), in the graph's order.
+    // Linking notes none of whose lines are among the mention lines (same
+    // path, or titles compared with full Unicode lower-casing), in the
+    // graph's order.
     std::vector<std::string> other_backlinks;
     std::vector<OutgoingRow> outgoing;
 };
@@ -39,7 +48,7 @@ using NoteExists = std::function<bool(std::string_view name)>;
 // The Links tab's rows from the cached mention lines and the link graph's
 // backlinks and forward links of the open note.
 LinksModel build_links_model(const std::vector<vault::VaultTaskItem>& backlink_mentions,
-                             const std::vector<std::string>& graph_backlinks,
+                             const std::vector<LinkingNote>& graph_backlinks,
                              const std::vector<std::string>& forward_links,
                              const NoteExists& exists);
 

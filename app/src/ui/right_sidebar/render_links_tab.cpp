@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "ombrix/vault/link_resolver.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
@@ -16,23 +17,22 @@ namespace {
 
 using Cx = ui::Context<AppWindow>;
 
-// The vault's notes by name, rebuilt when the file tree was scanned again.
-const vault::NoteNameIndex& link_targets(AppWindow& w) {
-    RightSidebarState& s = w.right_sidebar;
-    std::pair<std::string, uint64_t> key{w.vault.root().native(), w.vault.tree_generation()};
-    if (s.link_targets_key != key) {
-        s.link_targets = vault::NoteNameIndex::build(w.vault.tree());
-        s.link_targets_key = std::move(key);
-    }
-    return s.link_targets;
-}
-
-// A target exists when a note of its name is in the tree, or "<name>.md"
-// lies in the vault root (as opening it would find).
-bool target_exists(const AppWindow& w, const vault::NoteNameIndex& index, std::string_view name) {
-    if (index.find(name)) return true;
+// A target exists when the vault's link rule finds a file for it, or
+// "<name>.md" lies in the vault root (as opening it would find).
+bool target_exists(const AppWindow& w, const vault::LinkResolver& resolver, std::string_view name) {
+    if (resolver.resolve(name)) return true;
     std::error_code ec;
     return std::filesystem::exists(w.vault.root() / (std::string(name) + ".md"), ec);
+}
+
+// The notes linking to the graph node `name`, with their paths.
+std::vector<LinkingNote> linking_notes(const graph::GraphTopology& graph, std::string_view name) {
+    std::vector<LinkingNote> out;
+    for (std::string& linker : graph.get_backlinks(name)) {
+        const graph::NoteNode* node = graph.find(linker);
+        out.push_back(LinkingNote{std::move(linker), node ? node->path : std::nullopt});
+    }
+    return out;
 }
 
 // The tab's rows, derived again only when the note, the mention lines, the
@@ -46,11 +46,11 @@ const LinksModel& links_model(AppWindow& w) {
                        .title = w.doc.title,
                        .data_passes = s.sidebar_data_passes};
     if (cache.links_source != source) {
-        const vault::NoteNameIndex& index = link_targets(w);
-        cache.links =
-            build_links_model(s.backlink_mentions, w.graph.get_backlinks(w.doc.title),
-                              w.graph.get_forward_links(w.doc.title),
-                              [&](std::string_view name) { return target_exists(w, index, name); });
+        const auto resolver = w.vault.link_resolver();
+        const std::string node(w.graph.name_of(w.doc.path, w.doc.title));
+        cache.links = build_links_model(
+            s.backlink_mentions, linking_notes(w.graph, node), w.graph.get_forward_links(node),
+            [&](std::string_view name) { return target_exists(w, *resolver, name); });
         cache.links_source = std::move(source);
         ++cache.links_serial;
     }

@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "ombrix/vault/note_name_index.hpp"
 #include "ombrix/ui/scroll.hpp"
 #include "ombrix/vault/vault_task_item.hpp"
 #include "shell_state/persisted_state.hpp"
@@ -32,10 +31,6 @@ struct RightSidebarState {
     std::optional<RightPanelTab> sidebar_data_tab;
     // How many times the lists were recomputed, for the curious (tests).
     uint64_t sidebar_data_passes = 0;
-    // The vault's notes by name, for the Links tab's outgoing rows; built
-    // once per file-tree scan (the key says which vault and generation).
-    vault::NoteNameIndex link_targets;
-    std::optional<std::pair<std::string, uint64_t>> link_targets_key;
     // The scrolling body under the tab strip (every tab but the agent's).
     ui::ScrollHandle sidebar_scroll;
     // Rows derived from the lists above, the note and the graph.

@@ -24,7 +24,7 @@ void force_refresh_right_sidebar_data(AppWindow& w) {
                 s.backlink_mentions.clear();
             } else {
                 s.unlinked_mentions = vault::find_unlinked_mentions(w.vault, d.title);
-                s.backlink_mentions = vault::find_backlink_mentions(w.vault, d.title);
+                s.backlink_mentions = vault::find_backlink_mentions(w.vault, d.path);
             }
             break;
         case RightPanelTab::Outline:

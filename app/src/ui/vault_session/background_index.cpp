@@ -147,8 +147,8 @@ void land(AppWindow& w, const graph::DeferredIndex& index,
 }  // namespace
 
 void index_vault_in_background(AppWindow& w, Cx& cx) {
-    auto sources =
-        std::make_shared<const graph::IndexSources>(graph::IndexSources::of_tree(w.vault.tree()));
+    auto sources = std::make_shared<const graph::IndexSources>(
+        graph::IndexSources::of_tree(w.vault.tree(), w.vault.link_resolver()));
     auto notes = std::make_shared<ReadNotes>();
     auto index = std::make_shared<graph::DeferredIndex>([sources, notes] {
         notes->entries = read_notes(*sources);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "ombrix/vault/link_resolver.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
@@ -54,7 +55,8 @@ void sync_vault_changes(AppWindow& w, WindowCx& cx) {
 }
 
 std::optional<fs::path> find_path_for_note(const AppWindow& w, std::string_view name) {
-    if (auto found = find_md_by_stem(w.vault.tree(), name)) return found;
+    const auto resolver = w.vault.link_resolver();
+    if (auto file = resolver->resolve(name)) return resolver->path(*file);
     // The name comes from note text: it may only name a file in the vault.
     auto candidate = w.vault.confine(std::string(name) + ".md");
     if (!candidate) return std::nullopt;

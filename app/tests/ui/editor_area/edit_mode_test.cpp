@@ -158,11 +158,12 @@ TEST_F(CompletionTest, CandidatesByPrefix) {
         std::vector<std::string> chips;
     };
     const std::vector<Case> cases = {
-        // Byte order, upper case first, "Same" once for two notes.
+        // Byte order, upper case first; of two notes named "Same" the
+        // second is offered by the path that opens it.
         {"see [[",
          {},
          "🔗 双链补全 ([[):",
-         {"[[Alpha]]", "[[Beta]]", "[[Note]]", "[[Open]]", "[[Same]]", "[[zeta]]"}},
+         {"[[Alpha]]", "[[Beta]]", "[[Note]]", "[[Open]]", "[[Same]]", "[[b/Same]]", "[[zeta]]"}},
         {"see [[Note#he",
          {},
          "🔗 双链补全 ([[Note#he):",

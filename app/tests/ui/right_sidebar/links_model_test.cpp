@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -19,14 +20,14 @@ TEST(LinksModelTest, EachLinkingNoteShowsOnce) {
         std::vector<vault::VaultTaskItem> mentions;
         std::vector<std::string> graph;
         std::vector<std::string> other;
-        size_t count;
+        size_t count;  // linking notes, each once
     };
     const Case cases[] = {
-        {"two lines of one note: two mention rows, no name row",
+        {"two lines of one note: two mention rows, no name row, one note",
          {line_of("Alpha", 3), line_of("Alpha", 9)},
          {"Alpha"},
          {},
-         2},
+         1},
         {"a linker whose lines were not returned gets one name row",
          {line_of("Alpha", 3)},
          {"Alpha", "Beta", "Gamma"},
@@ -36,10 +37,17 @@ TEST(LinksModelTest, EachLinkingNoteShowsOnce) {
         {"Unicode case too", {line_of("über", 1)}, {"ÜBER"}, {}, 1},
         {"nothing at all", {}, {}, {}, 0},
         {"graph only", {}, {"Beta"}, {"Beta"}, 1},
+        {"a linker named by its path is matched by its path", {line_of("b", 2)}, {"sub/b"}, {}, 1},
     };
     for (const auto& c : cases) {
+        std::vector<LinkingNote> graph;
+        for (const std::string& name : c.graph) {
+            // The path-named linker lies where its mention line says.
+            graph.push_back({name, name == "sub/b" ? std::optional<std::filesystem::path>("/v/b.md")
+                                                   : std::nullopt});
+        }
         LinksModel m =
-            build_links_model(c.mentions, c.graph, {}, [](std::string_view) { return true; });
+            build_links_model(c.mentions, graph, {}, [](std::string_view) { return true; });
         EXPECT_EQ(m.other_backlinks, c.other) << c.what;
         EXPECT_EQ(m.backlink_count, c.count) << c.what;
         // No note appears both as mention rows and as a name row.
@@ -47,6 +55,23 @@ TEST(LinksModelTest, EachLinkingNoteShowsOnce) {
         for (const auto& item : c.mentions) titles.insert(item.title);
         for (const auto& name : m.other_backlinks) EXPECT_FALSE(titles.contains(name)) << c.what;
     }
+}
+
+// The mention scan stops at 50 lines; the count is the number of linking
+// notes, not of the lines the scan returned.
+TEST(LinksModelTest, CountIsTheLinkingNotesWhenTheScanStops) {
+    std::vector<vault::VaultTaskItem> lines;
+    std::vector<LinkingNote> graph;
+    for (int n = 0; n < 40; ++n) {
+        const std::string title = fmt::format("N{}", n);
+        graph.push_back({title, std::filesystem::path(fmt::format("/v/{}.md", title))});
+        // The first notes have several lines each; the scan stopped at 50.
+        for (int k = 0; k < 3 && lines.size() < 50; ++k) lines.push_back(line_of(title, 1 + k));
+    }
+    ASSERT_EQ(lines.size(), 50u);
+    LinksModel m = build_links_model(lines, graph, {}, [](std::string_view) { return true; });
+    EXPECT_EQ(m.backlink_count, 40u);
+    EXPECT_EQ(m.other_backlinks.size(), 40u - 17u);
 }
 
 TEST(LinksModelTest, MissingTargetsAreMarkedInGraphOrder) {

@@ -117,17 +117,18 @@ TEST_F(RightSidebarTest, LinksRowsCountsAndMissingTargets) {
     show_tab(RightPanelTab::Links);
     open_at(vault_dir / "Target.md");
 
-    // Two linking lines of one note: two mention rows and no name row.
+    // Two linking lines of one note: two mention rows, no name row, and a
+    // count of one linking note.
     EXPECT_EQ(text_of("backlink-mention-0"), "← SourceL1[[Target]] once");
     EXPECT_EQ(text_of("backlink-mention-1"), "← SourceL3and [[target|again]]");
     EXPECT_FALSE(tw->find("backlink-Source"));
-    EXPECT_TRUE(text_of("right-sidebar-scroll").starts_with("反向链接 (Backlinks - 2)←"));
+    EXPECT_TRUE(text_of("right-sidebar-scroll").starts_with("反向链接 (Backlinks - 1)←"));
 
     EXPECT_EQ(text_of("forward-Ideas"), "✨ Ideas待创建");
     EXPECT_EQ(text_of("forward-Alpha"), "→ Alpha");
 
     // A note that links fifty times fills the mention scan; later linkers
-    // show once each by name, and the count is the larger figure.
+    // show once each by name, and the count is of linking notes.
     std::string flood;
     for (int i = 0; i < 60; ++i) flood += fmt::format("line {} [[Target]]\n", i);
     write_text(vault_dir / "Flood.md", flood);
@@ -151,7 +152,7 @@ TEST_F(RightSidebarTest, LinksRowsCountsAndMissingTargets) {
     EXPECT_EQ(text_of("backlink-Source"), "← Source");
     EXPECT_FALSE(tw->find("backlink-Flood"));
     EXPECT_EQ(w().right_sidebar.backlink_mentions.size(), 50u);
-    EXPECT_TRUE(text_of("right-sidebar-scroll").starts_with("反向链接 (Backlinks - 50)←"));
+    EXPECT_TRUE(text_of("right-sidebar-scroll").starts_with("反向链接 (Backlinks - 2)←"));
 
     // Once the missing note exists the row turns into a plain link.
     update([&](AppWindow& win, auto& cx) {
@@ -160,6 +161,38 @@ TEST_F(RightSidebarTest, LinksRowsCountsAndMissingTargets) {
         cx.notify();
     });
     EXPECT_EQ(text_of("forward-Ideas"), "→ Ideas");
+}
+
+// A link by path, by name with a shared name, or to an attachment names
+// the same file in the status bar, the Links tab's rows and its counts.
+TEST_F(RightSidebarTest, LinksByPathCountInEveryView) {
+    write_text(vault_dir / "Daily/2026-12-16.md", "# Day\n\nBack to [[Welcome]].\n");
+    write_text(vault_dir / "Welcome.md",
+               "Today: [[Daily/2026-12-16]]\n\nManual: [[files/manual.pdf]]\n\nSee [[sub/b]].\n");
+    write_text(vault_dir / "files/manual.pdf", "%PDF");
+    write_text(vault_dir / "sub/b.md", "in a folder\n");
+    write_text(vault_dir / "b.md", "in the root\n");
+    open();
+    show_tab(RightPanelTab::Links);
+    open_at(vault_dir / "Welcome.md");
+    // The attachment is no graph node: two notes linked, one linking.
+    EXPECT_EQ(text_of("status-links-jump"), "🔗 2 出链 / 1 反链");
+    // Each row names its note by the shortest link that opens it.
+    EXPECT_EQ(text_of("forward-2026-12-16"), "→ 2026-12-16");
+    EXPECT_EQ(text_of("forward-sub/b"), "→ sub/b");
+    EXPECT_FALSE(tw->find("forward-files/manual.pdf"));
+    EXPECT_TRUE(text_of("right-sidebar-scroll").starts_with("反向链接 (Backlinks - 1)←"));
+
+    open_at(vault_dir / "Daily/2026-12-16.md");
+    EXPECT_EQ(text_of("status-links-jump"), "🔗 1 出链 / 1 反链");
+    EXPECT_EQ(text_of("backlink-mention-0"), "← WelcomeL1Today: [[Daily/2026-12-16]]");
+    EXPECT_TRUE(text_of("right-sidebar-scroll").starts_with("反向链接 (Backlinks - 1)←"));
+
+    // Of two notes named b, the link by path counts for the one in sub/.
+    open_at(vault_dir / "sub/b.md");
+    EXPECT_EQ(text_of("status-links-jump"), "🔗 0 出链 / 1 反链");
+    open_at(vault_dir / "b.md");
+    EXPECT_EQ(text_of("status-links-jump"), "🔗 0 出链 / 0 反链");
 }
 
 TEST_F(RightSidebarTest, LinkingMentionsChangesFilesAndRefreshesTheList) {

@@ -13,6 +13,7 @@
 #include "ombrix/graph/directed_graph.hpp"
 #include "ombrix/graph/flat_id_table.hpp"
 #include "ombrix/graph/wiki_link.hpp"
+#include "ombrix/vault/link_resolver.hpp"
 
 namespace ombrix::vault {
 class Vault;
@@ -54,8 +55,13 @@ struct StringHash {
     }
 };
 
-// The vault's link graph, keyed by node name (file stem or link target,
-// compared byte for byte). Node ids are handed out in the order names are
+// The vault's link graph, keyed by node name, compared byte for byte. A full
+// index over a vault resolves every link with the vault's `LinkResolver`, so
+// the graph agrees with every other view on which file a link names: a
+// file's node is named by its shortest link target (its stem, or its path
+// when another file has the stem), a link to a file outside the graph (an
+// image, a PDF) makes no edge, and a link naming no file makes a ghost node
+// named by the link's target. Node ids are handed out in the order names are
 // first met and start again at 0 on every full index. Lives in memory only.
 //
 // A graph may be handed a full index that is still being built elsewhere
@@ -94,7 +100,9 @@ public:
     bool take_index_if_built(const DeferredIndex& which);
 
     // Re-registers one Markdown note and replaces its outgoing links with the
-    // links of `text`. Never removes nodes.
+    // links of `text`. A note of the last full index keeps the node that
+    // index gave it; `name` names a note the index did not see. Never
+    // removes nodes.
     void update_markdown_note(std::string_view name, const fs::path& path,
                               std::vector<std::string> tags, std::string_view text);
 
@@ -149,6 +157,13 @@ public:
         return notes_;
     }
 
+    // The name of the node of the file at `path` (an absolute path of the
+    // vault's tree): its shortest link target, so a note that shares its
+    // name with another has a path for a name ("sub/b"). `fallback` for a
+    // file the last full index did not see, or a graph indexed without a
+    // vault.
+    std::string_view name_of(const fs::path& path, std::string_view fallback) const;
+
     const NoteNode* find(std::string_view name) const;
     std::optional<NodeId> id_of(std::string_view name) const;
     const NoteEdge* edge(std::string_view source, std::string_view target) const;
@@ -194,6 +209,12 @@ private:
     void replace_links(NodeId source, const Links& links);
     void add_link(NodeId source, std::string_view target,
                   const std::optional<std::string_view>& alias, bool embed);
+    // The node a link target names: the node of the file the resolver finds,
+    // none for a file outside the graph, else the node of that name (a ghost
+    // when it is new). Without a resolver, always the node of that name.
+    std::optional<NodeId> link_target_node(std::string_view target);
+    // The same with the target's key already computed.
+    std::optional<NodeId> link_target_node(std::string_view target, uint64_t key);
     void reserve(size_t nodes);
     // get_or_create_node_id with the name's key already computed.
     NodeId get_or_create_node_id(std::string_view name, uint64_t key);
@@ -214,6 +235,11 @@ private:
     NodeId next_id_ = 0;
     uint64_t revision_ = 0;
     std::shared_ptr<DeferredIndex> pending_;
+    // Which file a link names, from the last full index over a vault tree,
+    // and each of its files' node (kNoNode for files outside the graph).
+    static constexpr NodeId kNoNode = static_cast<NodeId>(-1);
+    std::shared_ptr<const vault::LinkResolver> resolver_;
+    std::vector<NodeId> node_of_file_;
 };
 
 }  // namespace ombrix::graph

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ombrix/vault/file_tree.hpp"
+#include "ombrix/vault/link_resolver.hpp"
 
 namespace ombrix::graph {
 
@@ -17,11 +21,15 @@ namespace ombrix::graph {
 // another thread) while the tree changes.
 class IndexSources {
 public:
-    static IndexSources of_tree(const vault::FileTreeNode& root);
+    // `resolver` is the tree's (built here when none is given); it names
+    // the nodes and, in the index, decides which file each link names.
+    static IndexSources of_tree(const vault::FileTreeNode& root,
+                                std::shared_ptr<const vault::LinkResolver> resolver = nullptr);
 
     size_t size() const { return files_.size(); }
-    // The node name: the file stem, or the tree's name for the file when the
-    // stem is missing or not UTF-8.
+    // The node name: the file's shortest link target (its stem unless
+    // another file takes that name first), or the tree's name for a file
+    // the resolver does not hold (its path is not UTF-8).
     std::string_view name(size_t i) const {
         return std::string_view(text_).substr(files_[i].name_begin, files_[i].name_size);
     }
@@ -30,6 +38,12 @@ public:
         return std::string_view(text_).substr(files_[i].path_begin, files_[i].path_size);
     }
     vault::NodeType type(size_t i) const { return files_[i].type; }
+    // The file in the resolver, or none.
+    std::optional<vault::LinkResolver::FileId> file(size_t i) const {
+        if (files_[i].file == kNoFile) return std::nullopt;
+        return files_[i].file;
+    }
+    const std::shared_ptr<const vault::LinkResolver>& resolver() const { return resolver_; }
 
 private:
     struct File {
@@ -38,8 +52,11 @@ private:
         size_t name_begin = 0;
         size_t name_size = 0;
         vault::NodeType type = vault::NodeType::Other;
+        vault::LinkResolver::FileId file = kNoFile;
     };
+    static constexpr vault::LinkResolver::FileId kNoFile = static_cast<uint32_t>(-1);
     std::string text_;
+    std::shared_ptr<const vault::LinkResolver> resolver_;
     std::vector<File> files_;
 };
 

@@ -13,16 +13,20 @@
 namespace ombrix::vault {
 
 class Vault;
+class LinkResolver;
 
 inline constexpr size_t kMaxBacklinkLines = 50;
 inline constexpr size_t kMaxUnlinkedMentions = 20;
 inline constexpr size_t kBacklinkTextChars = 100;
 inline constexpr size_t kMentionTextChars = 72;
 
-// Lines of the other notes that hold a wiki-link to `title` (target before
-// "|" and "#", last "/" segment, compared ignoring ASCII case); one item per
-// line, outside front matter and code fences; at most 50.
-std::vector<VaultTaskItem> find_backlink_mentions(Vault& vault, std::string_view title);
+// Lines of the other notes that hold a wiki-link to the note at `note` (a
+// path of the vault's tree), each link resolved by the vault's
+// `LinkResolver`, so a link by name, by path with or without ".md", or in
+// another letter case counts when it names this note and not another of
+// the same name; one item per line, outside front matter and code fences;
+// at most 50 (`kMaxBacklinkLines`). Empty for a path the tree does not hold.
+std::vector<VaultTaskItem> find_backlink_mentions(Vault& vault, const std::filesystem::path& note);
 
 // Lines of the other notes' bodies that name `title` as plain text (not in a
 // wiki-link or inline code, not glued to a word); at most 20. Line numbers
@@ -38,10 +42,25 @@ std::optional<std::pair<size_t, size_t>> find_unlinked_span_in_line(std::string_
 core::Result<bool> link_mention_in_note(Vault& vault, const std::filesystem::path& note,
                                         std::string_view title);
 
-// Points the wiki-links to `old_name` (ignoring ASCII case) at `new_name`
-// in every note; link targets are written trimmed. Only notes whose text
-// changes are written; returns how many were written.
-size_t update_wikilinks_on_rename(Vault& vault, std::string_view old_name,
-                                  std::string_view new_name);
+// What rewriting the links after a rename did.
+struct RenamedLinks {
+    size_t notes = 0;  // notes written
+    size_t links = 0;  // links rewritten in them
+    friend bool operator==(const RenamedLinks&, const RenamedLinks&) = default;
+};
+
+// After the file at `old_path` became `new_path` (the vault's tree already
+// shows the new name): points every wiki-link that named the old file, as
+// `before` (the resolver of the tree before the rename) resolves it, at the
+// new one, in every note, front matter included. Every form is followed:
+// "#heading", "#^block", "|alias", the embed "![[…]]", the folder path and
+// the name with its extension; each keeps its form (a path stays a path, an
+// extension stays written) unless that form would name another file, and
+// only the target's own text changes: the heading, alias, white space and
+// every other byte of the note stay. Notes without such a link are not
+// written; a note whose write fails is not counted.
+RenamedLinks update_wikilinks_on_rename(Vault& vault, const LinkResolver& before,
+                                        const std::filesystem::path& old_path,
+                                        const std::filesystem::path& new_path);
 
 }  // namespace ombrix::vault

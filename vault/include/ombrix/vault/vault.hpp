@@ -66,9 +66,11 @@ private:
     size_t body_offset_ = 0;
 };
 
-// A note split into front matter, the rebuilt header text and the body.
+// A note split into front matter, the text before its body and the body.
 struct NoteParts {
     Frontmatter frontmatter;
+    // Everything before the body exactly as written (`ParsedNote::head`), so
+    // header + body is the note again; none without a recognised header.
     std::optional<std::string> header;
     std::string body;
 };
@@ -83,6 +85,7 @@ using PathSet = std::unordered_set<fs::path, PathHash>;
 
 class VaultWatcher;
 class TreeFileNames;
+class LinkResolver;
 
 // A Markdown note of the vault's tree and its cache entry, none when the
 // note is not cached.
@@ -228,6 +231,9 @@ public:
     // tree generation and shared until it changes. The nodes belong to the
     // current tree: drop the list before a rescan.
     std::shared_ptr<const TreeFileNames> file_names_in_tree_order() const;
+    // Which file a link names (see `LinkResolver`), made once per tree
+    // generation and shared until it changes.
+    std::shared_ptr<const LinkResolver> link_resolver() const;
     void bump_generation() { generation_->fetch_add(1, std::memory_order_acq_rel); }
     void rescan_tree_only();
     void recount_trash();

@@ -53,9 +53,12 @@ ui::Div render_bottom_status_bar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     if (note) {
         // Counts only: no name lists are built for a note with many links.
         // Until the vault's first index lands the counts are not known yet.
+        // The note's node is the one its path has (a note that shares its
+        // name with another is named by its path).
         const bool known = !vault_index_pending(w);
-        std::string out = known ? std::to_string(w.graph.forward_link_count(d.title)) : "…";
-        std::string back = known ? std::to_string(w.graph.backlink_count(d.title)) : "…";
+        const std::string_view node = known ? w.graph.name_of(d.path, d.title) : d.title;
+        std::string out = known ? std::to_string(w.graph.forward_link_count(node)) : "…";
+        std::string back = known ? std::to_string(w.graph.backlink_count(node)) : "…";
         right.child(chrome_chip("status-links-jump", r.accent_alt, {.text = r.text_strong}, 0, 0, 0)
                         .on_click(on_chrome_click(cx,
                                                   [](AppWindow& s, ui::Window&, Cx& c) {
