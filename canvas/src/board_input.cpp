@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <unordered_set>
 
 #include "ombrix/canvas/board_model.hpp"
 
@@ -375,11 +376,10 @@ void BoardModel::end_marquee(const DragMode::Marquee& marquee, const PointerInpu
             }
         }
         if (release.modifiers.shift) {
+            std::unordered_set<std::string> chosen(selected_node_ids_.begin(),
+                                                   selected_node_ids_.end());
             for (auto& id : hits) {
-                if (std::find(selected_node_ids_.begin(), selected_node_ids_.end(), id) ==
-                    selected_node_ids_.end()) {
-                    selected_node_ids_.push_back(std::move(id));
-                }
+                if (chosen.insert(id).second) selected_node_ids_.push_back(std::move(id));
             }
         } else {
             selected_node_ids_ = std::move(hits);

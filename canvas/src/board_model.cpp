@@ -379,6 +379,13 @@ void BoardModel::finish_editing_node() {
             for (std::size_t i = doc.nodes.size(); i-- > 0;) {
                 if (doc.nodes[i].id == *id) doc.nodes.erase(i);
             }
+            // A connector to a card that is gone could be neither seen nor
+            // deleted, so it goes with the card.
+            for (std::size_t i = doc.edges.size(); i-- > 0;) {
+                if (doc.edges[i].from_node == *id || doc.edges[i].to_node == *id) {
+                    doc.edges.erase(i);
+                }
+            }
             std::erase(selected_node_ids_, *id);
             if (primary_node_id_ == id) primary_node_id_.reset();
         }

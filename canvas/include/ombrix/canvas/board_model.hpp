@@ -28,7 +28,9 @@
 #include <variant>
 #include <vector>
 
+#include "ombrix/canvas/canvas_assets.hpp"
 #include "ombrix/canvas/canvas_document.hpp"
+#include "ombrix/canvas/canvas_layout.hpp"
 #include "ombrix/canvas/point.hpp"
 #include "ombrix/core/uuid.hpp"
 
@@ -260,6 +262,26 @@ struct BoardMenus {
     friend bool operator==(const BoardMenus&, const BoardMenus&) = default;
 };
 
+// One change a canvas plugin run asks for, applied in order by
+// `BoardModel::apply_plugin_changes`.
+struct BoardPluginChange {
+    struct AddCards {
+        std::vector<CanvasNode> cards;
+    };
+    struct AddConnectors {
+        std::vector<CanvasEdge> connectors;
+    };
+    // Library items already read from the pack's text, to file under `pack`.
+    struct AddAssets {
+        std::string pack;
+        std::vector<CanvasAssetItem> items;
+    };
+    struct Notice {
+        std::string text;
+    };
+    using Value = std::variant<AddCards, AddConnectors, AddAssets, Notice>;
+};
+
 // ---- the board -------------------------------------------------------------
 
 struct BoardModelOptions {
@@ -397,6 +419,74 @@ public:
     // labelled, selected.
     void add_file_card_at(std::string_view path, std::string_view label);
 
+    // ---- card creation (each one undo step and one `Changed`) ----
+    //
+    // A new card goes at a fixed surface offset s mapped to the board,
+    // (s − pan) ÷ zoom, plus the cascade (card count mod 6) × 28 on both
+    // axes, snapped when the grid is on; it is appended in front, becomes
+    // the only selected card and the primary one, and the menus close.
+    //
+    // "+ 卡片": a text card "# 新卡片", 250 × 150 at (180, 140).
+    void add_text_card();
+    // "+ 分组": a group "新建分组", 420 × 280 at (120, 96).
+    void add_group_card();
+    // A note card: type "file", text = title, file = path, colour "6",
+    // 260 × 145 at (200, 150).
+    void add_file_card(std::string_view path, std::string_view title);
+    // An image card for a vault image (text, file and label the path), or
+    // without a path a placeholder card "图片占位卡片"; colour "2", 260 × 190
+    // at (220, 170).
+    void add_image_card(const std::optional<std::string>& path);
+    // A flowchart card: "flow-" id, type "text", the shape name stored as
+    // given, text, colour and size by shape (`flowchart_shape_card`), at
+    // (200, 150).
+    void add_flowchart_shape(std::string_view shape);
+    // Paste of clipboard text, classified by `classify_canvas_paste`: an
+    // image path or the embed of a saved clipboard image becomes an image
+    // card (280 × 200), canvas JSON adds its cards 40 units down and right
+    // with new ids (connectors dropped; nothing when it does not read), any
+    // other text a text card (colour "5", 260 × 140) holding the trimmed
+    // text. The menus stay open. Always one step and one `Changed`.
+    void paste_text_or_image(std::string_view text);
+    // An asset's cards ("asset-" ids, type "text") placed from a base corner
+    // at (180, 140) by each spec's offset, all selected, the first primary.
+    // Nothing for an asset without cards.
+    void insert_asset_item(const CanvasAssetItem& item);
+
+    // Selects every card in stacking order, the frontmost primary; view-only.
+    void select_all();
+
+    // ---- alignment and layout (each one undo step and one `Changed`) ----
+    //
+    // Left, CenterX, Top or DistributeX on the selection when two or more
+    // cards are selected, else on the whole board; the step is taken even
+    // when nothing moves.
+    void apply_align(AlignMode mode);
+    // The whole board into the three-column grid; pan back to (0, 0).
+    void apply_grid_layout();
+    // The whole board in columns by connector depth, then the view fitted.
+    void apply_flow_layout();
+    // Replaces the whole board with a preset board (see
+    // CanvasDocument::from_preset), clears selection, connect source and
+    // edit, and fits the view.
+    void apply_template(int preset);
+
+    // ---- plugin runs ----
+    //
+    // Applies a successful run's changes as one undo step and one `Changed`
+    // (also when they change nothing in the document): cards and connectors
+    // appended exactly as given, assets filed under their pack (which the
+    // library then shows, opened), the last notice shown. Added cards become
+    // the selection, the first primary; otherwise the selection stays.
+    void apply_plugin_changes(const std::vector<BoardPluginChange::Value>& changes);
+    // A failed run: the notice "插件执行失败: {message}", nothing else.
+    void show_plugin_failure(std::string_view message);
+    // The asset library's items added by plugin runs, its category and the
+    // notice line; they outlive loads.
+    const std::vector<CanvasAssetItem>& assets() const { return assets_; }
+    const std::string& asset_category() const { return asset_category_; }
+    const std::string& asset_notice() const { return asset_notice_; }
+
     // Operations on the selection; each is one undo step and one `Changed`,
     // or nothing when it has nothing to act on.
     //
@@ -455,6 +545,7 @@ private:
     Point placement(Point surface_offset) const;
     std::string new_id(std::string_view prefix);
     void create_plain_text_card(Point board);
+    void add_placed_card(CanvasNode card, Point surface_offset);
     void end_marquee(const DragMode::Marquee& marquee, const PointerInput& release);
     void end_connecting(const DragMode::Connecting& connecting, const PointerInput& release);
     void move_drag(DragMode::MovingNodes& drag, const PointerInput& move);
@@ -489,6 +580,9 @@ private:
     std::function<std::string()> read_edge_label_;
     core::UuidGenerator ids_;
     BoardOutbox outbox_;
+    std::vector<CanvasAssetItem> assets_;
+    std::string asset_category_;
+    std::string asset_notice_;
 };
 
 }  // namespace ombrix::canvas
