@@ -149,9 +149,11 @@ void create_first_inputs(AppWindow& w, const PersistedAppState& state, Cx& cx) {
             {&w.password.password_input, "", &handle_password_input_event},
             {&w.quick_capture.quick_capture_input, "", &handle_quick_capture_input_event},
             {&w.agent.agent_command_input, w.agent.acp_command, &handle_agent_command_input_event},
-            {&w.agent.agent_prompt_input, "", nullptr},
+            {&w.agent.agent_prompt_input, "", &handle_agent_prompt_input_event},
             {&w.agent.api_key_input, w.env.gemini_api_key.value_or(""), nullptr},
         });
+    w.update_editor(w.agent.api_key_input, cx.app(),
+                    [](MarkdownEditor& e, EditorContext&) { e.masked = true; });
 }
 
 // Records this vault in the global state; returns the locale it asks for.
@@ -195,7 +197,7 @@ void set_fixed_texts(AppWindow& w) {
     w.marketplace.marketplace_feed_url = w.env.marketplace_feed_url
                                              ? *w.env.marketplace_feed_url
                                              : fmt::format("{}/marketplace.json", kReleaseServer);
-    w.agent.agent_messages = {{"system", std::string(kAgentGreeting)}};
+    w.agent.model.append("system", std::string(kAgentGreeting));
 }
 
 }  // namespace

@@ -1,14 +1,15 @@
 #include "ui/periodic_tasks.hpp"
 
 #include "ui/app_window.hpp"
+#include "ui/agent/agent_ops.hpp"
 #include "ui/operations.hpp"
 
 namespace ombrix::app {
 
 void start_periodic_tasks_agent(ui::Context<AppWindow>& cx) {
-    cx.interval(kAgentEventPeriod, [](AppWindow& w, ui::Context<AppWindow>&) {
-          // No agent connection exists yet, so the queue is always empty.
+    cx.interval(kAgentEventPeriod, [](AppWindow& w, ui::Context<AppWindow>& tcx) {
           ++w.task_passes.agent;
+          pump_agent_events(w, tcx);
       }).detach();
 }
 

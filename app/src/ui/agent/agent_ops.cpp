@@ -1,12 +1,312 @@
 #include "ui/agent/agent_ops.hpp"
 
+#include <fmt/format.h>
+
+#include "ombrix/agent/login_launch.hpp"
+#include "ombrix/core/unicode.hpp"
 #include "ui/app_window.hpp"
+#include "ui/operations.hpp"
 
 namespace ombrix::app {
 
-void handle_agent_command_input_event(AppWindow& w, const MarkdownEditorEvent& e,
-                                      ui::Context<AppWindow>&) {
+namespace {
+
+void set_input_text(AppWindow& w, const EditorInput& input, const std::string& text, AgentCx& cx) {
+    w.update_editor(input, cx.app(),
+                    [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(text, ecx); });
+}
+
+bool connection_active(const agent::AcpConnectionState& state) {
+    return !std::holds_alternative<agent::AcpConnectionState::NotConnected>(state.value) &&
+           !std::holds_alternative<agent::AcpConnectionState::Failed>(state.value);
+}
+
+// The name of the open note as the prompt shows it.
+std::string open_note_name(const AppWindow& w) {
+    std::string name = w.doc.path.filename().string();
+    if (name.empty() || !core::is_valid_utf8(name)) return "当前笔记";
+    return name;
+}
+
+void forget_transcript_views(AgentState& a) {
+    a.acp_expanded_thoughts.clear();
+    a.acp_show_all_messages = false;
+    a.parsed_rows.trim(0);
+}
+
+}  // namespace
+
+void handle_agent_command_input_event(AppWindow& w, const MarkdownEditorEvent& e, AgentCx& cx) {
     if (auto* changed = e.get<MarkdownEditorEvent::Changed>()) w.agent.acp_command = changed->text;
+    if (e.is<MarkdownEditorEvent::Submitted>()) connect_acp(w, cx);
+}
+
+void handle_agent_prompt_input_event(AppWindow& w, const MarkdownEditorEvent& e, AgentCx& cx) {
+    if (e.is<MarkdownEditorEvent::Changed>()) cx.notify();
+    if (e.is<MarkdownEditorEvent::Submitted>()) send_acp_prompt(w, false, cx);
+}
+
+void connect_acp(AppWindow& w, AgentCx& cx) {
+    AgentState& a = w.agent;
+    if (connection_active(a.model.connection_state)) {
+        a.acp_client->disconnect();
+        agent::reset_after_disconnect(a.model);
+        cx.notify();
+        return;
+    }
+    std::string command = w.editor_text(a.agent_command_input, cx.app());
+    a.acp_command = command;
+    a.model.auth_methods.clear();
+    persist_app_state(w);
+    auto config = agent::AcpConfig::from_command_line(command, w.vault.root());
+    if (!config) {
+        std::string message = config.error().message();
+        a.model.connection_state = {agent::AcpConnectionState::Failed{message}};
+        a.model.append("system", message);
+    } else {
+        // What is about to run, before it runs: the program, one argument
+        // each, and the variables set for it.
+        std::string line = config->program;
+        for (const auto& arg : config->args) line += fmt::format(" ⟨{}⟩", arg);
+        a.model.append("system",
+                       fmt::format("▶ 启动 Agent：{}（工作目录 {}）", line, config->cwd.string()));
+        a.model.connection_state = {agent::AcpConnectionState::Connecting{}};
+        a.acp_client->connect(std::move(*config));
+    }
+    cx.notify();
+}
+
+void send_acp_prompt(AppWindow& w, bool attach_note, AgentCx& cx) {
+    AgentState& a = w.agent;
+    std::string typed = w.editor_text(a.agent_prompt_input, cx.app());
+    std::string question(core::trim(typed));
+    if (question.empty()) return;
+    std::string prompt = question;
+    if (attach_note) {
+        std::string name = open_note_name(w);
+        bool locked = w.vault.is_file_encrypted(w.doc.path) && !w.doc.note_password;
+        std::optional<std::string> text;
+        // The body as edited, unsaved edits included.
+        if (!locked) text = w.doc.raw_text;
+        auto attached = agent::prompt_with_note(
+            question, name, text ? std::optional<std::string_view>(*text) : std::nullopt);
+        prompt = std::move(attached.prompt);
+        if (attached.withheld) {
+            a.model.append("system",
+                           fmt::format("🛡️ "
+                                       "隐私安全拦截：当前活动笔记《{}》已加密，其明文内容已自"
+                                       "动从发送给 AI Agent 的上下文中屏蔽隔离。",
+                                       name));
+        }
+    }
+    a.model.append("user", question);
+    set_input_text(w, a.agent_prompt_input, "", cx);
+    if (auto sent = a.acp_client->send_prompt(std::move(prompt)); sent) {
+        a.model.busy = true;
+    } else {
+        a.model.append("system", sent.error());
+    }
+    a.chat_scroll.scroll_to_bottom();
+    cx.notify();
+}
+
+void pump_agent_events(AppWindow& w, AgentCx& cx) {
+    AgentState& a = w.agent;
+    auto outcome = agent::apply_events(a.model, a.acp_client->drain_events());
+    if (!outcome.changed) return;
+    a.chat_scroll.scroll_to_bottom();
+    cx.notify();
+}
+
+void stop_acp_turn(AppWindow& w, AgentCx& cx) {
+    w.agent.acp_client->cancel_turn();
+    agent::after_stop(w.agent.model);
+    cx.notify();
+}
+
+void login_with_method(AppWindow& w, const agent::AcpAuthMethod& method, AgentCx& cx) {
+    AgentState& a = w.agent;
+    std::string typed = w.editor_text(a.api_key_input, cx.app());
+    std::string key(core::trim(typed));
+    if (method.terminal_auth) {
+        std::vector<std::string> argv;
+        std::string program = method.terminal_auth->command.value_or("");
+        if (!method.terminal_auth->command) {
+            core::for_each_white_space_piece(a.acp_command, [&](std::string_view word) {
+                if (program.empty()) program = std::string(word);
+            });
+        }
+        if (program.empty()) {
+            a.model.append("system", "未找到终端认证命令");
+            cx.notify();
+            return;
+        }
+        argv.push_back(program);
+        argv.insert(argv.end(), method.terminal_auth->args.begin(),
+                    method.terminal_auth->args.end());
+        std::string line;
+        for (const auto& word : argv) line += (line.empty() ? "" : " ") + word;
+        // The whole command line is shown before anything starts.
+        a.model.append("system", fmt::format("🔐 即将在终端运行认证命令：{}", line));
+        if (auto started = agent::start_terminal_login(argv); !started) {
+            a.model.append("system",
+                           fmt::format("启动认证命令失败 ({}): {}", program, started.error()));
+        } else {
+            a.model.append("system", fmt::format("🔐 已启动认证命令：{}，请在浏览器完成登录后点击"
+                                                 "「连接」重试。",
+                                                 line));
+        }
+        cx.notify();
+        return;
+    }
+    if (!method.env_vars.empty()) {
+        if (key.empty()) {
+            a.model.append(
+                "system",
+                fmt::format("⚠️ 认证方式「{}」需要先在上方输入框填写 {}。",
+                            method.name, method.env_vars.front()));
+            cx.notify();
+            return;
+        }
+        (void)a.credentials->write("agent", method.id, key);
+        if (auto restarted = a.acp_client->restart_with_env(method.env_vars.front(), key);
+            !restarted) {
+            a.model.append("system", restarted.error());
+        } else {
+            a.model.connection_state = {agent::AcpConnectionState::Connecting{}};
+            a.model.append("system", fmt::format("正在使用「{}」重新启动 Agent（已设置 {}）...",
+                                                 method.name, method.env_vars.front()));
+        }
+        cx.notify();
+        return;
+    }
+    if (key.empty() && method.api_key) {
+        a.model.append(
+            "system",
+            fmt::format("⚠️ 认证方式「{}」需要先在上方输入框填写 API Key。",
+                        method.name));
+        cx.notify();
+        return;
+    }
+    std::optional<std::string> argument;
+    if (!key.empty()) {
+        argument = key;
+        (void)a.credentials->write("agent", method.id, key);
+    }
+    if (auto sent = a.acp_client->authenticate(method.id, std::move(argument)); sent) {
+        a.model.connection_state = {agent::AcpConnectionState::Connecting{}};
+        a.model.append("system", fmt::format("正在使用「{}」拉起认证流程，完成后将自动连接会话...",
+                                             method.name));
+    } else {
+        a.model.append("system", sent.error());
+    }
+    cx.notify();
+}
+
+void answer_permission(AppWindow& w, const agent::AcpPermissionRequest& request,
+                       const std::string& option_id, bool always, AgentCx& cx) {
+    AgentState& a = w.agent;
+    if (always) {
+        a.acp_always_proceed = true;
+        a.acp_client->set_always_proceed(true);
+    }
+    a.acp_client->respond_permission(request.request_id, option_id);
+    agent::permission_answered(a.model, request.request_id);
+    cx.notify();
+}
+
+void open_agent_login_link(AppWindow& w, AgentCx& cx) {
+    AgentState& a = w.agent;
+    if (!a.model.login_link) return;
+    agent::AcpEvent::LoginLink link = *a.model.login_link;
+    a.model.login_link.reset();
+    auto opened = agent::open_browser_url(link.url);
+    if (link.request_id) {
+        a.acp_client->respond_elicitation(
+            *link.request_id,
+            opened ? agent::AcpElicitationAction::Accept : agent::AcpElicitationAction::Cancel);
+    }
+    if (!opened) a.model.append("system", opened.error());
+    cx.notify();
+}
+
+void open_answer_link(AppWindow& w, const std::string& url, AgentCx& cx) {
+    if (auto opened = agent::open_browser_url(url); !opened) {
+        w.agent.model.append("system", opened.error());
+        cx.notify();
+    }
+}
+
+void send_mermaid_to_canvas(AppWindow& w, const std::string&, AgentCx& cx) {
+    // Nothing is claimed that was not written: the board has no way yet to
+    // take a plugin's cards from here.
+    const bool canvas_open = w.doc.view_kind == ViewKind::Canvas;
+    w.agent.model.append(
+        "system", canvas_open ? "📊 暂不能从对话写入白板，白板未被改动。"
+                              : "📊 没有打开的 .canvas 白板，未写入任何内容。请先打开一个白板。");
+    cx.notify();
+}
+
+void start_new_acp_session(AppWindow& w, AgentCx& cx) {
+    AgentState& a = w.agent;
+    agent::clear_transcript(a.model);
+    forget_transcript_views(a);
+    a.model.busy = false;
+    if (auto sent = a.acp_client->new_session(); sent) {
+        a.model.append("system", "✨ 已开启新会话（上下文已重置）。");
+    } else {
+        a.model.append("system", sent.error());
+    }
+    cx.notify();
+}
+
+void clear_acp_chat(AppWindow& w, AgentCx& cx) {
+    agent::clear_transcript(w.agent.model);
+    forget_transcript_views(w.agent);
+    cx.notify();
+}
+
+void cycle_acp_mode(AppWindow& w, AgentCx& cx) {
+    agent::AcpPanelModel& m = w.agent.model;
+    if (auto next = agent::next_option(m.mode_options, m.current_mode)) {
+        m.current_mode = *next;
+        w.agent.acp_client->set_mode(*next);
+    }
+    cx.notify();
+}
+
+void cycle_acp_model(AppWindow& w, AgentCx& cx) {
+    agent::AcpPanelModel& m = w.agent.model;
+    if (auto next = agent::next_option(m.model_options, m.current_model)) {
+        m.current_model = *next;
+        w.agent.acp_client->set_model(*next);
+    }
+    cx.notify();
+}
+
+void choose_acp_model(AppWindow& w, const std::string& id, AgentCx& cx) {
+    w.agent.model.current_model = id;
+    w.agent.acp_client->set_model(id);
+    w.agent.acp_model_menu_open = false;
+    cx.notify();
+}
+
+void toggle_acp_always_proceed(AppWindow& w, AgentCx& cx) {
+    w.agent.acp_always_proceed = !w.agent.acp_always_proceed;
+    w.agent.acp_client->set_always_proceed(w.agent.acp_always_proceed);
+    cx.notify();
+}
+
+void use_acp_preset(AppWindow& w, const std::string& command, AgentCx& cx) {
+    w.agent.acp_command = command;
+    set_input_text(w, w.agent.agent_command_input, command, cx);
+    persist_app_state(w);
+    cx.notify();
+}
+
+void put_slash_command(AppWindow& w, const std::string& name, AgentCx& cx) {
+    set_input_text(w, w.agent.agent_prompt_input, fmt::format("/{} ", name), cx);
+    cx.notify();
 }
 
 }  // namespace ombrix::app

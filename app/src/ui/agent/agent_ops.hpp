@@ -1,16 +1,69 @@
 #pragma once
 
-// The agent panel's inputs.
+// The agent panel's operations: connecting, sending, the event pump and
+// the handlers of its cards. The logic lives in `agent::AcpPanelModel`;
+// these functions join it to the window (inputs, vault, canvas, redraws).
+
+#include <optional>
+#include <string>
 
 #include "markdown_editor/markdown_editor_event.hpp"
+#include "ombrix/agent/acp_types.hpp"
+#include "ombrix/agent/panel_model.hpp"
 #include "ombrix/ui/app.hpp"
 
 namespace ombrix::app {
 
 class AppWindow;
+using AgentCx = ui::Context<AppWindow>;
 
-// Copies the command input's text into the state.
-void handle_agent_command_input_event(AppWindow& w, const MarkdownEditorEvent& e,
-                                      ui::Context<AppWindow>& cx);
+// Copies the command input's text into the state; Enter connects.
+void handle_agent_command_input_event(AppWindow& w, const MarkdownEditorEvent& e, AgentCx& cx);
+// Enter in the prompt input sends without the note.
+void handle_agent_prompt_input_event(AppWindow& w, const MarkdownEditorEvent& e, AgentCx& cx);
+
+// Connects with the command field's text, or disconnects when a
+// connection is starting or running.
+void connect_acp(AppWindow& w, AgentCx& cx);
+
+// Sends the prompt field, with the open note attached when asked. A locked
+// encrypted note sends none of its text and says so in a row.
+void send_acp_prompt(AppWindow& w, bool attach_note, AgentCx& cx);
+
+// Applies the connection's queued events; draws a frame only when there
+// were any.
+void pump_agent_events(AppWindow& w, AgentCx& cx);
+
+// Stop: cancels the turn; every waiting permission is answered
+// "cancelled" by the connection and the cards close.
+void stop_acp_turn(AppWindow& w, AgentCx& cx);
+
+// A login method's button.
+void login_with_method(AppWindow& w, const agent::AcpAuthMethod& method, AgentCx& cx);
+
+// A permission card's button: answers `request` with `option_id`.
+void answer_permission(AppWindow& w, const agent::AcpPermissionRequest& request,
+                       const std::string& option_id, bool always, AgentCx& cx);
+
+// Opens the login link the agent asked for (http/https only).
+void open_agent_login_link(AppWindow& w, AgentCx& cx);
+
+// Turns a Mermaid block into cards of the open canvas and writes it at
+// once; with no canvas open it says so and changes nothing.
+void send_mermaid_to_canvas(AppWindow& w, const std::string& mermaid, AgentCx& cx);
+
+// Opens a link of an answer: http and https only, through the desktop's
+// opener; anything else is refused with a row.
+void open_answer_link(AppWindow& w, const std::string& url, AgentCx& cx);
+
+// The header's and composer's smaller controls.
+void start_new_acp_session(AppWindow& w, AgentCx& cx);
+void clear_acp_chat(AppWindow& w, AgentCx& cx);
+void cycle_acp_mode(AppWindow& w, AgentCx& cx);
+void cycle_acp_model(AppWindow& w, AgentCx& cx);
+void choose_acp_model(AppWindow& w, const std::string& id, AgentCx& cx);
+void toggle_acp_always_proceed(AppWindow& w, AgentCx& cx);
+void use_acp_preset(AppWindow& w, const std::string& command, AgentCx& cx);
+void put_slash_command(AppWindow& w, const std::string& name, AgentCx& cx);
 
 }  // namespace ombrix::app

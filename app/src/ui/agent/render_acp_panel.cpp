@@ -1,30 +1,572 @@
-// The agent panel's place in the right sidebar. Until the chat panel is
-// built it shows what will appear here.
+// The agent chat panel: header card (status, connection, command, presets,
+// session chips, mode and model), login and permission cards, the
+// transcript, the model menu and the composer. It draws `AgentState` and
+// keeps nothing between frames but the parsed answers of `parsed_rows`.
+//
+// Sections: controls · header · cards · transcript · composer · panel
 
 #include "ui/agent/render_acp_panel.hpp"
 
+#include <fmt/format.h>
+
+#include "i18n/locale.hpp"
+#include "ombrix/marketplace/preferences.hpp"
 #include "ombrix/ui/div.hpp"
 #include "ombrix/ui/elements.hpp"
-#include "i18n/locale.hpp"
+#include "ui/agent/agent_ops.hpp"
 #include "ui/app_window.hpp"
+#include "ui/chrome/chrome_look.hpp"
+#include "ui/operations.hpp"
+#include "ombrix/core/unicode.hpp"
+#include "ui/preview/render_preview_block.hpp"
 
 namespace ombrix::app {
 
-ui::AnyElement render_acp_panel(AppWindow& w, const ThemeRoles& r, ui::Context<AppWindow>&) {
-    bool zh = prefers_chinese(w.appearance.locale);
-    return ui::AnyElement(
+namespace {
+
+using Cx = ui::Context<AppWindow>;
+using agent::AcpConnectionState;
+
+constexpr float kText = 12;
+constexpr size_t kSlashChips = 6;
+
+// ==== controls ============================================================
+
+// Chip: 2×6 px padding, 4 px corners, raised background, accent text.
+ui::Div chip(std::string id, std::string label, ui::Rgba accent, const ThemeRoles& r) {
+    return chrome_chip(std::move(id), accent, {.bg = r.border}, 6, 2, 4)
+        .bg(r.surface_raised)
+        .child(ui::text(std::move(label)));
+}
+
+// Solid button: accent background, bold dark text.
+ui::Div solid(std::string id, std::string label, ui::Rgba background, float pad_x, float pad_y,
+              const ThemeRoles& r) {
+    return ui::div()
+        .id(std::move(id))
+        .px(ui::px(pad_x))
+        .py(ui::px(pad_y))
+        .rounded(ui::px(4))
+        .bg(background)
+        .text_size(ui::px(kText))
+        .font_weight(ui::FontWeight::BOLD)
+        .text_color(r.panel)
+        .whitespace_nowrap()
+        .flex_shrink_0()
+        .cursor_pointer()
+        .child(ui::text(std::move(label)));
+}
+
+ui::Div card(ui::Rgba background, ui::Rgba border, float gap) {
+    return ui::div()
+        .flex_col()
+        .flex_shrink_0()
+        .gap(ui::px(gap))
+        .p(ui::px(8))
+        .rounded(ui::px(6))
+        .bg(background)
+        .border_1()
+        .border_color(border)
+        .text_size(ui::px(kText));
+}
+
+ui::Div input_box(std::string id, const EditorInput& input, float height, ui::Rgba border,
+                  const ThemeRoles& r) {
+    return ui::div()
+        .id(std::move(id))
+        .w_full()
+        .h(ui::px(height))
+        .px(ui::px(6))
+        .rounded(ui::px(4))
+        .bg(r.panel)
+        .border_1()
+        .border_color(border)
+        .overflow_hidden()
+        .flex_row()
+        .items_center()
+        .child(input.entity);
+}
+
+struct StatusLook {
+    std::string_view label;
+    ui::Rgba colour;
+};
+
+StatusLook status_look(const AcpConnectionState& state, const ThemeRoles& r) {
+    ui::Rgba colour = std::visit(
+        [&](const auto& s) -> ui::Rgba {
+            using S = std::decay_t<decltype(s)>;
+            if constexpr (std::is_same_v<S, AcpConnectionState::NotConnected>) return r.text_faint;
+            if constexpr (std::is_same_v<S, AcpConnectionState::Connected>) return r.success;
+            if constexpr (std::is_same_v<S, AcpConnectionState::Failed>) return r.danger;
+            return r.warning;
+        },
+        state.value);
+    return {state.label(), colour};
+}
+
+bool is_idle(const AcpConnectionState& state) {
+    return std::holds_alternative<AcpConnectionState::NotConnected>(state.value) ||
+           std::holds_alternative<AcpConnectionState::Failed>(state.value);
+}
+
+// ==== header ==============================================================
+
+ui::Div render_header(AppWindow& w, const ThemeRoles& r, Cx& cx) {
+    AgentState& a = w.agent;
+    const agent::AcpPanelModel& m = a.model;
+    StatusLook status = status_look(m.connection_state, r);
+    const bool idle = is_idle(m.connection_state);
+
+    ui::Div toggle =
         ui::div()
-            .id("acp-panel")
-            .flex_1()
-            .min_h(ui::px(0))
-            .flex_col()
-            .items_center()
-            .justify_center()
-            .gap(ui::px(8))
-            .text_size(ui::px(12))
-            .text_color(r.text_faint)
-            .child(ui::text("🤖"))
-            .child(ui::text(zh ? "AI 助手面板即将到来" : "The agent panel is coming")));
+            .id("acp-always-proceed-toggle")
+            .px(ui::px(8))
+            .py(ui::px(2))
+            .rounded(ui::px(4))
+            .font_weight(ui::FontWeight::BOLD)
+            .cursor_pointer()
+            .whitespace_nowrap()
+            .flex_shrink_0()
+            .bg(a.acp_always_proceed ? r.success : r.border)
+            .text_color(a.acp_always_proceed ? r.panel : r.text_muted)
+            .on_click(on_chrome_click(
+                cx, [](AppWindow& s, ui::Window&, Cx& c) { toggle_acp_always_proceed(s, c); }))
+            .child(ui::text(a.acp_always_proceed ? "⚡ 总是放行: 开" : "⚡ 总是放行: 关"));
+    ui::Div connect =
+        solid("acp-connect-btn", idle ? "连接" : "断开", idle ? r.teal : r.danger, 10, 2, r)
+            .on_click(
+                on_chrome_click(cx, [](AppWindow& s, ui::Window&, Cx& c) { connect_acp(s, c); }));
+
+    ui::Div title = ui::div()
+                        .flex_row()
+                        .items_center()
+                        .justify_between()
+                        .gap(ui::px(4))
+                        .child(ui::div()
+                                   .flex_row()
+                                   .items_center()
+                                   .gap(ui::px(6))
+                                   .child(ui::div()
+                                              .font_weight(ui::FontWeight::BOLD)
+                                              .text_color(r.teal)
+                                              .child(ui::text("ACP Agent")))
+                                   .child(ui::div()
+                                              .id("acp-status")
+                                              .text_color(status.colour)
+                                              .child(ui::text(std::string(status.label)))))
+                        .child(ui::div()
+                                   .flex_row()
+                                   .items_center()
+                                   .gap(ui::px(6))
+                                   .flex_shrink_0()
+                                   .child(std::move(toggle))
+                                   .child(std::move(connect)));
+
+    ui::Div chips = ui::div().flex_row().flex_wrap().gap(ui::px(4));
+    for (const auto& preset :
+         marketplace::discover_acp_agent_presets(w.vault.root() / ".plugins")) {
+        std::string command = preset.command;
+        chips.child(chip(fmt::format("acp-preset-{}", preset.id), preset.name, r.text_muted, r)
+                        .on_click(on_chrome_click(cx, [command](AppWindow& s, ui::Window&, Cx& c) {
+                            use_acp_preset(s, command, c);
+                        })));
+    }
+    if (!idle) {
+        chips.child(chip("acp-new-session-btn", "✨ 新会话", r.success, r)
+                        .on_click(on_chrome_click(cx, [](AppWindow& s, ui::Window&, Cx& c) {
+                            start_new_acp_session(s, c);
+                        })));
+    }
+    chips.child(chip("acp-open-registry-btn", "🔌 市场", r.teal, r)
+                    .on_click(on_chrome_click(cx, [](AppWindow& s, ui::Window&, Cx& c) {
+                        s.marketplace.marketplace_open = true;
+                        c.notify();
+                    })));
+    chips.child(
+        chip("acp-save-chat-btn",
+             prefers_chinese(w.appearance.locale) ? "💾 存为笔记" : "💾 Save Note", r.warning, r)
+            .on_click(on_chrome_click(
+                cx, [](AppWindow& s, ui::Window&, Cx& c) { save_acp_chat_to_note(s, c); })));
+    chips.child(chip("acp-clear-btn", "清空", r.text_faint, r)
+                    .on_click(on_chrome_click(
+                        cx, [](AppWindow& s, ui::Window&, Cx& c) { clear_acp_chat(s, c); })));
+
+    ui::Div header =
+        card(r.chrome, r.border, 6)
+            .id("acp-header")
+            .child(std::move(title))
+            .child(input_box("acp-command-box", a.agent_command_input, 30, r.border, r))
+            .child(std::move(chips));
+    if (!m.mode_options.empty() || !m.model_options.empty()) {
+        ui::Div choices = ui::div().flex_row().flex_wrap().gap(ui::px(4));
+        if (!m.mode_options.empty()) {
+            choices.child(
+                chip("acp-mode-cycle",
+                     fmt::format("模式: {}", agent::option_name(m.mode_options, m.current_mode)),
+                     r.accent, r)
+                    .on_click(on_chrome_click(
+                        cx, [](AppWindow& s, ui::Window&, Cx& c) { cycle_acp_mode(s, c); })));
+        }
+        if (!m.model_options.empty()) {
+            choices.child(
+                chip("acp-model-cycle",
+                     fmt::format("模型: {}", agent::option_name(m.model_options, m.current_model)),
+                     r.success, r)
+                    .on_click(on_chrome_click(
+                        cx, [](AppWindow& s, ui::Window&, Cx& c) { cycle_acp_model(s, c); })));
+        }
+        header.child(std::move(choices));
+    }
+    return header;
+}
+
+// ==== cards ===============================================================
+
+ui::Div render_login_card(AppWindow& w, const ThemeRoles& r, Cx& cx) {
+    const agent::AcpPanelModel& m = w.agent.model;
+    ui::Div login = card(r.border, r.warning, 6)
+                        .id("acp-login-card")
+                        .child(ui::div()
+                                   .font_weight(ui::FontWeight::BOLD)
+                                   .text_color(r.warning)
+                                   .child(ui::text("🔐 需要登录认证")));
+    bool wants_value = false;
+    for (const auto& method : m.auth_methods) {
+        wants_value = wants_value || method.api_key || !method.env_vars.empty();
+    }
+    if (wants_value) {
+        login.child(
+            ui::div()
+                .flex_col()
+                .gap(ui::px(4))
+                .child(ui::div()
+                           .text_color(r.text_muted)
+                           .child(ui::text(
+                               "如使用 API Key 认证（如 Gemini API Key），请先在下方填入 Key "
+                               "再点击对应按钮：")))
+                .child(
+                    input_box("acp-api-key-box", w.agent.api_key_input, 28, r.border_strong, r)));
+    }
+    ui::Div buttons = ui::div().flex_row().flex_wrap().gap(ui::px(6));
+    for (size_t i = 0; i < m.auth_methods.size(); ++i) {
+        agent::AcpAuthMethod method = m.auth_methods[i];
+        buttons.child(solid(fmt::format("acp-auth-btn-{}", i), method.name, r.warning, 10, 4, r)
+                          .on_click(on_chrome_click(cx, [method](AppWindow& s, ui::Window&, Cx& c) {
+                              login_with_method(s, method, c);
+                          })));
+    }
+    if (m.login_link) {
+        buttons.child(solid("acp-open-login-link",
+                            fmt::format("🔗 打开登录链接 {}", m.login_link->url), r.accent, 10, 4, r)
+                          .on_click(on_chrome_click(cx, [](AppWindow& s, ui::Window&, Cx& c) {
+                              open_agent_login_link(s, c);
+                          })));
+    }
+    return login.child(std::move(buttons));
+}
+
+ui::Div render_permission_card(AppWindow& w, const agent::AcpPermissionRequest& request,
+                               const ThemeRoles& r, Cx& cx) {
+    const size_t waiting = w.agent.model.pending_permissions.size();
+    auto button = [&](const char* id, const char* label, ui::Rgba colour, std::string option,
+                      bool always) {
+        agent::AcpPermissionRequest held = request;
+        return solid(id, label, colour, 8, 2, r)
+            .on_click(on_chrome_click(cx, [held, option, always](AppWindow& s, ui::Window&, Cx& c) {
+                answer_permission(s, held, option, always, c);
+            }));
+    };
+    std::string header =
+        fmt::format("⚠️ 操作授权申请 ({}): {}", request.kind, request.title);
+    if (waiting > 1) header += fmt::format("（另有 {} 个请求等待）", waiting - 1);
+    return card(r.border, r.warning, 4)
+        .id("acp-permission-card")
+        .child(ui::div()
+                   .font_weight(ui::FontWeight::BOLD)
+                   .text_color(r.warning)
+                   .child(ui::text(std::move(header))))
+        .child(ui::div()
+                   .flex_row()
+                   .items_center()
+                   .gap(ui::px(6))
+                   .child(button("acp-perm-allow-once", "允许本次", r.success,
+                                 request.allow_once_id, false))
+                   .child(button("acp-perm-allow-always", "⚡ 总是放行 (Always Proceed)", r.warning,
+                                 request.allow_always_id, true))
+                   .child(button("acp-perm-deny", "拒绝", r.danger, request.reject_id, false)));
+}
+
+// ==== transcript ==========================================================
+
+ui::AnyElement render_answer_body(AppWindow& w, size_t index, const agent::AcpChatMessage& message,
+                                  const ThemeRoles& r, Cx& cx) {
+    const markdown::DocumentTree& doc = w.agent.parsed_rows.get(index, message.revision, [&] {
+        return markdown::DocumentTree::from_markdown(message.text);
+    });
+    const bool zh = prefers_chinese(w.appearance.locale);
+    ui::Div body = ui::div().flex_col().gap(ui::px(4)).text_size(ui::px(kText)).text_color(r.text);
+    for (size_t b = 0; b < doc.blocks.size(); ++b) {
+        body.child(render_block_view(BlockView{.w = w,
+                                               .cx = cx,
+                                               .roles = r,
+                                               .index = b,
+                                               .block = doc.blocks[b],
+                                               .section_len = 0,
+                                               .host = BlockHost::Slide,
+                                               .body_size = kText,
+                                               .chinese = zh}));
+    }
+    return ui::AnyElement(std::move(body));
+}
+
+ui::AnyElement render_row(AppWindow& w, size_t i, const agent::AcpChatMessage& message,
+                          const ThemeRoles& r, Cx& cx) {
+    const std::string id = fmt::format("acp-msg-{}", i);
+    if (agent::is_tool_call_row(message)) {
+        return ui::AnyElement(ui::div()
+                                  .id(id)
+                                  .flex_shrink_0()
+                                  .px(ui::px(8))
+                                  .py(ui::px(4))
+                                  .rounded(ui::px(4))
+                                  .bg(r.chrome)
+                                  .border_1()
+                                  .border_color(r.surface_raised)
+                                  .text_size(ui::px(kText))
+                                  .text_color(r.teal)
+                                  .whitespace_nowrap()
+                                  .overflow_hidden()
+                                  .child(ui::text(message.text)));
+    }
+    if (message.role == "thought") {
+        const bool open = w.agent.acp_expanded_thoughts.contains(i);
+        const size_t chars = core::char_count(message.text);
+        ui::Div row =
+            ui::div()
+                .id(id)
+                .flex_shrink_0()
+                .flex_col()
+                .gap(ui::px(4))
+                .px(ui::px(8))
+                .py(ui::px(6))
+                .rounded(ui::px(6))
+                .bg(r.chrome)
+                .border_1()
+                .border_color(r.surface_raised)
+                .text_size(ui::px(kText))
+                .child(ui::div()
+                           .id(fmt::format("acp-thought-toggle-{}", i))
+                           .flex_row()
+                           .items_center()
+                           .cursor_pointer()
+                           .text_color(r.text_muted)
+                           .on_click(on_chrome_click(cx,
+                                                     [i](AppWindow& s, ui::Window&, Cx& c) {
+                                                         auto& set = s.agent.acp_expanded_thoughts;
+                                                         if (!set.erase(i)) set.insert(i);
+                                                         c.notify();
+                                                     }))
+                           .child(ui::text(
+                               open ? fmt::format("▾ 💭 思考过程 ({} 字)", chars)
+                                    : fmt::format("▸ 💭 思考过程 ({} 字 · 点击展开)", chars))));
+        if (open) row.child(ui::div().text_color(r.text_faint).child(ui::text(message.text)));
+        return ui::AnyElement(std::move(row));
+    }
+    struct RoleLook {
+        const char* label;
+        ui::Rgba background;
+        ui::Rgba label_colour;
+    };
+    RoleLook look = message.role == "user"        ? RoleLook{"你", r.border, r.accent}
+                    : message.role == "assistant" ? RoleLook{"AI", r.surface, r.text}
+                                                  : RoleLook{"系统", r.chrome, r.teal};
+    ui::Div row = ui::div()
+                      .id(id)
+                      .flex_shrink_0()
+                      .flex_col()
+                      .gap(ui::px(4))
+                      .p(ui::px(8))
+                      .rounded(ui::px(6))
+                      .bg(look.background)
+                      .text_size(ui::px(kText))
+                      .child(ui::div()
+                                 .font_weight(ui::FontWeight::BOLD)
+                                 .text_color(look.label_colour)
+                                 .child(ui::text(look.label)));
+    if (message.role == "assistant") {
+        row.child(render_answer_body(w, i, message, r, cx));
+        if (auto mermaid = agent::extract_mermaid_block(message.text)) {
+            std::string block = *mermaid;
+            row.child(solid(fmt::format("acp-to-canvas-{}", i), "📊 将 Mermaid 生成到白板",
+                            r.accent_alt, 8, 4, r)
+                          .mt(ui::px(4))
+                          .self_start()
+                          .on_click(on_chrome_click(cx, [block](AppWindow& s, ui::Window&, Cx& c) {
+                              send_mermaid_to_canvas(s, block, c);
+                          })));
+        }
+    } else {
+        row.child(ui::div().text_color(r.text).child(ui::text(message.text)));
+    }
+    return ui::AnyElement(std::move(row));
+}
+
+ui::Div render_transcript(AppWindow& w, const ThemeRoles& r, Cx& cx) {
+    AgentState& a = w.agent;
+    const auto& messages = a.model.messages;
+    const size_t hidden = agent::hidden_row_count(messages.size(), a.acp_show_all_messages);
+    ui::Div list = ui::div()
+                       .id("acp-chat-scroll")
+                       .flex_1()
+                       .min_h(ui::px(0))
+                       .flex_col()
+                       .gap(ui::px(6))
+                       .overflow_y_scroll()
+                       .track_scroll(a.chat_scroll);
+    if (hidden > 0) {
+        list.child(chrome_chip("acp-show-older-msgs-btn", r.text_muted, {.bg = r.border}, 8, 4, 4)
+                       .bg(r.surface_raised)
+                       .self_start()
+                       .on_click(on_chrome_click(cx,
+                                                 [](AppWindow& s, ui::Window&, Cx& c) {
+                                                     s.agent.acp_show_all_messages = true;
+                                                     c.notify();
+                                                 }))
+                       .child(ui::text(fmt::format(
+                           "📜 已折叠更早 {} 条消息（点击展开全部，或点上方 ✨ 新会话）", hidden))));
+    }
+    for (size_t i = hidden; i < messages.size(); ++i) {
+        list.child(render_row(w, i, messages[i], r, cx));
+    }
+    return list;
+}
+
+// ==== composer ============================================================
+
+ui::Div render_model_menu(AppWindow& w, const ThemeRoles& r, Cx& cx) {
+    const agent::AcpPanelModel& m = w.agent.model;
+    ui::Div menu = ui::div()
+                       .id("acp-model-menu")
+                       .flex_col()
+                       .flex_shrink_0()
+                       .gap(ui::px(4))
+                       .p(ui::px(6))
+                       .rounded(ui::px(6))
+                       .bg(r.chrome)
+                       .border_1()
+                       .border_color(r.success)
+                       .text_size(ui::px(kText));
+    for (size_t i = 0; i < m.model_options.size(); ++i) {
+        const auto& option = m.model_options[i];
+        const bool current = option.id == m.current_model;
+        std::string id = option.id;
+        menu.child(ui::div()
+                       .id(fmt::format("acp-model-opt-{}", i))
+                       .px(ui::px(8))
+                       .py(ui::px(4))
+                       .rounded(ui::px(4))
+                       .cursor_pointer()
+                       .bg(current ? r.border : r.surface)
+                       .text_color(current ? r.success : r.text)
+                       .hover([&r](ui::StyleBuilder& s) { s.bg(r.border); })
+                       .on_click(on_chrome_click(cx, [id](AppWindow& s, ui::Window&,
+                                                          Cx& c) { choose_acp_model(s, id, c); }))
+                       .child(ui::text(current ? fmt::format("✓ {}", option.name) : option.name)));
+    }
+    return menu;
+}
+
+ui::Div render_composer(AppWindow& w, const ThemeRoles& r, Cx& cx) {
+    AgentState& a = w.agent;
+    const agent::AcpPanelModel& m = a.model;
+    ui::Div composer = card(r.chrome, r.border, 6).id("acp-composer");
+    if (!m.available_commands.empty()) {
+        ui::Div slash = ui::div().flex_row().flex_wrap().gap(ui::px(4));
+        for (size_t i = 0; i < m.available_commands.size() && i < kSlashChips; ++i) {
+            std::string name = m.available_commands[i].name;
+            slash.child(
+                chip(fmt::format("acp-slash-cmd-{}", i), fmt::format("/{}", name), r.teal, r)
+                    .on_click(on_chrome_click(cx, [name](AppWindow& s, ui::Window&, Cx& c) {
+                        put_slash_command(s, name, c);
+                    })));
+        }
+        composer.child(std::move(slash));
+    }
+    composer.child(input_box("acp-prompt-box", a.agent_prompt_input, 32, r.border, r));
+
+    const bool encrypted = !w.doc.path.empty() && w.vault.is_file_encrypted(w.doc.path);
+    ui::Div note_button =
+        ui::div()
+            .id("acp-send-note-btn")
+            .px(ui::px(8))
+            .py(ui::px(4))
+            .rounded(ui::px(4))
+            .border_1()
+            .cursor_pointer()
+            .whitespace_nowrap()
+            .bg(encrypted ? r.encrypted_row : r.surface_raised)
+            .border_color(encrypted ? r.warning : r.border)
+            .text_color(encrypted ? r.warning : r.accent_alt)
+            .hover([&r](ui::StyleBuilder& s) { s.bg(r.border); })
+            .on_click(on_chrome_click(
+                cx, [](AppWindow& s, ui::Window&, Cx& c) { send_acp_prompt(s, true, c); }))
+            .child(ui::text(encrypted ? "🔒 当前笔记已加密 (隔离保护)" : "📎 带当前笔记发送"));
+
+    ui::Div bottom = ui::div().flex_row().items_center().justify_between().gap(ui::px(4)).child(
+        std::move(note_button));
+    if (!m.model_options.empty()) {
+        std::string name = agent::option_name(m.model_options, m.current_model);
+        if (name.empty()) name = "默认模型";
+        bottom.child(chrome_chip("acp-bottom-model-btn", r.success, {.bg = r.border}, 8, 4, 4)
+                         .bg(r.surface_raised)
+                         .on_click(on_chrome_click(cx,
+                                                   [](AppWindow& s, ui::Window&, Cx& c) {
+                                                       s.agent.acp_model_menu_open =
+                                                           !s.agent.acp_model_menu_open;
+                                                       c.notify();
+                                                   }))
+                         .child(ui::text(fmt::format("{} ▾", name))));
+    }
+    ui::Div right = ui::div().flex_row().items_center().gap(ui::px(4));
+    if (m.busy) {
+        right.child(solid("acp-cancel-btn", "⏹ 停止", r.danger, 8, 4, r)
+                        .on_click(on_chrome_click(
+                            cx, [](AppWindow& s, ui::Window&, Cx& c) { stop_acp_turn(s, c); })));
+    }
+    right.child(solid("acp-send-btn", "发送", r.accent, 10, 4, r)
+                    .on_click(on_chrome_click(cx, [](AppWindow& s, ui::Window&, Cx& c) {
+                        send_acp_prompt(s, false, c);
+                    })));
+    bottom.child(std::move(right));
+    return composer.child(std::move(bottom));
+}
+
+}  // namespace
+
+// ==== panel ===============================================================
+
+ui::AnyElement render_acp_panel(AppWindow& w, const ThemeRoles& r, Cx& cx) {
+    AgentState& a = w.agent;
+    ui::Div panel = ui::div()
+                        .id("acp-panel")
+                        .flex_1()
+                        .min_h(ui::px(0))
+                        .flex_col()
+                        .gap(ui::px(8))
+                        .text_size(ui::px(kText))
+                        .child(render_header(w, r, cx));
+    if (!a.model.auth_methods.empty() || a.model.login_link)
+        panel.child(render_login_card(w, r, cx));
+    if (const auto* request = agent::shown_permission(a.model)) {
+        panel.child(render_permission_card(w, *request, r, cx));
+    }
+    panel.child(render_transcript(w, r, cx));
+    if (a.acp_model_menu_open && !a.model.model_options.empty()) {
+        panel.child(render_model_menu(w, r, cx));
+    }
+    panel.child(render_composer(w, r, cx));
+    return ui::AnyElement(std::move(panel));
 }
 
 }  // namespace ombrix::app

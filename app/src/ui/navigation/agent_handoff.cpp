@@ -26,7 +26,7 @@ void send_text_to_acp_agent(AppWindow& w, std::string_view text, ui::Window* win
 
 void save_acp_chat_to_note(AppWindow& w, WindowCx& cx) {
     bool zh = prefers_chinese(w.appearance.locale);
-    if (w.agent.agent_messages.empty()) {
+    if (w.agent.model.messages.empty()) {
         show_toast(w, zh ? "当前暂无对话记录" : "No conversation to export", ToastKind::Warning,
                    cx);
         return;
@@ -38,10 +38,12 @@ void save_acp_chat_to_note(AppWindow& w, WindowCx& cx) {
     std::string when = now ? fmt::format("{} {:02}:{:02}:{:02}", core::format_ymd(*now), now->hour,
                                          now->minute, now->second)
                            : std::string("Now");
+    std::vector<std::pair<std::string, std::string>> messages;
+    for (const auto& m : w.agent.model.messages) messages.emplace_back(m.role, m.text);
     std::string text = agent_chat_note_text({.now = when,
                                              .command = w.agent.acp_command,
-                                             .model = w.agent.agent_model,
-                                             .messages = w.agent.agent_messages});
+                                             .model = w.agent.model.current_model,
+                                             .messages = std::move(messages)});
     fs::path folder = w.vault.root() / "AI";
     std::error_code ec;
     fs::create_directories(folder, ec);

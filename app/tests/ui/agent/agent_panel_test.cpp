@@ -1,0 +1,301 @@
+// The agent panel on a live window with the scripted fake agent: connect,
+// log in with an API key, chat with a note attached (cut to 4,000
+// characters), answer a permission with "always", stop mid-turn, reconnect
+// after the agent exited; screenshots in both themes.
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+#include "ui/agent/agent_ops.hpp"
+#include "ui/periodic_tasks.hpp"
+#include "ui/window_fixture.hpp"
+
+using namespace ombrix;
+using namespace ombrix::app;
+using namespace ombrix::app::testing;
+
+namespace {
+
+std::string update_line(const std::string& body) {
+    return fmt::format(
+        R"(send {{"jsonrpc":"2.0","method":"session/update","params":{{"sessionId":"s1","update":{}}}}})",
+        body);
+}
+
+std::string chunk_line(const char* kind, const std::string& json_text) {
+    return update_line(fmt::format(
+        R"({{"sessionUpdate":"{}","content":{{"type":"text","text":{}}}}})", kind, json_text));
+}
+
+const std::string kAnswer =
+    core::Json(
+        "Here is the plan:\n\n```cpp\nint main() { return 0; }\n```\n\n"
+        "| step | state |\n|---|---|\n| parse | done |\n| write | next |\n\n"
+        "- first **bold** point\n- second `code` point\n")
+        .dump();
+
+std::string script() {
+    std::vector<std::string> lines = {
+        "expect initialize",
+        R"(reply {"protocolVersion":1,"authMethods":[{"id":"gemini-api-key","name":"Use Gemini API key"},{"id":"oauth","name":"Log in with Google"}]})",
+        "expect session/new",
+        R"(error {"code":-32000,"message":"Authentication required"})",
+        "expect authenticate",
+        "reply {}",
+        "expect session/new",
+        R"(reply {"sessionId":"s1","models":{"currentModelId":"m-pro","availableModels":[{"modelId":"m-pro","name":"Model Pro"},{"modelId":"m-flash","name":"Model Flash"}]}})",
+        update_line(
+            R"({"sessionUpdate":"available_commands_update","availableCommands":[{"name":"plan","description":"p"},{"name":"review","description":"r"}]})"),
+        "expect session/prompt",
+        chunk_line("agent_thought_chunk", R"("Reading the note first.")"),
+        update_line(
+            R"({"sessionUpdate":"tool_call","toolCallId":"t1","title":"Read Long.md","status":"pending"})"),
+        update_line(
+            R"({"sessionUpdate":"tool_call_update","toolCallId":"t1","status":"completed"})"),
+        chunk_line("agent_message_chunk", kAnswer),
+        R"(reply {"stopReason":"end_turn"})",
+        "expect session/prompt",
+        R"(send {"jsonrpc":"2.0","id":40,"method":"session/request_permission","params":{"sessionId":"s1","toolCall":{"toolCallId":"t2","title":"Edit Long.md","kind":"edit"},"options":[{"optionId":"once","kind":"allow_once"},{"optionId":"always","kind":"allow_always"},{"optionId":"no","kind":"reject_once"}]}})",
+        "expect *",
+        chunk_line("agent_message_chunk", R"("Working on it...")"),
+        "expect session/cancel",
+        "exit 0",
+    };
+    std::string out;
+    for (const auto& line : lines) out += line + "\n";
+    return out;
+}
+
+class AgentPanelTest : public WindowFixture {
+public:
+    fs::path script_path = dir / "script.txt";
+    fs::path log_path = dir / "agent.log";
+
+    void start() {
+        write_text(script_path, script());
+        std::string note;
+        for (int i = 0; i < 4500; ++i) note += i % 100 == 99 ? '\n' : 'n';
+        write_text(vault_dir / "Long.md", note + "TAIL-NOT-SENT");
+        open();
+        update([&](AppWindow& win, WindowCx& cx) {
+            win.chrome.right_sidebar_open = true;
+            win.right_sidebar.right_panel_tab = RightPanelTab::Ai;
+            open_file_by_path_internal(win, vault_dir / "Long.md", vault::NodeType::Markdown, cx);
+            win.update_editor(win.agent.agent_command_input, cx.app(),
+                              [&](MarkdownEditor& e, EditorContext& ecx) {
+                                  e.set_content(
+                                      fmt::format("{} {} {}", OMBRIX_FAKE_AGENT_PATH,
+                                                  script_path.string(), log_path.string()),
+                                      ecx);
+                              });
+        });
+    }
+
+    // Runs the window's agent pump a period at a time until `done` holds.
+    bool pump_until(const std::function<bool()>& done) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (std::chrono::steady_clock::now() < deadline) {
+            tw->advance_clock(kAgentEventPeriod);
+            tw->draw();
+            if (done()) return true;
+            std::this_thread::yield();
+        }
+        return false;
+    }
+
+    std::string state() { return std::string(w().agent.model.connection_state.label()); }
+
+    std::vector<std::string> log_lines() {
+        std::vector<std::string> lines;
+        std::istringstream in(read_text(log_path));
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+    bool logged(const std::string& part) {
+        for (const auto& line : log_lines()) {
+            if (line.find(part) != std::string::npos) return true;
+        }
+        return false;
+    }
+
+    void type_prompt(const std::string& text) {
+        update([&](AppWindow& win, WindowCx& cx) {
+            win.update_editor(
+                win.agent.agent_prompt_input, cx.app(),
+                [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(text, ecx); });
+        });
+    }
+
+    void set_light(bool light) {
+        update([light](AppWindow& win, WindowCx&) {
+            win.appearance.light_mode = light;
+            win.appearance.theme_id = light ? "catppuccin-latte" : "catppuccin-mocha";
+        });
+    }
+
+    void screenshot(const std::string& name) {
+        const char* dir_env = std::getenv("OMBRIX_SCREENSHOT_DIR");
+        fs::path out = dir_env ? fs::path(dir_env) : fs::temp_directory_path();
+        fs::create_directories(out);
+        tw->draw();
+        ASSERT_TRUE(tw->save_png((out / (name + ".png")).string()));
+    }
+
+    void screenshots(const std::string& name) {
+        screenshot(name + "_dark");
+        set_light(true);
+        screenshot(name + "_light");
+        set_light(false);
+    }
+};
+
+TEST_F(AgentPanelTest, ConnectLogInChatAnswerStopAndReconnect) {
+    start();
+    ASSERT_TRUE(tw->find("acp-connect-btn"));
+    EXPECT_EQ(tw->find("acp-connect-btn")->text, "连接");
+    screenshots("agent_panel_not_connected");
+
+    ASSERT_TRUE(tw->click("acp-connect-btn"));
+    tw->draw();
+    EXPECT_EQ(state(), "连接中...");
+    EXPECT_EQ(tw->find("acp-connect-btn")->text, "断开");
+    screenshots("agent_panel_connecting");
+
+    ASSERT_TRUE(pump_until([&] { return state() == "需要登录"; }));
+    ASSERT_TRUE(tw->find("acp-login-card"));
+    ASSERT_TRUE(tw->find("acp-api-key-box"));
+    // The key field is masked.
+    bool masked = false;
+    w().update_editor(w().agent.api_key_input, *app,
+                      [&](MarkdownEditor& e, EditorContext&) { masked = e.masked; });
+    EXPECT_TRUE(masked);
+    // An API-key method with an empty field sends nothing.
+    ASSERT_TRUE(tw->click("acp-auth-btn-0"));
+    tw->draw();
+    EXPECT_EQ(
+        w().agent.model.messages.back().text,
+        "⚠️ 认证方式「Use Gemini API key」需要先在上方输入框填写 API Key。");
+    update([](AppWindow& win, WindowCx& cx) {
+        win.update_editor(
+            win.agent.api_key_input, cx.app(),
+            [](MarkdownEditor& e, EditorContext& ecx) { e.set_content(" sk-test-123 ", ecx); });
+    });
+    screenshots("agent_panel_login");
+    ASSERT_TRUE(tw->click("acp-auth-btn-0"));
+    tw->draw();
+    EXPECT_EQ(state(), "连接中...");
+    ASSERT_TRUE(pump_until([&] { return state() == "已连接"; }));
+    EXPECT_EQ(w().agent.credentials->read("agent", "gemini-api-key"), "sk-test-123");
+    EXPECT_TRUE(logged(R"("_meta":{"api-key":"sk-test-123"})"));
+    ASSERT_TRUE(pump_until([&] { return tw->find("acp-slash-cmd-1").has_value(); }));
+    screenshots("agent_panel_connected");
+
+    // The model menu.
+    ASSERT_TRUE(tw->click("acp-bottom-model-btn"));
+    tw->draw();
+    ASSERT_TRUE(tw->find("acp-model-opt-1"));
+    EXPECT_EQ(tw->find("acp-model-opt-0")->text, "✓ Model Pro");
+    screenshots("agent_panel_model_menu");
+    ASSERT_TRUE(tw->click("acp-model-opt-1"));
+    tw->draw();
+    EXPECT_EQ(w().agent.model.current_model, "m-flash");
+    EXPECT_FALSE(tw->find("acp-model-menu"));
+
+    // A prompt with the note attached: only its first 4,000 characters go.
+    type_prompt("Summarise this");
+    ASSERT_TRUE(tw->click("acp-send-note-btn"));
+    tw->draw();
+    EXPECT_TRUE(w().agent.model.busy);
+    ASSERT_TRUE(tw->find("acp-cancel-btn"));
+    ASSERT_TRUE(pump_until([&] { return !w().agent.model.busy; }));
+    bool cut = false;
+    for (const auto& line : log_lines()) {
+        if (line.find("session/prompt") == std::string::npos) continue;
+        auto prompt = core::Json::parse(line)["params"]["prompt"][0]["text"].get<std::string>();
+        size_t open = prompt.find("```\n") + 4;
+        size_t close = prompt.find("\n```", open);
+        cut = close - open == 4000 && prompt.find("TAIL-NOT-SENT") == std::string::npos &&
+              prompt.ends_with("问题：Summarise this");
+    }
+    EXPECT_TRUE(cut);
+    const auto& rows = w().agent.model.messages;
+    auto has_row = [&](const std::string& role, const std::string& text) {
+        for (const auto& m : rows) {
+            if (m.role == role && m.text == text) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(has_row("user", "Summarise this"));
+    EXPECT_TRUE(has_row("thought", "Reading the note first."));
+    EXPECT_TRUE(has_row("system", "🔧 工具调用: Read Long.md (completed)"));
+    EXPECT_TRUE(has_row("assistant", core::Json::parse(kAnswer).get<std::string>()));
+    screenshots("agent_panel_transcript");
+
+    // A permission answered "always" switches always-proceed on.
+    type_prompt("Now fix it");
+    ASSERT_TRUE(tw->click("acp-send-btn"));
+    ASSERT_TRUE(pump_until([&] { return tw->find("acp-permission-card").has_value(); }));
+    EXPECT_EQ(tw->find("acp-permission-card")
+                  ->text.find("⚠️ 操作授权申请 (edit): Edit Long.md"),
+              0u);
+    screenshots("agent_panel_permission");
+    ASSERT_TRUE(tw->click("acp-perm-allow-always"));
+    tw->draw();
+    EXPECT_FALSE(tw->find("acp-permission-card"));
+    EXPECT_TRUE(w().agent.acp_always_proceed);
+    EXPECT_TRUE(w().agent.acp_client->always_proceed());
+    ASSERT_TRUE(pump_until([&] { return logged(R"("optionId":"always")"); }));
+
+    // Stop mid-turn: the agent is told, the panel is free at once; the agent
+    // then exits and the panel can connect again.
+    ASSERT_TRUE(
+        pump_until([&] { return !rows.empty() && rows.back().text == "Working on it..."; }));
+    ASSERT_TRUE(tw->click("acp-cancel-btn"));
+    tw->draw();
+    EXPECT_FALSE(w().agent.model.busy);
+    EXPECT_FALSE(tw->find("acp-cancel-btn"));
+    EXPECT_EQ(rows.back().text, "已发送停止生成请求 (session/cancel)。");
+    ASSERT_TRUE(pump_until([&] { return state() == "未连接"; }));
+    ASSERT_TRUE(logged("session/cancel"));
+    EXPECT_EQ(tw->find("acp-connect-btn")->text, "连接");
+    ASSERT_TRUE(tw->click("acp-connect-btn"));
+    ASSERT_TRUE(pump_until([&] { return state() == "需要登录"; }));
+
+    // The key never reaches the state file.
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        if (!entry.is_regular_file() || entry.path() == log_path) continue;
+        EXPECT_EQ(read_text(entry.path()).find("sk-test-123"), std::string::npos) << entry.path();
+    }
+}
+
+TEST_F(AgentPanelTest, FoldsOldMessagesAndFailsOnAnEmptyCommand) {
+    start();
+    update([](AppWindow& win, WindowCx& cx) {
+        win.update_editor(win.agent.agent_command_input, cx.app(),
+                          [](MarkdownEditor& e, EditorContext& ecx) { e.set_content("   ", ecx); });
+    });
+    ASSERT_TRUE(tw->click("acp-connect-btn"));
+    tw->draw();
+    EXPECT_EQ(state(), "连接失败");
+    screenshots("agent_panel_failed");
+    update([](AppWindow& win, WindowCx&) {
+        agent::clear_transcript(win.agent.model);
+        for (int i = 0; i < 41; ++i) win.agent.model.append("user", fmt::format("message {}", i));
+    });
+    ASSERT_TRUE(tw->find("acp-show-older-msgs-btn"));
+    EXPECT_EQ(tw->find("acp-show-older-msgs-btn")->text,
+              "📜 已折叠更早 1 条消息（点击展开全部，或点上方 ✨ 新会话）");
+    EXPECT_FALSE(tw->find("acp-msg-0"));
+    EXPECT_TRUE(tw->find("acp-msg-40"));
+    screenshots("agent_panel_folded");
+    ASSERT_TRUE(tw->click("acp-show-older-msgs-btn"));
+    tw->draw();
+    EXPECT_FALSE(tw->find("acp-show-older-msgs-btn"));
+}
+
+}  // namespace
