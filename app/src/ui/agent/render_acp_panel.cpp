@@ -469,7 +469,7 @@ ui::Div render_model_menu(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                        .cursor_pointer()
                        .bg(current ? r.border : r.surface)
                        .text_color(current ? r.success : r.text)
-                       .hover([&r](ui::StyleBuilder& s) { s.bg(r.border); })
+                       .hover([hover_bg = r.border](ui::StyleBuilder& s) { s.bg(hover_bg); })
                        .on_click(on_chrome_click(cx, [id](AppWindow& s, ui::Window&,
                                                           Cx& c) { choose_acp_model(s, id, c); }))
                        .child(ui::text(current ? fmt::format("✓ {}", option.name) : option.name)));
@@ -508,7 +508,7 @@ ui::Div render_composer(AppWindow& w, const ThemeRoles& r, Cx& cx) {
             .bg(encrypted ? r.encrypted_row : r.surface_raised)
             .border_color(encrypted ? r.warning : r.border)
             .text_color(encrypted ? r.warning : r.accent_alt)
-            .hover([&r](ui::StyleBuilder& s) { s.bg(r.border); })
+            .hover([hover_bg = r.border](ui::StyleBuilder& s) { s.bg(hover_bg); })
             .on_click(on_chrome_click(
                 cx, [](AppWindow& s, ui::Window&, Cx& c) { send_acp_prompt(s, true, c); }))
             .child(ui::text(encrypted ? "🔒 当前笔记已加密 (隔离保护)" : "📎 带当前笔记发送"));
