@@ -50,6 +50,9 @@ std::string script() {
         R"(reply {"sessionId":"s1","models":{"currentModelId":"m-pro","availableModels":[{"modelId":"m-pro","name":"Model Pro"},{"modelId":"m-flash","name":"Model Flash"}]}})",
         update_line(
             R"({"sessionUpdate":"available_commands_update","availableCommands":[{"name":"plan","description":"p"},{"name":"review","description":"r"}]})"),
+        // The model picked from the menu.
+        "expect *",
+        "reply {}",
         "expect session/prompt",
         chunk_line("agent_thought_chunk", R"("Reading the note first.")"),
         update_line(
