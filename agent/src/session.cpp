@@ -381,7 +381,9 @@ asio::awaitable<void> Session::run() {
 
     initialize_id_ = take_id();
     if (co_await request(initialize_id_, "initialize", initialize_params())) {
-        fail("发送 initialize 失败");
+        // Most often the agent ended before reading anything: say why.
+        std::string report = co_await exit_report();
+        fail(agent_->exit() ? "Agent 进程提前退出" + report : std::string("发送 initialize 失败"));
         co_return;
     }
     arm_login_deadline();
