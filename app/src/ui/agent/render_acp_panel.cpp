@@ -150,10 +150,12 @@ ui::Div render_header(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                                    .child(ui::div()
                                               .font_weight(ui::FontWeight::BOLD)
                                               .text_color(r.teal)
+                                              .whitespace_nowrap()
                                               .child(ui::text("ACP Agent")))
                                    .child(ui::div()
                                               .id("acp-status")
                                               .text_color(status.colour)
+                                              .whitespace_nowrap()
                                               .child(ui::text(std::string(status.label)))))
                         .child(ui::div()
                                    .flex_row()
@@ -288,6 +290,7 @@ ui::Div render_permission_card(AppWindow& w, const agent::AcpPermissionRequest& 
                    .child(ui::text(std::move(header))))
         .child(ui::div()
                    .flex_row()
+                   .flex_wrap()
                    .items_center()
                    .gap(ui::px(6))
                    .child(button("acp-perm-allow-once", "允许本次", r.success,
@@ -427,7 +430,7 @@ ui::Div render_transcript(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     if (hidden > 0) {
         list.child(chrome_chip("acp-show-older-msgs-btn", r.text_muted, {.bg = r.border}, 8, 4, 4)
                        .bg(r.surface_raised)
-                       .self_start()
+                       .whitespace_normal()
                        .on_click(on_chrome_click(cx,
                                                  [](AppWindow& s, ui::Window&, Cx& c) {
                                                      s.agent.acp_show_all_messages = true;
@@ -513,8 +516,9 @@ ui::Div render_composer(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                 cx, [](AppWindow& s, ui::Window&, Cx& c) { send_acp_prompt(s, true, c); }))
             .child(ui::text(encrypted ? "🔒 当前笔记已加密 (隔离保护)" : "📎 带当前笔记发送"));
 
-    ui::Div bottom = ui::div().flex_row().items_center().justify_between().gap(ui::px(4)).child(
-        std::move(note_button));
+    ui::Div bottom =
+        ui::div().flex_row().flex_wrap().items_center().justify_between().gap(ui::px(4)).child(
+            std::move(note_button));
     if (!m.model_options.empty()) {
         std::string name = agent::option_name(m.model_options, m.current_model);
         if (name.empty()) name = "默认模型";
