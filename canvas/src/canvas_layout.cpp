@@ -18,6 +18,16 @@ constexpr float kFlowRowStep = 168.0f;
 
 // Lines the movers' left edges (or top edges) up with the smallest value
 // among the counted cards, or centres them on the counted cards' mean.
+// Moves a card, copying it only when its position really changes, so a
+// layout that leaves cards in place shares them with the undo history.
+void place(CowList<CanvasNode>& cards, std::size_t i, float x, float y) {
+    const CanvasNode& card = cards[i];
+    if (card.x == x && card.y == y) return;
+    CanvasNode& moved = cards.edit(i);
+    moved.x = x;
+    moved.y = y;
+}
+
 void align_line(CowList<CanvasNode>& cards, const std::vector<std::size_t>& counted,
                 AlignMode mode) {
     if (counted.empty()) return;
@@ -26,7 +36,7 @@ void align_line(CowList<CanvasNode>& cards, const std::vector<std::size_t>& coun
         for (std::size_t i : counted) sum += cards[i].x + cards[i].width / 2.0f;
         float centre = sum / static_cast<float>(counted.size());
         for (std::size_t i : counted) {
-            if (!cards[i].locked) cards.edit(i).x = centre - cards[i].width / 2.0f;
+            if (!cards[i].locked) place(cards, i, centre - cards[i].width / 2.0f, cards[i].y);
         }
         return;
     }
@@ -36,9 +46,9 @@ void align_line(CowList<CanvasNode>& cards, const std::vector<std::size_t>& coun
     for (std::size_t i : counted) {
         if (cards[i].locked) continue;
         if (left) {
-            cards.edit(i).x = target;
+            place(cards, i, target, cards[i].y);
         } else {
-            cards.edit(i).y = target;
+            place(cards, i, cards[i].x, target);
         }
     }
 }
@@ -54,7 +64,7 @@ void distribute_x(CowList<CanvasNode>& cards, std::vector<std::size_t> movers) {
     float step =
         std::max((last - first) / static_cast<float>(movers.size() - 1), kMinDistributeStep);
     for (std::size_t j = 0; j < movers.size(); ++j) {
-        cards.edit(movers[j]).x = first + step * static_cast<float>(j);
+        place(cards, movers[j], first + step * static_cast<float>(j), cards[movers[j]].y);
     }
 }
 
@@ -85,9 +95,8 @@ void align_canvas_nodes(CowList<CanvasNode>& cards, AlignMode mode) {
     std::size_t k = 0;
     for (std::size_t i : counted) {
         if (cards[i].locked) continue;
-        CanvasNode& card = cards.edit(i);
-        card.x = static_cast<float>(k % 3) * kGridColumnStep + kLayoutMargin;
-        card.y = static_cast<float>(k / 3) * kGridRowStep + kLayoutMargin;
+        place(cards, i, static_cast<float>(k % 3) * kGridColumnStep + kLayoutMargin,
+              static_cast<float>(k / 3) * kGridRowStep + kLayoutMargin);
         ++k;
     }
 }
@@ -170,9 +179,8 @@ void auto_flow_layout(CowList<CanvasNode>& cards, const CowList<CanvasEdge>& con
         if (card_slot[i] == SIZE_MAX) continue;
         std::size_t column = level[card_slot[i]];
         std::size_t row = rows_in_column[column]++;
-        CanvasNode& card = cards.edit(i);
-        card.x = static_cast<float>(column) * kFlowColumnStep + kLayoutMargin;
-        card.y = static_cast<float>(row) * kFlowRowStep + kLayoutMargin;
+        place(cards, i, static_cast<float>(column) * kFlowColumnStep + kLayoutMargin,
+              static_cast<float>(row) * kFlowRowStep + kLayoutMargin);
     }
 }
 
