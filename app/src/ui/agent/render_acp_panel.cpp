@@ -140,6 +140,7 @@ ui::Div render_header(AppWindow& w, const ThemeRoles& r, Cx& cx) {
 
     ui::Div title = ui::div()
                         .flex_row()
+                        .flex_wrap()
                         .items_center()
                         .justify_between()
                         .gap(ui::px(4))
