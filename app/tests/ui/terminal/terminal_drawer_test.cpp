@@ -63,6 +63,11 @@ public:
         }
         return done();
     }
+    // Until `text` shows in the log: output can still be on its way to the
+    // log when the command's end has been seen.
+    bool shows(const std::string& text) {
+        return frames_until([&] { return log_has(text); });
+    }
     // Until the command ended and all its output is in the log (the feed
     // stops only then).
     bool until_idle() {
@@ -115,22 +120,22 @@ TEST_F(TerminalTest, PromptTable) {
              t.type_command("echo hello; pwd");
              EXPECT_EQ(t.prompt_text(), "");
              ASSERT_TRUE(t.until_idle());
-             EXPECT_TRUE(t.log_has(t.echo("echo hello; pwd")));
-             EXPECT_TRUE(t.log_has("hello"));
-             EXPECT_TRUE(t.log_has(fs::canonical(t.vault_dir).string()));
+             EXPECT_TRUE(t.shows(t.echo("echo hello; pwd")));
+             EXPECT_TRUE(t.shows("hello"));
+             EXPECT_TRUE(t.shows(fs::canonical(t.vault_dir).string()));
          }},
         {"the run button runs the prompt's text too",
          [](T& t) {
              t.tw->type_text("echo clicked");
              ASSERT_TRUE(t.tw->click("terminal-run-btn"));
              ASSERT_TRUE(t.until_idle());
-             EXPECT_TRUE(t.log_has("clicked"));
+             EXPECT_TRUE(t.shows("clicked"));
          }},
         {"a failing command ends with its exit code",
          [](T& t) {
              t.type_command("exit 3");
              ASSERT_TRUE(t.until_idle());
-             EXPECT_TRUE(t.log_has("[进程已结束，退出代码: 3]"));
+             EXPECT_TRUE(t.shows("[进程已结束，退出代码: 3]"));
          }},
         {"Up and Down step through the history and give the draft back",
          [](T& t) {
@@ -192,14 +197,14 @@ TEST_F(TerminalTest, PromptTable) {
              EXPECT_TRUE(t.w().terminal.feed.is_cancelled());
              t.type_command("echo again");
              ASSERT_TRUE(t.until_idle());
-             EXPECT_TRUE(t.log_has("again"));
+             EXPECT_TRUE(t.shows("again"));
          }},
         {"output that is not UTF-8 shows replacement characters and keeps coming",
          [](T& t) {
              t.type_command("printf 'a\\377b\\n'; echo next");
              ASSERT_TRUE(t.until_idle());
              ASSERT_TRUE(t.frames_until([&] { return t.log_has("next"); }));
-             EXPECT_TRUE(t.log_has("a\uFFFDb"));
+             EXPECT_TRUE(t.shows("a\uFFFDb"));
          }},
         {"a line over 64 KiB is cut, not dropped",
          [](T& t) {
@@ -207,8 +212,8 @@ TEST_F(TerminalTest, PromptTable) {
              ASSERT_TRUE(t.until_idle());
              ASSERT_TRUE(t.frames_until([&] { return t.log_has("after"); }));
              auto lines = t.log();
-             EXPECT_TRUE(t.log_has(std::string(64 * 1024, 'x')));
-             EXPECT_TRUE(t.log_has(std::string(70000 - 64 * 1024, 'x')));
+             EXPECT_TRUE(t.shows(std::string(64 * 1024, 'x')));
+             EXPECT_TRUE(t.shows(std::string(70000 - 64 * 1024, 'x')));
          }},
         {"the clear chip empties the log; the prompt keeps its text",
          [](T& t) {
@@ -245,7 +250,7 @@ TEST_F(TerminalTest, PromptTable) {
              t.type_command("exit");
              EXPECT_FALSE(t.w().terminal.terminal_open);
              EXPECT_FALSE(t.tw->find("terminal-drawer"));
-             EXPECT_TRUE(t.log_has(t.echo("exit")));
+             EXPECT_TRUE(t.shows(t.echo("exit")));
          }},
         {"dragging the top edge resizes the drawer within 120 to 600 px",
          [](T& t) {
@@ -274,7 +279,7 @@ TEST_F(TerminalTest, PromptTable) {
              t.tw->draw();
              t.tw->draw();
              EXPECT_EQ(t.tw->find_all("terminal-panel-main").size(), 2u);
-             EXPECT_TRUE(t.log_has("both"));
+             EXPECT_TRUE(t.shows("both"));
              const auto& w = t.w().terminal;
              EXPECT_EQ(w.drawer_log.rows.rows.size(), w.tab_log.rows.rows.size());
              EXPECT_NE(w.drawer_log.rows.width, 0.0f);
