@@ -5,6 +5,8 @@
 //   one change     — one character typed into the input: the tree is
 //                    rebuilt and laid out, only the changed area repainted
 //   hover change   — the pointer moves onto a button with a hover style
+//   scroll         — a wheel step over the 10,000-row list, its overlay
+//                    scrollbar shown and fading by the app's clock
 
 #include <benchmark/benchmark.h>
 
@@ -74,6 +76,20 @@ struct Bench {
                 cx.notify();
             });
         }
+    }
+
+    // The pointer rests over the list and the wheel turns: the list moves
+    // and its scrollbar is drawn; every 20 steps the clock runs past the
+    // scrollbar's fade.
+    void scrolled(int i) {
+        Point over_list{700, 300};
+        window->window().dispatch_mouse_move({over_list, std::nullopt, {}});
+        window->window().dispatch_scroll_wheel(
+            {over_list, ScrollDelta{ScrollDelta::Unit::Pixels, {0, (i % 2) ? 60.0f : -40.0f}}, {}});
+        window->draw();
+        window->render();
+        if (i % 20 == 19) app.advance_clock(std::chrono::seconds(2));
+        app.run_pending();
     }
 
     void hover(int i) {
@@ -149,11 +165,16 @@ int main(int argc, char** argv) {
     b.window->window().resize({1280, 820}, 1);
     double typed = median_ms(200, [&](int i) { b.typed_char(i); });
     double hover = median_ms(200, [&](int i) { b.hover(i); });
+    double scroll = median_ms(200, [&](int i) { b.scrolled(i); });
     std::printf(
         "ui_frame 1280x820: median full frame %.3f ms (of which build, layout and scene %.3f ms), "
         "full frame with a new layout %.3f ms, one element changed %.3f ms, hover change %.3f ms; "
         "first frame from cold caches %.3f ms\n",
         full, build, relayout, typed, hover, cold);
+    std::printf("goal ui_frame_full: %.3f ms (target < 16 ms)\n", full);
+    std::printf("goal ui_frame_one_change: %.3f ms (target < 8 ms)\n", typed);
+    std::printf("goal ui_frame_hover: %.3f ms (target < 8 ms)\n", hover);
+    std::printf("goal ui_frame_scroll_with_scrollbar: %.3f ms (target < 8 ms)\n", scroll);
     std::fflush(stdout);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -15,7 +15,7 @@ using H = Held;
 
 // Tried top to bottom; the first that matches decides, so a row with a
 // modifier that must be held comes before one that does not care.
-constexpr std::array<Chord, 55> kChords{{
+constexpr std::array<Chord, 58> kChords{{
     {"p", ChordMod::Mod, H::Yes, H::Either, C::CommandPalette},
     {"f1", ChordMod::None, H::Either, H::Either, C::CommandPalette},
     {"p", ChordMod::Mod, H::No, H::Either, C::FileFinder},
@@ -24,6 +24,7 @@ constexpr std::array<Chord, 55> kChords{{
     {"f", ChordMod::Mod, H::Yes, H::Either, C::SearchAll},
     {"f", ChordMod::Mod, H::No, H::Either, C::FindInNote},
     {"g", ChordMod::Mod, H::No, H::Either, C::GotoLine},
+    {"g", ChordMod::Mod, H::Yes, H::Either, C::ToggleGraph},
     {"k", ChordMod::Mod, H::Either, H::Either, C::LinkOrPalette},
     {"a", ChordMod::Mod, H::Yes, H::Either, C::AskAgent},
     {"a", ChordMod::Mod, H::No, H::Either, C::SelectAllPreview},
@@ -43,7 +44,9 @@ constexpr std::array<Chord, 55> kChords{{
     {"j", ChordMod::Mod, H::No, H::Either, C::Terminal},
     {"n", ChordMod::Mod, H::No, H::Either, C::NewNote},
     {"r", ChordMod::Mod, H::Yes, H::Either, C::RandomNote},
+    {"s", ChordMod::Mod, H::No, H::Yes, C::Snapshot},
     {"s", ChordMod::Mod, H::No, H::Either, C::Save},
+    {"v", ChordMod::Mod, H::No, H::Yes, C::ToggleSplit},
     {"s", ChordMod::Mod, H::Yes, H::Either, C::ShareCard},
     {"t", ChordMod::Mod, H::Either, H::Either, C::Templates},
     {"w", ChordMod::Mod, H::No, H::Either, C::CloseTab},
@@ -143,6 +146,86 @@ std::string chord_label(const Chord& chord) {
 std::string chord_display_text(ChordCommand command) {
     for (const Chord& c : kAll) {
         if (c.command == command) return shortcut_display_text(chord_label(c));
+    }
+    return {};
+}
+
+std::string_view chord_command_id(ChordCommand command) {
+    using C = ChordCommand;
+    switch (command) {
+        case C::FileFinder:
+            return "file_finder";
+        case C::GotoHeading:
+            return "quick_goto_heading";
+        case C::SearchAll:
+            return "quick_search";
+        case C::FindInNote:
+            return "find_in_file";
+        case C::GotoLine:
+            return "quick_goto_line";
+        case C::AskAgent:
+            return "ask_agent_with_selection";
+        case C::LeftSidebar:
+            return "toggle_left_sidebar";
+        case C::BoldOrLeftSidebar:
+            return "toggle_left_sidebar";
+        case C::RightSidebar:
+            return "toggle_right_sidebar";
+        case C::QuickCapture:
+            return "quick_capture";
+        case C::DailyNote:
+            return "daily_note";
+        case C::ToggleEdit:
+            return "toggle_edit";
+        case C::RevealInTree:
+            return "reveal_in_tree";
+        case C::Terminal:
+            return "toggle_terminal";
+        case C::NewNote:
+            return "new_note";
+        case C::RandomNote:
+            return "random_note";
+        case C::Save:
+            return "save_note";
+        case C::ShareCard:
+            return "export_share_card";
+        case C::Templates:
+            return "insert_template";
+        case C::Marketplace:
+            return "open_acp_registry";
+        case C::Settings:
+            return "open_settings";
+        case C::Shortcuts:
+            return "keyboard_shortcuts";
+        case C::ZoomIn:
+            return "zoom_in";
+        case C::ZoomOut:
+            return "zoom_out";
+        case C::ZoomReset:
+            return "zoom_reset";
+        case C::MoveTabLeft:
+            return "move_tab_left";
+        case C::MoveTabRight:
+            return "move_tab_right";
+        case C::ToggleGraph:
+            return "toggle_graph";
+        case C::ToggleSplit:
+            return "toggle_split";
+        case C::Snapshot:
+            return "create_snapshot";
+        case C::CommandPalette:
+        case C::LinkOrPalette:
+        case C::SelectAllPreview:
+        case C::CopyPreview:
+        case C::Italic:
+        case C::CloseTab:
+        case C::SwitchTab:
+        case C::GoBack:
+        case C::GoForward:
+        case C::PreviousTab:
+        case C::NextTab:
+        case C::Quit:
+            return {};
     }
     return {};
 }

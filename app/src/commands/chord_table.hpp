@@ -52,6 +52,9 @@ enum class ChordCommand : uint8_t {
     NextTab,
     MoveTabLeft,
     MoveTabRight,
+    ToggleGraph,
+    ToggleSplit,
+    Snapshot,
     Quit,
 };
 
@@ -98,5 +101,10 @@ std::string chord_label(const Chord& chord);
 // The shown text of the first chord of `command` ("Ctrl+Shift+P"); empty
 // when no chord has it.
 std::string chord_display_text(ChordCommand command);
+
+// The id of the registry command a chord runs ("toggle_graph"); empty for
+// chords that have no command of their own there (the tab digits, Quit,
+// the wraps that fall back to another command).
+std::string_view chord_command_id(ChordCommand command);
 
 }  // namespace ombrix::app

@@ -108,4 +108,45 @@ std::string keystroke_display_text(std::string_view keystroke) {
     return out + key_shown(rest);
 }
 
+std::string shortcut_names_in_text(std::string_view text) {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kWords{{
+        {"Cmd+", "Ctrl+"},
+        {"Command+", "Ctrl+"},
+        {"Meta+", "Ctrl+"},
+        {"Option+", "Alt+"},
+    }};
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kSymbols{{
+        {"⌘", "Ctrl+"},
+        {"⌥", "Alt+"},
+        {"⇧", "Shift+"},
+    }};
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    auto replaced = [&]() -> bool {
+        for (const auto& [word, shown] : kWords) {
+            if (text.substr(i).starts_with(word)) {
+                out += shown;
+                i += word.size();
+                return true;
+            }
+        }
+        for (const auto& [symbol, shown] : kSymbols) {
+            if (!text.substr(i).starts_with(symbol)) continue;
+            i += symbol.size();
+            if (i >= text.size() || text[i] == ' ') {
+                if (i < text.size()) ++i;  // a lone symbol goes with its blank
+            } else {
+                out += shown;
+            }
+            return true;
+        }
+        return false;
+    };
+    while (i < text.size()) {
+        if (!replaced()) out += text[i++];
+    }
+    return out;
+}
+
 }  // namespace ombrix::app

@@ -33,4 +33,12 @@ std::string shortcut_display_text(std::string_view label);
 // are shown upper case and named keys capitalised ("F1", "Left").
 std::string keystroke_display_text(std::string_view keystroke);
 
+// Running text (a locale pack's title, a hint) with its shortcut names as
+// Linux shows them: "Cmd+", "Command+" and "Meta+" become "Ctrl+",
+// "Option+" becomes "Alt+", and the symbols ⌘, ⌥ and ⇧ become "Ctrl+",
+// "Alt+" and "Shift+" ("⌘⇧P" gives "Ctrl+Shift+P"). A symbol that stands
+// alone (before a blank or at the end) is dropped with one following blank.
+// All other bytes are kept.
+std::string shortcut_names_in_text(std::string_view text);
+
 }  // namespace ombrix::app

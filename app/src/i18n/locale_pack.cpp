@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "commands/shortcut_text.hpp"
 #include "i18n/locale.hpp"
 #include "ombrix/core/json.hpp"
 
@@ -88,7 +89,10 @@ core::Result<LocalePack> LocalePack::from_json_str(std::string_view json, bool b
                 return core::fail(fmt::format("invalid type: {}, expected a string for `{}`",
                                               type_name(it.value()), it.key()));
             }
-            pack.strings.insert_or_assign(it.key(), SharedText(it.value().get<std::string>()));
+            // Packs are written for several systems; shortcut names show the
+            // way this one's keyboards print them.
+            pack.strings.insert_or_assign(
+                it.key(), SharedText(shortcut_names_in_text(it.value().get<std::string>())));
         }
     }
     return pack;

@@ -183,7 +183,9 @@ int main(int argc, char** argv) {
     }
     window.qt_window()->move(100, 100);
 
-    app::install_native_menu(window, menu_vaults, ui_app.keymap());
+    // The menus speak the window's language, and follow it when it changes.
+    ui::Subscription menu_language =
+        app::keep_menu_language(window, ui_app, *window_entity, menu_vaults);
     // The menus follow the window's theme.
     ui::Subscription menu_theme = app::keep_menu_theme(window, ui_app, *window_entity);
     window.show();

@@ -112,6 +112,40 @@ std::vector<vault::SearchHit> prioritize_recent_search_hits(std::vector<vault::S
     return result;
 }
 
+std::string english_hit_text(std::string_view text) {
+    struct Prefix {
+        std::string_view chinese, english;
+    };
+    static constexpr Prefix kPrefixes[] = {
+        {"文件匹配: ", "File match: "},
+        {"🕒 最近访问 · ", "🕒 Recent · "},
+    };
+    for (const Prefix& p : kPrefixes) {
+        if (text.starts_with(p.chinese))
+            return std::string(p.english) + std::string(text.substr(p.chinese.size()));
+    }
+    // "<before>{number}<after>" shapes with one number in the middle.
+    struct Shape {
+        std::string_view before, after, english_before, english_after;
+    };
+    static constexpr Shape kShapes[] = {
+        {"📍 跳至第 ", " 行", "📍 Go to line ", ""},
+        {"当前笔记 · 共 ", " 行 · ", "This note · ", " lines · "},
+        {"H", " 大纲标题 #", "H", " heading #"},
+    };
+    for (const Shape& shape : kShapes) {
+        if (!text.starts_with(shape.before)) continue;
+        std::string_view rest = text.substr(shape.before.size());
+        size_t digits = 0;
+        while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
+        if (digits == 0 || !rest.substr(digits).starts_with(shape.after)) continue;
+        return std::string(shape.english_before) + std::string(rest.substr(0, digits)) +
+               std::string(shape.english_after) +
+               std::string(rest.substr(digits + shape.after.size()));
+    }
+    return std::string(text);
+}
+
 size_t clamp_search_selection(size_t selected, size_t count) {
     if (count == 0) return 0;
     return std::min(selected, count - 1);

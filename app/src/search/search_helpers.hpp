@@ -37,6 +37,12 @@ vault::SearchHit build_line_jump_hit(const fs::path& note_path, std::string_view
                                      std::optional<std::string_view> frontmatter_block,
                                      std::string_view body, uint64_t requested);
 
+// A hit's preview or title as shown in a language other than Chinese: the
+// texts the search writes itself ("文件匹配: …", "🕒 最近访问 · …",
+// "当前笔记 · 共 N 行 · …", "H2 大纲标题 #3", "📍 跳至第 N 行") in English;
+// any other text (a note's own line) unchanged.
+std::string english_hit_text(std::string_view text);
+
 // The hits of one file, each with its place in the flat list.
 struct SearchResultGroup {
     fs::path path;

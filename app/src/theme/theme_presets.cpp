@@ -38,4 +38,39 @@ std::vector<CustomThemePreset> builtin_theme_presets() {
     };
 }
 
+namespace {
+
+bool has_non_ascii(std::string_view text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string theme_preset_label(const CustomThemePreset& preset, bool chinese) {
+    std::string_view name = preset.name;
+    if (chinese || !name.ends_with(')')) return preset.name;
+    size_t open = name.rfind(" (");
+    if (open == std::string_view::npos) return preset.name;
+    std::string_view gloss = name.substr(open + 2, name.size() - open - 3);
+    if (!has_non_ascii(gloss)) return preset.name;
+    return std::string(name.substr(0, open));
+}
+
+std::string theme_display_name(std::string_view theme_id, bool chinese) {
+    if (theme_id.empty()) theme_id = "catppuccin-mocha";
+    for (const CustomThemePreset& preset : builtin_theme_presets()) {
+        if (preset.id != theme_id) continue;
+        std::string label = theme_preset_label(preset, chinese);
+        // The leading glyph is the first word when it is not plain text.
+        size_t space = label.find(' ');
+        if (space != std::string::npos && has_non_ascii(std::string_view(label).substr(0, space)))
+            label.erase(0, space + 1);
+        return label;
+    }
+    return std::string(theme_id);
+}
+
 }  // namespace ombrix::app

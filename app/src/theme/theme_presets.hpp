@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ombrix/core/json.hpp"
@@ -34,5 +35,15 @@ struct CustomThemePreset {
 
 // The six built-in themes, Mocha first and Latte last.
 std::vector<CustomThemePreset> builtin_theme_presets();
+
+// A preset's name as a pill shows it: the name as written in Chinese; in
+// other languages without a trailing Chinese gloss in brackets ("🌃 Tokyo
+// Night (东京霓虹夜)" → "🌃 Tokyo Night"). Names without one are kept.
+std::string theme_preset_label(const CustomThemePreset& preset, bool chinese);
+
+// The bare name of the theme `theme_id` for running text ("Tokyo Night"):
+// the built-in preset's label without its leading glyph; the id itself
+// for a theme the built-ins do not know. An empty id is the default theme.
+std::string theme_display_name(std::string_view theme_id, bool chinese);
 
 }  // namespace ombrix::app

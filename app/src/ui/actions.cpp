@@ -134,6 +134,9 @@ ui::Div bind_app_menu_actions(ui::Div root, ui::Context<AppWindow>& cx) {
         w.settings.settings_open = true;
         c.notify();
     });
+    bind<ShowShortcutsAction>(
+        root, cx, [](W& w, ui::Window& win, Cx& c) { open_shortcuts_modal(w, &win, c); });
+    bind<AboutAction>(root, cx, [](W& w, ui::Window&, Cx& c) { open_about_dialog(w, c); });
     bind<CheckForUpdatesAction>(
         root, cx, [](W& w, ui::Window&, Cx& c) { trigger_update_check(w, /*silent=*/false, c); });
     bind<TogglePreviewAction>(root, cx,

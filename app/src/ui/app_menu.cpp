@@ -40,7 +40,7 @@ using AllActions =
                ResetZoomAction, OpenSettingsAction, CheckForUpdatesAction, TogglePreviewAction,
                ToggleSplitPreviewAction, ToggleLeftSidebarAction, ToggleRightSidebarAction,
                ToggleGraphViewAction, UndoAction, RedoAction, CutAction, CopyAction, PasteAction,
-               SelectAllAction>;
+               SelectAllAction, ShowShortcutsAction, AboutAction>;
 
 }  // namespace
 
@@ -115,9 +115,13 @@ MenuEntry separator() {
 
 }  // namespace
 
-std::vector<MenuSpec> build_menu_bar(const std::vector<std::filesystem::path>& recent_vaults) {
+std::vector<MenuSpec> build_menu_bar(const std::vector<std::filesystem::path>& recent_vaults,
+                                     bool chinese) {
+    auto L = [chinese](const char* english, const char* zh) {
+        return std::string(chinese ? zh : english);
+    };
     std::vector<MenuEntry> recent;
-    recent.push_back(item("Manage Workspaces...", OpenRecentAction{}));
+    recent.push_back(item(L("Manage Workspaces...", "管理工作区..."), OpenRecentAction{}));
     recent.push_back(separator());
     for (size_t i = 0; i < recent_vaults.size() && i < 10; ++i) {
         recent.push_back(MenuEntry{MenuEntry::Kind::Action,
@@ -128,57 +132,80 @@ std::vector<MenuSpec> build_menu_bar(const std::vector<std::filesystem::path>& r
                                    {}});
     }
     recent.push_back(separator());
-    recent.push_back(item("Clear Recent", ClearRecentAction{}));
+    recent.push_back(item(L("Clear Recent", "清除最近记录"), ClearRecentAction{}));
 
     using C = ChordCommand;
     std::vector<MenuSpec> menus;
-    menus.push_back({"Ombrix",
-                     {item("About Ombrix", OpenSettingsAction{}),
-                      item("Check for Updates...", CheckForUpdatesAction{}), separator(),
-                      item("Preferences...", OpenSettingsAction{}, chord(C::Settings)), separator(),
-                      MenuEntry{MenuEntry::Kind::Services, "Services", {}, MenuRole::None, {}, {}},
-                      separator(), item("Quit Ombrix", QuitApp{}, chord(C::Quit))}});
     menus.push_back(
-        {"File",
-         {item("New Note", NewFileAction{}, chord(C::NewNote)),
-          item("Quick Open...", QuickOpenAction{}, chord(C::FileFinder)),
-          item("Open Today's Daily Note", OpenDailyNoteAction{}, chord(C::DailyNote)),
-          item("Quick Capture to Daily Note...", QuickCaptureAction{}, chord(C::QuickCapture)),
-          separator(), item("Save", SaveFileAction{}, chord(C::Save)),
-          item("Export Share Card Image...", ExportShareCardAction{}, chord(C::ShareCard)),
-          separator(), item("Open Vault...", OpenVaultAction{}),
+        {"Ombrix",
+         {item(L("About Ombrix", "关于 Ombrix"), AboutAction{}),
+          item(L("Check for Updates...", "检查更新..."), CheckForUpdatesAction{}), separator(),
+          item(L("Preferences...", "偏好设置..."), OpenSettingsAction{}, chord(C::Settings)),
+          separator(),
+          MenuEntry{MenuEntry::Kind::Services, L("Services", "服务"), {}, MenuRole::None, {}, {}},
+          separator(), item(L("Quit Ombrix", "退出 Ombrix"), QuitApp{}, chord(C::Quit))}});
+    menus.push_back(
+        {L("File", "文件"),
+         {item(L("New Note", "新建笔记"), NewFileAction{}, chord(C::NewNote)),
+          item(L("Quick Open...", "快速打开..."), QuickOpenAction{}, chord(C::FileFinder)),
+          item(L("Open Today's Daily Note", "打开今日日记"), OpenDailyNoteAction{},
+               chord(C::DailyNote)),
+          item(L("Quick Capture to Daily Note...", "速记到今日日记..."), QuickCaptureAction{},
+               chord(C::QuickCapture)),
+          separator(), item(L("Save", "保存"), SaveFileAction{}, chord(C::Save)),
+          item(L("Export Share Card Image...", "导出分享卡片图片..."), ExportShareCardAction{},
+               chord(C::ShareCard)),
+          separator(), item(L("Open Vault...", "打开知识库..."), OpenVaultAction{}),
           MenuEntry{MenuEntry::Kind::Submenu,
-                    "Open Recent",
+                    L("Open Recent", "最近打开"),
                     {},
                     MenuRole::None,
                     std::move(recent),
                     {}}}});
     menus.push_back(
-        {"Edit",
-         {item("Undo", UndoAction{}, editor_key("markdown_editor::Undo"), MenuRole::Undo),
-          item("Redo", RedoAction{}, editor_key("markdown_editor::Redo"), MenuRole::Redo),
-          separator(), item("Cut", CutAction{}, editor_key("markdown_editor::Cut"), MenuRole::Cut),
-          item("Copy", CopyAction{}, editor_key("markdown_editor::Copy"), MenuRole::Copy),
-          item("Paste", PasteAction{}, editor_key("markdown_editor::Paste"), MenuRole::Paste),
-          item("Select All", SelectAllAction{}, editor_key("markdown_editor::SelectAll"),
+        {L("Edit", "编辑"),
+         {item(L("Undo", "撤销"), UndoAction{}, editor_key("markdown_editor::Undo"),
+               MenuRole::Undo),
+          item(L("Redo", "重做"), RedoAction{}, editor_key("markdown_editor::Redo"),
+               MenuRole::Redo),
+          separator(),
+          item(L("Cut", "剪切"), CutAction{}, editor_key("markdown_editor::Cut"), MenuRole::Cut),
+          item(L("Copy", "复制"), CopyAction{}, editor_key("markdown_editor::Copy"),
+               MenuRole::Copy),
+          item(L("Paste", "粘贴"), PasteAction{}, editor_key("markdown_editor::Paste"),
+               MenuRole::Paste),
+          item(L("Select All", "全选"), SelectAllAction{}, editor_key("markdown_editor::SelectAll"),
                MenuRole::SelectAll),
-          separator(), item("Find in Vault...", FindInVaultAction{}, chord(C::SearchAll))}});
+          separator(),
+          item(L("Find in Vault...", "在知识库中查找..."), FindInVaultAction{},
+               chord(C::SearchAll))}});
+    menus.push_back({L("View", "视图"),
+                     {item(L("Command Palette...", "命令面板..."), CommandPaletteAction{},
+                           chord(C::CommandPalette)),
+                      separator(),
+                      item(L("Toggle Edit / Preview", "切换编辑 / 预览"), TogglePreviewAction{},
+                           chord(C::ToggleEdit)),
+                      item(L("Toggle Split Preview", "切换分屏预览"), ToggleSplitPreviewAction{},
+                           chord(C::ToggleSplit)),
+                      separator(),
+                      item(L("Reveal Active File in Tree", "在文件树中定位当前文件"),
+                           RevealActiveFileAction{}, chord(C::RevealInTree)),
+                      item(L("Toggle Left Sidebar", "切换左侧边栏"), ToggleLeftSidebarAction{},
+                           chord(C::BoldOrLeftSidebar)),
+                      item(L("Toggle Right Sidebar", "切换右侧边栏"), ToggleRightSidebarAction{},
+                           chord(C::RightSidebar)),
+                      separator(),
+                      item(L("Toggle Knowledge Graph", "切换知识图谱"), ToggleGraphViewAction{},
+                           chord(C::ToggleGraph)),
+                      separator(), item(L("Zoom In", "放大"), ZoomInAction{}, chord(C::ZoomIn)),
+                      item(L("Zoom Out", "缩小"), ZoomOutAction{}, chord(C::ZoomOut)),
+                      item(L("Actual Size", "实际大小"), ResetZoomAction{}, chord(C::ZoomReset))}});
     menus.push_back(
-        {"View",
-         {item("Command Palette...", CommandPaletteAction{}, chord(C::CommandPalette)), separator(),
-          item("Toggle Edit / Preview", TogglePreviewAction{}, chord(C::ToggleEdit)),
-          item("Toggle Split Preview", ToggleSplitPreviewAction{}), separator(),
-          item("Reveal Active File in Tree", RevealActiveFileAction{}, chord(C::RevealInTree)),
-          item("Toggle Left Sidebar", ToggleLeftSidebarAction{}, chord(C::BoldOrLeftSidebar)),
-          item("Toggle Right Sidebar", ToggleRightSidebarAction{}, chord(C::RightSidebar)),
-          separator(), item("Toggle Knowledge Graph", ToggleGraphViewAction{}), separator(),
-          item("Zoom In", ZoomInAction{}, chord(C::ZoomIn)),
-          item("Zoom Out", ZoomOutAction{}, chord(C::ZoomOut)),
-          item("Actual Size", ResetZoomAction{}, chord(C::ZoomReset))}});
-    menus.push_back(
-        {"Help",
-         {item("Command Palette...", CommandPaletteAction{}, chord(C::CommandPalette)),
-          item("Ombrix Preferences & Help", OpenSettingsAction{}, chord(C::Settings))}});
+        {L("Help", "帮助"),
+         {item(L("Keyboard Shortcuts", "快捷键速查"), ShowShortcutsAction{}, chord(C::Shortcuts)),
+          item(L("Command Palette...", "命令面板..."), CommandPaletteAction{},
+               chord(C::CommandPalette)),
+          separator(), item(L("About Ombrix", "关于 Ombrix"), AboutAction{})}});
     return menus;
 }
 

@@ -57,15 +57,17 @@ OMBRIX_ACTION(app_menu, ToggleGraphViewAction)
 OMBRIX_ACTION(app_menu, ZoomInAction)
 OMBRIX_ACTION(app_menu, ZoomOutAction)
 OMBRIX_ACTION(app_menu, ResetZoomAction)
+OMBRIX_ACTION(app_menu, ShowShortcutsAction)
+OMBRIX_ACTION(app_menu, AboutAction)
 
 // The recent-vault action for entry `index` (0 to 9).
 std::optional<ui::AnyAction> open_recent_action(size_t index);
 // The digit of an OpenRecentN action, none for any other action.
 std::optional<size_t> open_recent_index(const ui::AnyAction& action);
 
-// Registers all 39 actions by name.
+// Registers all 41 actions by name.
 void register_actions(ui::App& app);
-// Names of the 39 actions in the order the root binds them.
+// Names of the 41 actions in the order the root binds them.
 std::vector<std::string> action_names();
 
 }  // namespace ombrix::app::app_menu
@@ -116,7 +118,9 @@ struct MenuSpec {
 
 // The five menus Ombrix, File, Edit, View, Help; "Open Recent" lists the
 // first ten of `recent_vaults`. Items carry the shown text of the chord
-// that does the same from the keyboard.
-std::vector<MenuSpec> build_menu_bar(const std::vector<std::filesystem::path>& recent_vaults);
+// that does the same from the keyboard. Labels are English, or Chinese
+// when `chinese` is set (the interface language's).
+std::vector<MenuSpec> build_menu_bar(const std::vector<std::filesystem::path>& recent_vaults,
+                                     bool chinese = false);
 
 }  // namespace ombrix::app

@@ -28,6 +28,7 @@
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/boards/boards_state.hpp"
 #include "ui/chrome/chrome_state.hpp"
+#include "ui/dialogs/about/about_state.hpp"
 #include "ui/dialogs/delete_confirm/delete_confirm_state.hpp"
 #include "ui/dialogs/move/move_state.hpp"
 #include "ui/dialogs/password/password_state.hpp"
@@ -163,6 +164,7 @@ public:
     PasswordDialogState password;
     QuickCaptureState quick_capture;
     ShortcutSheetState shortcuts;
+    AboutDialogState about;
 
 private:
     AppWindow(vault::Vault v, AppEnvironment e);

@@ -188,6 +188,11 @@ bool run_chord(AppWindow& w, const Chord& chord, ui::Window& window, Cx& cx) {
         case C::MoveTabRight:
             move_active_tab(w, chord.command == C::MoveTabLeft ? -1 : 1, cx);
             break;
+        case C::ToggleGraph:
+        case C::ToggleSplit:
+        case C::Snapshot:
+            execute_command(w, chord_command_id(chord.command), &window, cx);
+            break;
         case C::Quit:
             return false;  // the global binding quits
     }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "i18n/locale.hpp"
 #include "ui/app_window.hpp"
 
 namespace ombrix::app {
@@ -46,8 +47,9 @@ std::vector<platform_app::Menu> native_menus(const std::vector<MenuSpec>& menus)
 
 void install_native_menu(ui::NativeWindow& window,
                          const std::vector<std::filesystem::path>& recent_vaults,
-                         const ui::Keymap& keymap) {
-    platform_app::set_menu_bar(window, native_menus(build_menu_bar(recent_vaults)), keymap);
+                         const ui::Keymap& keymap, bool chinese) {
+    platform_app::set_menu_bar(window, native_menus(build_menu_bar(recent_vaults, chinese)),
+                               keymap);
 }
 
 void apply_menu_theme(ui::NativeWindow& window, const ThemeRoles& roles) {
@@ -71,6 +73,21 @@ ui::Subscription keep_menu_theme(ui::NativeWindow& window, ui::App& app,
         if (menu_colors(now) == *shown) return;
         *shown = menu_colors(now);
         apply_menu_theme(*target, now);
+    });
+}
+
+ui::Subscription keep_menu_language(ui::NativeWindow& window, ui::App& app,
+                                    const ui::Entity<AppWindow>& entity,
+                                    std::vector<std::filesystem::path> recent_vaults) {
+    auto shown = std::make_shared<bool>(prefers_chinese(entity.read(app).appearance.locale));
+    install_native_menu(window, recent_vaults, app.keymap(), *shown);
+    ui::NativeWindow* target = &window;
+    return app.observe(entity, [target, shown, recent = std::move(recent_vaults)](
+                                   const ui::Entity<AppWindow>& e, ui::App& a) {
+        bool chinese = prefers_chinese(e.read(a).appearance.locale);
+        if (chinese == *shown) return;
+        *shown = chinese;
+        install_native_menu(*target, recent, a.keymap(), chinese);
     });
 }
 

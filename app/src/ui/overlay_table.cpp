@@ -5,6 +5,7 @@
 // and the toast stack above all of them.
 
 #include "ui/app_window.hpp"
+#include "ui/chrome/render_chrome.hpp"
 #include "ui/overlays.hpp"
 
 namespace ombrix::app {
@@ -22,6 +23,7 @@ std::span<const Overlay> overlay_table() {
         editor_context_menu_overlay(),
         preview_context_menu_overlay(),
         tab_context_menu_overlay(),
+        toolbar_overflow_overlay(),
         // Dialogs.
         rename_overlay(),
         move_overlay(),
@@ -41,6 +43,7 @@ std::span<const Overlay> overlay_table() {
         delete_confirm_overlay(),
         quick_capture_overlay(),
         shortcuts_overlay(),
+        about_overlay(),
     };
     return kTable;
 }

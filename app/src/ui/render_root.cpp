@@ -132,6 +132,8 @@ ui::AnyElement AppWindow::render(ui::Window& window, ui::Context<AppWindow>& cx)
     refresh_right_sidebar_data_if_needed(*this);
     chrome.viewport = window.viewport_size();
     ThemeRoles r = roles();
+    window.set_scrollbar_style(
+        {.thumb = r.border_strong.with_alpha(0.8f), .thumb_active = r.border_muted});
 
     ui::Div root = ui::div()
                        .id("app-root")

@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <map>
 #include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/command_registry.hpp"
+#include "commands/shortcut_text.hpp"
+#include "markdown_editor/key_map.hpp"
 
 namespace ombrix::app {
 namespace {
@@ -47,7 +55,7 @@ TEST(ChordTable, PressesFindTheirCommands) {
         {{"f", true}, C::FindInNote},
         {{"f", true, false, true}, C::SearchAll},
         {{"g", true}, C::GotoLine},
-        {{"g", true, false, true}, std::nullopt},
+        {{"g", true, false, true}, C::ToggleGraph},
         {{"k", true, true, true}, C::LinkOrPalette},
         {{"a", true}, C::SelectAllPreview},
         {{"a", true, false, true}, C::AskAgent},
@@ -72,6 +80,9 @@ TEST(ChordTable, PressesFindTheirCommands) {
         {{"r", true}, std::nullopt},
         {{"s", true}, C::Save},
         {{"s", true, false, true}, C::ShareCard},
+        {{"s", true, true}, C::Snapshot},
+        {{"v", true, true}, C::ToggleSplit},
+        {{"v", true}, std::nullopt},  // the editor pastes
         {{"t", true, true, true}, C::Templates},
         {{"w", true}, C::CloseTab},
         {{"x", true, false, true}, C::Marketplace},
@@ -132,6 +143,106 @@ TEST(ChordTable, ShownTextsUseCtrl) {
     EXPECT_EQ(chord_display_text(C::ZoomOut), "Ctrl+-");
     EXPECT_EQ(chord_label(chord_table().front()), "Cmd+Shift+P");
     for (const Chord& c : chord_table()) EXPECT_FALSE(chord_display_text(c.command).empty());
+}
+
+// The alternatives of a registry label ("Ctrl+` / Cmd+J"), each as the
+// key press it names on Linux.
+struct ShownChord {
+    std::string alternative;  // as the label writes it
+    std::string key;          // lower case, as key events name it
+    bool control = false;
+    bool alt = false;
+    bool shift = false;
+    KeyPress press() const { return {.key = key, .control = control, .alt = alt, .shift = shift}; }
+};
+
+std::vector<ShownChord> presses_of(std::string_view label) {
+    std::vector<ShownChord> out;
+    while (!label.empty()) {
+        size_t bar = label.find(" / ");
+        std::string_view alternative = label.substr(0, bar);
+        label = bar == std::string_view::npos ? std::string_view{} : label.substr(bar + 3);
+        ShownChord p{.alternative = std::string(alternative)};
+        std::string_view rest = alternative;
+        while (true) {
+            size_t plus = rest.find('+');
+            if (plus == std::string_view::npos || plus + 1 == rest.size()) break;
+            std::string_view mod = rest.substr(0, plus);
+            if (mod == "Cmd" || mod == "Ctrl")
+                p.control = true;
+            else if (mod == "Alt")
+                p.alt = true;
+            else if (mod == "Shift")
+                p.shift = true;
+            else
+                break;
+            rest.remove_prefix(plus + 1);
+        }
+        p.key = std::string(rest);
+        for (char& ch : p.key) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+// The registry command an editor action carries out, for the editor's keys
+// that the registry shows.
+std::string_view command_of_editor_action(std::string_view action) {
+    static const std::map<std::string_view, std::string_view> kCommands{
+        {"markdown_editor::ToggleComment", "toggle_comment"},
+        {"markdown_editor::ToggleCheckbox", "toggle_checkbox"},
+        {"markdown_editor::FollowWikiLink", "follow_link_at_cursor"},
+    };
+    auto it = kCommands.find(action);
+    return it == kCommands.end() ? std::string_view{} : it->second;
+}
+
+// The editor's action for a shown chord ("Ctrl+/"), empty when it binds none.
+std::string_view editor_action_of(std::string_view alternative) {
+    const std::string shown = shortcut_display_text(alternative);
+    for (const EditorKeyBinding& b : editor_key_map()) {
+        if (keystroke_display_text(b.keystroke) == shown) return b.action;
+    }
+    return {};
+}
+
+// Every chord the palette and the shortcut sheet show, pressed on Linux,
+// runs the command it is shown beside: through the editor's key map where
+// the editor binds it, else through the window's chord table.
+TEST(ChordTable, EveryShownChordOpensItsCommand) {
+    for (const CommandDefinition& def : command_registry()) {
+        if (def.shortcut.empty()) continue;
+        for (const ShownChord& shown : presses_of(def.shortcut)) {
+            std::string_view action = editor_action_of(shown.alternative);
+            if (!action.empty()) {
+                EXPECT_EQ(command_of_editor_action(action), def.id) << shown.alternative;
+                continue;
+            }
+            auto chord = find_chord(shown.press());
+            ASSERT_TRUE(chord) << def.id << ": " << shown.alternative << " opens nothing";
+            EXPECT_EQ(chord_command_id(chord->command), def.id) << shown.alternative;
+        }
+    }
+}
+
+// Cmd and Ctrl are one key on Linux, so two labels the other way apart
+// ("Cmd+G", "Ctrl+G") would name one chord for two commands.
+TEST(ChordTable, NoTwoCommandsShowOneChord) {
+    std::map<std::string, std::string_view> owner;
+    for (const CommandDefinition& def : command_registry()) {
+        if (def.shortcut.empty()) continue;
+        for (const ShownChord& shown : presses_of(def.shortcut)) {
+            auto [it, fresh] = owner.emplace(shortcut_display_text(shown.alternative), def.id);
+            EXPECT_TRUE(fresh || it->second == def.id)
+                << it->first << " is shown for " << it->second << " and " << def.id;
+        }
+    }
+}
+
+TEST(ChordTable, TheGraphHasAChordOfItsOwn) {
+    EXPECT_EQ(chord_display_text(C::GotoLine), "Ctrl+G");
+    EXPECT_EQ(chord_display_text(C::ToggleGraph), "Ctrl+Shift+G");
+    EXPECT_EQ(find_command("toggle_graph")->shortcut, "Cmd+Shift+G");
 }
 
 }  // namespace

@@ -76,5 +76,24 @@ TEST(ShortcutText, KeystrokesShowInOneModifierOrder) {
         EXPECT_EQ(keystroke_display_text(c.keystroke), c.shown) << c.keystroke;
 }
 
+TEST(ShortcutText, RunningTextNamesLinuxKeys) {
+    struct Case {
+        const char* text;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"⚡ File Finder (Cmd+P)", "⚡ File Finder (Ctrl+P)"},
+        {"⌘ 命令面板 (Cmd+Shift+P)", "命令面板 (Ctrl+Shift+P)"},  // a lone symbol goes
+        {"press ⌘⇧P now", "press Ctrl+Shift+P now"},
+        {"⌥↵ follows", "Alt+↵ follows"},
+        {"Option+Up and Command+K", "Alt+Up and Ctrl+K"},
+        {"Slash Cmd", "Slash Cmd"},  // a word, not a chord
+        {"⌘", ""},
+        {"", ""},
+        {"no keys here", "no keys here"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(shortcut_names_in_text(c.text), c.shown) << c.text;
+}
+
 }  // namespace
 }  // namespace ombrix::app

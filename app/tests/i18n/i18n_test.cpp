@@ -5,6 +5,7 @@
 
 #include "allocation_counter.hpp"
 #include "i18n/builtin_packs.hpp"
+#include "i18n/count_text.hpp"
 #include "i18n/i18n_registry.hpp"
 #include "i18n/locale.hpp"
 #include "ombrix/core/json.hpp"
@@ -48,8 +49,8 @@ TEST(BuiltinPacks, CarryTheSameKeysInTheSameOrder) {
     ASSERT_TRUE(zh && en);
     const auto& zs = (*zh)["strings"];
     const auto& es = (*en)["strings"];
-    ASSERT_EQ(zs.size(), 200u);
-    ASSERT_EQ(es.size(), 200u);
+    ASSERT_EQ(zs.size(), 210u);
+    ASSERT_EQ(es.size(), 210u);
     auto zi = zs.begin();
     auto ei = es.begin();
     for (; zi != zs.end(); ++zi, ++ei) {
@@ -98,6 +99,28 @@ TEST(I18nRegistry, TfReplacesPlaceholdersInOrder) {
     EXPECT_EQ(registry.tf("status.saved_as", {{"x", "{x}"}}), "status.saved_as");
     EXPECT_EQ(registry.tf("sidebar.left.bookmarks", {{"count", "{count}{count}"}}),
               "⭐ Bookmarks ({count}{count})");
+}
+
+TEST(CountText, OneTakesTheSingularWhereThePackHasIt) {
+    I18nRegistry registry;
+    struct Case {
+        const char* code;
+        size_t count;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"en-US", 0, "0 results"}, {"en-US", 1, "1 result"}, {"en-US", 2, "2 results"},
+        {"zh-CN", 1, "1 条结果"},  {"zh-CN", 7, "7 条结果"},
+    };
+    for (const Case& c : cases) {
+        registry.set_active_code(c.code);
+        EXPECT_EQ(count_text(registry, "modal.search.result_count", c.count), c.shown)
+            << c.code << " " << c.count;
+    }
+    registry.set_active_code("en-US");
+    EXPECT_EQ(count_text(registry, "modal.trash.title", 1), "🗑️ Trash (.trash) · 1 item");
+    // A key without a singular form keeps its text.
+    EXPECT_EQ(count_text(registry, "sidebar.right.backlinks", 1), "Backlinks (1)");
 }
 
 TEST(I18nRegistry, VaultPackMergesIntoBuiltinEnglish) {

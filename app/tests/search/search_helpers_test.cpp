@@ -145,4 +145,22 @@ TEST(HeadingJumpHits, NumberedAndFilteredByCase) {
 }
 
 }  // namespace
+TEST(SearchHelpers, TheSearchsOwnTextsReadInEnglish) {
+    struct Case {
+        const char* text;
+        const char* english;
+    };
+    const Case cases[] = {
+        {"文件匹配: Notes/plan.md", "File match: Notes/plan.md"},
+        {"🕒 最近访问 · plan.md", "🕒 Recent · plan.md"},
+        {"📍 跳至第 12 行", "📍 Go to line 12"},
+        {"当前笔记 · 共 40 行 · first line", "This note · 40 lines · first line"},
+        {"H2 大纲标题 #3", "H2 heading #3"},
+        {"H 大纲标题 #3", "H 大纲标题 #3"},  // no number: not the heading shape
+        {"a line of the note 文件匹配: x", "a line of the note 文件匹配: x"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(english_hit_text(c.text), c.english) << c.text;
+}
+
 }  // namespace ombrix::app

@@ -147,5 +147,31 @@ TEST(ThemePresets, BuiltinOrderAndJsonForm) {
     }
 }
 
+TEST(ThemePresets, NamesShowInTheInterfaceLanguage) {
+    struct Case {
+        const char* id;
+        bool chinese;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"tokyo-night", false, "Tokyo Night"},
+        {"tokyo-night", true, "Tokyo Night (东京霓虹夜)"},
+        {"catppuccin-mocha", false, "Catppuccin Mocha"},
+        {"", false, "Catppuccin Mocha"},  // the default theme
+        {"nord", false, "Nord Studio"},
+        {"catppuccin-latte", true, "Catppuccin Latte (经典浅色)"},
+        {"my-own-theme", false, "my-own-theme"},  // unknown ids show as they are
+    };
+    for (const Case& c : cases) EXPECT_EQ(theme_display_name(c.id, c.chinese), c.shown) << c.id;
+
+    CustomThemePreset plain{.id = "x", .name = "Solar (light)"};
+    EXPECT_EQ(theme_preset_label(plain, false), "Solar (light)");  // no Chinese gloss to drop
+    for (const CustomThemePreset& p : builtin_theme_presets()) {
+        std::string label = theme_preset_label(p, false);
+        for (char ch : label.substr(label.find(' ') + 1))
+            EXPECT_LT(static_cast<unsigned char>(ch), 0x80) << label;
+    }
+}
+
 }  // namespace
 }  // namespace ombrix::app

@@ -160,7 +160,7 @@ TEST_F(WindowBehaviourTest, FocusFollowsTheEditModeOnTheNextFrame) {
 
 TEST(AppMenuTest, ActionsKeysAndMenus) {
     auto names = app_menu::action_names();
-    EXPECT_EQ(names.size(), 39u);
+    EXPECT_EQ(names.size(), 41u);
     EXPECT_EQ(names.front(), "app_menu::OpenVaultAction");
     EXPECT_EQ(names[13], "app_menu::QuitApp");
 
@@ -187,7 +187,7 @@ TEST(AppMenuTest, ActionsKeysAndMenus) {
     for (const auto& m : menus)
         for (const auto& e : m.items)
             if (e.action == ui::AnyAction::of(app_menu::OpenSettingsAction{})) ++settings_items;
-    EXPECT_EQ(settings_items, 3);
+    EXPECT_EQ(settings_items, 1);  // Preferences only: About and Help have their own
     EXPECT_EQ(menus[2].items[0].role, MenuRole::Undo);
 }
 

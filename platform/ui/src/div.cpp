@@ -6,6 +6,7 @@
 
 #include "block_cache.hpp"
 #include "ombrix/ui/window.hpp"
+#include "scrollbar_paint.hpp"
 
 namespace ombrix::ui {
 
@@ -36,6 +37,7 @@ struct Div::Interactivity {
     LayoutId layout_id = 0;
     Point scroll_offset;
     std::optional<ScrollHandle> active_scroll;
+    ScrollbarHitboxes scrollbars;
 
     // Made and dropped with its element every frame, like the element.
     static void* operator new(std::size_t size) { return detail::take_block(size); }
@@ -160,8 +162,11 @@ LayoutId Div::request_layout(Window& window) {
 void Div::prepaint(Bounds bounds, Window& window) {
     if (style_.display == Display::None) return;
     window.push_element_key(id_);
+    // A scroller redraws as the pointer enters and leaves: its scrollbar
+    // shows while it is hovered.
     bool hover_sensitive =
-        style_.cursor.has_value() || (ix_ && (ix_->hover_style || !ix_->hover.empty()));
+        style_.cursor.has_value() || (ix_ && (ix_->hover_style || !ix_->hover.empty())) ||
+        style_.overflow_x == Overflow::Scroll || style_.overflow_y == Overflow::Scroll;
     hitbox_ = window.insert_hitbox(bounds, hover_sensitive);
     dispatch_open_ = false;
     if (ix_ && (ix_->focus || !ix_->key_context.empty() || !ix_->actions.empty() ||
@@ -191,9 +196,15 @@ void Div::prepaint(Bounds bounds, Window& window) {
         st.content = window.layout_content_size(layout_id_);
         if (st.pending_item && *st.pending_item < children_.size()) {
             Bounds child = window.layout_bounds(children_[*st.pending_item].layout_id());
-            float top = child.top() - bounds.top();
-            st.offset.y = scroll_offset_for_item(st.offset.y, bounds.size.height, top,
-                                                 top + child.size.height, st.strategy);
+            if (scroll_y) {
+                float top = child.top() - bounds.top();
+                st.offset.y = scroll_offset_for_item(st.offset.y, bounds.size.height, top,
+                                                     top + child.size.height, st.strategy);
+            } else {  // a row that scrolls sideways (a tab strip)
+                float left = child.left() - bounds.left();
+                st.offset.x = scroll_offset_for_item(st.offset.x, bounds.size.width, left,
+                                                     left + child.size.width, st.strategy);
+            }
         }
         st.pending_item.reset();
         if (st.pending_bottom) st.offset.y = handle.max_offset().y;
@@ -217,6 +228,10 @@ void Div::prepaint(Bounds bounds, Window& window) {
     window.push_element_offset({-scroll.x, -scroll.y});
     for (auto& c : children_) c.prepaint(window);
     window.pop_element_offset();
+    if (ix_ && ix_->active_scroll) {
+        ix_->scrollbars =
+            prepaint_scrollbars(window, *ix_->active_scroll, bounds, scroll_x, scroll_y);
+    }
     if (clip_x || clip_y) window.pop_content_mask();
     if (dispatch_open_) window.end_dispatch_node();
     window.end_hitbox();
@@ -267,6 +282,9 @@ void Div::paint(Bounds bounds, Window& window) {
         window.push_content_mask(mask);
     }
     for (auto& c : children_) c.paint(window);
+    if (ix_ && ix_->active_scroll) {
+        paint_scrollbars(window, *ix_->active_scroll, bounds, ix_->scrollbars, hitbox_, id_);
+    }
     if (clip_x || clip_y) window.pop_content_mask();
     if (text) window.pop_text_style();
     if (faded) window.pop_opacity();
@@ -295,6 +313,7 @@ void Div::paint(Bounds bounds, Window& window) {
                            sy ? std::clamp(s.offset.y + d.y, 0.0f, mx.y) : s.offset.y};
                 if (next != s.offset) {
                     s.offset = next;
+                    s.last_scrolled = app.now();
                     w.refresh();
                     app.stop_propagation();
                 }

@@ -14,6 +14,8 @@ float scroll_offset_for_item(float offset, float viewport, float top, float bott
             return bottom - viewport;
         case ScrollStrategy::Center:
             return (top + bottom) / 2 - viewport / 2;
+        case ScrollStrategy::Nearest:
+            return top < offset ? top : bottom - viewport;
     }
     return offset;
 }

@@ -4,6 +4,7 @@
 
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/window.hpp"
+#include "scrollbar_paint.hpp"
 
 namespace ombrix::ui {
 
@@ -50,7 +51,7 @@ LayoutId UniformList::request_layout(Window& window) {
 
 void UniformList::prepaint(Bounds bounds, Window& window) {
     key_ = window.push_element_key(id_);
-    hitbox_ = window.insert_hitbox(bounds, false);
+    hitbox_ = window.insert_hitbox(bounds, true);  // its scrollbar shows while hovered
     ScrollHandle handle = scroll_ ? *scroll_ : window.element_state<ScrollHandle>(key_);
     scroll_ = handle;
     auto& st = handle.state();
@@ -92,6 +93,7 @@ void UniformList::prepaint(Bounds bounds, Window& window) {
         }
         window.pop_content_mask();
     }
+    scrollbar_hitbox_ = prepaint_scrollbars(window, handle, bounds, false, true).y;
     window.end_hitbox();
     window.pop_element_key();
 }
@@ -100,6 +102,7 @@ void UniformList::paint(Bounds bounds, Window& window) {
     window.begin_record("uniform_list", id_, bounds, &style_);
     window.push_content_mask(bounds);
     for (auto& r : rows_) r.paint(window);
+    if (scroll_) paint_scrollbars(window, *scroll_, bounds, {.y = scrollbar_hitbox_}, hitbox_, id_);
     window.pop_content_mask();
     if (scroll_) {
         window.on_scroll_wheel(
@@ -109,6 +112,7 @@ void UniformList::paint(Bounds bounds, Window& window) {
                                         handle.max_offset().y);
                 if (next != s.offset.y) {
                     s.offset.y = next;
+                    s.last_scrolled = app.now();
                     w.refresh();
                     app.stop_propagation();
                 }

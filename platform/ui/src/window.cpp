@@ -59,6 +59,16 @@ void Window::refresh() {
     if (!was && platform_) platform_->request_frame();
 }
 
+void Window::refresh_after(Duration delay) {
+    Duration at = app_.now() + delay;
+    if (wake_at_ && *wake_at_ > app_.now() && *wake_at_ <= at) return;
+    wake_at_ = at;
+    wake_ = app_.timer(delay, [this](App&) {
+        wake_at_.reset();
+        refresh();
+    });
+}
+
 void Window::resize(Size size, float scale_factor) {
     if (size == size_ && scale_factor == scale_) return;
     size_ = size;

@@ -1,5 +1,8 @@
 // Theme, readable width and zen mode from commands and settings.
 
+#include "i18n/locale.hpp"
+#include "i18n/pick_text.hpp"
+#include "theme/theme_presets.hpp"
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
 
@@ -9,8 +12,8 @@ void toggle_theme(AppWindow& w, WindowCx& cx) {
     AppearanceState& a = w.appearance;
     a.light_mode = !a.light_mode;
     a.theme_id = a.light_mode ? "catppuccin-latte" : "catppuccin-mocha";
-    set_status(w, std::string("主题已切换: ") + (a.light_mode ? "☀️ 浅色 (Catppuccin Latte)"
-                                                              : "🌙 深色 (Catppuccin Mocha)"));
+    set_status(w, a.i18n.tf("status.theme_switched",
+                            {{"name", theme_display_name(a.theme_id, prefers_chinese(a.locale))}}));
     sync_editors_theme(w, cx);
     persist_app_state(w);
     cx.notify();
@@ -28,11 +31,13 @@ void toggle_zen_mode(AppWindow& w, WindowCx& cx) {
         c.sidebar_open_before_zen = {c.left_sidebar_open, c.right_sidebar_open};
         c.left_sidebar_open = false;
         c.right_sidebar_open = false;
-        set_status(w, "🧘 已进入专注写作模式");
+        set_status(w, std::string(pick_text(w.appearance.locale, "🧘 已进入专注写作模式",
+                                            "🧘 Focus mode on")));
     } else {
         c.left_sidebar_open = c.sidebar_open_before_zen.first;
         c.right_sidebar_open = c.sidebar_open_before_zen.second;
-        set_status(w, "已退出专注写作模式");
+        set_status(
+            w, std::string(pick_text(w.appearance.locale, "已退出专注写作模式", "Focus mode off")));
     }
     c.zen_mode = !c.zen_mode;
     cx.notify();

@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "i18n/locale.hpp"
 #include "shell_state/global_state.hpp"
+#include "theme/theme_presets.hpp"
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
 
@@ -47,7 +49,8 @@ void set_theme_id(AppWindow& w, std::string_view theme_id, WindowCx& cx) {
     a.theme_id = std::string(theme_id);
     a.light_mode = theme_id == "catppuccin-latte";
     sync_editors_theme(w, cx);
-    set_status(w, fmt::format("主题皮肤已切换为「{}」", theme_id));
+    set_status(w, a.i18n.tf("status.theme_set",
+                            {{"name", theme_display_name(theme_id, prefers_chinese(a.locale))}}));
     persist_app_state(w);
     cx.notify();
 }

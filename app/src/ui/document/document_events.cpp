@@ -1,4 +1,5 @@
 #include "ui/document/document_events.hpp"
+#include "i18n/pick_text.hpp"
 
 #include "markdown_editor/completion_prefix.hpp"
 #include "ui/app_window.hpp"
@@ -38,7 +39,7 @@ void handle_note_editor_event(AppWindow& w, const MarkdownEditorEvent& e, Window
         }
         if (!echo) {
             d.note_dirty = true;
-            set_status(w, "未保存 *");
+            set_status(w, std::string(pick_text(w.appearance.locale, "未保存 *", "Unsaved *")));
         }
         refresh_autocomplete_state(w, cx);
         if (w.find.find_bar_open) sync_find_matches(w, FindSync::KeepCurrent, cx);
@@ -61,6 +62,14 @@ void handle_note_editor_event(AppWindow& w, const MarkdownEditorEvent& e, Window
     } else if (auto* menu = e.get<MarkdownEditorEvent::ContextMenu>()) {
         w.tree.tree_context_target.reset();
         w.tree.tree_context_menu.reset();
+        // The menu alone opens: a completion under way ends, so the text
+        // does not move under the menu.
+        if (d.editor.entity.read(cx.app()).completion_active) {
+            w.update_editor(d.editor, cx.app(), [](MarkdownEditor& ed, EditorContext&) {
+                ed.completion_active = false;
+            });
+            d.completion_selected = 0;
+        }
         const MarkdownEditor& ed = d.editor.entity.read(cx.app());
         std::string selected = ed.selected_text();
         size_t caret = char_start(ed.content(), ed.cursor());

@@ -92,4 +92,26 @@ OtherFilePreview read_other_file_preview(const std::filesystem::path& path) {
     return out;
 }
 
+std::string with_break_opportunities(std::string_view text, size_t run) {
+    constexpr std::string_view kZeroWidthSpace = "\u200b";
+    std::string out;
+    out.reserve(text.size() + text.size() / (run == 0 ? 1 : run) * kZeroWidthSpace.size());
+    size_t stretch = 0;  // characters since the last break opportunity
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool lead = (static_cast<unsigned char>(c) & 0xc0) != 0x80;  // starts a character
+        if (lead && run > 0 && stretch == run) {
+            out += kZeroWidthSpace;
+            stretch = 0;
+        }
+        out += c;
+        if (c == ' ' || c == '\t' || c == '\n') {
+            stretch = 0;
+        } else if (lead) {
+            ++stretch;
+        }
+    }
+    return out;
+}
+
 }  // namespace ombrix::app

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace ombrix::app {
 
@@ -25,5 +26,12 @@ struct OtherFilePreview {
 // truncated, and a character cut by the limit (an incomplete sequence at
 // the very end of the 65,536 bytes) is left out.
 OtherFilePreview read_other_file_preview(const std::filesystem::path& path);
+
+// `text` for display with a zero-width space after every `run` characters
+// of an unbroken stretch (no blank, tab or line break), so a long line
+// without spaces (a hash, base64, minified code) wraps at the page width
+// instead of running past it. Stretches up to `run` characters, and every
+// character itself, are kept; multi-byte characters are never split.
+std::string with_break_opportunities(std::string_view text, size_t run = 64);
 
 }  // namespace ombrix::app

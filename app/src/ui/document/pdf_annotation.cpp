@@ -1,4 +1,5 @@
 #include "ui/document/pdf_annotation.hpp"
+#include "i18n/pick_text.hpp"
 
 #include <fmt/format.h>
 
@@ -95,7 +96,9 @@ void open_or_create_pdf_annotation(AppWindow& w, std::string_view pdf_stem,
     }
     open_file_by_path_internal(w, note, vault::NodeType::Markdown, cx);
     if (w.doc.view_kind == ViewKind::Markdown && w.doc.path == note) {
-        set_status(w, fmt::format("已打开 {} 批注笔记", pdf_stem));
+        set_status(w, fmt::format(fmt::runtime(pick_text(w.appearance.locale, "已打开 {} 批注笔记",
+                                                         "Opened the reading notes of {}")),
+                                  pdf_stem));
         cx.notify();
     }
 }

@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "commands/chord_table.hpp"
 #include "editor_tools/find_replace.hpp"
 #include "editor_tools/insert_toolbar.hpp"
 #include "i18n/locale.hpp"
@@ -66,11 +67,24 @@ ui::Div render_toolbar(AppWindow& w, bool zh, const ThemeRoles& r, Cx& cx) {
                                  .text_size(ui::rems(0.75f))
                                  .text_color(r.text_faint)
                                  .child(ui::text(zh ? "快捷插入:" : "Insert:")));
-    for (const ToolbarButton& b : insert_toolbar_buttons()) bar.child(toolbar_button(b, zh, r, cx));
+    // The insert buttons give way (cut at the end) before the find toggle,
+    // which keeps its one line.
+    ui::Div buttons = ui::div()
+                          .flex_row()
+                          .items_center()
+                          .gap(ui::rems(0.5f))
+                          .flex_shrink()
+                          .min_w(ui::px(0))
+                          .overflow_hidden();
+    for (const ToolbarButton& b : insert_toolbar_buttons())
+        buttons.child(toolbar_button(b, zh, r, cx).flex_shrink_0());
+    bar.child(std::move(buttons));
     bool open = w.find.find_bar_open;
     bar.child(ui::div()
                   .id("edit-find-toggle-btn")
                   .ml_auto()
+                  .flex_shrink_0()
+                  .whitespace_nowrap()
                   .px(ui::rems(0.5f))
                   .py(ui::rems(0.25f))
                   .rounded(ui::rems(0.25f))
@@ -79,7 +93,8 @@ ui::Div render_toolbar(AppWindow& w, bool zh, const ThemeRoles& r, Cx& cx) {
                   .cursor_pointer()
                   .text_size(ui::rems(0.75f))
                   .text_color(r.warning)
-                  .child(ui::text(zh ? "🔍 查找 (Ctrl+F)" : "🔍 Find (Ctrl+F)"))
+                  .child(ui::text(fmt::format(fmt::runtime(zh ? "🔍 查找 ({})" : "🔍 Find ({})"),
+                                              chord_display_text(ChordCommand::FindInNote))))
                   .on_click(cx.listener(
                       [](AppWindow& win, const ui::ClickEvent&, ui::Window& window, Cx& c) {
                           if (win.find.find_bar_open) {
@@ -109,6 +124,7 @@ ui::Div bar_label(std::string_view text, ui::Rgba color) {
     return ui::div()
         .w(ui::px(58))
         .flex_shrink_0()
+        .whitespace_nowrap()
         .text_size(ui::rems(0.75f))
         .text_color(color)
         .child(ui::text(std::string(text)));
@@ -140,6 +156,8 @@ ui::Div render_find_bar(AppWindow& w, bool zh, const ThemeRoles& r, Cx& cx) {
             .child(input_box(f.find_input, "find-input-box", r))
             .child(ui::div()
                        .id("find-match-counter")
+                       .flex_shrink_0()
+                       .whitespace_nowrap()
                        .text_size(ui::rems(0.75f))
                        .text_color(r.text_muted)
                        .child(ui::text(
@@ -289,8 +307,12 @@ ui::Div render_edit_mode_view(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                          .overflow_hidden()
                          .child(render_toolbar(w, zh, r, cx));
     if (w.find.find_bar_open) column.child(render_find_bar(w, zh, r, cx));
-    if (auto candidates = current_inline_candidates(w, cx.app()))
-        column.child(render_completion_panel(w, *candidates, zh, r, cx));
+    // Only while completing what was typed: a caret put inside "[[…]]" by a
+    // click (or a right-click for the menu) shows no bar.
+    if (w.doc.editor.entity.read(cx.app()).completion_active) {
+        if (auto candidates = current_inline_candidates(w, cx.app()))
+            column.child(render_completion_panel(w, *candidates, zh, r, cx));
+    }
     return std::move(column).child(ui::div()
                                        .id("editor-source-scroll")
                                        .w_full()

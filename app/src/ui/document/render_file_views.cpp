@@ -9,6 +9,7 @@
 #include "ombrix/ui/image.hpp"
 #include "ombrix/ui/view.hpp"
 #include "ui/app_window.hpp"
+#include "ui/document/other_file.hpp"
 #include "ui/document/pdf_annotation.hpp"
 #include "ui/document/render_document_view.hpp"
 #include "ui/file_tree/file_tree_ops.hpp"
@@ -322,7 +323,10 @@ ui::Div render_other_file_viewer(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                                      .font_family("DejaVu Sans Mono")
                                      .text_size(ui::rems(0.75f))
                                      .text_color(r.text)
-                                     .child(ui::text(d.other_text)));
+                                     // Long lines wrap at the page's width, even without blanks.
+                                     .flex_col()
+                                     .child(ui::div().w_full().min_w(ui::px(0)).child(
+                                         ui::text(with_break_opportunities(d.other_text)))));
 }
 
 }  // namespace ombrix::app

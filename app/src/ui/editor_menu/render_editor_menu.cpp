@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "commands/chord_table.hpp"
 #include "commands/command_filter.hpp"
 #include "commands/editor_menu_placement.hpp"
 #include "ombrix/core/unicode.hpp"
@@ -159,7 +160,7 @@ ui::AnyElement render_editor_context_menu(const Overlay& overlay, AppWindow& w, 
                  tr("💬 向 ACP Agent 提问/改写选区", "💬 Ask Agent / Rewrite Selection"), r.teal, r,
                  cx, [](AppWindow& self, ui::Window&, Cx& c) { ask_agent_with_selection(self, c); })
                 .font_weight(uint16_t{600}),
-            "Ctrl+Shift+A", r));
+            chord_display_text(ChordCommand::AskAgent), r));
         box.child(row_with_chip(
             item("ed-ctx-extract-note", tr("📄 提取选区为新笔记", "📄 Extract Selection to Note"),
                  r.success, r, cx,
@@ -174,7 +175,7 @@ ui::AnyElement render_editor_context_menu(const Overlay& overlay, AppWindow& w, 
                  [](AppWindow& self, ui::Window& window, Cx& c) {
                      open_content_search(self, selection_query(self, c.app()), &window, c);
                  }),
-            "Ctrl+Shift+F", r));
+            chord_display_text(ChordCommand::SearchAll), r));
         box.child(row_with_chip(
             item("ed-ctx-find-in-note", tr("🔎 在当前笔记查找选区", "🔎 Find Selection in Note"),
                  r.text, r, cx,
@@ -187,7 +188,7 @@ ui::AnyElement render_editor_context_menu(const Overlay& overlay, AppWindow& w, 
                      }
                      open_find_bar(self, &window, c);
                  }),
-            "Ctrl+F", r));
+            chord_display_text(ChordCommand::FindInNote), r));
         box.child(separator(r));
     }
     for (int line = 0; line < 2; ++line) {

@@ -4,6 +4,7 @@
 // restoring · rebinding paths.
 
 #include "ui/file_tree/file_commands.hpp"
+#include "i18n/pick_text.hpp"
 
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
@@ -243,7 +244,11 @@ void confirm_rename(AppWindow& w, ui::Context<AppWindow>& cx) {
     }
     w.graph.index_vault(w.vault);
     sync_graph_board(w);
-    if (count > 0) set_status(w, fmt::format("已重命名并同步 {} 处双链", count));
+    if (count > 0)
+        set_status(
+            w, fmt::format(fmt::runtime(pick_text(w.appearance.locale, "已重命名并同步 {} 处双链",
+                                                  "Renamed and updated {} links")),
+                           count));
     persist_app_state(w);
 }
 
@@ -267,7 +272,7 @@ void confirm_move(AppWindow& w, const fs::path& destination, ui::Context<AppWind
                                          {vault::VaultEventKind::Created, *moved}};
     update_graph_for_events(w.graph, w.vault, changes);
     sync_graph_board(w);
-    set_status(w, "移动完成");
+    set_status(w, std::string(pick_text(w.appearance.locale, "移动完成", "Moved")));
     persist_app_state(w);
 }
 

@@ -1,4 +1,5 @@
 #include "ui/file_tree/file_tree_ops.hpp"
+#include "i18n/pick_text.hpp"
 
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
@@ -117,7 +118,10 @@ void reveal_file_in_tree(AppWindow& w, const fs::path& current, ui::Context<AppW
             w.tree.tree_scroll.scroll_to_item(i, ui::ScrollStrategy::Center);
             std::string name =
                 same_path(current, w.doc.path) ? w.doc.title : current.filename().string();
-            set_status(w, fmt::format("📍 已在文件树中定位: {}", name));
+            set_status(
+                w, fmt::format(fmt::runtime(pick_text(w.appearance.locale, "📍 已在文件树中定位: {}",
+                                                      "📍 Revealed in the file tree: {}")),
+                               name));
             break;
         }
     }

@@ -1,4 +1,5 @@
 #include "ui/file_tree/note_commands.hpp"
+#include "i18n/pick_text.hpp"
 
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
@@ -62,7 +63,9 @@ void create_unique_note(AppWindow& w, ui::Window* window, ui::Context<AppWindow>
     }
     std::string shown = core::file_stem(*path).value_or(stamp);
     open_new_note(w, *path, window, cx);
-    set_status(w, fmt::format("已创建唯一编码笔记 {}", shown));
+    set_status(w, fmt::format(fmt::runtime(pick_text(w.appearance.locale, "已创建唯一编码笔记 {}",
+                                                     "Created the note {}")),
+                              shown));
     cx.notify();
 }
 

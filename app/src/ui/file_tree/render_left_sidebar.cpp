@@ -56,7 +56,8 @@ ui::Div render_header(const AppWindow& w, const ThemeRoles& r, Cx& cx) {
         ui::div()
             .flex_row()
             .items_center()
-            .gap(ui::px(4))
+            .gap(ui::px(2))
+            .flex_shrink_0()
             .child(tool_button("sidebar-reveal-active-btn", "📍", r.success, r.chrome, r.border)
                        .on_click(cx.listener([](AppWindow& self, const ui::ClickEvent&, ui::Window&,
                                                 Cx& c) { reveal_active_file_in_tree(self, c); })))
@@ -104,12 +105,16 @@ ui::Div render_header(const AppWindow& w, const ThemeRoles& r, Cx& cx) {
         .flex_row()
         .items_center()
         .justify_between()
+        .gap(ui::px(6))
+        // The title gives way to the buttons in a narrow sidebar.
         .child(ui::div()
                    .id("sidebar-title")
                    .text_size(ui::px(12))
                    .font_weight(uint16_t{700})
                    .text_color(r.text_muted)
-                   .whitespace_nowrap()
+                   .flex_shrink()
+                   .min_w(ui::px(0))
+                   .truncate()
                    .child(ui::text(std::string(w.appearance.i18n.t("sidebar.left.title")))))
         .child(std::move(tools));
 }

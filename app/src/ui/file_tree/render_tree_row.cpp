@@ -117,10 +117,12 @@ ui::Div render_file_tree_row(const VisibleTreeRow& row, size_t index, TreeRowLoo
                    .text_color(open     ? r.text_strong
                                : folder ? r.text
                                         : r.text_soft)
-                   .whitespace_nowrap()
+                   .flex_shrink()
+                   .min_w(ui::px(0))
+                   .truncate()  // a long name ends in "…" before the buttons
                    .child(ui::text(*row.name)));
 
-    ui::Div right = ui::div().flex_row().items_center().gap(ui::px(4));
+    ui::Div right = ui::div().flex_row().items_center().gap(ui::px(4)).flex_shrink_0();
     bool has_right = folder;
     if (folder) {
         right

@@ -1,4 +1,5 @@
 #include "ui/find/find_ops.hpp"
+#include "i18n/pick_text.hpp"
 
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
@@ -103,7 +104,7 @@ void replace_current_match(AppWindow& w, WindowCx& cx) {
                                   f.find_match_index, replacement);
     if (!text) return;
     take_replaced_text(w, std::move(*text), cx);
-    set_status(w, "未保存 *");
+    set_status(w, std::string(pick_text(w.appearance.locale, "未保存 *", "Unsaved *")));
     sync_find_matches(w, FindSync::Reset, cx);
 }
 

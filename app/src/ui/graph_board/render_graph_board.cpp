@@ -6,6 +6,8 @@
 
 #include "ui/graph_board/render_graph_board.hpp"
 
+#include "i18n/locale.hpp"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -65,11 +67,15 @@ ui::Div control_button(std::string id, std::string label, ButtonLook look, float
         .child(std::move(label));
 }
 
-ui::Div top_bar(const GraphBoard& board, const GraphBoardView& view, Cx& cx) {
+ui::Div top_bar(const GraphBoard& board, const GraphBoardView& view, bool zh, Cx& cx) {
+    auto tr = [zh](const char* chinese, const char* english) {
+        return std::string(zh ? chinese : english);
+    };
     const ButtonLook plain{pal::surface(), pal::text(), pal::surface_hover()};
     ui::Div buttons = ui::div().flex_row().flex_wrap().items_center().gap(ui::rems(0.5f)).ml_auto();
     buttons.child(control_button(
-        "graph-toggle-local", board.local_mode ? "🎯 局部图谱" : "🌐 全局图谱",
+        "graph-toggle-local",
+        board.local_mode ? tr("🎯 局部图谱", "🎯 Local Graph") : tr("🌐 全局图谱", "🌐 Global Graph"),
         board.local_mode ? ButtonLook{pal::blue(), pal::background(), pal::lavender()} : plain,
         0.625f, BoardControl::LocalMode, cx));
     if (board.local_mode) {
@@ -80,25 +86,30 @@ ui::Div top_bar(const GraphBoard& board, const GraphBoardView& view, Cx& cx) {
     }
     buttons.child(control_button(
         "graph-toggle-tags",
-        board.show_tags ? "🏷️ 标签节点: 开" : "🏷️ 标签节点: 关",
+        board.show_tags ? tr("🏷️ 标签节点: 开", "🏷️ Tag Nodes: On")
+                        : tr("🏷️ 标签节点: 关", "🏷️ Tag Nodes: Off"),
         board.show_tags ? ButtonLook{pal::green(), pal::background(), pal::teal()} : plain, 0.625f,
         BoardControl::TagNodes, cx));
     buttons.child(control_button(
-        "graph-toggle-ghosts", board.show_ghosts ? "👻 显示虚链: 开" : "👻 显示虚链: 关",
+        "graph-toggle-ghosts",
+        board.show_ghosts ? tr("👻 显示虚链: 开", "👻 Ghost Links: On")
+                          : tr("👻 显示虚链: 关", "👻 Ghost Links: Off"),
         board.show_ghosts ? plain
                           : ButtonLook{pal::surface_hover(), pal::text(), pal::surface_hover()},
         0.625f, BoardControl::Ghosts, cx));
     buttons.child(control_button(
         "graph-toggle-orphans",
-        board.hide_orphans ? "🏝️ 隐藏孤立: 开" : "🏝️ 隐藏孤立: 关",
+        board.hide_orphans ? tr("🏝️ 隐藏孤立: 开", "🏝️ Hide Orphans: On")
+                           : tr("🏝️ 隐藏孤立: 关", "🏝️ Hide Orphans: Off"),
         board.hide_orphans ? ButtonLook{pal::yellow(), pal::background(), pal::surface_hover()}
                            : plain,
         0.625f, BoardControl::Orphans, cx));
-    buttons.child(control_button("graph-step-physics", "⚡ 物理收敛",
+    buttons.child(control_button("graph-step-physics", tr("⚡ 物理收敛", "⚡ Settle Layout"),
                                  {pal::surface(), pal::blue(), pal::surface_hover()}, 0.625f,
                                  BoardControl::Physics, cx));
     buttons.child(control_button(
-        "graph-reset-view", fmt::format("🔍 {:.0f}% 重置", board.zoom * 100.0f),
+        "graph-reset-view",
+        fmt::format(fmt::runtime(tr("🔍 {:.0f}% 重置", "🔍 {:.0f}% Reset")), board.zoom * 100.0f),
         {pal::surface(), pal::green(), pal::surface_hover()}, 0.625f, BoardControl::ResetView, cx));
 
     return ui::div()
@@ -128,13 +139,16 @@ ui::Div top_bar(const GraphBoard& board, const GraphBoardView& view, Cx& cx) {
                               .font_weight(700)
                               .text_color(pal::mauve())
                               .whitespace_nowrap()
-                              .child(fmt::format("🌌 节点 {} · 连线 {}", view.visible_nodes.size(),
-                                                 view.visible_edge_count)))
+                              .child(fmt::format(
+                                  fmt::runtime(tr("🌌 节点 {} · 连线 {}", "🌌 {} nodes · {} links")),
+                                  view.visible_nodes.size(), view.visible_edge_count)))
                    .child(ui::div()
                               .id("graph-hint")
                               .text_color(pal::muted())
                               .whitespace_nowrap()
-                              .child("拖拽节点 · 拖背景平移 · 滚轮缩放 · 点击节点打开")))
+                              .child(tr("拖拽节点 · 拖背景平移 · 滚轮缩放 · 点击节点打开",
+                                        "Drag nodes · Drag background to pan · Wheel to zoom · "
+                                        "Click to open"))))
         .child(std::move(buttons));
 }
 
@@ -407,7 +421,7 @@ ui::AnyElement render_graph_board(AppWindow& w, Cx& cx) {
         .bg(pal::background())
         .text_size(ui::px(kTextSize))
         .track_focus(w.graph_view.graph_board_focus)
-        .child(top_bar(board, *view, cx))
+        .child(top_bar(board, *view, prefers_chinese(w.appearance.locale), cx))
         .child(std::move(area));
 }
 

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "i18n/locale.hpp"
+#include "i18n/pick_text.hpp"
 #include "ombrix/core/path.hpp"
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
@@ -34,7 +35,9 @@ void open_random_note(AppWindow& w, WindowCx& cx) {
     std::string name = core::file_name_utf8(pick).value_or(pick.filename().string());
     bool asks_password = w.password.password_dialog_open;
     if ((w.doc.view_kind == ViewKind::Markdown && w.doc.path == pick) || asks_password) {
-        set_status(w, fmt::format("🎲 随机漫步: {}", name));
+        set_status(w, fmt::format(fmt::runtime(pick_text(w.appearance.locale, "🎲 随机漫步: {}",
+                                                         "🎲 Random note: {}")),
+                                  name));
     } else {
         show_toast(
             w,

@@ -2,6 +2,7 @@
 // changes, the rest of the note stays exactly as written.
 
 #include "note_text/block_edits.hpp"
+#include "i18n/pick_text.hpp"
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
 
@@ -24,7 +25,8 @@ void toggle_checklist_item(AppWindow& w, size_t block_index, WindowCx& cx) {
     std::optional<std::string> ticked;
     if (still_there) ticked = toggle_task_in_body(d.raw_text, block_index);
     if (!ticked) {
-        set_status(w, "未找到可勾选的未完成待办行");
+        set_status(w, std::string(pick_text(w.appearance.locale, "未找到可勾选的未完成待办行",
+                                            "No open task on that line")));
         d.document = std::move(current);
         cx.notify();
         return;

@@ -19,6 +19,8 @@
 #include "ui/file_tree/note_commands.hpp"
 #include "ui/operations.hpp"
 #include "ui/palette/command_dispatch.hpp"
+
+#include "i18n/pick_text.hpp"
 #include "ui/palette/palette_ops.hpp"
 #include "ui/panes/pane_commands.hpp"
 #include "ui/search/search_ops.hpp"
@@ -73,9 +75,13 @@ void create_note_snapshot(W& w, Cx& cx) {
     if (refuse_snapshot_of_encrypted(w, w.doc.path)) return cx.notify();
     save_current_note(w, cx);
     if (auto made = vault::create_snapshot(w.vault, w.doc.path, "手动快照")) {
-        set_status(w, "已创建快照: " + made->id);
+        set_status(
+            w, std::string(pick_text(w.appearance.locale, "已创建快照: ", "Snapshot created: ")) +
+                   made->id);
     } else {
-        set_status(w, "创建快照失败: " + made.error().full_message());
+        set_status(w, std::string(pick_text(w.appearance.locale,
+                                            "创建快照失败: ", "Could not create a snapshot: ")) +
+                          made.error().full_message());
     }
     cx.notify();
 }
@@ -94,7 +100,8 @@ void follow_link_at_cursor(W& w, Cx& cx) {
     const MarkdownEditor& e = w.doc.editor.entity.read(cx.app());
     const size_t caret = e.selection_reversed ? e.selected_range.start : e.selected_range.end;
     if (!extract_wikilink_at_offset(e.content(), caret)) {
-        set_status(w, "光标未处于 [[WikiLink]] 内");
+        set_status(w, std::string(pick_text(w.appearance.locale, "光标未处于 [[WikiLink]] 内",
+                                            "The cursor is not inside a [[WikiLink]]")));
         cx.notify();
         return;
     }

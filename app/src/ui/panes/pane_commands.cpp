@@ -1,5 +1,6 @@
 #include "ui/panes/pane_commands.hpp"
 
+#include "i18n/count_text.hpp"
 #include "i18n/locale.hpp"
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
@@ -17,8 +18,7 @@ void set_status_key(AppWindow& w, std::string_view key) {
 }
 
 void set_status_count(AppWindow& w, std::string_view key, size_t count) {
-    std::string n = std::to_string(count);
-    set_status(w, w.appearance.i18n.tf(key, {{"count", n}}));
+    set_status(w, count_text(w.appearance.i18n, key, count));
 }
 
 void persist_and_redraw(AppWindow& w, PaneCx& cx) {

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "ombrix/core/unicode.hpp"
+#include "i18n/pick_text.hpp"
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
 
@@ -51,7 +52,10 @@ void handle_pasted_image_in_editor(AppWindow& w, std::string_view extension, std
     // been handled, so the save and the message are the last word.
     cx.defer([path = *rel](AppWindow& self, WindowCx& c) {
         if (self.doc.auto_save) save_current_note(self, c);
-        set_status(self, fmt::format("已粘贴图片至 {}", path));
+        set_status(self,
+                   fmt::format(fmt::runtime(pick_text(self.appearance.locale, "已粘贴图片至 {}",
+                                                      "Pasted the image to {}")),
+                               path));
         c.notify();
     });
 }
@@ -88,7 +92,10 @@ core::VoidResult update_note_status_frontmatter(AppWindow& w, const fs::path& no
     }
     std::string name = note.filename().string();
     if (name.empty() || !core::is_valid_utf8(name)) name = "笔记";
-    set_status(w, fmt::format("{} 状态 → {}", name, status));
+    set_status(
+        w,
+        fmt::format(fmt::runtime(pick_text(w.appearance.locale, "{} 状态 → {}", "{} status → {}")),
+                    name, status));
     cx.notify();
     return {};
 }

@@ -1,5 +1,8 @@
 #include "ui/preview/preview_ops.hpp"
 
+#include <fmt/format.h>
+
+#include "commands/chord_table.hpp"
 #include "i18n/locale.hpp"
 #include "ui/app_window.hpp"
 #include "ui/chrome/context_menus/render_context_menus.hpp"
@@ -105,8 +108,10 @@ void select_all_preview(AppWindow& w, ui::Context<AppWindow>& cx) {
         w.preview.preview_selection_anchor = 0;
         w.preview.preview_selection_focus = n - 1;
     }
-    set_status(w, std::string(by_locale(w, "已全选预览段落（按 Cmd+C 复制）",
-                                        "Selected all preview blocks (Press Cmd+C to copy)")));
+    set_status(
+        w, fmt::format(fmt::runtime(by_locale(w, "已全选预览段落（按 {} 复制）",
+                                              "Selected all preview blocks (Press {} to copy)")),
+                       chord_display_text(ChordCommand::CopyPreview)));
     cx.notify();
 }
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "commands/chord_table.hpp"
 #include "i18n/locale.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/ui/elements.hpp"
@@ -97,10 +98,12 @@ ui::Div header_column(AppWindow& w, const ThemeRoles& r, bool zh, Cx& cx) {
                        .child(ui::div()
                                   .text_size(ui::px(12))
                                   .text_color(r.text_faint)
-                                  .child(ui::text(
-                                      zh ? "单击/拖拽选段按 Cmd+C 复制 · 右键菜单 · 双击段落编辑"
-                                         : "Click/drag blocks + Cmd+C to copy · Right-click menu "
-                                           "· Double-click to edit")))
+                                  .child(ui::text(fmt::format(
+                                      fmt::runtime(
+                                          zh ? "单击/拖拽选段按 {} 复制 · 右键菜单 · 双击段落编辑"
+                                             : "Click/drag blocks + {} to copy · Right-click menu "
+                                               "· Double-click to edit"),
+                                      chord_display_text(ChordCommand::CopyPreview)))))
                        .child(std::move(copy_btn)));
     ui::Div column = ui::div()
                          .id("preview-header")
@@ -125,11 +128,13 @@ ui::Div footer(const ThemeRoles& r, bool zh, Cx& cx) {
         .child(ui::div()
                    .text_size(ui::px(12))
                    .text_color(r.text_faint)
-                   .child(ui::text(
-                       zh ? "💡 提示：点击右上角「✏️ 源码编辑」或按 Cmd+E "
-                            "可切换到代码/文本编辑模式修改内容"
-                          : "💡 Tip: Click '✏️ Edit' top right or press Cmd+E to "
-                            "switch to markdown source editor")))
+                   .child(ui::text(fmt::format(
+                       fmt::runtime(
+                           zh ? "💡 提示：点击右上角「✏️ 源码编辑」或按 {} "
+                                "可切换到代码/文本编辑模式修改内容"
+                              : "💡 Tip: Click '✏️ Edit' top right or press {} to "
+                                "switch to markdown source editor"),
+                       chord_display_text(ChordCommand::ToggleEdit)))))
         .child(
             small_button("quick-enter-edit-btn",
                          zh ? "✏️ 进入编辑模式" : "✏️ Enter Edit Mode", r)

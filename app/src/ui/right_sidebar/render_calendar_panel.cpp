@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "i18n/pick_text.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
@@ -48,6 +49,7 @@ ui::Div nav_button(const char* id, const char* label, ui::Rgba fg, ui::Rgba bg, 
 
 ui::Div render_month_bar(const AppWindow& w, const ThemeRoles& r, Cx& cx) {
     YearMonth m = shown_month(w);
+    const bool zh = prefers_chinese(w.appearance.locale);
     auto step = [&cx](int32_t delta) {
         return cx.listener([delta](AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {
             show_month(self, step_month(shown_month(self), delta));
@@ -65,24 +67,25 @@ ui::Div render_month_bar(const AppWindow& w, const ThemeRoles& r, Cx& cx) {
                    .font_weight(uint16_t{700})
                    .text_color(r.warning)
                    .child(ui::text(fmt::format("{:04}-{:02}", m.year, m.month))))
-        .child(ui::div()
-                   .flex_row()
-                   .items_center()
-                   .gap(ui::px(4))
-                   .child(nav_button("cal-jump-today", "今", r.accent, r.chrome, r.border)
-                              .px(ui::px(6))
-                              .on_click(cx.listener(
-                                  [](AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {
-                                      auto today = parse_ymd(today_text(self.env.now()));
-                                      if (!today) return;
-                                      show_month(self, {today->year, today->month});
-                                      c.notify();
-                                  })))
-                   .child(nav_button("cal-next-month", "▶", r.text, r.chrome, r.border)
-                              .on_click(step(1))));
+        .child(
+            ui::div()
+                .flex_row()
+                .items_center()
+                .gap(ui::px(4))
+                .child(nav_button("cal-jump-today", zh ? "今" : "Now", r.accent, r.chrome, r.border)
+                           .px(ui::px(6))
+                           .on_click(cx.listener(
+                               [](AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {
+                                   auto today = parse_ymd(today_text(self.env.now()));
+                                   if (!today) return;
+                                   show_month(self, {today->year, today->month});
+                                   c.notify();
+                               })))
+                .child(nav_button("cal-next-month", "▶", r.text, r.chrome, r.border)
+                           .on_click(step(1))));
 }
 
-ui::Div render_daily_note_bar(const ThemeRoles& r, Cx& cx) {
+ui::Div render_daily_note_bar(bool zh, const ThemeRoles& r, Cx& cx) {
     auto adjacent = [&cx](int64_t offset) {
         return cx.listener([offset](AppWindow& self, const ui::ClickEvent&, ui::Window& window,
                                     Cx& c) { open_adjacent_daily_note(self, offset, &window, c); });
@@ -95,23 +98,27 @@ ui::Div render_daily_note_bar(const ThemeRoles& r, Cx& cx) {
         .items_center()
         .justify_between()
         .gap(ui::px(4))
-        .child(grow(nav_button("cal-prev-day-note", "◀ 前一天", r.text, r.chrome, r.border))
+        .child(grow(nav_button("cal-prev-day-note", zh ? "◀ 前一天" : "◀ Prev", r.text, r.chrome,
+                               r.border))
                    .on_click(adjacent(-1)))
-        .child(
-            grow(nav_button("cal-today-note", "📅 今日日记", r.warning, r.border, r.border_strong))
-                .on_click(cx.listener(
-                    [](AppWindow& self, const ui::ClickEvent&, ui::Window& window, Cx& c) {
-                        open_daily_note_for_date(self, today_text(self.env.now()), &window, c);
-                    })))
-        .child(grow(nav_button("cal-next-day-note", "后一天 ▶", r.text, r.chrome, r.border))
+        .child(grow(nav_button("cal-today-note", zh ? "📅 今日日记" : "📅 Today", r.warning, r.border,
+                               r.border_strong))
+                   .on_click(cx.listener(
+                       [](AppWindow& self, const ui::ClickEvent&, ui::Window& window, Cx& c) {
+                           open_daily_note_for_date(self, today_text(self.env.now()), &window, c);
+                       })))
+        .child(grow(nav_button("cal-next-day-note", zh ? "后一天 ▶" : "Next ▶", r.text, r.chrome,
+                               r.border))
                    .on_click(adjacent(1)));
 }
 
 // ---- weekday header and day cells ----
 
-ui::Div render_weekdays(const ThemeRoles& r) {
+ui::Div render_weekdays(bool zh, const ThemeRoles& r) {
     ui::Div row = ui::div().flex_row().gap(ui::px(4));
-    for (const char* name : {"日", "一", "二", "三", "四", "五", "六"}) {
+    static constexpr const char* kChinese[] = {"日", "一", "二", "三", "四", "五", "六"};
+    static constexpr const char* kEnglish[] = {"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"};
+    for (const char* name : zh ? kChinese : kEnglish) {
         row.child(ui::div()
                       .flex_grow()
                       .flex_shrink()
@@ -192,19 +199,23 @@ ui::Div render_grid(const AppWindow& w, const std::string& today, const ThemeRol
 
 ui::Div render_month_notes(const AppWindow& w, const ThemeRoles& r, Cx& cx) {
     auto notes = month_note_list(w.right_sidebar.calendar_note_dates, shown_month(w));
-    ui::Div list = ui::div()
-                       .id("cal-month-notes")
-                       .flex_col()
-                       .gap(ui::px(6))
-                       .pt(ui::px(8))
-                       .border_t_1()
-                       .border_color(r.border)
-                       .child(ui::div()
-                                  .id("cal-month-caption")
-                                  .text_size(ui::px(12))
-                                  .font_weight(uint16_t{700})
-                                  .text_color(r.text_muted)
-                                  .child(ui::text(fmt::format("本月日记 ({} 篇)", notes.size()))));
+    ui::Div list =
+        ui::div()
+            .id("cal-month-notes")
+            .flex_col()
+            .gap(ui::px(6))
+            .pt(ui::px(8))
+            .border_t_1()
+            .border_color(r.border)
+            .child(ui::div()
+                       .id("cal-month-caption")
+                       .text_size(ui::px(12))
+                       .font_weight(uint16_t{700})
+                       .text_color(r.text_muted)
+                       .child(ui::text(fmt::format(
+                           fmt::runtime(pick_text(w.appearance.locale, "本月日记 ({} 篇)",
+                                                  "Daily notes this month ({})")),
+                           notes.size()))));
     for (const std::string& date : notes) {
         list.child(ui::div()
                        .id("cal-list-" + date)
@@ -228,13 +239,14 @@ ui::Div render_month_notes(const AppWindow& w, const ThemeRoles& r, Cx& cx) {
 
 ui::Div render_calendar_panel(const AppWindow& w, const ThemeRoles& r, SidebarCx& cx) {
     std::string today = today_text(w.env.now());
+    const bool zh = prefers_chinese(w.appearance.locale);
     return ui::div()
         .id("calendar-panel")
         .flex_col()
         .gap(ui::px(12))
         .child(render_month_bar(w, r, cx))
-        .child(render_daily_note_bar(r, cx))
-        .child(render_weekdays(r))
+        .child(render_daily_note_bar(zh, r, cx))
+        .child(render_weekdays(zh, r))
         .child(render_grid(w, today, r, cx))
         .child(render_month_notes(w, r, cx));
 }

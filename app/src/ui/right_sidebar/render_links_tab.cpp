@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "i18n/pick_text.hpp"
 #include "ombrix/vault/link_resolver.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/window.hpp"
@@ -168,9 +169,14 @@ ui::Div render_backlinks(const AppWindow& w, const LinksModel& model, const Them
 // ---- outgoing links ----
 
 ui::Div render_outgoing(const AppWindow& w, const LinksModel& model, const ThemeRoles& r, Cx& cx) {
-    ui::Div section = ui::div().flex_col().gap(ui::px(4)).child(
-        section_header(fmt::format("出链 (Outgoing - {})", model.outgoing.size()), r.success));
-    if (model.outgoing.empty()) return section.child(sidebar_empty_text("暂无出链", r));
+    ui::Div section = ui::div().flex_col().gap(ui::px(4)).child(section_header(
+        fmt::format(fmt::runtime(pick_text(w.appearance.locale, "出链 (Outgoing - {})",
+                                           "Outgoing Links ({})")),
+                    model.outgoing.size()),
+        r.success));
+    if (model.outgoing.empty())
+        return section.child(sidebar_empty_text(
+            std::string(pick_text(w.appearance.locale, "暂无出链", "No outgoing links")), r));
     const SidebarViewCache& cache = w.right_sidebar.view_cache;
     ui::Div list = ui::div().id("outgoing-list").flex_col().gap(ui::px(4));
     append_list_rows(
@@ -196,9 +202,17 @@ ui::Div render_outgoing(const AppWindow& w, const LinksModel& model, const Theme
                            .cursor_pointer()
                            .hover([bg = r.border](ui::StyleBuilder& s) { s.bg(bg); })
                            .child(ui::div()
+                                      .flex_shrink()
+                                      .min_w(ui::px(0))
+                                      .truncate()  // a long name gives way to the badge
                                       .text_color(row.missing ? r.warning : r.success)
                                       .child(ui::text((row.missing ? "✨ " : "→ ") + row.name)));
-                   if (row.missing) item.child(sidebar_badge("待创建", r.warning, r.border));
+                   if (row.missing) {
+                       item.child(sidebar_badge(std::string(pick_text(w.appearance.locale, "待创建",
+                                                                      "To create")),
+                                                r.warning, r.border)
+                                      .flex_shrink_0());
+                   }
                    return std::move(item).on_click(cx.listener(
                        [name = row.name](AppWindow& self, const ui::ClickEvent&, ui::Window&,
                                          Cx& c) { open_note(self, std::string_view(name), c); }));
@@ -210,8 +224,11 @@ ui::Div render_outgoing(const AppWindow& w, const LinksModel& model, const Theme
 
 ui::Div render_unlinked(const AppWindow& w, const ThemeRoles& r, Cx& cx) {
     const auto& mentions = w.right_sidebar.unlinked_mentions;
-    ui::Div header = ui::div().flex_row().items_center().justify_between().child(
-        section_header(fmt::format("未链接提及 (Unlinked - {})", mentions.size()), r.warning));
+    ui::Div header = ui::div().flex_row().items_center().justify_between().child(section_header(
+        fmt::format(fmt::runtime(pick_text(w.appearance.locale, "未链接提及 (Unlinked - {})",
+                                           "Unlinked Mentions ({})")),
+                    mentions.size()),
+        r.warning));
     if (!mentions.empty()) {
         header.child(
             ui::div()
@@ -226,12 +243,17 @@ ui::Div render_unlinked(const AppWindow& w, const ThemeRoles& r, Cx& cx) {
                 .hover([bg = r.success, fg = r.panel](ui::StyleBuilder& s) {
                     s.bg(bg).text_color(fg);
                 })
-                .child(ui::text("🔗 全部链接"))
+                .child(ui::text(
+                    std::string(pick_text(w.appearance.locale, "🔗 全部链接", "🔗 Link All"))))
                 .on_click(cx.listener([](AppWindow& self, const ui::ClickEvent&, ui::Window&,
                                          Cx& c) { convert_all_unlinked_mentions(self, c); })));
     }
     ui::Div section = ui::div().flex_col().gap(ui::px(6)).child(std::move(header));
-    if (mentions.empty()) return section.child(sidebar_empty_text("暂无未加 [[]] 的纯文本提及", r));
+    if (mentions.empty())
+        return section.child(sidebar_empty_text(
+            std::string(pick_text(w.appearance.locale, "暂无未加 [[]] 的纯文本提及",
+                                  "No unlinked mentions")),
+            r));
     const SidebarViewCache& cache = w.right_sidebar.view_cache;
     ui::Div list = ui::div().id("unlinked-mentions").flex_col().gap(ui::px(6));
     append_list_rows(
@@ -265,7 +287,9 @@ ui::Div render_unlinked(const AppWindow& w, const ThemeRoles& r, Cx& cx) {
                                                    open_file_by_path_internal(
                                                        self, path, vault::NodeType::Markdown, c);
                                                })))
-                                    .child(sidebar_badge("🔗 链接", r.accent, r.border)
+                                    .child(sidebar_badge(std::string(pick_text(w.appearance.locale,
+                                                                               "🔗 链接", "🔗 Link")),
+                                                         r.accent, r.border)
                                                .id(fmt::format("unlinked-link-btn-{}", i))
                                                .cursor_pointer()
                                                .hover([bg = r.accent,

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "i18n/pick_text.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
@@ -22,7 +23,12 @@ void render_outline_tab(ui::Div& into, AppWindow& w, std::string_view filter, co
     const std::vector<size_t>& shown = sidebar_shown_headings(w, filter);
     if (shown.empty()) {
         into.child(sidebar_empty_text(
-            filter.empty() ? "当前文档暂无 Markdown 标题" : "暂无匹配的大纲标题", r));
+            std::string(
+                filter.empty()
+                    ? pick_text(w.appearance.locale, "当前文档暂无 Markdown 标题",
+                                "This note has no headings")
+                    : pick_text(w.appearance.locale, "暂无匹配的大纲标题", "No matching headings")),
+            r));
         return;
     }
     const SidebarViewCache& cache = w.right_sidebar.view_cache;
@@ -83,7 +89,10 @@ void render_outline_tab(ui::Div& into, AppWindow& w, std::string_view filter, co
                                         fmt::format("[[{}#{}]]", self.doc.title, text);
                                     if (self.env.clipboard)
                                         self.env.clipboard->write(ClipboardItem::plain_text(link));
-                                    set_status(self, fmt::format("已复制 {}", link));
+                                    set_status(self, fmt::format(fmt::runtime(pick_text(
+                                                                     self.appearance.locale,
+                                                                     "已复制 {}", "Copied {}")),
+                                                                 link));
                                     c.notify();
                                 })))
                      .on_click(cx.listener(

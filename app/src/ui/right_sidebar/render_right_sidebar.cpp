@@ -4,6 +4,7 @@
 
 #include "ui/right_sidebar/render_right_sidebar.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "ombrix/ui/elements.hpp"
@@ -77,19 +78,29 @@ ui::Rgba tab_colour(RightPanelTab tab, const ThemeRoles& r) {
     return r.text;
 }
 
-ui::Div strip_button(const char* id, std::string label) {
-    return ui::div()
-        .id(id)
-        .py(ui::px(4))
-        .px(ui::px(6))
-        .rounded(ui::px(6))
-        .text_size(ui::px(12))
-        .font_weight(uint16_t{700})
-        .whitespace_nowrap()
-        .flex_row()
-        .justify_center()
-        .cursor_pointer()
-        .child(ui::text(std::move(label)));
+constexpr float kTabMinWidth = 28;
+
+// A tab of the strip. Tabs that may give way shrink with an ellipsis when
+// the sidebar is too narrow for every label (English labels in 280 px);
+// the others keep their width.
+ui::Div strip_button(const char* id, std::string label, bool shrinks) {
+    ui::Div b = ui::div()
+                    .id(id)
+                    .py(ui::px(4))
+                    .px(ui::px(5))
+                    .rounded(ui::px(6))
+                    .text_size(ui::px(12))
+                    .font_weight(uint16_t{700})
+                    .flex_row()
+                    .justify_center()
+                    .cursor_pointer();
+    if (shrinks) {
+        b.flex_shrink().min_w(ui::px(kTabMinWidth));  // a letter or two stays readable
+    } else {
+        b.flex_shrink_0();
+    }
+    return std::move(b).child(
+        ui::div().min_w(ui::px(0)).truncate().child(ui::text(std::move(label))));
 }
 
 ui::Div render_tab_strip(const AppWindow& w, size_t headings, const ThemeRoles& r, Cx& cx) {
@@ -103,10 +114,11 @@ ui::Div render_tab_strip(const AppWindow& w, size_t headings, const ThemeRoles& 
                         .flex_row()
                         .items_center()
                         .justify_between()
-                        .gap(ui::px(2));
+                        .gap(ui::px(1));
     for (const TabButton& b : kTabs) {
         bool selected = w.right_sidebar.right_panel_tab == b.tab;
-        strip.child(strip_button(b.id, tab_label(w, b.tab, headings))
+        bool shrinks = !selected && b.tab != RightPanelTab::Ai;
+        strip.child(strip_button(b.id, tab_label(w, b.tab, headings), shrinks)
                         .bg(selected ? r.border : r.panel)
                         .text_color(selected ? tab_colour(b.tab, r) : r.text_faint)
                         .hover([bg = r.surface_raised](ui::StyleBuilder& s) { s.bg(bg); })
@@ -118,7 +130,7 @@ ui::Div render_tab_strip(const AppWindow& w, size_t headings, const ThemeRoles& 
                             })));
     }
     strip.child(
-        strip_button("right-sidebar-collapse-btn", "»")
+        strip_button("right-sidebar-collapse-btn", "»", false)
             .text_color(r.text_faint)
             .hover([bg = r.surface_raised, fg = r.text](ui::StyleBuilder& s) {
                 s.bg(bg).text_color(fg);
@@ -176,6 +188,9 @@ ui::Div render_filter_bar(const AppWindow& w, bool filtered, const ThemeRoles& r
 
 ui::Div render_right_sidebar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     const RightPanelTab tab = w.right_sidebar.right_panel_tab;
+    auto& scrolls = w.right_sidebar.tab_scrolls;
+    w.right_sidebar.sidebar_scroll =
+        scrolls[std::min<size_t>(static_cast<size_t>(tab), scrolls.size() - 1)];
     ui::Div panel = ui::div()
                         .id("right-sidebar")
                         .w(ui::px(w.chrome.right_sidebar_width))

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "i18n/pick_text.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
@@ -21,7 +22,12 @@ void render_tags_tab(ui::Div& into, AppWindow& w, std::string_view filter, const
                      SidebarCx& cx) {
     const std::vector<size_t>& shown = sidebar_shown_tags(w, filter);
     if (shown.empty()) {
-        into.child(sidebar_empty_text(filter.empty() ? "全库暂无 #标签" : "暂无匹配的 #标签", r));
+        into.child(sidebar_empty_text(
+            std::string(
+                filter.empty()
+                    ? pick_text(w.appearance.locale, "全库暂无 #标签", "No #tags in the vault")
+                    : pick_text(w.appearance.locale, "暂无匹配的 #标签", "No matching #tags")),
+            r));
         return;
     }
     const RightSidebarState& state = w.right_sidebar;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string_view>
 
+#include "i18n/pick_text.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
@@ -24,7 +25,11 @@ void render_tasks_tab(ui::Div& into, const AppWindow& w, std::string_view filter
     auto tasks = filter_tasks(w.right_sidebar.open_tasks, filter);
     if (tasks.empty()) {
         into.child(sidebar_empty_text(
-            filter.empty() ? "当前库中暂无待办任务 🎉" : "暂无匹配的待办任务", r));
+            std::string(
+                filter.empty()
+                    ? pick_text(w.appearance.locale, "当前库中暂无待办任务 🎉", "No tasks yet 🎉")
+                    : pick_text(w.appearance.locale, "暂无匹配的待办任务", "No matching tasks")),
+            r));
         return;
     }
     const RightSidebarState& state = w.right_sidebar;
@@ -87,7 +92,9 @@ void render_tasks_tab(ui::Div& into, const AppWindow& w, std::string_view filter
                                                         self, line, "已跳转至待办第 ", &window, c);
                                                 })))
                                  .child(
-                                     sidebar_badge("✓ 勾选完成", r.success, r.border)
+                                     sidebar_badge(std::string(pick_text(w.appearance.locale,
+                                                                         "✓ 勾选完成", "✓ Done")),
+                                                   r.success, r.border)
                                          .id(fmt::format("vault-task-check-{}", i))
                                          .cursor_pointer()
                                          .hover([bg = r.border_strong](ui::StyleBuilder& s) {

@@ -2,6 +2,7 @@
 
 // The right sidebar: its tab, filter and the vault-wide lists it shows.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -31,8 +32,11 @@ struct RightSidebarState {
     std::optional<RightPanelTab> sidebar_data_tab;
     // How many times the lists were recomputed, for the curious (tests).
     uint64_t sidebar_data_passes = 0;
-    // The scrolling body under the tab strip (every tab but the agent's).
-    ui::ScrollHandle sidebar_scroll;
+    // One scroll position per tab, so coming back to a tab finds it where
+    // it was left; `sidebar_scroll` is the shown tab's (the scrolling body
+    // under the tab strip, every tab but the agent's).
+    std::array<ui::ScrollHandle, 6> tab_scrolls;
+    ui::ScrollHandle sidebar_scroll = tab_scrolls[0];
     // Rows derived from the lists above, the note and the graph.
     SidebarViewCache view_cache;
     // Month shown by the calendar tab (1-12).

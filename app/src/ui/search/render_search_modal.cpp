@@ -4,6 +4,8 @@
 
 #include "ombrix/core/path.hpp"
 #include "ombrix/core/unicode.hpp"
+#include "i18n/count_text.hpp"
+#include "i18n/locale.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/view.hpp"
 #include "search/search_helpers.hpp"
@@ -36,8 +38,10 @@ std::string_view file_icon(const AppWindow& w, const fs::path& path, vault::Node
     }
 }
 
-ui::Div line_label(const vault::SearchHit& hit, const ThemeRoles& r) {
-    std::string label = hit.line ? fmt::format("第 {} 行", *hit.line) : std::string("文件名");
+ui::Div line_label(const AppWindow& w, const vault::SearchHit& hit, const ThemeRoles& r) {
+    const I18nRegistry& t = w.appearance.i18n;
+    std::string label = hit.line ? t.tf("modal.search.line", {{"line", std::to_string(*hit.line)}})
+                                 : t.t("modal.search.file_name").str();
     return ui::div()
         .text_size(ui::px(12))
         .text_color(hit.is_file_match ? r.success : r.accent_alt)
@@ -49,8 +53,12 @@ ui::Div render_search_hit_row(AppWindow& w, size_t index, const vault::SearchHit
     ui::Div row = widgets::result_row(
         fmt::format("search-hit-{}", index), selected,
         {.highlight_border = r.accent, .rest_background = compact ? r.panel : r.chrome}, r);
-    ui::Div preview =
-        ui::div().text_size(ui::px(12)).text_color(r.text_muted).child(ui::text(hit.preview));
+    const bool zh = prefers_chinese(w.appearance.locale);
+    auto shown = [zh](const std::string& text) { return zh ? text : english_hit_text(text); };
+    ui::Div preview = ui::div()
+                          .text_size(ui::px(12))
+                          .text_color(r.text_muted)
+                          .child(ui::text(shown(hit.preview)));
     if (compact) {
         preview.flex_1().overflow_hidden();
         row.py(ui::px(4))
@@ -59,7 +67,7 @@ ui::Div render_search_hit_row(AppWindow& w, size_t index, const vault::SearchHit
             .flex_row()
             .items_center()
             .gap(ui::px(8))
-            .child(ui::div().w(ui::px(54)).flex_shrink_0().child(line_label(hit, r)))
+            .child(ui::div().w(ui::px(54)).flex_shrink_0().child(line_label(w, hit, r)))
             .child(std::move(preview));
     } else {
         row.py(ui::px(8))
@@ -68,8 +76,8 @@ ui::Div render_search_hit_row(AppWindow& w, size_t index, const vault::SearchHit
             .flex_col()
             .gap(ui::px(2))
             .child(widgets::row_head(
-                fmt::format("{} {}", file_icon(w, hit.path, hit.node_type), hit.title),
-                r.text_strong, line_label(hit, r)))
+                fmt::format("{} {}", file_icon(w, hit.path, hit.node_type), shown(hit.title)),
+                r.text_strong, line_label(w, hit, r)))
             .child(std::move(preview));
     }
     row.on_click(cx.listener([hit](AppWindow& self, const ui::ClickEvent&, ui::Window& window,
@@ -125,7 +133,7 @@ ui::AnyElement render_search_modal(const Overlay& overlay, AppWindow& w, const T
                        .flex_col()
                        .gap(ui::px(4));
     if (hits.empty()) {
-        list.child(widgets::empty_state("未找到匹配的文件或内容", r));
+        list.child(widgets::empty_state(t.t("modal.search.no_results").str(), r));
     } else if (s.search_grouped && !quick_jump) {
         auto groups = group_search_hits(hits);
         for (size_t g = 0; g < groups.size(); ++g) {
@@ -163,7 +171,8 @@ ui::AnyElement render_search_modal(const Overlay& overlay, AppWindow& w, const T
                     .child(ui::div()
                                .text_size(ui::px(12))
                                .text_color(r.accent)
-                               .child(ui::text(fmt::format("{} 处", group.hits.size())))));
+                               .child(ui::text(
+                                   count_text(t, "modal.search.group_count", group.hits.size())))));
             for (const auto& [index, hit] : group.hits) {
                 block.child(render_search_hit_row(w, index, hit, index == selected, true, r, cx));
             }
@@ -208,35 +217,35 @@ ui::AnyElement render_search_modal(const Overlay& overlay, AppWindow& w, const T
                                   }))));
     }
     card.child(widgets::search_field({.id = "search-input-box"}, s.search_input, r));
-    card.child(ui::div()
-                   .flex_row()
-                   .items_center()
-                   .justify_between()
-                   .child(ui::div()
-                              .flex_row()
-                              .items_center()
-                              .gap(ui::px(8))
-                              .child(option_toggle("search-opt-case",
-                                                   std::string(t.t("modal.search.opt_case")),
-                                                   s.search_match_case, r.accent, r, cx,
-                                                   &SearchState::search_match_case, true))
-                              .child(option_toggle("search-opt-word",
-                                                   std::string(t.t("modal.search.opt_word")),
-                                                   s.search_whole_word, r.accent, r, cx,
-                                                   &SearchState::search_whole_word, true))
-                              .child(option_toggle("search-opt-filename",
-                                                   std::string(t.t("modal.search.opt_filename")),
-                                                   s.search_file_names_only, r.success, r, cx,
-                                                   &SearchState::search_file_names_only, true))
-                              .child(option_toggle("search-opt-grouped",
-                                                   std::string(t.t("modal.search.opt_grouped")),
-                                                   s.search_grouped, r.accent_alt, r, cx,
-                                                   &SearchState::search_grouped, false)))
-                   .child(ui::div()
-                              .text_size(ui::px(12))
-                              .text_color(r.text_faint)
-                              .child(ui::text(t.tf("modal.search.result_count",
-                                                   {{"count", std::to_string(hits.size())}})))));
+    card.child(
+        ui::div()
+            .flex_row()
+            .items_center()
+            .justify_between()
+            .child(ui::div()
+                       .flex_row()
+                       .items_center()
+                       .gap(ui::px(8))
+                       .child(option_toggle("search-opt-case",
+                                            std::string(t.t("modal.search.opt_case")),
+                                            s.search_match_case, r.accent, r, cx,
+                                            &SearchState::search_match_case, true))
+                       .child(option_toggle("search-opt-word",
+                                            std::string(t.t("modal.search.opt_word")),
+                                            s.search_whole_word, r.accent, r, cx,
+                                            &SearchState::search_whole_word, true))
+                       .child(option_toggle("search-opt-filename",
+                                            std::string(t.t("modal.search.opt_filename")),
+                                            s.search_file_names_only, r.success, r, cx,
+                                            &SearchState::search_file_names_only, true))
+                       .child(option_toggle("search-opt-grouped",
+                                            std::string(t.t("modal.search.opt_grouped")),
+                                            s.search_grouped, r.accent_alt, r, cx,
+                                            &SearchState::search_grouped, false)))
+            .child(ui::div()
+                       .text_size(ui::px(12))
+                       .text_color(r.text_faint)
+                       .child(ui::text(count_text(t, "modal.search.result_count", hits.size())))));
     card.child(std::move(list));
     return render_modal_backdrop(overlay, r, cx, std::move(card), ModalPlacement::Top);
 }

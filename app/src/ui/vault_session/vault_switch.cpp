@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "ombrix/core/unicode.hpp"
+#include "i18n/pick_text.hpp"
 #include "shell_state/global_state.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
@@ -30,7 +31,9 @@ void switch_vault(AppWindow& w, const fs::path& folder, WindowCx& cx) {
     }
     auto opened = vault::Vault::open(folder);
     if (!opened) {
-        set_status(w, fmt::format("打开 Vault 失败: {}", opened.error().full_message()));
+        set_status(w, fmt::format(fmt::runtime(pick_text(w.appearance.locale, "打开 Vault 失败: {}",
+                                                         "Could not open the vault: {}")),
+                                  opened.error().full_message()));
         cx.notify();
         return;
     }
@@ -47,6 +50,11 @@ void switch_vault(AppWindow& w, const fs::path& folder, WindowCx& cx) {
     w.panes.pane_snapshots.clear();
     w.delete_confirm.delete_target.reset();
     w.vault_switcher.vault_switcher_open = false;
+    // Selections and scroll positions belong to the vault they were made in.
+    w.tree.selected_tree_row.reset();
+    w.tree.tree_scroll.set_offset({});
+    w.stats.diagnostics_scroll.set_offset({});
+    for (ui::ScrollHandle& tab : w.right_sidebar.tab_scrolls) tab.set_offset({});
 
     w.update_editor(w.doc.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
         e.set_content(w.doc.raw_text, ecx);
@@ -60,7 +68,8 @@ void switch_vault(AppWindow& w, const fs::path& folder, WindowCx& cx) {
     sync_graph_board(w);
 
     auto name = w.vault.root().filename().native();
-    set_status(w, fmt::format("已切换仓库: {}",
+    set_status(w, fmt::format(fmt::runtime(pick_text(w.appearance.locale, "已切换仓库: {}",
+                                                     "Switched to vault: {}")),
                               core::is_valid_utf8(name) && !name.empty() ? name : "Vault"));
     persist_app_state(w);
     cx.notify();
@@ -85,7 +94,8 @@ void clear_recent_vaults(AppWindow& w, WindowCx& cx) {
     global.recent_vaults.clear();
     global.save(gfile);
     w.vault_switcher.recent_vaults.clear();
-    set_status(w, "已清空最近打开的工作空间历史");
+    set_status(w, std::string(pick_text(w.appearance.locale, "已清空最近打开的工作空间历史",
+                                        "Cleared the list of recent workspaces")));
     cx.notify();
 }
 
@@ -106,14 +116,18 @@ void remove_recent_vault(AppWindow& w, const fs::path& vault, WindowCx& cx) {
     OmbrixGlobalState global = OmbrixGlobalState::load(gfile);
     global.remove_vault(gfile, vault);
     w.vault_switcher.recent_vaults = global.recent_vaults;
-    set_status(w, fmt::format("已从历史中移除: {}", vault.string()));
+    set_status(w, fmt::format(fmt::runtime(pick_text(w.appearance.locale, "已从历史中移除: {}",
+                                                     "Removed from the list: {}")),
+                              vault.string()));
     cx.notify();
 }
 
 void import_external_vault(AppWindow& w, const fs::path& folder, WindowCx& cx) {
     auto imported = w.vault.import_folder(folder);
     if (!imported) {
-        set_status(w, fmt::format("导入失败: {}", imported.error().full_message()));
+        set_status(w, fmt::format(fmt::runtime(pick_text(w.appearance.locale, "导入失败: {}",
+                                                         "Import failed: {}")),
+                                  imported.error().full_message()));
         cx.notify();
         return;
     }

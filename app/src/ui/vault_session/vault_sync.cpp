@@ -5,6 +5,7 @@
 
 #include "ombrix/vault/link_resolver.hpp"
 #include "ombrix/core/unicode.hpp"
+#include "i18n/pick_text.hpp"
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
 #include "ui/search/search_ops.hpp"
@@ -36,7 +37,10 @@ void sync_vault_changes(AppWindow& w, WindowCx& cx) {
     if (it != events.end() && d.view_kind == ViewKind::Markdown) {
         if (auto parts = w.vault.read_note_full(d.path); parts && parts->body != d.raw_text) {
             if (d.note_dirty) {
-                set_status(w, "⚠️ 磁盘已被外部修改 (未保存 *)");
+                set_status(w,
+                           std::string(pick_text(
+                               w.appearance.locale, "⚠️ 磁盘已被外部修改 (未保存 *)",
+                               "⚠️ Changed on disk by another program (unsaved *)")));
             } else {
                 d.frontmatter_block = std::move(parts->header);
                 d.frontmatter = std::move(parts->frontmatter);
@@ -45,7 +49,8 @@ void sync_vault_changes(AppWindow& w, WindowCx& cx) {
                     e.set_content(d.raw_text, ecx);
                 });
                 d.document = markdown::DocumentTree::from_markdown(d.raw_text, d.path);
-                set_status(w, "已从磁盘同步更新");
+                set_status(w, std::string(pick_text(w.appearance.locale, "已从磁盘同步更新",
+                                                    "Updated from disk")));
             }
         }
     }

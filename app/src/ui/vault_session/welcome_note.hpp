@@ -1,10 +1,11 @@
 #pragma once
 
-#include <string_view>
+#include <string>
 
 namespace ombrix::app {
 
-// The note written into a vault that holds no note yet.
-std::string_view welcome_note_text();
+// The note written into a vault that holds no note yet. Its shortcut list
+// shows the chords as this system's keyboards name them.
+std::string welcome_note_text();
 
 }  // namespace ombrix::app

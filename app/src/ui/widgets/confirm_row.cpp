@@ -15,6 +15,8 @@ ui::Div button_box(ConfirmButton b) {
         .px(ui::px(12))
         .rounded(ui::px(6))
         .text_size(ui::px(12))
+        .whitespace_nowrap()  // a button's label stays on one line
+        .flex_shrink_0()
         .cursor_pointer()
         .child(ui::text(std::move(b.label)))
         .on_click(std::move(b.on_click));
@@ -38,13 +40,18 @@ ui::Div confirm_row(ConfirmRowOptions o, const ThemeRoles& r) {
     ui::Div row = ui::div().flex_row().items_center().justify_between();
     if (o.top_padding > 0) row.pt(ui::px(o.top_padding));
     // The hint's box stays even when empty, so the buttons keep to the right.
+    // A long hint wraps; the buttons keep their width.
     return std::move(row)
+        .gap(ui::px(12))
         .child(ui::div()
+                   .flex_shrink()
+                   .min_w(ui::px(0))
                    .text_size(ui::px(12))
                    .text_color(r.text_faint)
                    .child(ui::text(std::move(o.hint))))
         .child(ui::div()
                    .flex_row()
+                   .flex_shrink_0()
                    .gap(ui::px(8))
                    .child(cancel_button(std::move(o.cancel), r))
                    .child(confirm_button(std::move(o.confirm), r)));

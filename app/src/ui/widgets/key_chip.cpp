@@ -11,9 +11,9 @@ namespace ombrix::app::widgets {
 namespace {
 
 std::string chip_text(std::string_view key) {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 13> kSymbols{{
-        {"Alt", "⌥"},
-        {"Shift", "⇧"},
+    // Modifiers keep their names: Linux keyboards print "Alt" and "Shift"
+    // on the keys, not the symbols of other systems.
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 11> kSymbols{{
         {"Enter", "↵"},
         {"Return", "↵"},
         {"Backspace", "⌫"},

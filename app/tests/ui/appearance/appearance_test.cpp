@@ -55,18 +55,22 @@ TEST_F(AppearanceTest, SetThemeIdMovesEveryInputAndIsSaved) {
     struct Case {
         const char* theme;
         bool light;
+        const char* name;  // as the status names it
     };
     const Case cases[] = {
-        {"catppuccin-latte", true},  {"dracula", false},
-        {"catppuccin-latte", true},  {"nord", false},
-        {"catppuccin-mocha", false}, {"sepia", false},
+        {"catppuccin-latte", true, "Catppuccin Latte (经典浅色)"},
+        {"dracula", false, "Dracula (经典德古拉)"},
+        {"catppuccin-latte", true, "Catppuccin Latte (经典浅色)"},
+        {"nord", false, "Nord Studio (北欧极光冷灰)"},
+        {"catppuccin-mocha", false, "Catppuccin Mocha (默认深色)"},
+        {"sepia", false, "sepia"},  // a theme without a name shows its id
     };
     for (const Case& c : cases) {
         run([&](AppWindow& win, WindowCx& cx) { set_theme_id(win, c.theme, cx); });
         EXPECT_EQ(w().appearance.light_mode, c.light) << c.theme;
         EXPECT_EQ(w().appearance.theme_id, c.theme);
         EXPECT_EQ(inputs_not_light(c.light), std::vector<std::string>{}) << c.theme;
-        EXPECT_EQ(w().feedback.status_message, fmt::format("主题皮肤已切换为「{}」", c.theme));
+        EXPECT_EQ(w().feedback.status_message, fmt::format("主题皮肤已切换为「{}」", c.name));
         flush_app_state(w());
         std::string state = read_text(vault_dir / ".ombrix_state.json");
         EXPECT_NE(state.find(fmt::format("\"theme_id\": \"{}\"", c.theme)), std::string::npos)

@@ -254,6 +254,37 @@ TEST(ToolbarModelTest, ControlsByDocumentKind) {
     EXPECT_EQ(active_mode(false, false, false, false), (ModeButtons{}));
 }
 
+TEST(ToolbarModelTest, ControlsGiveWayToIconsThenToTheMenu) {
+    using F = ControlFit;
+    // Three controls 100 px labelled / 20 px as icons, and a status text of
+    // 80 px without an icon; gaps of 10 px, a 20 px "»" button.
+    const FitItem items[] = {{100, 20}, {100, 20}, {80, 0}, {100, 20}};
+    struct Case {
+        std::optional<float> available;
+        std::vector<F> fits;
+    };
+    const Case cases[] = {
+        {std::nullopt, {F::Labelled, F::Labelled, F::Labelled, F::Labelled}},  // not measured
+        {-30, {F::Overflow, F::Overflow, F::Overflow, F::Overflow}},           // no room at all
+        {410, {F::Labelled, F::Labelled, F::Labelled, F::Labelled}},
+        {409, {F::Labelled, F::Labelled, F::Labelled, F::Icon}},
+        {300, {F::Labelled, F::Labelled, F::Overflow, F::Icon}},  // the status text leaves
+        {250, {F::Labelled, F::Labelled, F::Overflow, F::Icon}},
+        {200, {F::Labelled, F::Icon, F::Overflow, F::Icon}},
+        {80, {F::Icon, F::Icon, F::Overflow, F::Icon}},
+        {79, {F::Icon, F::Overflow, F::Overflow, F::Overflow}},  // room for "»" and one
+        {20, {F::Overflow, F::Overflow, F::Overflow, F::Overflow}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fit_toolbar_controls(items, c.available, 10, 20), c.fits)
+            << c.available.value_or(-1);
+
+    EXPECT_EQ(label_glyph("💾 Save"), "💾");
+    EXPECT_EQ(label_glyph("◧ 向右分屏"), "◧");
+    EXPECT_EQ(label_glyph("Plain words"), "Plain words");
+    EXPECT_EQ(label_glyph("💾"), "💾");
+}
+
 TEST(MenuPlacementTest, KeptInsideTheWindow) {
     struct Case {
         MenuBox box;

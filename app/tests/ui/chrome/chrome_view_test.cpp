@@ -252,6 +252,10 @@ TEST_F(ChromeTest, AutoSaveOnSavesUnsavedEditsAndPinsAreSaved) {
 
 TEST_F(ChromeTest, UnsavedColourFollowsTheFlagNotTheText) {
     start();
+    // Wide enough for the toolbar's status text beside every control.
+    tw = std::make_unique<ui::TestWindow>(*app, entity, ui::Size{2600, 900});
+    tw->draw();
+    tw->draw();
     update([](AppWindow& win, auto&) {
         win.doc.note_dirty = true;
         set_status(win, "📋 Copied");  // a status without "*"

@@ -53,6 +53,17 @@ TEST_F(EditorMenuTest, LinkRowsShowForACaretTouchingTheBrackets) {
     }
 }
 
+// A right-click inside "[[…]]" opens the menu alone: no completion bar
+// above the text, so nothing moves under the menu.
+TEST_F(EditorMenuTest, RightClickInsideALinkOpensOnlyTheMenu) {
+    open();
+    right_click("see [[Beta]] now", 8, 8);
+    ASSERT_TRUE(w().doc.editor_context_menu);
+    EXPECT_FALSE(w().doc.editor.entity.read(*app).completion_active);
+    EXPECT_FALSE(tw->find("inline-completion-panel"));
+    EXPECT_TRUE(tw->find("ed-ctx-open-wikilink"));
+}
+
 TEST_F(EditorMenuTest, RowsFollowTheSelectionAndItemsAct) {
     open();
     right_click("alpha\nbeta", 0, 0);

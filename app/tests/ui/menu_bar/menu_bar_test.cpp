@@ -51,7 +51,9 @@ TEST(MenuBarShortcuts, ItemsShowTheKeysThatAct) {
         {"Redo", "Ctrl+Shift+Z"},
         {"Paste", "Ctrl+V"},
         {"Select All", "Ctrl+A"},
-        {"Toggle Split Preview", ""},  // no key does it
+        {"Toggle Split Preview", "Ctrl+Alt+V"},
+        {"Toggle Knowledge Graph", "Ctrl+Shift+G"},  // Ctrl+G goes to a line
+        {"Keyboard Shortcuts", "Ctrl+?"},
         {"Open Vault...", ""},
         {"About Ombrix", ""},
     };
@@ -121,7 +123,65 @@ TEST(MenuBarShortcuts, ShownKeysAreChordsOfTheTable) {
     }
 }
 
+// The Help menu names what it does: the shortcut sheet and a real About.
+TEST(MenuBarShortcuts, HelpMenuOffersShortcutsAndAbout) {
+    for (const auto& m : build_menu_bar({})) {
+        if (m.name != "Help") continue;
+        std::vector<std::string> labels;
+        for (const auto& e : m.items) {
+            if (e.kind == MenuEntry::Kind::Action) labels.push_back(e.label);
+        }
+        EXPECT_EQ(labels, (std::vector<std::string>{"Keyboard Shortcuts", "Command Palette...",
+                                                    "About Ombrix"}));
+        EXPECT_EQ(find_item({m}, "About Ombrix")->action,
+                  ui::AnyAction::of(app_menu::AboutAction{}));
+        return;
+    }
+    FAIL() << "no Help menu";
+}
+
+// In Chinese the whole bar is Chinese (the program's name aside); the keys
+// shown do not change with the language.
+TEST(MenuBarShortcuts, ChineseMenusAreChinese) {
+    auto has_cjk = [](const std::string& text) {
+        for (size_t i = 0; i + 2 < text.size(); ++i) {
+            auto b = static_cast<unsigned char>(text[i]);
+            if (b >= 0xe4 && b <= 0xe9) return true;  // U+4E00 to U+9FFF lead bytes
+        }
+        return false;
+    };
+    const auto english = build_menu_bar({});
+    const auto chinese = build_menu_bar({}, true);
+    ASSERT_EQ(english.size(), chinese.size());
+    EXPECT_EQ(chinese[1].name, "文件");
+    EXPECT_EQ(chinese[4].name, "帮助");
+    for (size_t m = 0; m < chinese.size(); ++m) {
+        if (m > 0) {
+            EXPECT_TRUE(has_cjk(chinese[m].name)) << chinese[m].name;
+        }
+        ASSERT_EQ(english[m].items.size(), chinese[m].items.size());
+        for (size_t i = 0; i < chinese[m].items.size(); ++i) {
+            const MenuEntry& zh = chinese[m].items[i];
+            if (zh.kind == MenuEntry::Kind::Separator) continue;
+            EXPECT_TRUE(has_cjk(zh.label)) << zh.label;
+            EXPECT_EQ(zh.shortcut, english[m].items[i].shortcut) << zh.label;
+            EXPECT_EQ(zh.action, english[m].items[i].action) << zh.label;
+        }
+    }
+}
+
 class MenuBarTest : public WindowFixture {};
+
+TEST_F(MenuBarTest, AboutShowsTheVersionAndLeadsToTheShortcutSheet) {
+    open();
+    ASSERT_TRUE(tw->dispatch_action(ui::AnyAction::of(app_menu::AboutAction{})));
+    auto version = tw->find("about-version");
+    ASSERT_TRUE(version);
+    EXPECT_NE(version->text.find("0."), std::string::npos) << version->text;
+    EXPECT_TRUE(tw->click("about-shortcuts-btn"));
+    EXPECT_FALSE(w().about.about_open);
+    EXPECT_TRUE(w().shortcuts.shortcuts_open);
+}
 
 QMenu* top_menu(QMenuBar* bar, const QString& title) {
     for (QAction* a : bar->actions())

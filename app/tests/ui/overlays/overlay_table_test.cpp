@@ -30,11 +30,11 @@ TEST(OverlayTable, DialogsStackInTheRootOrder) {
     // Later entries are drawn above earlier ones.
     const char* order[] = {
         "file-context-menu", "editor-context-menu", "preview-context-menu", "tab-context-menu",
-        "rename-modal",      "move-modal",          "search-modal",         "command-palette",
-        "template-modal",    "settings-modal",      "vault-switcher",       "trash-modal",
-        "tag-rename",        "stats-modal",         "snapshot-modal",       "slides-modal",
-        "marketplace-modal", "plugin-prefs",        "e2ee-modal",           "delete-confirm",
-        "quick-capture",     "shortcuts-modal"};
+        "toolbar-overflow",  "rename-modal",        "move-modal",           "search-modal",
+        "command-palette",   "template-modal",      "settings-modal",       "vault-switcher",
+        "trash-modal",       "tag-rename",          "stats-modal",          "snapshot-modal",
+        "slides-modal",      "marketplace-modal",   "plugin-prefs",         "e2ee-modal",
+        "delete-confirm",    "quick-capture",       "shortcuts-modal",      "about-modal"};
     std::vector<std::string_view> drawn;
     for (const auto& o : overlay_table()) {
         if (o.render) drawn.push_back(o.id);

@@ -12,17 +12,17 @@ TEST(KeyChipTest, ChipTexts) {
         Groups chips;
     };
     const Case cases[] = {
-        {"Cmd+Shift+P", {{"Ctrl", "⇧", "P"}}},
+        {"Cmd+Shift+P", {{"Ctrl", "Shift", "P"}}},
         {"Cmd+B / Cmd+\\", {{"Ctrl", "B"}, {"Ctrl", "\\"}}},
         {"Cmd+/", {{"Ctrl", "/"}}},
-        {"Alt+Up", {{"⌥", "↑"}}},
+        {"Alt+Up", {{"Alt", "↑"}}},
         {"Ctrl+Enter", {{"Ctrl", "↵"}}},  // Ctrl and Cmd are one key on Linux
-        {"Option+Left", {{"⌥", "←"}}},
+        {"Option+Left", {{"Alt", "←"}}},
         {"Esc", {{"Esc"}}},
         {"cmd+k", {{"cmd", "k"}}},  // case-sensitive names
         {"Cmd+", {{"Ctrl", ""}}},
         {"", {{""}}},
-        {" Shift + Tab ", {{"⇧", "⇥"}}},
+        {" Shift + Tab ", {{"Shift", "⇥"}}},
     };
     for (const auto& c : cases) EXPECT_EQ(shortcut_chip_texts(c.label), c.chips) << c.label;
 }

@@ -3,6 +3,7 @@
 // keyboard focus and the card editor.
 
 #include "ui/boards/canvas/canvas_board.hpp"
+#include "i18n/pick_text.hpp"
 
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
@@ -105,7 +106,10 @@ std::string export_title(const AppWindow& w) {
 void write_export(AppWindow& w, std::string_view ext, std::string_view bytes, bool binary) {
     auto written = write_export_bytes(w, export_title(w), ext, bytes);
     if (written) {
-        set_status(w, fmt::format("已导出白板 _exports/{}", *written));
+        set_status(w,
+                   fmt::format(fmt::runtime(pick_text(w.appearance.locale, "已导出白板 _exports/{}",
+                                                      "Exported the canvas to _exports/{}")),
+                               *written));
     } else {
         set_status(w,
                    fmt::format(fmt::runtime(binary ? "导出白板 PDF 失败: {}" : "导出白板失败: {}"),

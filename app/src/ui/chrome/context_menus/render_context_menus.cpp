@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "commands/chord_table.hpp"
 #include "i18n/locale.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/vault/file_tree.hpp"
@@ -143,13 +144,15 @@ ui::Div render_tab_menu(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                     });
                 break;
             case TabMenuRow::MoveLeft:
-                row("tab-ctx-move-left", t("ctx.tab.move_left"), "Cmd+Alt+Shift+←", r.text,
+                row("tab-ctx-move-left", t("ctx.tab.move_left"),
+                    chord_display_text(ChordCommand::MoveTabLeft), r.text,
                     [index](AppWindow& s, ui::Window&, Cx& c) {
                         move_tab(s, index, index - 1, c);
                     });
                 break;
             case TabMenuRow::MoveRight:
-                row("tab-ctx-move-right", t("ctx.tab.move_right"), "Cmd+Alt+Shift+→", r.text,
+                row("tab-ctx-move-right", t("ctx.tab.move_right"),
+                    chord_display_text(ChordCommand::MoveTabRight), r.text,
                     [index](AppWindow& s, ui::Window&, Cx& c) {
                         move_tab(s, index, index + 1, c);
                     });
@@ -178,7 +181,8 @@ ui::Div render_tab_menu(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                 box.child(separator(r));
                 break;
             case TabMenuRow::Close:
-                row("tab-ctx-close", t("ctx.tab.close"), "Cmd+W", r.danger,
+                row("tab-ctx-close", t("ctx.tab.close"), chord_display_text(ChordCommand::CloseTab),
+                    r.danger,
                     [index](AppWindow& s, ui::Window&, Cx& c) { close_tab(s, index, c); });
                 break;
             case TabMenuRow::CloseOther:
@@ -225,17 +229,20 @@ ui::Div render_preview_menu(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     for (PreviewMenuRow kind : preview_menu_rows(snippet)) {
         switch (kind) {
             case PreviewMenuRow::CopyBlock:
-                row("prev-ctx-copy-block", t("ctx.preview.copy_block"), "Cmd+C", r.success,
+                row("prev-ctx-copy-block", t("ctx.preview.copy_block"),
+                    chord_display_text(ChordCommand::CopyPreview), r.success,
                     [](AppWindow& s, ui::Window&, Cx& c) { copy_preview_selection(s, c); });
                 break;
             case PreviewMenuRow::AskAgent:
-                row("prev-ctx-ask-agent", t("ctx.preview.ask_agent"), "Cmd+Shift+A", r.teal,
+                row("prev-ctx-ask-agent", t("ctx.preview.ask_agent"),
+                    chord_display_text(ChordCommand::AskAgent), r.teal,
                     [agent_text](AppWindow& s, ui::Window& win, Cx& c) {
                         send_text_to_acp_agent(s, agent_text, &win, c);
                     });
                 break;
             case PreviewMenuRow::ShareCard:
-                row("prev-ctx-share-card", t("ctx.preview.share_card"), "Cmd+Shift+S", r.accent_alt,
+                row("prev-ctx-share-card", t("ctx.preview.share_card"),
+                    chord_display_text(ChordCommand::ShareCard), r.accent_alt,
                     [](AppWindow& s, ui::Window&, Cx& c) { export_current_note_share_card(s, c); });
                 break;
             case PreviewMenuRow::CopyAll:
@@ -248,7 +255,8 @@ ui::Div render_preview_menu(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                     });
                 break;
             case PreviewMenuRow::SelectAll:
-                row("prev-ctx-select-all", t("ctx.preview.select_all"), "Cmd+A", r.text,
+                row("prev-ctx-select-all", t("ctx.preview.select_all"),
+                    chord_display_text(ChordCommand::SelectAllPreview), r.text,
                     [](AppWindow& s, ui::Window&, Cx& c) { select_all_preview(s, c); });
                 break;
             case PreviewMenuRow::Separator:

@@ -46,7 +46,9 @@ ui::Div render_bottom_status_bar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                        .child(ui::div()
                                   .id("status-message")
                                   .text_color(r.text_faint)
-                                  .whitespace_nowrap()
+                                  .flex_shrink()
+                                  .min_w(ui::px(0))
+                                  .truncate()  // a long message ends in "…" before the counts
                                   .child(ui::text(w.feedback.status_message)));
 
     ui::Div right = ui::div().flex_row().items_center().gap(ui::px(12)).flex_shrink_0();

@@ -3,6 +3,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "i18n/locale.hpp"
 #include "ui/app_window.hpp"
 #include "ui/chrome/chrome_look.hpp"
@@ -18,6 +20,9 @@ namespace ombrix::app {
 namespace {
 
 using Cx = ui::Context<AppWindow>;
+
+// A long title ends in an ellipsis at this width, so a few tabs fit.
+constexpr float kTabTitleMaxWidth = 180;
 
 ui::Div nav_button(std::string id, std::string glyph, bool enabled, const ThemeRoles& r) {
     ui::Div b = ui::div()
@@ -106,6 +111,20 @@ ui::Div render_tab_strip(AppWindow& w, const ThemeRoles& r, Cx& cx) {
         looks.push_back({encrypted, active, buttons, std::move(key)});
     }
     const ui::Bounds seen = w.chrome.tab_strip_scroll.bounds();
+    // A tab that opens or becomes active is scrolled into view once, moving
+    // the strip the least; the user's own scrolling stays until the active
+    // tab changes again. It waits for the strip's first frame (its width).
+    if (pane && pane->active_index < n && seen.size.width > 0 &&
+        w.chrome.tab_strip_shown_active != pane->active_index) {
+        w.chrome.tab_strip_shown_active = pane->active_index;
+        float left = 0;
+        for (size_t i = 0; i < pane->active_index; ++i) left += widths[i] + kTabGap;
+        ui::ScrollHandle& strip = w.chrome.tab_strip_scroll;
+        float x = ui::scroll_offset_for_item(strip.offset().x, seen.size.width, left,
+                                             left + widths[pane->active_index],
+                                             ui::ScrollStrategy::Nearest);
+        strip.set_offset({std::max(0.0f, x), strip.offset().y});
+    }
     TabWindow shown = visible_tab_window(
         {.widths = widths,
          .gap = kTabGap,
@@ -163,6 +182,8 @@ ui::Div render_tab_strip(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                            .inset_0())
                 .child(ui::text(std::string(tab_glyph(tab, encrypted))))
                 .child(ui::div()
+                           .max_w(ui::px(kTabTitleMaxWidth))
+                           .truncate()
                            .text_color(active ? r.text_strong : r.text_muted)
                            .font_weight(ui::FontWeight{active ? ui::FontWeight::BOLD
                                                               : ui::FontWeight::NORMAL})

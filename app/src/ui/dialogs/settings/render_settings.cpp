@@ -102,23 +102,30 @@ ui::Div language_section(AppWindow& w, const ThemeRoles& r, Cx& cx) {
         .child(small(i18n.t("modal.settings.language_hint").str(), r.text_faint));
 }
 
+// The chip names the active theme, whichever preset it is.
+std::string theme_chip_text(const AppearanceState& a) {
+    bool zh = prefers_chinese(a.locale);
+    return fmt::format("{} ({})",
+                       a.i18n.t(a.light_mode ? "status.theme.light" : "status.theme.dark").str(),
+                       theme_display_name(a.theme_id, zh));
+}
+
 ui::Div theme_section(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     const AppearanceState& a = w.appearance;
-    ui::Div toggle =
-        button("settings-theme-toggle",
-               a.light_mode ? "☀️ 浅色 (Catppuccin Latte)" : "🌙 深色 (Catppuccin Mocha)", cx,
-               [](AppWindow& self, Cx& c) { toggle_theme(self, c); })
-            .px(ui::px(10))
-            .py(ui::px(4))
-            .rounded(ui::px(6))
-            .bg(r.border)
-            .hover([h = r.border_strong](ui::StyleBuilder& s) { s.bg(h); })
-            .font_weight(uint16_t{700})
-            .text_color(r.accent_alt);
+    ui::Div toggle = button("settings-theme-toggle", theme_chip_text(a), cx,
+                            [](AppWindow& self, Cx& c) { toggle_theme(self, c); })
+                         .px(ui::px(10))
+                         .py(ui::px(4))
+                         .rounded(ui::px(6))
+                         .bg(r.border)
+                         .hover([h = r.border_strong](ui::StyleBuilder& s) { s.bg(h); })
+                         .font_weight(uint16_t{700})
+                         .text_color(r.accent_alt);
     ui::Div pills = ui::div().flex_row().flex_wrap().gap(ui::px(6));
     for (const CustomThemePreset& preset : builtin_theme_presets()) {
         bool active = is_active_theme_preset(preset.id, a.theme_id);
-        pills.child(button(fmt::format("theme-pill-{}", preset.id), preset.name, cx,
+        pills.child(button(fmt::format("theme-pill-{}", preset.id),
+                           theme_preset_label(preset, prefers_chinese(a.locale)), cx,
                            [id = preset.id](AppWindow& self, Cx& c) { set_theme_id(self, id, c); })
                         .px(ui::px(8))
                         .py(ui::px(2))
@@ -224,13 +231,13 @@ ui::Div update_section(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                        .child(ui::div()
                                   .id("settings-feed-box")
                                   .h(ui::px(28))
-                                  .px(ui::px(8))
                                   .rounded(ui::px(6))
                                   .bg(r.panel)
                                   .border_1()
                                   .border_color(r.border_strong)
-                                  .flex()
-                                  .items_center()
+                                  // The input fills the box edge to edge, as
+                                  // the other fields do.
+                                  .overflow_hidden()
                                   .child(w.update.update_feed_input.entity));
     UpdateStatusLine line = update_status_line(status, w.appearance.locale);
     return ui::div()

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "i18n/locale.hpp"
 #include "ombrix/markdown/document_tree.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/view.hpp"
@@ -19,11 +20,49 @@ namespace {
 
 using Cx = ui::Context<AppWindow>;
 
+// The presentation's own texts in the interface language.
+struct SlideTexts {
+    std::string_view empty_slide, title, counter, windowed, full_screen, exit, exit_short;
+    std::string_view prev_key, next_key, prev, next, hint;
+};
+
+const SlideTexts& slide_texts(bool chinese) {
+    // "▣" stands for the window frame: the bundled fonts all have it.
+    static const SlideTexts kChinese{
+        .empty_slide = "(空白幻灯片)",
+        .title = "🎞️ 演示模式 · {}",
+        .counter = "第 {} / {} 页",
+        .windowed = "▣ 窗口化 (F)",
+        .full_screen = "▣ 全屏演示 (F)",
+        .exit = "✕ 退出 (Esc)",
+        .exit_short = "Esc 退出",
+        .prev_key = "← 上一页 (Left)",
+        .next_key = "下一页 → (Right / Space)",
+        .prev = "← 上一页",
+        .next = "下一页 →",
+        .hint = "快捷键：← / → 翻页 · 空格下一页 · F 切换全屏 · Esc 退出"};
+    static const SlideTexts kEnglish{
+        .empty_slide = "(空白幻灯片)",  // the deck's own placeholder, as the splitter writes it
+        .title = "🎞️ Slides · {}",
+        .counter = "Slide {} / {}",
+        .windowed = "▣ Windowed (F)",
+        .full_screen = "▣ Full Screen (F)",
+        .exit = "✕ Exit (Esc)",
+        .exit_short = "Esc Exit",
+        .prev_key = "← Previous (Left)",
+        .next_key = "Next → (Right / Space)",
+        .prev = "← Previous",
+        .next = "Next →",
+        .hint = "Keys: ← / → page · Space next · F full screen · Esc exit"};
+    return chinese ? kChinese : kEnglish;
+}
+
 // What one frame of the presentation shows.
 struct Deck {
     size_t count = 1;
     size_t current = 0;
     std::string text;
+    const SlideTexts* tx = nullptr;
 };
 
 Deck current_deck(const AppWindow& w) {
@@ -31,7 +70,8 @@ Deck current_deck(const AppWindow& w) {
     Deck d;
     d.count = std::max<size_t>(slides.size(), 1);
     d.current = std::min(w.slides.slide_index, d.count - 1);
-    d.text = d.current < slides.size() ? slides[d.current] : std::string("(空白幻灯片)");
+    d.tx = &slide_texts(prefers_chinese(w.appearance.locale));
+    d.text = d.current < slides.size() ? slides[d.current] : std::string(d.tx->empty_slide);
     return d;
 }
 
@@ -99,12 +139,12 @@ ui::Div dot_row(std::string_view prefix, const Deck& d, const ThemeRoles& r, Cx&
     return row;
 }
 
-ui::Div title(const AppWindow& w, const ThemeRoles& r) {
+ui::Div title(const AppWindow& w, const Deck& d, const ThemeRoles& r) {
     return ui::div()
         .text_size(ui::rems(0.875))
         .font_weight(700)
         .text_color(r.accent_alt)
-        .child(ui::text(fmt::format("🎞️ 演示模式 · {}", w.doc.title)));
+        .child(ui::text(fmt::format(fmt::runtime(d.tx->title), w.doc.title)));
 }
 
 ui::Div counter(const Deck& d, const ThemeRoles& r, bool bold) {
@@ -117,7 +157,7 @@ ui::Div counter(const Deck& d, const ThemeRoles& r, bool bold) {
         .py(ui::rems(0.125))
         .px(ui::rems(0.5))
         .rounded(ui::rems(0.375))
-        .child(ui::text(fmt::format("第 {} / {} 页", d.current + 1, d.count)));
+        .child(ui::text(fmt::format(fmt::runtime(d.tx->counter), d.current + 1, d.count)));
 }
 
 // The slide's blocks, each drawn as the preview draws it; indices count
@@ -172,14 +212,14 @@ ui::AnyElement fullscreen(AppWindow& w, const Deck& d, const ThemeRoles& r, Cx& 
                            .flex_row()
                            .items_center()
                            .gap(ui::rems(0.75))
-                           .child(title(w, r))
+                           .child(title(w, d, r))
                            .child(counter(d, r, true)))
                 .child(
                     ui::div()
                         .flex_row()
                         .items_center()
                         .gap(ui::rems(0.5))
-                        .child(text_button("slides-toggle-fullscreen", "⛶ 窗口化 (F)",
+                        .child(text_button("slides-toggle-fullscreen", std::string(d.tx->windowed),
                                            r.surface_raised, r.border, r.accent_alt)
                                    .border_1()
                                    .border_color(r.border)
@@ -188,7 +228,7 @@ ui::AnyElement fullscreen(AppWindow& w, const Deck& d, const ThemeRoles& r, Cx& 
                                        win.slides.slides_fullscreen = false;
                                        c.notify();
                                    })))
-                        .child(text_button("slides-exit-btn", "✕ 退出 (Esc)", r.border,
+                        .child(text_button("slides-exit-btn", std::string(d.tx->exit), r.border,
                                            r.border_strong, r.text)
                                    .on_click(cx.listener([](AppWindow& win, const ui::ClickEvent&,
                                                             ui::Window&, Cx& c) {
@@ -213,31 +253,30 @@ ui::AnyElement fullscreen(AppWindow& w, const Deck& d, const ThemeRoles& r, Cx& 
                               .gap(ui::rems(1))
                               .overflow_y_scroll()
                               .children(slide_blocks(w, d, cx))))
-        .child(
-            ui::div()
-                .w_full()
-                .h(ui::px(52))
-                .flex_shrink_0()
-                .px(ui::rems(2))
-                .flex_row()
-                .items_center()
-                .justify_between()
-                .bg(r.chrome)
-                .border_t_1()
-                .border_color(r.surface)
-                .child(step_button("slides-prev-btn", "← 上一页 (Left)", -1, d.current > 0, r, cx))
-                .child(ui::div()
-                           .flex_col()
-                           .items_center()
-                           .gap(ui::rems(0.25))
-                           .child(dot_row("slide-dot", d, r, cx))
-                           .child(ui::div()
-                                      .text_size(ui::px(12))
-                                      .text_color(r.text_faint)
-                                      .child(ui::text("快捷键：← / → 翻页 · 空格下一页 · F "
-                                                      "切换全屏 · Esc 退出"))))
-                .child(step_button("slides-next-btn", "下一页 → (Right / Space)", 1,
-                                   d.current + 1 < d.count, r, cx)));
+        .child(ui::div()
+                   .w_full()
+                   .h(ui::px(52))
+                   .flex_shrink_0()
+                   .px(ui::rems(2))
+                   .flex_row()
+                   .items_center()
+                   .justify_between()
+                   .bg(r.chrome)
+                   .border_t_1()
+                   .border_color(r.surface)
+                   .child(step_button("slides-prev-btn", std::string(d.tx->prev_key), -1,
+                                      d.current > 0, r, cx))
+                   .child(ui::div()
+                              .flex_col()
+                              .items_center()
+                              .gap(ui::rems(0.25))
+                              .child(dot_row("slide-dot", d, r, cx))
+                              .child(ui::div()
+                                         .text_size(ui::px(12))
+                                         .text_color(r.text_faint)
+                                         .child(ui::text(std::string(d.tx->hint)))))
+                   .child(step_button("slides-next-btn", std::string(d.tx->next_key), 1,
+                                      d.current + 1 < d.count, r, cx)));
 }
 
 ui::AnyElement card(const Overlay& overlay, AppWindow& w, const Deck& d, const ThemeRoles& r,
@@ -284,15 +323,15 @@ ui::AnyElement card(const Overlay& overlay, AppWindow& w, const Deck& d, const T
                                       .flex_row()
                                       .items_center()
                                       .gap(ui::px(8))
-                                      .child(title(w, r))
+                                      .child(title(w, d, r))
                                       .child(counter(d, r, false)))
                            .child(ui::div()
                                       .flex_row()
                                       .items_center()
                                       .gap(ui::px(8))
                                       .child(text_button("slides-card-toggle-fullscreen",
-                                                         "⛶ 全屏演示 (F)", r.surface_raised,
-                                                         r.border, r.accent_alt)
+                                                         std::string(d.tx->full_screen),
+                                                         r.surface_raised, r.border, r.accent_alt)
                                                  .rounded(ui::rems(0.25))
                                                  .border_1()
                                                  .border_color(r.border)
@@ -302,7 +341,8 @@ ui::AnyElement card(const Overlay& overlay, AppWindow& w, const Deck& d, const T
                                                      win.slides.slides_fullscreen = true;
                                                      c.notify();
                                                  })))
-                                      .child(text_button("slides-modal-close", "Esc 退出", r.border,
+                                      .child(text_button("slides-modal-close",
+                                                         std::string(d.tx->exit_short), r.border,
                                                          r.border_strong, r.text)
                                                  .rounded(ui::px(4))
                                                  .on_click(cx.listener([](AppWindow& win,
@@ -328,10 +368,10 @@ ui::AnyElement card(const Overlay& overlay, AppWindow& w, const Deck& d, const T
                            .flex_row()
                            .items_center()
                            .justify_between()
-                           .child(step_button("slides-card-prev-btn", "← 上一页", -1, d.current > 0,
-                                              r, cx))
+                           .child(step_button("slides-card-prev-btn", std::string(d.tx->prev), -1,
+                                              d.current > 0, r, cx))
                            .child(dot_row("slide-card-dot", d, r, cx))
-                           .child(step_button("slides-card-next-btn", "下一页 →", 1,
+                           .child(step_button("slides-card-next-btn", std::string(d.tx->next), 1,
                                               d.current + 1 < d.count, r, cx))));
 }
 

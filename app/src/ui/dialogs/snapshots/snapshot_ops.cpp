@@ -1,4 +1,5 @@
 #include "ui/dialogs/snapshots/snapshot_ops.hpp"
+#include "i18n/pick_text.hpp"
 
 #include <fmt/format.h>
 
@@ -79,7 +80,9 @@ void create_snapshot_from_dialog(AppWindow& w, ui::Context<AppWindow>& cx) {
     if (!save_current_note(w, cx)) return;
     auto made = vault::create_snapshot(w.vault, w.doc.path, "手动快照");
     if (!made) {
-        set_status(w, fmt::format("创建快照失败: {}", made.error().full_message()));
+        set_status(w, fmt::format(fmt::runtime(pick_text(w.appearance.locale, "创建快照失败: {}",
+                                                         "Could not create a snapshot: {}")),
+                                  made.error().full_message()));
         return;
     }
     w.snapshots.selected_snapshot = made->id;
@@ -95,18 +98,23 @@ void restore_selected_snapshot(AppWindow& w, ui::Context<AppWindow>& cx) {
     const std::string id = *s.selected_snapshot;
     // What is rolled back stays reachable: saved, then snapshotted.
     if (!save_current_note(w, cx)) {
-        set_status(w, "回滚失败: 无法先保存当前笔记");
+        set_status(w, std::string(pick_text(w.appearance.locale, "回滚失败: 无法先保存当前笔记",
+                                            "Restore failed: the note could not be saved first")));
         return;
     }
     if (auto safety = vault::create_snapshot(w.vault, w.doc.path, "回滚前自动快照"); !safety) {
-        set_status(w, fmt::format("回滚失败: {}", safety.error().full_message()));
+        set_status(w, fmt::format(fmt::runtime(pick_text(w.appearance.locale, "回滚失败: {}",
+                                                         "Restore failed: {}")),
+                                  safety.error().full_message()));
         return;
     }
     auto restored = vault::restore_snapshot(w.vault, w.doc.path, id);
     if (!restored) {
         s.listed_note.reset();
         refresh_snapshot_dialog(w);
-        set_status(w, fmt::format("回滚失败: {}", restored.error().full_message()));
+        set_status(w, fmt::format(fmt::runtime(pick_text(w.appearance.locale, "回滚失败: {}",
+                                                         "Restore failed: {}")),
+                                  restored.error().full_message()));
         return;
     }
     // Read back as a note is read; the editor's history is emptied.

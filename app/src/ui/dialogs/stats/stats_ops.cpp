@@ -1,4 +1,5 @@
 #include "ui/dialogs/stats/stats_ops.hpp"
+#include "i18n/pick_text.hpp"
 
 #include <fmt/format.h>
 
@@ -56,7 +57,9 @@ void clean_orphan_attachments_action(AppWindow& w, ui::Context<AppWindow>& cx) {
     auto cleaned = w.vault.clean_orphan_attachments();
     invalidate_vault_statistics(w);
     if (!cleaned) {
-        set_status(w, fmt::format("清理附件失败: {}", cleaned.error().full_message()));
+        set_status(w, fmt::format(fmt::runtime(pick_text(w.appearance.locale, "清理附件失败: {}",
+                                                         "Could not clean up attachments: {}")),
+                                  cleaned.error().full_message()));
     } else if (!cleaned->unchecked.empty()) {
         // An attachment named only in a note that cannot be read (an
         // encrypted one above all) would look orphaned: nothing moves.

@@ -1,4 +1,5 @@
 #include "ui/dialogs/tag_rename/tag_rename_ops.hpp"
+#include "i18n/pick_text.hpp"
 
 #include <fmt/format.h>
 
@@ -66,7 +67,10 @@ void confirm_tag_rename(AppWindow& w, ui::Context<AppWindow>& cx) {
     w.graph.index_vault(w.vault);
     sync_graph_board(w);
     if (w.doc.view_kind == ViewKind::Markdown && !w.doc.path.empty()) reload_open_note(w, cx);
-    set_status(w, fmt::format("标签 #{} → #{}（已更新 {} 篇）", *old_tag, new_tag, count));
+    set_status(
+        w, fmt::format(fmt::runtime(pick_text(w.appearance.locale, "标签 #{} → #{}（已更新 {} 篇）",
+                                              "Tag #{} → #{} ({} notes updated)")),
+                       *old_tag, new_tag, count));
 }
 
 void handle_tag_rename_input_event(AppWindow& w, const MarkdownEditorEvent& e,

@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 
+#include "i18n/count_text.hpp"
 #include "ombrix/core/path.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ui/app_window.hpp"
@@ -72,7 +73,7 @@ ui::AnyElement render_trash(const Overlay& overlay, AppWindow& w, const ThemeRol
         widgets::modal_card(
             {.id = "trash-modal-card", .width = 500, .padding = 20, .border = r.danger}, r)
             .child(widgets::modal_header(
-                {.title = t.tf("modal.trash.title", {{"count", std::to_string(items.size())}}),
+                {.title = count_text(t, "modal.trash.title", items.size()),
                  .title_color = r.danger,
                  .title_id = "trash-modal-title",
                  .close = widgets::ModalClose{.id = "trash-modal-close",

@@ -54,9 +54,19 @@ TEST_F(TagRenameTest, OpensWithTheBareTagAndRenamesEveryNote) {
     EXPECT_EQ(read_text(vault_dir / "P2.md"), "# P2\n\n#work and #other\n");
     EXPECT_NE(read_text(vault_dir / "P1.md").find("- work\n"), std::string::npos);
     EXPECT_EQ(read_text(vault_dir / "Plain.md"), "# Plain\n\nNo tags.\n");
-    EXPECT_EQ(w().feedback.status_message, "标签 #project → #work（已更新 2 篇）");
+    // The window speaks English now (the last language shown above).
+    EXPECT_EQ(w().feedback.status_message, "Tag #project → #work (2 notes updated)");
 
     // No note carries the tag: the count says so.
+    start("absent");
+    set_input("gone");
+    ASSERT_TRUE(tw->click("tag-rename-confirm"));
+    EXPECT_EQ(w().feedback.status_message, "Tag #absent → #gone (0 notes updated)");
+    update([](AppWindow& win, auto& cx) {
+        win.appearance.locale = "zh-CN";
+        win.appearance.i18n.set_active_code("zh-CN");
+        cx.notify();
+    });
     start("absent");
     set_input("gone");
     ASSERT_TRUE(tw->click("tag-rename-confirm"));

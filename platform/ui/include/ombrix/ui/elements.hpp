@@ -167,6 +167,7 @@ private:
     std::vector<AnyElement> rows_;
     std::pair<std::size_t, std::size_t> built_{0, 0};
     std::uint32_t hitbox_ = 0xffffffffu;
+    std::uint32_t scrollbar_hitbox_ = 0xffffffffu;  // the vertical scrollbar's strip
     std::uint64_t key_ = 0;
     std::size_t record_ = static_cast<std::size_t>(-1);
 };

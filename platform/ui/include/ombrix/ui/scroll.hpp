@@ -4,11 +4,17 @@
 #include <memory>
 #include <optional>
 
+#include "ombrix/ui/app.hpp"
 #include "ombrix/ui/geometry.hpp"
 
 namespace ombrix::ui {
 
-enum class ScrollStrategy : unsigned char { Top, Center, Bottom };
+// Where scroll_to_item places an item that is not fully visible. Nearest
+// moves the least: an item before the view goes to its start, one after it
+// to its end.
+enum class ScrollStrategy : unsigned char { Top, Center, Bottom, Nearest };
+
+enum class ScrollAxis : unsigned char { X, Y };
 
 // Shared scroll state of a scrolling div or a uniform list. The offset is
 // the scroll position: how far the content is scrolled towards its end
@@ -47,6 +53,11 @@ public:
         ScrollStrategy strategy = ScrollStrategy::Top;
         bool pending_bottom = false;
         float item_height = 0;
+        // The overlay scrollbar: when the offset last moved (app clock),
+        // the thumb being dragged and where on the thumb it was grabbed.
+        std::optional<Duration> last_scrolled;
+        std::optional<ScrollAxis> dragging;
+        float drag_grab = 0;
     };
     State& state() const { return *state_; }
 

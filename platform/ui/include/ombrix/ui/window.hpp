@@ -23,6 +23,7 @@
 #include "ombrix/ui/input_handler.hpp"
 #include "ombrix/ui/layout.hpp"
 #include "ombrix/ui/scene.hpp"
+#include "ombrix/ui/scrollbar.hpp"
 #include "ombrix/ui/style.hpp"
 #include "ombrix/ui/view.hpp"
 
@@ -91,6 +92,13 @@ public:
     CursorStyle cursor_style() const { return cursor_; }
     void set_background(Rgba color) { background_ = color; }
     Rgba background() const { return background_; }
+    // The look of every overlay scrollbar of this window (kept until set
+    // again; setting it asks for no frame).
+    void set_scrollbar_style(const ScrollbarStyle& style) { scrollbar_style_ = style; }
+    const ScrollbarStyle& scrollbar_style() const { return scrollbar_style_; }
+    // Asks for a frame `delay` from now by the app's clock (a fading
+    // scrollbar's next step). An earlier pending request is kept.
+    void refresh_after(Duration delay);
 
     // ---- Input from the host ----
     // Each returns whether some handler took the event (for the wheel:
@@ -309,6 +317,9 @@ private:
     float scale_;
     float rem_size_ = kDefaultRemSize;
     Rgba background_ = white();
+    ScrollbarStyle scrollbar_style_;
+    std::optional<Duration> wake_at_;  // when the pending refresh_after fires
+    Task wake_;
     bool dirty_ = true;
     bool drawing_ = false;
     std::uint64_t frame_count_ = 0;
