@@ -71,9 +71,18 @@ protected:
         });
         EXPECT_EQ(editor_text(), kHost);
     }
+    // The user's files only: the window's own hidden files (its state file,
+    // written in the background) may appear at any moment.
     size_t files_in(const fs::path& folder) {
         size_t n = 0;
-        for ([[maybe_unused]] const auto& e : fs::recursive_directory_iterator(folder)) ++n;
+        for (auto it = fs::recursive_directory_iterator(folder);
+             it != fs::recursive_directory_iterator(); ++it) {
+            if (it->path().filename().string().starts_with(".")) {
+                if (it->is_directory()) it.disable_recursion_pending();
+                continue;
+            }
+            ++n;
+        }
         return n;
     }
 };
