@@ -162,17 +162,17 @@ void BoardModel::insert_asset_item(const CanvasAssetItem& item) {
     Point base = placement({180.0f, 140.0f});
     auto snap = [&](float v) { return snap_to_grid_ ? snap_to_grid_step(v) : v; };
     std::vector<CanvasNode> added;
-    for (const CanvasAssetNodeSpec& spec : item.nodes) {
+    for (const CanvasAssetNodeSpec& part : item.nodes) {
         added.push_back({.id = new_id("asset-"),
                          .type = "text",
-                         .x = snap(base.x + spec.dx),
-                         .y = snap(base.y + spec.dy),
-                         .width = spec.width,
-                         .height = spec.height,
-                         .text = spec.text,
-                         .color = spec.color,
-                         .shape = spec.shape,
-                         .vector_paths = spec.vector_paths});
+                         .x = snap(base.x + part.dx),
+                         .y = snap(base.y + part.dy),
+                         .width = part.width,
+                         .height = part.height,
+                         .text = part.text,
+                         .color = part.color,
+                         .shape = part.shape,
+                         .vector_paths = part.vector_paths});
     }
     apply_change([&](CanvasDocument& doc) {
         close_menus();

@@ -449,7 +449,7 @@ public:
     // text. The menus stay open. Always one step and one `Changed`.
     void paste_text_or_image(std::string_view text);
     // An asset's cards ("asset-" ids, type "text") placed from a base corner
-    // at (180, 140) by each spec's offset, all selected, the first primary.
+    // at (180, 140) by each node's offset, all selected, the first primary.
     // Nothing for an asset without cards.
     void insert_asset_item(const CanvasAssetItem& item);
 

@@ -52,23 +52,23 @@ void paint_outline(ui::Window& window, const std::vector<ui::Point>& points, boo
     window.paint_path(line, pal::rgb(stroke));
 }
 
-void paint_spec(ui::Window& window, ui::Bounds b, const canvas::CanvasAssetNodeSpec& spec) {
+void paint_asset_node(ui::Window& window, ui::Bounds b, const canvas::CanvasAssetNodeSpec& node) {
     float aw = std::max(b.size.width - 8.0f, 8.0f);
     float ah = std::max(b.size.height - 8.0f, 8.0f);
-    float sw = std::max(spec.width, 1.0f);
-    float sh = std::max(spec.height, 1.0f);
+    float sw = std::max(node.width, 1.0f);
+    float sh = std::max(node.height, 1.0f);
     float scale = std::min(aw / sw, ah / sh);
     float dw = sw * scale, dh = sh * scale;
     ui::Point origin{b.origin.x + 4.0f + (aw - dw) / 2.0f, b.origin.y + 4.0f + (ah - dh) / 2.0f};
     auto map = [&](Point p) { return ui::Point{origin.x + p.x * dw, origin.y + p.y * dh}; };
-    canvas::Rgb card = canvas::code_color(spec.color);
-    if (!spec.vector_paths || spec.vector_paths->empty()) {
+    canvas::Rgb card = canvas::code_color(node.color);
+    if (!node.vector_paths || node.vector_paths->empty()) {
         std::vector<ui::Point> points;
-        for (Point p : shape_outline(spec.shape)) points.push_back(map(p));
+        for (Point p : shape_outline(node.shape)) points.push_back(map(p));
         paint_outline(window, points, true, card, pal::kCard);
         return;
     }
-    for (const auto& path : *spec.vector_paths) {
+    for (const auto& path : *node.vector_paths) {
         std::vector<ui::Point> points;
         for (Point p : path.points) points.push_back(map(p));
         canvas::Rgb stroke = path.stroke ? canvas::adapt_vector_stroke(*path.stroke) : card;
@@ -83,7 +83,7 @@ ui::AnyElement render_asset_thumbnail(const canvas::CanvasAssetItem& item) {
     if (item.nodes.empty()) {
         return ui::div().text_size(ui::rems(0.875f)).child(item.icon);
     }
-    canvas::CanvasAssetNodeSpec spec = item.nodes.front();
+    canvas::CanvasAssetNodeSpec node = item.nodes.front();
     return ui::div()
         .w(ui::px(38))
         .h(ui::px(28))
@@ -92,8 +92,8 @@ ui::AnyElement render_asset_thumbnail(const canvas::CanvasAssetItem& item) {
         .bg(pal::rgb(pal::kBackground))
         .border_1()
         .border_color(pal::rgb(pal::kLine))
-        .child(ui::canvas([spec](ui::Bounds b, ui::Window& window) {
-                   paint_spec(window, b, spec);
+        .child(ui::canvas([node](ui::Bounds b, ui::Window& window) {
+                   paint_asset_node(window, b, node);
                }).size_full());
 }
 
