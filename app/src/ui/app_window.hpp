@@ -21,7 +21,6 @@
 #include "ombrix/ui/input.hpp"
 #include "ombrix/vault/vault.hpp"
 #include "shell_state/persisted_state.hpp"
-#include "shell_state/state_file_writer.hpp"
 #include "theme/theme_palette.hpp"
 #include "theme/theme_roles.hpp"
 #include "ui/agent/agent_state.hpp"
@@ -60,6 +59,7 @@
 #include "ui/search/search_state.hpp"
 #include "ui/terminal/terminal_state.hpp"
 #include "ui/update/update_state.hpp"
+#include "ui/vault_session/vault_session_state.hpp"
 
 namespace ombrix::ui {
 class Window;
@@ -122,11 +122,7 @@ public:
     // the window's bare background; it keeps focus over the root.
     std::optional<ui::FocusHandle> focus_kept_on_click;
     TaskPasses task_passes;
-    // Writes the vault's state file off the interface thread.
-    std::unique_ptr<StateFileWriter> state_writer = std::make_unique<StateFileWriter>();
-    // The notes the first index read still enter the note cache, a slice
-    // per turn of the event loop (see background_index.hpp).
-    bool note_cache_filling = false;
+    VaultSessionState session;
 
     // ---- features ----
     DocumentState doc;

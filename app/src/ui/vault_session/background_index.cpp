@@ -90,7 +90,7 @@ struct CacheFill {
 };
 
 void finish_fill(AppWindow& w) {
-    w.note_cache_filling = false;
+    w.session.note_cache_filling = false;
     // The vault-wide lists of the right sidebar are made again from the
     // landed data.
     w.right_sidebar.sidebar_data_tab.reset();
@@ -135,7 +135,7 @@ void land(AppWindow& w, const graph::DeferredIndex& index,
         finish_fill(w);
         return;
     }
-    w.note_cache_filling = true;
+    w.session.note_cache_filling = true;
     fill_cache_slice(w,
                      std::make_shared<CacheFill>(CacheFill{.sources = std::move(sources),
                                                            .notes = std::move(notes),
@@ -167,7 +167,7 @@ void index_vault_in_background(AppWindow& w, Cx& cx) {
 }
 
 bool vault_index_pending(const AppWindow& w) {
-    return w.graph.index_pending() || w.note_cache_filling;
+    return w.graph.index_pending() || w.session.note_cache_filling;
 }
 
 void scan_encrypted_in_background(AppWindow& w, Cx& cx) {

@@ -44,11 +44,11 @@ PersistedAppState gather_persisted_state(const AppWindow& w) {
 }
 
 void persist_app_state(AppWindow& w) {
-    w.state_writer->schedule(w.vault.root(), gather_persisted_state(w));
+    w.session.state_writer->schedule(w.vault.root(), gather_persisted_state(w));
 }
 
 void flush_app_state(AppWindow& w) {
-    w.state_writer->flush();
+    w.session.state_writer->flush();
 }
 
 }  // namespace ombrix::app

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <memory>
+
+#include "shell_state/state_file_writer.hpp"
+
+namespace ombrix::app {
+
+// What the window keeps about the open vault's session beside its notes.
+struct VaultSessionState {
+    // Writes the vault's state file off the interface thread.
+    std::unique_ptr<StateFileWriter> state_writer = std::make_unique<StateFileWriter>();
+    // The notes the first index read still enter the note cache, a slice
+    // per turn of the event loop (see background_index.hpp).
+    bool note_cache_filling = false;
+};
+
+}  // namespace ombrix::app
