@@ -134,7 +134,9 @@ void MarkdownEditorElement::prepaint(ui::Bounds bounds, ui::Window& window) {
             const size_t nrows = info.rows.size();
             const bool cursor_here = s <= cursor && cursor <= end;
 
-            if (cursor_here) {
+            // A one-line field is all cursor line: tinting it would draw a
+            // band across the field, apart from its padding.
+            if (cursor_here && !e.single_line) {
                 state_.backgrounds.push_back({{{bounds.origin.x, row_top(info.first_row)},
                                                {bounds.size.width, lh * static_cast<float>(nrows)}},
                                               tint(pal.surface_tint)});

@@ -192,7 +192,7 @@ void load_locale_packs(AppWindow& w, const std::string& requested_locale) {
 }
 
 void set_fixed_texts(AppWindow& w) {
-    w.feedback.status_message = "已保存";
+    set_status(w, LocalText{"已保存", "Saved"});
     w.marketplace.marketplace_category = "all";
     w.marketplace.marketplace_feed_url = w.env.marketplace_feed_url
                                              ? *w.env.marketplace_feed_url

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "i18n/local_text.hpp"
 #include "ombrix/core/error.hpp"
 #include "ombrix/ui/app.hpp"
 #include "ombrix/vault/file_tree.hpp"
@@ -116,11 +117,22 @@ void copy_text_with_toast(AppWindow& w, std::string text, std::string_view zh_me
 void copy_text_with_toast(AppWindow& w, std::string text, std::string_view zh, std::string_view en,
                           WindowCx& cx);
 
-// Shows a toast for three seconds; also replaces the status text.
+// Shows a toast for three seconds; also replaces the status text. A
+// `LocalText` shows in the interface language, and the status says it again
+// in the new one after a switch.
 void show_toast(AppWindow& w, std::string message, ToastKind kind, WindowCx& cx);
+void show_toast(AppWindow& w, const LocalText& message, ToastKind kind, WindowCx& cx);
 
 // Replaces the status text. Never changes whether the note counts as unsaved.
+// A plain string reads the same in every language; a `LocalText` or
+// `PackText` is said in the interface language, again after each switch.
 void set_status(AppWindow& w, std::string message);
+void set_status(AppWindow& w, LocalText message);
+void set_status(AppWindow& w, PackText message);
+
+// Says the status text again in the interface language, when it came from a
+// `LocalText` or `PackText`.
+void say_status_again(AppWindow& w);
 
 // ---- the preview's ways into notes (navigation/, document/) ----
 
@@ -152,9 +164,11 @@ void edit_at_block_text(AppWindow& w, std::string_view text, ui::Window* window,
 
 // Switches the open note to the source editor and selects the line that a
 // whole-file line number (1-based, front matter counted) points at, scrolled
-// into view; the status reads `prefix`, the line number shown in the editor
-// and " 行". The editor takes the focus when a window is given.
-void jump_to_active_raw_line(AppWindow& w, size_t line, std::string_view prefix, ui::Window* window,
+// into view; the status names the line number shown in the editor, with
+// what the jump came `from` in its text ("已跳转至待办第 4 行" / "Jumped to
+// task line 4"). The editor takes the focus when a window is given.
+enum class LineJumpFrom : uint8_t { Search, Backlink, Task };
+void jump_to_active_raw_line(AppWindow& w, size_t line, LineJumpFrom from, ui::Window* window,
                              WindowCx& cx);
 
 // Ticks the open task on a 1-based line of a note's whole text, saving the

@@ -7,6 +7,7 @@
 #include "i18n/builtin_packs.hpp"
 #include "i18n/count_text.hpp"
 #include "i18n/i18n_registry.hpp"
+#include "i18n/local_text.hpp"
 #include "i18n/locale.hpp"
 #include "ombrix/core/json.hpp"
 #include "ombrix/testing/temp_folder.hpp"
@@ -121,6 +122,33 @@ TEST(CountText, OneTakesTheSingularWhereThePackHasIt) {
     EXPECT_EQ(count_text(registry, "modal.trash.title", 1), "🗑️ Trash (.trash) · 1 item");
     // A key without a singular form keeps its text.
     EXPECT_EQ(count_text(registry, "sidebar.right.backlinks", 1), "Backlinks (1)");
+}
+
+// A kept text is said again in whichever language is active now.
+TEST(LocalText, SaysTheSourceInTheActiveLanguage) {
+    I18nRegistry registry;
+    struct Case {
+        const char* code;
+        TextSource source;
+        std::optional<std::string> said;
+    };
+    const PackText switched{.key = "status.locale_switched", .args = {{"name", "X"}}};
+    const PackText closed{.key = "status.tabs_closed_right", .count = 1};
+    const PackText results{.key = "modal.search.result_count", .count = 3};
+    const Case cases[] = {
+        {"en-US", LocalText{"已保存", "Saved"}, "Saved"},
+        {"zh-CN", LocalText{"已保存", "Saved"}, "已保存"},
+        {"en-US", switched, "Language switched: X"},
+        {"zh-CN", switched, "语言已切换: X"},
+        {"en-US", results, "3 results"},
+        {"zh-CN", results, "3 条结果"},
+        {"en-US", closed, "Closed 1 tab to the right"},
+        {"en-US", std::monostate{}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        registry.set_active_code(c.code);
+        EXPECT_EQ(say_again(c.source, registry, registry.active_pack().code), c.said) << c.code;
+    }
 }
 
 TEST(I18nRegistry, VaultPackMergesIntoBuiltinEnglish) {

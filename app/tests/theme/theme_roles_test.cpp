@@ -29,8 +29,9 @@ TEST(ThemeRolesTest, RolesAreTheBaseDesignMappedThroughThePalette) {
         EXPECT_EQ(r.border, ui::rgb(c.border)) << c.theme;
         EXPECT_EQ(r.accent, ui::rgb(c.accent)) << c.theme;
         EXPECT_EQ(r.text_faint, ui::rgb(c.text_faint)) << c.theme;
-        // Toast backgrounds are fixed dark tints in every theme.
-        EXPECT_EQ(r.error_background, ui::rgb(0x28181c)) << c.theme;
+        // Toast backgrounds are the base design's dark tints in every dark
+        // theme; light palettes draw light forms of them.
+        EXPECT_EQ(r.error_background, ui::rgb(c.light ? 0xfbe6ea : 0x28181c)) << c.theme;
     }
 }
 
@@ -104,6 +105,18 @@ TEST(ThemeRolesTest, TextOnRowsAndTintsIsReadableInEveryPalette) {
                     << p.name << " in " << theme << (light ? " (light mode)" : "");
             }
         }
+    }
+}
+
+// A toast over a light window is a light pill: a "Saved" toast once showed
+// as a near-black bar in Latte.
+TEST(ThemeRolesTest, LightPalettesDrawToastsOnLightTints) {
+    const ThemeRoles latte = theme_roles(window_palette("catppuccin-latte", true));
+    const ThemeRoles mocha = theme_roles(window_palette("catppuccin-mocha", false));
+    for (auto role : {&ThemeRoles::info_background, &ThemeRoles::success_background,
+                      &ThemeRoles::warning_background, &ThemeRoles::error_background}) {
+        EXPECT_GT(luminance(latte.*role), 0.7);
+        EXPECT_LT(luminance(mocha.*role), 0.05);
     }
 }
 

@@ -31,13 +31,11 @@ void toggle_zen_mode(AppWindow& w, WindowCx& cx) {
         c.sidebar_open_before_zen = {c.left_sidebar_open, c.right_sidebar_open};
         c.left_sidebar_open = false;
         c.right_sidebar_open = false;
-        set_status(w, std::string(pick_text(w.appearance.locale, "🧘 已进入专注写作模式",
-                                            "🧘 Focus mode on")));
+        set_status(w, LocalText{"🧘 已进入专注写作模式", "🧘 Focus mode on"});
     } else {
         c.left_sidebar_open = c.sidebar_open_before_zen.first;
         c.right_sidebar_open = c.sidebar_open_before_zen.second;
-        set_status(
-            w, std::string(pick_text(w.appearance.locale, "已退出专注写作模式", "Focus mode off")));
+        set_status(w, LocalText{"已退出专注写作模式", "Focus mode off"});
     }
     c.zen_mode = !c.zen_mode;
     cx.notify();

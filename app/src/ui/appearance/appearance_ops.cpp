@@ -21,7 +21,8 @@ void adopt_active_locale(AppWindow& w, WindowCx& cx) {
     OmbrixGlobalState global = OmbrixGlobalState::load(file);
     global.locale = Locale::from_code(a.locale);
     global.save(file);
-    set_status(w, a.i18n.tf("status.locale_switched", {{"name", a.i18n.active_pack().name}}));
+    set_status(w, PackText{.key = "status.locale_switched",
+                           .args = {{"name", a.i18n.active_pack().name.str()}}});
     persist_app_state(w);
     cx.notify();
 }

@@ -16,9 +16,10 @@ void adjust_font_size(AppWindow& w, FontSizeStep step, ui::Context<AppWindow>& c
         e.set_font_size(editor_size, ecx);
     });
     persist_app_state(w);
-    bool zh = prefers_chinese(w.appearance.locale);
-    set_status(w, fmt::format("{}: {:.0f}px ({}: {:.0f}px)", zh ? "预览字号" : "Preview Font",
-                              preview, zh ? "编辑字号" : "Editor Font", editor_size));
+    set_status(
+        w, LocalText{fmt::format("预览字号: {:.0f}px (编辑字号: {:.0f}px)", preview, editor_size),
+                     fmt::format("Preview Font: {:.0f}px (Editor Font: {:.0f}px)", preview,
+                                 editor_size)});
     cx.notify();
 }
 

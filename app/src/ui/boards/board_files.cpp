@@ -33,10 +33,8 @@ void create_board_file(AppWindow& w, const std::optional<std::filesystem::path>&
     auto created = w.vault.create_file_with_ext(folder, stem, extension, content);
     if (!created) {
         spdlog::warn("Could not create {}.{}: {}", stem, extension, created.error().full_message());
-        set_status(w,
-                   fmt::format("{}: {}",
-                               prefers_chinese(w.appearance.locale) ? "创建失败" : "Create failed",
-                               created.error().message()));
+        set_status(w, LocalText{fmt::format("创建失败: {}", created.error().message()),
+                                fmt::format("Create failed: {}", created.error().message())});
         cx.notify();
         return;
     }
@@ -69,10 +67,9 @@ void create_drawing_in(AppWindow& w, const std::optional<std::filesystem::path>&
 
 void add_note_to_canvas(AppWindow& w, const std::filesystem::path& path, WindowCx& cx) {
     close_tree_menu(w);
-    bool chinese = prefers_chinese(w.appearance.locale);
     CanvasBoard* board = canvas_board(w);
     if (!board || board->loaded_path.empty() || board->model.read_only()) {
-        show_toast(w, chinese ? "没有打开的白板，未添加卡片" : "No canvas is open; no card added",
+        show_toast(w, LocalText{"没有打开的白板，未添加卡片", "No canvas is open; no card added"},
                    ToastKind::Warning, cx);
         cx.notify();
         return;
@@ -84,7 +81,7 @@ void add_note_to_canvas(AppWindow& w, const std::filesystem::path& path, WindowC
     board->model.add_file_card_at(core::to_valid_utf8(rel.generic_string()), stem);
     drain_canvas_board(w, nullptr, cx);
     if (board->save_error) return;
-    show_toast(w, chinese ? "已将文档卡片添加至白板" : "Added note card to canvas",
+    show_toast(w, LocalText{"已将文档卡片添加至白板", "Added note card to canvas"},
                ToastKind::Success, cx);
     cx.notify();
 }

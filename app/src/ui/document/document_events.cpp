@@ -39,7 +39,7 @@ void handle_note_editor_event(AppWindow& w, const MarkdownEditorEvent& e, Window
         }
         if (!echo) {
             d.note_dirty = true;
-            set_status(w, std::string(pick_text(w.appearance.locale, "未保存 *", "Unsaved *")));
+            set_status(w, LocalText{"未保存 *", "Unsaved *"});
         }
         refresh_autocomplete_state(w, cx);
         if (w.find.find_bar_open) sync_find_matches(w, FindSync::KeepCurrent, cx);

@@ -70,7 +70,7 @@ core::Result<std::string> write_export_bytes(AppWindow& w, std::string_view titl
 
 void export_current_note_html(AppWindow& w, WindowCx& cx) {
     if (!is_markdown_note(w)) {
-        set_status(w, std::string(w.appearance.i18n.t("status.markdown_only_html")));
+        set_status(w, PackText{.key = "status.markdown_only_html"});
         cx.notify();
         return;
     }
@@ -112,10 +112,9 @@ void export_current_note_html(AppWindow& w, WindowCx& cx) {
 }
 
 void export_current_note_share_card(AppWindow& w, WindowCx& cx) {
-    bool zh = prefers_chinese(w.appearance.locale);
     if (!is_markdown_note(w)) {
-        set_status(
-            w, zh ? "仅 Markdown 笔记支持生成分享卡片" : "Only Markdown notes support share cards");
+        set_status(w, LocalText{"仅 Markdown 笔记支持生成分享卡片",
+                                "Only Markdown notes support share cards"});
         cx.notify();
         return;
     }
@@ -128,24 +127,28 @@ void export_current_note_share_card(AppWindow& w, WindowCx& cx) {
     std::string svg = tree.to_share_card_svg(w.doc.title, selection, !w.appearance.light_mode);
     auto written = write_export_bytes(w, fmt::format("{}_Card", w.doc.title), "svg", svg);
     if (!written) {
-        show_toast(w, fmt::format("生成分享卡片失败: {}", written.error().full_message()),
+        show_toast(w,
+                   LocalText{fmt::format("生成分享卡片失败: {}", written.error().full_message()),
+                             fmt::format("Could not make the share card: {}",
+                                         written.error().full_message())},
                    ToastKind::Error, cx);
         return;
     }
     if (w.env.clipboard) w.env.clipboard->write(ClipboardItem::plain_text(std::move(svg)));
-    show_toast(w,
-               zh ? fmt::format("🖼️ 已生成分享卡片 _exports/{} 并复制到剪贴板",
-                                *written)
-                  : fmt::format("🖼️ Exported share card _exports/{} & copied SVG", *written),
-               ToastKind::Success, cx);
+    show_toast(
+        w,
+        LocalText{fmt::format("🖼️ 已生成分享卡片 _exports/{} 并复制到剪贴板",
+                              *written),
+                  fmt::format("🖼️ Exported share card _exports/{} & copied SVG", *written)},
+        ToastKind::Success, cx);
 }
 
 void export_drawing_svg(AppWindow& w, std::string_view svg, WindowCx& cx) {
-    const I18nRegistry& i18n = w.appearance.i18n;
     auto written = write_export_bytes(w, w.doc.title, "svg", svg);
-    set_status(
-        w, written ? i18n.tf("status.export_success", {{"filename", *written}})
-                   : i18n.tf("status.export_failed", {{"error", written.error().full_message()}}));
+    set_status(w, written
+                      ? PackText{.key = "status.export_success", .args = {{"filename", *written}}}
+                      : PackText{.key = "status.export_failed",
+                                 .args = {{"error", written.error().full_message()}}});
     cx.notify();
 }
 
@@ -163,8 +166,7 @@ void export_current_note_pdf(AppWindow& w, WindowCx& cx) {
     std::string title = w.doc.title;
     canvas::PageTheme theme =
         w.appearance.light_mode ? canvas::PageTheme::Light : canvas::PageTheme::Dark;
-    bool zh = prefers_chinese(w.appearance.locale);
-    show_toast(w, zh ? "正在导出 PDF…" : "Exporting PDF…", ToastKind::Info, cx);
+    show_toast(w, LocalText{"正在导出 PDF…", "Exporting PDF…"}, ToastKind::Info, cx);
     // The progress toast stays until the export ends.
     ToastNotification& progress = w.feedback.toasts.back();
     progress.lifetime = kPdfProgressLifetime;

@@ -36,8 +36,9 @@ std::string title_for(const fs::path& path, vault::NodeType kind) {
     return title;
 }
 
-std::string status_text(const AppWindow& w, std::string_view key) {
-    return std::string(w.appearance.i18n.t(key));
+// The status text of a pack key, said again after a language switch.
+PackText status_text(std::string_view key) {
+    return {.key = std::string(key)};
 }
 
 // Shows a note's parts: fields, editor session, parse.
@@ -112,15 +113,13 @@ void open_board(AppWindow& w, const fs::path& path, std::string title, ViewKind 
             (void)slot->document->load_json("", path);
         }
     }
-    set_status(w, status_text(w, status_key));
+    set_status(w, status_text(status_key));
     if (const CanvasBoard* canvas = canvas_board(w); kind == ViewKind::Canvas && canvas) {
         if (const auto& problem = canvas->load_problem()) {
             set_status(w,
-                       fmt::format(
-                           fmt::runtime(prefers_chinese(w.appearance.locale)
-                                            ? "无法读取此文件，已以只读方式打开: {}"
-                                            : "This file cannot be read; it is open read-only: {}"),
-                           *problem));
+                       LocalText{fmt::format("无法读取此文件，已以只读方式打开: {}", *problem),
+                                 fmt::format("This file cannot be read; it is open read-only: {}",
+                                             *problem)});
         }
     }
 }
@@ -137,10 +136,9 @@ bool show_damaged_encrypted_note(AppWindow& w, const fs::path& path, const std::
     w.doc.other_size = preview.size;
     w.doc.other_is_binary = preview.is_binary;
     w.doc.other_truncated = preview.truncated;
-    set_status(w, prefers_chinese(w.appearance.locale)
-                      ? fmt::format("{}，已以只读方式打开", probe.error().message())
-                      : std::string("This encrypted note is damaged (cut short or in an unknown "
-                                    "format); it is open read-only"));
+    set_status(w, LocalText{fmt::format("{}，已以只读方式打开", probe.error().message()),
+                            "This encrypted note is damaged (cut short or in an unknown format); "
+                            "it is open read-only"});
     return true;
 }
 
@@ -174,13 +172,13 @@ void open_file_by_path_internal(AppWindow& w, const fs::path& path, vault::NodeT
                 }
                 d.note_password = std::move(unlocked->password);
                 show_note(w, path, std::move(title), std::move(unlocked->parts), cx.app());
-                set_status(w, status_text(w, "status.decrypted_e2ee"));
+                set_status(w, status_text("status.decrypted_e2ee"));
                 break;
             }
             auto parts = w.vault.read_note_full(path);
             if (!parts) return;
             show_note(w, path, std::move(title), std::move(*parts), cx.app());
-            set_status(w, status_text(w, "status.saved"));
+            set_status(w, status_text("status.saved"));
             break;
         }
         case vault::NodeType::Canvas:
@@ -194,11 +192,11 @@ void open_file_by_path_internal(AppWindow& w, const fs::path& path, vault::NodeT
             break;
         case vault::NodeType::Image:
             show_viewer(w, path, std::move(title), ViewKind::Image);
-            set_status(w, status_text(w, "status.image_preview"));
+            set_status(w, status_text("status.image_preview"));
             break;
         case vault::NodeType::Pdf:
             show_viewer(w, path, std::move(title), ViewKind::Pdf);
-            set_status(w, status_text(w, "status.pdf_reader"));
+            set_status(w, status_text("status.pdf_reader"));
             break;
         case vault::NodeType::Other: {
             OtherFilePreview preview = read_other_file_preview(path);
@@ -207,8 +205,8 @@ void open_file_by_path_internal(AppWindow& w, const fs::path& path, vault::NodeT
             d.other_size = preview.size;
             d.other_is_binary = preview.is_binary;
             d.other_truncated = preview.truncated;
-            set_status(w, status_text(w, d.other_is_binary ? "status.attachment_detail"
-                                                           : "status.text_file_preview"));
+            set_status(w, status_text(d.other_is_binary ? "status.attachment_detail"
+                                                        : "status.text_file_preview"));
             break;
         }
     }

@@ -88,17 +88,20 @@ void open_or_create_pdf_annotation(AppWindow& w, std::string_view pdf_stem,
         std::string today = now ? core::format_ymd(*now) : std::string("Today");
         if (auto written = w.vault.write_note(note, pdf_annotation_text(pdf_stem, pdf_path, today));
             !written) {
-            show_toast(w, fmt::format("创建批注笔记失败: {}", written.error().full_message()),
-                       ToastKind::Error, cx);
+            show_toast(
+                w,
+                LocalText{fmt::format("创建批注笔记失败: {}", written.error().full_message()),
+                          fmt::format("Could not create the annotation note: {}",
+                                      written.error().full_message())},
+                ToastKind::Error, cx);
             return;
         }
         w.vault.refresh_tree();
     }
     open_file_by_path_internal(w, note, vault::NodeType::Markdown, cx);
     if (w.doc.view_kind == ViewKind::Markdown && w.doc.path == note) {
-        set_status(w, fmt::format(fmt::runtime(pick_text(w.appearance.locale, "已打开 {} 批注笔记",
-                                                         "Opened the reading notes of {}")),
-                                  pdf_stem));
+        set_status(w, LocalText{fmt::format("已打开 {} 批注笔记", pdf_stem),
+                                fmt::format("Opened the reading notes of {}", pdf_stem)});
         cx.notify();
     }
 }

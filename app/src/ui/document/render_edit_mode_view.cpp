@@ -50,10 +50,11 @@ ui::Div render_toolbar(AppWindow& w, bool zh, const ThemeRoles& r, Cx& cx) {
     ui::Div bar = ui::div()
                       .id("edit-insert-toolbar")
                       .w_full()
-                      .h(ui::px(38))
+                      .min_h(ui::px(38))
                       .flex_shrink_0()
                       .overflow_hidden()
                       .px(ui::rems(1))
+                      .py(ui::px(5))
                       .flex_row()
                       .items_center()
                       .gap(ui::rems(0.5f))
@@ -67,15 +68,17 @@ ui::Div render_toolbar(AppWindow& w, bool zh, const ThemeRoles& r, Cx& cx) {
                                  .text_size(ui::rems(0.75f))
                                  .text_color(r.text_faint)
                                  .child(ui::text(zh ? "快捷插入:" : "Insert:")));
-    // The insert buttons give way (cut at the end) before the find toggle,
-    // which keeps its one line.
+    // The insert buttons give way before the find toggle, which keeps its
+    // one line: in a narrow column they wrap onto a second row and the bar
+    // grows, so no button is cut.
     ui::Div buttons = ui::div()
+                          .id("edit-insert-buttons")
                           .flex_row()
+                          .flex_wrap()
                           .items_center()
                           .gap(ui::rems(0.5f))
                           .flex_shrink()
-                          .min_w(ui::px(0))
-                          .overflow_hidden();
+                          .min_w(ui::px(0));
     for (const ToolbarButton& b : insert_toolbar_buttons())
         buttons.child(toolbar_button(b, zh, r, cx).flex_shrink_0());
     bar.child(std::move(buttons));
@@ -116,6 +119,9 @@ ui::Div input_box(const EditorInput& input, std::string id, const ThemeRoles& r)
         .border_1()
         .border_color(r.border_strong)
         .bg(r.panel)
+        // The input's line in the middle, its padding cut evenly.
+        .flex_col()
+        .justify_center()
         .overflow_hidden()
         .child(input.entity);
 }

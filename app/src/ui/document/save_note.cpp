@@ -21,9 +21,8 @@ bool save_board(AppWindow& w, WindowCx& cx) {
     const CanvasBoard* canvas = canvas_board(w);
     if (w.doc.view_kind == ViewKind::Canvas && canvas && canvas->load_problem()) {
         show_toast(w,
-                   prefers_chinese(w.appearance.locale)
-                       ? "此文件无法读取，已只读打开，未保存"
-                       : "This file cannot be read; it is open read-only and was not saved",
+                   LocalText{"此文件无法读取，已只读打开，未保存",
+                             "This file cannot be read; it is open read-only and was not saved"},
                    ToastKind::Error, cx);
         cx.notify();
         return false;
@@ -117,14 +116,6 @@ void toggle_auto_save(AppWindow& w, WindowCx& cx) {
     if (w.doc.auto_save && w.doc.note_dirty) save_current_note(w, cx);
     persist_app_state(w);
     cx.notify();
-}
-
-void copy_text_with_toast(AppWindow& w, std::string text, std::string_view zh_message,
-                          std::string_view en_message, WindowCx& cx) {
-    if (text.empty()) return;
-    if (w.env.clipboard) w.env.clipboard->write(ClipboardItem::plain_text(std::move(text)));
-    bool zh = prefers_chinese(w.appearance.locale);
-    show_toast(w, std::string(zh ? zh_message : en_message), ToastKind::Success, cx);
 }
 
 }  // namespace ombrix::app

@@ -1,4 +1,3 @@
-#include "i18n/locale.hpp"
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
 
@@ -8,8 +7,7 @@ void copy_text_with_toast(AppWindow& w, std::string text, std::string_view zh, s
                           WindowCx& cx) {
     if (text.empty()) return;
     if (w.env.clipboard) w.env.clipboard->write(ClipboardItem::plain_text(std::move(text)));
-    bool chinese = prefers_chinese(w.appearance.locale);
-    show_toast(w, std::string(chinese ? zh : en), ToastKind::Success, cx);
+    show_toast(w, LocalText{std::string(zh), std::string(en)}, ToastKind::Success, cx);
 }
 
 }  // namespace ombrix::app

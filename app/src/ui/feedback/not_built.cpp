@@ -9,9 +9,8 @@
 namespace ombrix::app {
 
 void report_not_built(AppWindow& w, std::string_view what, WindowCx& cx) {
-    set_status(w, prefers_chinese(w.appearance.locale)
-                      ? fmt::format("尚未提供: {}", what)
-                      : fmt::format("Not available yet: {}", what));
+    set_status(w, LocalText{fmt::format("尚未提供: {}", what),
+                            fmt::format("Not available yet: {}", what)});
     cx.notify();
 }
 

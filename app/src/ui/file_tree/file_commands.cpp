@@ -245,10 +245,8 @@ void confirm_rename(AppWindow& w, ui::Context<AppWindow>& cx) {
     w.graph.index_vault(w.vault);
     sync_graph_board(w);
     if (count > 0)
-        set_status(
-            w, fmt::format(fmt::runtime(pick_text(w.appearance.locale, "已重命名并同步 {} 处双链",
-                                                  "Renamed and updated {} links")),
-                           count));
+        set_status(w, LocalText{fmt::format("已重命名并同步 {} 处双链", count),
+                                fmt::format("Renamed and updated {} links", count)});
     persist_app_state(w);
 }
 
@@ -272,7 +270,7 @@ void confirm_move(AppWindow& w, const fs::path& destination, ui::Context<AppWind
                                          {vault::VaultEventKind::Created, *moved}};
     update_graph_for_events(w.graph, w.vault, changes);
     sync_graph_board(w);
-    set_status(w, std::string(pick_text(w.appearance.locale, "移动完成", "Moved")));
+    set_status(w, LocalText{"移动完成", "Moved"});
     persist_app_state(w);
 }
 
@@ -320,7 +318,7 @@ void execute_delete_path(AppWindow& w, const fs::path& path, ui::Context<AppWind
         if (auto first = find_first_md(w.vault.tree())) open_note(w, *first, cx);
     }
     // After opening the next note, whose own status would hide this one.
-    set_status(w, std::string(w.appearance.i18n.t("status.moved_to_trash")));
+    set_status(w, PackText{.key = "status.moved_to_trash"});
     persist_app_state(w);
 }
 
@@ -338,8 +336,9 @@ void restore_trash_entry(AppWindow& w, const fs::path& item, ui::Context<AppWind
     vault::NodeType kind = vault::node_type_from_path(*restored);
     if (kind != vault::NodeType::Folder) open_file_by_path_internal(w, *restored, kind, cx);
     // Opening sets its own status; the restore is what the user just did.
-    set_status(w,
-               fmt::format("已从回收站恢复: {}", core::file_name_utf8(*restored).value_or("文件")));
+    auto name = core::file_name_utf8(*restored);
+    set_status(w, LocalText{fmt::format("已从回收站恢复: {}", name.value_or("文件")),
+                            fmt::format("Restored from trash: {}", name.value_or("file"))});
 }
 
 // ---- rebinding paths ----

@@ -61,10 +61,10 @@ void toggle_collapse_all_folders(AppWindow& w, ui::Context<AppWindow>& cx) {
                                 [&](const fs::path& f) { return !folded.contains(f); });
     if (!folders.empty() && any_open) {
         folded.insert(folders.begin(), folders.end());
-        set_status(w, std::string(w.appearance.i18n.t("status.folders_collapsed")));
+        set_status(w, PackText{.key = "status.folders_collapsed"});
     } else {
         folded.clear();
-        set_status(w, std::string(w.appearance.i18n.t("status.folders_expanded")));
+        set_status(w, PackText{.key = "status.folders_expanded"});
     }
     w.tree.tree_rows_cache.invalidate();
     cx.notify();
@@ -118,10 +118,8 @@ void reveal_file_in_tree(AppWindow& w, const fs::path& current, ui::Context<AppW
             w.tree.tree_scroll.scroll_to_item(i, ui::ScrollStrategy::Center);
             std::string name =
                 same_path(current, w.doc.path) ? w.doc.title : current.filename().string();
-            set_status(
-                w, fmt::format(fmt::runtime(pick_text(w.appearance.locale, "📍 已在文件树中定位: {}",
-                                                      "📍 Revealed in the file tree: {}")),
-                               name));
+            set_status(w, LocalText{fmt::format("📍 已在文件树中定位: {}", name),
+                                    fmt::format("📍 Revealed in the file tree: {}", name)});
             break;
         }
     }
@@ -248,7 +246,8 @@ void copy_path(AppWindow& w, const fs::path& path, PathForm form, ui::Context<Ap
     if (w.env.clipboard) {
         w.env.clipboard->write(ClipboardItem::plain_text(core::to_valid_utf8(shown.native())));
     }
-    set_status(w, form == PathForm::Relative ? "已复制相对路径" : "已复制绝对路径");
+    set_status(w, form == PathForm::Relative ? LocalText{"已复制相对路径", "Copied relative path"}
+                                             : LocalText{"已复制绝对路径", "Copied absolute path"});
     w.tree.tree_context_menu.reset();
     w.tree.tree_context_target.reset();
     cx.notify();

@@ -20,9 +20,8 @@ namespace {
 
 void report_create_failure(AppWindow& w, const core::Error& error) {
     spdlog::warn("Could not create a note: {}", error.full_message());
-    set_status(w, fmt::format("{}: {}",
-                              prefers_chinese(w.appearance.locale) ? "创建失败" : "Create failed",
-                              error.message()));
+    set_status(w, LocalText{fmt::format("创建失败: {}", error.message()),
+                            fmt::format("Create failed: {}", error.message())});
 }
 
 // Opens a note just written for editing, with the graph and its board up to date.
@@ -63,9 +62,8 @@ void create_unique_note(AppWindow& w, ui::Window* window, ui::Context<AppWindow>
     }
     std::string shown = core::file_stem(*path).value_or(stamp);
     open_new_note(w, *path, window, cx);
-    set_status(w, fmt::format(fmt::runtime(pick_text(w.appearance.locale, "已创建唯一编码笔记 {}",
-                                                     "Created the note {}")),
-                              shown));
+    set_status(w, LocalText{fmt::format("已创建唯一编码笔记 {}", shown),
+                            fmt::format("Created the note {}", shown)});
     cx.notify();
 }
 

@@ -39,7 +39,7 @@ ui::Div tool_button(std::string id, std::string label, ui::Rgba text, ui::Rgba b
     return ui::div()
         .id(std::move(id))
         .py(ui::px(2))
-        .px(ui::px(6))
+        .px(ui::px(3))
         .rounded(ui::px(6))
         .text_size(ui::px(12))
         .text_color(text)
@@ -56,7 +56,7 @@ ui::Div render_header(const AppWindow& w, const ThemeRoles& r, Cx& cx) {
         ui::div()
             .flex_row()
             .items_center()
-            .gap(ui::px(2))
+            .gap(ui::px(1))
             .flex_shrink_0()
             .child(tool_button("sidebar-reveal-active-btn", "📍", r.success, r.chrome, r.border)
                        .on_click(cx.listener([](AppWindow& self, const ui::ClickEvent&, ui::Window&,
@@ -85,7 +85,7 @@ ui::Div render_header(const AppWindow& w, const ThemeRoles& r, Cx& cx) {
             .child(tool_button("sidebar-new-menu-btn",
                                std::string(w.appearance.i18n.t("sidebar.left.new_btn")), r.success,
                                r.border, r.border_strong)
-                       .px(ui::px(8))
+                       .px(ui::px(6))
                        .font_weight(uint16_t{700})
                        .on_mouse_down(ui::MouseButton::Left,
                                       cx.listener([](AppWindow& self, const ui::MouseDownEvent& e,
@@ -142,6 +142,9 @@ ui::Div render_filter_bar(const AppWindow& w, const ThemeRoles& r, Cx& cx) {
                    .border_1()
                    .border_color(r.border_strong)
                    .bg(r.panel)
+                   // The input's line in the middle, its padding cut evenly.
+                   .flex_col()
+                   .justify_center()
                    .overflow_hidden()
                    .child(w.tree.tree_filter_input.entity))
         .child(

@@ -141,6 +141,7 @@ ui::Div render_file_tree_row(const VisibleTreeRow& row, size_t index, TreeRowLoo
                        })));
         if (row.child_count > 0) {
             right.child(ui::div()
+                            .id(fmt::format("folder-count-{}", index))
                             .text_size(ui::px(12))
                             .text_color(r.text_faint)
                             .child(ui::text(std::to_string(row.child_count))));
@@ -164,7 +165,11 @@ ui::Div render_file_tree_row(const VisibleTreeRow& row, size_t index, TreeRowLoo
                     .flex_row()
                     .items_center()
                     .justify_between()
-                    .px(ui::px(6))
+                    // The right end keeps clear of the list's overlay
+                    // scrollbar, even while the bar is widened under the
+                    // pointer.
+                    .pl(ui::px(6))
+                    .pr(ui::px(12))
                     .rounded(ui::px(6))
                     .cursor_pointer();
     if (open) {

@@ -104,7 +104,7 @@ void replace_current_match(AppWindow& w, WindowCx& cx) {
                                   f.find_match_index, replacement);
     if (!text) return;
     take_replaced_text(w, std::move(*text), cx);
-    set_status(w, std::string(pick_text(w.appearance.locale, "未保存 *", "Unsaved *")));
+    set_status(w, LocalText{"未保存 *", "Unsaved *"});
     sync_find_matches(w, FindSync::Reset, cx);
 }
 

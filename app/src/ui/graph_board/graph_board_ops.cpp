@@ -27,15 +27,19 @@ void open_ghost_note(AppWindow& w, const std::string& name, ui::Context<AppWindo
     auto path = w.vault.confine(name + ".md");
     if (!path) {
         spdlog::warn("Graph node outside the vault: {}", path.error().full_message());
-        show_toast(w, fmt::format("无法打开 {}: {}", name, path.error().message()),
+        show_toast(w,
+                   LocalText{fmt::format("无法打开 {}: {}", name, path.error().message()),
+                             fmt::format("Cannot open {}: {}", name, path.error().message())},
                    ToastKind::Error, cx);
         return;
     }
     std::error_code ec;
     if (!fs::exists(*path, ec)) {
         if (auto written = w.vault.write_note(*path, ""); !written) {
-            show_toast(w, fmt::format("创建失败: {}", written.error().message()), ToastKind::Error,
-                       cx);
+            show_toast(w,
+                       LocalText{fmt::format("创建失败: {}", written.error().message()),
+                                 fmt::format("Create failed: {}", written.error().message())},
+                       ToastKind::Error, cx);
             return;
         }
         w.vault.refresh_tree();

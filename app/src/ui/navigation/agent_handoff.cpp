@@ -25,10 +25,9 @@ void send_text_to_acp_agent(AppWindow& w, std::string_view text, ui::Window* win
 }
 
 void save_acp_chat_to_note(AppWindow& w, WindowCx& cx) {
-    bool zh = prefers_chinese(w.appearance.locale);
     if (w.agent.model.messages.empty()) {
-        show_toast(w, zh ? "当前暂无对话记录" : "No conversation to export", ToastKind::Warning,
-                   cx);
+        show_toast(w, LocalText{"当前暂无对话记录", "No conversation to export"},
+                   ToastKind::Warning, cx);
         return;
     }
     auto now = w.env.now();
@@ -51,16 +50,16 @@ void save_acp_chat_to_note(AppWindow& w, WindowCx& cx) {
     auto created =
         w.vault.create_file_with_ext(folder, fmt::format("AI_Chat_{}", stamp), "md", text);
     if (!created) {
-        show_toast(w, zh ? "保存对话记录失败" : "Failed to save conversation", ToastKind::Error,
-                   cx);
+        show_toast(w, LocalText{"保存对话记录失败", "Failed to save conversation"},
+                   ToastKind::Error, cx);
         return;
     }
     w.vault.refresh_tree();
     open_file_by_path_internal(w, *created, vault::NodeType::Markdown, cx);
     std::string name = created->stem().string();
     show_toast(w,
-               zh ? fmt::format("✨ 已将对话记录保存为 AI/{}.md", name)
-                  : fmt::format("✨ Saved conversation to AI/{}.md", name),
+               LocalText{fmt::format("✨ 已将对话记录保存为 AI/{}.md", name),
+                         fmt::format("✨ Saved conversation to AI/{}.md", name)},
                ToastKind::Success, cx);
 }
 

@@ -13,7 +13,25 @@
 
 namespace ombrix::app {
 
-void jump_to_active_raw_line(AppWindow& w, size_t line, std::string_view prefix, ui::Window* window,
+namespace {
+
+LocalText line_jump_status(LineJumpFrom from, size_t line) {
+    switch (from) {
+        case LineJumpFrom::Backlink:
+            return {fmt::format("已跳转至反链第 {} 行", line),
+                    fmt::format("Jumped to backlink line {}", line)};
+        case LineJumpFrom::Task:
+            return {fmt::format("已跳转至待办第 {} 行", line),
+                    fmt::format("Jumped to task line {}", line)};
+        case LineJumpFrom::Search:
+            break;
+    }
+    return {fmt::format("已跳转至第 {} 行", line), fmt::format("Jumped to line {}", line)};
+}
+
+}  // namespace
+
+void jump_to_active_raw_line(AppWindow& w, size_t line, LineJumpFrom from, ui::Window* window,
                              WindowCx& cx) {
     DocumentState& d = w.doc;
     if (d.is_editing) d.raw_text = w.editor_text(d.editor, cx.app());
@@ -38,7 +56,7 @@ void jump_to_active_raw_line(AppWindow& w, size_t line, std::string_view prefix,
                                                                d.frontmatter_block->end(), '\n'))
                               : 0;
     size_t shown = line > header_lines ? line - header_lines : 0;
-    set_status(w, fmt::format("{}{} 行", prefix, std::max<size_t>(shown, 1)));
+    set_status(w, line_jump_status(from, std::max<size_t>(shown, 1)));
     cx.notify();
 }
 

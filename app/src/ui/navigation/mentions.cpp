@@ -46,19 +46,18 @@ void convert_unlinked_mention(AppWindow& w, const std::filesystem::path& path, W
     std::string title = w.doc.title;
     auto linked = link_mention(w, path, title, cx);
     if (!linked) {
-        set_status(w, fmt::format(fmt::runtime(pick_text(w.appearance.locale, "转换链接失败: {}",
-                                                         "Could not convert the mention: {}")),
-                                  linked.error().message()));
+        set_status(w, LocalText{fmt::format("转换链接失败: {}", linked.error().message()),
+                                fmt::format("Could not convert the mention: {}",
+                                            linked.error().message())});
     } else if (!*linked) {
-        set_status(w, std::string(pick_text(w.appearance.locale, "未找到可转换的未链接提及",
-                                            "No unlinked mention to convert")));
+        set_status(w, LocalText{"未找到可转换的未链接提及", "No unlinked mention to convert"});
     } else {
         w.graph.index_vault(w.vault);
         sync_graph_board(w);
-        set_status(w, fmt::format(
-                          fmt::runtime(pick_text(w.appearance.locale, "已将 {} 中的提及转为 [[{}]]",
-                                                 "Linked the mention in {} as [[{}]]")),
-                          core::file_stem(path).value_or("笔记"), title));
+        set_status(w, LocalText{fmt::format("已将 {} 中的提及转为 [[{}]]",
+                                            core::file_stem(path).value_or("笔记"), title),
+                                fmt::format("Linked the mention in {} as [[{}]]",
+                                            core::file_stem(path).value_or("笔记"), title)});
     }
     refresh_links_lists(w);
     cx.notify();
@@ -69,8 +68,7 @@ void convert_all_unlinked_mentions(AppWindow& w, WindowCx& cx) {
     std::string title = w.doc.title;
     auto hits = vault::find_unlinked_mentions(w.vault, title);
     if (hits.empty()) {
-        set_status(w, std::string(pick_text(w.appearance.locale, "暂无可转换的未链接提及",
-                                            "No unlinked mentions to convert")));
+        set_status(w, LocalText{"暂无可转换的未链接提及", "No unlinked mentions to convert"});
         refresh_links_lists(w);
         cx.notify();
         return;
@@ -88,13 +86,11 @@ void convert_all_unlinked_mentions(AppWindow& w, WindowCx& cx) {
     if (count > 0) {
         w.graph.index_vault(w.vault);
         sync_graph_board(w);
-        set_status(w, fmt::format(fmt::runtime(pick_text(
-                                      w.appearance.locale, "已将 {} 篇笔记中的提及全部转为 [[{}]]",
-                                      "Linked the mentions in {} notes as [[{}]]")),
-                                  count, title));
+        set_status(
+            w, LocalText{fmt::format("已将 {} 篇笔记中的提及全部转为 [[{}]]", count, title),
+                         fmt::format("Linked the mentions in {} notes as [[{}]]", count, title)});
     } else {
-        set_status(w, std::string(pick_text(w.appearance.locale, "未找到可转换的未链接提及",
-                                            "No unlinked mention to convert")));
+        set_status(w, LocalText{"未找到可转换的未链接提及", "No unlinked mention to convert"});
     }
     refresh_links_lists(w);
     cx.notify();

@@ -17,9 +17,8 @@ void open_random_note(AppWindow& w, WindowCx& cx) {
     for (const auto& file : w.vault.collect_files()) {
         if (file.node_type == vault::NodeType::Markdown) notes.push_back(file.path);
     }
-    bool zh = prefers_chinese(w.appearance.locale);
     if (notes.empty()) {
-        set_status(w, zh ? "🎲 没有可随机打开的笔记" : "🎲 No note to open at random");
+        set_status(w, LocalText{"🎲 没有可随机打开的笔记", "🎲 No note to open at random"});
         cx.notify();
         return;
     }
@@ -35,14 +34,13 @@ void open_random_note(AppWindow& w, WindowCx& cx) {
     std::string name = core::file_name_utf8(pick).value_or(pick.filename().string());
     bool asks_password = w.password.password_dialog_open;
     if ((w.doc.view_kind == ViewKind::Markdown && w.doc.path == pick) || asks_password) {
-        set_status(w, fmt::format(fmt::runtime(pick_text(w.appearance.locale, "🎲 随机漫步: {}",
-                                                         "🎲 Random note: {}")),
-                                  name));
+        set_status(w, LocalText{fmt::format("🎲 随机漫步: {}", name),
+                                fmt::format("🎲 Random note: {}", name)});
     } else {
-        show_toast(
-            w,
-            fmt::format("{}{}", zh ? "🎲 无法打开随机笔记: " : "🎲 Could not open the note: ", name),
-            ToastKind::Error, cx);
+        show_toast(w,
+                   LocalText{fmt::format("🎲 无法打开随机笔记: {}", name),
+                             fmt::format("🎲 Could not open the note: {}", name)},
+                   ToastKind::Error, cx);
     }
     cx.notify();
 }

@@ -25,8 +25,7 @@ void toggle_checklist_item(AppWindow& w, size_t block_index, WindowCx& cx) {
     std::optional<std::string> ticked;
     if (still_there) ticked = toggle_task_in_body(d.raw_text, block_index);
     if (!ticked) {
-        set_status(w, std::string(pick_text(w.appearance.locale, "未找到可勾选的未完成待办行",
-                                            "No open task on that line")));
+        set_status(w, LocalText{"未找到可勾选的未完成待办行", "No open task on that line"});
         d.document = std::move(current);
         cx.notify();
         return;

@@ -23,15 +23,14 @@ void complete_vault_task(AppWindow& w, const std::filesystem::path& path, size_t
     auto ticked =
         vault::complete_task_at_line(w.vault, path, line, {.expected_text = expected_text});
     if (!ticked) {
-        set_status(w, fmt::format(fmt::runtime(pick_text(w.appearance.locale, "更新待办失败: {}",
-                                                         "Could not update the task: {}")),
-                                  ticked.error().message()));
+        set_status(
+            w, LocalText{fmt::format("更新待办失败: {}", ticked.error().message()),
+                         fmt::format("Could not update the task: {}", ticked.error().message())});
         cx.notify();
         return;
     }
     if (!*ticked) {
-        set_status(w, std::string(pick_text(w.appearance.locale, "未找到可勾选的未完成待办行",
-                                            "No open task on that line")));
+        set_status(w, LocalText{"未找到可勾选的未完成待办行", "No open task on that line"});
         // The list was out of date: show what the vault holds now.
         force_refresh_right_sidebar_data(w);
         cx.notify();
@@ -39,9 +38,8 @@ void complete_vault_task(AppWindow& w, const std::filesystem::path& path, size_t
     }
     if (open_note) reload_open_note_from_disk(w, cx);
     std::string name = core::file_stem(path).value_or("笔记");
-    set_status(w, fmt::format(fmt::runtime(pick_text(w.appearance.locale, "已完成 {} 第 {} 行待办",
-                                                     "Completed the task in {} on line {}")),
-                              name, line));
+    set_status(w, LocalText{fmt::format("已完成 {} 第 {} 行待办", name, line),
+                            fmt::format("Completed the task in {} on line {}", name, line)});
     force_refresh_right_sidebar_data(w);
     cx.notify();
 }

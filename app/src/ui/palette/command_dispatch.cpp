@@ -75,13 +75,10 @@ void create_note_snapshot(W& w, Cx& cx) {
     if (refuse_snapshot_of_encrypted(w, w.doc.path)) return cx.notify();
     save_current_note(w, cx);
     if (auto made = vault::create_snapshot(w.vault, w.doc.path, "手动快照")) {
-        set_status(
-            w, std::string(pick_text(w.appearance.locale, "已创建快照: ", "Snapshot created: ")) +
-                   made->id);
+        set_status(w, LocalText{"已创建快照: " + made->id, "Snapshot created: " + made->id});
     } else {
-        set_status(w, std::string(pick_text(w.appearance.locale,
-                                            "创建快照失败: ", "Could not create a snapshot: ")) +
-                          made.error().full_message());
+        const std::string error = made.error().full_message();
+        set_status(w, LocalText{"创建快照失败: " + error, "Could not create a snapshot: " + error});
     }
     cx.notify();
 }
@@ -100,8 +97,8 @@ void follow_link_at_cursor(W& w, Cx& cx) {
     const MarkdownEditor& e = w.doc.editor.entity.read(cx.app());
     const size_t caret = e.selection_reversed ? e.selected_range.start : e.selected_range.end;
     if (!extract_wikilink_at_offset(e.content(), caret)) {
-        set_status(w, std::string(pick_text(w.appearance.locale, "光标未处于 [[WikiLink]] 内",
-                                            "The cursor is not inside a [[WikiLink]]")));
+        set_status(
+            w, LocalText{"光标未处于 [[WikiLink]] 内", "The cursor is not inside a [[WikiLink]]"});
         cx.notify();
         return;
     }
@@ -111,7 +108,9 @@ void follow_link_at_cursor(W& w, Cx& cx) {
 
 void toggle_tree_sort(W& w, Cx& cx) {
     w.tree.file_tree_sort_desc = !w.tree.file_tree_sort_desc;
-    set_status(w, w.tree.file_tree_sort_desc ? "文件树排序: Z → A" : "文件树排序: A → Z");
+    set_status(w, w.tree.file_tree_sort_desc
+                      ? LocalText{"文件树排序: Z → A", "File tree sort: Z → A"}
+                      : LocalText{"文件树排序: A → Z", "File tree sort: A → Z"});
     cx.notify();
 }
 

@@ -1,6 +1,5 @@
 #include "ui/panes/pane_commands.hpp"
 
-#include "i18n/count_text.hpp"
 #include "i18n/locale.hpp"
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
@@ -14,11 +13,11 @@ using workspace::Pane;
 using workspace::TabItem;
 
 void set_status_key(AppWindow& w, std::string_view key) {
-    set_status(w, std::string(w.appearance.i18n.t(key)));
+    set_status(w, PackText{.key = std::string(key)});
 }
 
 void set_status_count(AppWindow& w, std::string_view key, size_t count) {
-    set_status(w, count_text(w.appearance.i18n, key, count));
+    set_status(w, PackText{.key = std::string(key), .count = count});
 }
 
 void persist_and_redraw(AppWindow& w, PaneCx& cx) {
@@ -164,8 +163,10 @@ void close_tabs_to_right(AppWindow& w, size_t index, PaneCx& cx) {
     // replaced it, keeping the status that says what was closed.
     if (active_closed) {
         std::string status = w.feedback.status_message;
+        TextSource source = w.feedback.status_source;
         if (open_active_file_tab(w, cx)) {
-            set_status(w, std::move(status));
+            w.feedback.status_message = std::move(status);
+            w.feedback.status_source = std::move(source);
             cx.notify();
             return;
         }
@@ -197,9 +198,8 @@ void move_tab_to_pane(AppWindow& w, size_t index, const workspace::Uuid& target,
     if (!ws.move_tab_to_pane(ws.active_pane_id, index, target)) return;
     persist_app_state(w);
     focus_pane(w, target, cx);
-    bool zh = prefers_chinese(w.appearance.locale);
-    show_toast(w, zh ? "已将标签页移动至目标窗格" : "Moved tab to target pane", ToastKind::Success,
-               cx);
+    show_toast(w, LocalText{"已将标签页移动至目标窗格", "Moved tab to target pane"},
+               ToastKind::Success, cx);
 }
 
 void focus_pane(AppWindow& w, const workspace::Uuid& id, PaneCx& cx) {

@@ -45,6 +45,7 @@ PaneSnapshot capture_active_pane_snapshot(AppWindow& w, ui::App& app, ParseHando
     s.text = d.view_kind == ViewKind::Markdown && d.is_editing ? w.editor_text(d.editor, app)
                                                                : d.raw_text;
     s.status = w.feedback.status_message;
+    s.status_source = w.feedback.status_source;
     s.history = w.nav.history;
     s.history_index = w.nav.history_index;
     s.canvas_json = board_json(w.boards.canvas_board);
@@ -89,6 +90,9 @@ void restore_pane_snapshot(AppWindow& w, PaneSnapshot s, PaneCx& cx) {
     d.raw_text = std::move(s.text);
     d.note_dirty = s.note_dirty;
     w.feedback.status_message = std::move(s.status);
+    w.feedback.status_source = std::move(s.status_source);
+    // The language may have changed since the pane was left.
+    say_status_again(w);
     w.nav.history = std::move(s.history);
     w.nav.history_index = s.history_index;
     d.other_text = std::move(s.other_text);

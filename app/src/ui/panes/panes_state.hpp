@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "i18n/local_text.hpp"
 #include "ombrix/workspace/workspace.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/navigation/navigation_state.hpp"
@@ -29,6 +30,7 @@ struct PaneSnapshot {
     // The note's text: the editor's live text in source mode, else the body.
     std::string text;
     std::string status;
+    TextSource status_source;
     PathList history;
     size_t history_index = 0;
     // The boards' documents as their files store them (empty without a board).

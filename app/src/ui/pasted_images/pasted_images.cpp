@@ -6,7 +6,6 @@
 #include <fmt/format.h>
 
 #include "ombrix/core/unicode.hpp"
-#include "i18n/pick_text.hpp"
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
 
@@ -41,7 +40,8 @@ void handle_pasted_image_in_editor(AppWindow& w, std::string_view extension, std
                                    WindowCx& cx) {
     auto rel = save_pasted_image_to_vault(w, extension, bytes);
     if (!rel) {
-        show_toast(w, "粘贴图片保存失败", ToastKind::Error, cx);
+        show_toast(w, LocalText{"粘贴图片保存失败", "Could not save the pasted image"},
+                   ToastKind::Error, cx);
         return;
     }
     const std::string embed = fmt::format("![[{}]]", *rel);
@@ -52,10 +52,8 @@ void handle_pasted_image_in_editor(AppWindow& w, std::string_view extension, std
     // been handled, so the save and the message are the last word.
     cx.defer([path = *rel](AppWindow& self, WindowCx& c) {
         if (self.doc.auto_save) save_current_note(self, c);
-        set_status(self,
-                   fmt::format(fmt::runtime(pick_text(self.appearance.locale, "已粘贴图片至 {}",
-                                                      "Pasted the image to {}")),
-                               path));
+        set_status(self, LocalText{fmt::format("已粘贴图片至 {}", path),
+                                   fmt::format("Pasted the image to {}", path)});
         c.notify();
     });
 }
@@ -68,20 +66,28 @@ core::VoidResult update_note_status_frontmatter(AppWindow& w, const fs::path& no
     const bool open_note = !w.doc.path.empty() && w.doc.view_kind == ViewKind::Markdown &&
                            fs::equivalent(w.doc.path, note, ec);
     if (open_note && w.doc.note_dirty && !save_current_note(w, cx)) {
-        show_toast(w, "状态未写入: 当前笔记保存失败", ToastKind::Error, cx);
+        show_toast(w,
+                   LocalText{"状态未写入: 当前笔记保存失败",
+                             "Status not written: the open note could not be saved"},
+                   ToastKind::Error, cx);
         return core::fail("The note's unsaved edits could not be saved first");
     }
     auto parts = w.vault.read_note_full(note);
     if (!parts) {
-        show_toast(w, fmt::format("状态未写入: {}", parts.error().message()), ToastKind::Error, cx);
+        show_toast(w,
+                   LocalText{fmt::format("状态未写入: {}", parts.error().message()),
+                             fmt::format("Status not written: {}", parts.error().message())},
+                   ToastKind::Error, cx);
         return std::unexpected(std::move(parts.error()));
     }
     parts->frontmatter.set_extra_prop("status", status);
     const auto header = vault::rewrite_header(parts->header.value_or(""), parts->frontmatter);
     const std::string text = header ? *header + parts->body : parts->body;
     if (auto written = w.vault.write_note(note, text); !written) {
-        show_toast(w, fmt::format("状态未写入: {}", written.error().message()), ToastKind::Error,
-                   cx);
+        show_toast(w,
+                   LocalText{fmt::format("状态未写入: {}", written.error().message()),
+                             fmt::format("Status not written: {}", written.error().message())},
+                   ToastKind::Error, cx);
         return written;
     }
     if (open_note) {
@@ -91,11 +97,9 @@ core::VoidResult update_note_status_frontmatter(AppWindow& w, const fs::path& no
         w.doc.frontmatter_block = header;
     }
     std::string name = note.filename().string();
-    if (name.empty() || !core::is_valid_utf8(name)) name = "笔记";
-    set_status(
-        w,
-        fmt::format(fmt::runtime(pick_text(w.appearance.locale, "{} 状态 → {}", "{} status → {}")),
-                    name, status));
+    const bool named = !name.empty() && core::is_valid_utf8(name);
+    set_status(w, LocalText{fmt::format("{} 状态 → {}", named ? name : "笔记", status),
+                            fmt::format("{} status → {}", named ? name : "Note", status)});
     cx.notify();
     return {};
 }

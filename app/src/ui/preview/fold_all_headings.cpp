@@ -18,11 +18,12 @@ void toggle_fold_all_headings(AppWindow& w, bool fold, WindowCx& cx) {
         }
         if (!headings.empty()) folded.emplace(w.doc.path, std::move(headings));
     }
-    const bool zh = prefers_chinese(w.appearance.locale);
     if (fold) {
-        set_status(w, zh ? "已折叠当前文档所有章节标题" : "Folded all headings in current note");
+        set_status(w,
+                   LocalText{"已折叠当前文档所有章节标题", "Folded all headings in current note"});
     } else {
-        set_status(w, zh ? "已展开当前文档所有章节标题" : "Unfolded all headings in current note");
+        set_status(
+            w, LocalText{"已展开当前文档所有章节标题", "Unfolded all headings in current note"});
     }
     cx.notify();
 }

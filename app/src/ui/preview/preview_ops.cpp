@@ -13,10 +13,6 @@ namespace ombrix::app {
 
 namespace {
 
-std::string_view by_locale(const AppWindow& w, std::string_view zh, std::string_view en) {
-    return prefers_chinese(w.appearance.locale) ? zh : en;
-}
-
 const std::set<size_t>& note_folds(const AppWindow& w) {
     static const std::set<size_t> none;
     auto it = w.preview.folded_headings.find(w.doc.path);
@@ -108,17 +104,16 @@ void select_all_preview(AppWindow& w, ui::Context<AppWindow>& cx) {
         w.preview.preview_selection_anchor = 0;
         w.preview.preview_selection_focus = n - 1;
     }
-    set_status(
-        w, fmt::format(fmt::runtime(by_locale(w, "已全选预览段落（按 {} 复制）",
-                                              "Selected all preview blocks (Press {} to copy)")),
-                       chord_display_text(ChordCommand::CopyPreview)));
+    const std::string chord = chord_display_text(ChordCommand::CopyPreview);
+    set_status(w, LocalText{fmt::format("已全选预览段落（按 {} 复制）", chord),
+                            fmt::format("Selected all preview blocks (Press {} to copy)", chord)});
     cx.notify();
 }
 
 void copy_preview_selection(AppWindow& w, ui::Context<AppWindow>& cx) {
     auto copy = [&](std::string text, std::string_view zh, std::string_view en) {
         if (w.env.clipboard) w.env.clipboard->write(ClipboardItem::plain_text(std::move(text)));
-        set_status(w, std::string(by_locale(w, zh, en)));
+        set_status(w, LocalText{std::string(zh), std::string(en)});
         cx.notify();
     };
     const PreviewState& p = w.preview;

@@ -29,7 +29,9 @@ void rewrite_frontmatter_and_save(AppWindow& w, ui::Context<AppWindow>& cx) {
 void cycle_frontmatter_status(AppWindow& w, ui::Context<AppWindow>& cx) {
     std::optional<std::string> next = w.doc.frontmatter.cycle_status();
     rewrite_frontmatter_and_save(w, cx);
-    set_status(w, next ? fmt::format("状态 → {}", *next) : std::string("已清除 status 属性"));
+    set_status(w,
+               next ? LocalText{fmt::format("状态 → {}", *next), fmt::format("Status → {}", *next)}
+                    : LocalText{"已清除 status 属性", "Cleared the status property"});
 }
 
 void submit_frontmatter_property(AppWindow& w, ui::Context<AppWindow>& cx) {

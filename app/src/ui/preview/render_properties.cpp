@@ -135,6 +135,10 @@ ui::AnyElement render_properties_panel(AppWindow& w, const ThemeRoles& r, bool z
                            .border_1()
                            .border_color(r.accent)
                            .bg(r.panel)
+                           // The input's line in the middle, its padding cut
+                           // evenly.
+                           .flex_col()
+                           .justify_center()
                            .overflow_hidden()
                            .child(w.preview.property_input.entity))
                 .child(

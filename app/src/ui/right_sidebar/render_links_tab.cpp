@@ -128,7 +128,8 @@ ui::Div render_backlinks(const AppWindow& w, const LinksModel& model, const Them
                                      // A note that could not be opened is not jumped into.
                                      if (path != self.doc.path) return;
                                  }
-                                 jump_to_active_raw_line(self, line, "已跳转至反链第 ", &window, c);
+                                 jump_to_active_raw_line(self, line, LineJumpFrom::Backlink,
+                                                         &window, c);
                              })));
                  },
              .windowed_from = kWindowedCardsFrom});

@@ -89,10 +89,8 @@ void render_outline_tab(ui::Div& into, AppWindow& w, std::string_view filter, co
                                         fmt::format("[[{}#{}]]", self.doc.title, text);
                                     if (self.env.clipboard)
                                         self.env.clipboard->write(ClipboardItem::plain_text(link));
-                                    set_status(self, fmt::format(fmt::runtime(pick_text(
-                                                                     self.appearance.locale,
-                                                                     "已复制 {}", "Copied {}")),
-                                                                 link));
+                                    set_status(self, LocalText{fmt::format("已复制 {}", link),
+                                                               fmt::format("Copied {}", link)});
                                     c.notify();
                                 })))
                      .on_click(cx.listener(

@@ -78,59 +78,60 @@ ui::Rgba tab_colour(RightPanelTab tab, const ThemeRoles& r) {
     return r.text;
 }
 
-constexpr float kTabMinWidth = 28;
-
-// A tab of the strip. Tabs that may give way shrink with an ellipsis when
-// the sidebar is too narrow for every label (English labels in 280 px);
-// the others keep their width.
-ui::Div strip_button(const char* id, std::string label, bool shrinks) {
-    ui::Div b = ui::div()
-                    .id(id)
-                    .py(ui::px(4))
-                    .px(ui::px(5))
-                    .rounded(ui::px(6))
-                    .text_size(ui::px(12))
-                    .font_weight(uint16_t{700})
-                    .flex_row()
-                    .justify_center()
-                    .cursor_pointer();
-    if (shrinks) {
-        b.flex_shrink().min_w(ui::px(kTabMinWidth));  // a letter or two stays readable
-    } else {
-        b.flex_shrink_0();
-    }
-    return std::move(b).child(
-        ui::div().min_w(ui::px(0)).truncate().child(ui::text(std::move(label))));
+// A tab of the strip, its label whole on one line.
+ui::Div strip_button(const char* id, std::string label) {
+    return ui::div()
+        .id(id)
+        .py(ui::px(4))
+        .px(ui::px(5))
+        .rounded(ui::px(6))
+        .text_size(ui::px(12))
+        .font_weight(uint16_t{700})
+        .whitespace_nowrap()
+        .flex_shrink_0()
+        .cursor_pointer()
+        .child(ui::text(std::move(label)));
 }
 
+// The tabs wrap onto a second row when the sidebar is too narrow for every
+// label (English labels in 280 px), so each label reads whole; the collapse
+// button stays at the strip's top right.
 ui::Div render_tab_strip(const AppWindow& w, size_t headings, const ThemeRoles& r, Cx& cx) {
+    ui::Div tabs = ui::div()
+                       .id("right-sidebar-tab-list")
+                       .flex_1()
+                       .min_w(ui::px(0))
+                       .flex_row()
+                       .flex_wrap()
+                       .items_center()
+                       .gap(ui::px(1));
+    for (const TabButton& b : kTabs) {
+        bool selected = w.right_sidebar.right_panel_tab == b.tab;
+        tabs.child(strip_button(b.id, tab_label(w, b.tab, headings))
+                       .bg(selected ? r.border : r.panel)
+                       .text_color(selected ? tab_colour(b.tab, r) : r.text_faint)
+                       .hover([bg = r.surface_raised](ui::StyleBuilder& s) { s.bg(bg); })
+                       .on_click(cx.listener(
+                           [b](AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {
+                               self.right_sidebar.right_panel_tab = b.tab;
+                               if (b.refreshes) force_refresh_right_sidebar_data(self);
+                               c.notify();
+                           })));
+    }
     ui::Div strip = ui::div()
                         .id("right-sidebar-tabs")
-                        .h(ui::px(38))
+                        .min_h(ui::px(38))
                         .flex_shrink_0()
                         .px(ui::px(6))
+                        .py(ui::px(7))
                         .border_b_1()
                         .border_color(r.border)
                         .flex_row()
-                        .items_center()
-                        .justify_between()
-                        .gap(ui::px(1));
-    for (const TabButton& b : kTabs) {
-        bool selected = w.right_sidebar.right_panel_tab == b.tab;
-        bool shrinks = !selected && b.tab != RightPanelTab::Ai;
-        strip.child(strip_button(b.id, tab_label(w, b.tab, headings), shrinks)
-                        .bg(selected ? r.border : r.panel)
-                        .text_color(selected ? tab_colour(b.tab, r) : r.text_faint)
-                        .hover([bg = r.surface_raised](ui::StyleBuilder& s) { s.bg(bg); })
-                        .on_click(cx.listener(
-                            [b](AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {
-                                self.right_sidebar.right_panel_tab = b.tab;
-                                if (b.refreshes) force_refresh_right_sidebar_data(self);
-                                c.notify();
-                            })));
-    }
+                        .items_start()
+                        .gap(ui::px(1))
+                        .child(std::move(tabs));
     strip.child(
-        strip_button("right-sidebar-collapse-btn", "»", false)
+        strip_button("right-sidebar-collapse-btn", "»")
             .text_color(r.text_faint)
             .hover([bg = r.surface_raised, fg = r.text](ui::StyleBuilder& s) {
                 s.bg(bg).text_color(fg);
@@ -156,6 +157,9 @@ ui::Div render_filter_bar(const AppWindow& w, bool filtered, const ThemeRoles& r
             .border_color(r.border_strong)
             .rounded(ui::px(4))
             .bg(r.chrome)
+            // The input's line in the middle, its padding cut evenly.
+            .flex_col()
+            .justify_center()
             .overflow_hidden()
             .child(w.right_sidebar.sidebar_filter_input.entity));
     if (filtered) {

@@ -89,7 +89,7 @@ void render_tasks_tab(ui::Div& into, const AppWindow& w, std::string_view filter
                                                         if (path != self.doc.path) return;
                                                     }
                                                     jump_to_active_raw_line(
-                                                        self, line, "已跳转至待办第 ", &window, c);
+                                                        self, line, LineJumpFrom::Task, &window, c);
                                                 })))
                                  .child(
                                      sidebar_badge(std::string(pick_text(w.appearance.locale,

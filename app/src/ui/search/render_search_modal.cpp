@@ -44,6 +44,7 @@ ui::Div line_label(const AppWindow& w, const vault::SearchHit& hit, const ThemeR
                                  : t.t("modal.search.file_name").str();
     return ui::div()
         .text_size(ui::px(12))
+        .whitespace_nowrap()
         .text_color(hit.is_file_match ? r.success : r.accent_alt)
         .child(ui::text(std::move(label)));
 }
@@ -67,7 +68,8 @@ ui::Div render_search_hit_row(AppWindow& w, size_t index, const vault::SearchHit
             .flex_row()
             .items_center()
             .gap(ui::px(8))
-            .child(ui::div().w(ui::px(54)).flex_shrink_0().child(line_label(w, hit, r)))
+            // Wide enough for "File name" and a four-digit line on one line.
+            .child(ui::div().w(ui::px(68)).flex_shrink_0().child(line_label(w, hit, r)))
             .child(std::move(preview));
     } else {
         row.py(ui::px(8))
@@ -93,6 +95,8 @@ ui::Div option_toggle(const char* id, std::string label, bool on, ui::Rgba activ
                          .px(ui::px(8))
                          .rounded(ui::px(4))
                          .text_size(ui::px(12))
+                         .whitespace_nowrap()
+                         .flex_shrink_0()
                          .cursor_pointer()
                          .child(ui::text(std::move(label)));
     if (on) {
@@ -243,8 +247,11 @@ ui::AnyElement render_search_modal(const Overlay& overlay, AppWindow& w, const T
                                             s.search_grouped, r.accent_alt, r, cx,
                                             &SearchState::search_grouped, false)))
             .child(ui::div()
+                       .id("search-result-count")
                        .text_size(ui::px(12))
                        .text_color(r.text_faint)
+                       .whitespace_nowrap()
+                       .flex_shrink_0()
                        .child(ui::text(count_text(t, "modal.search.result_count", hits.size())))));
     card.child(std::move(list));
     return render_modal_backdrop(overlay, r, cx, std::move(card), ModalPlacement::Top);

@@ -137,7 +137,7 @@ void open_search_hit(AppWindow& w, const vault::SearchHit& hit, ui::Window* wind
     }
     bool landed = w.doc.view_kind == ViewKind::Markdown && hit.path == w.doc.path;
     if (markdown_hit && hit.line && landed) {
-        jump_to_active_raw_line(w, *hit.line, "已跳转至第 ", window, cx);
+        jump_to_active_raw_line(w, *hit.line, LineJumpFrom::Search, window, cx);
     }
     cx.notify();
 }

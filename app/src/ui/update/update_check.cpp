@@ -5,9 +5,9 @@
 
 #include <cstdlib>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
-#include "i18n/locale.hpp"
 #include "ombrix/update/version.hpp"
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
@@ -26,8 +26,10 @@ std::shared_ptr<const UpdateServices> services_of(const AppWindow& w) {
     return std::make_shared<const UpdateServices>(UpdateServices::from_process());
 }
 
-bool chinese(const AppWindow& w) {
-    return prefers_chinese(w.appearance.locale);
+// An update text in both languages, from its maker's Chinese and English.
+template <typename... Args>
+LocalText in_both(std::string (*text)(bool, Args...), std::type_identity_t<Args>... args) {
+    return {text(true, args...), text(false, args...)};
 }
 
 // A check that ends without installing anything: an installed release
@@ -43,7 +45,7 @@ void settle(AppWindow& w, const S& before, S::Value otherwise) {
 
 void report_installed(AppWindow& w, const update::JsonRelease& release, WindowCx& cx) {
     w.update.update_status.value = S::Installed{release.version, release.notes};
-    set_status(w, update_texts::installed(chinese(w), release.version));
+    set_status(w, in_both(update_texts::installed, release.version));
     cx.notify();
 }
 
@@ -54,7 +56,7 @@ void on_installed(AppWindow& w, bool silent, const S& before, const update::Json
             settle(w, before, S::Idle{});
         } else {
             w.update.update_status.value = S::Failed{done.error().message()};
-            set_status(w, update_texts::install_failed(chinese(w), done.error().message()));
+            set_status(w, in_both(update_texts::install_failed, done.error().message()));
         }
         cx.notify();
         return;
@@ -67,13 +69,12 @@ void on_installed(AppWindow& w, bool silent, const S& before, const update::Json
 void on_feed(AppWindow& w, bool silent, const S& before,
              std::shared_ptr<const UpdateServices> services,
              core::Result<update::JsonRelease> fetched, WindowCx& cx) {
-    const bool zh = chinese(w);
     if (!fetched) {
         if (silent) {
             settle(w, before, S::Idle{});
         } else {
             w.update.update_status.value = S::Failed{fetched.error().message()};
-            set_status(w, update_texts::fetch_failed(zh, fetched.error().message()));
+            set_status(w, in_both(update_texts::fetch_failed, fetched.error().message()));
         }
         cx.notify();
         return;
@@ -85,16 +86,16 @@ void on_feed(AppWindow& w, bool silent, const S& before,
         // Nothing newer than what runs, nor than what waits for a restart.
         if (pending) {
             w.update.update_status = before;
-            if (!silent) set_status(w, update_texts::installed(zh, *pending));
+            if (!silent) set_status(w, in_both(update_texts::installed, *pending));
         } else {
             w.update.update_status.value = S::UpToDate{std::string(update::APP_VERSION)};
-            if (!silent) set_status(w, update_texts::up_to_date(zh, update::APP_VERSION));
+            if (!silent) set_status(w, in_both(update_texts::up_to_date, update::APP_VERSION));
         }
         cx.notify();
         return;
     }
     w.update.update_status.value = S::Downloading{release.version};
-    if (!silent) set_status(w, update_texts::downloading(zh, release.version));
+    if (!silent) set_status(w, in_both(update_texts::downloading, release.version));
     cx.notify();
     cx.background(
           [release, services] {
@@ -123,7 +124,7 @@ void trigger_update_check(AppWindow& w, bool silent, WindowCx& cx) {
     std::string locale = w.appearance.locale;
     S before = w.update.update_status;
     w.update.update_status.value = S::Checking{};
-    if (!silent) set_status(w, update_texts::check_started(chinese(w)));
+    if (!silent) set_status(w, in_both(update_texts::check_started));
     cx.notify();
     cx.background([feed, locale,
                    services] { return update::fetch_latest_release(feed, locale, services->feed); },
@@ -151,7 +152,7 @@ void restart_to_apply_update(AppWindow& w, WindowCx& cx) {
         cx.app().quit();
         return;
     }
-    set_status(w, update_texts::relaunch_failed(chinese(w), started.error().message()));
+    set_status(w, in_both(update_texts::relaunch_failed, started.error().message()));
     cx.notify();
 }
 

@@ -20,11 +20,10 @@ void persist_update_settings(AppWindow& w) {
 void toggle_auto_update(AppWindow& w, WindowCx& cx) {
     w.update.auto_update_enabled = !w.update.auto_update_enabled;
     persist_update_settings(w);
-    bool zh = prefers_chinese(w.appearance.locale);
     if (w.update.auto_update_enabled) {
-        set_status(w, zh ? "已开启后台自动检查更新" : "Auto-update enabled");
+        set_status(w, LocalText{"已开启后台自动检查更新", "Auto-update enabled"});
     } else {
-        set_status(w, zh ? "已关闭后台自动检查更新" : "Auto-update disabled");
+        set_status(w, LocalText{"已关闭后台自动检查更新", "Auto-update disabled"});
     }
     cx.notify();
 }

@@ -31,9 +31,9 @@ void switch_vault(AppWindow& w, const fs::path& folder, WindowCx& cx) {
     }
     auto opened = vault::Vault::open(folder);
     if (!opened) {
-        set_status(w, fmt::format(fmt::runtime(pick_text(w.appearance.locale, "打开 Vault 失败: {}",
-                                                         "Could not open the vault: {}")),
-                                  opened.error().full_message()));
+        set_status(w, LocalText{fmt::format("打开 Vault 失败: {}", opened.error().full_message()),
+                                fmt::format("Could not open the vault: {}",
+                                            opened.error().full_message())});
         cx.notify();
         return;
     }
@@ -68,9 +68,11 @@ void switch_vault(AppWindow& w, const fs::path& folder, WindowCx& cx) {
     sync_graph_board(w);
 
     auto name = w.vault.root().filename().native();
-    set_status(w, fmt::format(fmt::runtime(pick_text(w.appearance.locale, "已切换仓库: {}",
-                                                     "Switched to vault: {}")),
-                              core::is_valid_utf8(name) && !name.empty() ? name : "Vault"));
+    set_status(w,
+               LocalText{fmt::format("已切换仓库: {}",
+                                     core::is_valid_utf8(name) && !name.empty() ? name : "Vault"),
+                         fmt::format("Switched to vault: {}",
+                                     core::is_valid_utf8(name) && !name.empty() ? name : "Vault")});
     persist_app_state(w);
     cx.notify();
 }
@@ -94,8 +96,8 @@ void clear_recent_vaults(AppWindow& w, WindowCx& cx) {
     global.recent_vaults.clear();
     global.save(gfile);
     w.vault_switcher.recent_vaults.clear();
-    set_status(w, std::string(pick_text(w.appearance.locale, "已清空最近打开的工作空间历史",
-                                        "Cleared the list of recent workspaces")));
+    set_status(w,
+               LocalText{"已清空最近打开的工作空间历史", "Cleared the list of recent workspaces"});
     cx.notify();
 }
 
@@ -116,25 +118,25 @@ void remove_recent_vault(AppWindow& w, const fs::path& vault, WindowCx& cx) {
     OmbrixGlobalState global = OmbrixGlobalState::load(gfile);
     global.remove_vault(gfile, vault);
     w.vault_switcher.recent_vaults = global.recent_vaults;
-    set_status(w, fmt::format(fmt::runtime(pick_text(w.appearance.locale, "已从历史中移除: {}",
-                                                     "Removed from the list: {}")),
-                              vault.string()));
+    set_status(w, LocalText{fmt::format("已从历史中移除: {}", vault.string()),
+                            fmt::format("Removed from the list: {}", vault.string())});
     cx.notify();
 }
 
 void import_external_vault(AppWindow& w, const fs::path& folder, WindowCx& cx) {
     auto imported = w.vault.import_folder(folder);
     if (!imported) {
-        set_status(w, fmt::format(fmt::runtime(pick_text(w.appearance.locale, "导入失败: {}",
-                                                         "Import failed: {}")),
-                                  imported.error().full_message()));
+        set_status(w, LocalText{fmt::format("导入失败: {}", imported.error().full_message()),
+                                fmt::format("Import failed: {}", imported.error().full_message())});
         cx.notify();
         return;
     }
     w.graph.index_vault(w.vault);
     sync_graph_board(w);
-    set_status(w, fmt::format("已成功将 {} 篇笔记与 {} 个附件导入到当前工作区", imported->notes,
-                              imported->attachments));
+    set_status(w, LocalText{fmt::format("已成功将 {} 篇笔记与 {} 个附件导入到当前工作区",
+                                        imported->notes, imported->attachments),
+                            fmt::format("Successfully imported {} notes and {} attachments",
+                                        imported->notes, imported->attachments)});
     persist_app_state(w);
     cx.notify();
 }

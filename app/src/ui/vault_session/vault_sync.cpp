@@ -37,10 +37,8 @@ void sync_vault_changes(AppWindow& w, WindowCx& cx) {
     if (it != events.end() && d.view_kind == ViewKind::Markdown) {
         if (auto parts = w.vault.read_note_full(d.path); parts && parts->body != d.raw_text) {
             if (d.note_dirty) {
-                set_status(w,
-                           std::string(pick_text(
-                               w.appearance.locale, "⚠️ 磁盘已被外部修改 (未保存 *)",
-                               "⚠️ Changed on disk by another program (unsaved *)")));
+                set_status(w, LocalText{"⚠️ 磁盘已被外部修改 (未保存 *)",
+                                        "⚠️ Changed on disk by another program (unsaved *)"});
             } else {
                 d.frontmatter_block = std::move(parts->header);
                 d.frontmatter = std::move(parts->frontmatter);
@@ -49,8 +47,7 @@ void sync_vault_changes(AppWindow& w, WindowCx& cx) {
                     e.set_content(d.raw_text, ecx);
                 });
                 d.document = markdown::DocumentTree::from_markdown(d.raw_text, d.path);
-                set_status(w, std::string(pick_text(w.appearance.locale, "已从磁盘同步更新",
-                                                    "Updated from disk")));
+                set_status(w, LocalText{"已从磁盘同步更新", "Updated from disk"});
             }
         }
     }

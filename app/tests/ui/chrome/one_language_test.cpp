@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "ui/dialogs/slides/slides_state.hpp"
+#include "ui/file_tree/file_tree_ops.hpp"
 #include "ui/palette/palette_ops.hpp"
 #include "ui/search/search_ops.hpp"
+#include "ui/vault_session/vault_session.hpp"
 #include "ui/window_fixture.hpp"
 
 namespace ombrix::app {
@@ -173,6 +175,48 @@ TEST_F(OneLanguageTest, EnglishShowsNoChineseAndNoMacKeys) {
     }
 }
 
+// Status texts of actions outside the main views read in English in
+// English, and are said again in Chinese after a switch.
+TEST_F(OneLanguageTest, StatusTextsFollowTheLanguage) {
+    open();
+    update([&](AppWindow& win, WindowCx& cx) { open_note(win, "Field notes", cx); });
+    const fs::path outside = vault_dir.parent_path() / "outside";
+    write_text(outside / "Imported.md", "# Imported\n");
+    struct Case {
+        const char* name;
+        ::ombrix::app::Setup act;
+    };
+    const Case cases[] = {
+        {"tree sort",
+         [](AppWindow& w, WindowCx& cx) { execute_command(w, "toggle_tree_sort", nullptr, cx); }},
+        {"copy path",
+         [](AppWindow& w, WindowCx& cx) { copy_path(w, w.doc.path, PathForm::Relative, cx); }},
+        {"task jump",
+         [](AppWindow& w, WindowCx& cx) {
+             jump_to_active_raw_line(w, 9, LineJumpFrom::Task, nullptr, cx);
+         }},
+        {"backlink jump",
+         [](AppWindow& w, WindowCx& cx) {
+             jump_to_active_raw_line(w, 3, LineJumpFrom::Backlink, nullptr, cx);
+         }},
+        {"import", [&](AppWindow& w, WindowCx& cx) { import_external_vault(w, outside, cx); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        update([&](AppWindow& win, WindowCx& cx) {
+            set_locale_code(win, "en-US", cx);
+            c.act(win, cx);
+        });
+        const std::string english = w().feedback.status_message;
+        EXPECT_FALSE(has_cjk(english)) << english;
+        update([&](AppWindow& win, WindowCx& cx) {
+            set_locale_code(win, "zh-CN", cx);
+            c.act(win, cx);
+        });
+        EXPECT_TRUE(has_cjk(w().feedback.status_message)) << w().feedback.status_message;
+    }
+}
+
 // The window's scrollers show the kit's overlay bar: the long note's
 // preview and source, and the tree of 176 notes.
 TEST_F(OneLanguageTest, LongContentShowsAScrollbar) {
@@ -197,6 +241,19 @@ TEST_F(OneLanguageTest, LongContentShowsAScrollbar) {
         EXPECT_EQ(bar->style.opacity, 1);
         EXPECT_LE(bar->bounds.right(), scroller->bounds.right());
         EXPECT_GT(bar->bounds.left(), scroller->bounds.right() - 12);
+    }
+    // The folder counts keep clear of the tree's bar, at rest and widened
+    // under the pointer.
+    for (bool on_strip : {false, true}) {
+        auto tree = tw->find("file-tree-list");
+        ASSERT_TRUE(tree);
+        tw->mouse_move(on_strip ? ui::Point{tree->bounds.right() - 3, tree->bounds.center().y}
+                                : tree->bounds.center());
+        auto bar = tw->find("file-tree-list:scrollbar-y");
+        ASSERT_TRUE(bar);
+        auto count = tw->find("folder-count-0");
+        ASSERT_TRUE(count);
+        EXPECT_LE(count->bounds.right(), bar->bounds.left()) << on_strip;
     }
     update([&](AppWindow& win, WindowCx& cx) {
         set_markdown_view_mode(win, true, false, nullptr, cx);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "editor_tools/insert_toolbar.hpp"
 #include "ui/window_fixture.hpp"
 
 namespace ombrix::app {
@@ -105,6 +106,48 @@ TEST_F(ToolbarFitTest, MenuEntriesRunTheirControlAndClose) {
     EXPECT_TRUE(w().chrome.toolbar_overflow_menu);
     tw->type_keys("escape");
     EXPECT_FALSE(w().chrome.toolbar_overflow_menu);
+}
+
+// The source editor's insert buttons wrap onto a second row in a narrow
+// column instead of being cut: every button lies whole inside the bar and
+// clear of the find toggle.
+TEST_F(ToolbarFitTest, InsertButtonsAreWholeInsideTheBar) {
+    for (const char* locale : {"en-US", "zh-CN"}) {
+        for (float width : {1280.0f, 900.0f}) {
+            SCOPED_TRACE(fmt::format("{} {}", width, locale));
+            open_at({width, 820}, locale);
+            update([](AppWindow& win, WindowCx& cx) {
+                set_markdown_view_mode(win, true, false, nullptr, cx);
+            });
+            tw->draw();
+            auto bar = tw->find("edit-insert-toolbar");
+            auto find = tw->find("edit-find-toggle-btn");
+            ASSERT_TRUE(bar && find);
+            for (const ToolbarButton& b : insert_toolbar_buttons()) {
+                auto button = tw->find(std::string(b.id));
+                ASSERT_TRUE(button) << b.id;
+                EXPECT_GE(button->bounds.left(), bar->bounds.left()) << b.id;
+                EXPECT_LE(button->bounds.right(), find->bounds.left()) << b.id;
+                EXPECT_GE(button->bounds.top(), bar->bounds.top()) << b.id;
+                EXPECT_LE(button->bounds.bottom(), bar->bounds.bottom()) << b.id;
+            }
+        }
+    }
+}
+
+// The file tree's title reads whole beside its tool buttons at the
+// sidebar's default width.
+TEST_F(ToolbarFitTest, TreeTitleIsWhole) {
+    for (const char* locale : {"en-US", "zh-CN"}) {
+        SCOPED_TRACE(locale);
+        open_at({1280, 820}, locale);
+        auto title = tw->find("sidebar-title");
+        ASSERT_TRUE(title);
+        ui::Font bold;
+        bold.weight.value = ui::FontWeight::BOLD;
+        float needed = app->text_system().shape_line(title->text, bold, 12).width();
+        EXPECT_GE(title->bounds.size.width + 0.5f, needed) << title->text;
+    }
 }
 
 }  // namespace

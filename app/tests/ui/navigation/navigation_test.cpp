@@ -159,7 +159,7 @@ TEST_F(NavigationTest, LineJumpCountsTheHeaderAndSelectsTheBodyLine) {
     };
     for (const auto& [line, shown, text] : jumps) {
         update([&](AppWindow& win, auto& cx) {
-            jump_to_active_raw_line(win, line, "已跳转至第 ", nullptr, cx);
+            jump_to_active_raw_line(win, line, LineJumpFrom::Search, nullptr, cx);
         });
         EXPECT_TRUE(w().doc.is_editing);
         EXPECT_EQ(status(), shown) << line;

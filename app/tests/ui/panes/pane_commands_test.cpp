@@ -2,6 +2,7 @@
 // pane group looks.
 
 #include <cstdlib>
+#include <functional>
 
 #include "shell_state/persisted_state.hpp"
 #include "ui/panes/pane_commands.hpp"
@@ -84,6 +85,45 @@ TEST_F(PaneCommandsTest, AStaleSnapshotNeverOverwritesNewerEdits) {
     EXPECT_TRUE(editor().starts_with("Newest. "));
     update([&](AppWindow& win, auto& cx) { save_current_note(win, cx); });
     EXPECT_TRUE(read_text(alpha).starts_with("Newest. "));
+}
+
+// A pane left before a language switch shows its status in the new
+// language when it is active again; a text without a source (a name, an
+// error from below) stays as it was.
+TEST_F(PaneCommandsTest, ALeftPanesStatusFollowsALanguageSwitch) {
+    start();
+    open_path(alpha);
+    struct Case {
+        std::function<void(AppWindow&)> set;
+        const char* shown_after;
+    };
+    const Case cases[] = {
+        {[](AppWindow& win) {
+             set_status(win, LocalText{"已跳转", "Jumped"});
+         },
+         "Jumped"},
+        {[](AppWindow& win) { set_status(win, PackText{.key = "status.saved"}); }, "Saved"},
+        {[](AppWindow& win) {
+             set_status(win, PackText{.key = "status.tabs_closed_right", .count = 2});
+         },
+         "Closed 2 tabs to the right"},
+        {[](AppWindow& win) { set_status(win, std::string("笔记.md")); }, "笔记.md"},
+    };
+    for (const Case& c : cases) {
+        update([&](AppWindow& win, auto& cx) {
+            set_locale_code(win, "zh-CN", cx);
+            c.set(win);
+            split_active_pane(win, SplitDirection::Horizontal, cx);
+            set_locale_code(win, "en-US", cx);
+            auto& panes = win.panes.workspace;
+            focus_pane(win, panes.other_pane_ids(panes.active_pane_id).front(), cx);
+        });
+        EXPECT_EQ(w().feedback.status_message, c.shown_after);
+        update([&](AppWindow& win, auto& cx) {
+            auto& panes = win.panes.workspace;
+            close_split_pane(win, panes.other_pane_ids(panes.active_pane_id).front(), cx);
+        });
+    }
 }
 
 TEST_F(PaneCommandsTest, TabCommands) {

@@ -489,12 +489,13 @@ TEST_F(PropertiesTest, PanelRowsButtonsAndStatusTexts) {
     open_preview("P.md", "# Only body\n", "en-US");
     // Without front matter the panel shows its header row only.
     EXPECT_EQ(text_of("preview-properties"), "📋 Properties+ Status+ Alias+ Add Tag / Property");
+    // The status texts follow the interface language.
     press("fm-quick-status-btn");
-    EXPECT_EQ(w().feedback.status_message, "状态 → todo");
+    EXPECT_EQ(w().feedback.status_message, "Status → todo");
     press("fm-quick-status-btn");
     press("fm-quick-status-btn");
     press("fm-quick-status-btn");
-    EXPECT_EQ(w().feedback.status_message, "已清除 status 属性");
+    EXPECT_EQ(w().feedback.status_message, "Cleared the status property");
     // The alias button replaces typed text and keeps the row open.
     press("fm-add-prop-toggle");
     type_property("half typed");

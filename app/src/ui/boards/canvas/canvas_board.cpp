@@ -62,10 +62,6 @@ void create_canvas_board(AppWindow& w, WindowCx& cx) {
 
 namespace {
 
-bool chinese(const AppWindow& w) {
-    return prefers_chinese(w.appearance.locale);
-}
-
 // The canvas the board holds gets the board's text. A failed write keeps the
 // change in the board and says so; the status never claims a save that did
 // not happen.
@@ -75,12 +71,12 @@ void write_change(AppWindow& w, CanvasBoard& board, const std::string& text) {
         spdlog::warn("Could not save the canvas {}: {}", board.loaded_path.string(),
                      written.error().full_message());
         board.save_error = written.error().message();
-        set_status(w, fmt::format(fmt::runtime(chinese(w) ? "保存失败: {}" : "Save failed: {}"),
-                                  written.error().message()));
+        set_status(w, LocalText{fmt::format("保存失败: {}", written.error().message()),
+                                fmt::format("Save failed: {}", written.error().message())});
         return;
     }
     board.save_error.reset();
-    set_status(w, chinese(w) ? "已自动保存" : "Auto-saved");
+    set_status(w, LocalText{"已自动保存", "Auto-saved"});
 }
 
 // A note card names a vault-relative path; anything that leaves the vault
@@ -88,10 +84,8 @@ void write_change(AppWindow& w, CanvasBoard& board, const std::string& text) {
 void open_card_note(AppWindow& w, const std::string& path, WindowCx& cx) {
     auto confined = w.vault.confine(fs::path(path));
     if (!confined) {
-        set_status(
-            w, fmt::format(fmt::runtime(chinese(w) ? "无法打开库外的笔记: {}"
-                                                   : "Cannot open a note outside the vault: {}"),
-                           path));
+        set_status(w, LocalText{fmt::format("无法打开库外的笔记: {}", path),
+                                fmt::format("Cannot open a note outside the vault: {}", path)});
         return;
     }
     open_note(w, *confined, cx);
@@ -106,14 +100,14 @@ std::string export_title(const AppWindow& w) {
 void write_export(AppWindow& w, std::string_view ext, std::string_view bytes, bool binary) {
     auto written = write_export_bytes(w, export_title(w), ext, bytes);
     if (written) {
-        set_status(w,
-                   fmt::format(fmt::runtime(pick_text(w.appearance.locale, "已导出白板 _exports/{}",
-                                                      "Exported the canvas to _exports/{}")),
-                               *written));
+        set_status(w, LocalText{fmt::format("已导出白板 _exports/{}", *written),
+                                fmt::format("Exported the canvas to _exports/{}", *written)});
     } else {
-        set_status(w,
-                   fmt::format(fmt::runtime(binary ? "导出白板 PDF 失败: {}" : "导出白板失败: {}"),
-                               written.error().message()));
+        const std::string error = written.error().message();
+        set_status(w, binary ? LocalText{fmt::format("导出白板 PDF 失败: {}", error),
+                                         fmt::format("Canvas PDF export failed: {}", error)}
+                             : LocalText{fmt::format("导出白板失败: {}", error),
+                                         fmt::format("Canvas export failed: {}", error)});
     }
 }
 

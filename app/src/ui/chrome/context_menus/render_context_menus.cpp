@@ -164,8 +164,8 @@ ui::Div render_tab_menu(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                         if (s.env.clipboard) {
                             s.env.clipboard->write(ClipboardItem::plain_text(text));
                         }
-                        set_status(s,
-                                   fmt::format("{}: {}", zh ? "已复制路径" : "Copied path", text));
+                        set_status(s, LocalText{fmt::format("已复制路径: {}", text),
+                                                fmt::format("Copied path: {}", text)});
                     });
                 break;
             case TabMenuRow::RevealInTree:

@@ -19,7 +19,7 @@ namespace {
 // The status of a capture that wrote nothing; the dialog stays open.
 void capture_failed(AppWindow& w, std::string_view zh, std::string_view en,
                     ui::Context<AppWindow>& cx) {
-    set_status(w, std::string(prefers_chinese(w.appearance.locale) ? zh : en));
+    set_status(w, LocalText{std::string(zh), std::string(en)});
     cx.notify();
 }
 
@@ -93,10 +93,8 @@ void submit_quick_capture(AppWindow& w, ui::Context<AppWindow>& cx) {
     w.right_sidebar.sidebar_data_tab.reset();
     if (open_note) reload_open_note_from_disk(w, cx, ReloadUndo::Keep);
     q.quick_capture_open = false;
-    set_status(w, fmt::format("{} Daily/{}.md",
-                              prefers_chinese(w.appearance.locale) ? "⚡ 已速记至今日日记"
-                                                                   : "⚡ Captured to Daily Note",
-                              date));
+    set_status(w, LocalText{fmt::format("⚡ 已速记至今日日记 Daily/{}.md", date),
+                            fmt::format("⚡ Captured to Daily Note Daily/{}.md", date)});
     cx.notify();
 }
 

@@ -235,8 +235,10 @@ ui::Div update_section(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                                   .bg(r.panel)
                                   .border_1()
                                   .border_color(r.border_strong)
-                                  // The input fills the box edge to edge, as
-                                  // the other fields do.
+                                  // The input's line sits in the middle of
+                                  // the box; its padding is cut evenly.
+                                  .flex_col()
+                                  .justify_center()
                                   .overflow_hidden()
                                   .child(w.update.update_feed_input.entity));
     UpdateStatusLine line = update_status_line(status, w.appearance.locale);

@@ -21,7 +21,7 @@ Overlay slides_overlay() {
 
 void open_slides_mode(AppWindow& w, ui::Window* window, ui::Context<AppWindow>& cx) {
     if (w.doc.view_kind != ViewKind::Markdown) {
-        set_status(w, std::string(w.appearance.i18n.t("status.markdown_only_slides")));
+        set_status(w, PackText{.key = "status.markdown_only_slides"});
         cx.notify();
         return;
     }

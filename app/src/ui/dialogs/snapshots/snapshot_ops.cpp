@@ -29,9 +29,9 @@ void compare_selected(AppWindow& w) {
 
 bool refuse_snapshot_of_encrypted(AppWindow& w, const std::filesystem::path& note) {
     if (!w.vault.is_file_encrypted(note)) return false;
-    set_status(w, prefers_chinese(w.appearance.locale)
-                      ? "加密笔记不支持快照（快照会保存明文）"
-                      : "Encrypted notes have no snapshots (a snapshot would hold plain text)");
+    set_status(w,
+               LocalText{"加密笔记不支持快照（快照会保存明文）",
+                         "Encrypted notes have no snapshots (a snapshot would hold plain text)"});
     return true;
 }
 
@@ -80,9 +80,9 @@ void create_snapshot_from_dialog(AppWindow& w, ui::Context<AppWindow>& cx) {
     if (!save_current_note(w, cx)) return;
     auto made = vault::create_snapshot(w.vault, w.doc.path, "手动快照");
     if (!made) {
-        set_status(w, fmt::format(fmt::runtime(pick_text(w.appearance.locale, "创建快照失败: {}",
-                                                         "Could not create a snapshot: {}")),
-                                  made.error().full_message()));
+        set_status(w, LocalText{fmt::format("创建快照失败: {}", made.error().full_message()),
+                                fmt::format("Could not create a snapshot: {}",
+                                            made.error().full_message())});
         return;
     }
     w.snapshots.selected_snapshot = made->id;
@@ -98,23 +98,22 @@ void restore_selected_snapshot(AppWindow& w, ui::Context<AppWindow>& cx) {
     const std::string id = *s.selected_snapshot;
     // What is rolled back stays reachable: saved, then snapshotted.
     if (!save_current_note(w, cx)) {
-        set_status(w, std::string(pick_text(w.appearance.locale, "回滚失败: 无法先保存当前笔记",
-                                            "Restore failed: the note could not be saved first")));
+        set_status(w, LocalText{"回滚失败: 无法先保存当前笔记",
+                                "Restore failed: the note could not be saved first"});
         return;
     }
     if (auto safety = vault::create_snapshot(w.vault, w.doc.path, "回滚前自动快照"); !safety) {
-        set_status(w, fmt::format(fmt::runtime(pick_text(w.appearance.locale, "回滚失败: {}",
-                                                         "Restore failed: {}")),
-                                  safety.error().full_message()));
+        set_status(w, LocalText{fmt::format("回滚失败: {}", safety.error().full_message()),
+                                fmt::format("Restore failed: {}", safety.error().full_message())});
         return;
     }
     auto restored = vault::restore_snapshot(w.vault, w.doc.path, id);
     if (!restored) {
         s.listed_note.reset();
         refresh_snapshot_dialog(w);
-        set_status(w, fmt::format(fmt::runtime(pick_text(w.appearance.locale, "回滚失败: {}",
-                                                         "Restore failed: {}")),
-                                  restored.error().full_message()));
+        set_status(w,
+                   LocalText{fmt::format("回滚失败: {}", restored.error().full_message()),
+                             fmt::format("Restore failed: {}", restored.error().full_message())});
         return;
     }
     // Read back as a note is read; the editor's history is emptied.

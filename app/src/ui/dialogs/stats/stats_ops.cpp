@@ -39,7 +39,7 @@ void jump_to_listed_task(AppWindow& w, size_t index, ui::Window* window,
         // Unsaved edits that could not be written keep the user where they are.
         if (w.doc.path != task.path) return cx.notify();
     }
-    jump_to_active_raw_line(w, task.line, "已跳转至待办第 ", window, cx);
+    jump_to_active_raw_line(w, task.line, LineJumpFrom::Task, window, cx);
     cx.notify();
 }
 
@@ -53,31 +53,32 @@ void complete_listed_task(AppWindow& w, size_t index, ui::Context<AppWindow>& cx
 }
 
 void clean_orphan_attachments_action(AppWindow& w, ui::Context<AppWindow>& cx) {
-    const bool zh = prefers_chinese(w.appearance.locale);
     auto cleaned = w.vault.clean_orphan_attachments();
     invalidate_vault_statistics(w);
     if (!cleaned) {
-        set_status(w, fmt::format(fmt::runtime(pick_text(w.appearance.locale, "清理附件失败: {}",
-                                                         "Could not clean up attachments: {}")),
-                                  cleaned.error().full_message()));
+        set_status(w, LocalText{fmt::format("清理附件失败: {}", cleaned.error().full_message()),
+                                fmt::format("Could not clean up attachments: {}",
+                                            cleaned.error().full_message())});
     } else if (!cleaned->unchecked.empty()) {
         // An attachment named only in a note that cannot be read (an
         // encrypted one above all) would look orphaned: nothing moves.
-        set_status(w, zh ? fmt::format("⚠️ 有 {} "
-                                       "个文件无法读取（如加密笔记），未移动任何附件",
-                                       cleaned->unchecked.size())
-                         : fmt::format("⚠️ {} file(s) could not be read (encrypted notes?); no "
-                                       "attachment was moved",
-                                       cleaned->unchecked.size()));
+        set_status(
+            w, LocalText{fmt::format("⚠️ 有 {} "
+                                     "个文件无法读取（如加密笔记），未移动任何附件",
+                                     cleaned->unchecked.size()),
+                         fmt::format("⚠️ {} file(s) could not be read (encrypted notes?); no "
+                                     "attachment was moved",
+                                     cleaned->unchecked.size())});
     } else if (cleaned->moved > 0) {
         set_status(
             w,
-            zh ? fmt::format("🧹 已将 {} 个未引用孤立附件移至回收站 (.trash)",
-                             cleaned->moved)
-               : fmt::format("🧹 Moved {} unreferenced attachment(s) to .trash", cleaned->moved));
+            LocalText{
+                fmt::format("🧹 已将 {} 个未引用孤立附件移至回收站 (.trash)",
+                            cleaned->moved),
+                fmt::format("🧹 Moved {} unreferenced attachment(s) to .trash", cleaned->moved)});
     } else {
-        set_status(w, zh ? "✨ 未发现孤立未引用的附件，assets/ 目录非常整洁"
-                         : "✨ No orphan attachments found in assets/");
+        set_status(w, LocalText{"✨ 未发现孤立未引用的附件，assets/ 目录非常整洁",
+                                "✨ No orphan attachments found in assets/"});
     }
     cx.notify();
 }

@@ -56,9 +56,8 @@ void confirm_tag_rename(AppWindow& w, ui::Context<AppWindow>& cx) {
     std::string new_tag(bare_tag(typed));
     if (new_tag.empty() || new_tag == *old_tag) return;
     if (has_blank_or_hash(new_tag)) {
-        set_status(w, prefers_chinese(w.appearance.locale)
-                          ? fmt::format("标签名不能包含空格或 #: {}", new_tag)
-                          : fmt::format("A tag name cannot hold spaces or #: {}", new_tag));
+        set_status(w, LocalText{fmt::format("标签名不能包含空格或 #: {}", new_tag),
+                                fmt::format("A tag name cannot hold spaces or #: {}", new_tag)});
         return;
     }
     // The rewrite reads notes from disk: the open note's edits go there first.
@@ -68,9 +67,8 @@ void confirm_tag_rename(AppWindow& w, ui::Context<AppWindow>& cx) {
     sync_graph_board(w);
     if (w.doc.view_kind == ViewKind::Markdown && !w.doc.path.empty()) reload_open_note(w, cx);
     set_status(
-        w, fmt::format(fmt::runtime(pick_text(w.appearance.locale, "标签 #{} → #{}（已更新 {} 篇）",
-                                              "Tag #{} → #{} ({} notes updated)")),
-                       *old_tag, new_tag, count));
+        w, LocalText{fmt::format("标签 #{} → #{}（已更新 {} 篇）", *old_tag, new_tag, count),
+                     fmt::format("Tag #{} → #{} ({} notes updated)", *old_tag, new_tag, count)});
 }
 
 void handle_tag_rename_input_event(AppWindow& w, const MarkdownEditorEvent& e,

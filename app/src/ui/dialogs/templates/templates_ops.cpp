@@ -30,11 +30,11 @@ void create_note_from_template(AppWindow& w, std::string_view content, std::stri
     std::string filled = vault::apply_template_variables(content, name, date, time);
     auto created = w.vault.create_file_with_ext(std::nullopt, name, "md", filled);
     if (!created) {
-        bool zh = prefers_chinese(w.appearance.locale);
-        show_toast(w,
-                   fmt::format("{}{}", zh ? "创建模板笔记失败: " : "Failed to create the note: ",
-                               created.error().message()),
-                   ToastKind::Error, cx);
+        show_toast(
+            w,
+            LocalText{fmt::format("创建模板笔记失败: {}", created.error().message()),
+                      fmt::format("Failed to create the note: {}", created.error().message())},
+            ToastKind::Error, cx);
         return;
     }
     w.graph.index_vault(w.vault);
