@@ -43,3 +43,12 @@ std::vector<CanvasAssetItem> builtin_canvas_assets() {
 }
 
 }  // namespace ombrix::canvas
+
+namespace ombrix::canvas {
+
+const std::vector<CanvasAssetItem>& builtin_asset_library() {
+    static const std::vector<CanvasAssetItem> library = builtin_canvas_assets();
+    return library;
+}
+
+}  // namespace ombrix::canvas

@@ -54,7 +54,12 @@ PasteClass classify_canvas_paste(std::string_view text) {
         while (path.ends_with("]]")) path.remove_suffix(2);
         return {PasteKind::Image, std::string(path)};
     }
-    if (t.starts_with('{') && t.find("\"nodes\"") != std::string_view::npos) {
+    bool has_nodes = t.find("\"nodes\"") != std::string_view::npos;
+    if (t.starts_with('{') && (t.find("\"libraryItems\"") != std::string_view::npos ||
+                               (!has_nodes && t.find("\"library\"") != std::string_view::npos))) {
+        return {PasteKind::AssetLibrary, std::string(t)};
+    }
+    if (t.starts_with('{') && has_nodes) {
         return {PasteKind::CanvasFragment, std::string(t)};
     }
     if (is_wiki_link(t)) return {PasteKind::WikiLink, std::string(t)};

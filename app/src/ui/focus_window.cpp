@@ -93,6 +93,11 @@ std::optional<FocusSlot> AppWindow::focused_slot(const ui::Window& window) const
         canvas && canvas->card_editor.focus.valid() && canvas->card_editor.focus.id() == *focused) {
         return FocusSlot::CanvasBoard;
     }
+    // So are the inputs of its chrome, until one hands the keys back.
+    if (const CanvasBoard* canvas = canvas_board(*this);
+        canvas && !canvas->chrome.refocus_board && canvas->chrome.owns_focus(*focused)) {
+        return FocusSlot::CanvasBoard;
+    }
     return std::nullopt;
 }
 
@@ -102,6 +107,7 @@ bool AppWindow::has_mounted_child_focus(const ui::Window& window, const ui::App&
 
 void AppWindow::sync_window_focus(ui::Window& window, const ui::App& app) {
     auto target = choose_focus_target(focus_flags(app), focused_slot(window));
+    if (CanvasBoard* canvas = canvas_board(*this)) canvas->chrome.refocus_board = false;
     if (!target) return;
     ui::FocusHandle h = handle_for(*target);
     if (h.valid() && window.focused() != h.id()) window.focus(h);

@@ -243,6 +243,21 @@ bool move_node_layer(CanvasDocument& doc, std::string_view id, LayerMove mode);
 // "依赖" → "输出" → absent (any other label also gives absent).
 std::optional<std::string> next_edge_label_cycle(const std::optional<std::string>& label);
 
+// One of the ten menus of the board's chrome: nine panels of the toolbar
+// and the colour row of the floating selection bar.
+enum class BoardMenu : uint8_t {
+    NotePicker,
+    ImagePicker,
+    ShapeMenu,
+    TemplateMenu,
+    AssetLibrary,
+    PluginMenu,
+    AlignMenu,
+    LayerMenu,
+    ExportMenu,
+    ColorRow,
+};
+
 // The menus of the toolbar; at most one is open.
 struct BoardMenus {
     bool note_picker_open = false;
@@ -259,6 +274,7 @@ struct BoardMenus {
     // True while a menu that takes the scroll wheel is open (shape,
     // template, asset, plugin, align, layer, export).
     bool blocks_wheel() const;
+    bool is_open(BoardMenu menu) const;
     friend bool operator==(const BoardMenus&, const BoardMenus&) = default;
 };
 
@@ -446,12 +462,21 @@ public:
     // card (280 × 200), canvas JSON adds its cards 40 units down and right
     // with new ids (connectors dropped; nothing when it does not read), any
     // other text a text card (colour "5", 260 × 140) holding the trimmed
-    // text. The menus stay open. Always one step and one `Changed`.
+    // text. The menus stay open. Always one step and one `Changed`, except
+    // for an asset library: its items go in as insert_asset_items does, and
+    // a library that does not read adds nothing and says why in the asset
+    // notice.
     void paste_text_or_image(std::string_view text);
     // An asset's cards ("asset-" ids, type "text") placed from a base corner
     // at (180, 140) by each node's offset, all selected, the first primary.
     // Nothing for an asset without cards.
     void insert_asset_item(const CanvasAssetItem& item);
+
+    // A pasted library: every item's cards, items side by side from the
+    // same base corner (each item starts 28 units right of the one before),
+    // as one undo step; all of them selected, the first primary. Nothing
+    // without cards.
+    void insert_asset_items(const std::vector<CanvasAssetItem>& items);
 
     // Selects every card in stacking order, the frontmost primary; view-only.
     void select_all();
@@ -509,6 +534,53 @@ public:
     // The first line of `text` (absent: the label editor's text), trimmed,
     // becomes the selected connector's label; blank clears it.
     void apply_selected_edge_label(const std::optional<std::string>& text);
+
+    // ---- the chrome (board_chrome.cpp) ----
+    //
+    // A mode chip: the tool, the menus closed; the connect tool starts from
+    // the primary card when no source is picked yet (a picked source stays),
+    // any other tool forgets the source. No snapshot, no event.
+    void choose_tool(CanvasTool tool);
+    // A toolbar menu button: every menu closes and `menu` opens unless it
+    // was open, so one menu at most is open. The colour row of the floating
+    // bar toggles alone and may stay open beside a toolbar menu.
+    void toggle_menu(BoardMenu menu);
+    // The snap button: snapping inverted, every menu closed.
+    void toggle_snap();
+    // The floating bar's edit button: a note card with a file opens its
+    // note (`OpenNote`), any other card opens the card editor.
+    void open_or_edit_primary();
+    // The floating bar's text buttons step one style of the primary card,
+    // when it is a text card: shape (next_flowchart_shape), size (M → L →
+    // XL → S → M), alignment (左 → 中 → 右) or font (无衬 → 等宽 → 衬线). One
+    // undo step and one `Changed` whenever a primary card is named, also
+    // when it is gone or not a text card (nothing then changes).
+    enum class TextStyle : uint8_t { Shape, Size, Align, Font };
+    void cycle_primary_text_style(TextStyle style);
+    // The floating bar's label button for connector `id`: with the
+    // inspector hidden it shows the inspector and selects the connector;
+    // otherwise the connector's label steps through next_edge_label_cycle
+    // (one undo step and one `Changed`), shown in the label editor when the
+    // connector is the selected one. Nothing when no connector has the id.
+    void press_edge_label_button(std::string_view id);
+    // "全部断开": every connector touching the primary card is removed as one
+    // step; nothing without a primary card or without such connectors.
+    void disconnect_primary();
+
+    // The asset library: the built-in packs (builtin_asset_library) come
+    // first, then `assets()`. The category filter is empty for every item,
+    // kFavouriteAssetsFilter for favourites, else a category name.
+    static constexpr std::string_view kFavouriteAssetsFilter = "__fav__";
+    void set_asset_category(std::string category);
+    const std::vector<std::string>& favourite_asset_ids() const { return favourite_asset_ids_; }
+    // Removes the id's first entry, else appends it.
+    void toggle_favourite_asset(std::string_view id);
+    // Items read from a library file, appended after the others, and the
+    // notice "已导入 {} 个 .excalidrawlib 素材". No undo step: the library is
+    // not part of the document.
+    void add_imported_assets(std::vector<CanvasAssetItem> items);
+    // The library panel's notice line (an import's error, say).
+    void show_asset_notice(std::string text);
 
     // ---- input from the view ----
     //
@@ -583,6 +655,7 @@ private:
     std::vector<CanvasAssetItem> assets_;
     std::string asset_category_;
     std::string asset_notice_;
+    std::vector<std::string> favourite_asset_ids_;
 };
 
 }  // namespace ombrix::canvas

@@ -74,4 +74,8 @@ core::Result<std::vector<CanvasAssetItem>> parse_excalidrawlib_json(std::string_
 // pack that fails to convert is left out.
 std::vector<CanvasAssetItem> builtin_canvas_assets();
 
+// builtin_canvas_assets read once for the whole program and shared; never
+// changes after the first call.
+const std::vector<CanvasAssetItem>& builtin_asset_library();
+
 }  // namespace ombrix::canvas

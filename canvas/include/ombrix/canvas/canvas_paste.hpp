@@ -15,6 +15,7 @@ namespace ombrix::canvas {
 
 enum class PasteKind : uint8_t {
     Image,           // an image path, or the embed of a saved clipboard image
+    AssetLibrary,    // `.excalidrawlib` JSON: its items are inserted (insert_asset_items)
     CanvasFragment,  // canvas JSON: its cards are added
     WikiLink,        // "[[…]]": kept as a text card
     Url,             // one http:// or https:// address: kept as a text card
@@ -30,9 +31,10 @@ struct PasteClass {
 
 // Classifies clipboard text, trimmed first: an image when it ends
 // (case-sensitively) in .png, .jpg, .jpeg, .svg or .webp or contains
-// "assets/Pasted_Image" (every leading "![[" and trailing "]]" removed); a
-// canvas fragment when it starts with "{" and contains "\"nodes\""; then a
-// wiki-link, a URL, or text.
+// "assets/Pasted_Image" (every leading "![[" and trailing "]]" removed); an
+// asset library when it starts with "{" and holds "\"libraryItems\"" (or
+// "\"library\"" and no "\"nodes\""); a canvas fragment when it starts with
+// "{" and contains "\"nodes\""; then a wiki-link, a URL, or text.
 PasteClass classify_canvas_paste(std::string_view text);
 
 // Writes clipboard image bytes into the vault's attachment folder

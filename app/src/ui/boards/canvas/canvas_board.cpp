@@ -11,6 +11,7 @@
 #include "i18n/locale.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/boards/canvas/chrome/create_canvas_chrome.hpp"
 #include "ui/document/note_exports.hpp"
 
 namespace ombrix::app {
@@ -26,6 +27,7 @@ core::Result<void> CanvasBoard::load_json(std::string_view text, const fs::path&
     model.load_json(text);
     loaded_path = path;
     save_error.reset();
+    chrome.plugin_folder.reset();  // listed again for the canvas just opened
     (void)model.take_outbox();
     return {};
 }
@@ -57,7 +59,9 @@ void create_canvas_board(AppWindow& w, WindowCx& cx) {
     editor.focus = editor.entity.update(
         cx.app(),
         [&](MarkdownEditor& e, ui::Context<MarkdownEditor>&) { return e.focus_handle(cx.app()); });
-    w.boards.canvas_board.document = std::make_shared<CanvasBoard>(std::move(editor), cx.app());
+    auto board = std::make_shared<CanvasBoard>(std::move(editor), cx.app());
+    create_canvas_chrome(*board, cx);
+    w.boards.canvas_board.document = std::move(board);
 }
 
 namespace {
@@ -124,6 +128,12 @@ void drain_canvas_board(AppWindow& w, ui::Window* window, WindowCx& cx) {
             e.padding_y = out.card_editor_plain_text ? 4 : 16;
             e.set_content(*out.card_editor_text, ecx);
         });
+    }
+    if (out.edge_label_text && board->chrome.edge_label.entity) {
+        w.update_editor(board->chrome.edge_label, cx.app(),
+                        [&](MarkdownEditor& e, EditorContext& ecx) {
+                            e.set_content(*out.edge_label_text, ecx);
+                        });
     }
     for (auto& event : out.events) {
         std::visit(

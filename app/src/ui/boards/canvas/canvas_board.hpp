@@ -12,6 +12,7 @@
 
 #include "ombrix/canvas/board_model.hpp"
 #include "ombrix/canvas/card_index.hpp"
+#include "ui/boards/canvas/chrome/canvas_chrome_state.hpp"
 #include "ui/boards/board_document.hpp"
 #include "ui/editor_input.hpp"
 #include "ui/operations.hpp"
@@ -36,6 +37,8 @@ public:
 
     canvas::BoardModel model;
     EditorInput card_editor;
+    // The toolbar, menus, inspector and asset library's own state.
+    CanvasChromeState chrome;
     // The canvas file the board holds; empty until one is loaded. Changes
     // are written there.
     std::filesystem::path loaded_path;

@@ -18,6 +18,10 @@
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
 #include "ui/boards/canvas/canvas_board_palette.hpp"
+#include "ui/boards/canvas/chrome/render_floating_bar.hpp"
+#include "ui/boards/canvas/chrome/render_inspector_panel.hpp"
+#include "ui/boards/canvas/chrome/render_picker_overlays.hpp"
+#include "ui/boards/canvas/chrome/render_top_toolbar.hpp"
 #include "ui/boards/canvas/paint_board_layer.hpp"
 #include "ui/boards/canvas/render_node_card.hpp"
 
@@ -397,6 +401,8 @@ ui::Div render_canvas_board(AppWindow& w, CanvasBoard& board, WindowCx& cx) {
         surface.child(edge_badge(e, mid, m.selected_edge_id() == e.id, board, cx));
     }
     surface.child(viewport_strip(board, cx));
+    if (auto bar = render_floating_selection_bar(board, cx)) surface.child(std::move(*bar));
+    for (ui::Div& panel : render_picker_overlays(w, board, cx)) surface.child(std::move(panel));
     if (shows_editor_overlay(m)) surface.child(editor_overlay(board, cx));
 
     ui::Div root = ui::div()
@@ -415,10 +421,12 @@ ui::Div render_canvas_board(AppWindow& w, CanvasBoard& board, WindowCx& cx) {
                            if (b->model.on_key_down(key)) c.stop_propagation();
                            drain_canvas_board(w, &window, c);
                        }));
+    root.child(render_top_toolbar(w, board, cx));
     if (auto notice = notice_bar(w, board)) root.child(std::move(*notice));
-    return root.child(
-        ui::div().flex_1().w_full().min_h(ui::px(0)).flex_row().overflow_hidden().child(
-            std::move(surface)));
+    ui::Div row = ui::div().flex_1().w_full().min_h(ui::px(0)).flex_row().overflow_hidden().child(
+        std::move(surface));
+    if (m.show_inspector()) row.child(render_inspector_panel(board, cx));
+    return root.child(std::move(row));
 }
 
 }  // namespace ombrix::app

@@ -1,0 +1,253 @@
+// The window's side of the canvas chrome: pick lists, plugins and library
+// imports.
+
+#include "ui/boards/canvas/chrome/chrome_ops.hpp"
+
+#include <fmt/format.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "ombrix/canvas/canvas_assets.hpp"
+#include "ombrix/canvas/svg_to_pdf.hpp"
+#include "ombrix/core/unicode.hpp"
+#include "ombrix/drawing/canvas_conversion.hpp"
+#include "ombrix/plugins/canvas_run.hpp"
+#include "ombrix/plugins/discovery.hpp"
+#include "ui/app_window.hpp"
+
+namespace ombrix::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The first line of a note's body that is not blank, trimmed, cut to 48
+// characters.
+std::string excerpt_of(std::string_view body) {
+    while (!body.empty()) {
+        auto end = body.find('\n');
+        std::string_view line = core::trim(body.substr(0, end));
+        if (!line.empty()) {
+            std::size_t i = 0;
+            for (int n = 0; n < 48 && i < line.size(); ++n) {
+                i += std::max<std::size_t>(
+                    1, core::utf8_sequence_length(static_cast<unsigned char>(line[i])));
+            }
+            return std::string(line.substr(0, std::min(i, line.size())));
+        }
+        if (end == std::string_view::npos) break;
+        body.remove_prefix(end + 1);
+    }
+    return {};
+}
+
+bool is_image(vault::NodeType type) {
+    return type == vault::NodeType::Image;
+}
+
+void fill_pick_lists(const AppWindow& w, CanvasBoard& board) {
+    CanvasChromeState& chrome = board.chrome;
+    chrome.note_picks.clear();
+    chrome.image_picks.clear();
+    if (auto notes = w.vault.cached_notes_in_tree_order()) {
+        for (const vault::TreeNoteEntry& note : *notes) {
+            std::string name = note.node->path.stem().string();
+            if (!core::is_valid_utf8(name)) name = note.node->name;
+            chrome.note_picks.push_back(
+                {.name = std::move(name),
+                 .excerpt = note.entry ? excerpt_of(note.entry->body()) : std::string(),
+                 .path = note.node->rel_path.generic_string()});
+        }
+    }
+    for (const vault::FileTreeNode& file : w.vault.collect_files()) {
+        if (!is_image(file.node_type)) continue;
+        chrome.image_picks.push_back({.name = file.name, .path = file.rel_path.generic_string()});
+    }
+}
+
+struct ImportSource {
+    std::optional<std::string> text;  // library text from the clipboard
+    std::optional<fs::path> file;     // or a copied library file
+};
+
+ImportSource clipboard_import_source(const AppWindow& w) {
+    ImportSource source;
+    if (!w.env.clipboard) return source;
+    auto item = w.env.clipboard->read();
+    if (!item) return source;
+    for (const ClipboardEntry& entry : item->entries) {
+        if (auto* files = std::get_if<ClipboardFilePaths>(&entry)) {
+            for (const fs::path& p : files->paths) {
+                if (p.extension() == ".excalidrawlib") {
+                    source.file = p;
+                    return source;
+                }
+            }
+        }
+    }
+    source.text = item->text();
+    return source;
+}
+
+// Reads a library file whole, refusing one over the import limit before
+// reading it.
+core::Result<std::string> read_library_file(const fs::path& path) {
+    std::error_code ec;
+    auto size = fs::file_size(path, ec);
+    if (ec) {
+        return core::fail(
+            fmt::format("无法读取素材包文件 {}: {}", path.filename().string(), ec.message()));
+    }
+    if (size > canvas::kMaxAssetLibraryBytes) {
+        return core::fail(fmt::format("素材包过大（{:.1f} MB），最多导入 {} MB",
+                                      static_cast<double>(size) / (1024.0 * 1024.0),
+                                      canvas::kMaxAssetLibraryBytes / (1024 * 1024)));
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    if (!in && !in.eof()) {
+        return core::fail(fmt::format("无法读取素材包文件 {}", path.filename().string()));
+    }
+    return out.str();
+}
+
+// Writes an export beside the canvas under a free name and says how it
+// went.
+void write_beside_canvas(AppWindow& w, const fs::path& canvas, std::string_view extension,
+                         const core::Result<std::string>& bytes) {
+    if (!bytes) {
+        set_status(w, fmt::format("导出白板失败: {}", bytes.error().message()));
+        return;
+    }
+    std::string stem = canvas.stem().string();
+    if (stem.empty()) stem = "白板";
+    auto folder =
+        canvas.has_parent_path() ? std::optional<fs::path>(canvas.parent_path()) : std::nullopt;
+    auto written = w.vault.create_file_with_ext(folder, stem, extension, *bytes);
+    if (!written) {
+        set_status(w, fmt::format("导出白板失败: {}", written.error().message()));
+        return;
+    }
+    std::error_code ec;
+    fs::path shown = fs::relative(*written, w.vault.root(), ec);
+    set_status(w, fmt::format("已导出白板 {}", (ec ? *written : shown).generic_string()));
+}
+
+}  // namespace
+
+fs::path canvas_plugins_folder(const AppWindow& w) {
+    return plugins::canvas_plugin_folder(w.vault.root());
+}
+
+void refresh_canvas_plugins(const AppWindow& w, CanvasBoard& board, bool force) {
+    fs::path folder = canvas_plugins_folder(w);
+    if (!force && board.chrome.plugin_folder == folder) return;
+    board.chrome.plugins = plugins::discover_vault_plugins(folder);
+    board.chrome.plugin_folder = folder;
+}
+
+void toggle_canvas_menu(AppWindow& w, CanvasBoard& board, canvas::BoardMenu menu, WindowCx&) {
+    bool opening = !board.model.menus().is_open(menu);
+    if (opening &&
+        (menu == canvas::BoardMenu::NotePicker || menu == canvas::BoardMenu::ImagePicker)) {
+        fill_pick_lists(w, board);
+    }
+    if (opening && menu == canvas::BoardMenu::PluginMenu) refresh_canvas_plugins(w, board, true);
+    board.model.toggle_menu(menu);
+}
+
+void run_canvas_plugin(AppWindow& w, CanvasBoard& board, std::string_view id, WindowCx&) {
+    plugins::PluginEngineOptions options;
+    options.plugin_folder = canvas_plugins_folder(w);
+    options.vault_root = w.vault.root();
+    plugins::run_canvas_plugin_in_folder(board.model, options, id, "");
+}
+
+void export_canvas(AppWindow& w, CanvasBoard& board, std::string_view extension, WindowCx& cx) {
+    board.model.close_menus();
+    if (board.loaded_path.empty()) {
+        set_status(w, "导出白板失败: 没有打开的白板");
+        return;
+    }
+    const canvas::CanvasDocument& doc = board.model.document();
+    std::string ext(extension);
+    if (ext == "pdf") {
+        set_status(w, "正在导出白板 PDF…");
+        fs::path canvas = board.loaded_path;
+        cx.background([svg = doc.to_svg()] { return canvas::svg_to_pdf_bytes(svg); },
+                      [canvas](AppWindow& w, core::Result<std::string> pdf, WindowCx& c) {
+                          write_beside_canvas(w, canvas, "pdf", pdf);
+                          c.notify();
+                      })
+            .detach();
+        return;
+    }
+    core::Result<std::string> text;
+    if (ext == "svg") {
+        text = doc.to_svg();
+    } else if (ext == "mmd") {
+        text = doc.to_mermaid_flowchart();
+    } else if (ext == "md") {
+        text = doc.to_markdown_outline();
+    } else if (ext == "draw") {
+        text = drawing::from_canvas_document(doc).to_json_pretty();
+    } else {
+        ext = "canvas";
+        text = doc.to_json_pretty();
+    }
+    write_beside_canvas(w, board.loaded_path, ext, text);
+}
+
+void paste_asset_library(AppWindow&, CanvasBoard& board, std::string text, WindowCx& cx) {
+    CanvasBoard* b = &board;
+    cx.background(
+          [text = std::move(text)] { return canvas::parse_excalidrawlib_json(text); },
+          [b](AppWindow& w, core::Result<std::vector<canvas::CanvasAssetItem>> items, WindowCx& c) {
+              if (canvas_board(w) != b) return;
+              if (items) {
+                  b->model.insert_asset_items(*items);
+              } else {
+                  b->model.show_asset_notice(fmt::format("导入失败: {}", items.error().message()));
+              }
+              drain_canvas_board(w, nullptr, c);
+          })
+        .detach();
+}
+
+void import_asset_library_from_clipboard(AppWindow& w, CanvasBoard& board, WindowCx& cx) {
+    if (board.chrome.importing) return;
+    ImportSource source = clipboard_import_source(w);
+    if (!source.file && !source.text) {
+        board.model.show_asset_notice("剪贴板暂无 .excalidrawlib JSON 文本");
+        return;
+    }
+    board.chrome.importing = true;
+    board.model.show_asset_notice("正在导入 .excalidrawlib 素材…");
+    CanvasBoard* b = &board;
+    cx.background(
+          [source = std::move(source)]() -> core::Result<std::vector<canvas::CanvasAssetItem>> {
+              if (source.file) {
+                  auto text = read_library_file(*source.file);
+                  if (!text) return std::unexpected(text.error());
+                  return canvas::parse_excalidrawlib_json(*text);
+              }
+              return canvas::parse_excalidrawlib_json(*source.text);
+          },
+          [b](AppWindow& w, core::Result<std::vector<canvas::CanvasAssetItem>> items, WindowCx& c) {
+              // The board lives as long as the window; a board swapped out
+              // meanwhile (tests) takes nothing.
+              if (canvas_board(w) != b) return;
+              b->chrome.importing = false;
+              if (items) {
+                  b->model.add_imported_assets(std::move(*items));
+              } else {
+                  b->model.show_asset_notice(fmt::format("导入失败: {}", items.error().message()));
+              }
+              drain_canvas_board(w, nullptr, c);
+          })
+        .detach();
+}
+
+}  // namespace ombrix::app

@@ -1,0 +1,15 @@
+#pragma once
+
+// The asset library dropdown: title with counts and the import button, the
+// search input, category and favourite chips, the notice line and the grid
+// of items (only the rows in view are built). A tile inserts its item; its
+// star marks it as a favourite.
+
+#include "ombrix/ui/div.hpp"
+#include "ui/boards/canvas/canvas_board.hpp"
+
+namespace ombrix::app {
+
+ui::Div render_asset_library(AppWindow& w, CanvasBoard& board, WindowCx& cx);
+
+}  // namespace ombrix::app

@@ -1,0 +1,464 @@
+// The canvas board's chrome in the window: the toolbar's menus open one at
+// a time, added cards land and are written, presses and wheel turns on every
+// panel stay there, keys typed into the chrome's inputs never act on the
+// board, library imports from the clipboard (text or a copied file) run in
+// the background, exports land beside the canvas, and screenshots.
+
+#include <fmt/format.h>
+
+#include <functional>
+
+#include "markdown_editor/key_map.hpp"
+#include "ombrix/canvas/canvas_assets.hpp"
+#include "ui/boards/canvas/canvas_board.hpp"
+#include "ui/window_fixture.hpp"
+
+namespace ombrix::app::testing {
+namespace {
+
+const char* kBoard = R"({
+  "nodes": [
+    {"id": "a", "type": "text", "x": 80, "y": 100, "width": 200, "height": 100, "text": "Card A"},
+    {"id": "b", "type": "text", "x": 420, "y": 100, "width": 200, "height": 100, "text": "Card B",
+     "color": "4"},
+    {"id": "n", "type": "file", "x": 420, "y": 300, "width": 200, "height": 100, "file": "Alpha.md"}
+  ],
+  "edges": [
+    {"id": "e1", "fromNode": "a", "toNode": "b", "label": "关联"},
+    {"id": "e2", "fromNode": "b", "toNode": "n"}
+  ]
+})";
+
+// Two items in the version 2 layout: a rectangle and an ellipse.
+const char* kLibrary = R"({"type": "excalidrawlib", "version": 2, "libraryItems": [
+  {"id": "box", "name": "Box", "elements": [
+    {"type": "rectangle", "x": 0, "y": 0, "width": 120, "height": 60, "strokeColor": "#1e1e1e",
+     "backgroundColor": "transparent"}]},
+  {"id": "oval", "name": "Oval <b>", "elements": [
+    {"type": "ellipse", "x": 0, "y": 0, "width": 100, "height": 60, "strokeColor": "#1e1e1e",
+     "backgroundColor": "transparent"}]}
+]})";
+
+class MemoryClipboard final : public Clipboard {
+public:
+    std::optional<ClipboardItem> item;
+    std::optional<ClipboardItem> read() override { return item; }
+    void write(ClipboardItem i) override { item = std::move(i); }
+};
+
+class CanvasChromeWindowTest : public WindowFixture {
+public:
+    fs::path canvas_path = vault_dir / "Board.canvas";
+    std::shared_ptr<MemoryClipboard> clipboard = std::make_shared<MemoryClipboard>();
+
+    CanvasBoard& board() { return *canvas_board(w()); }
+    ui::TestWindow& win() { return *tw; }
+    canvas::BoardModel& model() { return board().model; }
+
+    void open_canvas(const std::string& text = kBoard) {
+        write_text(canvas_path, text);
+        AppEnvironment env = environment();
+        env.clipboard = clipboard;
+        open(std::move(env));
+        ASSERT_TRUE(bind_editor_keys(*app));  // the chrome's inputs edit and submit
+        update([&](AppWindow& win, auto& cx) {
+            open_file_by_path_internal(win, canvas_path, vault::NodeType::Canvas, cx);
+        });
+        tw->draw();
+        tw->draw();
+    }
+
+    ui::Point centre(const std::string& id) {
+        auto found = tw->find(id);
+        EXPECT_TRUE(found) << id;
+        if (!found) return {};
+        return {found->bounds.origin.x + found->bounds.size.width / 2,
+                found->bounds.origin.y + found->bounds.size.height / 2};
+    }
+
+    // A point inside the element's edge, where no control of it sits.
+    ui::Point inner_corner(const std::string& id) {
+        auto found = tw->find(id);
+        EXPECT_TRUE(found) << id;
+        if (!found) return {};
+        return {found->bounds.origin.x + 3, found->bounds.origin.y + 3};
+    }
+
+    void click(const std::string& id) {
+        ASSERT_TRUE(tw->find(id)) << id;
+        tw->click(id);
+        tw->draw();
+    }
+
+    std::vector<std::string> open_panels() {
+        std::vector<std::string> open;
+        for (const char* id :
+             {"canvas-note-picker", "canvas-image-picker", "canvas-layer-dropdown",
+              "canvas-shape-dropdown", "canvas-align-dropdown", "canvas-asset-dropdown",
+              "canvas-plugin-dropdown", "canvas-template-dropdown", "canvas-export-dropdown"}) {
+            if (tw->find(id)) open.push_back(id);
+        }
+        return open;
+    }
+
+    void save_shot(const std::string& name) {
+        tw->draw();
+        fs::path out = fs::path(::testing::TempDir()) / name;
+        ASSERT_TRUE(tw->save_png(out.string())) << out;
+        std::printf("screenshot: %s\n", out.c_str());
+    }
+};
+
+struct MenuButton {
+    const char* button;
+    const char* panel;
+};
+constexpr MenuButton kMenuButtons[] = {
+    {"canvas-add-note-card", "canvas-note-picker"},
+    {"canvas-add-image", "canvas-image-picker"},
+    {"canvas-layer-menu-btn", "canvas-layer-dropdown"},
+    {"canvas-add-flowchart", "canvas-shape-dropdown"},
+    {"canvas-align-menu-btn", "canvas-align-dropdown"},
+    {"canvas-asset-menu-btn", "canvas-asset-dropdown"},
+    {"canvas-plugin-menu-btn", "canvas-plugin-dropdown"},
+    {"canvas-template-menu-btn", "canvas-template-dropdown"},
+    {"canvas-export-menu-btn", "canvas-export-dropdown"},
+};
+
+TEST_F(CanvasChromeWindowTest, ToolbarMenusOpenOneAtATime) {
+    open_canvas();
+    for (const MenuButton& first : kMenuButtons) {
+        click(first.button);
+        EXPECT_EQ(open_panels(), std::vector<std::string>{first.panel});
+        for (const MenuButton& next : kMenuButtons) {
+            if (std::string(next.button) == first.button) continue;
+            click(next.button);
+            EXPECT_EQ(open_panels(), std::vector<std::string>{next.panel}) << first.button;
+            click(first.button);
+            EXPECT_EQ(open_panels(), std::vector<std::string>{first.panel});
+        }
+        click(first.button);
+        EXPECT_TRUE(open_panels().empty()) << "a second press closes " << first.panel;
+    }
+    // Escape on the board closes the open one; the snap button closes it
+    // too, the inspector toggle does not.
+    click("canvas-export-menu-btn");
+    ASSERT_TRUE(tw->type_keys("escape"));
+    tw->draw();
+    EXPECT_TRUE(open_panels().empty());
+    click("canvas-layer-menu-btn");
+    click("canvas-toggle-inspector-btn");
+    EXPECT_EQ(open_panels(), std::vector<std::string>{"canvas-layer-dropdown"});
+    EXPECT_FALSE(tw->find("canvas-property-inspector"));
+    click("canvas-toggle-snap");
+    EXPECT_TRUE(open_panels().empty());
+    EXPECT_EQ(tw->find("canvas-toggle-snap")->text, "🧲 吸附 开");
+    EXPECT_EQ(read_text(canvas_path), kBoard) << "menus write nothing";
+}
+
+TEST_F(CanvasChromeWindowTest, CardsAddedFromTheToolbarAndPickersAreWrittenAndSelected) {
+    open_canvas(R"({"nodes": [], "edges": []})");
+    struct Case {
+        const char* name;
+        std::function<void(CanvasChromeWindowTest&)> add;
+        const char* type;
+        canvas::Point at;  // the first card's corner, then the cascade
+    } cases[] = {
+        {"card", [](auto& t) { t.click("canvas-add-card"); }, "text", {180, 140}},
+        {"group", [](auto& t) { t.click("canvas-add-group"); }, "group", {120 + 28, 96 + 28}},
+        {"note",
+         [](auto& t) {
+             t.click("canvas-add-note-card");
+             t.click("canvas-pick-note-0");
+         },
+         "file",
+         {200 + 56, 150 + 56}},
+        {"shape",
+         [](auto& t) {
+             t.click("canvas-add-flowchart");
+             t.click("shape-diamond");
+         },
+         "text",
+         {200 + 84, 150 + 84}},
+        {"placeholder image",
+         [](auto& t) {
+             t.click("canvas-add-image");
+             t.click("canvas-add-placeholder-image");
+         },
+         "image",
+         {220 + 112, 170 + 112}},
+    };
+    for (const auto& c : cases) {
+        c.add(*this);
+        const canvas::CanvasNode& card = model().document().nodes.back();
+        EXPECT_EQ(card.type, c.type) << c.name;
+        EXPECT_EQ((canvas::Point{card.x, card.y}), c.at) << c.name;
+        EXPECT_EQ(model().primary_node_id(), card.id) << c.name;
+        EXPECT_TRUE(open_panels().empty()) << c.name << " closes its picker";
+        EXPECT_NE(read_text(canvas_path).find(card.id), std::string::npos) << c.name;
+    }
+    // The note card names the note by its vault path and opens it.
+    const canvas::CanvasNode& note = model().document().nodes[2];
+    EXPECT_EQ(note.file, "Alpha.md");
+    EXPECT_EQ(note.text, "# Alpha");
+}
+
+// Every panel keeps presses and wheel turns: the board's selection, menus,
+// pan and zoom stay as they were.
+TEST_F(CanvasChromeWindowTest, PressesAndWheelTurnsOnPanelsNeverReachTheBoard) {
+    struct Case {
+        const char* panel;
+        std::function<void(CanvasChromeWindowTest&)> show;
+    } cases[] = {
+        {"canvas-top-toolbar", [](auto&) {}},
+        {"canvas-property-inspector", [](auto&) {}},
+        {"canvas-floating-node-toolbar", [](auto& t) { t.model().select_node("a"); }},
+        {"canvas-floating-edge-toolbar", [](auto& t) { t.model().select_edge("e1", false); }},
+        {"canvas-floating-color-row",
+         [](auto& t) {
+             t.model().select_node("a");
+             t.model().toggle_menu(canvas::BoardMenu::ColorRow);
+         }},
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    for (const MenuButton& m : kMenuButtons) {
+        std::string button = m.button;
+        all.push_back({m.panel, [button](auto& t) { t.click(button); }});
+    }
+    open_canvas();
+    for (const auto& c : all) {
+        SCOPED_TRACE(c.panel);
+        update([](AppWindow& win, auto&) {
+            canvas_board(win)->model.load_json(kBoard);
+            (void)canvas_board(win)->model.take_outbox();
+        });
+        model().select_node("b");
+        c.show(*this);
+        tw->draw();
+        ASSERT_TRUE(tw->find(c.panel));
+        auto selection = model().painted_selection();
+        auto edge = model().selected_edge_id();
+        auto menus = model().menus();
+        canvas::Point pan = model().pan();
+        float zoom = model().zoom();
+
+        ui::Point p = inner_corner(c.panel);
+        tw->mouse_down(p, ui::MouseButton::Left);
+        tw->mouse_up(p, ui::MouseButton::Left);
+        for (bool control : {false, true}) {
+            tw->window().dispatch_scroll_wheel(
+                {p, {ui::ScrollDelta::Unit::Lines, {0, -2}}, {.control = control}});
+        }
+        tw->draw();
+        EXPECT_EQ(model().painted_selection(), selection);
+        EXPECT_EQ(model().selected_edge_id(), edge);
+        EXPECT_EQ(model().menus(), menus);
+        EXPECT_EQ(model().pan(), pan);
+        EXPECT_EQ(model().zoom(), zoom);
+        EXPECT_TRUE(std::holds_alternative<canvas::DragMode::None>(model().drag()));
+    }
+}
+
+TEST_F(CanvasChromeWindowTest, KeysTypedIntoTheAssetSearchStayThere) {
+    open_canvas();
+    click("canvas-add-card");  // something the board could undo
+    std::string written = read_text(canvas_path);
+    model().select_node("a");
+    click("canvas-asset-menu-btn");
+    click("asset-search-box");
+    tw->type_text("flow");
+    for (const char* keys : {"backspace", "delete", "cmd-d", "cmd-=", "left"}) {
+        tw->type_keys(keys);
+    }
+    tw->draw();
+    EXPECT_EQ(board().chrome.asset_search.entity.read(*app).content(), "flo");
+    tw->type_keys("cmd-z");  // the input's own undo
+    tw->draw();
+    EXPECT_NE(model().find_node("a"), nullptr) << "Backspace in the search deletes no card";
+    EXPECT_EQ(model().document().nodes.size(), 4u) << "no card duplicated, none undone";
+    EXPECT_EQ(model().zoom(), 1.0f);
+    EXPECT_EQ(read_text(canvas_path), written);
+    // Escape leaves the search and closes the library; the board has the
+    // keys again.
+    ASSERT_TRUE(tw->type_keys("escape"));
+    tw->draw();
+    EXPECT_TRUE(open_panels().empty());
+    tw->type_keys("delete");
+    tw->draw();
+    EXPECT_EQ(model().find_node("a"), nullptr);
+}
+
+TEST_F(CanvasChromeWindowTest, LabelInputAppliesOnEnterAndKeepsItsKeys) {
+    open_canvas();
+    click("canvas-edge-badge-e1");
+    ASSERT_TRUE(tw->find("inspector-edge-card"));
+    click("inspector-edge-label-input");
+    for (int i = 0; i < 2; ++i) tw->type_keys("backspace");
+    tw->type_text("依赖 x");
+    tw->type_keys("enter");
+    tw->draw();
+    ASSERT_NE(model().document().edges.size(), 0u);
+    EXPECT_EQ(model().document().edges[0].label, "依赖 x");
+    EXPECT_EQ(model().document().edges.size(), 2u) << "Backspace removed no connector";
+    // The board has the keys back: Delete removes the selected connector.
+    tw->type_keys("delete");
+    tw->draw();
+    EXPECT_EQ(model().document().edges.size(), 1u);
+}
+
+TEST_F(CanvasChromeWindowTest, LibraryImportsRunInTheBackground) {
+    open_canvas();
+    click("canvas-asset-menu-btn");
+    std::size_t before = model().assets().size();
+    struct Case {
+        const char* name;
+        std::optional<ClipboardItem> clipboard;
+        const char* notice;  // the start of it
+        std::size_t added;
+    } cases[] = {
+        {"empty clipboard", std::nullopt, "剪贴板暂无 .excalidrawlib JSON 文本", 0},
+        {"not JSON", ClipboardItem::plain_text("{\"libraryItems\": [tru"),
+         "导入失败: JSON 解析失败", 0},
+        {"not a library", ClipboardItem::plain_text("{\"nodes\": []}"),
+         "导入失败: 未识别的 .excalidrawlib 格式", 0},
+        {"a library", ClipboardItem::plain_text(kLibrary), "已导入 2 个 .excalidrawlib 素材", 2},
+    };
+    for (const auto& c : cases) {
+        clipboard->item = c.clipboard;
+        click("asset-import-clipboard");
+        tw->run_until_parked();
+        tw->draw();
+        EXPECT_TRUE(model().asset_notice().starts_with(c.notice))
+            << c.name << ": " << model().asset_notice();
+        EXPECT_EQ(model().assets().size(), before + c.added) << c.name;
+        before = model().assets().size();
+        EXPECT_FALSE(board().chrome.importing);
+    }
+    // Names are shown as text, never read as markup; the imported items
+    // have a category of their own, after the built-in ones.
+    click("asset-cat-8");
+    EXPECT_EQ(tw->find("asset-cat-8")->text, "导入素材");
+    ASSERT_TRUE(tw->find("asset-item-1-oval"));
+    EXPECT_NE(tw->find("asset-item-1-oval")->text.find("Oval <b>"), std::string::npos)
+        << tw->find("asset-item-1-oval")->text;
+
+    // A library file copied in the file manager: read off the interface
+    // thread; one over 16 MB is refused before it is read.
+    fs::path file = dir / "shapes.excalidrawlib";
+    write_text(file, kLibrary);
+    clipboard->item = ClipboardItem{{ClipboardFilePaths{{file}}}};
+    click("asset-import-clipboard");
+    tw->run_until_parked();
+    EXPECT_EQ(model().assets().size(), before + 2);
+    fs::path big = dir / "big.excalidrawlib";
+    {
+        std::ofstream out(big, std::ios::binary);
+        out.seekp(canvas::kMaxAssetLibraryBytes + 10);
+        out.put(' ');
+    }
+    clipboard->item = ClipboardItem{{ClipboardFilePaths{{big}}}};
+    click("asset-import-clipboard");
+    tw->run_until_parked();
+    EXPECT_TRUE(model().asset_notice().starts_with("导入失败: 素材包过大"))
+        << model().asset_notice();
+    EXPECT_EQ(model().assets().size(), before + 2);
+    EXPECT_EQ(read_text(canvas_path), kBoard) << "imports change no board";
+}
+
+TEST_F(CanvasChromeWindowTest, ExportsLandBesideTheCanvasUnderFreeNames) {
+    open_canvas();
+    struct Case {
+        const char* row;
+        const char* file;
+        const char* contains;
+    } cases[] = {
+        {"export-svg", "Board.svg", "<svg"},         {"export-svg", "Board 1.svg", "<svg"},
+        {"export-mmd", "Board.mmd", "flowchart"},    {"export-md", "Board.md", "Card A"},
+        {"export-draw", "Board.draw", "\"shapes\""}, {"export-json", "Board 1.canvas", "\"nodes\""},
+        {"export-pdf", "Board.pdf", "%PDF"},
+    };
+    for (const auto& c : cases) {
+        click("canvas-export-menu-btn");
+        click(c.row);
+        tw->run_until_parked();
+        tw->draw();
+        EXPECT_TRUE(open_panels().empty()) << c.row;
+        fs::path out = vault_dir / c.file;
+        ASSERT_TRUE(fs::exists(out)) << c.file << "; status: " << w().feedback.status_message;
+        EXPECT_NE(read_text(out).find(c.contains), std::string::npos)
+            << c.file << ": " << read_text(out).substr(0, 200);
+        EXPECT_NE(w().feedback.status_message.find(c.file), std::string::npos)
+            << w().feedback.status_message;
+    }
+    EXPECT_EQ(read_text(canvas_path), kBoard) << "the canvas itself is never overwritten";
+}
+
+TEST_F(CanvasChromeWindowTest, FloatingBarAndInspectorAct) {
+    open_canvas();
+    model().select_node("a");
+    tw->draw();
+    click("float-text-size");
+    EXPECT_EQ(model().find_node("a")->font_size, "lg");
+    EXPECT_EQ(tw->find("float-text-size")->text, "Aa L");
+    click("float-card-color");
+    click("float-swatch-3");
+    EXPECT_EQ(model().find_node("a")->color, "3");
+    EXPECT_TRUE(tw->find("canvas-floating-color-row")) << "a colour keeps the row open";
+    click("x+");
+    EXPECT_EQ(model().find_node("a")->x, 108.0f);
+    click("inspector-disconnect-all");
+    EXPECT_EQ(model().document().edges.size(), 1u);
+    // The note card opens its note from the bar.
+    model().select_node("n");
+    tw->draw();
+    EXPECT_EQ(tw->find("float-card-edit")->text, "↗ 打开");
+    click("float-card-edit");
+    EXPECT_EQ(w().doc.title, "Alpha");
+}
+
+// Screenshots, dark and light: look at them.
+TEST_F(CanvasChromeWindowTest, Screenshots) {
+    struct Shot {
+        const char* name;
+        std::function<void(CanvasChromeWindowTest&)> setup;
+    };
+    std::vector<Shot> shots = {
+        {"idle", [](auto&) {}},
+        {"inspector-card", [](auto& t) { t.model().select_node("b"); }},
+        {"inspector-edge", [](auto& t) { t.click("canvas-edge-badge-e1"); }},
+        {"card-bar-colours",
+         [](auto& t) {
+             t.model().select_node("a");
+             t.model().toggle_menu(canvas::BoardMenu::ColorRow);
+         }},
+        {"asset-library-imported",
+         [](auto& t) {
+             t.clipboard->item = ClipboardItem::plain_text(read_text(
+                 fs::path(OMBRIX_SOURCE_DIR) / "assets/canvas_libraries" / "07-aws.excalidrawlib"));
+             t.click("canvas-asset-menu-btn");
+             t.click("asset-import-clipboard");
+             t.win().run_until_parked();
+             t.click("asset-cat-8");
+         }},
+    };
+    for (const MenuButton& m : kMenuButtons) {
+        std::string button = m.button;
+        shots.push_back({m.panel, [button](auto& t) { t.click(button); }});
+    }
+    for (bool light : {false, true}) {
+        for (auto& s : shots) {
+            SCOPED_TRACE(s.name);
+            open_canvas();
+            update([light](AppWindow& win, auto&) {
+                win.appearance.light_mode = light;
+                win.appearance.theme_id = light ? "catppuccin-latte" : "catppuccin-mocha";
+            });
+            s.setup(*this);
+            tw->draw();
+            save_shot(fmt::format("canvas-chrome-{}-{}.png", s.name, light ? "light" : "dark"));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ombrix::app::testing

@@ -1,0 +1,159 @@
+// The canvas board's chrome in the window over a vault (the only argument),
+// on a board of 10,000 cards and 10,000 connectors written into the vault
+// as "bench-chrome.canvas". The view is moved off the cards, so a frame is
+// the window and the chrome: the toolbar, and the inspector listing every
+// connector. Measured: what the inspector adds to a frame (the frame with
+// it open less the frame with it hidden), and what building the chrome's
+// elements costs (toolbar, inspector with its connector list, floating bar
+// and the open asset library). Run with QT_QPA_PLATFORM=offscreen.
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ombrix/canvas/canvas_document.hpp"
+#include "ui/boards/canvas/canvas_board.hpp"
+#include "ui/boards/canvas/chrome/render_floating_bar.hpp"
+#include "ui/boards/canvas/chrome/render_inspector_panel.hpp"
+#include "ui/boards/canvas/chrome/render_picker_overlays.hpp"
+#include "ui/boards/canvas/chrome/render_top_toolbar.hpp"
+#include "ui/operations.hpp"
+#include "window_bench.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+using namespace ombrix;
+
+constexpr int kCards = 10000;
+
+double ms_since(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// A grid of text cards, each joined to the next, some labelled.
+std::string big_board() {
+    canvas::CanvasDocument doc;
+    for (int i = 0; i < kCards; ++i) {
+        doc.nodes.push_back({.id = fmt::format("n{}", i),
+                             .type = "text",
+                             .x = static_cast<float>((i % 100) * 300),
+                             .y = static_cast<float>((i / 100) * 180),
+                             .width = 220,
+                             .height = 110,
+                             .text = fmt::format("Card {}", i)});
+    }
+    for (int i = 0; i < kCards; ++i) {
+        canvas::CanvasEdge e{.id = fmt::format("e{}", i),
+                             .from_node = fmt::format("n{}", i),
+                             .to_node = fmt::format("n{}", (i + 1) % kCards)};
+        if (i % 13 == 0) e.label = fmt::format("step {}", i);
+        doc.edges.push_back(std::move(e));
+    }
+    return doc.to_json_pretty();
+}
+
+struct Bench {
+    std::unique_ptr<bench::BenchWindow> window;
+    fs::path canvas_path;
+
+    app::CanvasBoard& board() {
+        return *app::canvas_board(const_cast<app::AppWindow&>(window->state()));
+    }
+
+    // Frames with the view shifted by a pixel each time, far from every card.
+    double frames_ms(int runs) {
+        std::vector<double> times;
+        for (int i = 0; i <= runs; ++i) {
+            auto start = Clock::now();
+            window->change([&](app::AppWindow&, auto&) {
+                board().model.set_view({-100000.0f + ((i % 2) ? 1.0f : 0.0f), -100000.0f}, 1.0f);
+            });
+            window->tw().draw();
+            window->tw().render();
+            if (i > 0) times.push_back(ms_since(start));
+        }
+        return median(times);
+    }
+
+    double build_ms(int runs) {
+        std::vector<double> times;
+        for (int i = 0; i < runs; ++i) {
+            window->update([&](app::AppWindow& w, auto& cx) {
+                auto start = Clock::now();
+                auto toolbar = app::render_top_toolbar(w, board(), cx);
+                auto inspector = app::render_inspector_panel(board(), cx);
+                auto bar = app::render_floating_selection_bar(board(), cx);
+                auto menus = app::render_picker_overlays(w, board(), cx);
+                times.push_back(ms_since(start));
+            });
+        }
+        return median(times);
+    }
+};
+
+Bench* g_bench = nullptr;
+
+void BM_ChromeBuild(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(g_bench->build_ms(1));
+}
+BENCHMARK(BM_ChromeBuild)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    auto vault = bench::vault_argument(argc, argv);
+    if (!vault) return 2;
+    benchmark::Initialize(&argc, argv);
+    Bench b;
+    g_bench = &b;
+    b.window = bench::BenchWindow::open(
+        *vault, {.home = fs::temp_directory_path() / "ombrix-bench-canvas-chrome-home",
+                 .today = {.year = 2025, .month = 1, .day = 1},
+                 .record_elements = false});
+    if (!b.window) return 1;
+    b.canvas_path = *vault / "bench-chrome.canvas";
+    std::ofstream(b.canvas_path, std::ios::binary) << big_board();
+    b.window->change([&](app::AppWindow& w, auto& cx) {
+        app::open_file_by_path_internal(w, b.canvas_path, vault::NodeType::Canvas, cx);
+    });
+    b.window->tw().draw();
+    std::printf("board: %zu cards, %zu connectors\n", b.board().model.document().nodes.size(),
+                b.board().model.document().edges.size());
+
+    b.window->change([&](app::AppWindow&, auto&) { b.board().model.set_show_inspector(false); });
+    const double hidden = b.frames_ms(30);
+    b.window->change([&](app::AppWindow&, auto&) { b.board().model.set_show_inspector(true); });
+    const double shown = b.frames_ms(30);
+    std::printf("frame without the inspector %.2f ms, with its connector list %.2f ms\n", hidden,
+                shown);
+    b.window->change([&](app::AppWindow&, auto&) {
+        b.board().model.toggle_menu(canvas::BoardMenu::AssetLibrary);
+    });
+    const double with_library = b.frames_ms(30);
+    std::printf("frame with the inspector and the asset library %.2f ms\n", with_library);
+    benchmark::RunSpecifiedBenchmarks();
+    const double build = b.build_ms(30);
+
+    fs::remove(b.canvas_path);
+    bench::print_goal("canvas_chrome_inspector_share_10k", std::max(0.0, shown - hidden), "ms", 2);
+    bench::print_goal("canvas_chrome_asset_library_share_10k", std::max(0.0, with_library - shown),
+                      "ms", 2);
+    bench::print_goal("canvas_chrome_build_10k", build, "ms", 2);
+    benchmark::Shutdown();
+    return 0;
+}
