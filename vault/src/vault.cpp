@@ -452,6 +452,14 @@ std::shared_ptr<const LinkResolver> Vault::link_resolver() const {
     return locked_->link_resolver;
 }
 
+void Vault::adopt_link_resolver(uint64_t generation, std::shared_ptr<const LinkResolver> resolver) {
+    if (!resolver || generation != tree_generation()) return;
+    std::lock_guard lock(locked_->tree_notes_mutex);
+    if (locked_->link_resolver && locked_->link_resolver_generation == generation) return;
+    locked_->link_resolver = std::move(resolver);
+    locked_->link_resolver_generation = generation;
+}
+
 size_t Vault::cache_size() const {
     std::shared_lock lock(locked_->cache_mutex);
     return locked_->cache.size();

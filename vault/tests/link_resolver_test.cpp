@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -115,6 +116,25 @@ TEST(LinkResolver, MadeAgainWhenTheTreeChanges) {
     EXPECT_FALSE(vault.link_resolver()->resolve("later"));
     dir.write("later.md", "x");
     vault.refresh_tree();
+    EXPECT_TRUE(vault.link_resolver()->resolve("later"));
+}
+
+// A resolver built elsewhere from a copy of the tree is kept only while the
+// tree is the one it was built from: a stale one would name files wrongly.
+TEST(LinkResolver, AdoptedOnlyForTheTreeItWasBuiltFrom) {
+    TempFolder dir;
+    dir.write("a.md", "x");
+    Vault vault = open_vault(dir);
+    const uint64_t generation = vault.tree_generation();
+    auto built_elsewhere =
+        std::make_shared<const LinkResolver>(LinkResolver::build(FileTreeNode(vault.tree())));
+    vault.adopt_link_resolver(generation, built_elsewhere);
+    EXPECT_EQ(vault.link_resolver(), built_elsewhere);
+
+    dir.write("later.md", "x");
+    vault.refresh_tree();
+    vault.adopt_link_resolver(generation, built_elsewhere);
+    EXPECT_NE(vault.link_resolver(), built_elsewhere);
     EXPECT_TRUE(vault.link_resolver()->resolve("later"));
 }
 

@@ -147,10 +147,15 @@ void land(AppWindow& w, const graph::DeferredIndex& index,
 }  // namespace
 
 void index_vault_in_background(AppWindow& w, Cx& cx) {
-    auto sources = std::make_shared<const graph::IndexSources>(
-        graph::IndexSources::of_tree(w.vault.tree(), w.vault.link_resolver()));
+    // The job works on its own copy of the tree: naming the files and
+    // building the link resolver over tens of thousands of them is left to
+    // the background too, so the first frame waits for neither.
+    auto tree = std::make_shared<const vault::FileTreeNode>(w.vault.tree());
+    auto sources = std::make_shared<graph::IndexSources>();
     auto notes = std::make_shared<ReadNotes>();
-    auto index = std::make_shared<graph::DeferredIndex>([sources, notes] {
+    auto index = std::make_shared<graph::DeferredIndex>([tree, sources, notes]() mutable {
+        *sources = graph::IndexSources::of_tree(*tree);
+        tree.reset();
         notes->entries = read_notes(*sources);
         graph::GraphTopology graph;
         graph.index_sources(*sources, [&](size_t i, const fs::path&) { return notes->entries[i]; });
@@ -160,6 +165,8 @@ void index_vault_in_background(AppWindow& w, Cx& cx) {
     cx.background([index] { run_below_interface_priority([&] { index->run(); }); },
                   [index, sources, notes, generation = w.vault.tree_generation(),
                    root = w.vault.root()](AppWindow& self, Cx& tcx) {
+                      if (self.vault.root() == root)
+                          self.vault.adopt_link_resolver(generation, sources->resolver());
                       land(self, *index, sources, notes, generation, root, tcx);
                       tcx.notify();
                   })

@@ -234,6 +234,10 @@ public:
     // Which file a link names (see `LinkResolver`), made once per tree
     // generation and shared until it changes.
     std::shared_ptr<const LinkResolver> link_resolver() const;
+    // Keeps `resolver`, built elsewhere (on a background thread) from the
+    // tree of `generation`, as the tree's resolver, so it is not built
+    // again; ignored when the tree has changed since or one is held.
+    void adopt_link_resolver(uint64_t generation, std::shared_ptr<const LinkResolver> resolver);
     void bump_generation() { generation_->fetch_add(1, std::memory_order_acq_rel); }
     void rescan_tree_only();
     void recount_trash();
