@@ -151,30 +151,43 @@ ui::AnyElement render_search_modal(const Overlay& overlay, AppWindow& w, const T
                                 .p(ui::px(8))
                                 .flex_col()
                                 .gap(ui::px(4));
+            // One line: the title, then the path, each ending in "…" when
+            // long (the path first); the count keeps its width.
             block.child(
                 ui::div()
                     .flex_row()
                     .items_center()
                     .justify_between()
+                    .gap(ui::px(8))
                     .px(ui::px(4))
                     .child(ui::div()
                                .flex_row()
                                .items_center()
                                .gap(ui::px(8))
+                               .flex_shrink()
+                               .min_w(ui::px(0))
                                .child(ui::div()
                                           .text_size(ui::px(12))
                                           .font_weight(uint16_t{700})
                                           .text_color(r.text_strong)
+                                          .flex_shrink()
+                                          .min_w(ui::px(0))
+                                          .truncate()
                                           .child(ui::text(fmt::format(
                                               "{} {}", file_icon(w, group.path, group.node_type),
                                               group.title))))
                                .child(ui::div()
                                           .text_size(ui::px(12))
                                           .text_color(r.text_faint)
+                                          .flex_shrink(4)  // gives way first
+                                          .min_w(ui::px(0))
+                                          .truncate()
                                           .child(ui::text(group.rel_path))))
                     .child(ui::div()
                                .text_size(ui::px(12))
                                .text_color(r.accent)
+                               .whitespace_nowrap()
+                               .flex_shrink_0()
                                .child(ui::text(
                                    count_text(t, "modal.search.group_count", group.hits.size())))));
             for (const auto& [index, hit] : group.hits) {

@@ -68,12 +68,16 @@ ui::Div row_head(std::string title, ui::Rgba color, ui::Div trailing) {
         .flex_row()
         .items_center()
         .justify_between()
+        .gap(ui::px(8))
         .child(ui::div()
                    .text_size(ui::px(12))
                    .font_weight(uint16_t{700})
                    .text_color(color)
+                   .flex_shrink()
+                   .min_w(ui::px(0))
+                   .truncate()
                    .child(ui::text(std::move(title))))
-        .child(std::move(trailing));
+        .child(std::move(trailing).flex_shrink_0());
 }
 
 }  // namespace ombrix::app::widgets

@@ -63,8 +63,9 @@ struct RowLook {
 // A clickable row box in `look`'s colours. Padding, corners and content are the caller's.
 ui::Div result_row(std::string id, bool highlighted, const RowLook& look, const ThemeRoles& roles);
 
-// A row's first line: the bold 12 px title in `color` at the left,
-// `trailing` (a tag, a line number) at the right.
+// A row's first line: the bold 12 px title in `color` at the left, ending
+// in "…" when the row is too narrow, and `trailing` (a tag, a line number)
+// at the right at its full width.
 ui::Div row_head(std::string title, ui::Rgba color, ui::Div trailing);
 
 }  // namespace ombrix::app::widgets

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ui/dialogs/slides/slides_state.hpp"
+#include "ui/file_tree/file_commands.hpp"
 #include "ui/file_tree/file_tree_ops.hpp"
 #include "ui/palette/palette_ops.hpp"
 #include "ui/search/search_ops.hpp"
@@ -135,6 +136,13 @@ std::vector<View> views() {
              cx.notify();
          }},
         {"slides", [](AppWindow& w, WindowCx& cx) { open_slides_mode(w, nullptr, cx); }},
+        {"rename-dialog",
+         [](AppWindow& w, WindowCx& cx) { start_rename(w, w.doc.path, nullptr, cx); }},
+        {"trash-dialog",
+         [](AppWindow& w, WindowCx& cx) {
+             w.trash.trash_modal_open = true;
+             cx.notify();
+         }},
         {"slides-card",
          [](AppWindow& w, WindowCx& cx) {
              open_slides_mode(w, nullptr, cx);
