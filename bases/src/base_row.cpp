@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "base_row_fields.hpp"
+#include "ombrix/bases/base_row_sources.hpp"
 #include "ombrix/bases/base_status.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/core/yaml.hpp"
-#include "ombrix/graph/graph_topology.hpp"
 #include "ombrix/vault/vault.hpp"
 
 namespace ombrix::bases {
@@ -61,7 +62,8 @@ std::string status_of(const vault::Frontmatter& frontmatter) {
     return {};
 }
 
-// Fills status, tags and words of a note row from one body pass.
+}  // namespace
+
 void fill_note_fields(BaseRowFields& row, const vault::CachedNoteEntry& note) {
     row.status = status_of(note.frontmatter());
     // Front-matter tags may repeat each other and all stay; an inline tag
@@ -77,30 +79,6 @@ void fill_note_fields(BaseRowFields& row, const vault::CachedNoteEntry& note) {
     });
     row.words = words;
 }
-
-// The file's stem as the link graph names it; the file name when the stem is
-// not UTF-8.
-std::string link_name(const vault::FileTreeNode& node) {
-    std::string stem = node.path.stem().string();
-    if (core::is_valid_utf8(stem)) return stem;
-    return node.name;
-}
-
-std::string file_name(const vault::FileTreeNode& node) {
-    if (!node.name.empty()) return node.name;
-    return core::to_valid_utf8(node.path.filename().string());
-}
-
-template <typename Fn>
-void for_each_file(const vault::FileTreeNode& node, Fn&& fn) {
-    if (!node.is_folder()) {
-        fn(node);
-        return;
-    }
-    for (const auto& child : node.children) for_each_file(child, fn);
-}
-
-}  // namespace
 
 namespace {
 
@@ -144,20 +122,7 @@ uint64_t count_words(std::string_view body) {
 }
 
 std::vector<BaseRow> build_base_rows(vault::Vault& vault, const graph::GraphTopology& graph) {
-    std::vector<BaseRow> rows;
-    for_each_file(vault.tree(), [&](const vault::FileTreeNode& node) {
-        BaseRowFields row;
-        row.path = node.path;
-        row.name = file_name(node);
-        row.folder = base_row_folder(node.rel_path);
-        row.kind = node.node_type;
-        if (node.node_type == vault::NodeType::Markdown) {
-            if (auto note = vault.read_cached_note(node.path)) fill_note_fields(row, *note);
-        }
-        row.links = graph.forward_link_count(graph.name_of(node.path, link_name(node)));
-        rows.emplace_back(std::move(row));
-    });
-    return rows;
+    return build_rows_from_sources(collect_base_row_sources(vault, graph));
 }
 
 }  // namespace ombrix::bases

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ombrix/bases/base_row.hpp"
+#include "ombrix/bases/base_row_sources.hpp"
 #include "ombrix/graph/graph_topology.hpp"
 #include "ombrix/testing/temp_folder.hpp"
 #include "ombrix/vault/vault.hpp"
@@ -121,6 +122,41 @@ TEST_F(BaseRowsTest, OtherKindsAndLinkCounts) {
     EXPECT_EQ(row("Task.md")->links, 1u);
     EXPECT_EQ(row("Root.md")->links, 0u);
     EXPECT_EQ(row("doc.pdf")->links, 0u);
+}
+
+// Rows built away from the vault equal the rows built through it, whether
+// the notes come from the cache or from disk and on one thread or several.
+TEST_F(BaseRowsTest, RowsFromSourcesMatchCachedAndUncachedReads) {
+    struct Case {
+        const char* name;
+        bool cached;
+        unsigned threads;
+    } cases[] = {{"uncached, one thread", false, 1},
+                 {"uncached, four threads", false, 4},
+                 {"cached, default threads", true, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vault_->clear_cache();
+        if (c.cached) vault_->preload_notes(1);
+        auto sources = collect_base_row_sources(*vault_, graph_);
+        ASSERT_EQ(sources.size(), rows_.size());
+        size_t notes_with_entries = 0;
+        for (const auto& s : sources) notes_with_entries += s.note.has_value();
+        // bad.md cannot be cached: its text is not UTF-8.
+        EXPECT_EQ(notes_with_entries, c.cached ? 6u : 0u);
+        EXPECT_EQ(build_rows_from_sources(sources, c.threads), rows_);
+    }
+}
+
+// A cache entry wins over the file: the rows follow what the window holds.
+TEST_F(BaseRowsTest, CachedEntryIsWhatTheRowShows) {
+    vault_->preload_notes(1);
+    dir_.write("Projects/Plan.md", "---\nstatus: done\n---\nchanged on disk\n");
+    auto rows = build_rows_from_sources(collect_base_row_sources(*vault_, graph_));
+    auto plan = std::find_if(rows.begin(), rows.end(),
+                             [](const BaseRow& r) { return r->name == "Plan.md"; });
+    ASSERT_NE(plan, rows.end());
+    EXPECT_EQ((*plan)->status, "todo");
 }
 
 TEST(BaseRowHelpersTest, InlineTagsAndWords) {

@@ -87,7 +87,8 @@ uint64_t count_words(std::string_view body);
 
 // One row per file of the vault (every non-folder node of its tree, depth
 // first in tree order, notes and every other kind alike):
-// - Markdown notes are read through the vault's note cache: status from the
+// - Markdown notes are taken from the vault's note cache, or read from disk
+//   when not cached (without entering the cache): status from the
 //   front-matter property "status" when it is a YAML string (a tag looked
 //   through), trimmed; tags are the front matter's tags unchanged, then the
 //   body's inline tags not already in the list; words as `count_words` of
@@ -96,7 +97,9 @@ uint64_t count_words(std::string_view body);
 // - Every other kind has an empty status, no tags and 0 words.
 // - `links` is the number of forward links the graph holds for the file's
 //   stem (its name without the last extension), for every kind.
-// Never fails.
+// Never fails. The same as `build_rows_from_sources` of
+// `collect_base_row_sources` (base_row_sources.hpp), which split the work
+// between the vault's thread and any other.
 std::vector<BaseRow> build_base_rows(vault::Vault& vault, const graph::GraphTopology& graph);
 
 }  // namespace ombrix::bases
