@@ -5,6 +5,7 @@
 #include <array>
 #include <utility>
 
+#include "json_event_scanner.hpp"
 #include "ombrix/core/json_object_keys.hpp"
 #include "ombrix/core/unicode.hpp"
 
@@ -75,35 +76,39 @@ bool is_known_member(std::string_view key) {
            key == "sortDesc" || key == "viewMode";
 }
 
-// Reads a base text from the parser's events in one pass: the six members
+// Reads a base text from the scanner's events in one pass: the six members
 // into the document, every other member's value straight into its pretty
 // text (the layout core::append_json_pretty gives at one level deep). It
 // gives up on anything unusual (a parse error, a repeated key, too deep
 // nesting, a member of the wrong type, no title); the tree reader then
 // gives the exact reason.
-class OnePassReader : public nlohmann::json_sax<core::Json> {
+class OnePassReader {
 public:
-    bool null() override { return scalar(core::Json(nullptr)); }
-    bool boolean(bool v) override { return scalar(core::Json(v)); }
-    bool number_integer(number_integer_t v) override { return scalar(core::Json(v)); }
-    bool number_unsigned(number_unsigned_t v) override { return scalar(core::Json(v)); }
-    bool number_float(number_float_t v, const string_t&) override { return scalar(core::Json(v)); }
-    bool string(string_t& v) override { return scalar(core::Json(std::move(v))); }
-    bool binary(binary_t&) override { return false; }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-        return false;
+    bool null() { return scalar(core::Json(nullptr)); }
+    bool boolean(bool v) { return scalar(core::Json(v)); }
+    bool number_integer(int64_t v) { return scalar(core::Json(v)); }
+    bool number_unsigned(uint64_t v) { return scalar(core::Json(v)); }
+    bool number_float(double v) { return scalar(core::Json(v)); }
+    bool string(std::string_view v) {
+        if (open_.size() > 1) {
+            // Inside another program's member: straight into its text.
+            if (open_.back().array) item_start(open_.back());
+            core::append_json_string(value_, v);
+            return true;
+        }
+        return scalar(core::Json(std::string(v)));
     }
 
-    bool start_object(std::size_t) override { return open(false); }
-    bool start_array(std::size_t) override { return open(true); }
-    bool end_object() override { return close(); }
-    bool end_array() override { return close(); }
+    bool start_object() { return open(false); }
+    bool start_array() { return open(true); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
 
-    bool key(string_t& k) override {
+    bool key(std::string_view k) {
         Open& top = open_.back();
         if (!keys_[open_.size() - 1].add(k)) return false;
         if (open_.size() == 1) {
-            key_ = std::move(k);
+            key_ = k;
             return true;
         }
         item_start(top);
@@ -259,8 +264,7 @@ BaseTextRead read_base_text(std::string_view text) {
     {
         OnePassReader reader;
         try {
-            if (core::Json::sax_parse(text.begin(), text.end(), &reader,
-                                      core::Json::input_format_t::json, true)) {
+            if (detail::scan_json_events(text, reader)) {
                 if (auto doc = reader.take()) return std::move(*doc);
             }
         } catch (const std::exception&) {}

@@ -216,3 +216,55 @@ TEST(BaseDocumentTest, LargeAndNestedExtrasKeepTheirPrettyForm) {
             << std::get<UnreadableBaseText>(read).reason;
     }
 }
+
+// The one-pass reader and the strict tree reader agree on every text: the
+// same document written back, or both refuse it.
+TEST(BaseDocumentTest, OnePassReadAgreesWithTheTreeReader) {
+    const std::string head =
+        R"({"title": "T", "sourceFolder": null, "filterQuery": "", "sortBy": "name", )"
+        R"("sortDesc": false, "viewMode": "table")";
+    const std::vector<std::string> readable = {
+        head + R"(, "e": "\u00e9\ud83d\ude00\/\b\f\r\u0000 \\ \"q\""})",
+        head + R"(, "k": {"\u006b": 1, "k\n": [-0, 0.0, 1E+2, 2e-0, -1.5e300]}})",
+        head + R"(, "big": [123456789012345678901234567890, -9223372036854775809]})",
+        head + R"(, "u": ["中文 ünïcödé 😀", "\ud800\udc00"]})",
+        "\xEF\xBB\xBF" + head + "}",
+        head + ",\n\t\"ws\" \r\n:\n [ 1 ,\t2 ] }",
+    };
+    for (const std::string& text : readable) {
+        SCOPED_TRACE(text);
+        auto read = read_base_text(text);
+        ASSERT_TRUE(std::holds_alternative<BaseDocument>(read));
+        EXPECT_EQ(std::get<BaseDocument>(read).to_json_pretty(),
+                  ombrix::core::write_json_pretty(ombrix::core::parse_json_strict(text).value()));
+    }
+    const std::vector<std::string> unreadable = {
+        head + R"(, "s": "\ud800"})",
+        head + R"(, "s": "\udc00\ud800"})",
+        head + R"(, "s": "\x"})",
+        head + R"(, "s": "\u12"})",
+        head + ", \"s\": \"raw\ttab\"}",
+        head + ", \"s\": \"\xff\xfe\"}",
+        head + ", \"s\": \"\xed\xa0\x80\"}",
+        head + R"(, "n": 01})",
+        head + R"(, "n": 1.})",
+        head + R"(, "n": .5})",
+        head + R"(, "n": -})",
+        head + R"(, "n": 1e})",
+        head + R"(, "n": +1})",
+        head + R"(, "l": tru})",
+        head + R"(, "l": nul})",
+        head + R"(, "a": [1,]})",
+        head + R"(, "o": {"a": 1,}})",
+        head + R"(,})",
+        head + R"(, "x" 1})",
+        head + R"(, "x": 1)",
+        head + R"(, "x": "open)",
+        head + "} {}",
+    };
+    for (const std::string& text : unreadable) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(ombrix::core::parse_json_strict(text).has_value());
+        EXPECT_TRUE(std::holds_alternative<UnreadableBaseText>(read_base_text(text)));
+    }
+}
