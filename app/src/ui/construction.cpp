@@ -16,6 +16,7 @@
 #include "shell_state/global_state.hpp"
 #include "ui/agent/agent_ops.hpp"
 #include "ui/app_window.hpp"
+#include "ui/boards/base/base_board.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"
 #include "ui/dialogs/password/password_ops.hpp"
 #include "ui/dialogs/rename/rename_ops.hpp"
@@ -128,6 +129,7 @@ void create_boards(AppWindow& w, Cx& cx) {
     w.boards.drawing_board.focus = cx.focus_handle();
     w.boards.base_board.focus = cx.focus_handle();
     create_canvas_board(w, cx);
+    create_base_board(w, cx);
 }
 
 void create_first_inputs(AppWindow& w, const PersistedAppState& state, Cx& cx) {

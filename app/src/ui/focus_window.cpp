@@ -3,6 +3,7 @@
 
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/boards/base/base_board.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"
 #include "ui/overlays.hpp"
 
@@ -97,6 +98,11 @@ std::optional<FocusSlot> AppWindow::focused_slot(const ui::Window& window) const
     if (const CanvasBoard* canvas = canvas_board(*this);
         canvas && !canvas->chrome.refocus_board && canvas->chrome.owns_focus(*focused)) {
         return FocusSlot::CanvasBoard;
+    }
+    // The base board's filter input is part of that board.
+    if (const BaseBoard* base = base_board(*this);
+        base && base->filter_editor.focus.valid() && base->filter_editor.focus.id() == *focused) {
+        return FocusSlot::BaseBoard;
     }
     return std::nullopt;
 }

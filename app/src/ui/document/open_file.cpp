@@ -9,6 +9,7 @@
 #include "i18n/locale.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ui/app_window.hpp"
+#include "ui/boards/base/base_board.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"
 #include "ui/preview/preview_ops.hpp"
 #include "ui/dialogs/password/password_ops.hpp"
@@ -124,6 +125,13 @@ void open_board(AppWindow& w, const fs::path& path, std::string title, ViewKind 
     }
 }
 
+// An unreadable base opens read-only; the status says so.
+void show_base_problem(AppWindow& w) {
+    const BaseBoard* base = base_board(w);
+    if (!base) return;
+    if (auto problem = base->load_problem()) set_status(w, *problem);
+}
+
 // Shows a file that starts like an encrypted note but cannot be one (cut
 // short, another version) in the read-only file view, so nothing is ever
 // written back over it; false when the note is not damaged.
@@ -189,6 +197,8 @@ void open_file_by_path_internal(AppWindow& w, const fs::path& path, vault::NodeT
             break;
         case vault::NodeType::Base:
             open_board(w, path, std::move(title), ViewKind::Base, "status.base_ready");
+            show_base_problem(w);
+            refresh_base_rows(w, cx);
             break;
         case vault::NodeType::Image:
             show_viewer(w, path, std::move(title), ViewKind::Image);

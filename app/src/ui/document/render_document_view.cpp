@@ -4,6 +4,7 @@
 #include "ombrix/ui/view.hpp"
 #include "ui/agent/render_acp_panel.hpp"
 #include "ui/app_window.hpp"
+#include "ui/boards/base/render_base_board.hpp"
 #include "ui/boards/canvas/render_canvas_board.hpp"
 #include "ui/preview/render_preview.hpp"
 #include "ui/terminal/render_terminal_drawer.hpp"
@@ -67,6 +68,9 @@ ui::Div render_editor_view(AppWindow& w, const ThemeRoles& r, ui::Context<AppWin
     ViewKind kind = w.doc.view_kind;
     if (kind == ViewKind::Canvas) {
         if (CanvasBoard* canvas = canvas_board(w)) return render_canvas_board(w, *canvas, cx);
+    }
+    if (kind == ViewKind::Base) {
+        if (BaseBoard* base = base_board(w)) return render_base_board(w, *base, cx);
     }
     if (BoardSlot* slot = w.boards.slot_for(kind)) return render_board_area(w, *slot, r);
     switch (kind) {

@@ -4,6 +4,7 @@
 
 #include "i18n/locale.hpp"
 #include "ui/app_window.hpp"
+#include "ui/boards/base/base_board.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"
 #include "ui/operations.hpp"
 
@@ -19,7 +20,11 @@ std::string text_of(const AppWindow& w, std::string_view key) {
 bool save_board(AppWindow& w, WindowCx& cx) {
     BoardSlot* slot = w.boards.slot_for(w.doc.view_kind);
     const CanvasBoard* canvas = canvas_board(w);
-    if (w.doc.view_kind == ViewKind::Canvas && canvas && canvas->load_problem()) {
+    const BaseBoard* base = base_board(w);
+    const bool unreadable =
+        (w.doc.view_kind == ViewKind::Canvas && canvas && canvas->load_problem()) ||
+        (w.doc.view_kind == ViewKind::Base && base && base->load_problem());
+    if (unreadable) {
         show_toast(w,
                    LocalText{"此文件无法读取，已只读打开，未保存",
                              "This file cannot be read; it is open read-only and was not saved"},

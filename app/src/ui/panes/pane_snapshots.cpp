@@ -1,6 +1,7 @@
 // Capturing the open document into a pane snapshot and putting one back.
 
 #include "ui/app_window.hpp"
+#include "ui/boards/base/base_board.hpp"
 #include "ui/document/editor_sessions.hpp"
 #include "ui/operations.hpp"
 #include "ui/panes/pane_commands.hpp"
@@ -123,6 +124,7 @@ void restore_pane_snapshot(AppWindow& w, PaneSnapshot s, PaneCx& cx) {
             // Boards write their file on every change; the file is newest.
             if (auto on_disk = w.vault.read_raw(d.path)) json = std::move(*on_disk);
             (void)slot->document->load_json(json, d.path);
+            if (d.view_kind == ViewKind::Base) refresh_base_rows(w, cx);
             break;
         }
         default:

@@ -7,6 +7,7 @@
 #include "ombrix/core/unicode.hpp"
 #include "i18n/pick_text.hpp"
 #include "ui/app_window.hpp"
+#include "ui/boards/base/base_board.hpp"
 #include "ui/operations.hpp"
 #include "ui/search/search_ops.hpp"
 #include "ui/vault_session/background_index.hpp"
@@ -53,6 +54,8 @@ void sync_vault_changes(AppWindow& w, WindowCx& cx) {
     }
 
     if (w.search.search_modal_open) refresh_search_results(w, cx);
+    // A base shows every file of the vault: its rows follow the change.
+    if (d.view_kind == ViewKind::Base) refresh_base_rows(w, cx);
     cx.notify();
 }
 
