@@ -75,19 +75,34 @@ struct Bench {
         return *app::canvas_board(const_cast<app::AppWindow&>(window->state()));
     }
 
-    // Frames with the view shifted by a pixel each time, far from every card.
-    double frames_ms(int runs) {
-        std::vector<double> times;
-        for (int i = 0; i <= runs; ++i) {
-            auto start = Clock::now();
-            window->change([&](app::AppWindow&, auto&) {
-                board().model.set_view({-100000.0f + ((i % 2) ? 1.0f : 0.0f), -100000.0f}, 1.0f);
-            });
-            window->tw().draw();
-            window->tw().render();
-            if (i > 0) times.push_back(ms_since(start));
+    // One frame with the view shifted by a pixel, far from every card, after
+    // `setup` changed the chrome.
+    template <typename F>
+    double frame_ms(int i, F setup) {
+        window->change([&](app::AppWindow&, auto&) { setup(board().model); });
+        window->tw().draw();
+        auto start = Clock::now();
+        window->change([&](app::AppWindow&, auto&) {
+            board().model.set_view({-100000.0f + ((i % 2) ? 1.0f : 0.0f), -100000.0f}, 1.0f);
+        });
+        window->tw().draw();
+        window->tw().render();
+        return ms_since(start);
+    }
+
+    // The median of what the chrome in `with` adds to a frame over the
+    // chrome in `without`, the two measured in turn so that the machine's
+    // load weighs on both alike.
+    template <typename A, typename B>
+    double share_ms(int runs, A without, B with) {
+        std::vector<double> a, b, diff;
+        for (int i = 0; i < runs; ++i) {
+            a.push_back(frame_ms(i, without));
+            b.push_back(frame_ms(i, with));
+            diff.push_back(b.back() - a.back());
         }
-        return median(times);
+        std::printf("  frames %.2f ms → %.2f ms (medians)\n", median(a), median(b));
+        return median(diff);
     }
 
     double build_ms(int runs) {
@@ -135,24 +150,29 @@ int main(int argc, char** argv) {
     std::printf("board: %zu cards, %zu connectors\n", b.board().model.document().nodes.size(),
                 b.board().model.document().edges.size());
 
-    b.window->change([&](app::AppWindow&, auto&) { b.board().model.set_show_inspector(false); });
-    const double hidden = b.frames_ms(30);
-    b.window->change([&](app::AppWindow&, auto&) { b.board().model.set_show_inspector(true); });
-    const double shown = b.frames_ms(30);
-    std::printf("frame without the inspector %.2f ms, with its connector list %.2f ms\n", hidden,
-                shown);
-    b.window->change([&](app::AppWindow&, auto&) {
-        b.board().model.toggle_menu(canvas::BoardMenu::AssetLibrary);
-    });
-    const double with_library = b.frames_ms(30);
-    std::printf("frame with the inspector and the asset library %.2f ms\n", with_library);
+    auto hidden = [](canvas::BoardModel& m) {
+        m.close_menus();
+        m.set_show_inspector(false);
+    };
+    auto inspector = [](canvas::BoardModel& m) {
+        m.close_menus();
+        m.set_show_inspector(true);
+    };
+    auto library = [](canvas::BoardModel& m) {
+        m.set_show_inspector(true);
+        if (!m.menus().asset_library_open) m.toggle_menu(canvas::BoardMenu::AssetLibrary);
+    };
+    std::printf("the inspector with its list of every connector:\n");
+    const double inspector_share = b.share_ms(40, hidden, inspector);
+    std::printf("the asset library over it:\n");
+    const double library_share = b.share_ms(40, inspector, library);
     benchmark::RunSpecifiedBenchmarks();
     const double build = b.build_ms(30);
 
     fs::remove(b.canvas_path);
-    bench::print_goal("canvas_chrome_inspector_share_10k", std::max(0.0, shown - hidden), "ms", 2);
-    bench::print_goal("canvas_chrome_asset_library_share_10k", std::max(0.0, with_library - shown),
-                      "ms", 2);
+    bench::print_goal("canvas_chrome_inspector_share_10k", std::max(0.0, inspector_share), "ms", 2);
+    bench::print_goal("canvas_chrome_asset_library_share_10k", std::max(0.0, library_share), "ms",
+                      2);
     bench::print_goal("canvas_chrome_build_10k", build, "ms", 2);
     benchmark::Shutdown();
     return 0;
