@@ -416,6 +416,39 @@ TEST_F(CanvasChromeWindowTest, FloatingBarAndInspectorAct) {
     EXPECT_EQ(w().doc.title, "Alpha");
 }
 
+// The plugin menu and the GTD button read the open vault's plugin folder
+// when a canvas opens or the menu opens, never the process's folder, and a
+// vault switch leaves the old vault's plugins behind.
+TEST_F(CanvasChromeWindowTest, PluginsComeFromTheOpenVault) {
+    write_text(vault_dir / ".plugins" / "gtd_board.wasm", "");
+    write_text(vault_dir / ".plugins" / "hello.js", "");
+    open_canvas();
+    EXPECT_TRUE(tw->find("canvas-quick-gtd-btn"));
+    click("canvas-plugin-menu-btn");
+    EXPECT_TRUE(tw->find("plugin-run-js:hello"));
+    EXPECT_TRUE(tw->find("plugin-run-wasm:gtd_board"));
+
+    // A plugin added while the menu is closed shows when it opens again.
+    click("canvas-plugin-menu-btn");
+    write_text(vault_dir / ".plugins" / "later.js", "");
+    click("canvas-plugin-menu-btn");
+    EXPECT_TRUE(tw->find("plugin-run-js:later"));
+    click("canvas-plugin-menu-btn");
+
+    fs::path other = dir / "other";
+    write_text(other / "Gamma.md", "# Gamma\n");
+    write_text(other / "Board.canvas", kBoard);
+    update([&](AppWindow& win, auto& cx) { switch_vault(win, other, cx); });
+    update([&](AppWindow& win, auto& cx) {
+        open_file_by_path_internal(win, other / "Board.canvas", vault::NodeType::Canvas, cx);
+    });
+    tw->draw();
+    EXPECT_FALSE(tw->find("canvas-quick-gtd-btn"));
+    click("canvas-plugin-menu-btn");
+    EXPECT_FALSE(tw->find("plugin-run-js:hello"));
+    EXPECT_FALSE(tw->find("plugin-run-wasm:gtd_board"));
+}
+
 // Screenshots, dark and light: look at them.
 TEST_F(CanvasChromeWindowTest, Screenshots) {
     struct Shot {

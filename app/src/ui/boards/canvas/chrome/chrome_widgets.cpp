@@ -3,6 +3,8 @@
 
 #include "ui/boards/canvas/chrome/chrome_widgets.hpp"
 
+#include <algorithm>
+
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
@@ -107,7 +109,13 @@ ui::Div panel_frame(const PanelFrame& frame) {
                         .flex_col()
                         .gap(ui::px(frame.gap))
                         .text_size(ui::px(12));
-    if (frame.anchor.left) panel.left(ui::px(*frame.anchor.left));
+    if (frame.anchor.left) {
+        float left = *frame.anchor.left;
+        if (frame.surface_width) {
+            left = std::max(8.0f, std::min(left, *frame.surface_width - frame.width - 8.0f));
+        }
+        panel.left(ui::px(left));
+    }
     if (frame.anchor.right) panel.right(ui::px(*frame.anchor.right));
     if (frame.max_height) panel.max_h(ui::px(*frame.max_height));
     return keep_pointer(std::move(panel));

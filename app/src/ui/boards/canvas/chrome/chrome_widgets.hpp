@@ -119,6 +119,9 @@ struct PanelFrame {
     uint32_t accent = color::kSurface1;
     float padding = 6;
     float gap = 4;
+    // The board surface's width: a left-anchored panel that would reach past
+    // its right edge moves left to stay whole (none: as anchored).
+    std::optional<float> surface_width;
 };
 
 // The dropdown frame: 8 px below the surface's top, its accent border, a

@@ -21,6 +21,10 @@ namespace color = chrome::color;
 
 // ---- pickers ----
 
+float surface_width(const CanvasBoard& board) {
+    return board.model.viewport_size().x;
+}
+
 ui::Div picker_header(std::string text, uint32_t accent) {
     return ui::div()
         .py(ui::px(4))
@@ -73,7 +77,8 @@ ui::Div note_picker(CanvasBoard& board, WindowCx& cx) {
                                          .max_height = 320,
                                          .accent = color::kMauve,
                                          .padding = 8,
-                                         .gap = 4})
+                                         .gap = 4,
+                                         .surface_width = surface_width(board)})
                         .child(picker_header("选择要嵌入白板的 Vault 笔记:", color::kMauve));
     const auto& picks = board.chrome.note_picks;
     if (picks.empty()) {
@@ -114,7 +119,8 @@ ui::Div image_picker(CanvasBoard& board, WindowCx& cx) {
                                          .max_height = 300,
                                          .accent = color::kPeach,
                                          .padding = 8,
-                                         .gap = 4})
+                                         .gap = 4,
+                                         .surface_width = surface_width(board)})
                         .child(picker_header("选择插入图片卡片:", color::kPeach));
     chrome::BoardClicks clicks(board, cx);
     panel.child(pick_list(
@@ -157,7 +163,11 @@ ui::Div layer_menu(CanvasBoard& board, WindowCx& cx) {
     auto move = [](LayerMove mode) {
         return [mode](BoardModel& m) { m.move_selected_layer(mode); };
     };
-    return menu(board, cx, {.id = "canvas-layer-dropdown", .anchor = {.left = 520}, .width = 160},
+    return menu(board, cx,
+                {.id = "canvas-layer-dropdown",
+                 .anchor = {.left = 520},
+                 .width = 160,
+                 .surface_width = surface_width(board)},
                 {{"layer-front", "⬆ 置于顶层", move(LayerMove::ToFront)},
                  {"layer-fwd", "↑ 上移一层", move(LayerMove::Forward)},
                  {"layer-bwd", "↓ 下移一层", move(LayerMove::Backward)},
@@ -172,8 +182,9 @@ ui::Div shape_menu(CanvasBoard& board, WindowCx& cx) {
                 {.id = "canvas-shape-dropdown",
                  .anchor = {.left = 470},
                  .width = 184,
-                 .accent = color::kTeal},
-                {{"shape-terminator", "⬭ 开始 / 结束 (椭圆)", add("terminator")},
+                 .accent = color::kTeal,
+                 .surface_width = surface_width(board)},
+                {{"shape-terminator", "◯ 开始 / 结束 (椭圆)", add("terminator")},
                  {"shape-diamond", "◇ 判断分支 (菱形)", add("diamond")},
                  {"shape-parallelogram", "▱ 输入 / 输出", add("parallelogram")},
                  {"shape-subroutine", "▯ 子流程 (双竖线)", add("subroutine")}});
@@ -182,11 +193,15 @@ ui::Div shape_menu(CanvasBoard& board, WindowCx& cx) {
 ui::Div align_menu(CanvasBoard& board, WindowCx& cx) {
     using canvas::AlignMode;
     auto align = [](AlignMode mode) { return [mode](BoardModel& m) { m.apply_align(mode); }; };
-    return menu(board, cx, {.id = "canvas-align-dropdown", .anchor = {.left = 600}, .width = 168},
+    return menu(board, cx,
+                {.id = "canvas-align-dropdown",
+                 .anchor = {.left = 600},
+                 .width = 168,
+                 .surface_width = surface_width(board)},
                 {{"align-grid", "✨ 自动网格排列", [](BoardModel& m) { m.apply_grid_layout(); }},
                  {"align-flow", "🌳 流程图分层排布", [](BoardModel& m) { m.apply_flow_layout(); }},
-                 {"align-left", "⫷ 左对齐卡片", align(AlignMode::Left)},
-                 {"align-cx", "⫼ 水平居中对齐", align(AlignMode::CenterX)},
+                 {"align-left", "⇤ 左对齐卡片", align(AlignMode::Left)},
+                 {"align-cx", "⇹ 水平居中对齐", align(AlignMode::CenterX)},
                  {"align-top", "⊤ 顶部对齐", align(AlignMode::Top)},
                  {"align-dist", "↔ 水平等距分布", align(AlignMode::DistributeX)}});
 }

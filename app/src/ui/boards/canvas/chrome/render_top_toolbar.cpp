@@ -49,7 +49,7 @@ ui::Div accent_menu_button(CanvasBoard& board, WindowCx& cx, std::string id, std
     return chrome::chrome_button(std::move(id), std::move(text),
                                  {.background = open ? accent : color::kButton,
                                   .text = open ? color::kCrust : accent,
-                                  .hover = color::kSurface0,
+                                  .hover = open ? std::nullopt : std::optional(color::kSurface0),
                                   .border = color::kSurface1,
                                   .bold = true},
                                  toggle(board, cx, menu));
