@@ -4,6 +4,7 @@
 #include "i18n/pick_text.hpp"
 #include "theme/theme_presets.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/theme_status.hpp"
 #include "ui/operations.hpp"
 
 namespace ombrix::app {
@@ -12,8 +13,7 @@ void toggle_theme(AppWindow& w, WindowCx& cx) {
     AppearanceState& a = w.appearance;
     a.light_mode = !a.light_mode;
     a.theme_id = a.light_mode ? "catppuccin-latte" : "catppuccin-mocha";
-    set_status(w, a.i18n.tf("status.theme_switched",
-                            {{"name", theme_display_name(a.theme_id, prefers_chinese(a.locale))}}));
+    set_theme_status(w, "status.theme_switched");
     sync_editors_theme(w, cx);
     persist_app_state(w);
     cx.notify();

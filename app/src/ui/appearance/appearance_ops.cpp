@@ -6,6 +6,7 @@
 #include "shell_state/global_state.hpp"
 #include "theme/theme_presets.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/theme_status.hpp"
 #include "ui/operations.hpp"
 
 namespace ombrix::app {
@@ -50,8 +51,7 @@ void set_theme_id(AppWindow& w, std::string_view theme_id, WindowCx& cx) {
     a.theme_id = std::string(theme_id);
     a.light_mode = theme_id == "catppuccin-latte";
     sync_editors_theme(w, cx);
-    set_status(w, a.i18n.tf("status.theme_set",
-                            {{"name", theme_display_name(theme_id, prefers_chinese(a.locale))}}));
+    set_theme_status(w, "status.theme_set");
     persist_app_state(w);
     cx.notify();
 }

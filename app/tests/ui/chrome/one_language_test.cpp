@@ -288,9 +288,8 @@ TEST_F(OneLanguageTest, Screenshots) {
                 close_all_modals(win, cx);
                 win.graph_view.show_graph_view = false;
                 win.chrome.right_sidebar_open = false;
+                set_locale_code(win, look.locale, cx);
                 set_theme_id(win, look.light ? "catppuccin-latte" : "catppuccin-mocha", cx);
-                win.appearance.i18n.set_active_code(look.locale);
-                win.appearance.locale = look.locale;
                 v.setup(win, cx);
             });
             tw->run_until_parked();

@@ -94,25 +94,28 @@ TEST_F(PaneCommandsTest, ALeftPanesStatusFollowsALanguageSwitch) {
     start();
     open_path(alpha);
     struct Case {
-        std::function<void(AppWindow&)> set;
+        std::function<void(AppWindow&, WindowCx&)> set;
         const char* shown_after;
     };
     const Case cases[] = {
-        {[](AppWindow& win) {
+        {[](AppWindow& win, WindowCx&) {
              set_status(win, LocalText{"已跳转", "Jumped"});
          },
          "Jumped"},
-        {[](AppWindow& win) { set_status(win, PackText{.key = "status.saved"}); }, "Saved"},
-        {[](AppWindow& win) {
+        {[](AppWindow& win, WindowCx&) { set_status(win, PackText{.key = "status.saved"}); },
+         "Saved"},
+        {[](AppWindow& win, WindowCx&) {
              set_status(win, PackText{.key = "status.tabs_closed_right", .count = 2});
          },
          "Closed 2 tabs to the right"},
-        {[](AppWindow& win) { set_status(win, std::string("笔记.md")); }, "笔记.md"},
+        {[](AppWindow& win, WindowCx&) { set_status(win, std::string("笔记.md")); }, "笔记.md"},
+        {[](AppWindow& win, WindowCx& cx) { set_theme_id(win, "tokyo-night", cx); },
+         "Theme set to “Tokyo Night”"},
     };
     for (const Case& c : cases) {
         update([&](AppWindow& win, auto& cx) {
             set_locale_code(win, "zh-CN", cx);
-            c.set(win);
+            c.set(win, cx);
             split_active_pane(win, SplitDirection::Horizontal, cx);
             set_locale_code(win, "en-US", cx);
             auto& panes = win.panes.workspace;
