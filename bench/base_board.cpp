@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "markdown_editor/key_map.hpp"
 #include "ombrix/bases/base_document.hpp"
 #include "ui/boards/base/base_board.hpp"
 #include "ui/operations.hpp"
@@ -48,7 +49,8 @@ struct Bench {
                     .record_elements = false});
         if (!window) return false;
         tw = &window->tw();
-        return true;
+        // The program binds the editor's keys at start-up.
+        return app::bind_editor_keys(window->app()).has_value();
     }
 
     app::BaseBoard& board() {
@@ -69,10 +71,13 @@ struct Bench {
 
     // A wheel turn over the table, then its frame.
     double scroll_frames_ms(int runs) {
+        window->recorded_frame();
+        auto list = tw->center_of("base-table-scroll");
+        if (!list) return -1;
         std::vector<double> times;
         for (int i = 0; i < runs; ++i) {
             auto start = Clock::now();
-            tw->scroll_at({640, 500}, {ui::ScrollDelta::Unit::Pixels, {0, -120}});
+            tw->scroll_at(*list, {ui::ScrollDelta::Unit::Pixels, {0, 120}});
             tw->draw();
             tw->render();
             times.push_back(ms_since(start));
@@ -129,6 +134,19 @@ int main(int argc, char** argv) {
     const double keystroke = b.keystroke_frames_ms(20);
     std::printf("filter after the keys: \"%s\", %zu rows shown\n",
                 b.board().model.document().filter_query.c_str(), b.board().model.shown().size());
+    // What a keystroke costs besides its frame: the shown rows made again
+    // and the base written.
+    app::BaseBoard& board = b.board();
+    const double refilter = bench::median_ms(9, [&] {
+        board.model.set_filter_query(board.model.document().filter_query.empty() ? "m" : "");
+        (void)board.model.take_events();
+        benchmark::DoNotOptimize(board.model.shown().size());
+    });
+    const std::string text = board.to_json_pretty();
+    const double write = bench::median_ms(9, [&] {
+        (void)const_cast<app::AppWindow&>(b.window->state()).vault.write_raw(b.base_path, text);
+    });
+    std::printf("of a keystroke: re-filter %.2f ms, write %.2f ms\n", refilter, write);
     benchmark::RunSpecifiedBenchmarks();
     fs::remove(b.base_path);
 

@@ -79,7 +79,13 @@ const std::vector<BaseRow>& BaseBoardModel::shown() {
                  .sort_desc = base_.document.sort_desc,
                  .type_filter = type_filter_};
     if (shown_key_ != key) {
-        shown_ = filter_and_sort_rows(rows_, base_.document, type_filter_);
+        // Sorted once per order; a keystroke in the filter only filters.
+        SortKey sort{rows_version_, key.sort_by, key.sort_desc};
+        if (sorted_key_ != sort) {
+            sorted_ = sort_rows(rows_, sort.sort_by, sort.sort_desc);
+            sorted_key_ = sort;
+        }
+        shown_ = filter_rows(sorted_, base_.document, type_filter_);
         shown_key_ = std::move(key);
         kanban_.reset();
     }

@@ -43,34 +43,63 @@ int compare_rows(const BaseRow& a, const BaseRow& b, BaseSortColumn column) {
 
 }  // namespace
 
-std::vector<BaseRow> filter_and_sort_rows(std::span<const BaseRow> rows,
-                                          const BaseDocument& document,
-                                          std::optional<vault::NodeType> type_filter) {
+namespace {
+
+std::vector<uint32_t> kept_indices(std::span<const BaseRow> rows, const BaseDocument& document,
+                                   std::optional<vault::NodeType> type_filter) {
     const std::string query = core::to_lower(core::trim(document.filter_query));
-    std::vector<uint32_t> shown;
-    shown.reserve(rows.size());
+    std::vector<uint32_t> kept;
+    kept.reserve(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         const BaseRow& row = rows[i];
         if (type_filter && row->kind != *type_filter) continue;
         if (!matches_query(row.keys(), query)) continue;
-        shown.push_back(static_cast<uint32_t>(i));
+        kept.push_back(static_cast<uint32_t>(i));
     }
-    // Sorting indices moves four bytes per swap instead of a whole row; the
-    // rows are copied once, in their final order.
-    const BaseSortColumn column = document.sort_by;
-    if (document.sort_desc) {
-        std::stable_sort(shown.begin(), shown.end(), [&](uint32_t a, uint32_t b) {
+    return kept;
+}
+
+// Sorting indices moves four bytes per swap instead of a whole row.
+void sort_indices(std::span<const BaseRow> rows, std::vector<uint32_t>& indices,
+                  BaseSortColumn column, bool desc) {
+    if (desc) {
+        std::stable_sort(indices.begin(), indices.end(), [&](uint32_t a, uint32_t b) {
             return compare_rows(rows[b], rows[a], column) < 0;
         });
     } else {
-        std::stable_sort(shown.begin(), shown.end(), [&](uint32_t a, uint32_t b) {
+        std::stable_sort(indices.begin(), indices.end(), [&](uint32_t a, uint32_t b) {
             return compare_rows(rows[a], rows[b], column) < 0;
         });
     }
+}
+
+std::vector<BaseRow> rows_at(std::span<const BaseRow> rows, const std::vector<uint32_t>& indices) {
     std::vector<BaseRow> out;
-    out.reserve(shown.size());
-    for (uint32_t i : shown) out.push_back(rows[i]);
+    out.reserve(indices.size());
+    for (uint32_t i : indices) out.push_back(rows[i]);
     return out;
+}
+
+}  // namespace
+
+std::vector<BaseRow> filter_rows(std::span<const BaseRow> rows, const BaseDocument& document,
+                                 std::optional<vault::NodeType> type_filter) {
+    return rows_at(rows, kept_indices(rows, document, type_filter));
+}
+
+std::vector<BaseRow> sort_rows(std::span<const BaseRow> rows, BaseSortColumn column, bool desc) {
+    std::vector<uint32_t> all(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) all[i] = static_cast<uint32_t>(i);
+    sort_indices(rows, all, column, desc);
+    return rows_at(rows, all);
+}
+
+std::vector<BaseRow> filter_and_sort_rows(std::span<const BaseRow> rows,
+                                          const BaseDocument& document,
+                                          std::optional<vault::NodeType> type_filter) {
+    std::vector<uint32_t> shown = kept_indices(rows, document, type_filter);
+    sort_indices(rows, shown, document.sort_by, document.sort_desc);
+    return rows_at(rows, shown);
 }
 
 }  // namespace ombrix::bases

@@ -101,4 +101,25 @@ TEST_F(BaseFilterTest, ShownRowsAreWholeCopies) {
     EXPECT_EQ(out[0], rows_[2]);
 }
 
+// Sorting once and filtering on every keystroke shows what filtering and
+// sorting together show, for every column, direction, query and kind.
+TEST_F(BaseFilterTest, FilteringSortedRowsEqualsFilterThenSort) {
+    for (BaseSortColumn column :
+         {BaseSortColumn::Name, BaseSortColumn::Status, BaseSortColumn::Folder,
+          BaseSortColumn::Words, BaseSortColumn::Links}) {
+        for (bool desc : {false, true}) {
+            const auto sorted = sort_rows(rows_, column, desc);
+            for (const char* query : {"", "a", "MD", "work", "zzz"}) {
+                for (auto type : {std::optional<NodeType>(), std::optional(NodeType::Markdown),
+                                  std::optional(NodeType::Canvas)}) {
+                    BaseDocument doc{.filter_query = query, .sort_by = column, .sort_desc = desc};
+                    SCOPED_TRACE(doc.to_json_pretty());
+                    EXPECT_EQ(names(filter_rows(sorted, doc, type)),
+                              names(filter_and_sort_rows(rows_, doc, type)));
+                }
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -122,6 +122,16 @@ private:
         std::optional<vault::NodeType> type_filter;
         friend bool operator==(const ShownKey&, const ShownKey&) = default;
     };
+    // Every row in the document's order, made again only when the rows or
+    // the order changed.
+    struct SortKey {
+        uint64_t rows_version = 0;
+        BaseSortColumn sort_by = BaseSortColumn::Name;
+        bool sort_desc = false;
+        friend bool operator==(const SortKey&, const SortKey&) = default;
+    };
+    std::optional<SortKey> sorted_key_;
+    std::vector<BaseRow> sorted_;
     uint64_t rows_version_ = 1;
     std::optional<ShownKey> shown_key_;
     std::vector<BaseRow> shown_;

@@ -22,4 +22,15 @@ std::vector<BaseRow> filter_and_sort_rows(std::span<const BaseRow> rows,
                                           const BaseDocument& document,
                                           std::optional<vault::NodeType> type_filter);
 
+// The rows the filter of `filter_and_sort_rows` keeps, in their given
+// order.
+std::vector<BaseRow> filter_rows(std::span<const BaseRow> rows, const BaseDocument& document,
+                                 std::optional<vault::NodeType> type_filter);
+
+// Every row in the order of `filter_and_sort_rows` for `column` and
+// `desc`. Since that sort is stable and filtering keeps the order,
+// `filter_rows` of these rows equals `filter_and_sort_rows`, so a board can
+// sort once and filter on every keystroke.
+std::vector<BaseRow> sort_rows(std::span<const BaseRow> rows, BaseSortColumn column, bool desc);
+
 }  // namespace ombrix::bases
