@@ -416,6 +416,38 @@ TEST_F(CanvasChromeWindowTest, FloatingBarAndInspectorAct) {
     EXPECT_EQ(w().doc.title, "Alpha");
 }
 
+// The inspector lists every connector of a large board but builds only the
+// rows in view; scrolling the list brings later ones in.
+TEST_F(CanvasChromeWindowTest, ConnectionListsBuildOnlyTheRowsInView) {
+    std::string text = R"({"nodes": [{"id": "a", "type": "text", "x": 0, "y": 0, "width": 200,
+      "height": 100, "text": "A"}], "edges": [)";
+    for (int i = 0; i < 2000; ++i) {
+        text +=
+            fmt::format(R"({}{{"id": "e{}", "fromNode": "a", "toNode": "a"}})", i ? "," : "", i);
+    }
+    text += "]}";
+    open_canvas(text);
+    EXPECT_TRUE(tw->find("inspector-edge-item-e0"));
+    EXPECT_FALSE(tw->find("inspector-edge-item-e1999"));
+    EXPECT_TRUE(tw->scroll("inspector-all-edges", {0, 30.0f * 2000}));
+    tw->draw();
+    EXPECT_TRUE(tw->find("inspector-edge-item-e1999"));
+    EXPECT_FALSE(tw->find("inspector-edge-item-e0"));
+    // The list ends inside the panel, so its last row shows on screen.
+    auto panel = tw->find("canvas-property-inspector")->bounds;
+    auto row = tw->find("inspector-edge-item-e1999")->bounds;
+    EXPECT_LE(row.origin.y + row.size.height, panel.origin.y + panel.size.height);
+    click("inspector-edge-item-e1999");
+    EXPECT_EQ(model().selected_edge_id(), "e1999");
+
+    // The card's own list too.
+    model().select_node("a");
+    tw->draw();
+    EXPECT_NE(tw->find("inspector-links-card")->text.find("关联连线 (2000)"), std::string::npos);
+    EXPECT_TRUE(tw->find("inspector-node-edge-e0"));
+    EXPECT_FALSE(tw->find("inspector-node-edge-e1999"));
+}
+
 // The plugin menu and the GTD button read the open vault's plugin folder
 // when a canvas opens or the menu opens, never the process's folder, and a
 // vault switch leaves the old vault's plugins behind.

@@ -29,8 +29,12 @@ bool core_trim_empty(std::string_view text) {
     return core::trim(text).empty();
 }
 
-constexpr float kConnectionRow = 30.0f;    // a row and the gap under it
-constexpr float kConnectionList = 420.0f;  // the most a list shows before it scrolls
+constexpr float kConnectionRow = 30.0f;       // a row and the gap under it
+constexpr float kConnectionListMin = 120.0f;  // the least a long list shows
+// What sits above each list in the panel (header, cards, the list's title),
+// so that a long list ends at the panel's bottom and scrolls by itself.
+constexpr float kAboveOverviewList = 290.0f;
+constexpr float kAboveCardList = 560.0f;
 
 // ---- pieces ----
 
@@ -98,10 +102,17 @@ ui::Div connection_row(std::string id, std::string left, std::string right,
         .child(chrome::label(std::move(right), color::kYellow));
 }
 
+// The height a list has below what sits above it: the panel is as high as
+// the board surface beside it.
+float list_room(const CanvasBoard& board, float above) {
+    return board.model.viewport_size().y - 38.0f - above;
+}
+
 // A windowed list of connection rows: row `i` is made by `make(i)`.
-ui::AnyElement connection_list(std::string id, std::size_t count,
+ui::AnyElement connection_list(std::string id, std::size_t count, float room,
                                std::function<ui::Div(std::size_t)> make) {
-    float height = std::min(kConnectionList, static_cast<float>(count) * kConnectionRow);
+    float height =
+        std::min(std::max(kConnectionListMin, room), static_cast<float>(count) * kConnectionRow);
     return ui::uniform_list(std::move(id), count,
                             [make = std::move(make)](std::size_t first, std::size_t last,
                                                      ui::Window&, ui::App&) {
@@ -246,7 +257,7 @@ void node_section(ui::Div& body, CanvasBoard& board, const CanvasNode& node, Win
         CanvasBoard* b = &board;
         std::string self = node.id;
         links.child(connection_list(
-            "inspector-node-edges", connected->size(),
+            "inspector-node-edges", connected->size(), list_room(board, kAboveCardList),
             [b, connected, edges, clicks, self](std::size_t i) {
                 const CanvasEdge& e = *(*connected)[i];
                 bool outgoing = e.from_node == self;
@@ -284,7 +295,8 @@ void overview(ui::Div& body, CanvasBoard& board, WindowCx& cx) {
         chrome::BoardClicks clicks(board, cx);
         CanvasBoard* b = &board;
         all.child(connection_list(
-            "inspector-all-edges", edges->size(), [b, edges, clicks](std::size_t i) {
+            "inspector-all-edges", edges->size(), list_room(board, kAboveOverviewList),
+            [b, edges, clicks](std::size_t i) {
                 const CanvasEdge& e = (*edges)[i];
                 std::string right;
                 if (e.label && !core_trim_empty(*e.label)) {
