@@ -393,6 +393,19 @@ TEST_F(BaseBoardWindowTest, Screenshots) {
         ASSERT_TRUE(tw->click("base-view-kanban-btn"));
         save_shot(fmt::format("base-kanban-{}.png", light ? "light" : "dark"));
     }
+    // Beside the right sidebar the header's right group wraps below the
+    // title and pills instead of squeezing the title away.
+    update([](AppWindow& win, auto& cx) {
+        toggle_theme(win, cx);
+        win.chrome.right_sidebar_open = true;
+    });
+    ASSERT_TRUE(tw->click("base-view-table-btn"));
+    auto title = tw->find("base-title");
+    auto filter = tw->find("base-filter-input");
+    ASSERT_TRUE(title && filter);
+    EXPECT_EQ(title->text, "📊 项目看板 (39 条记录)");
+    EXPECT_GT(filter->bounds.origin.y, title->bounds.origin.y + title->bounds.size.height);
+    save_shot("base-table-narrow-dark.png");
 }
 
 }  // namespace
