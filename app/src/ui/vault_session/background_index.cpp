@@ -16,6 +16,7 @@
 #include "ombrix/graph/index_sources.hpp"
 #include "ombrix/vault/file_tree.hpp"
 #include "ui/app_window.hpp"
+#include "ui/boards/base/base_board.hpp"
 
 namespace ombrix::app {
 
@@ -136,6 +137,8 @@ void land(AppWindow& w, const graph::DeferredIndex& index,
         return;
     }
     w.session.note_cache_filling = true;
+    // A base shown before the graph landed counts its links now.
+    if (w.doc.view_kind == ViewKind::Base) refresh_base_rows(w, cx);
     fill_cache_slice(w,
                      std::make_shared<CacheFill>(CacheFill{.sources = std::move(sources),
                                                            .notes = std::move(notes),

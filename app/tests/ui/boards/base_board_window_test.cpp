@@ -15,6 +15,7 @@
 #include "ombrix/bases/base_document.hpp"
 #include "markdown_editor/key_map.hpp"
 #include "ui/boards/base/base_board.hpp"
+#include "ui/vault_session/background_index.hpp"
 #include "ui/window_fixture.hpp"
 
 namespace ombrix::app::testing {
@@ -373,6 +374,21 @@ TEST_F(BaseBoardWindowTest, RowsFollowTheVaultAndStaleBuildsAreDropped) {
     EXPECT_FALSE(board().rows_pending);
     EXPECT_EQ(tw->find("base-title")->text, "📊 任务表 (10 条记录)");
     EXPECT_TRUE(tw->find(row_id("Later.md")));
+}
+
+// A base shown before the link graph lands counts its links once it does.
+TEST_F(BaseBoardWindowTest, LinkCountsFollowTheGraphWhenItLands) {
+    open_base(kBase);
+    write_text(vault_dir / "Beta.md", "# Beta\n\n[[Alpha]] and [[Done]]\n");
+    update([](AppWindow& win, auto& cx) {
+        win.vault.refresh_tree();
+        index_vault_in_background(win, cx);
+    });
+    tw->run_until_parked();
+    tw->draw();
+    auto beta = tw->find(row_id("Beta.md"));
+    ASSERT_TRUE(beta);
+    EXPECT_TRUE(beta->text.ends_with("2")) << beta->text;
 }
 
 TEST_F(BaseBoardWindowTest, Screenshots) {
