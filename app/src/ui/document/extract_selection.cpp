@@ -14,7 +14,9 @@ namespace ombrix::app {
 
 namespace {
 
-void status_and_redraw(AppWindow& w, std::string text, WindowCx& cx) {
+// `text` is a `PackText` or a `LocalText`, said again after a language switch.
+template <typename Text>
+void status_and_redraw(AppWindow& w, Text text, WindowCx& cx) {
     set_status(w, std::move(text));
     cx.notify();
 }
@@ -25,15 +27,14 @@ void extract_selection_to_note(AppWindow& w, ui::Window* window, WindowCx& cx) {
     DocumentState& d = w.doc;
     const I18nRegistry& i18n = w.appearance.i18n;
     if (d.view_kind != ViewKind::Markdown || d.path.empty()) {
-        return status_and_redraw(w, std::string(i18n.t("status.markdown_only_extract")), cx);
+        return status_and_redraw(w, PackText{.key = "status.markdown_only_extract"}, cx);
     }
     // An encrypted note's text would land in a plain file.
     if (w.vault.is_file_encrypted(d.path)) {
-        const bool zh = prefers_chinese(w.appearance.locale);
         return status_and_redraw(
             w,
-            zh ? "⚠️ 加密笔记的内容不能提取为未加密的新笔记"
-               : "⚠️ An encrypted note's text is not extracted into an unencrypted note",
+            LocalText{"⚠️ 加密笔记的内容不能提取为未加密的新笔记",
+                      "⚠️ An encrypted note's text is not extracted into an unencrypted note"},
             cx);
     }
 
@@ -47,7 +48,7 @@ void extract_selection_to_note(AppWindow& w, ui::Window* window, WindowCx& cx) {
         range = e.selected_range;
     });
     if (core::trim(selection).empty()) {
-        return status_and_redraw(w, std::string(i18n.t("status.extract_selection_empty")), cx);
+        return status_and_redraw(w, PackText{.key = "status.extract_selection_empty"}, cx);
     }
 
     std::string title = derive_extracted_note_title(selection);

@@ -34,27 +34,28 @@ enum class FileCommand : uint8_t { Create, Rename, Move, Delete, Restore };
 
 // "重命名失败: {error}" and its English form by the locale.
 void report_failure(AppWindow& w, FileCommand command, const core::Error& error) {
-    bool zh = prefers_chinese(w.appearance.locale);
-    const char* what = "";
+    const char* zh = "";
+    const char* en = "";
     switch (command) {
         case FileCommand::Create:
-            what = zh ? "创建失败" : "Create failed";
+            zh = "创建失败", en = "Create failed";
             break;
         case FileCommand::Rename:
-            what = zh ? "重命名失败" : "Rename failed";
+            zh = "重命名失败", en = "Rename failed";
             break;
         case FileCommand::Move:
-            what = zh ? "移动失败" : "Move failed";
+            zh = "移动失败", en = "Move failed";
             break;
         case FileCommand::Delete:
-            what = zh ? "删除失败" : "Delete failed";
+            zh = "删除失败", en = "Delete failed";
             break;
         case FileCommand::Restore:
-            what = "恢复失败";
+            zh = "恢复失败", en = "Restore failed";
             break;
     }
-    spdlog::warn("{}: {}", what, error.full_message());
-    set_status(w, fmt::format("{}: {}", what, error.message()));
+    spdlog::warn("{}: {}", en, error.full_message());
+    set_status(w, LocalText{fmt::format("{}: {}", zh, error.message()),
+                            fmt::format("{}: {}", en, error.message())});
 }
 
 bool lies_under(const fs::path& path, const fs::path& entry) {

@@ -10,7 +10,6 @@
 #include <memory>
 #include <vector>
 
-#include "i18n/pick_text.hpp"
 #include "ombrix/bases/base_row_sources.hpp"
 #include "ui/app_window.hpp"
 #include "ui/document/note_exports.hpp"
@@ -124,13 +123,12 @@ void write_change(AppWindow& w, BaseBoard& board, const std::string& text) {
         spdlog::warn("Could not save the base {}: {}", board.loaded_path.string(),
                      written.error().full_message());
         board.save_error = written.error().message();
-        set_status(w, fmt::format(fmt::runtime(pick_text(w.appearance.locale, "保存失败: {}",
-                                                         "Save failed: {}")),
-                                  written.error().message()));
+        set_status(w, LocalText{fmt::format("保存失败: {}", written.error().message()),
+                                fmt::format("Save failed: {}", written.error().message())});
         return;
     }
     board.save_error.reset();
-    set_status(w, std::string(pick_text(w.appearance.locale, "已自动保存", "Auto-saved")));
+    set_status(w, LocalText{"已自动保存", "Auto-saved"});
 }
 
 void export_csv(AppWindow& w, const std::string& csv) {
@@ -138,9 +136,11 @@ void export_csv(AppWindow& w, const std::string& csv) {
     if (title.ends_with(".base")) title.resize(title.size() - 5);
     auto written = write_export_bytes(w, title, "csv", csv);
     if (written) {
-        set_status(w, fmt::format("已导出 _exports/{}", *written));
+        set_status(w, LocalText{fmt::format("已导出 _exports/{}", *written),
+                                fmt::format("Exported _exports/{}", *written)});
     } else {
-        set_status(w, fmt::format("导出 CSV 失败: {}", written.error().message()));
+        set_status(w, LocalText{fmt::format("导出 CSV 失败: {}", written.error().message()),
+                                fmt::format("CSV export failed: {}", written.error().message())});
     }
 }
 

@@ -118,7 +118,8 @@ core::Result<std::string> read_library_file(const fs::path& path) {
 void write_beside_canvas(AppWindow& w, const fs::path& canvas, std::string_view extension,
                          const core::Result<std::string>& bytes) {
     if (!bytes) {
-        set_status(w, fmt::format("导出白板失败: {}", bytes.error().message()));
+        set_status(w, LocalText{fmt::format("导出白板失败: {}", bytes.error().message()),
+                                fmt::format("Canvas export failed: {}", bytes.error().message())});
         return;
     }
     std::string stem = canvas.stem().string();
@@ -127,12 +128,16 @@ void write_beside_canvas(AppWindow& w, const fs::path& canvas, std::string_view 
         canvas.has_parent_path() ? std::optional<fs::path>(canvas.parent_path()) : std::nullopt;
     auto written = w.vault.create_file_with_ext(folder, stem, extension, *bytes);
     if (!written) {
-        set_status(w, fmt::format("导出白板失败: {}", written.error().message()));
+        set_status(w,
+                   LocalText{fmt::format("导出白板失败: {}", written.error().message()),
+                             fmt::format("Canvas export failed: {}", written.error().message())});
         return;
     }
     std::error_code ec;
     fs::path shown = fs::relative(*written, w.vault.root(), ec);
-    set_status(w, fmt::format("已导出白板 {}", (ec ? *written : shown).generic_string()));
+    const std::string name = (ec ? *written : shown).generic_string();
+    set_status(w, LocalText{fmt::format("已导出白板 {}", name),
+                            fmt::format("Exported the canvas to {}", name)});
 }
 
 }  // namespace
@@ -168,13 +173,14 @@ void run_canvas_plugin(AppWindow& w, CanvasBoard& board, std::string_view id, Wi
 void export_canvas(AppWindow& w, CanvasBoard& board, std::string_view extension, WindowCx& cx) {
     board.model.close_menus();
     if (board.loaded_path.empty()) {
-        set_status(w, "导出白板失败: 没有打开的白板");
+        set_status(w, LocalText{"导出白板失败: 没有打开的白板",
+                                "Canvas export failed: no canvas is open"});
         return;
     }
     const canvas::CanvasDocument& doc = board.model.document();
     std::string ext(extension);
     if (ext == "pdf") {
-        set_status(w, "正在导出白板 PDF…");
+        set_status(w, LocalText{"正在导出白板 PDF…", "Exporting the canvas as PDF…"});
         fs::path canvas = board.loaded_path;
         cx.background([svg = doc.to_svg()] { return canvas::svg_to_pdf_bytes(svg); },
                       [canvas](AppWindow& w, core::Result<std::string> pdf, WindowCx& c) {
