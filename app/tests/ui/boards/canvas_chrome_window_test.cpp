@@ -288,6 +288,19 @@ TEST_F(CanvasChromeWindowTest, KeysTypedIntoTheAssetSearchStayThere) {
     EXPECT_EQ(model().find_node("a"), nullptr);
 }
 
+TEST_F(CanvasChromeWindowTest, KeysTypedIntoTheCardEditorStayThere) {
+    open_canvas();
+    model().select_node("a");
+    tw->draw();
+    click("float-card-edit");
+    ASSERT_TRUE(tw->find("canvas-card-editor-modal"));
+    for (const char* keys : {"backspace", "delete", "cmd-d", "cmd-="}) tw->type_keys(keys);
+    tw->draw();
+    EXPECT_EQ(model().document().nodes.size(), 3u);
+    EXPECT_EQ(model().zoom(), 1.0f);
+    EXPECT_EQ(model().editing_node_id(), "a");
+}
+
 TEST_F(CanvasChromeWindowTest, LabelInputAppliesOnEnterAndKeepsItsKeys) {
     open_canvas();
     click("canvas-edge-badge-e1");
