@@ -85,7 +85,7 @@ ui::Div tile(const canvas::CanvasAssetItem& item, std::size_t index, bool favour
 
 }  // namespace
 
-ui::Div render_asset_library(AppWindow& w, CanvasBoard& board, WindowCx& cx) {
+ui::Div render_asset_library(CanvasBoard& board, WindowCx& cx) {
     const BoardModel& m = board.model;
     CanvasBoard* b = &board;
     std::string search = board.chrome.asset_search.entity.read(cx.app()).content();
@@ -219,7 +219,6 @@ ui::Div render_asset_library(AppWindow& w, CanvasBoard& board, WindowCx& cx) {
                 .h(ui::px(std::min(kGridHeight, static_cast<float>(rows) * kTileRow)))
                 .flex_shrink_0());
     }
-    (void)w;
     return panel;
 }
 

@@ -10,6 +10,6 @@
 
 namespace ombrix::app {
 
-ui::Div render_asset_library(AppWindow& w, CanvasBoard& board, WindowCx& cx);
+ui::Div render_asset_library(CanvasBoard& board, WindowCx& cx);
 
 }  // namespace ombrix::app

@@ -289,7 +289,7 @@ ui::Div plugin_menu(CanvasBoard& board, WindowCx& cx) {
 
 // ---- the overlays ----
 
-std::vector<ui::Div> render_picker_overlays(AppWindow& w, CanvasBoard& board, WindowCx& cx) {
+std::vector<ui::Div> render_picker_overlays(AppWindow&, CanvasBoard& board, WindowCx& cx) {
     const canvas::BoardMenus& menus = board.model.menus();
     std::vector<ui::Div> out;
     if (menus.note_picker_open) out.push_back(note_picker(board, cx));
@@ -297,7 +297,7 @@ std::vector<ui::Div> render_picker_overlays(AppWindow& w, CanvasBoard& board, Wi
     if (menus.layer_menu_open) out.push_back(layer_menu(board, cx));
     if (menus.shape_menu_open) out.push_back(shape_menu(board, cx));
     if (menus.align_menu_open) out.push_back(align_menu(board, cx));
-    if (menus.asset_library_open) out.push_back(render_asset_library(w, board, cx));
+    if (menus.asset_library_open) out.push_back(render_asset_library(board, cx));
     if (menus.plugin_menu_open) out.push_back(plugin_menu(board, cx));
     if (menus.template_menu_open) out.push_back(template_menu(board, cx));
     if (menus.export_menu_open) out.push_back(export_menu(board, cx));
