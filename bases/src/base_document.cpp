@@ -84,6 +84,10 @@ bool is_known_member(std::string_view key) {
 // gives the exact reason.
 class OnePassReader {
 public:
+    // `text_size`: the size of the whole text, an upper bound for the
+    // written form of any one member (twice it, for the indentation added).
+    explicit OnePassReader(size_t text_size) : member_capacity_(text_size * 2 + 64) {}
+
     bool null() { return scalar(core::Json(nullptr)); }
     bool boolean(bool v) { return scalar(core::Json(v)); }
     bool number_integer(int64_t v) { return scalar(core::Json(v)); }
@@ -159,6 +163,10 @@ private:
             // Every known member takes a string, null or a boolean.
             if (is_known_member(key_)) return false;
             value_.clear();
+            // Room for the largest member up front: a member of a large
+            // file is written without copying itself over and over as it
+            // grows. Pages never written are never touched.
+            value_.reserve(member_capacity_);
         } else if (open_.back().array) {
             item_start(open_.back());
         }
@@ -183,6 +191,8 @@ private:
     }
 
     void finish_member() {
+        // A small member gives back the room kept for a large one.
+        if (value_.capacity() > 2 * value_.size() + 4096) value_.shrink_to_fit();
         doc_.extras.push_back({std::move(key_), std::move(value_)});
         value_ = std::string();
     }
@@ -194,6 +204,7 @@ private:
     std::vector<core::JsonObjectKeys> keys_;  // per open container (unused for arrays)
     std::string key_;                         // the member being read
     std::string value_;                       // the pretty text of a container member being read
+    size_t member_capacity_ = 0;
 };
 
 }  // namespace
@@ -262,7 +273,7 @@ BaseDocument BaseDocument::from_json_or_default(std::string_view text) {
 BaseTextRead read_base_text(std::string_view text) {
     if (core::trim(text).empty()) return BlankBaseText{};
     {
-        OnePassReader reader;
+        OnePassReader reader(text.size());
         try {
             if (detail::scan_json_events(text, reader)) {
                 if (auto doc = reader.take()) return std::move(*doc);
