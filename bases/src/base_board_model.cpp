@@ -13,6 +13,10 @@ void BaseBoardModel::load(std::string_view text) {
     base_ = open_base_text(text);
 }
 
+void BaseBoardModel::load_unreadable(std::string_view reason) {
+    base_ = unreadable_base(reason);
+}
+
 void BaseBoardModel::set_rows(std::vector<BaseRow> rows) {
     rows_ = std::move(rows);
     ++rows_version_;

@@ -208,6 +208,16 @@ TEST_F(BaseBoardModelTest, ExportAndOpenQueueTheirEvents) {
               (ev::OpenFile{"/v/board.canvas", NodeType::Canvas}));
 }
 
+TEST(BaseBoardModelOpenTest, FileThatCannotBeReadIsReadOnly) {
+    BaseBoardModel model;
+    model.load(BaseDocument{.title = "Mine"}.to_json_pretty());
+    model.load_unreadable("Permission denied");
+    EXPECT_TRUE(model.read_only());
+    EXPECT_EQ(model.document(), BaseDocument{});
+    EXPECT_NE(model.base().notice.find("Permission denied"), std::string::npos);
+    EXPECT_FALSE(base_save_text(model.base()).has_value());
+}
+
 TEST(BaseBoardModelOpenTest, UnreadableBaseIsReadOnlyWithTheDefaultView) {
     struct Case {
         const char* text;

@@ -103,9 +103,12 @@ void finish_open(AppWindow& w, const fs::path& path, vault::NodeType kind, Histo
     cx.notify();
 }
 
-void open_board(AppWindow& w, const fs::path& path, std::string title, ViewKind kind,
-                std::string_view status_key) {
-    std::string text = w.vault.read_raw(path).value_or(std::string());
+// Loads the file into its board; the read error when the file could not be
+// read (the board then holds an empty text).
+std::optional<std::string> open_board(AppWindow& w, const fs::path& path, std::string title,
+                                      ViewKind kind, std::string_view status_key) {
+    auto read = w.vault.read_raw(path);
+    std::string text = read ? std::move(*read) : std::string();
     show_viewer(w, path, std::move(title), kind);
     if (kind == ViewKind::Canvas) w.chrome.right_sidebar_open = false;
     if (BoardSlot* slot = w.boards.slot_for(kind); slot && slot->document) {
@@ -123,12 +126,16 @@ void open_board(AppWindow& w, const fs::path& path, std::string title, ViewKind 
                                              *problem)});
         }
     }
+    if (!read) return read.error().message();
+    return std::nullopt;
 }
 
-// An unreadable base opens read-only; the status says so.
-void show_base_problem(AppWindow& w) {
-    const BaseBoard* base = base_board(w);
+// A base that cannot be read opens read-only; the status says so.
+void show_base_problem(AppWindow& w, const fs::path& path,
+                       const std::optional<std::string>& read_error) {
+    BaseBoard* base = base_board(w);
     if (!base) return;
+    if (read_error) base->load_unreadable(*read_error, path);
     if (auto problem = base->load_problem()) set_status(w, *problem);
 }
 
@@ -196,8 +203,9 @@ void open_file_by_path_internal(AppWindow& w, const fs::path& path, vault::NodeT
             open_board(w, path, std::move(title), ViewKind::Drawing, "status.drawing_ready");
             break;
         case vault::NodeType::Base:
-            open_board(w, path, std::move(title), ViewKind::Base, "status.base_ready");
-            show_base_problem(w);
+            show_base_problem(
+                w, path,
+                open_board(w, path, std::move(title), ViewKind::Base, "status.base_ready"));
             refresh_base_rows(w, cx);
             break;
         case vault::NodeType::Image:

@@ -122,9 +122,15 @@ void restore_pane_snapshot(AppWindow& w, PaneSnapshot s, PaneCx& cx) {
                                : d.view_kind == ViewKind::Drawing ? std::move(s.drawing_json)
                                                                   : std::move(s.base_json);
             // Boards write their file on every change; the file is newest.
-            if (auto on_disk = w.vault.read_raw(d.path)) json = std::move(*on_disk);
+            auto on_disk = w.vault.read_raw(d.path);
+            if (on_disk) json = std::move(*on_disk);
             (void)slot->document->load_json(json, d.path);
-            if (d.view_kind == ViewKind::Base) refresh_base_rows(w, cx);
+            if (d.view_kind == ViewKind::Base) {
+                // A base file that cannot be read stays read-only.
+                if (BaseBoard* base = base_board(w); base && !on_disk)
+                    base->load_unreadable(on_disk.error().message(), d.path);
+                refresh_base_rows(w, cx);
+            }
             break;
         }
         default:

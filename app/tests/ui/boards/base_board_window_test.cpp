@@ -343,6 +343,19 @@ TEST_F(BaseBoardWindowTest, UnreadableBaseOpensReadOnlyAndIsNeverWritten) {
         << "changes stay in memory";
 }
 
+// A file the vault cannot read at all (here: not UTF-8) is not taken for an
+// empty base that may be overwritten.
+TEST_F(BaseBoardWindowTest, BaseThatCannotBeReadAtAllIsNeverWritten) {
+    const std::string bytes = "{\"title\": \"\xff\xfe\"}";
+    open_base(bytes);
+    ASSERT_TRUE(tw->find("base-read-only-notice"));
+    EXPECT_TRUE(board().model.read_only());
+    EXPECT_NE(w().feedback.status_message.find("无法读取此多维表文件"), std::string::npos);
+    ASSERT_TRUE(tw->click("base-sort-status"));
+    ASSERT_TRUE(tw->click("base-view-kanban-btn"));
+    EXPECT_EQ(read_text(base_path), bytes);
+}
+
 TEST_F(BaseBoardWindowTest, FailedWriteSaysSoAndKeepsTheChange) {
     const fs::path sub = vault_dir / "Sub";
     base_path = sub / "Table.base";

@@ -57,6 +57,9 @@ public:
     // default document read-only. The rows and the type filter stay as they
     // were; the caller rebuilds the rows. Queues nothing.
     void load(std::string_view text);
+    // Shows the default document read-only for a file that could not be
+    // read at all (`unreadable_base`); otherwise as `load`.
+    void load_unreadable(std::string_view reason);
 
     const OpenedBase& base() const { return base_; }
     const BaseDocument& document() const { return base_.document; }

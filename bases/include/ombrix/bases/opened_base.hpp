@@ -34,6 +34,10 @@ struct OpenedBase {
 // document and a notice naming the reason. Never fails.
 OpenedBase open_base_text(std::string_view text);
 
+// A base whose file could not be read at all (a read error, text that is not
+// UTF-8): ReadOnly with the default document and a notice naming `reason`.
+OpenedBase unreadable_base(std::string_view reason);
+
 // The text to write back to the base's file: the document's
 // `to_json_pretty` while Editable; an error (carrying the notice) while
 // ReadOnly, so the unreadable file is never replaced.

@@ -49,6 +49,11 @@ core::Result<void> BaseBoard::load_json(std::string_view text, const fs::path& p
     return {};
 }
 
+void BaseBoard::load_unreadable(std::string_view reason, const fs::path& path) {
+    (void)load_json("", path);
+    model.load_unreadable(reason);
+}
+
 std::string BaseBoard::to_json_pretty() const {
     return model.document().to_json_pretty();
 }

@@ -27,6 +27,9 @@ public:
     // Puts the base's filter text into the filter input without a change
     // event. The rows stay until `refresh_base_rows` brings new ones.
     core::Result<void> load_json(std::string_view text, const std::filesystem::path& path) override;
+    // For a base file that could not be read at all: the default view,
+    // read-only, with the reason in its notice.
+    void load_unreadable(std::string_view reason, const std::filesystem::path& path);
     std::string to_json_pretty() const override;
     // Why the loaded base could not be read (the notice shown on the
     // board); none when it is editable.
