@@ -89,6 +89,12 @@ std::optional<FocusSlot> AppWindow::focused_slot(const ui::Window& window) const
         ui::FocusHandle h = handle_for(slot);
         if (h.valid() && h.id() == *focused) return slot;
     }
+    // The preferences dialog has one input per text setting.
+    for (const auto& [name, input] : plugin_prefs.plugin_pref_editors) {
+        if (input.focus.valid() && input.focus.id() == *focused) {
+            return FocusSlot::PluginPreferenceInput;
+        }
+    }
     // The canvas board's card editor is part of the board.
     if (const CanvasBoard* canvas = canvas_board(*this);
         canvas && canvas->card_editor.focus.valid() && canvas->card_editor.focus.id() == *focused) {

@@ -336,7 +336,8 @@ void toggle_fold_all_headings(AppWindow& w, bool fold, WindowCx& cx);
 
 // ---- the marketplace (marketplace/) ----
 
-// Closes the other dialogs and opens the marketplace with an empty query.
+// Closes the other dialogs and opens the marketplace with an empty query;
+// a quiet refresh of the feed starts (marketplace/marketplace_ops.hpp).
 void open_marketplace(AppWindow& w, ui::Window* window, WindowCx& cx);
 
 // ---- not built yet ----

@@ -38,6 +38,7 @@ std::span<const Overlay> overlay_table() {
         snapshots_overlay(),
         slides_overlay(),
         marketplace_overlay(),
+        plugin_consent_overlay(),
         plugin_preferences_overlay(),
         password_overlay(),
         delete_confirm_overlay(),

@@ -76,6 +76,9 @@ protected:
         env.home = home;
         env.clock = core::fixed_date_provider({.year = 2025, .month = 3, .day = 14, .hour = 9});
         env.menu_recent_vaults = std::move(menu_vaults);
+        // A feed that is never fetched from the network: opening the
+        // marketplace reads this (missing) file.
+        env.marketplace_feed_url = "file://" + (dir / "marketplace.json").string();
         return env;
     }
 

@@ -44,6 +44,12 @@ void sync_editors_theme(AppWindow& w, WindowCx& cx) {
             ecx.notify();
         });
     }
+    for (auto& [name, input] : w.plugin_prefs.plugin_pref_editors) {
+        input.entity.update(cx.app(), [&](MarkdownEditor& e, ui::Context<MarkdownEditor>& ecx) {
+            e.light_theme = w.appearance.light_mode;
+            ecx.notify();
+        });
+    }
 }
 
 void set_theme_id(AppWindow& w, std::string_view theme_id, WindowCx& cx) {

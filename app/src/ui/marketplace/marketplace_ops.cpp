@@ -1,8 +1,104 @@
+// The marketplace's catalogue and list as the dialog reads them, its
+// overlay entry and the controls of its header, search row and chips.
+
 #include "ui/marketplace/marketplace_ops.hpp"
 
+#include <sys/stat.h>
+
+#include "ombrix/core/json.hpp"
+#include "ombrix/core/unicode.hpp"
+#include "theme/theme_presets.hpp"
 #include "ui/app_window.hpp"
+#include "ui/marketplace/entry_card.hpp"
+#include "ui/widgets/windowed_column.hpp"
 
 namespace ombrix::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+marketplace::CatalogueCategory chosen_category(const MarketplaceState& m) {
+    return marketplace::category_from_key(m.marketplace_category)
+        .value_or(marketplace::CatalogueCategory::All);
+}
+
+// The feed is a file on this machine: a "file://" address or a path that
+// exists (the rule the feed reader follows).
+bool is_local_feed(const std::string& url) {
+    if (url.starts_with("file://")) return true;
+    struct stat st {};
+    return !url.empty() && ::stat(url.c_str(), &st) == 0;
+}
+
+std::string builtin_theme_pack_json() {
+    core::Json presets = core::Json::array();
+    for (const auto& preset : builtin_theme_presets()) presets.push_back(preset.to_json());
+    return core::write_json_pretty(presets);
+}
+
+}  // namespace
+
+fs::path plugins_folder(const AppWindow& w) {
+    return w.vault.root() / ".plugins";
+}
+
+const marketplace::CatalogueSnapshot& marketplace_catalogue(AppWindow& w) {
+    MarketplaceState& m = w.marketplace;
+    fs::path folder = plugins_folder(w);
+    if (!m.catalogue || m.catalogue_folder != folder) {
+        m.catalogue = std::make_shared<marketplace::CatalogueSnapshotCache>(folder);
+        m.catalogue_folder = std::move(folder);
+        m.list_view = {};
+    }
+    return m.catalogue->get(m.marketplace_entries, m.marketplace_entries_generation);
+}
+
+const MarketplaceListView& marketplace_list_view(AppWindow& w,
+                                                 const marketplace::CatalogueSnapshot& catalogue) {
+    MarketplaceState& m = w.marketplace;
+    MarketplaceListView& v = m.list_view;
+    const auto category = chosen_category(m);
+    const size_t build = m.catalogue->builds();
+    if (v.catalogue_build == build && v.category == category && v.query == m.marketplace_query) {
+        return v;
+    }
+    if (v.category != category || v.query != m.marketplace_query) {
+        m.list_scroll.set_offset({0, 0});
+    }
+    v.catalogue_build = build;
+    v.category = category;
+    v.query = m.marketplace_query;
+    v.rows = catalogue.filter(category, m.marketplace_query);
+    std::vector<float> heights;
+    heights.reserve(v.rows.local_plugins.size() + v.rows.entries.size());
+    for (size_t i = 0; i < v.rows.local_plugins.size(); ++i) {
+        heights.push_back(kLocalPluginRowHeight + kMarketplaceRowGap);
+    }
+    for (size_t index : v.rows.entries) {
+        heights.push_back(entry_card_height(catalogue.entry(index)) + kMarketplaceRowGap);
+    }
+    v.tops = widgets::row_tops(heights);
+    return v;
+}
+
+std::vector<marketplace::RegistryPluginEntry> marketplace_catalogue_entries(const AppWindow& w) {
+    static const std::vector<marketplace::RegistryPluginEntry> kNone;
+    const auto& remote = w.marketplace.marketplace_entries;
+    return marketplace::resolve_registry_catalog(plugins_folder(w), remote ? *remote : kNone);
+}
+
+marketplace::InstallOptions marketplace_install_options(const AppWindow& w) {
+    marketplace::InstallOptions options;
+    options.fetch = w.marketplace.marketplace_fetch;
+    options.theme_pack_json = &builtin_theme_pack_json;
+    options.local_download_urls = is_local_feed(w.marketplace.marketplace_feed_url);
+    return options;
+}
+
+marketplace::CredentialStore& plugin_credentials(AppWindow& w) {
+    return *w.agent.credentials;
+}
 
 void handle_marketplace_query_input_event(AppWindow& w, const MarkdownEditorEvent& e,
                                           ui::Context<AppWindow>& cx) {
@@ -12,19 +108,21 @@ void handle_marketplace_query_input_event(AppWindow& w, const MarkdownEditorEven
     }
 }
 
-Overlay marketplace_overlay() {
-    return Overlay{
-        .id = "marketplace-modal",
-        .is_open = [](const AppWindow& w,
-                      const ui::App&) { return w.marketplace.marketplace_open; },
-        .close = [](AppWindow& w, Overlay::Cx&) { w.marketplace.marketplace_open = false; },
-        .render = &render_modal_frame,
-        .focus_claim = FocusClaim::Takes,
-        .claimed_slot = FocusSlot::MarketplaceQueryInput,
-        .focus_rank = 1,
-        .input = FocusSlot::MarketplaceQueryInput,
-        .escape_priority = 25,
-    };
+void close_marketplace(AppWindow& w, ui::Context<AppWindow>& cx) {
+    w.marketplace.marketplace_open = false;
+    cx.notify();
+}
+
+void clear_marketplace_search(AppWindow& w, ui::Context<AppWindow>& cx) {
+    w.marketplace.marketplace_query.clear();
+    w.update_editor(w.marketplace.marketplace_query_input, cx.app(),
+                    [](MarkdownEditor& e, EditorContext& ecx) { e.set_content("", ecx); });
+    cx.notify();
+}
+
+void choose_marketplace_category(AppWindow& w, std::string key, ui::Context<AppWindow>& cx) {
+    w.marketplace.marketplace_category = std::move(key);
+    cx.notify();
 }
 
 }  // namespace ombrix::app

@@ -33,8 +33,9 @@ TEST(OverlayTable, DialogsStackInTheRootOrder) {
         "toolbar-overflow",  "rename-modal",        "move-modal",           "search-modal",
         "command-palette",   "template-modal",      "settings-modal",       "vault-switcher",
         "trash-modal",       "tag-rename",          "stats-modal",          "snapshot-modal",
-        "slides-modal",      "marketplace-modal",   "plugin-prefs",         "e2ee-modal",
-        "delete-confirm",    "quick-capture",       "shortcuts-modal",      "about-modal"};
+        "slides-modal",      "registry-modal",      "plugin-consent",       "plugin-prefs",
+        "e2ee-modal",        "delete-confirm",      "quick-capture",        "shortcuts-modal",
+        "about-modal"};
     std::vector<std::string_view> drawn;
     for (const auto& o : overlay_table()) {
         if (o.render) drawn.push_back(o.id);

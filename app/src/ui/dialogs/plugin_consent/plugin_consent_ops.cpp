@@ -1,0 +1,49 @@
+#include "ui/dialogs/plugin_consent/plugin_consent_ops.hpp"
+
+#include <fmt/format.h>
+
+#include <optional>
+#include <utility>
+#include <variant>
+
+#include "ombrix/marketplace/consent.hpp"
+#include "ombrix/plugins/discovery.hpp"
+#include "ui/app_window.hpp"
+#include "ui/marketplace/marketplace_ops.hpp"
+#include "ui/operations.hpp"
+
+namespace ombrix::app {
+
+void approve_and_install_pending_plugin(AppWindow& w, ui::Context<AppWindow>& cx) {
+    auto& pending = w.marketplace.consent.pending_plugin_install;
+    if (!pending) return;
+    marketplace::RegistryPluginEntry shown = std::move(*pending);
+    pending.reset();
+    const fs::path folder = plugins_folder(w);
+    auto outcome = marketplace::approve_and_install(folder, shown, marketplace_catalogue_entries(w),
+                                                    marketplace_install_options(w));
+    std::visit(
+        [&](auto& result) {
+            using R = std::decay_t<decltype(result)>;
+            if constexpr (std::is_same_v<R, marketplace::ConsentInstalled>) {
+                w.doc.plugin_slash_commands = plugins::discover_plugin_slash_commands(folder);
+                show_toast(w, fmt::format("已授权并成功安装「{}」", shown.name), ToastKind::Success,
+                           cx);
+            } else if constexpr (std::is_same_v<R, marketplace::ConsentOutdated>) {
+                pending = std::move(result.current);
+            } else if constexpr (std::is_same_v<R, marketplace::ConsentNotSaved>) {
+                set_status(w, std::move(result.message));
+            } else {
+                show_toast(w, std::move(result.message), ToastKind::Error, cx);
+            }
+        },
+        outcome);
+    cx.notify();
+}
+
+void cancel_pending_plugin_install(AppWindow& w, ui::Context<AppWindow>& cx) {
+    w.marketplace.consent.pending_plugin_install.reset();
+    cx.notify();
+}
+
+}  // namespace ombrix::app

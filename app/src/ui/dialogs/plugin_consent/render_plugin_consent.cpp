@@ -1,0 +1,128 @@
+// The install consent dialog: the plugin, every permission it declares
+// with its risk, and the two answers. It lies over the marketplace.
+
+#include <fmt/format.h>
+
+#include <string>
+
+#include "ombrix/ui/elements.hpp"
+#include "ui/app_window.hpp"
+#include "ui/dialogs/plugin_consent/plugin_consent_ops.hpp"
+#include "ui/marketplace/permission_texts.hpp"
+#include "ui/widgets/confirm_row.hpp"
+#include "ui/widgets/modal_card.hpp"
+#include "ui/widgets/result_list.hpp"
+
+namespace ombrix::app {
+
+namespace {
+
+using Cx = ui::Context<AppWindow>;
+
+ui::Div text_line(std::string text, ui::Rgba color, bool bold = false) {
+    ui::Div line =
+        ui::div().text_size(ui::px(12)).text_color(color).child(ui::text(std::move(text)));
+    if (bold) line.font_weight(uint16_t{700});
+    return line;
+}
+
+ui::Div permission_row(plugins::PluginPermission permission, size_t index, const ThemeRoles& r) {
+    const PermissionRisk risk = permission_risk(permission);
+    return ui::div()
+        .id(fmt::format("plugin-consent-permission-{}", index))
+        .flex_shrink_0()
+        .p(ui::px(10))
+        .rounded(ui::px(6))
+        .bg(r.chrome)
+        .border_1()
+        .border_color(r.border)
+        .flex_col()
+        .gap(ui::px(4))
+        .child(widgets::row_head(std::string(permission_label(permission)), r.text,
+                                 ui::div()
+                                     .px(ui::px(8))
+                                     .py(ui::px(2))
+                                     .rounded(ui::px(4))
+                                     .bg(risk_color(risk, r))
+                                     .child(text_line(std::string(risk_label(risk)),
+                                                      text_on(risk_color(risk, r), r), true))))
+        .child(text_line(std::string(permission_description(permission)), r.text_faint));
+}
+
+ui::AnyElement render_plugin_consent(const Overlay& overlay, AppWindow& w, const ThemeRoles& r,
+                                     Cx& cx) {
+    const marketplace::RegistryPluginEntry& entry = *w.marketplace.consent.pending_plugin_install;
+    // A long list scrolls inside the card, so the answers stay in view.
+    ui::Div permissions = ui::div()
+                              .id("plugin-consent-permissions")
+                              .max_h(ui::px(400))
+                              .overflow_y_scroll()
+                              .flex_col()
+                              .gap(ui::px(8));
+    for (size_t i = 0; i < entry.permissions.size(); ++i) {
+        permissions.child(permission_row(entry.permissions[i], i, r));
+    }
+    ui::Div card =
+        widgets::modal_card({.id = "plugin-consent-card",
+                             .width = 520,
+                             .padding = 20,
+                             .radius = 12,
+                             .border = r.peach},
+                            r)
+            .child(widgets::modal_header(
+                {.title = "🛡️ 插件权限授权审批 (Install Consent & Approval)",
+                 .title_color = r.peach,
+                 .title_id = "plugin-consent-title",
+                 .subtitle = "此插件声明了以下宿主操作权限。在授权前，请仔细核对权限范围。"},
+                r))
+            .child(ui::div()
+                       .id("plugin-consent-plugin")
+                       .p(ui::px(12))
+                       .rounded(ui::px(8))
+                       .bg(r.chrome)
+                       .border_1()
+                       .border_color(r.border)
+                       .flex_col()
+                       .gap(ui::px(4))
+                       .child(widgets::row_head(
+                           entry.name, r.text,
+                           text_line(fmt::format("ID: {}", entry.id), r.text_faint)))
+                       .child(text_line(entry.description, r.text_faint)))
+            .child(text_line("申请权限清单：", r.text, true))
+            .child(std::move(permissions))
+            .child(widgets::confirm_row(
+                {.cancel = {.id = "consent-cancel-btn",
+                            .label = "取消拒绝",
+                            .on_click =
+                                cx.listener([](AppWindow& self, const ui::ClickEvent&, ui::Window&,
+                                               Cx& c) { cancel_pending_plugin_install(self, c); })},
+                 .confirm = {.id = "consent-approve-btn",
+                             .label = "✓ 同意授权并安装",
+                             .color = r.success,
+                             .on_click = cx.listener(
+                                 [](AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {
+                                     approve_and_install_pending_plugin(self, c);
+                                 })},
+                 .top_padding = 8},
+                r));
+    return render_modal_backdrop(overlay, r, cx, std::move(card));
+}
+
+}  // namespace
+
+Overlay plugin_consent_overlay() {
+    return Overlay{
+        .id = "plugin-consent",
+        .is_open =
+            [](const AppWindow& w, const ui::App&) {
+                return w.marketplace.consent.pending_plugin_install.has_value();
+            },
+        .close = [](AppWindow& w,
+                    Overlay::Cx&) { w.marketplace.consent.pending_plugin_install.reset(); },
+        .render = &render_plugin_consent,
+        // Above the marketplace and the preferences: one Escape closes it alone.
+        .escape_priority = 9,
+    };
+}
+
+}  // namespace ombrix::app

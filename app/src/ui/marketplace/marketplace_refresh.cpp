@@ -1,0 +1,46 @@
+// Refreshing the marketplace feed without blocking the window: the fetch
+// runs on the background pool and its result is applied here, on the
+// interface thread, only while the window exists.
+
+#include <fmt/format.h>
+
+#include <memory>
+#include <utility>
+
+#include "ombrix/marketplace/feed.hpp"
+#include "ui/app_window.hpp"
+#include "ui/marketplace/marketplace_ops.hpp"
+#include "ui/operations.hpp"
+
+namespace ombrix::app {
+
+void refresh_marketplace_from_remote(AppWindow& w, bool force, ui::Context<AppWindow>& cx) {
+    MarketplaceState& m = w.marketplace;
+    if (m.marketplace_refreshing) return;
+    m.marketplace_refreshing = true;
+    cx.notify();
+    cx.background(
+          [url = m.marketplace_feed_url, folder = plugins_folder(w),
+           fetch = marketplace::FeedFetchOptions{.fetch = m.marketplace_fetch}] {
+              return marketplace::fetch_remote_marketplace_manifest(url, folder, fetch);
+          },
+          [force](AppWindow& self, core::Result<marketplace::MarketplaceManifest> fetched,
+                  ui::Context<AppWindow>& tcx) {
+              MarketplaceState& s = self.marketplace;
+              s.marketplace_refreshing = false;
+              if (fetched) {
+                  s.marketplace_entries =
+                      std::make_shared<const std::vector<marketplace::RegistryPluginEntry>>(
+                          std::move(fetched->plugins));
+                  ++s.marketplace_entries_generation;
+                  if (force) set_status(self, "插件市场已同步至云端最新源");
+              } else if (force) {
+                  set_status(
+                      self, fmt::format("同步失败: {}，已使用本地底座", fetched.error().message()));
+              }
+              tcx.notify();
+          })
+        .detach();
+}
+
+}  // namespace ombrix::app
