@@ -27,6 +27,7 @@
 #include "ombrix/bases/base_document.hpp"
 #include "ombrix/bases/base_filter.hpp"
 #include "ombrix/bases/base_row.hpp"
+#include "ombrix/bases/base_row_sources.hpp"
 #include "ombrix/graph/graph_topology.hpp"
 #include "ombrix/core/file_io.hpp"
 #include "ombrix/vault/vault.hpp"
@@ -125,6 +126,9 @@ void print_goals() {
     for (const auto& row : f.rows) notes += row->kind == ombrix::vault::NodeType::Markdown;
     fmt::print("{} rows ({} notes)\n", f.rows.size(), notes);
 
+    fmt::print("gathering the rows' sources on the vault's thread: {:.2f} ms\n", median_ms(5, [&] {
+                   benchmark::DoNotOptimize(collect_base_row_sources(*f.vault, f.graph));
+               }));
     print_goal("rows_built_warm",
                median_ms(5, [&] { benchmark::DoNotOptimize(build_base_rows(*f.vault, f.graph)); }),
                "ms", 1000);

@@ -44,7 +44,7 @@ BaseRow build_row(const BaseRowSource& source) {
     BaseRowFields row;
     row.path = source.path;
     row.name = source.name;
-    row.folder = source.folder;
+    row.folder = base_row_folder(source.rel_path);
     row.kind = source.kind;
     row.links = source.links;
     if (source.kind == vault::NodeType::Markdown) {
@@ -72,7 +72,7 @@ std::vector<BaseRowSource> collect_base_row_sources(const vault::Vault& vault,
         BaseRowSource source{
             .path = node.path,
             .name = file_name(node),
-            .folder = base_row_folder(node.rel_path),
+            .rel_path = node.rel_path,
             .kind = node.node_type,
             .links = graph.forward_link_count(graph.name_of(node.path, link_name(node))),
         };

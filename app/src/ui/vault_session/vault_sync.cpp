@@ -54,8 +54,13 @@ void sync_vault_changes(AppWindow& w, WindowCx& cx) {
     }
 
     if (w.search.search_modal_open) refresh_search_results(w, cx);
-    // A base shows every file of the vault: its rows follow the change.
-    if (d.view_kind == ViewKind::Base) refresh_base_rows(w, cx);
+    // A base shows every file of the vault: its rows follow the change,
+    // unless the only change is the base's own file, written by the board.
+    if (d.view_kind == ViewKind::Base &&
+        std::any_of(events.begin(), events.end(),
+                    [&](const vault::VaultEvent& e) { return !same_path(e.path, d.path); })) {
+        refresh_base_rows(w, cx);
+    }
     cx.notify();
 }
 

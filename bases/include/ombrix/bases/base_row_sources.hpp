@@ -21,7 +21,7 @@ namespace ombrix::bases {
 struct BaseRowSource {
     fs::path path;  // absolute; the row's identity
     std::string name;
-    std::string folder;
+    fs::path rel_path;  // the row's folder is made from it with the row
     vault::NodeType kind = vault::NodeType::Other;
     uint64_t links = 0;
     // A note's cache entry when the vault held one; a note without one is
