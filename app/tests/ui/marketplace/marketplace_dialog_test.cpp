@@ -323,6 +323,10 @@ TEST_F(MarketplaceDialogTest, EscapeClosesConsentThenMarketplaceAndCancelWritesN
     search("weather");
     ASSERT_TRUE(tw->click("registry-install-weather-proxy"));
     ASSERT_TRUE(shown("plugin-consent-card"));
+    // Typing while it asks filters nothing beneath it.
+    EXPECT_EQ(w().focused_slot(tw->window()), FocusSlot::Root);
+    tw->type_text("zz");
+    EXPECT_EQ(w().marketplace.marketplace_query, "weather");
     // A press on the card is not a cancel.
     ASSERT_TRUE(tw->click("plugin-consent-plugin"));
     EXPECT_TRUE(shown("plugin-consent-card"));
@@ -334,6 +338,7 @@ TEST_F(MarketplaceDialogTest, EscapeClosesConsentThenMarketplaceAndCancelWritesN
     EXPECT_FALSE(shown("plugin-consent-card"));
     EXPECT_FALSE(fs::exists(plugins() / "approvals.json"));
     EXPECT_FALSE(fs::exists(plugins() / "weather-proxy.js"));
+    EXPECT_EQ(w().focused_slot(tw->window()), FocusSlot::MarketplaceQueryInput);
     tw->type_keys("escape");
     EXPECT_FALSE(shown("registry-modal-backdrop"));
 }

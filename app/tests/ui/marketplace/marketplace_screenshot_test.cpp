@@ -115,6 +115,16 @@ TEST_F(MarketplaceScreenshotTest, DialogsInDarkAndLight) {
                 .string()));
         EXPECT_EQ(tw->find("pref-input-token")->text.find("secret"), std::string::npos);
         ASSERT_TRUE(tw->click("prefs-close-btn"));
+
+        // Installed only, with a search nothing matches: the empty state.
+        ASSERT_TRUE(tw->click("registry-filter-installed"));
+        tw->type_text("-none");
+        EXPECT_NE(tw->find("registry-list-scroll")->text.find("未找到符合条件的插件或智能体"),
+                  std::string::npos);
+        ASSERT_TRUE(tw->save_png(
+            (fs::temp_directory_path() / fmt::format("ombrix_marketplace_empty_{}.png", theme))
+                .string()));
+        ASSERT_TRUE(tw->click("registry-filter-all"));
         tw->type_keys("escape");
     }
 }

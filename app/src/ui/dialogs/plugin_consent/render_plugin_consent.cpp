@@ -120,6 +120,11 @@ Overlay plugin_consent_overlay() {
         .close = [](AppWindow& w,
                     Overlay::Cx&) { w.marketplace.consent.pending_plugin_install.reset(); },
         .render = &render_plugin_consent,
+        // Keys go to the window while it asks, not to the search field
+        // beneath it.
+        .focus_claim = FocusClaim::Takes,
+        .claimed_slot = FocusSlot::Root,
+        .focus_rank = 0,
         // Above the marketplace and the preferences: one Escape closes it alone.
         .escape_priority = 9,
     };
