@@ -494,6 +494,23 @@ TEST_F(CanvasChromeWindowTest, PluginsComeFromTheOpenVault) {
     EXPECT_FALSE(tw->find("plugin-run-wasm:gtd_board"));
 }
 
+// The bar's open button takes notes from inside the vault only.
+TEST_F(CanvasChromeWindowTest, OpenFromTheBarStaysInTheVault) {
+    write_text(dir / "outside.md", "# Outside\n");
+    for (const char* file : {"../outside.md", "/etc/hostname"}) {
+        SCOPED_TRACE(file);
+        open_canvas(fmt::format(R"({{"nodes":[{{"id":"n","type":"file","x":0,"y":0,"width":200,)"
+                                R"("height":100,"file":"{}"}}],"edges":[]}})",
+                                file));
+        model().select_node("n");
+        tw->draw();
+        click("float-card-edit");
+        EXPECT_EQ(w().doc.view_kind, ViewKind::Canvas);
+        EXPECT_NE(w().feedback.status_message.find(file), std::string::npos)
+            << w().feedback.status_message;
+    }
+}
+
 // Screenshots, dark and light: look at them.
 TEST_F(CanvasChromeWindowTest, Screenshots) {
     struct Shot {
