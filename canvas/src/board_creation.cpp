@@ -121,15 +121,7 @@ void BoardModel::paste_text_or_image(std::string_view text) {
                              .color = "2"});
             break;
         case PasteKind::AssetLibrary:
-            // The window reads large libraries in the background and hands
-            // the items to insert_asset_items; text that reaches the board
-            // is read here.
-            if (auto items = parse_excalidrawlib_json(paste.value)) {
-                insert_asset_items(*items);
-            } else {
-                asset_notice_ = "导入失败: " + items.error().message();
-                redraw();
-            }
+            emit(CanvasBoardEvent::PasteAssets{std::move(paste.value)});
             return;
         case PasteKind::CanvasFragment:
             if (auto fragment = read_canvas_document(paste.value, ids_)) {

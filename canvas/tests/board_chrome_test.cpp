@@ -376,8 +376,18 @@ TEST(BoardChromeTest, PastedLibrariesInsertTheirItemsAsOneStep) {
     EXPECT_EQ(classify_canvas_paste(R"({"type": "excalidrawlib", "library": []})").kind,
               PasteKind::AssetLibrary);
 
+    // The board hands the text back to be read away from the interface
+    // thread, changing nothing yet.
     BoardModel b = loaded(R"({"nodes": [], "edges": []})");
     b.paste_text_or_image(library);
+    auto out = b.take_outbox();
+    ASSERT_EQ(out.events.size(), 1u);
+    auto* paste = std::get_if<CanvasBoardEvent::PasteAssets>(&out.events[0]);
+    ASSERT_NE(paste, nullptr);
+    EXPECT_TRUE(b.undo_stack().empty());
+    auto items = parse_excalidrawlib_json(paste->text);
+    ASSERT_TRUE(items);
+    b.insert_asset_items(*items);
     ASSERT_EQ(b.document().nodes.size(), 2u);
     const CanvasNode& first = b.document().nodes[0];
     const CanvasNode& second = b.document().nodes[1];
@@ -387,8 +397,7 @@ TEST(BoardChromeTest, PastedLibrariesInsertTheirItemsAsOneStep) {
     EXPECT_EQ(b.undo_stack().size(), 1u);
     EXPECT_EQ(changed_events(b.take_outbox()), 1u);
 
-    b.paste_text_or_image(R"({"libraryItems": [tru)");
-    EXPECT_EQ(b.document().nodes.size(), 2u);
-    EXPECT_TRUE(b.asset_notice().starts_with("导入失败: JSON 解析失败")) << b.asset_notice();
+    b.insert_asset_items({});
+    EXPECT_EQ(b.undo_stack().size(), 1u) << "nothing to insert, no step";
     EXPECT_EQ(changed_events(b.take_outbox()), 0u);
 }

@@ -378,6 +378,32 @@ TEST_F(CanvasChromeWindowTest, LibraryImportsRunInTheBackground) {
     EXPECT_EQ(read_text(canvas_path), kBoard) << "imports change no board";
 }
 
+// A library pasted onto the board is read in the background, then its
+// items go on as one step; one that does not read says why and adds nothing.
+TEST_F(CanvasChromeWindowTest, PastedLibrariesAreReadInTheBackground) {
+    open_canvas();
+    auto paste = [&](const std::string& text) {
+        update([&](AppWindow& win, auto& cx) {
+            canvas_board(win)->model.paste_text_or_image(text);
+            drain_canvas_board(win, nullptr, cx);
+        });
+    };
+    paste(kLibrary);
+    EXPECT_EQ(model().document().nodes.size(), 3u) << "nothing before the library is read";
+    tw->run_until_parked();
+    tw->draw();
+    EXPECT_EQ(model().document().nodes.size(), 5u);
+    EXPECT_EQ(model().selected_node_ids().size(), 2u);
+    EXPECT_EQ(model().undo_stack().size(), 1u);
+    EXPECT_NE(read_text(canvas_path).find("asset-"), std::string::npos);
+
+    paste(R"({"libraryItems": [tru)");
+    tw->run_until_parked();
+    EXPECT_EQ(model().document().nodes.size(), 5u);
+    EXPECT_TRUE(model().asset_notice().starts_with("导入失败: JSON 解析失败"))
+        << model().asset_notice();
+}
+
 TEST_F(CanvasChromeWindowTest, ExportsLandBesideTheCanvasUnderFreeNames) {
     open_canvas();
     struct Case {

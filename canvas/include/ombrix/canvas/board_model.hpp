@@ -136,7 +136,14 @@ struct CanvasBoardEvent {
     struct PasteRequest {
         friend bool operator==(const PasteRequest&, const PasteRequest&) = default;
     };
-    using Value = std::variant<Changed, OpenNote, ExportText, ExportBytes, PasteRequest>;
+    // A pasted asset library: read it away from the interface thread and
+    // hand its items to insert_asset_items.
+    struct PasteAssets {
+        std::string text;
+        friend bool operator==(const PasteAssets&, const PasteAssets&) = default;
+    };
+    using Value =
+        std::variant<Changed, OpenNote, ExportText, ExportBytes, PasteRequest, PasteAssets>;
 };
 
 // Where keyboard focus should go after an input.
@@ -463,9 +470,9 @@ public:
     // with new ids (connectors dropped; nothing when it does not read), any
     // other text a text card (colour "5", 260 × 140) holding the trimmed
     // text. The menus stay open. Always one step and one `Changed`, except
-    // for an asset library: its items go in as insert_asset_items does, and
-    // a library that does not read adds nothing and says why in the asset
-    // notice.
+    // for an asset library: the board only queues `PasteAssets` with the
+    // text, for the owner to read (a large library takes a while) and hand
+    // back through insert_asset_items.
     void paste_text_or_image(std::string_view text);
     // An asset's cards ("asset-" ids, type "text") placed from a base corner
     // at (180, 140) by each node's offset, all selected, the first primary.

@@ -11,6 +11,7 @@
 #include "i18n/locale.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/boards/canvas/chrome/chrome_ops.hpp"
 #include "ui/boards/canvas/chrome/create_canvas_chrome.hpp"
 #include "ui/document/note_exports.hpp"
 
@@ -145,6 +146,8 @@ void drain_canvas_board(AppWindow& w, ui::Window* window, WindowCx& cx) {
                     open_card_note(w, e.path, cx);
                 } else if constexpr (std::is_same_v<E, canvas::CanvasBoardEvent::ExportText>) {
                     write_export(w, e.extension, e.text, false);
+                } else if constexpr (std::is_same_v<E, canvas::CanvasBoardEvent::PasteAssets>) {
+                    paste_asset_library(w, *board, std::move(e.text), cx);
                 } else if constexpr (std::is_same_v<E, canvas::CanvasBoardEvent::ExportBytes>) {
                     write_export(w, e.extension,
                                  std::string_view(reinterpret_cast<const char*>(e.bytes.data()),
