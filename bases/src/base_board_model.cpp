@@ -89,16 +89,27 @@ const std::vector<BaseRow>& BaseBoardModel::shown() {
             sorted_ = sort_rows(rows_, sort.sort_by, sort.sort_desc);
             sorted_key_ = sort;
         }
-        shown_ = filter_rows(sorted_, base_.document, type_filter_);
+        shown_ = std::make_shared<const std::vector<BaseRow>>(
+            filter_rows(sorted_, base_.document, type_filter_));
         shown_key_ = std::move(key);
         kanban_.reset();
     }
+    return *shown_;
+}
+
+std::shared_ptr<const std::vector<BaseRow>> BaseBoardModel::shown_shared() {
+    (void)shown();
     return shown_;
+}
+
+std::shared_ptr<const std::vector<KanbanColumn>> BaseBoardModel::kanban_shared() {
+    (void)kanban();
+    return kanban_;
 }
 
 const std::vector<KanbanColumn>& BaseBoardModel::kanban() {
     const auto& rows = shown();
-    if (!kanban_) kanban_ = kanban_columns(rows);
+    if (!kanban_) kanban_ = std::make_shared<const std::vector<KanbanColumn>>(kanban_columns(rows));
     return *kanban_;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -103,6 +104,10 @@ public:
     // `filter_and_sort_rows` of the rows, the document and the type filter;
     // made again only when one of them changed.
     const std::vector<BaseRow>& shown();
+    // The same lists, shared: what a view keeps to build rows later in the
+    // frame stays valid whatever the board does meanwhile.
+    std::shared_ptr<const std::vector<BaseRow>> shown_shared();
+    std::shared_ptr<const std::vector<KanbanColumn>> kanban_shared();
     // `kanban_columns` of the shown rows, made again with them.
     const std::vector<KanbanColumn>& kanban();
     // The CSV text of the shown rows.
@@ -137,8 +142,9 @@ private:
     std::vector<BaseRow> sorted_;
     uint64_t rows_version_ = 1;
     std::optional<ShownKey> shown_key_;
-    std::vector<BaseRow> shown_;
-    std::optional<std::vector<KanbanColumn>> kanban_;
+    std::shared_ptr<const std::vector<BaseRow>> shown_ =
+        std::make_shared<const std::vector<BaseRow>>();
+    std::shared_ptr<const std::vector<KanbanColumn>> kanban_;
 };
 
 }  // namespace ombrix::bases

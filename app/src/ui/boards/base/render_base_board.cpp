@@ -330,7 +330,9 @@ ui::AnyElement render_table_row(const BaseRow& row, const ui::WeakEntity<AppWind
 }
 
 ui::Div render_table(BaseBoard& board, const ui::WeakEntity<AppWindow>& weak) {
-    const std::vector<BaseRow>* rows = &board.model.shown();
+    // The list builds its rows later in the frame: it keeps the lists alive.
+    std::shared_ptr<const std::vector<BaseRow>> rows = board.model.shown_shared();
+    const size_t count = rows->size();
     return ui::div()
         .id("base-table")
         .w_full()
@@ -340,7 +342,7 @@ ui::Div render_table(BaseBoard& board, const ui::WeakEntity<AppWindow>& weak) {
         .overflow_hidden()
         .child(render_table_header(board, weak))
         .child(ui::div().w_full().flex_1().min_h(ui::px(0)).py(ui::px(6)).child(
-            ui::uniform_list("base-table-scroll", rows->size(),
+            ui::uniform_list("base-table-scroll", count,
                              [rows, weak](size_t first, size_t last, ui::Window&, ui::App&) {
                                  std::vector<ui::AnyElement> out;
                                  out.reserve(last - first);
@@ -426,9 +428,10 @@ ui::AnyElement render_card(const BaseRow& row, const ui::WeakEntity<AppWindow>& 
                               .child(ui::text(first_tags(row->tags, 2)))));
 }
 
-ui::Div render_column(const bases::KanbanColumn& column, const std::vector<BaseRow>* rows,
+ui::Div render_column(const std::shared_ptr<const std::vector<bases::KanbanColumn>>& columns,
+                      size_t index, const std::shared_ptr<const std::vector<BaseRow>>& rows,
                       const ui::WeakEntity<AppWindow>& weak) {
-    const std::vector<size_t>* members = &column.rows;
+    const bases::KanbanColumn& column = (*columns)[index];
     return ui::div()
         .id("kanban-column-" + column.key)
         .w(ui::px(kColumnWidth))
@@ -467,8 +470,9 @@ ui::Div render_column(const bases::KanbanColumn& column, const std::vector<BaseR
                               .child(ui::text(std::to_string(column.rows.size())))))
         .child(ui::div().w_full().flex_1().min_h(ui::px(0)).child(
             ui::uniform_list(
-                "kanban-lane-scroll-" + column.key, members->size(),
-                [rows, members, weak](size_t first, size_t last, ui::Window&, ui::App&) {
+                "kanban-lane-scroll-" + column.key, column.rows.size(),
+                [rows, columns, index, weak](size_t first, size_t last, ui::Window&, ui::App&) {
+                    const std::vector<size_t>* members = &(*columns)[index].rows;
                     std::vector<ui::AnyElement> out;
                     out.reserve(last - first);
                     for (size_t i = first; i < last && i < members->size(); ++i) {
@@ -480,7 +484,8 @@ ui::Div render_column(const bases::KanbanColumn& column, const std::vector<BaseR
 }
 
 ui::Div render_kanban(BaseBoard& board, const ui::WeakEntity<AppWindow>& weak) {
-    const std::vector<BaseRow>* rows = &board.model.shown();
+    std::shared_ptr<const std::vector<BaseRow>> rows = board.model.shown_shared();
+    auto columns = board.model.kanban_shared();
     ui::Div strip = ui::div()
                         .id("base-kanban-scroll")
                         .w_full()
@@ -491,7 +496,7 @@ ui::Div render_kanban(BaseBoard& board, const ui::WeakEntity<AppWindow>& weak) {
                         .flex_row()
                         .p(ui::px(20))
                         .gap(ui::px(16));
-    for (const auto& column : board.model.kanban()) strip.child(render_column(column, rows, weak));
+    for (size_t i = 0; i < columns->size(); ++i) strip.child(render_column(columns, i, rows, weak));
     return strip;
 }
 
