@@ -358,4 +358,32 @@ TEST_F(MarketplaceDialogTest, ConnectingAnAgentFillsThePanelsCommandAndStartsNot
     EXPECT_EQ(w().feedback.status_message, fmt::format("已连接 ACP 智能体「{}」", first.name));
 }
 
+TEST_F(MarketplaceDialogTest, ScrollingBuildsTheCardsComingIntoViewAndANewSearchStartsAtTheTop) {
+    std::vector<RegistryPluginEntry> bulk;
+    for (int i = 0; i < 30; ++i) {
+        bulk.push_back(
+            plugin_entry(fmt::format("bulk-{:02}", i), fmt::format("Bulk {}", i), "One of many"));
+    }
+    serve_feed(bulk);
+    open_window();
+    open_dialog();
+    EXPECT_TRUE(shown("registry-local-mermaid-to-canvas"));
+    EXPECT_FALSE(shown("registry-item-bulk-29"));
+    // Far past the end: the scroll stops at the last card, fully in view.
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(tw->scroll("registry-list-scroll", {0, 800}));
+    tw->draw();
+    ASSERT_TRUE(shown("registry-item-bulk-29"));
+    EXPECT_FALSE(shown("registry-local-mermaid-to-canvas"));
+    const auto list = tw->find("registry-list-scroll")->bounds;
+    const auto last = tw->find("registry-item-bulk-29")->bounds;
+    EXPECT_LE(last.origin.y + last.size.height, list.origin.y + list.size.height + 1);
+    EXPECT_GT(last.origin.y, list.origin.y);
+    ASSERT_TRUE(tw->click("registry-install-bulk-29"));
+    EXPECT_TRUE(fs::exists(plugins() / "bulk-29.js"));
+
+    search("bulk-1");
+    EXPECT_EQ(w().marketplace.list_scroll.offset().y, 0);
+    EXPECT_TRUE(shown("registry-item-bulk-10"));
+}
+
 }  // namespace
