@@ -150,5 +150,30 @@ TEST_F(ToolbarFitTest, TreeTitleIsWhole) {
     }
 }
 
+// The right sidebar's tabs read whole in its default 280 px in either
+// language (English wraps them onto a second row), inside the strip and
+// clear of the collapse button.
+TEST_F(ToolbarFitTest, RightSidebarTabsReadWhole) {
+    for (const char* locale : {"en-US", "zh-CN"}) {
+        SCOPED_TRACE(locale);
+        open_at({1280, 820}, locale);
+        auto strip = tw->find("right-sidebar-tabs");
+        auto collapse = tw->find("right-sidebar-collapse-btn");
+        ASSERT_TRUE(strip && collapse);
+        ui::Font bold;
+        bold.weight.value = ui::FontWeight::BOLD;
+        for (const char* id : {"right-tab-links", "right-tab-outline", "right-tab-tasks",
+                               "right-tab-tags", "right-tab-calendar", "right-tab-ai"}) {
+            auto tab = tw->find(id);
+            ASSERT_TRUE(tab) << id;
+            float needed = app->text_system().shape_line(tab->text, bold, 12).width();
+            EXPECT_GE(tab->bounds.size.width - 2 * 5 + 0.5f, needed) << id;  // less its padding
+            EXPECT_GE(tab->bounds.left(), strip->bounds.left()) << id;
+            EXPECT_LE(tab->bounds.right(), collapse->bounds.left()) << id;
+            EXPECT_LE(tab->bounds.bottom(), strip->bounds.bottom()) << id;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ombrix::app
