@@ -118,10 +118,11 @@ void copy_text_with_toast(AppWindow& w, std::string text, std::string_view zh, s
                           WindowCx& cx);
 
 // Shows a toast for three seconds; also replaces the status text. A
-// `LocalText` shows in the interface language, and the status says it again
-// in the new one after a switch.
+// `LocalText` or `PackText` shows in the interface language, and the status
+// says it again in the new one after a switch.
 void show_toast(AppWindow& w, std::string message, ToastKind kind, WindowCx& cx);
 void show_toast(AppWindow& w, const LocalText& message, ToastKind kind, WindowCx& cx);
+void show_toast(AppWindow& w, const PackText& message, ToastKind kind, WindowCx& cx);
 
 // Replaces the status text. Never changes whether the note counts as unsaved.
 // A plain string reads the same in every language; a `LocalText` or

@@ -25,7 +25,6 @@ void status_and_redraw(AppWindow& w, Text text, WindowCx& cx) {
 
 void extract_selection_to_note(AppWindow& w, ui::Window* window, WindowCx& cx) {
     DocumentState& d = w.doc;
-    const I18nRegistry& i18n = w.appearance.i18n;
     if (d.view_kind != ViewKind::Markdown || d.path.empty()) {
         return status_and_redraw(w, PackText{.key = "status.markdown_only_extract"}, cx);
     }
@@ -57,7 +56,9 @@ void extract_selection_to_note(AppWindow& w, ui::Window* window, WindowCx& cx) {
     auto created = w.vault.create_file_with_ext(folder, title, "md", selection);
     if (!created) {
         // The open note and the selection stay as they were.
-        show_toast(w, i18n.tf("status.extract_failed", {{"error", created.error().full_message()}}),
+        show_toast(w,
+                   PackText{.key = "status.extract_failed",
+                            .args = {{"error", created.error().full_message()}}},
                    ToastKind::Error, cx);
         return;
     }
@@ -79,7 +80,8 @@ void extract_selection_to_note(AppWindow& w, ui::Window* window, WindowCx& cx) {
     // A failed save has shown its error; the link stays in the editor,
     // unsaved, and the new note holds the text.
     if (saved) {
-        show_toast(w, i18n.tf("status.extract_success", {{"name", name}}), ToastKind::Success, cx);
+        show_toast(w, PackText{.key = "status.extract_success", .args = {{"name", name}}},
+                   ToastKind::Success, cx);
     }
     cx.notify();
 }

@@ -35,14 +35,15 @@ markdown::DocumentTree current_tree(AppWindow& w, WindowCx& cx) {
 
 // Success or error toast of an HTML or PDF export.
 void report_export(AppWindow& w, const core::Result<std::string>& written, WindowCx& cx) {
-    const I18nRegistry& i18n = w.appearance.i18n;
     if (!written) {
-        show_toast(w, i18n.tf("status.export_failed", {{"error", written.error().full_message()}}),
+        show_toast(w,
+                   PackText{.key = "status.export_failed",
+                            .args = {{"error", written.error().full_message()}}},
                    ToastKind::Error, cx);
         return;
     }
-    show_toast(w, i18n.tf("status.export_success", {{"filename", *written}}), ToastKind::Success,
-               cx);
+    show_toast(w, PackText{.key = "status.export_success", .args = {{"filename", *written}}},
+               ToastKind::Success, cx);
 }
 
 // The text the share card shows: the editor's selection while editing;
@@ -153,9 +154,8 @@ void export_drawing_svg(AppWindow& w, std::string_view svg, WindowCx& cx) {
 }
 
 void export_current_note_pdf(AppWindow& w, WindowCx& cx) {
-    const I18nRegistry& i18n = w.appearance.i18n;
     if (!is_markdown_note(w)) {
-        show_toast(w, std::string(i18n.t("status.markdown_only_pdf")), ToastKind::Warning, cx);
+        show_toast(w, PackText{.key = "status.markdown_only_pdf"}, ToastKind::Warning, cx);
         return;
     }
     if (w.doc.note_dirty) save_current_note(w, cx);

@@ -12,10 +12,6 @@ namespace ombrix::app {
 
 namespace {
 
-std::string text_of(const AppWindow& w, std::string_view key) {
-    return std::string(w.appearance.i18n.t(key));
-}
-
 // Canvas, drawing and base: the board's document into its file.
 bool save_board(AppWindow& w, WindowCx& cx) {
     BoardSlot* slot = w.boards.slot_for(w.doc.view_kind);
@@ -37,11 +33,11 @@ bool save_board(AppWindow& w, WindowCx& cx) {
             !written) {
             std::fprintf(stderr, "Failed to save board: %s\n",
                          written.error().full_message().c_str());
-            show_toast(w, text_of(w, "status.save_failed"), ToastKind::Error, cx);
+            show_toast(w, PackText{.key = "status.save_failed"}, ToastKind::Error, cx);
             persist_app_state(w);
             return false;
         }
-        show_toast(w, text_of(w, "status.saved"), ToastKind::Success, cx);
+        show_toast(w, PackText{.key = "status.saved"}, ToastKind::Success, cx);
     }
     persist_app_state(w);
     cx.notify();
@@ -55,7 +51,7 @@ bool save_note(AppWindow& w, WindowCx& cx) {
 
     auto fail = [&](const std::string& why) {
         std::fprintf(stderr, "Failed to save note: %s\n", why.c_str());
-        show_toast(w, text_of(w, "status.save_failed"), ToastKind::Error, cx);
+        show_toast(w, PackText{.key = "status.save_failed"}, ToastKind::Error, cx);
         persist_app_state(w);
         return false;
     };
@@ -67,7 +63,7 @@ bool save_note(AppWindow& w, WindowCx& cx) {
         }
         d.document = markdown::DocumentTree::from_markdown(d.raw_text, d.path);
         d.note_dirty = false;
-        show_toast(w, text_of(w, "status.encrypted_e2ee"), ToastKind::Success, cx);
+        show_toast(w, PackText{.key = "status.encrypted_e2ee"}, ToastKind::Success, cx);
         return true;
     }
 
@@ -79,7 +75,7 @@ bool save_note(AppWindow& w, WindowCx& cx) {
     sync_graph_board(w);
     w.preview.transclusion_cache.clear();
     force_refresh_right_sidebar_data(w);
-    show_toast(w, text_of(w, "status.saved"), ToastKind::Success, cx);
+    show_toast(w, PackText{.key = "status.saved"}, ToastKind::Success, cx);
     persist_app_state(w);
     cx.notify();
     return true;

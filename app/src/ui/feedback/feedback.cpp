@@ -54,4 +54,9 @@ void show_toast(AppWindow& w, const LocalText& message, ToastKind kind, WindowCx
     w.feedback.status_source = message;
 }
 
+void show_toast(AppWindow& w, const PackText& message, ToastKind kind, WindowCx& cx) {
+    show_toast(w, *say_again(message, w.appearance.i18n, w.appearance.locale), kind, cx);
+    w.feedback.status_source = message;
+}
+
 }  // namespace ombrix::app

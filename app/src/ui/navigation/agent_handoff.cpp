@@ -20,7 +20,7 @@ void send_text_to_acp_agent(AppWindow& w, std::string_view text, ui::Window* win
     w.update_editor(w.agent.agent_prompt_input, cx.app(),
                     [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(prompt, ecx); });
     if (window) w.agent.agent_prompt_input.focus.focus(*window);
-    show_toast(w, std::string(w.appearance.i18n.t("status.sent_to_agent")), ToastKind::Info, cx);
+    show_toast(w, PackText{.key = "status.sent_to_agent"}, ToastKind::Info, cx);
     cx.notify();
 }
 

@@ -109,6 +109,7 @@ TEST_F(PaneCommandsTest, ALeftPanesStatusFollowsALanguageSwitch) {
          },
          "Closed 2 tabs to the right"},
         {[](AppWindow& win, WindowCx&) { set_status(win, std::string("笔记.md")); }, "笔记.md"},
+        {[](AppWindow& win, WindowCx& cx) { save_current_note(win, cx); }, "Saved"},
         {[](AppWindow& win, WindowCx& cx) { set_theme_id(win, "tokyo-night", cx); },
          "Theme set to “Tokyo Night”"},
     };
