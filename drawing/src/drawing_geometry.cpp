@@ -204,14 +204,21 @@ std::optional<size_t> topmost_shape_near(const DrawingDocument& document, Point 
     return std::nullopt;
 }
 
-std::optional<DrawShape> erase_shapes_near(DrawingDocument& document, Point p, float radius) {
+std::optional<size_t> topmost_shape_erased_at(const DrawingDocument& document, Point p,
+                                              float radius) {
     auto boxes = document.shape_boxes();
     for (size_t i = document.shapes.size(); i-- > 0;) {
         const DrawShape& shape = document.shapes[i];
         if (!boxes[i] || !inside(*boxes[i], p, prune_margin(shape, radius))) continue;
-        if (reaches(shape, boxes[i], p, radius)) return document.remove_shape(i);
+        if (reaches(shape, boxes[i], p, radius)) return i;
     }
     return std::nullopt;
+}
+
+std::optional<DrawShape> erase_shapes_near(DrawingDocument& document, Point p, float radius) {
+    auto index = topmost_shape_erased_at(document, p, radius);
+    if (!index) return std::nullopt;
+    return document.remove_shape(*index);
 }
 
 }  // namespace ombrix::drawing

@@ -78,6 +78,11 @@ std::optional<size_t> topmost_shape_near(const DrawingDocument& document, Point 
 // Select, Eraser or a shape without points.
 bool eraser_reaches_shape(const DrawShape& shape, Point p, float radius);
 
+// The topmost shape `eraser_reaches_shape` finds at `p`, by index; the
+// same skipping of far shapes as `topmost_shape_near`.
+std::optional<size_t> topmost_shape_erased_at(const DrawingDocument& document, Point p,
+                                              float radius);
+
 // Removes the topmost shape `eraser_reaches_shape` finds at `p` and returns
 // it; nothing (and no change) when there is none. At most one shape goes per
 // call. Shapes whose cached box lies far from `p` are skipped untested; the
