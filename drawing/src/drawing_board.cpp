@@ -14,7 +14,15 @@ namespace ombrix::drawing {
 DrawingBoard::DrawingBoard(std::string_view text) : opened_(open_drawing_text(text)) {}
 
 void DrawingBoard::load_json(std::string_view text) {
-    opened_ = open_drawing_text(text);
+    load(open_drawing_text(text));
+}
+
+void DrawingBoard::load_unreadable(std::string_view reason) {
+    load(unreadable_drawing(reason));
+}
+
+void DrawingBoard::load(OpenedDrawing opened) {
+    opened_ = std::move(opened);
     redo_stack_.clear();
     current_stroke_.reset();
     selected_.reset();

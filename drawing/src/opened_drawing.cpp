@@ -13,15 +13,17 @@ OpenedDrawing open_drawing_text(std::string_view text) {
     if (auto* doc = std::get_if<DrawingDocument>(&read)) {
         return OpenedDrawing{.document = std::move(*doc)};
     }
-    if (auto* bad = std::get_if<UnreadableDrawingText>(&read)) {
-        return OpenedDrawing{
-            .access = DrawingAccess::ReadOnly,
-            .notice =
-                fmt::format("无法读取此草图文件，已以只读方式打开空白画布；更改不会写回文件（{}）",
-                            bad->reason),
-        };
-    }
+    if (auto* bad = std::get_if<UnreadableDrawingText>(&read))
+        return unreadable_drawing(bad->reason);
     return OpenedDrawing{};
+}
+
+OpenedDrawing unreadable_drawing(std::string_view reason) {
+    return OpenedDrawing{
+        .access = DrawingAccess::ReadOnly,
+        .notice = fmt::format(
+            "无法读取此草图文件，已以只读方式打开空白画布；更改不会写回文件（{}）", reason),
+    };
 }
 
 core::Result<std::string> drawing_save_text(const OpenedDrawing& drawing) {

@@ -448,6 +448,13 @@ TEST_F(DrawingBoardTest, UnreadableDrawingIsReadOnly) {
     // The view still works.
     board.on_scroll_wheel({.position = {10, 10}, .amount = 1});
     EXPECT_FLOAT_EQ(board.zoom(), 1.1f);
+    // So is a drawing whose file could not be read at all.
+    board.load_json("");
+    board.load_unreadable("Permission denied");
+    EXPECT_TRUE(board.read_only());
+    EXPECT_NE(board.read_only_notice().find("Permission denied"), std::string::npos);
+    board.paste_text("x");
+    EXPECT_EQ(changes(), 0);
     // A readable drawing makes the board editable again.
     board.load_json("");
     EXPECT_FALSE(board.read_only());

@@ -18,6 +18,7 @@
 #include "ui/app_window.hpp"
 #include "ui/boards/base/base_board.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"
+#include "ui/boards/drawing/drawing_board_view.hpp"
 #include "ui/dialogs/password/password_ops.hpp"
 #include "ui/dialogs/rename/rename_ops.hpp"
 #include "ui/dialogs/tag_rename/tag_rename_ops.hpp"
@@ -130,6 +131,7 @@ void create_boards(AppWindow& w, Cx& cx) {
     w.boards.base_board.focus = cx.focus_handle();
     create_canvas_board(w, cx);
     create_base_board(w, cx);
+    create_drawing_board(w, cx);
 }
 
 void create_first_inputs(AppWindow& w, const PersistedAppState& state, Cx& cx) {

@@ -141,6 +141,13 @@ bool TestWindow::key_down(const Keystroke& keystroke) {
     return handled;
 }
 
+bool TestWindow::key_up(const Keystroke& keystroke) {
+    draw_if_needed();
+    bool handled = window_->dispatch_key_up({keystroke});
+    settle();
+    return handled;
+}
+
 bool TestWindow::type_keys(std::string_view keystrokes) {
     bool all = true;
     std::size_t pos = 0;

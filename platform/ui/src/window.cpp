@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 
+#include "ombrix/ui/key_release.hpp"
 #include "ombrix/ui/text_system.hpp"
 
 namespace ombrix::ui {
@@ -595,7 +596,7 @@ bool Window::dispatch_key_down(const KeyDownEvent& e) {
 
 bool Window::dispatch_key_up(const KeyUpEvent& e) {
     modifiers_ = e.keystroke.modifiers;
-    return false;
+    return dispatch_action_on_path(AnyAction::of(KeyReleased{e.keystroke}), focus_path());
 }
 
 bool Window::dispatch_ime(const ImeEvent& e) {

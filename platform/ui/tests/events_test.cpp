@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ombrix/ui/key_release.hpp"
 #include "ombrix/ui/test_window.hpp"
 #include "ombrix/ui/ui.hpp"
 
@@ -344,6 +345,9 @@ struct KeyFixture : Fixture {
                 .on_key_down([log = log](const KeyDownEvent& e, Window&, App&) {
                     log->push_back("root key " + e.keystroke.unparse());
                 })
+                .on_action<KeyReleased>([log = log](const KeyReleased& e, Window&, App&) {
+                    log->push_back("root release " + e.keystroke.unparse());
+                })
                 .child(div()
                            .id("editor")
                            .size(100)
@@ -410,4 +414,12 @@ TEST(Keys, DeeperContextBindingsWinOverGlobalOnes) {
     f.root_focus.focus(f.window->window());
     f.window->type_keys("escape");
     EXPECT_EQ(f.take(), (Strings{"app quit"}));
+}
+
+TEST(Keys, ReleasesFollowTheFocusedPath) {
+    KeyFixture f;
+    f.editor_focus.focus(f.window->window());
+    f.window->draw();
+    EXPECT_TRUE(f.window->key_up(*Keystroke::parse("space")));
+    EXPECT_EQ(f.take(), (Strings{"root release space"}));
 }

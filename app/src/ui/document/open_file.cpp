@@ -11,6 +11,7 @@
 #include "ui/app_window.hpp"
 #include "ui/boards/base/base_board.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"
+#include "ui/boards/drawing/drawing_board_view.hpp"
 #include "ui/preview/preview_ops.hpp"
 #include "ui/dialogs/password/password_ops.hpp"
 #include "ui/dialogs/password/password_state.hpp"
@@ -139,6 +140,14 @@ void show_base_problem(AppWindow& w, const fs::path& path,
     if (auto problem = base->load_problem()) set_status(w, *problem);
 }
 
+// A drawing that cannot be read opens read-only; the status says so.
+void show_drawing_problem(AppWindow& w, const std::optional<std::string>& read_error) {
+    DrawingBoardView* view = drawing_board_view(w);
+    if (!view) return;
+    if (read_error) view->board.load_unreadable(*read_error);
+    if (view->board.read_only()) set_status(w, view->board.read_only_notice());
+}
+
 // Shows a file that starts like an encrypted note but cannot be one (cut
 // short, another version) in the read-only file view, so nothing is ever
 // written back over it; false when the note is not damaged.
@@ -200,7 +209,8 @@ void open_file_by_path_internal(AppWindow& w, const fs::path& path, vault::NodeT
             open_board(w, path, std::move(title), ViewKind::Canvas, "status.canvas_ready");
             break;
         case vault::NodeType::Drawing:
-            open_board(w, path, std::move(title), ViewKind::Drawing, "status.drawing_ready");
+            show_drawing_problem(w, open_board(w, path, std::move(title), ViewKind::Drawing,
+                                               "status.drawing_ready"));
             break;
         case vault::NodeType::Base:
             show_base_problem(

@@ -6,6 +6,7 @@
 #include "ui/app_window.hpp"
 #include "ui/boards/base/render_base_board.hpp"
 #include "ui/boards/canvas/render_canvas_board.hpp"
+#include "ui/boards/drawing/render_drawing_board.hpp"
 #include "ui/preview/render_preview.hpp"
 #include "ui/terminal/render_terminal_drawer.hpp"
 
@@ -71,6 +72,9 @@ ui::Div render_editor_view(AppWindow& w, const ThemeRoles& r, ui::Context<AppWin
     }
     if (kind == ViewKind::Base) {
         if (BaseBoard* base = base_board(w)) return render_base_board(w, *base, cx);
+    }
+    if (kind == ViewKind::Drawing) {
+        if (DrawingBoardView* d = drawing_board_view(w)) return render_drawing_board(w, *d, cx);
     }
     if (BoardSlot* slot = w.boards.slot_for(kind)) return render_board_area(w, *slot, r);
     switch (kind) {

@@ -6,6 +6,7 @@
 #include "ui/app_window.hpp"
 #include "ui/boards/base/base_board.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"
+#include "ui/boards/drawing/drawing_board_view.hpp"
 #include "ui/operations.hpp"
 
 namespace ombrix::app {
@@ -17,9 +18,11 @@ bool save_board(AppWindow& w, WindowCx& cx) {
     BoardSlot* slot = w.boards.slot_for(w.doc.view_kind);
     const CanvasBoard* canvas = canvas_board(w);
     const BaseBoard* base = base_board(w);
+    const DrawingBoardView* drawing = drawing_board_view(w);
     const bool unreadable =
         (w.doc.view_kind == ViewKind::Canvas && canvas && canvas->load_problem()) ||
-        (w.doc.view_kind == ViewKind::Base && base && base->load_problem());
+        (w.doc.view_kind == ViewKind::Base && base && base->load_problem()) ||
+        (w.doc.view_kind == ViewKind::Drawing && drawing && drawing->board.read_only());
     if (unreadable) {
         show_toast(w,
                    LocalText{"此文件无法读取，已只读打开，未保存",

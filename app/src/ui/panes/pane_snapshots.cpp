@@ -2,6 +2,7 @@
 
 #include "ui/app_window.hpp"
 #include "ui/boards/base/base_board.hpp"
+#include "ui/boards/drawing/drawing_board_view.hpp"
 #include "ui/document/editor_sessions.hpp"
 #include "ui/operations.hpp"
 #include "ui/panes/pane_commands.hpp"
@@ -130,6 +131,11 @@ void restore_pane_snapshot(AppWindow& w, PaneSnapshot s, PaneCx& cx) {
                 if (BaseBoard* base = base_board(w); base && !on_disk)
                     base->load_unreadable(on_disk.error().message(), d.path);
                 refresh_base_rows(w, cx);
+            }
+            if (d.view_kind == ViewKind::Drawing) {
+                // So does a drawing.
+                if (DrawingBoardView* drawing = drawing_board_view(w); drawing && !on_disk)
+                    drawing->board.load_unreadable(on_disk.error().message());
             }
             break;
         }

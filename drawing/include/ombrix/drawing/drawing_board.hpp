@@ -151,6 +151,9 @@ public:
     // a shape of the new drawing). Tool, colour, width, pan, zoom and the
     // toggles stay. Queues no event.
     void load_json(std::string_view text);
+    // The same for a drawing whose file could not be read at all: an empty,
+    // read-only sheet whose notice names `reason`.
+    void load_unreadable(std::string_view reason);
 
     // Whether the loaded text could not be read; nothing changes the
     // drawing then.
@@ -252,6 +255,7 @@ public:
 
 private:
     bool editable() const { return !read_only(); }
+    void load(OpenedDrawing opened);
     DrawingDocument& doc() { return opened_.document; }
     void emit(DrawingBoardEvent::Value event) { outbox_.events.push_back(std::move(event)); }
     void emit_changed();

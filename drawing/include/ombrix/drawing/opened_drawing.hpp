@@ -35,6 +35,10 @@ struct OpenedDrawing {
 // empty drawing and a notice naming the reason. Never fails.
 OpenedDrawing open_drawing_text(std::string_view text);
 
+// A drawing whose file could not be read at all (`reason` says why):
+// ReadOnly with an empty drawing and the notice.
+OpenedDrawing unreadable_drawing(std::string_view reason);
+
 // The text to write back to the drawing's file: `to_json_pretty` of the
 // document while Editable; an error carrying the notice while ReadOnly, so
 // the unreadable file is never replaced by the empty drawing.

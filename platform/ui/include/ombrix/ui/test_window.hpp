@@ -61,6 +61,7 @@ public:
     // every keystroke was handled; a bad keystroke returns false.
     bool type_keys(std::string_view keystrokes);
     bool key_down(const Keystroke& keystroke);
+    bool key_up(const Keystroke& keystroke);
     // Types text character by character as plain keys.
     void type_text(std::string_view text);
     // Input method: show a composition / commit text.

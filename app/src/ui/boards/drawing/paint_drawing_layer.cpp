@@ -1,0 +1,178 @@
+// The drawing board's painted layer. Outlines come from the drawing
+// library; this file maps them to the screen and strokes them, gathering
+// consecutive shapes of one colour and width into one path so that a large
+// drawing costs few paint calls while later shapes still lie on top.
+//
+// Sections: mapping and batches · grid · shapes · selection frame.
+
+#include "ui/boards/drawing/paint_drawing_layer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "ombrix/drawing/drawing_geometry.hpp"
+#include "ombrix/drawing/shape_outline.hpp"
+#include "ombrix/ui/scene.hpp"
+#include "ombrix/ui/window.hpp"
+#include "ui/boards/drawing/drawing_board_palette.hpp"
+
+namespace ombrix::app {
+
+namespace {
+
+namespace pal = drawing_board_palette;
+using drawing::DrawShape;
+using drawing::Point;
+
+// ---- mapping and batches ----
+
+struct Mapper {
+    ui::Point origin;
+    Point pan;
+    float zoom;
+    ui::Point operator()(Point p) const {
+        return {origin.x + pan.x + p.x * zoom, origin.y + pan.y + p.y * zoom};
+    }
+};
+
+Mapper mapper(ui::Point origin, Point pan, float zoom) {
+    return {origin, pan, std::max(zoom, 0.1f)};
+}
+
+// Consecutive strokes of one colour and width gathered into one path,
+// painted when the look changes or at the end.
+class StrokeRun {
+public:
+    explicit StrokeRun(ui::Window& window) : window_(window) {}
+    ~StrokeRun() { flush(); }
+    StrokeRun(const StrokeRun&) = delete;
+    StrokeRun& operator=(const StrokeRun&) = delete;
+
+    ui::Path& path(uint32_t color, float width) {
+        color &= 0xFFFFFF;
+        if (!open_ || color != color_ || width != width_) {
+            flush();
+            path_ = ui::Path::stroke(width);
+            color_ = color;
+            width_ = width;
+            open_ = true;
+        }
+        return path_;
+    }
+    void flush() {
+        if (open_ && !path_.commands().empty()) window_.paint_path(path_, pal::rgb(color_));
+        open_ = false;
+    }
+
+private:
+    ui::Window& window_;
+    ui::Path path_ = ui::Path::stroke(1.0f);
+    bool open_ = false;
+    uint32_t color_ = 0;
+    float width_ = 0;
+};
+
+// Adds the shape's outline to `path`. Along a polyline, points closer than
+// a quarter pixel to the last one kept add nothing visible and are
+// skipped (the end point is always kept).
+void add_outline(ui::Path& path, const DrawShape& shape, const Mapper& map) {
+    drawing::for_each_outline(shape, [&](std::span<const Point> points, bool closed) {
+        ui::Point last = map(points.front());
+        path.move_to(last);
+        if (points.size() == 1) {
+            path.line_to(last);  // a dot: a zero-length stroke
+            return;
+        }
+        for (size_t i = 1; i < points.size(); ++i) {
+            ui::Point p = map(points[i]);
+            float dx = p.x - last.x, dy = p.y - last.y;
+            if (i + 1 < points.size() && dx * dx + dy * dy < 0.0625f) continue;
+            path.line_to(p);
+            last = p;
+        }
+        if (closed) path.close();
+    });
+}
+
+bool box_meets(const drawing::Box& box, const Mapper& map, const ui::Bounds& surface,
+               float margin) {
+    ui::Point a = map({box.min_x, box.min_y});
+    ui::Point b = map({box.max_x, box.max_y});
+    return b.x >= surface.origin.x - margin &&
+           a.x <= surface.origin.x + surface.size.width + margin &&
+           b.y >= surface.origin.y - margin &&
+           a.y <= surface.origin.y + surface.size.height + margin;
+}
+
+// ---- grid ----
+
+void paint_grid(ui::Window& window, ui::Bounds b, const drawing::DrawingBoard& board) {
+    auto gx = drawing::grid_axis(board.pan().x, board.zoom());
+    auto gy = drawing::grid_axis(board.pan().y, board.zoom());
+    constexpr float kDot = 1.5f;
+    ui::Path dots = ui::Path::fill();
+    for (float x = gx.offset; x < b.size.width; x += gx.spacing) {
+        for (float y = gy.offset; y < b.size.height; y += gy.spacing) {
+            float px = b.origin.x + x, py = b.origin.y + y;
+            dots.move_to({px, py})
+                .line_to({px + kDot, py})
+                .line_to({px + kDot, py + kDot})
+                .line_to({px, py + kDot})
+                .close();
+        }
+    }
+    if (dots.commands().empty()) return;
+    window.paint_path(dots, board.light_background() ? pal::with_alpha(pal::kLightGridDot, 0x66)
+                                                     : pal::with_alpha(pal::kDarkGridDot, 0x44));
+}
+
+// ---- selection frame ----
+
+void paint_selection(ui::Window& window, const Mapper& map, const drawing::DrawingBoard& board) {
+    const DrawShape* shape = board.selected_shape();
+    if (!shape) return;
+    auto box = drawing::shape_bounding_box(*shape);
+    if (!box) return;
+    ui::Point a = map({box->min_x, box->min_y});
+    ui::Point c = map({box->max_x, box->max_y});
+    ui::Path frame = ui::Path::stroke(1.5f);
+    frame.move_to(a).line_to({c.x, a.y}).line_to(c).line_to({a.x, c.y}).close();
+    window.paint_path(frame, pal::rgb(pal::kBlue));
+}
+
+}  // namespace
+
+// ---- shapes ----
+
+void paint_shape(const DrawShape& shape, ui::Window& window, ui::Point origin, Point pan,
+                 float zoom) {
+    Mapper map = mapper(origin, pan, zoom);
+    ui::Path path = ui::Path::stroke(shape.stroke_width * map.zoom);
+    add_outline(path, shape, map);
+    if (!path.commands().empty()) window.paint_path(path, pal::rgb(shape.color));
+}
+
+void paint_drawing_layer(ui::Window& window, ui::Bounds bounds,
+                         const drawing::DrawingBoard& board) {
+    if (board.show_grid()) paint_grid(window, bounds, board);
+    Mapper map = mapper(bounds.origin, board.pan(), board.zoom());
+    const auto& shapes = board.document().shapes;
+    auto boxes = board.document().shape_boxes();
+    {
+        StrokeRun run(window);
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            const DrawShape& shape = shapes[i];
+            // Shapes without a box have no points or are never drawn.
+            if (!boxes[i] || shape.tool == drawing::DrawTool::Text) continue;
+            if (!box_meets(*boxes[i], map, bounds, 2.0f)) continue;
+            add_outline(run.path(shape.color, shape.stroke_width * map.zoom), shape, map);
+        }
+    }
+    if (const auto& stroke = board.current_stroke()) {
+        paint_shape(*stroke, window, bounds.origin, board.pan(), board.zoom());
+    }
+    paint_selection(window, map, board);
+}
+
+}  // namespace ombrix::app

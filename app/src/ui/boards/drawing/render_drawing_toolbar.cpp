@@ -1,0 +1,213 @@
+// The drawing board's toolbar: tools, colour swatches, widths and the
+// action buttons. Every control reads the board for its look and calls one
+// board operation.
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "ombrix/ui/elements.hpp"
+#include "ombrix/ui/window.hpp"
+#include "ui/app_window.hpp"
+#include "ui/boards/drawing/drawing_board_palette.hpp"
+#include "ui/boards/drawing/render_drawing_board.hpp"
+
+namespace ombrix::app {
+
+namespace {
+
+namespace pal = drawing_board_palette;
+using drawing::DrawingBoard;
+using drawing::DrawTool;
+
+using BoardAction = void (*)(DrawingBoard&);
+
+// A click that runs `action` on the board, then carries out what it asked.
+template <typename F>
+auto on_board_click(DrawingBoardView& view, WindowCx& cx, F action) {
+    DrawingBoardView* v = &view;
+    return cx.listener([v, action = std::move(action)](AppWindow& w, const ui::ClickEvent&,
+                                                       ui::Window& window, WindowCx& c) {
+        action(v->board);
+        drain_drawing_board(w, &window, c);
+    });
+}
+
+ui::Div divider() {
+    return ui::div()
+        .w(ui::px(1))
+        .h(ui::px(20))
+        .mx(ui::px(4))
+        .flex_shrink_0()
+        .bg(pal::rgb(pal::kButton));
+}
+
+struct ActionLook {
+    pal::Rgb text = pal::kText;
+    pal::Rgb background = pal::kButton;
+    pal::Rgb hover = pal::kButtonHover;
+};
+
+ui::Div action_btn(DrawingBoardView& view, std::string id, std::string label, ActionLook look,
+                   WindowCx& cx, BoardAction action) {
+    return ui::div()
+        .id(std::move(id))
+        .flex_shrink_0()
+        .py(ui::px(4))
+        .px(ui::px(8))
+        .rounded(ui::px(6))
+        .bg(pal::rgb(look.background))
+        .hover([hover = look.hover](ui::StyleBuilder& s) { s.bg(pal::rgb(hover)); })
+        .text_size(ui::px(12))
+        .text_color(pal::rgb(look.text))
+        .whitespace_nowrap()
+        .cursor(ui::CursorStyle::PointingHand)
+        .on_click(on_board_click(view, cx, action))
+        .child(std::move(label));
+}
+
+ui::Div action_group(DrawingBoardView& view, WindowCx& cx) {
+    const DrawingBoard& b = view.board;
+    const bool light = b.light_background();
+    return ui::div()
+        .id("draw-actions")
+        .ml_auto()
+        .flex_row()
+        .flex_wrap()
+        .justify_end()
+        .items_center()
+        .gap(ui::px(8))
+        .child(action_btn(view, "draw-zoom-reset-btn",
+                          fmt::format("{}%", static_cast<int>(std::lround(b.zoom() * 100.0f))), {},
+                          cx, [](DrawingBoard& d) { d.reset_view(); }))
+        // The undo label keeps the toolbar's own text colour.
+        .child(action_btn(view, "draw-undo-btn", "↩️ 撤销", {}, cx,
+                          [](DrawingBoard& d) { d.undo(); }))
+        .child(action_btn(view, "draw-redo-btn", "↪️ 重做",
+                          {.text = b.redo_stack().empty() ? pal::kMuted : pal::kText}, cx,
+                          [](DrawingBoard& d) { d.redo(); }))
+        .child(action_btn(view, "draw-grid-btn", b.show_grid() ? "#️⃣ 网格" : "⬜ 无网格",
+                          {.background = b.show_grid() ? pal::kButtonHover : pal::kButton,
+                           .hover = pal::kButtonHoverStrong},
+                          cx, [](DrawingBoard& d) { d.toggle_grid(); }))
+        .child(action_btn(view, "draw-bg-btn", light ? "☀️ 浅底" : "🌙 深底",
+                          {.text = light ? pal::kInk : pal::kText,
+                           .background = light ? pal::kYellow : pal::kButton},
+                          cx, [](DrawingBoard& d) { d.toggle_background(); }))
+        .child(action_btn(view, "draw-copy-wikilink-btn", "📋 复制嵌入语法", {.text = pal::kMauve},
+                          cx, [](DrawingBoard& d) { d.request_copy_embed(); }))
+        .child(action_btn(view, "draw-to-canvas-btn", "🧩 转为白板 (.canvas)",
+                          {.text = pal::kBlue}, cx,
+                          [](DrawingBoard& d) { d.request_canvas_conversion(); }))
+        .child(action_btn(view, "draw-export-svg-btn", "📤 导出 SVG", {.text = pal::kGreen}, cx,
+                          [](DrawingBoard& d) { d.request_svg_export(); }))
+        .child(action_btn(view, "draw-clear-btn", "🗑️ 清空", {.text = pal::kRed}, cx,
+                          [](DrawingBoard& d) { d.clear_all(); }));
+}
+
+}  // namespace
+
+drawing::Modifiers drawing_modifiers(const ui::Modifiers& m) {
+    return {.shift = m.shift, .control = m.control, .command = m.platform, .alt = m.alt};
+}
+
+ui::Div render_tool_btn(DrawingBoardView& view, DrawTool current, std::string_view label,
+                        DrawTool tool, WindowCx& cx) {
+    const bool active = current == tool;
+    return ui::div()
+        .id(fmt::format("draw-tool-{}", drawing::draw_tool_name(tool)))
+        .flex_shrink_0()
+        .py(ui::px(4))
+        .px(ui::px(8))
+        .rounded(ui::px(6))
+        .text_size(ui::px(12))
+        .whitespace_nowrap()
+        .cursor(ui::CursorStyle::PointingHand)
+        .bg(pal::rgb(active ? pal::kBlue : pal::kButton))
+        .text_color(pal::rgb(active ? pal::kInk : pal::kText))
+        .font_weight(active ? 700 : 400)
+        .on_click(on_board_click(view, cx, [tool](DrawingBoard& d) { d.set_tool(tool); }))
+        .child(std::string(label));
+}
+
+ui::Div render_color_btn(DrawingBoardView& view, uint32_t current, uint32_t color, WindowCx& cx) {
+    return ui::div()
+        .id(fmt::format("draw-color-{:#x}", color))
+        .flex_shrink_0()
+        .w(ui::px(18))
+        .h(ui::px(18))
+        .rounded_full()
+        .bg(pal::rgb(color))
+        .border_2()
+        .border_color(pal::rgb(color == current ? pal::kWhite : pal::kButton))
+        .cursor(ui::CursorStyle::PointingHand)
+        .on_click(on_board_click(view, cx, [color](DrawingBoard& d) { d.set_pen_color(color); }));
+}
+
+ui::Div render_width_btn(DrawingBoardView& view, std::string_view label, float current, float width,
+                         WindowCx& cx) {
+    const bool active = std::abs(current - width) < 0.5f;
+    return ui::div()
+        .id(fmt::format("draw-width-{}", label))
+        .flex_shrink_0()
+        .py(ui::px(2))
+        .px(ui::px(8))
+        .rounded(ui::px(4))
+        .text_size(ui::px(12))
+        .whitespace_nowrap()
+        .cursor(ui::CursorStyle::PointingHand)
+        .bg(pal::rgb(active ? pal::kMauve : pal::kButton))
+        .text_color(pal::rgb(active ? pal::kInk : pal::kText))
+        .on_click(on_board_click(view, cx, [width](DrawingBoard& d) { d.set_stroke_width(width); }))
+        .child(std::string(label));
+}
+
+ui::Div render_drawing_toolbar(DrawingBoardView& view, WindowCx& cx) {
+    const DrawingBoard& b = view.board;
+    struct Tool {
+        const char* label;
+        DrawTool tool;
+    };
+    // The arrow comes before the line here, unlike the tools' own order.
+    static constexpr Tool kTools[] = {
+        {"🖱️ 选择", DrawTool::Select}, {"✏️ 画笔", DrawTool::Pen},
+        {"⬜ 矩形", DrawTool::Rect},           {"⭕ 圆形", DrawTool::Circle},
+        {"➡️ 箭头", DrawTool::Arrow},   {"📏 直线", DrawTool::Line},
+        {"🔤 文字", DrawTool::Text},           {"🧽 橡皮", DrawTool::Eraser},
+    };
+    static constexpr uint32_t kSwatches[] = {0xf38ba8, 0x89b4fa, 0xa6e3a1,
+                                             0xf9e2af, 0xcba6f7, 0xcdd6f4};
+    struct Width {
+        const char* label;
+        float width;
+    };
+    static constexpr Width kWidths[] = {{"细", 2.0f}, {"中", 4.0f}, {"粗", 8.0f}};
+
+    // One row 44 px high where the board is wide enough; on a narrower
+    // board the controls wrap onto further rows rather than leave the
+    // screen.
+    ui::Div bar = ui::div()
+                      .id("draw-toolbar")
+                      .w_full()
+                      .min_h(ui::px(44))
+                      .flex_shrink_0()
+                      .px(ui::px(16))
+                      .py(ui::px(6))
+                      .bg(pal::rgb(pal::kBar))
+                      .border_b_1()
+                      .border_color(pal::rgb(pal::kButton))
+                      .flex_row()
+                      .flex_wrap()
+                      .items_center()
+                      .gap(ui::px(8));
+    for (const Tool& t : kTools) bar.child(render_tool_btn(view, b.tool(), t.label, t.tool, cx));
+    bar.child(divider());
+    for (uint32_t c : kSwatches) bar.child(render_color_btn(view, b.pen_color(), c, cx));
+    bar.child(divider());
+    for (const Width& wd : kWidths) {
+        bar.child(render_width_btn(view, wd.label, b.stroke_width(), wd.width, cx));
+    }
+    return bar.child(action_group(view, cx));
+}
+
+}  // namespace ombrix::app

@@ -1,0 +1,196 @@
+// The drawing board in the window over a vault (the only argument), on a
+// drawing of 10,000 shapes written into the vault as "bench-drawing.draw":
+// pen strokes, rectangles, ellipses, lines, arrows and text labels spread
+// over a 6000 × 4000 sheet, drawn in runs of one colour as people do. Times
+// a frame (built and painted) at zoom 1 and with the whole sheet in view,
+// and committing a pen stroke, which smooths it, appends it and writes the
+// whole drawing to its file. Run with QT_QPA_PLATFORM=offscreen.
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ombrix/drawing/drawing_document.hpp"
+#include "ombrix/drawing/drawing_geometry.hpp"
+#include "ui/boards/drawing/drawing_board_view.hpp"
+#include "ui/operations.hpp"
+#include "window_bench.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+using namespace ombrix;
+using drawing::DrawShape;
+using drawing::DrawTool;
+using drawing::Point;
+
+constexpr int kShapes = 10'000;
+
+fs::path g_vault;
+
+double ms_since(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Mostly pen strokes (smoothed, as the board stores them), then boxes,
+// lines and a few labels; the colour changes every 25 shapes.
+std::string big_drawing() {
+    std::mt19937 rng(42);
+    std::uniform_real_distribution<float> x(0.0f, 6000.0f), y(0.0f, 4000.0f);
+    std::uniform_real_distribution<float> step(-6.0f, 6.0f), size(20.0f, 160.0f);
+    const uint32_t colours[] = {0xf38ba8, 0x89b4fa, 0xa6e3a1, 0xf9e2af, 0xcba6f7, 0xcdd6f4};
+    drawing::DrawingDocument doc;
+    doc.shapes.reserve(kShapes);
+    for (int i = 0; i < kShapes; ++i) {
+        DrawShape s;
+        s.color = colours[(i / 25) % 6];
+        s.stroke_width = 3.0f;
+        Point p{x(rng), y(rng)};
+        int kind = i % 20;
+        if (kind < 12) {
+            s.tool = DrawTool::Pen;
+            std::vector<Point> raw;
+            for (int k = 0; k < 10; ++k) {
+                raw.push_back(p);
+                p = {p.x + step(rng) * 2, p.y + step(rng) * 2};
+            }
+            s.points = drawing::smooth_polyline(raw);
+        } else if (kind < 19) {
+            static constexpr DrawTool kBoxes[] = {DrawTool::Rect, DrawTool::Circle, DrawTool::Line,
+                                                  DrawTool::Arrow};
+            s.tool = kBoxes[kind % 4];
+            s.points = {p, {p.x + size(rng), p.y + size(rng)}};
+        } else {
+            s.tool = DrawTool::Text;
+            s.points = {p};
+            s.text = fmt::format("标注 {}", i);
+        }
+        doc.shapes.push_back(std::move(s));
+    }
+    return doc.to_json_pretty();
+}
+
+struct Bench {
+    std::unique_ptr<bench::BenchWindow> window;
+    ui::TestWindow* tw = nullptr;
+    fs::path drawing_path;
+
+    bool open() {
+        window = bench::BenchWindow::open(
+            g_vault, {.home = fs::temp_directory_path() / "ombrix-bench-drawing-board-home",
+                      .today = {.year = 2025, .month = 1, .day = 1},
+                      .record_elements = false});
+        if (!window) return false;
+        tw = &window->tw();
+        drawing_path = g_vault / "bench-drawing.draw";
+        std::ofstream(drawing_path, std::ios::binary) << big_drawing();
+        window->change([&](app::AppWindow& w, auto& cx) {
+            app::open_file_by_path_internal(w, drawing_path, vault::NodeType::Drawing, cx);
+        });
+        tw->draw();
+        tw->render();
+        return true;
+    }
+
+    drawing::DrawingBoard& board() {
+        auto& w = const_cast<app::AppWindow&>(window->state());
+        return app::drawing_board_view(w)->board;
+    }
+
+    ui::Point screen(float x, float y) {
+        auto bounds = board().surface_bounds();
+        Point o = bounds ? bounds->origin : Point{};
+        return {o.x + board().pan().x + x * board().zoom(),
+                o.y + board().pan().y + y * board().zoom()};
+    }
+
+    // Frames with the view shifted by a pixel each time.
+    double frames_ms(int runs, float zoom) {
+        std::vector<double> times;
+        for (int i = 0; i <= runs; ++i) {
+            auto start = Clock::now();
+            window->change([&](app::AppWindow&, auto&) {
+                board().set_view({(i % 2) ? 1.0f : 0.0f, 0.0f}, zoom);
+            });
+            tw->draw();
+            tw->render();
+            if (i > 0) times.push_back(ms_since(start));
+        }
+        return median(times);
+    }
+
+    // A pen stroke of 40 moves; the time of the release, which commits and
+    // writes it.
+    double commit_stroke_ms(int n) {
+        ui::Point from = screen(300 + 10.0f * n, 200);
+        tw->mouse_down(from);
+        for (int i = 1; i <= 40; ++i) {
+            tw->mouse_move({from.x + 3.0f * i, from.y + 2.0f * (i % 5)}, ui::MouseButton::Left);
+        }
+        auto start = Clock::now();
+        tw->mouse_up({from.x + 120.0f, from.y});
+        double ms = ms_since(start);
+        tw->draw();
+        tw->render();
+        return ms;
+    }
+};
+
+Bench* g_bench = nullptr;
+
+void BM_FrameAtZoomOne(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(g_bench->frames_ms(1, 1.0f));
+}
+BENCHMARK(BM_FrameAtZoomOne)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    auto vault = bench::vault_argument(argc, argv);
+    if (!vault) return 2;
+    g_vault = *vault;
+    benchmark::Initialize(&argc, argv);
+
+    Bench b;
+    if (!b.open()) return 1;
+    g_bench = &b;
+    std::printf("drawing: %zu shapes\n", b.board().document().shapes.size());
+
+    benchmark::RunSpecifiedBenchmarks();
+
+    const double zoom_one = b.frames_ms(20, 1.0f);
+    // At zoom 0.2 the whole 6000 × 4000 sheet is on screen.
+    const double whole = b.frames_ms(20, 0.2f);
+
+    b.window->change([&](app::AppWindow&, auto&) { b.board().set_view({0, 0}, 1.0f); });
+    b.tw->draw();
+    std::vector<double> commits;
+    for (int i = 0; i < 9; ++i) commits.push_back(b.commit_stroke_ms(i));
+    std::ifstream in(b.drawing_path, std::ios::binary);
+    std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::printf("strokes saved: %s\n",
+                saved == b.board().document().to_json_pretty() ? "yes" : "no");
+    fs::remove(b.drawing_path);
+
+    std::printf("frame at zoom 1: %.2f ms\n", zoom_one);
+    std::printf("goal drawing_paint_10k: %.2f ms (target < 8 ms)\n", std::max(zoom_one, whole));
+    std::printf("goal drawing_commit_stroke_10k: %.2f ms (target < 100 ms)\n", median(commits));
+    benchmark::Shutdown();
+    return 0;
+}
