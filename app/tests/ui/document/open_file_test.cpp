@@ -110,11 +110,10 @@ TEST_F(OpenFileTest, EveryKindOfFile) {
     }
     EXPECT_EQ(canvas->loads, 1);
     EXPECT_EQ(canvas->loaded_path, w().vault.root() / "Board.canvas");
-    // A board's view shows the file's name until it arrives.
+    // A drawing opens on its board.
     open_path(w().vault.root() / "Sketch.draw");
-    auto name = tw->find("board-file-name");
-    ASSERT_TRUE(name);
-    EXPECT_EQ(name->text, "Sketch.draw");
+    EXPECT_TRUE(tw->find("drawing-board-surface"));
+    EXPECT_FALSE(tw->find("board-file-name"));
 }
 
 TEST_F(OpenFileTest, EncryptedNotesNeedTheirPassword) {
