@@ -7,10 +7,10 @@ namespace ombrix::canvas {
 
 void BoardModel::apply_align(AlignMode mode) {
     apply_change([&](CanvasDocument& doc) {
-        if (selected_node_ids_.size() < 2) {
+        if (selection_.size() < 2) {
             if (mode != AlignMode::Grid) align_canvas_nodes(doc.nodes, mode);
         } else {
-            align_selected_canvas_nodes(doc.nodes, selected_node_ids_, mode);
+            align_selected_canvas_nodes(doc.nodes, selection_.ids(), mode);
         }
         close_menus();
     });
@@ -39,7 +39,7 @@ void BoardModel::apply_template(int preset) {
         close_menus();
         doc = CanvasDocument::from_preset(preset);
         primary_node_id_.reset();
-        selected_node_ids_.clear();
+        selection_.clear();
         selected_edge_id_.reset();
         connect_source_id_.reset();
         editing_node_id_.reset();

@@ -206,12 +206,12 @@ void BoardModel::insert_asset_items(const std::vector<CanvasAssetItem>& items) {
     if (added.empty()) return;
     apply_change([&](CanvasDocument& doc) {
         close_menus();
-        selected_node_ids_.clear();
+        selection_.clear();
         for (CanvasNode& card : added) {
-            selected_node_ids_.push_back(card.id);
+            selection_.add(card.id);
             doc.nodes.push_back(std::move(card));
         }
-        primary_node_id_ = selected_node_ids_.front();
+        primary_node_id_ = selection_.front();
         selected_edge_id_.reset();
     });
 }

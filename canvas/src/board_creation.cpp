@@ -37,7 +37,7 @@ void BoardModel::add_placed_card(CanvasNode card, Point surface_offset) {
     apply_change([&](CanvasDocument& doc) {
         close_menus();
         doc.nodes.push_back(std::move(card));
-        selected_node_ids_ = {id};
+        selection_.assign({id});
         primary_node_id_ = id;
         selected_edge_id_.reset();
     });
@@ -148,14 +148,13 @@ void BoardModel::paste_text_or_image(std::string_view text) {
             break;
     }
     apply_change([&](CanvasDocument& doc) {
-        selected_node_ids_.clear();
+        selection_.clear();
         for (CanvasNode& card : added) {
-            selected_node_ids_.push_back(card.id);
+            selection_.add(card.id);
             doc.nodes.push_back(std::move(card));
         }
-        primary_node_id_ = selected_node_ids_.empty()
-                               ? std::nullopt
-                               : std::optional<std::string>(selected_node_ids_.front());
+        primary_node_id_ =
+            selection_.empty() ? std::nullopt : std::optional<std::string>(selection_.front());
         selected_edge_id_.reset();
     });
 }
@@ -179,26 +178,23 @@ void BoardModel::insert_asset_item(const CanvasAssetItem& item) {
     }
     apply_change([&](CanvasDocument& doc) {
         close_menus();
-        selected_node_ids_.clear();
+        selection_.clear();
         for (CanvasNode& card : added) {
-            selected_node_ids_.push_back(card.id);
+            selection_.add(card.id);
             doc.nodes.push_back(std::move(card));
         }
-        primary_node_id_ = selected_node_ids_.front();
+        primary_node_id_ = selection_.front();
         selected_edge_id_.reset();
     });
 }
 
 void BoardModel::select_all() {
-    selected_node_ids_.clear();
-    selected_node_ids_.reserve(document_.nodes.size());
-    std::unordered_set<std::string_view> seen;
-    for (const CanvasNode& card : document_.nodes) {
-        if (seen.insert(card.id).second) selected_node_ids_.push_back(card.id);
-    }
-    primary_node_id_ = selected_node_ids_.empty()
-                           ? std::nullopt
-                           : std::optional<std::string>(selected_node_ids_.back());
+    std::vector<std::string> ids;
+    ids.reserve(document_.nodes.size());
+    for (const CanvasNode& card : document_.nodes) ids.push_back(card.id);
+    selection_.assign(std::move(ids));
+    primary_node_id_ =
+        selection_.empty() ? std::nullopt : std::optional<std::string>(selection_.back());
     selected_edge_id_.reset();
     redraw();
 }
@@ -232,7 +228,7 @@ void BoardModel::apply_plugin_changes(const std::vector<BoardPluginChange::Value
         }
         if (!added.empty()) {
             primary_node_id_ = added.front();
-            selected_node_ids_ = std::move(added);
+            selection_.assign(std::move(added));
             selected_edge_id_.reset();
         }
     });

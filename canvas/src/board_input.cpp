@@ -24,6 +24,7 @@ CanvasShortcut match_canvas_shortcut(std::string_view key, bool command_or_contr
         if (key == "y") return CanvasShortcut::Redo;
         if (key == "d") return CanvasShortcut::Duplicate;
         if (key == "v") return CanvasShortcut::Paste;
+        if (key == "a") return CanvasShortcut::SelectAll;
         return CanvasShortcut::None;
     }
     if (key == "delete" || key == "backspace") return CanvasShortcut::Delete;
@@ -127,12 +128,15 @@ bool BoardModel::on_key_down(const KeyInput& key) {
             close_menus();
             connect_source_id_.reset();
             primary_node_id_.reset();
-            selected_node_ids_.clear();
+            selection_.clear();
             selected_edge_id_.reset();
             redraw();
             break;
         case CanvasShortcut::Paste:
             emit(CanvasBoardEvent::PasteRequest{});
+            break;
+        case CanvasShortcut::SelectAll:
+            select_all();
             break;
     }
     return true;
@@ -162,7 +166,7 @@ void BoardModel::create_plain_text_card(Point board) {
     std::string id = card.id;
     document_.nodes.push_back(std::move(card));
     cards_changed();
-    selected_node_ids_ = {id};
+    selection_.assign({id});
     primary_node_id_ = id;
     selected_edge_id_.reset();
     start_editing_node(id);
@@ -187,7 +191,7 @@ bool BoardModel::on_board_mouse_down(const PointerInput& press) {
     }
     if (!press.modifiers.shift) {
         primary_node_id_.reset();
-        selected_node_ids_.clear();
+        selection_.clear();
     }
     selected_edge_id_.reset();
     Point at = board_point(press.position);
@@ -376,17 +380,12 @@ void BoardModel::end_marquee(const DragMode::Marquee& marquee, const PointerInpu
             }
         }
         if (release.modifiers.shift) {
-            std::unordered_set<std::string> chosen(selected_node_ids_.begin(),
-                                                   selected_node_ids_.end());
-            for (auto& id : hits) {
-                if (chosen.insert(id).second) selected_node_ids_.push_back(std::move(id));
-            }
+            for (auto& id : hits) selection_.add(std::move(id));
         } else {
-            selected_node_ids_ = std::move(hits);
+            selection_.assign(std::move(hits));
         }
-        primary_node_id_ = selected_node_ids_.empty()
-                               ? std::nullopt
-                               : std::optional<std::string>(selected_node_ids_.front());
+        primary_node_id_ =
+            selection_.empty() ? std::nullopt : std::optional<std::string>(selection_.front());
     }
     selected_edge_id_.reset();
     redraw();

@@ -63,7 +63,7 @@ void BoardModel::load_json(std::string_view text) {
     zoom_ = 1.0f;
     tool_ = CanvasTool::Select;
     primary_node_id_.reset();
-    selected_node_ids_.clear();
+    selection_.clear();
     selected_edge_id_.reset();
     connect_source_id_.reset();
     editing_node_id_.reset();
@@ -109,15 +109,14 @@ CanvasNode* BoardModel::edit_node(std::string_view id) {
 }
 
 std::vector<std::string> BoardModel::painted_selection() const {
-    if (!selected_node_ids_.empty()) return selected_node_ids_;
+    if (!selection_.empty()) return selection_.ids();
     if (primary_node_id_) return {*primary_node_id_};
     return {};
 }
 
 bool BoardModel::is_selected(std::string_view id) const {
     if (primary_node_id_ && *primary_node_id_ == id) return true;
-    return std::find(selected_node_ids_.begin(), selected_node_ids_.end(), id) !=
-           selected_node_ids_.end();
+    return selection_.contains(id);
 }
 
 void BoardModel::set_surface(Point origin, Point size) {
@@ -226,27 +225,22 @@ Point BoardModel::placement(Point s) const {
 
 void BoardModel::select_node(std::string_view id) {
     primary_node_id_ = std::string(id);
-    selected_node_ids_ = {std::string(id)};
+    selection_.assign({std::string(id)});
     selected_edge_id_.reset();
     menus_.color_row_open = false;
     redraw();
 }
 
 void BoardModel::toggle_node_selection(std::string_view id) {
-    if (primary_node_id_ && std::find(selected_node_ids_.begin(), selected_node_ids_.end(),
-                                      *primary_node_id_) == selected_node_ids_.end()) {
-        selected_node_ids_.push_back(*primary_node_id_);
-    }
-    auto it = std::find(selected_node_ids_.begin(), selected_node_ids_.end(), id);
-    if (it != selected_node_ids_.end()) {
-        selected_node_ids_.erase(it);
-        if (selected_node_ids_.empty()) {
+    if (primary_node_id_) selection_.add(*primary_node_id_);
+    if (selection_.remove(id)) {
+        if (selection_.empty()) {
             primary_node_id_.reset();
         } else {
-            primary_node_id_ = selected_node_ids_.back();
+            primary_node_id_ = selection_.back();
         }
     } else {
-        selected_node_ids_.emplace_back(id);
+        selection_.add(std::string(id));
         primary_node_id_ = std::string(id);
     }
     selected_edge_id_.reset();
@@ -257,7 +251,7 @@ void BoardModel::toggle_node_selection(std::string_view id) {
 void BoardModel::select_edge(std::string_view id, bool focus_board) {
     selected_edge_id_ = std::string(id);
     primary_node_id_.reset();
-    selected_node_ids_.clear();
+    selection_.clear();
     connect_source_id_.reset();
     close_menus();
     std::string label;
@@ -317,12 +311,12 @@ void BoardModel::redo() {
 }
 
 void BoardModel::reconcile_selection_after_history() {
-    std::erase_if(selected_node_ids_, [&](const std::string& id) { return !find_node(id); });
+    selection_.remove_if([&](const std::string& id) { return !find_node(id); });
     if (primary_node_id_ && !find_node(*primary_node_id_)) {
-        if (selected_node_ids_.empty()) {
+        if (selection_.empty()) {
             primary_node_id_.reset();
         } else {
-            primary_node_id_ = selected_node_ids_.back();
+            primary_node_id_ = selection_.back();
         }
     }
     if (selected_edge_id_) {
@@ -386,7 +380,7 @@ void BoardModel::finish_editing_node() {
                     doc.edges.erase(i);
                 }
             }
-            std::erase(selected_node_ids_, *id);
+            selection_.remove(*id);
             if (primary_node_id_ == id) primary_node_id_.reset();
         }
     });
@@ -400,7 +394,7 @@ void BoardModel::cancel_editing_node() {
 }
 
 std::vector<std::string> BoardModel::target_set() const {
-    if (!selected_node_ids_.empty()) return selected_node_ids_;
+    if (!selection_.empty()) return selection_.ids();
     if (primary_node_id_) return {*primary_node_id_};
     return {};
 }
@@ -428,7 +422,7 @@ void BoardModel::delete_selected() {
     std::unordered_set<std::string> gone(targets.begin(), targets.end());
     apply_change([&](CanvasDocument& doc) {
         primary_node_id_.reset();
-        selected_node_ids_.clear();
+        selection_.clear();
         CowList<CanvasNode> kept_nodes;
         for (std::size_t i = 0; i < doc.nodes.size(); ++i) {
             if (!gone.contains(doc.nodes[i].id)) kept_nodes.push_back_shared(doc.nodes.shared(i));
@@ -456,7 +450,7 @@ void BoardModel::duplicate_selected() {
     }
     if (copies.empty()) return;
     apply_change([&](CanvasDocument& doc) {
-        selected_node_ids_.clear();
+        selection_.clear();
         for (CanvasNode& copy : copies) {
             copy.id = new_id(copy.type == "group" ? "group-" : "node-");
             copy.x += kSnapStep;
@@ -466,10 +460,10 @@ void BoardModel::duplicate_selected() {
                 copy.y = snap_to_grid_step(copy.y);
             }
             copy.locked = false;
-            selected_node_ids_.push_back(copy.id);
+            selection_.add(copy.id);
             doc.nodes.push_back(std::move(copy));
         }
-        primary_node_id_ = selected_node_ids_.back();
+        primary_node_id_ = selection_.back();
         selected_edge_id_.reset();
         close_menus();
     });
@@ -491,7 +485,7 @@ void BoardModel::add_file_card_at(std::string_view path, std::string_view label)
     apply_change([&](CanvasDocument& doc) {
         close_menus();
         doc.nodes.push_back(std::move(card));
-        selected_node_ids_ = {id};
+        selection_.assign({id});
         primary_node_id_ = id;
         selected_edge_id_.reset();
     });

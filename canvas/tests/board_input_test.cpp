@@ -271,3 +271,24 @@ TEST(BoardInputTest, PressesByTool) {
     EXPECT_EQ(shift.selected_node_ids(), (std::vector<std::string>{"a"}));
     EXPECT_TRUE(std::holds_alternative<DragMode::None>(shift.drag()));
 }
+
+TEST(BoardInputTest, ControlASelectsEveryCardUnlessACardIsBeingEdited) {
+    BoardModel board = loaded();
+    EXPECT_TRUE(board.on_key_down({.key = "a", .modifiers = {.control = true}}));
+    EXPECT_EQ(board.selected_node_ids(), (std::vector<std::string>{"g", "a", "b", "l"}));
+    EXPECT_EQ(board.primary_node_id(), "l");
+    EXPECT_TRUE(board.undo_stack().empty());
+    EXPECT_TRUE(board.take_outbox().events.empty());
+
+    BoardModel editing = loaded();
+    editing.start_editing_node("a");
+    (void)editing.take_outbox();
+    EXPECT_FALSE(editing.on_key_down({.key = "a", .modifiers = {.control = true}}))
+        << "the card editor selects its own text";
+    EXPECT_EQ(editing.selected_node_ids(), std::vector<std::string>{});
+
+    BoardModel labelling = loaded();
+    EXPECT_FALSE(labelling.on_key_down(
+        {.key = "a", .modifiers = {.control = true}, .edge_label_editor_focused = true}));
+    EXPECT_TRUE(labelling.selected_node_ids().empty());
+}

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ombrix/canvas/card_index.hpp"
+#include "ombrix/canvas/connector_ends.hpp"
 #include "ombrix/canvas/connector_geometry.hpp"
 
 using namespace ombrix::canvas;
@@ -170,4 +171,20 @@ TEST(CardIndexTest, FirstCardWinsAndCopiesStayValid) {
     doc.nodes.erase(1);
     EXPECT_EQ(index.find("a")->x, 1.0f) << "the index keeps the cards it was built from";
     EXPECT_NE(index.find("b"), nullptr);
+}
+
+TEST(ConnectorGeometryTest, ConnectorEndsFindTheFirstCardOfEachId) {
+    CowList<CanvasNode> cards;
+    for (const char* id : {"a", "b", "a", "c"})
+        cards.push_back(CanvasNode{.id = id, .type = "text"});
+    CowList<CanvasEdge> edges;
+    edges.push_back(CanvasEdge{.id = "1", .from_node = "a", .to_node = "c"});
+    edges.push_back(CanvasEdge{.id = "2", .from_node = "c", .to_node = "missing"});
+    edges.push_back(CanvasEdge{.id = "3", .from_node = "", .to_node = "b"});
+    ConnectorEnds ends(cards, edges);
+    using E = ConnectorEnds::Ends;
+    constexpr auto kNone = ConnectorEnds::kMissing;
+    EXPECT_EQ(ends.ends(), (std::vector<E>{{0, 3}, {3, kNone}, {kNone, 1}}));
+    EXPECT_TRUE(ends.ends()[0].complete());
+    EXPECT_FALSE(ends.ends()[1].complete());
 }

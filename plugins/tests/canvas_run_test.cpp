@@ -5,9 +5,11 @@
 #include <string>
 
 #include "ombrix/canvas/board_model.hpp"
+#include "ombrix/core/file_io.hpp"
 #include "ombrix/plugins/canvas_run.hpp"
 #include "ombrix/plugins/discovery.hpp"
 #include "ombrix/testing/temp_folder.hpp"
+#include "wasm_cache_for_tests.hpp"
 
 using namespace ombrix;
 using namespace ombrix::plugins;
@@ -44,6 +46,8 @@ const char* kImportsPack = R"(function run() {
           {ImportAssetPack: {pack_name: "Broken", json: "{"}}];
 })";
 
+const fs::path kWasmFixtures = fs::path(OMBRIX_TEST_DATA_DIR) / "wasm";
+
 struct RunFixture {
     ombrix::testing::TempFolder vault;
     canvas::BoardModel board{{.id_seed = 4}};
@@ -53,6 +57,13 @@ struct RunFixture {
         vault.write(".plugins/loops.js", kLoops);
         vault.write(".plugins/notifies.js", kNotifies);
         vault.write(".plugins/pack.js", kImportsPack);
+        // WebAssembly components: one adds two cards joined by a connector,
+        // the other never returns.
+        for (const char* name : {"adds_cards", "loop"}) {
+            auto bytes = core::read_file_bytes(kWasmFixtures / (std::string(name) + ".wasm"));
+            EXPECT_TRUE(bytes) << name;
+            vault.write(std::string(".plugins/") + name + ".wasm", bytes ? *bytes : "");
+        }
         board.load_json(kBoard);
         (void)board.take_outbox();
     }
@@ -61,6 +72,8 @@ struct RunFixture {
         PluginEngineOptions o{.plugin_folder = canvas_plugin_folder(vault.path()),
                               .vault_root = vault.path()};
         o.quickjs.deadline = 300ms;
+        o.wasm.wall_clock = 1500ms;
+        o.wasm_runtime.cache_dir = plugins::testing::shared_wasm_cache();
         return o;
     }
 
@@ -110,6 +123,42 @@ TEST(CanvasRun, ALoopingPluginIsStoppedAndLeavesTheBoardAlone) {
     EXPECT_EQ(f.board.selected_node_ids(), std::vector<std::string>{"a"});
     EXPECT_TRUE(f.board.asset_notice().starts_with("插件执行失败: ")) << f.board.asset_notice();
     EXPECT_NE(f.board.asset_notice().find("0.3 s"), std::string::npos) << f.board.asset_notice();
+}
+
+TEST(CanvasRun, AWebAssemblyComponentsCardsAreOneUndoStep) {
+    RunFixture f;
+    canvas::CanvasDocument before = f.board.document();
+    ASSERT_EQ(f.run("wasm:adds_cards"), CanvasPluginRun::Applied) << f.board.asset_notice();
+    auto out = f.board.take_outbox();
+    EXPECT_EQ(changed_events(out), 1u);
+    const auto& doc = f.board.document();
+    ASSERT_EQ(doc.nodes.size(), 3u);
+    EXPECT_EQ(doc.nodes[1].id, "w1");
+    EXPECT_EQ(doc.nodes[1].text, "from wasm");
+    EXPECT_EQ(doc.nodes[2].id, "w2");
+    ASSERT_EQ(doc.edges.size(), 1u);
+    EXPECT_EQ(doc.edges[0].from_node, "w1");
+    EXPECT_EQ(doc.edges[0].to_node, "w2");
+    EXPECT_EQ(f.board.selected_node_ids(), (std::vector<std::string>{"w1", "w2"}));
+    EXPECT_EQ(f.board.asset_notice(), "wasm added");
+    EXPECT_EQ(f.board.undo_stack().size(), 1u);
+    f.board.undo();
+    EXPECT_EQ(f.board.document(), before);
+}
+
+TEST(CanvasRun, ALoopingWebAssemblyComponentIsStoppedAndLeavesTheBoardAlone) {
+    RunFixture f;
+    f.board.select_node("a");
+    canvas::CanvasDocument before = f.board.document();
+    (void)f.board.take_outbox();
+    EXPECT_EQ(f.run("wasm:loop"), CanvasPluginRun::Failed);
+    auto out = f.board.take_outbox();
+    EXPECT_EQ(changed_events(out), 0u);
+    EXPECT_EQ(f.board.document(), before);
+    EXPECT_TRUE(f.board.undo_stack().empty());
+    EXPECT_EQ(f.board.selected_node_ids(), std::vector<std::string>{"a"});
+    EXPECT_TRUE(f.board.asset_notice().starts_with("插件执行失败: ")) << f.board.asset_notice();
+    EXPECT_NE(f.board.asset_notice().find("1.5 s"), std::string::npos) << f.board.asset_notice();
 }
 
 TEST(CanvasRun, UnknownIdsChangeNothing) {

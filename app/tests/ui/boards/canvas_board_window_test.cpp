@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 
+#include "markdown_editor/clipboard.hpp"
 #include "ombrix/canvas/canvas_reader.hpp"
 #include "ombrix/core/json.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"
@@ -28,6 +29,14 @@ const char* kBoard = R"({
   ],
   "edges": [{"id": "e1", "fromNode": "a", "toNode": "b", "label": "next"}]
 })";
+
+// A clipboard holding one item, for pastes.
+class HeldClipboard final : public Clipboard {
+public:
+    std::optional<ClipboardItem> read() override { return item; }
+    void write(ClipboardItem i) override { item = std::move(i); }
+    std::optional<ClipboardItem> item;
+};
 
 class CanvasBoardWindowTest : public WindowFixture {
 public:
@@ -369,6 +378,103 @@ TEST_F(CanvasBoardWindowTest, AddToCanvasPutsTheNoteOnTheLoadedCanvas) {
     EXPECT_EQ(read->nodes[4].type, "file");
 }
 
+TEST_F(CanvasBoardWindowTest, ControlASelectsEveryCardWhenTheBoardHasFocus) {
+    open_canvas(kBoard);
+    tw->click_at(screen(420, 520));  // empty board: the board takes focus
+    tw->type_keys("ctrl-a");
+    tw->draw();
+    EXPECT_EQ(model().selected_node_ids(), (std::vector<std::string>{"g", "a", "b", "n"}));
+    for (const char* id : {"canvas-resize-a", "canvas-resize-b", "canvas-resize-n"}) {
+        EXPECT_TRUE(tw->find(id)) << id << " shows its handle";
+    }
+
+    // In the card editor the keys belong to the text.
+    tw->click_at(screen(420, 520));
+    tw->click_at(screen(600, 150), ui::MouseButton::Left, {}, 2);
+    ASSERT_TRUE(model().editing_node_id());
+    tw->type_keys("ctrl-a");
+    tw->draw();
+    EXPECT_TRUE(model().selected_node_ids().empty());
+    EXPECT_EQ(on_disk(), kBoard) << "selecting writes nothing";
+}
+
+TEST_F(CanvasBoardWindowTest, PasteTable) {
+    // A one-pixel orange picture.
+    const std::string png(
+        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00"
+        "\x00\x01\x08\x02\x00\x00\x00\x90\x77\x53\xde\x00\x00\x00\x0c\x49\x44\x41\x54\x78\x9c\x63"
+        "\xf8\xdf\xc0\x00\x00\x04\x01\x01\x80\xc5\x2a\x18\x5d\x00\x00\x00\x00\x49\x45\x4e\x44\xae"
+        "\x42\x60\x82",
+        69);
+    struct Case {
+        const char* name;
+        std::optional<ClipboardItem> clipboard;
+        std::function<void(const fs::path& vault)> spoil;  // before the paste
+        std::optional<std::string> card_text;              // the new text card, none for no card
+        bool image_card;
+        const char* status_prefix;  // "" leaves the status to the write
+    } cases[] = {
+        {"text", ClipboardItem::plain_text("  hello board \n"), {}, "hello board", false, ""},
+        {"a wiki-link", ClipboardItem::plain_text("[[Alpha]]"), {}, "[[Alpha]]", false, ""},
+        {"an address",
+         ClipboardItem::plain_text("https://example.org/x"),
+         {},
+         "https://example.org/x",
+         false,
+         ""},
+        {"image bytes win over text",
+         ClipboardItem{{ClipboardText{"alt text"}, ClipboardImage{ClipboardImageFormat::Png, png}}},
+         {},
+         std::nullopt,
+         true,
+         "已粘贴图片节点 assets/Pasted_Image_"},
+        {"an image that cannot be written",
+         ClipboardItem{{ClipboardImage{ClipboardImageFormat::Png, png}, ClipboardText{"alt"}}},
+         [](const fs::path& vault) {
+             write_text(vault / "assets", "a file where the folder goes");
+         },
+         std::nullopt, false, "粘贴图片保存失败: "},
+        {"an empty clipboard", std::nullopt, {}, std::nullopt, false, ""},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(vault_dir / "assets");
+        open_canvas(kBoard);
+        auto clipboard = std::make_shared<HeldClipboard>();
+        clipboard->item = c.clipboard;
+        update([&](AppWindow& win, auto&) { win.env.clipboard = clipboard; });
+        if (c.spoil) c.spoil(vault_dir);
+        update([](AppWindow& win, auto&) { set_status(win, ""); });
+        tw->click_at(screen(420, 520));
+        tw->type_keys("ctrl-v");
+        tw->draw();
+
+        const auto& nodes = model().document().nodes;
+        bool added = c.card_text || c.image_card;
+        ASSERT_EQ(nodes.size(), added ? 5u : 4u);
+        EXPECT_EQ(model().undo_stack().size(), added ? 1u : 0u);
+        if (added) {
+            EXPECT_EQ(on_disk(), model().document().to_json_pretty());
+        } else {
+            EXPECT_EQ(on_disk(), kBoard);
+        }
+        if (c.card_text) {
+            EXPECT_EQ(nodes[4].type, "text");
+            EXPECT_EQ(nodes[4].text, c.card_text);
+        }
+        if (c.image_card) {
+            EXPECT_EQ(nodes[4].type, "image");
+            ASSERT_TRUE(nodes[4].file);
+            EXPECT_TRUE(nodes[4].file->starts_with("assets/Pasted_Image_")) << *nodes[4].file;
+            EXPECT_EQ(read_text(vault_dir / *nodes[4].file), png);
+        }
+        if (*c.status_prefix) {
+            EXPECT_TRUE(w().feedback.status_message.starts_with(c.status_prefix))
+                << w().feedback.status_message;
+        }
+    }
+}
+
 TEST_F(CanvasBoardWindowTest, Screenshots) {
     struct Shot {
         const char* name;
@@ -396,6 +502,12 @@ TEST_F(CanvasBoardWindowTest, Screenshots) {
          [](auto& t) {
              t.win().mouse_down(t.screen(420, 60));
              t.win().mouse_move(t.screen(720, 330), ui::MouseButton::Left);
+         }},
+        // Far out, cards keep their boxes, headers and connectors but drop
+        // their shadows and text that no longer fits.
+        {"small-zoom", kBoard,
+         [](auto& t) {
+             t.model().set_view({40, 40}, 0.35f);
          }},
         {"editor", kBoard,
          [](auto& t) { t.win().click_at(t.screen(600, 150), ui::MouseButton::Left, {}, 2); }},

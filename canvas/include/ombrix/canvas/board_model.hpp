@@ -31,6 +31,7 @@
 #include "ombrix/canvas/canvas_assets.hpp"
 #include "ombrix/canvas/canvas_document.hpp"
 #include "ombrix/canvas/canvas_layout.hpp"
+#include "ombrix/canvas/node_selection.hpp"
 #include "ombrix/canvas/point.hpp"
 #include "ombrix/core/uuid.hpp"
 
@@ -213,11 +214,13 @@ enum class CanvasShortcut : uint8_t {
     Escape = 7,
     Paste = 8,
     None = 9,
+    SelectAll = 10,
 };
 
 // The shortcut a key gives: Ctrl/Cmd with "+"/"=" zoom in, "-" zoom out,
 // "0" reset the view, "z" undo (with Shift redo), "y" redo, "d" duplicate,
-// "v" paste; "delete"/"backspace" and "escape" without Ctrl/Cmd. Alt and
+// "v" paste, "a" select every card; "delete"/"backspace" and "escape"
+// without Ctrl/Cmd. Alt and
 // function are not looked at; anything else is None.
 CanvasShortcut match_canvas_shortcut(std::string_view key, bool command_or_control, bool shift);
 
@@ -335,12 +338,17 @@ public:
     // Grows by one with every change of the document (loads, edits, moves,
     // undo and redo), so views can tell whether what they built is current.
     uint64_t document_version() const { return document_version_; }
+    // Grows whenever cards or connectors may have been added, removed or
+    // reordered (loads, every change through the change protocol, undo and
+    // redo), but not while a drag moves or resizes cards: positions in the
+    // card and connector lists found for one value stay right.
+    uint64_t structure_version() const { return cards_version_; }
     // Where the first card with `id` sits in the node list, from an index
     // rebuilt when the cards' ids or order change.
     std::optional<std::size_t> node_position(std::string_view id) const;
     const CanvasNode* find_node(std::string_view id) const;
 
-    const std::vector<std::string>& selected_node_ids() const { return selected_node_ids_; }
+    const std::vector<std::string>& selected_node_ids() const { return selection_.ids(); }
     const std::optional<std::string>& primary_node_id() const { return primary_node_id_; }
     const std::optional<std::string>& selected_edge_id() const { return selected_edge_id_; }
     const std::optional<std::string>& hovered_node_id() const { return hovered_node_id_; }
@@ -638,7 +646,7 @@ private:
     mutable std::unordered_map<std::string, std::size_t> index_;
 
     std::optional<std::string> load_error_;
-    std::vector<std::string> selected_node_ids_;
+    NodeSelection selection_;
     std::optional<std::string> primary_node_id_;
     std::optional<std::string> selected_edge_id_;
     std::optional<std::string> hovered_node_id_;

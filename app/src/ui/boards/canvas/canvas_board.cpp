@@ -11,6 +11,7 @@
 #include "i18n/locale.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/boards/canvas/board_paste.hpp"
 #include "ui/boards/canvas/chrome/chrome_ops.hpp"
 #include "ui/boards/canvas/chrome/create_canvas_chrome.hpp"
 #include "ui/document/note_exports.hpp"
@@ -43,6 +44,15 @@ std::shared_ptr<const canvas::CardIndex> CanvasBoard::card_index() {
         index_version_ = model.document_version();
     }
     return index_;
+}
+
+std::shared_ptr<const canvas::ConnectorEnds> CanvasBoard::connector_ends() {
+    if (!ends_ || ends_version_ != model.structure_version()) {
+        ends_ = std::make_shared<const canvas::ConnectorEnds>(model.document().nodes,
+                                                              model.document().edges);
+        ends_version_ = model.structure_version();
+    }
+    return ends_;
 }
 
 CanvasBoard* canvas_board(AppWindow& w) {
@@ -136,6 +146,8 @@ void drain_canvas_board(AppWindow& w, ui::Window* window, WindowCx& cx) {
                             e.set_content(*out.edge_label_text, ecx);
                         });
     }
+    bool pasted = false;
+    std::optional<LocalText> paste_status;
     for (auto& event : out.events) {
         std::visit(
             [&](auto& e) {
@@ -153,8 +165,10 @@ void drain_canvas_board(AppWindow& w, ui::Window* window, WindowCx& cx) {
                                  std::string_view(reinterpret_cast<const char*>(e.bytes.data()),
                                                   e.bytes.size()),
                                  true);
+                } else if constexpr (std::is_same_v<E, canvas::CanvasBoardEvent::PasteRequest>) {
+                    paste_status = paste_clipboard_onto_board(w, *board);
+                    pasted = true;
                 }
-                // A paste request waits for the paste operations of the board.
             },
             event);
         out.redraw = true;
@@ -164,6 +178,9 @@ void drain_canvas_board(AppWindow& w, ui::Window* window, WindowCx& cx) {
                                                                    : w.boards.canvas_board.focus);
     }
     if (out.redraw) cx.notify();
+    // What the paste changed is written like any other change.
+    if (pasted) drain_canvas_board(w, window, cx);
+    if (paste_status && !board->save_error) set_status(w, std::move(*paste_status));
 }
 
 }  // namespace ombrix::app

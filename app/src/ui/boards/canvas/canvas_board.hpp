@@ -12,7 +12,9 @@
 
 #include "ombrix/canvas/board_model.hpp"
 #include "ombrix/canvas/card_index.hpp"
+#include "ombrix/canvas/connector_ends.hpp"
 #include "ui/boards/canvas/chrome/canvas_chrome_state.hpp"
+#include "ui/boards/canvas/dot_grid.hpp"
 #include "ui/boards/board_document.hpp"
 #include "ui/editor_input.hpp"
 #include "ui/operations.hpp"
@@ -34,6 +36,10 @@ public:
     // Cards by id for the current document version (first card with an id
     // wins); rebuilt when the document changed.
     std::shared_ptr<const canvas::CardIndex> card_index();
+    // Where each connector's cards sit in the card list (first card with
+    // an id wins); rebuilt when cards or connectors were added, removed or
+    // reordered, kept while cards only move.
+    std::shared_ptr<const canvas::ConnectorEnds> connector_ends();
 
     canvas::BoardModel model;
     EditorInput card_editor;
@@ -44,10 +50,14 @@ public:
     std::filesystem::path loaded_path;
     // The message of the last failed write; cleared by the next good one.
     std::optional<std::string> save_error;
+    // The surface's dot grid pictures of recent frames.
+    DotGridCache grid;
 
 private:
     std::shared_ptr<const canvas::CardIndex> index_;
     uint64_t index_version_ = 0;
+    std::shared_ptr<const canvas::ConnectorEnds> ends_;
+    uint64_t ends_version_ = 0;
 };
 
 // The window's canvas board, or none (tests may put another board in the

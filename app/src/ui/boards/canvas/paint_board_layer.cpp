@@ -2,13 +2,14 @@
 // (the same functions the SVG export uses); this file maps it to the screen
 // and strokes it, batching lines of one look into few paths.
 //
-// Sections: mapping and batches · grid · card outlines · connectors ·
+// Sections: mapping and batches · card outlines · connectors ·
 // preview and marquee.
 
 #include "ui/boards/canvas/paint_board_layer.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "ombrix/canvas/canvas_colors.hpp"
@@ -38,21 +39,32 @@ struct Mapper {
     }
 };
 
-// Strokes of one colour and width gathered into paths of bounded size.
+// Strokes gathered for painting. Straight pieces of one colour and width
+// share one path of separate segments, which the renderer draws as plain
+// lines; each curve keeps a path of its own, since outlining many curves
+// as one path costs far more than outlining them one by one.
 class StrokeBatches {
 public:
-    ui::Path& path(canvas::Rgb color, float width) {
-        for (auto& b : batches_) {
+    // A path of separate segments: only move_to followed by line_to.
+    ui::Path& segments(canvas::Rgb color, float width) {
+        for (auto& b : segments_) {
             if (b.color == color && b.width == width) return b.path;
         }
-        batches_.push_back({color, width, ui::Path::stroke(width)});
-        return batches_.back().path;
+        segments_.push_back({color, width, ui::Path::stroke(width)});
+        return segments_.back().path;
+    }
+    // A new path for one curve.
+    ui::Path& curve(canvas::Rgb color, float width) {
+        curves_.push_back({color, width, ui::Path::stroke(width)});
+        return curves_.back().path;
     }
     void flush(ui::Window& window) {
-        for (auto& b : batches_) {
-            if (!b.path.commands().empty()) window.paint_path(b.path, pal::rgb(b.color));
+        for (auto* list : {&curves_, &segments_}) {
+            for (auto& b : *list) {
+                if (!b.path.commands().empty()) window.paint_path(b.path, pal::rgb(b.color));
+            }
+            list->clear();
         }
-        batches_.clear();
     }
 
 private:
@@ -61,7 +73,8 @@ private:
         float width;
         ui::Path path;
     };
-    std::vector<Batch> batches_;
+    std::vector<Batch> curves_;
+    std::vector<Batch> segments_;
 };
 
 bool meets(const ui::Bounds& surface, float x0, float y0, float x1, float y1, float margin) {
@@ -78,30 +91,12 @@ CardHighlight highlight(const BoardLayerInput& in, const CanvasNode& card, bool 
     return CardHighlight::None;
 }
 
+// The two wings as separate segments meeting at the tip (round ends make
+// the same tip as a joined line).
 void arrowhead(ui::Path& path, ui::Point from, ui::Point to) {
     auto wings = canvas::arrowhead_wings({from.x, from.y}, {to.x, to.y});
-    path.move_to({wings[0].x, wings[0].y}).line_to(to).line_to({wings[1].x, wings[1].y});
-}
-
-// ---- grid ----
-
-void paint_grid(ui::Window& window, ui::Bounds b, const BoardLayerInput& in) {
-    auto [ox, step] = grid_offset_and_step(in.pan.x, in.zoom);
-    auto [oy, step_y] = grid_offset_and_step(in.pan.y, in.zoom);
-    constexpr float kDot = 1.8f;
-    ui::Path dots = ui::Path::fill();
-    for (float x = ox; x < b.size.width; x += step) {
-        for (float y = oy; y < b.size.height; y += step_y) {
-            float px = b.origin.x + x;
-            float py = b.origin.y + y;
-            dots.move_to({px, py})
-                .line_to({px + kDot, py})
-                .line_to({px + kDot, py + kDot})
-                .line_to({px, py + kDot})
-                .close();
-        }
-    }
-    if (!dots.commands().empty()) window.paint_path(dots, pal::with_alpha(pal::kGridDot, 0x58));
+    path.move_to({wings[0].x, wings[0].y}).line_to(to);
+    path.move_to(to).line_to({wings[1].x, wings[1].y});
 }
 
 // ---- card outlines ----
@@ -179,7 +174,7 @@ void paint_connector(StrokeBatches& batches, ui::Bounds b, const Mapper& map, co
             x1 = std::max(x1, s[i].x), y1 = std::max(y1, s[i].y);
         }
         if (!meets(b, x0, y0, x1, y1, kMargin)) return;
-        ui::Path& path = batches.path(color, width);
+        ui::Path& path = batches.segments(color, width);
         for (int i = 0; i < 3; ++i) {
             if (!e.dashed) {
                 path.move_to(s[i]).line_to(s[i + 1]);
@@ -208,13 +203,14 @@ void paint_connector(StrokeBatches& batches, ui::Bounds b, const Mapper& map, co
     float y1 = std::max({screen.start.y, screen.control1.y, screen.control2.y, screen.end.y});
     if (!meets(b, x0, y0, x1, y1, kMargin)) return;
     auto ui_point = [](Point p) { return ui::Point{p.x, p.y}; };
-    ui::Path& path = batches.path(color, width);
+    ui::Path& path = batches.segments(color, width);
     if (e.dashed) {
         for (const auto& chord : canvas::dashed_curve_chords(screen)) {
             path.move_to(ui_point(chord.from)).line_to(ui_point(chord.to));
         }
     } else {
-        path.move_to(ui_point(screen.start))
+        batches.curve(color, width)
+            .move_to(ui_point(screen.start))
             .cubic_bezier_to(ui_point(screen.control1), ui_point(screen.control2),
                              ui_point(screen.end));
     }
@@ -229,21 +225,21 @@ void paint_connector(StrokeBatches& batches, ui::Bounds b, const Mapper& map, co
 void paint_connectors(ui::Window& window, ui::Bounds b, const Mapper& map,
                       const BoardLayerInput& in) {
     StrokeBatches batches;
-    const CanvasEdge* selected = nullptr;
-    for (const CanvasEdge& e : in.edges) {
+    const auto& ends = in.ends->ends();
+    std::optional<std::size_t> selected;
+    for (std::size_t i = 0; i < in.edges.size() && i < ends.size(); ++i) {
+        const CanvasEdge& e = in.edges[i];
         if (in.selected_edge && *in.selected_edge == e.id) {
-            selected = &e;  // drawn last, over the others
+            selected = i;  // drawn last, over the others
             continue;
         }
-        const CanvasNode* from = in.index->find(e.from_node);
-        const CanvasNode* to = in.index->find(e.to_node);
-        if (from && to) paint_connector(batches, b, map, e, *from, *to, in);
+        if (!ends[i].complete()) continue;
+        paint_connector(batches, b, map, e, in.nodes[ends[i].from], in.nodes[ends[i].to], in);
     }
     batches.flush(window);
-    if (selected) {
-        const CanvasNode* from = in.index->find(selected->from_node);
-        const CanvasNode* to = in.index->find(selected->to_node);
-        if (from && to) paint_connector(batches, b, map, *selected, *from, *to, in);
+    if (selected && ends[*selected].complete()) {
+        paint_connector(batches, b, map, in.edges[*selected], in.nodes[ends[*selected].from],
+                        in.nodes[ends[*selected].to], in);
         batches.flush(window);
     }
 }
@@ -275,16 +271,10 @@ void paint_marquee(ui::Window& window, const Mapper& map, Point start, Point cur
 
 }  // namespace
 
-std::pair<float, float> grid_offset_and_step(float pan, float zoom) {
-    float step = std::max(zoom * canvas::kSnapStep, 12.0f);
-    float offset = std::fmod(step + std::fmod(pan, step), step);
-    return {offset, step};
-}
-
 void paint_board_layer(ui::Window& window, ui::Bounds b, const BoardLayerInput& in) {
     Mapper map{b.origin, in.zoom, in.pan};
     window.with_content_mask(b, [&] {
-        paint_grid(window, b, in);
+        if (in.grid) in.grid->paint(window, b, in.pan, in.zoom);
         paint_card_outlines(window, b, map, in);
         paint_connectors(window, b, map, in);
         if (in.preview) paint_preview(window, map, in.preview->first, in.preview->second);

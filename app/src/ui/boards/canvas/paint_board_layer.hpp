@@ -11,8 +11,9 @@
 #include <utility>
 
 #include "ombrix/canvas/board_model.hpp"
-#include "ombrix/canvas/card_index.hpp"
+#include "ombrix/canvas/connector_ends.hpp"
 #include "ombrix/ui/geometry.hpp"
+#include "ui/boards/canvas/dot_grid.hpp"
 
 namespace ombrix::ui {
 class Window;
@@ -24,7 +25,7 @@ namespace ombrix::app {
 struct BoardLayerInput {
     canvas::CowList<canvas::CanvasNode> nodes;
     canvas::CowList<canvas::CanvasEdge> edges;
-    std::shared_ptr<const canvas::CardIndex> index;
+    std::shared_ptr<const canvas::ConnectorEnds> ends;  // of `nodes` and `edges`
     std::unordered_set<std::string> selected;
     std::optional<std::string> connect_target;
     std::optional<std::string> connect_source;
@@ -33,13 +34,11 @@ struct BoardLayerInput {
     std::optional<std::pair<canvas::Point, canvas::Point>> marquee;  // start, current
     float zoom = 1.0f;
     canvas::Point pan;
+    // The board's grid pictures (kept between frames); no grid without.
+    DotGridCache* grid = nullptr;
 };
 
 // Paints the layer into `bounds` (the surface), clipped to it.
 void paint_board_layer(ui::Window& window, ui::Bounds bounds, const BoardLayerInput& in);
-
-// The dot grid's first offset and step along one axis: the step is
-// max(zoom × 28, 12) px and the offset lies in [0, step).
-std::pair<float, float> grid_offset_and_step(float pan, float zoom);
 
 }  // namespace ombrix::app

@@ -191,9 +191,9 @@ ui::Div viewport_strip(CanvasBoard& board, WindowCx& cx) {
         .child(strip_button("canvas-zoom-in", "+", pal::kText, true, board, cx,
                             [](canvas::BoardModel& m) { m.zoom_step(1); }))
         .child(ui::div().w(ui::px(1)).h(ui::px(14)).bg(pal::rgb(pal::kLine)))
-        .child(strip_button("canvas-reset-view-btn", "⌖ 重置视图", pal::kSubtext, false, board, cx,
+        .child(strip_button("canvas-reset-view-btn", "◎ 重置视图", pal::kSubtext, false, board, cx,
                             [](canvas::BoardModel& m) { m.reset_view(); }))
-        .child(strip_button("canvas-fit-view-btn", "⛶ 适应全图", pal::kBlue, false, board, cx,
+        .child(strip_button("canvas-fit-view-btn", "⬚ 适应全图", pal::kBlue, false, board, cx,
                             [](canvas::BoardModel& m) { m.fit_view(); }));
 }
 
@@ -308,12 +308,13 @@ ui::Div render_canvas_board(AppWindow& w, CanvasBoard& board, WindowCx& cx) {
     auto layer = std::make_shared<BoardLayerInput>();
     layer->nodes = doc.nodes;
     layer->edges = doc.edges;
-    layer->index = board.card_index();
+    layer->ends = board.connector_ends();
     for (auto& id : m.painted_selection()) layer->selected.insert(std::move(id));
     layer->connect_source = m.connect_source_id();
     layer->selected_edge = m.selected_edge_id();
     layer->zoom = m.zoom();
     layer->pan = m.pan();
+    layer->grid = &board.grid;
     std::optional<std::string> target;
     if (auto* c = std::get_if<canvas::DragMode::Connecting>(&m.drag())) {
         target = canvas::find_connect_target_node(doc.nodes, c->source_id, c->current);
@@ -391,12 +392,12 @@ ui::Div render_canvas_board(AppWindow& w, CanvasBoard& board, WindowCx& cx) {
             surface.child(render_node_card(card, board, target, card_image(w, card), cx));
         }
     }
-    const canvas::CardIndex& index = *layer->index;
-    for (const canvas::CanvasEdge& e : doc.edges) {
-        const CanvasNode* from = index.find(e.from_node);
-        const CanvasNode* to = index.find(e.to_node);
-        if (!from || !to) continue;
-        canvas::Point mid = canvas::edge_label_point(e, *from, *to);
+    const auto& ends = layer->ends->ends();
+    for (std::size_t i = 0; i < doc.edges.size() && i < ends.size(); ++i) {
+        if (!ends[i].complete()) continue;
+        const canvas::CanvasEdge& e = doc.edges[i];
+        canvas::Point mid =
+            canvas::edge_label_point(e, doc.nodes[ends[i].from], doc.nodes[ends[i].to]);
         if (!on_surface(m, mid.x, mid.y, 0, 0, 120.0f)) continue;
         surface.child(edge_badge(e, mid, m.selected_edge_id() == e.id, board, cx));
     }

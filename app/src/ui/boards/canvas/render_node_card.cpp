@@ -72,19 +72,34 @@ bool has_text(const std::optional<std::string>& s) {
 
 // ---- texts ----
 
-std::string header_title(const CanvasNode& card, const CardLook& l) {
+// Colour emoji look the same whatever the pen, but the painter keeps its
+// glyph pictures per pen colour and only for a few colours at a time, so
+// emoji drawn in the cards' many colours were decoded again every frame.
+// Every emoji of a card is drawn with this one pen.
+constexpr canvas::Rgb kEmojiPen = pal::kText;
+
+// `icon` followed by `rest`, the icon in the emoji pen.
+ui::Text with_icon(std::string_view icon, std::string_view rest) {
+    std::string text = fmt::format("{}{}", icon, rest);
+    return ui::styled_text(
+        std::move(text),
+        {{.start = 0, .end = icon.size(), .style = {.color = pal::rgb(kEmojiPen)}}});
+}
+
+ui::Text header_title(const CanvasNode& card, const CardLook& l) {
     if (l.group) {
-        std::string title = has_text(card.label)  ? *card.label
-                            : has_text(card.text) ? *card.text
-                                                  : std::string("分组");
-        return fmt::format("📦 {}", title);
+        std::string_view title = has_text(card.label)  ? std::string_view(*card.label)
+                                 : has_text(card.text) ? std::string_view(*card.text)
+                                                       : std::string_view("分组");
+        return with_icon("📦", fmt::format(" {}", title));
     }
-    if (l.note) return fmt::format("📄 {}", card.file.value_or(""));
+    if (l.note) return with_icon("📄", fmt::format(" {}", card.file.value_or("")));
     if (l.image) {
-        return fmt::format("🖼️ {}",
-                           card.file && !card.file->empty() ? *card.file : std::string("图片"));
+        bool named = card.file && !card.file->empty();
+        return with_icon("🖼️",
+                         fmt::format(" {}", named ? std::string_view(*card.file) : "图片"));
     }
-    return "🧩 卡片";
+    return with_icon("🧩", " 卡片");
 }
 
 std::string display_text(const CanvasNode& card, const CardLook& l) {
@@ -98,6 +113,16 @@ std::string display_text(const CanvasNode& card, const CardLook& l) {
 
 // ---- header and body ----
 
+constexpr float kBorder = 2.0f;  // a boxed card's border (border_2)
+
+float header_height(float zoom) {
+    return std::clamp(26.0f * zoom, 20.0f, 34.0f);
+}
+
+// Below this zoom cards drop their shadow: a few faint pixels on the dark
+// board that cost a painted layer each, for hundreds of cards at once.
+constexpr float kShadowZoom = 0.5f;
+
 ui::Div header(const CanvasNode& card, const CardLook& l, float zoom, CanvasBoard& board,
                WindowCx& cx) {
     ui::Div title = ui::div()
@@ -110,13 +135,14 @@ ui::Div header(const CanvasNode& card, const CardLook& l, float zoom, CanvasBoar
                         .text_color(pal::rgb(l.code))
                         .whitespace_nowrap()
                         .child(header_title(card, l));
-    if (card.locked) title.child(ui::div().text_color(pal::rgb(pal::kYellow)).child("🔒"));
+    if (card.locked)
+        title.child(ui::div().text_color(pal::rgb(pal::kYellow)).child(with_icon("🔒", "")));
     CanvasBoard* b = &board;
     return ui::div()
         .flex_row()
         .w_full()
         .flex_shrink_0()
-        .h(ui::px(std::clamp(26.0f * zoom, 20.0f, 34.0f)))
+        .h(ui::px(header_height(zoom)))
         .px(ui::px(10))
         .bg(pal::rgb(pal::kBar))
         .border_b_1()
@@ -138,7 +164,7 @@ ui::Div header(const CanvasNode& card, const CardLook& l, float zoom, CanvasBoar
                        b->model.on_card_action_click(id);
                        drain_canvas_board(w, &window, c);
                    }))
-                   .child(l.note ? "↗ 打开" : "✏️ 编辑"));
+                   .child(l.note ? ui::text("↗ 打开") : with_icon("✏️", " 编辑")));
 }
 
 ui::Div plain_text_body(const CanvasNode& card, const CardLook& l, float zoom) {
@@ -220,12 +246,15 @@ ui::Div body(const CanvasNode& card, const CardLook& l, float zoom, CanvasBoard&
         }
         return plain_text_body(card, l, zoom);
     }
-    return ui::div()
-        .flex_1()
-        .p(ui::px(12))
-        .overflow_hidden()
-        .text_size(ui::px(12))
-        .line_height(ui::px(std::clamp(18.0f * zoom, 13.0f, 26.0f)))
+    constexpr float kPadding = 12.0f;
+    const float line = std::clamp(18.0f * zoom, 13.0f, 26.0f);
+    ui::Div text_body = ui::div().flex_1().p(ui::px(kPadding)).overflow_hidden();
+    // A card shown too small for half a line under its header shows no
+    // text rather than the tops of letters.
+    const float room = card.height * zoom - header_height(zoom) - 2 * kBorder - 2 * kPadding;
+    if (room < line / 2) return text_body;
+    return text_body.text_size(ui::px(12))
+        .line_height(ui::px(line))
         .text_color(pal::rgb(pal::kText))
         .child(display_text(card, l));
 }
@@ -358,8 +387,8 @@ ui::Div render_node_card(const CanvasNode& card, CanvasBoard& board,
                                          : l.code;
         root.bg(l.group ? pal::with_alpha(pal::kCard, 0x58) : pal::rgb(pal::kCard))
             .border_2()
-            .border_color(pal::rgb(state))
-            .shadow_md();
+            .border_color(pal::rgb(state));
+        if (zoom >= kShadowZoom) root.shadow_md();
     } else if (l.plain_text && (l.editing || l.selected || l.hovered || l.source || l.target)) {
         ui::Rgba edge = l.target    ? pal::with_alpha(pal::kGreen, 0xaa)
                         : l.source  ? pal::with_alpha(pal::kYellow, 0xaa)

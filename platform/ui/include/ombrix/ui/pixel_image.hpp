@@ -1,0 +1,20 @@
+#pragma once
+
+// Images a program paints itself, pixel by pixel.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "ombrix/core/error.hpp"
+#include "ombrix/ui/image.hpp"
+
+namespace ombrix::ui {
+
+// A raster of `width` × `height` pixels, row after row, each 0xAARRGGBB
+// with the colour already multiplied by its alpha; one pixel of the image
+// per logical pixel of its natural size. Fails when the sizes do not match.
+core::Result<std::shared_ptr<const RenderImage>> image_from_premultiplied_argb(
+    int width, int height, const std::vector<std::uint32_t>& pixels);
+
+}  // namespace ombrix::ui

@@ -1,0 +1,29 @@
+#include "ombrix/ui/pixel_image.hpp"
+
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "image_internal.hpp"
+
+namespace ombrix::ui {
+
+core::Result<std::shared_ptr<const RenderImage>> image_from_premultiplied_argb(
+    int width, int height, const std::vector<std::uint32_t>& pixels) {
+    if (width <= 0 || height <= 0 ||
+        pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+        return core::fail(
+            fmt::format("{} pixels do not make a {}×{} image", pixels.size(), width, height));
+    }
+    auto impl = std::make_unique<RenderImage::Impl>();
+    impl->raster = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+    const auto row_bytes = static_cast<std::size_t>(width) * sizeof(std::uint32_t);
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(impl->raster.scanLine(y), pixels.data() + static_cast<std::size_t>(y) * width,
+                    row_bytes);
+    }
+    impl->size = {static_cast<float>(width), static_cast<float>(height)};
+    return std::shared_ptr<const RenderImage>(std::make_shared<RenderImage>(std::move(impl)));
+}
+
+}  // namespace ombrix::ui
