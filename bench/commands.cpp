@@ -1,13 +1,16 @@
 // The command palette over a vault (the only argument): filtering the 91
 // commands for one query, and one keystroke in the open palette with the
-// frame that shows its rows. Run with QT_QPA_PLATFORM=offscreen.
+// frame that shows its rows, with eleven of the vault's notes open in tabs.
+// Run with QT_QPA_PLATFORM=offscreen.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 #include "commands/command_filter.hpp"
 #include "main/allocator.hpp"
@@ -24,6 +27,22 @@ constexpr std::array<std::string_view, 8> kTyped{"t",      "to",      "tog",    
                                                  "toggle", "toggle ", "ctrl+s", ""};
 
 using bench::median_ms;
+
+// Tabs open while typing, as a user working in a vault has them.
+constexpr size_t kOpenTabs = 11;
+
+// The first `count` notes of the vault's top folder by name.
+std::vector<fs::path> notes_to_open(const fs::path& vault, size_t count) {
+    std::vector<fs::path> notes;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(vault, ec)) {
+        if (entry.is_regular_file(ec) && entry.path().extension() == ".md")
+            notes.push_back(entry.path());
+    }
+    std::sort(notes.begin(), notes.end());
+    if (notes.size() > count) notes.resize(count);
+    return notes;
+}
 
 void BM_FilterCommands(benchmark::State& state) {
     size_t i = 0;
@@ -51,6 +70,8 @@ int main(int argc, char** argv) {
                  .record_elements = false});
     if (!window) return 1;
     ui::TestWindow& tw = window->tw();
+    const std::vector<fs::path> tabs = notes_to_open(*vault, kOpenTabs);
+    for (const fs::path& note : tabs) window->open_note(note);
     window->update([&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) {
         app::open_command_palette(w, &tw.window(), cx);
     });
@@ -85,7 +106,8 @@ int main(int argc, char** argv) {
 
     std::printf("palette filter alone: %.3f ms\n", filter_only);
     std::printf("window frame with the palette open and nothing changed: %.3f ms\n", idle_frame);
-    std::printf("goal palette_keystroke: %.3f ms (target < 0.5 ms)\n", with_frame);
+    std::printf("tabs open: %zu\n", tabs.size());
+    std::printf("goal palette_keystroke: %.3f ms (target < 0.3 ms)\n", with_frame);
     benchmark::Shutdown();
     return 0;
 }
