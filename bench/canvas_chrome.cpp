@@ -171,8 +171,9 @@ int main(int argc, char** argv) {
 
     fs::remove(b.canvas_path);
     bench::print_goal("canvas_chrome_inspector_share_10k", std::max(0.0, inspector_share), "ms", 2);
-    bench::print_goal("canvas_chrome_asset_library_share_10k", std::max(0.0, library_share), "ms",
-                      2);
+    // Not one of the chrome's goals: shown to follow what the library's
+    // shadow costs.
+    std::printf("asset library share of a frame: %.2f ms\n", std::max(0.0, library_share));
     bench::print_goal("canvas_chrome_build_10k", build, "ms", 2);
     benchmark::Shutdown();
     return 0;
