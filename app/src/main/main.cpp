@@ -17,6 +17,7 @@
 #include <spdlog/spdlog.h>
 
 #include "main/allocator.hpp"
+#include "main/desktop_credentials.hpp"
 #include "main/dock_icon.hpp"
 #include "main/logging.hpp"
 #include "main/startup.hpp"
@@ -168,6 +169,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Failed to open vault: %s\n",
                      window_entity.error().full_message().c_str());
         return 1;
+    }
+
+    // Secret preferences and agent keys go to the desktop's keyring when the
+    // session has one; else they are kept in memory for this session.
+    if (auto keyring = app::open_desktop_credential_store()) {
+        window_entity->update(ui_app, [&](app::AppWindow& w, ui::Context<app::AppWindow>&) {
+            w.agent.credentials = std::move(keyring);
+        });
     }
 
     ui::WindowOptions options;
