@@ -34,6 +34,7 @@ struct Figures {
     double idle_frame_median_ms = 0;  // the same window with the drawer open, no command
     double stream_frame_max_ms = 0;
     double stream_frame_median_ms = 0;
+    double stream_frame_p99_ms = 0;
     size_t stream_frames = 0;
     size_t log_lines_max = 0;
     double rss_growth_mib = 0;
@@ -59,10 +60,15 @@ double ms_since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-double median(std::vector<double> v) {
+// The value at `fraction` of the sorted values (0.5: the median).
+double percentile(std::vector<double> v, double fraction) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return v[std::min(v.size() - 1, static_cast<size_t>(fraction * static_cast<double>(v.size())))];
+}
+
+double median(std::vector<double> v) {
+    return percentile(std::move(v), 0.5);
 }
 
 std::unique_ptr<bench::BenchWindow> open_window() {
@@ -77,10 +83,12 @@ std::unique_ptr<bench::BenchWindow> open_window() {
 }
 
 // One displayed frame: the frame's turn of the clock (the feed hands the
-// runner's output to the log), then the drawing.
+// runner's output to the log), then the one drawing. The clock is turned on
+// the app itself: the test window's own turn would draw at once, and the
+// frame would be drawn twice.
 double timed_frame(bench::BenchWindow& window) {
     auto start = Clock::now();
-    window.tw().advance_clock(app::kTerminalFeedPeriod);
+    window.app().advance_clock(app::kTerminalFeedPeriod);
     window.frame();
     return ms_since(start);
 }
@@ -116,6 +124,7 @@ void measure_stream(int frames) {
     g_figures.stream_frames = times.size();
     g_figures.stream_frame_max_ms = *std::max_element(times.begin(), times.end());
     g_figures.stream_frame_median_ms = median(times);
+    g_figures.stream_frame_p99_ms = percentile(times, 0.99);
     g_figures.rss_growth_mib = static_cast<double>(peak - before) / 1024.0;
 }
 
@@ -178,9 +187,11 @@ int main(int argc, char** argv) {
     scratch.reset();
 
     std::printf("drawer open, no command: frame median %.3f ms\n", g_figures.idle_frame_median_ms);
-    std::printf("yes: %zu frames, median %.3f ms, max %.3f ms; log at most %zu lines\n",
-                g_figures.stream_frames, g_figures.stream_frame_median_ms,
-                g_figures.stream_frame_max_ms, g_figures.log_lines_max);
+    std::printf(
+        "yes: %zu frames, median %.3f ms, 99th percentile %.3f ms, max %.3f ms; log at most "
+        "%zu lines\n",
+        g_figures.stream_frames, g_figures.stream_frame_median_ms, g_figures.stream_frame_p99_ms,
+        g_figures.stream_frame_max_ms, g_figures.log_lines_max);
     std::printf("100,000-line log: scroll frame median %.3f ms, max %.3f ms\n",
                 g_figures.scroll_frame_median_ms, g_figures.scroll_frame_max_ms);
     std::printf("goal terminal_drawer_frame_while_yes_streams: %.3f ms (target < 8 ms)\n",

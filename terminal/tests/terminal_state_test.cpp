@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <deque>
 #include <string>
+#include <vector>
 
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/terminal/terminal_queue.hpp"
@@ -173,7 +176,10 @@ TEST(TerminalStateTest, DroppedLinesLeaveTheSameLog) {
     struct Case {
         size_t log_before, lines;
         size_t drain_every;  // lines pushed between drains (0: one drain at the end)
-    } cases[] = {{0, 5000, 0}, {10, 1600, 0}, {1499, 3000, 700}, {2500, 9000, 0}, {0, 1400, 0}};
+        size_t batch;        // lines pushed at once
+    } cases[] = {{0, 5000, 0, 1},        {10, 1600, 0, 1},     {1499, 3000, 700, 1},
+                 {2500, 9000, 0, 1},     {0, 1400, 0, 1},      {0, 9000, 0, 2000},
+                 {10, 6000, 1000, 1700}, {1600, 3000, 0, 500}, {1499, 8000, 333, 3100}};
     for (const auto& c : cases) {
         TerminalState direct, queued;
         for (size_t i = 0; i < c.log_before; ++i) {
@@ -183,10 +189,15 @@ TEST(TerminalStateTest, DroppedLinesLeaveTheSameLog) {
         TerminalQueue queue;
         queue.set_line_limit(queued.pending_line_limit());
         std::deque<TerminalMsg> all;
+        std::vector<msg::Line> batch;
         for (size_t i = 0; i < c.lines; ++i) {
             msg::Line line{7, "line " + std::to_string(i), TerminalLineKind::Stdout};
             all.push_back(line);
-            queue.push_lines({line});
+            batch.push_back(line);
+            if (batch.size() == c.batch || i == c.lines / 2) {
+                queue.push_lines(std::move(batch));
+                batch.clear();
+            }
             if (i == c.lines / 2) {
                 all.push_back(msg::Exited{7, 2});
                 queue.push(msg::Exited{7, 2});
@@ -196,9 +207,11 @@ TEST(TerminalStateTest, DroppedLinesLeaveTheSameLog) {
                 queue.set_line_limit(queued.pending_line_limit());
             }
         }
+        queue.push_lines(std::move(batch));
         direct.apply(std::move(all), kRoot);
         queued.apply(queue.drain(), kRoot);
-        EXPECT_EQ(described(queued), described(direct)) << c.log_before << " " << c.lines;
+        EXPECT_EQ(described(queued), described(direct))
+            << c.log_before << " " << c.lines << " " << c.batch;
         EXPECT_TRUE(queued.lines == direct.lines);
     }
 }
