@@ -58,6 +58,25 @@ void apply_tool_call(AcpPanelModel& model, const AcpEvent::ToolCall& call) {
     }
 }
 
+// A newer plan of the same turn rewrites the plan row in place; the first
+// plan after a question starts a row of its own.
+void apply_plan(AcpPanelModel& model, const AcpEvent::Plan& plan) {
+    std::string text = plan_text(plan.entries);
+    if (model.plan_row && *model.plan_row < model.messages.size() &&
+        model.messages[*model.plan_row].role == "plan") {
+        auto after = model.messages.begin() + static_cast<std::ptrdiff_t>(*model.plan_row) + 1;
+        const bool asked_since = std::any_of(after, model.messages.end(),
+                                             [](const auto& m) { return m.role == "user"; });
+        if (!asked_since) {
+            AcpChatMessage& row = model.messages[*model.plan_row];
+            row.text = std::move(text);
+            row.revision = model.next_revision++;
+            return;
+        }
+    }
+    model.plan_row = model.append("plan", std::move(text));
+}
+
 struct EventApplier {
     AcpPanelModel& model;
     PumpOutcome& outcome;
@@ -114,6 +133,7 @@ struct EventApplier {
         stream_into(model, "assistant", std::move(e.text));
     }
     void operator()(AcpEvent::ToolCall& e) { apply_tool_call(model, e); }
+    void operator()(AcpEvent::Plan& e) { apply_plan(model, e); }
     void operator()(AcpEvent::TurnFinished&) { model.busy = false; }
     void operator()(AcpEvent::PermissionRequest& e) {
         model.pending_permissions.push_back(std::move(e));
@@ -148,6 +168,19 @@ std::string tool_call_text(std::string_view title, std::string_view status) {
     return fmt::format("{} {} ({})", kToolCallPrefix, title, status);
 }
 
+std::string plan_text(const std::vector<AcpEvent::Plan::Entry>& entries) {
+    std::string text;
+    for (const auto& entry : entries) {
+        std::string_view box = entry.status == "completed"     ? "☑"
+                               : entry.status == "in_progress" ? "◐"
+                                                               : "☐";
+        if (!text.empty()) text += '\n';
+        text += fmt::format("{} {}", box, entry.content);
+        if (entry.priority == "high") text += " [high]";
+    }
+    return text;
+}
+
 bool is_tool_call_row(const AcpChatMessage& message) {
     return message.role == "system" && message.text.starts_with(kToolCallPrefix);
 }
@@ -176,6 +209,7 @@ void after_stop(AcpPanelModel& model) {
 void clear_transcript(AcpPanelModel& model) {
     model.messages.clear();
     model.tool_calls.clear();
+    model.plan_row.reset();
 }
 
 const AcpPermissionRequest* shown_permission(const AcpPanelModel& model) {

@@ -248,6 +248,18 @@ void append_session_update(const core::Json& update, std::vector<AcpEvent>& even
             auto parsed = parse_config_options(*options);
             for (auto& event : parsed.events) events.push_back(std::move(event));
         }
+    } else if (*kind == "plan") {
+        const core::Json* entries = member(update, "entries");
+        if (!entries || !entries->is_array()) return;
+        AcpEvent::Plan plan;
+        for (const core::Json& entry : *entries) {
+            auto content = string_member(entry, "content");
+            if (!content) continue;
+            plan.entries.push_back({.content = *content,
+                                    .priority = string_member(entry, "priority").value_or(""),
+                                    .status = string_member(entry, "status").value_or("")});
+        }
+        events.push_back({std::move(plan)});
     } else if (*kind == "available_commands_update") {
         const core::Json* commands = member(update, "availableCommands");
         if (commands && commands->is_array()) {
@@ -464,7 +476,9 @@ std::string auth_error_text(const core::Json& error) {
     const core::Json* data = member(error, "data");
     if (!data || data->is_null()) return *message;
     std::string reason;
-    if (auto inner = data->is_object() ? string_member(*data, "message") : std::nullopt) {
+    auto inner = data->is_object() ? string_member(*data, "message") : std::nullopt;
+    if (!inner && data->is_object()) inner = string_member(*data, "details");
+    if (inner) {
         reason = *inner;
     } else if (data->is_string()) {
         reason = data->get<std::string>();

@@ -460,7 +460,7 @@ asio::awaitable<void> Session::handshake_message(const core::Json& message) {
     const core::Json* error = member(message, "error");
     if (*id == initialize_id_ && !initialize_done_) {
         if (error) {
-            fail(fmt::format("initialize 错误: {}", json_line(*error)));
+            fail(fmt::format("initialize 错误: {}", auth_error_text(*error)));
             co_return;
         }
         initialize_done_ = true;
@@ -505,7 +505,7 @@ asio::awaitable<void> Session::handshake_message(const core::Json& message) {
             if (is_login_required(*error)) {
                 login_required(*error);
             } else {
-                fail(fmt::format("session/new 错误: {}", json_line(*error)));
+                fail(fmt::format("session/new 错误: {}", auth_error_text(*error)));
             }
             co_return;
         }
@@ -603,7 +603,8 @@ asio::awaitable<void> Session::session_message(const core::Json& message) {
             if (is_login_required(*error)) {
                 login_required(*error);
             } else {
-                post({AcpEvent::Error{fmt::format("session/new 错误: {}", json_line(*error))}});
+                post({AcpEvent::Error{
+                    fmt::format("session/new 错误: {}", auth_error_text(*error))}});
             }
             co_return;
         }
@@ -649,7 +650,8 @@ asio::awaitable<void> Session::session_message(const core::Json& message) {
             if (text && !text->empty()) post({AcpEvent::Error{auth_error_text(*error)}});
             login_required(*error);
         } else if (error) {
-            post({AcpEvent::Error{fmt::format("Prompt 错误: {}", json_line(*error))}});
+            // The agent's own words ("message: reason"), not the raw error.
+            post({AcpEvent::Error{fmt::format("Prompt 错误: {}", auth_error_text(*error))}});
         }
         post({AcpEvent::TurnFinished{}});
         co_return;

@@ -120,9 +120,26 @@ TEST_F(PanelPump, EventSequencesGiveExactRowsAndFlags) {
          {message("part"),
           R"(error {"code":-32603,"message":"Internal error","data":{"message":"quota"}})"},
          turn_end,
-         {{"assistant", "part"},
-          {"system",
-           R"(⚠️ Prompt 错误: {"code":-32603,"message":"Internal error","data":{"message":"quota"}})"}},
+         {{"assistant", "part"}, {"system", "⚠️ Prompt 错误: Internal error: quota"}},
+         false,
+         {},
+         "已连接"},
+        {"a plan is one row, rewritten as it changes, beside the answer",
+         {update(
+              R"({"sessionUpdate":"plan","entries":[{"content":"Read a.md","priority":"high","status":"in_progress"},{"content":"Write b.md","priority":"low","status":"pending"}]})"),
+          message("working"),
+          update(
+              R"({"sessionUpdate":"plan","entries":[{"content":"Read a.md","priority":"high","status":"completed"},{"content":"Write b.md","priority":"low","status":"in_progress"},{"content":"Check","status":"odd"},{"priority":"low"}]})"),
+          kEndTurn},
+         turn_end,
+         {{"plan", "☑ Read a.md [high]\n◐ Write b.md\n☐ Check"}, {"assistant", "working"}},
+         false,
+         {},
+         "已连接"},
+        {"an error without a message shows the error itself",
+         {R"(error {"code":-32603})"},
+         turn_end,
+         {{"system", R"(⚠️ Prompt 错误: {"code":-32603})"}},
          false,
          {},
          "已连接"},
@@ -269,6 +286,42 @@ TEST(PanelModel, OptionsFoldingAndTheAttachedNote) {
     EXPECT_TRUE(locked.withheld);
     EXPECT_EQ(locked.prompt.find("墨"), std::string::npos);
     EXPECT_NE(locked.prompt.find("问题：Q"), std::string::npos);
+}
+
+// A plan after the user's next question starts a row of its own; a
+// cleared transcript forgets the plan row.
+TEST(PanelModel, PlanRowsFollowTheTurns) {
+    AcpPanelModel model;
+    auto plan = [](std::string content, std::string status) {
+        return AcpEvent{AcpEvent::Plan{{{.content = content, .priority = "", .status = status}}}};
+    };
+    apply_events(model, {plan("a", "pending"), plan("a", "completed")});
+    model.append("user", "next");
+    apply_events(model, {plan("b", "in_progress")});
+    EXPECT_EQ(rows_of(model), (Rows{{"plan", "☑ a"}, {"user", "next"}, {"plan", "◐ b"}}));
+    clear_transcript(model);
+    apply_events(model, {{AcpEvent::MessageChunk{"x"}}, plan("c", "")});
+    EXPECT_EQ(rows_of(model), (Rows{{"assistant", "x"}, {"plan", "☐ c"}}));
+}
+
+// A refreshed value follows its row in place and only when it changed.
+TEST(PanelModel, RowCacheRefreshesInPlace) {
+    AcpPanelModel model;
+    apply_events(model, {{AcpEvent::MessageChunk{"a"}}});
+    RowCache<std::string> cache;
+    int refreshes = 0;
+    auto draw = [&] {
+        const auto& m = model.messages[0];
+        return cache.refresh(0, m.revision, [&](std::string& seen) {
+            ++refreshes;
+            seen += "|" + m.text;
+        });
+    };
+    EXPECT_EQ(draw(), "|a");
+    EXPECT_EQ(draw(), "|a");
+    apply_events(model, {{AcpEvent::MessageChunk{"b"}}});
+    EXPECT_EQ(draw(), "|a|ab");
+    EXPECT_EQ(refreshes, 2);
 }
 
 // Only a row whose text changed is built again.

@@ -128,6 +128,25 @@ TEST(Protocol, PermissionOptionIds) {
     EXPECT_TRUE(parse_acp_message(parse(R"({"method":"session/request_permission"})")).empty());
 }
 
+// Errors read as the agent's words, never as raw JSON when they have any.
+TEST(Protocol, ErrorTextIsTheMessageAndItsReason) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"code":-32603,"message":"Internal error"})", "Internal error"},
+        {R"({"code":-32603,"message":"Internal error","data":{"message":"quota"}})",
+         "Internal error: quota"},
+        {R"({"code":-32603,"message":"Internal error","data":{"details":"Query closed"}})",
+         "Internal error: Query closed"},
+        {R"({"code":1,"message":"Bad","data":"why"})", "Bad: why"},
+        {R"({"code":1,"message":"Bad","data":{"n":1}})", R"(Bad: {"n":1})"},
+        {R"({"code":1,"message":"Same","data":"Same"})", "Same"},
+        {R"({"code":1,"message":"","data":"only reason"})", "only reason"},
+        {R"({"code":1})", R"({"code":1})"},
+    };
+    for (const auto& [error, text] : cases) {
+        EXPECT_EQ(auth_error_text(parse(error)), text) << error;
+    }
+}
+
 TEST(Protocol, AuthMethodsFromErrors) {
     std::vector<AcpAuthMethod> known = {{.id = "oauth", .name = "OAuth"}};
     auto fallback = extract_auth_methods_from_error(parse(R"({"code":-32000})"), known);

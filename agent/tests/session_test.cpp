@@ -144,7 +144,7 @@ TEST_F(Session, LifecycleTable) {
         {"silence then exit", "expect initialize\nsleep 50\nexit 1\n", "连接失败",
          "Agent 进程提前退出"},
         {"initialize refused", "expect initialize\nerror {\"code\":-32600,\"message\":\"no\"}\n",
-         "连接失败", R"(initialize 错误: {"code":-32600,"message":"no"})"},
+         "连接失败", "initialize 错误: no"},
         {"empty session id",
          "expect initialize\nreply {}\nexpect session/new\nreply {\"sessionId\":\"\"}\n",
          "连接失败", "session/new 错误: sessionId 为空"},

@@ -148,6 +148,16 @@ struct AcpEvent {
         std::string status;
     };
     struct TurnFinished {};
+    // The agent's plan for the turn, whole each time it changes.
+    struct Plan {
+        struct Entry {
+            std::string content;
+            std::string priority;  // "high", "medium", "low"; may be empty
+            std::string status;    // "pending", "in_progress", "completed"; may be empty
+            friend bool operator==(const Entry&, const Entry&) = default;
+        };
+        std::vector<Entry> entries;
+    };
     struct PermissionRequest {
         std::string title;
         std::string kind;
@@ -170,7 +180,7 @@ struct AcpEvent {
     };
 
     std::variant<State, AuthMethods, AvailableCommands, Models, Modes, ModeChanged, ThoughtChunk,
-                 MessageChunk, ToolCall, TurnFinished, PermissionRequest, Error, LoginLink>
+                 MessageChunk, ToolCall, TurnFinished, PermissionRequest, Error, LoginLink, Plan>
         value;
 };
 

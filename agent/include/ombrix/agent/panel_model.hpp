@@ -17,7 +17,8 @@
 
 namespace ombrix::agent {
 
-// One transcript row. Roles: "user", "assistant", "thought", "system".
+// One transcript row. Roles: "user", "assistant", "thought", "plan",
+// "system".
 struct AcpChatMessage {
     std::string role;
     std::string text;
@@ -53,6 +54,9 @@ struct AcpPanelModel {
     // The last login link the agent asked to have opened, until answered.
     std::optional<AcpEvent::LoginLink> login_link;
     std::map<std::string, AcpToolCallEntry> tool_calls;
+    // The row of the plan the agent follows in the current turn: a newer
+    // plan rewrites it until the user's next question.
+    std::optional<size_t> plan_row;
     // Source of row revisions; only grows.
     uint64_t next_revision = 1;
 
@@ -72,6 +76,11 @@ PumpOutcome apply_events(AcpPanelModel& model, std::vector<AcpEvent> events);
 
 // The tool call row's text.
 std::string tool_call_text(std::string_view title, std::string_view status);
+
+// The plan row's text: one line per entry, its status as a box ("☐"
+// pending or unknown, "◐" in progress, "☑" completed), then the content,
+// then the priority in brackets when high.
+std::string plan_text(const std::vector<AcpEvent::Plan::Entry>& entries);
 
 // True for a "system" row drawn as a tool call.
 bool is_tool_call_row(const AcpChatMessage& message);
@@ -139,6 +148,18 @@ public:
             found = entries_.insert_or_assign(index, std::move(entry)).first;
         }
         return found->second.value;
+    }
+    // The value for row `index` at `revision`, brought up to date in place
+    // by `refresh(value)` when the cache holds an older one (a new row
+    // starts from `T{}`): for values that follow a growing row cheaply.
+    template <typename Refresh>
+    const T& refresh(size_t index, uint64_t revision, Refresh&& refresh) {
+        Entry& entry = entries_.try_emplace(index, Entry{0, T{}}).first->second;
+        if (entry.revision != revision) {
+            refresh(entry.value);
+            entry.revision = revision;
+        }
+        return entry.value;
     }
     // Drops rows at or past `rows` (after the transcript was emptied).
     void trim(size_t rows) { entries_.erase(entries_.lower_bound(rows), entries_.end()); }

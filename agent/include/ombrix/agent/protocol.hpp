@@ -103,9 +103,9 @@ std::vector<AcpAuthMethod> extract_auth_methods_from_error(const core::Json& err
                                                            const std::vector<AcpAuthMethod>& known);
 
 // The "message" string of a JSON-RPC error followed by its reason, the
-// "data" member (its "message" string, else "data" itself when a string,
-// else "data" as compact JSON), as "message: reason"; the error as compact
-// JSON when it has no "message" string.
+// "data" member (its "message" string, else its "details" string, else
+// "data" itself when a string, else "data" as compact JSON), as "message:
+// reason"; the error as compact JSON when it has no "message" string.
 std::string auth_error_text(const core::Json& error);
 
 // The first http(s) address in a line of plain text (up to the next white
