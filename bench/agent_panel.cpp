@@ -1,6 +1,7 @@
 // The agent panel's work per frame while an answer streams in, without the
-// drawing: applying the queued events to the panel's model and parsing the
-// growing answer again (every other row comes from the row cache).
+// drawing: applying the queued events to the panel's model and bringing the
+// growing answer's blocks up to date (read again from its last final block
+// on; every other row comes from the row cache as it was).
 //
 //   agent_panel
 //
@@ -17,14 +18,14 @@
 #include <vector>
 
 #include "ombrix/agent/panel_model.hpp"
-#include "ombrix/markdown/document_tree.hpp"
+#include "ombrix/markdown/growing_document.hpp"
 
 namespace {
 
 using ombrix::agent::AcpEvent;
 using ombrix::agent::AcpPanelModel;
 using ombrix::agent::RowCache;
-using ombrix::markdown::DocumentTree;
+using ombrix::markdown::GrowingDocument;
 using Clock = std::chrono::steady_clock;
 
 // Answer text with the mix a model writes: prose, lists, code and tables.
@@ -40,13 +41,15 @@ std::string answer_piece(size_t bytes) {
 }
 
 // One frame: apply the events, then build every row through the cache.
-double frame_ms(AcpPanelModel& model, RowCache<DocumentTree>& cache, std::vector<AcpEvent> events) {
+double frame_ms(AcpPanelModel& model, RowCache<GrowingDocument>& cache,
+                std::vector<AcpEvent> events) {
     auto start = Clock::now();
     ombrix::agent::apply_events(model, std::move(events));
     size_t blocks = 0;
     for (size_t i = 0; i < model.messages.size(); ++i) {
         const auto& m = model.messages[i];
-        blocks += cache.get(i, m.revision, [&] { return DocumentTree::from_markdown(m.text); })
+        blocks += cache.refresh(i, m.revision, [&](GrowingDocument& d) { d.update(m.text); })
+                      .tree()
                       .blocks.size();
     }
     benchmark::DoNotOptimize(blocks);
@@ -55,14 +58,15 @@ double frame_ms(AcpPanelModel& model, RowCache<DocumentTree>& cache, std::vector
 
 double worst_stream_frame(size_t total, size_t chunk, size_t chunks_per_frame) {
     AcpPanelModel model;
-    RowCache<DocumentTree> cache;
+    RowCache<GrowingDocument> cache;
     for (int i = 0; i < 20; ++i) model.append(i % 2 ? "assistant" : "user", answer_piece(2000));
-    const std::string piece = answer_piece(chunk);
+    // One answer cut into consecutive chunks, as an agent streams it.
+    const std::string answer = answer_piece(total);
     double worst = 0;
     for (size_t sent = 0; sent < total;) {
         std::vector<AcpEvent> events;
         for (size_t k = 0; k < chunks_per_frame && sent < total; ++k, sent += chunk) {
-            events.push_back({AcpEvent::MessageChunk{piece}});
+            events.push_back({AcpEvent::MessageChunk{answer.substr(sent, chunk)}});
         }
         worst = std::max(worst, frame_ms(model, cache, std::move(events)));
     }

@@ -43,9 +43,6 @@ using Cx = ui::Context<AppWindow>;
 
 constexpr std::string_view kDefaultAcpCommand = "gemini --experimental-acp";
 constexpr std::string_view kReleaseServer = "https://releases.ombrix.app";
-constexpr std::string_view kAgentGreeting =
-    "已就绪：输入本地 ACP Agent 命令（如 gemini --experimental-acp 或 "
-    "claude-code-acp）并点击连接。";
 
 std::string strip_line_breaks(std::string_view text) {
     std::string out;

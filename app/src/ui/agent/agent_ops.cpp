@@ -5,6 +5,7 @@
 #include "ombrix/agent/login_launch.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ui/app_window.hpp"
+#include "ui/boards/canvas/canvas_board.hpp"
 #include "ui/operations.hpp"
 
 namespace ombrix::app {
@@ -237,13 +238,28 @@ void open_answer_link(AppWindow& w, const std::string& url, AgentCx& cx) {
     }
 }
 
-void send_mermaid_to_canvas(AppWindow& w, const std::string&, AgentCx& cx) {
-    // Nothing is claimed that was not written: the board has no way yet to
-    // take a plugin's cards from here.
-    const bool canvas_open = w.doc.view_kind == ViewKind::Canvas;
-    w.agent.model.append(
-        "system", canvas_open ? "📊 暂不能从对话写入白板，白板未被改动。"
-                              : "📊 没有打开的 .canvas 白板，未写入任何内容。请先打开一个白板。");
+void send_mermaid_to_canvas(AppWindow& w, const std::string& mermaid, AgentCx& cx) {
+    // The loaded canvas gets a text card holding the block, as one undo step
+    // written at once; nothing is claimed that was not written.
+    CanvasBoard* board = canvas_board(w);
+    if (!board || board->loaded_path.empty()) {
+        w.agent.model.append("system",
+                             "📊 没有打开的 .canvas 白板，未写入任何内容。请先打开一个白板。");
+        cx.notify();
+        return;
+    }
+    if (board->model.read_only()) {
+        w.agent.model.append("system", "📊 白板文件无法读取，未写入任何内容。");
+        cx.notify();
+        return;
+    }
+    board->model.paste_text_or_image(fmt::format("```mermaid\n{}\n```", mermaid));
+    drain_canvas_board(w, nullptr, cx);
+    if (board->save_error) {
+        w.agent.model.append("system", fmt::format("📊 写入白板失败: {}", *board->save_error));
+    } else if (w.doc.view_kind != ViewKind::Canvas) {
+        w.agent.model.append("system", "📊 已写入白板！切换到 .canvas 标签页即可查看节点。");
+    }
     cx.notify();
 }
 

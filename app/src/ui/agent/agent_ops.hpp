@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "markdown_editor/markdown_editor_event.hpp"
 #include "ombrix/agent/acp_types.hpp"
@@ -16,6 +17,12 @@ namespace ombrix::app {
 
 class AppWindow;
 using AgentCx = ui::Context<AppWindow>;
+
+// The transcript's first row when the window is built; the panel shows it
+// in the window's language.
+inline constexpr std::string_view kAgentGreeting =
+    "已就绪：输入本地 ACP Agent 命令（如 gemini --experimental-acp 或 "
+    "claude-code-acp）并点击连接。";
 
 // Copies the command input's text into the state; Enter connects.
 void handle_agent_command_input_event(AppWindow& w, const MarkdownEditorEvent& e, AgentCx& cx);
@@ -48,8 +55,10 @@ void answer_permission(AppWindow& w, const agent::AcpPermissionRequest& request,
 // Opens the login link the agent asked for (http/https only).
 void open_agent_login_link(AppWindow& w, AgentCx& cx);
 
-// Turns a Mermaid block into cards of the open canvas and writes it at
-// once; with no canvas open it says so and changes nothing.
+// Puts a Mermaid block on the loaded canvas as one text card (one undo
+// step) and writes the canvas at once; says so when it is not shown. With
+// no canvas loaded, or one that could not be read, it says so and changes
+// nothing; a failed write is reported as such.
 void send_mermaid_to_canvas(AppWindow& w, const std::string& mermaid, AgentCx& cx);
 
 // Opens a link of an answer: http and https only, through the desktop's

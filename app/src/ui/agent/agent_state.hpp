@@ -9,7 +9,7 @@
 
 #include "ombrix/agent/acp_client.hpp"
 #include "ombrix/agent/panel_model.hpp"
-#include "ombrix/markdown/document_tree.hpp"
+#include "ombrix/markdown/growing_document.hpp"
 #include "ombrix/marketplace/credentials.hpp"
 #include "ombrix/ui/scroll.hpp"
 #include "ui/editor_input.hpp"
@@ -23,8 +23,9 @@ struct AgentState {
     std::unique_ptr<agent::AcpClient> acp_client = std::make_unique<agent::AcpClient>();
     // Transcript, connection state, choices and waiting requests.
     agent::AcpPanelModel model;
-    // Answers parsed as Markdown, kept per row until the row changes.
-    agent::RowCache<markdown::DocumentTree> parsed_rows;
+    // Answers parsed as Markdown, kept per row; a growing answer is read
+    // again only from its last final block.
+    agent::RowCache<markdown::GrowingDocument> parsed_rows;
     // Where API keys typed for a login are kept (never the state file).
     std::shared_ptr<marketplace::CredentialStore> credentials =
         std::make_shared<marketplace::MemoryCredentialStore>();

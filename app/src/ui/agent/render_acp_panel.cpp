@@ -30,6 +30,14 @@ using agent::AcpConnectionState;
 constexpr float kText = 12;
 constexpr size_t kSlashChips = 6;
 
+// The panel's text of `key` (keys "sidebar.agent.…") in the window's language.
+std::string tr(const AppWindow& w, std::string_view key) {
+    return w.appearance.i18n.t(fmt::format("sidebar.agent.{}", key)).str();
+}
+std::string trf(const AppWindow& w, std::string_view key, std::initializer_list<TextArg> args) {
+    return w.appearance.i18n.tf(fmt::format("sidebar.agent.{}", key), args);
+}
+
 // ==== controls ============================================================
 
 // Chip: 2×6 px padding, 4 px corners, raised background, accent text.
@@ -88,11 +96,27 @@ ui::Div input_box(std::string id, const EditorInput& input, float height, ui::Rg
 }
 
 struct StatusLook {
-    std::string_view label;
+    std::string label;
     ui::Rgba colour;
 };
 
-StatusLook status_look(const AcpConnectionState& state, const ThemeRoles& r) {
+StatusLook status_look(const AppWindow& w, const AcpConnectionState& state, const ThemeRoles& r) {
+    std::string_view key = std::visit(
+        [](const auto& s) -> std::string_view {
+            using S = std::decay_t<decltype(s)>;
+            if constexpr (std::is_same_v<S, AcpConnectionState::NotConnected>) {
+                return "status.not_connected";
+            } else if constexpr (std::is_same_v<S, AcpConnectionState::Connecting>) {
+                return "status.connecting";
+            } else if constexpr (std::is_same_v<S, AcpConnectionState::LoginRequired>) {
+                return "status.login_required";
+            } else if constexpr (std::is_same_v<S, AcpConnectionState::Connected>) {
+                return "status.connected";
+            } else {
+                return "status.failed";
+            }
+        },
+        state.value);
     ui::Rgba colour = std::visit(
         [&](const auto& s) -> ui::Rgba {
             using S = std::decay_t<decltype(s)>;
@@ -102,7 +126,7 @@ StatusLook status_look(const AcpConnectionState& state, const ThemeRoles& r) {
             return r.warning;
         },
         state.value);
-    return {state.label(), colour};
+    return {tr(w, key), colour};
 }
 
 bool is_idle(const AcpConnectionState& state) {
@@ -115,7 +139,7 @@ bool is_idle(const AcpConnectionState& state) {
 ui::Div render_header(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     AgentState& a = w.agent;
     const agent::AcpPanelModel& m = a.model;
-    StatusLook status = status_look(m.connection_state, r);
+    StatusLook status = status_look(w, m.connection_state, r);
     const bool idle = is_idle(m.connection_state);
 
     ui::Div toggle =
@@ -132,11 +156,11 @@ ui::Div render_header(AppWindow& w, const ThemeRoles& r, Cx& cx) {
             .text_color(a.acp_always_proceed ? r.panel : r.text_muted)
             .on_click(on_chrome_click(
                 cx, [](AppWindow& s, ui::Window&, Cx& c) { toggle_acp_always_proceed(s, c); }))
-            .child(ui::text(a.acp_always_proceed ? "⚡ 总是放行: 开" : "⚡ 总是放行: 关"));
-    ui::Div connect =
-        solid("acp-connect-btn", idle ? "连接" : "断开", idle ? r.teal : r.danger, 10, 2, r)
-            .on_click(
-                on_chrome_click(cx, [](AppWindow& s, ui::Window&, Cx& c) { connect_acp(s, c); }));
+            .child(ui::text(tr(w, a.acp_always_proceed ? "always_on" : "always_off")));
+    ui::Div connect = solid("acp-connect-btn", tr(w, idle ? "connect" : "disconnect"),
+                            idle ? r.teal : r.danger, 10, 2, r)
+                          .on_click(on_chrome_click(
+                              cx, [](AppWindow& s, ui::Window&, Cx& c) { connect_acp(s, c); }));
 
     ui::Div title = ui::div()
                         .flex_row()
@@ -157,7 +181,7 @@ ui::Div render_header(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                                               .id("acp-status")
                                               .text_color(status.colour)
                                               .whitespace_nowrap()
-                                              .child(ui::text(std::string(status.label)))))
+                                              .child(ui::text(std::move(status.label)))))
                         .child(ui::div()
                                    .flex_row()
                                    .items_center()
@@ -176,22 +200,21 @@ ui::Div render_header(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                         })));
     }
     if (!idle) {
-        chips.child(chip("acp-new-session-btn", "✨ 新会话", r.success, r)
+        chips.child(chip("acp-new-session-btn", tr(w, "new_session"), r.success, r)
                         .on_click(on_chrome_click(cx, [](AppWindow& s, ui::Window&, Cx& c) {
                             start_new_acp_session(s, c);
                         })));
     }
-    chips.child(chip("acp-open-registry-btn", "🔌 市场", r.teal, r)
+    chips.child(chip("acp-open-registry-btn", tr(w, "marketplace"), r.teal, r)
                     .on_click(on_chrome_click(cx, [](AppWindow& s, ui::Window&, Cx& c) {
                         s.marketplace.marketplace_open = true;
                         c.notify();
                     })));
-    chips.child(
-        chip("acp-save-chat-btn",
-             prefers_chinese(w.appearance.locale) ? "💾 存为笔记" : "💾 Save Note", r.warning, r)
-            .on_click(on_chrome_click(
-                cx, [](AppWindow& s, ui::Window&, Cx& c) { save_acp_chat_to_note(s, c); })));
-    chips.child(chip("acp-clear-btn", "清空", r.text_faint, r)
+    chips.child(chip("acp-save-chat-btn", tr(w, "save_note"), r.warning, r)
+                    .on_click(on_chrome_click(cx, [](AppWindow& s, ui::Window&, Cx& c) {
+                        save_acp_chat_to_note(s, c);
+                    })));
+    chips.child(chip("acp-clear-btn", tr(w, "clear"), r.text_faint, r)
                     .on_click(on_chrome_click(
                         cx, [](AppWindow& s, ui::Window&, Cx& c) { clear_acp_chat(s, c); })));
 
@@ -206,7 +229,7 @@ ui::Div render_header(AppWindow& w, const ThemeRoles& r, Cx& cx) {
         if (!m.mode_options.empty()) {
             choices.child(
                 chip("acp-mode-cycle",
-                     fmt::format("模式: {}", agent::option_name(m.mode_options, m.current_mode)),
+                     trf(w, "mode", {{"name", agent::option_name(m.mode_options, m.current_mode)}}),
                      r.accent, r)
                     .on_click(on_chrome_click(
                         cx, [](AppWindow& s, ui::Window&, Cx& c) { cycle_acp_mode(s, c); })));
@@ -214,7 +237,8 @@ ui::Div render_header(AppWindow& w, const ThemeRoles& r, Cx& cx) {
         if (!m.model_options.empty()) {
             choices.child(
                 chip("acp-model-cycle",
-                     fmt::format("模型: {}", agent::option_name(m.model_options, m.current_model)),
+                     trf(w, "model",
+                         {{"name", agent::option_name(m.model_options, m.current_model)}}),
                      r.success, r)
                     .on_click(on_chrome_click(
                         cx, [](AppWindow& s, ui::Window&, Cx& c) { cycle_acp_model(s, c); })));
@@ -233,7 +257,7 @@ ui::Div render_login_card(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                         .child(ui::div()
                                    .font_weight(ui::FontWeight::BOLD)
                                    .text_color(r.warning)
-                                   .child(ui::text("🔐 需要登录认证")));
+                                   .child(ui::text(tr(w, "login.title"))));
     bool wants_value = false;
     for (const auto& method : m.auth_methods) {
         wants_value = wants_value || method.api_key || !method.env_vars.empty();
@@ -243,11 +267,7 @@ ui::Div render_login_card(AppWindow& w, const ThemeRoles& r, Cx& cx) {
             ui::div()
                 .flex_col()
                 .gap(ui::px(4))
-                .child(ui::div()
-                           .text_color(r.text_muted)
-                           .child(ui::text(
-                               "如使用 API Key 认证（如 Gemini API Key），请先在下方填入 Key "
-                               "再点击对应按钮：")))
+                .child(ui::div().text_color(r.text_muted).child(ui::text(tr(w, "login.key_hint"))))
                 .child(
                     input_box("acp-api-key-box", w.agent.api_key_input, 28, r.border_strong, r)));
     }
@@ -260,11 +280,11 @@ ui::Div render_login_card(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                           })));
     }
     if (m.login_link) {
-        buttons.child(solid("acp-open-login-link",
-                            fmt::format("🔗 打开登录链接 {}", m.login_link->url), r.accent, 10, 4, r)
-                          .on_click(on_chrome_click(cx, [](AppWindow& s, ui::Window&, Cx& c) {
-                              open_agent_login_link(s, c);
-                          })));
+        buttons.child(
+            solid("acp-open-login-link", trf(w, "login.open_link", {{"url", m.login_link->url}}),
+                  r.accent, 10, 4, r)
+                .on_click(on_chrome_click(
+                    cx, [](AppWindow& s, ui::Window&, Cx& c) { open_agent_login_link(s, c); })));
     }
     return login.child(std::move(buttons));
 }
@@ -272,17 +292,17 @@ ui::Div render_login_card(AppWindow& w, const ThemeRoles& r, Cx& cx) {
 ui::Div render_permission_card(AppWindow& w, const agent::AcpPermissionRequest& request,
                                const ThemeRoles& r, Cx& cx) {
     const size_t waiting = w.agent.model.pending_permissions.size();
-    auto button = [&](const char* id, const char* label, ui::Rgba colour, std::string option,
+    auto button = [&](const char* id, std::string label, ui::Rgba colour, std::string option,
                       bool always) {
         agent::AcpPermissionRequest held = request;
-        return solid(id, label, colour, 8, 2, r)
+        return solid(id, std::move(label), colour, 8, 2, r)
             .on_click(on_chrome_click(cx, [held, option, always](AppWindow& s, ui::Window&, Cx& c) {
                 answer_permission(s, held, option, always, c);
             }));
     };
     std::string header =
-        fmt::format("⚠️ 操作授权申请 ({}): {}", request.kind, request.title);
-    if (waiting > 1) header += fmt::format("（另有 {} 个请求等待）", waiting - 1);
+        trf(w, "permission.title", {{"kind", request.kind}, {"title", request.title}});
+    if (waiting > 1) header += trf(w, "permission.more", {{"count", std::to_string(waiting - 1)}});
     return card(r.border, r.warning, 4)
         .id("acp-permission-card")
         .child(ui::div()
@@ -294,20 +314,23 @@ ui::Div render_permission_card(AppWindow& w, const agent::AcpPermissionRequest& 
                    .flex_wrap()
                    .items_center()
                    .gap(ui::px(6))
-                   .child(button("acp-perm-allow-once", "允许本次", r.success,
+                   .child(button("acp-perm-allow-once", tr(w, "permission.allow_once"), r.success,
                                  request.allow_once_id, false))
-                   .child(button("acp-perm-allow-always", "⚡ 总是放行 (Always Proceed)", r.warning,
-                                 request.allow_always_id, true))
-                   .child(button("acp-perm-deny", "拒绝", r.danger, request.reject_id, false)));
+                   .child(button("acp-perm-allow-always", tr(w, "permission.allow_always"),
+                                 r.warning, request.allow_always_id, true))
+                   .child(button("acp-perm-deny", tr(w, "permission.deny"), r.danger,
+                                 request.reject_id, false)));
 }
 
 // ==== transcript ==========================================================
 
 ui::AnyElement render_answer_body(AppWindow& w, size_t index, const agent::AcpChatMessage& message,
                                   const ThemeRoles& r, Cx& cx) {
-    const markdown::DocumentTree& doc = w.agent.parsed_rows.get(index, message.revision, [&] {
-        return markdown::DocumentTree::from_markdown(message.text);
-    });
+    const markdown::DocumentTree& doc =
+        w.agent.parsed_rows
+            .refresh(index, message.revision,
+                     [&](markdown::GrowingDocument& parsed) { parsed.update(message.text); })
+            .tree();
     const bool zh = prefers_chinese(w.appearance.locale);
     ui::Div body = ui::div().flex_col().gap(ui::px(4)).text_size(ui::px(kText)).text_color(r.text);
     for (size_t b = 0; b < doc.blocks.size(); ++b) {
@@ -319,7 +342,8 @@ ui::AnyElement render_answer_body(AppWindow& w, size_t index, const agent::AcpCh
                                                .section_len = 0,
                                                .host = BlockHost::Slide,
                                                .body_size = kText,
-                                               .chinese = zh}));
+                                               .chinese = zh,
+                                               .open_link = &open_answer_link}));
     }
     return ui::AnyElement(std::move(body));
 }
@@ -371,9 +395,8 @@ ui::AnyElement render_row(AppWindow& w, size_t i, const agent::AcpChatMessage& m
                                                          if (!set.erase(i)) set.insert(i);
                                                          c.notify();
                                                      }))
-                           .child(ui::text(
-                               open ? fmt::format("▾ 💭 思考过程 ({} 字)", chars)
-                                    : fmt::format("▸ 💭 思考过程 ({} 字 · 点击展开)", chars))));
+                           .child(ui::text(trf(w, open ? "thought.open" : "thought.closed",
+                                               {{"count", std::to_string(chars)}}))));
         if (open) row.child(ui::div().text_color(r.text_faint).child(ui::text(message.text)));
         return ui::AnyElement(std::move(row));
     }
@@ -382,9 +405,10 @@ ui::AnyElement render_row(AppWindow& w, size_t i, const agent::AcpChatMessage& m
         ui::Rgba background;
         ui::Rgba label_colour;
     };
-    RoleLook look = message.role == "user"        ? RoleLook{"你", r.border, r.accent}
-                    : message.role == "assistant" ? RoleLook{"AI", r.surface, r.text}
-                                                  : RoleLook{"系统", r.chrome, r.teal};
+    RoleLook look = message.role == "user"        ? RoleLook{"role.user", r.border, r.accent}
+                    : message.role == "assistant" ? RoleLook{"role.assistant", r.surface, r.text}
+                    : message.role == "plan"      ? RoleLook{"role.plan", r.chrome, r.warning}
+                                                  : RoleLook{"role.system", r.chrome, r.teal};
     ui::Div row = ui::div()
                       .id(id)
                       .flex_shrink_0()
@@ -397,19 +421,21 @@ ui::AnyElement render_row(AppWindow& w, size_t i, const agent::AcpChatMessage& m
                       .child(ui::div()
                                  .font_weight(ui::FontWeight::BOLD)
                                  .text_color(look.label_colour)
-                                 .child(ui::text(look.label)));
+                                 .child(ui::text(tr(w, look.label))));
     if (message.role == "assistant") {
         row.child(render_answer_body(w, i, message, r, cx));
         if (auto mermaid = agent::extract_mermaid_block(message.text)) {
             std::string block = *mermaid;
-            row.child(solid(fmt::format("acp-to-canvas-{}", i), "📊 将 Mermaid 生成到白板",
-                            r.accent_alt, 8, 4, r)
-                          .mt(ui::px(4))
-                          .self_start()
-                          .on_click(on_chrome_click(cx, [block](AppWindow& s, ui::Window&, Cx& c) {
-                              send_mermaid_to_canvas(s, block, c);
-                          })));
+            row.child(
+                solid(fmt::format("acp-to-canvas-{}", i), tr(w, "to_canvas"), r.accent_alt, 8, 4, r)
+                    .mt(ui::px(4))
+                    .self_start()
+                    .on_click(on_chrome_click(cx, [block](AppWindow& s, ui::Window&, Cx& c) {
+                        send_mermaid_to_canvas(s, block, c);
+                    })));
         }
+    } else if (message.role == "system" && message.text == kAgentGreeting) {
+        row.child(ui::div().text_color(r.text).child(ui::text(tr(w, "greeting"))));
     } else {
         row.child(ui::div().text_color(r.text).child(ui::text(message.text)));
     }
@@ -437,8 +463,7 @@ ui::Div render_transcript(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                                                      s.agent.acp_show_all_messages = true;
                                                      c.notify();
                                                  }))
-                       .child(ui::text(fmt::format(
-                           "📜 已折叠更早 {} 条消息（点击展开全部，或点上方 ✨ 新会话）", hidden))));
+                       .child(ui::text(trf(w, "folded", {{"count", std::to_string(hidden)}}))));
     }
     for (size_t i = hidden; i < messages.size(); ++i) {
         list.child(render_row(w, i, messages[i], r, cx));
@@ -515,14 +540,14 @@ ui::Div render_composer(AppWindow& w, const ThemeRoles& r, Cx& cx) {
             .hover([hover_bg = r.border](ui::StyleBuilder& s) { s.bg(hover_bg); })
             .on_click(on_chrome_click(
                 cx, [](AppWindow& s, ui::Window&, Cx& c) { send_acp_prompt(s, true, c); }))
-            .child(ui::text(encrypted ? "🔒 当前笔记已加密 (隔离保护)" : "📎 带当前笔记发送"));
+            .child(ui::text(tr(w, encrypted ? "note.encrypted" : "note.attach")));
 
     ui::Div bottom =
         ui::div().flex_row().flex_wrap().items_center().justify_between().gap(ui::px(4)).child(
             std::move(note_button));
     if (!m.model_options.empty()) {
         std::string name = agent::option_name(m.model_options, m.current_model);
-        if (name.empty()) name = "默认模型";
+        if (name.empty()) name = tr(w, "default_model");
         bottom.child(chrome_chip("acp-bottom-model-btn", r.success, {.bg = r.border}, 8, 4, 4)
                          .bg(r.surface_raised)
                          .on_click(on_chrome_click(cx,
@@ -535,11 +560,11 @@ ui::Div render_composer(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     }
     ui::Div right = ui::div().flex_row().items_center().gap(ui::px(4));
     if (m.busy) {
-        right.child(solid("acp-cancel-btn", "⏹ 停止", r.danger, 8, 4, r)
+        right.child(solid("acp-cancel-btn", tr(w, "stop"), r.danger, 8, 4, r)
                         .on_click(on_chrome_click(
                             cx, [](AppWindow& s, ui::Window&, Cx& c) { stop_acp_turn(s, c); })));
     }
-    right.child(solid("acp-send-btn", "发送", r.accent, 10, 4, r)
+    right.child(solid("acp-send-btn", tr(w, "send"), r.accent, 10, 4, r)
                     .on_click(on_chrome_click(cx, [](AppWindow& s, ui::Window&, Cx& c) {
                         send_acp_prompt(s, false, c);
                     })));

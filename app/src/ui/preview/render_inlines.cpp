@@ -43,6 +43,7 @@ struct RunBuilder {
     const ThemeRoles& r;
     Cx& cx;
     size_t position;
+    LinkOpener open_link;
 
     ui::TextSpan operator()(const InlineSpan::Text& s) const { return ui::span(s.text); }
     ui::TextSpan operator()(const InlineSpan::Bold& s) const {
@@ -80,7 +81,15 @@ struct RunBuilder {
                                            Cx& c) { open_note_link(w, target, c); }));
     }
     ui::TextSpan operator()(const InlineSpan::Link& s) const {
-        return ui::span(s.text).color(r.accent).underline(r.accent);
+        ui::TextSpan run = ui::span(s.text).color(r.accent).underline(r.accent);
+        if (!open_link) return run;
+        return std::move(run)
+            .named(fmt::format("link-{}", position))
+            .pointer()
+            .hover_text_color(r.text_strong)
+            .on_click(cx.listener(
+                [url = s.url, open = open_link](AppWindow& w, const ui::ClickEvent&, ui::Window&,
+                                                Cx& c) { open(w, url, c); }));
     }
     ui::TextSpan operator()(const InlineSpan::Tag& s) const {
         return ui::span("#" + s.text)
@@ -106,11 +115,11 @@ struct RunBuilder {
 }  // namespace
 
 ui::Div render_inlines(AppWindow&, const std::vector<InlineSpan>& spans, const ThemeRoles& roles,
-                       Cx& cx) {
+                       Cx& cx, LinkOpener open_link) {
     std::vector<ui::TextSpan> runs;
     runs.reserve(spans.size());
     for (size_t k = 0; k < spans.size(); ++k)
-        runs.push_back(std::visit(RunBuilder{roles, cx, k}, spans[k].value));
+        runs.push_back(std::visit(RunBuilder{roles, cx, k, open_link}, spans[k].value));
     return ui::div().child(ui::rich_text(std::move(runs)));
 }
 

@@ -12,6 +12,7 @@
 #include "ombrix/ui/app.hpp"
 #include "ombrix/ui/div.hpp"
 #include "theme/theme_roles.hpp"
+#include "ui/preview/render_preview_block.hpp"
 
 namespace ombrix::app {
 
@@ -19,9 +20,11 @@ class AppWindow;
 
 // One run per span, in order, in a box the caller may style; an empty list
 // gives an empty box. Text size, line height and default colour come from
-// where the box is placed.
+// where the box is placed. With `open_link`, a link run (named
+// "link-{position}") is clickable and calls it with the link's address.
 // Reads the spans while building and keeps none of them.
 ui::Div render_inlines(AppWindow& w, const std::vector<markdown::InlineSpan>& spans,
-                       const ThemeRoles& roles, ui::Context<AppWindow>& cx);
+                       const ThemeRoles& roles, ui::Context<AppWindow>& cx,
+                       LinkOpener open_link = nullptr);
 
 }  // namespace ombrix::app

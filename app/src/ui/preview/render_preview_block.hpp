@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "ombrix/markdown/block.hpp"
 #include "ombrix/ui/app.hpp"
@@ -21,6 +22,9 @@ class AppWindow;
 // the note; in a slide it counts within the slide, so the controls that act
 // on the note by index (task boxes, fold buttons) are inert there.
 enum class BlockHost : uint8_t { Page, Slide };
+
+// What a click on a link of a block does; none: links are drawn only.
+using LinkOpener = void (*)(AppWindow& w, const std::string& url, ui::Context<AppWindow>& cx);
 
 // Everything a block renderer reads.
 struct BlockView {
@@ -37,6 +41,8 @@ struct BlockView {
     float body_size = 15;
     // Chinese texts (locale empty or "zh…"), else English.
     bool chinese = true;
+    // Where the block's links go when clicked (the agent panel's answers).
+    LinkOpener open_link = nullptr;
 };
 
 // The element of one block. Never fails; changes no state while building.

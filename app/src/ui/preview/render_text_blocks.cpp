@@ -20,7 +20,7 @@ namespace {
 using Cx = ui::Context<AppWindow>;
 
 ui::Div inlines(const BlockView& v) {
-    return render_inlines(v.w, v.block.spans, v.roles, v.cx);
+    return render_inlines(v.w, v.block.spans, v.roles, v.cx, v.open_link);
 }
 
 // Double press: into the source editor at this block. The page reads the

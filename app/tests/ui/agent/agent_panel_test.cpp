@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "ui/agent/agent_ops.hpp"
+#include "ui/boards/canvas/canvas_board.hpp"
 #include "ui/periodic_tasks.hpp"
 #include "ui/window_fixture.hpp"
 
@@ -134,10 +135,10 @@ public:
         });
     }
 
+    // As the user switches: the inputs take the theme too.
     void set_light(bool light) {
-        update([light](AppWindow& win, WindowCx&) {
-            win.appearance.light_mode = light;
-            win.appearance.theme_id = light ? "catppuccin-latte" : "catppuccin-mocha";
+        update([light](AppWindow& win, WindowCx& cx) {
+            set_theme_id(win, light ? "catppuccin-latte" : "catppuccin-mocha", cx);
         });
     }
 
@@ -299,6 +300,82 @@ TEST_F(AgentPanelTest, FoldsOldMessagesAndFailsOnAnEmptyCommand) {
     ASSERT_TRUE(tw->click("acp-show-older-msgs-btn"));
     tw->draw();
     EXPECT_FALSE(tw->find("acp-show-older-msgs-btn"));
+}
+
+// An answer's Mermaid block goes onto the loaded canvas as one card
+// written at once; with no canvas loaded nothing is written and the panel
+// says so.
+TEST_F(AgentPanelTest, MermaidGoesToTheLoadedCanvas) {
+    start();
+    update([](AppWindow& win, WindowCx&) {
+        win.agent.model.append("assistant", "A chart:\n\n```mermaid\ngraph TD\n  A-->B\n```\n");
+    });
+    const std::string button = fmt::format("acp-to-canvas-{}", w().agent.model.messages.size() - 1);
+    ASSERT_TRUE(tw->find(button));
+
+    // No canvas loaded: nothing written, and the panel says so.
+    auto canvases = [&] {
+        size_t n = 0;
+        for (const auto& e : fs::recursive_directory_iterator(vault_dir)) {
+            n += e.path().extension() == ".canvas";
+        }
+        return n;
+    };
+    ASSERT_TRUE(tw->click(button));
+    EXPECT_EQ(w().agent.model.messages.back().text,
+              "📊 没有打开的 .canvas 白板，未写入任何内容。请先打开一个白板。");
+    EXPECT_EQ(canvases(), 0u);
+
+    // A canvas loaded, a note shown: one card, one step, on disk at once.
+    write_text(vault_dir / "Board.canvas", R"({"nodes":[],"edges":[]})");
+    update([&](AppWindow& win, WindowCx& cx) {
+        open_file_by_path_internal(win, vault_dir / "Board.canvas", vault::NodeType::Canvas, cx);
+        open_file_by_path_internal(win, vault_dir / "Long.md", vault::NodeType::Markdown, cx);
+        // Opening the canvas closed the sidebar.
+        win.chrome.right_sidebar_open = true;
+        win.right_sidebar.right_panel_tab = RightPanelTab::Ai;
+    });
+    ASSERT_TRUE(tw->click(button));
+    EXPECT_EQ(w().agent.model.messages.back().text,
+              "📊 已写入白板！切换到 .canvas 标签页即可查看节点。");
+    auto written = core::Json::parse(read_text(vault_dir / "Board.canvas"));
+    ASSERT_EQ(written["nodes"].size(), 1u);
+    EXPECT_EQ(written["nodes"][0]["type"], "text");
+    EXPECT_EQ(written["nodes"][0]["text"], "```mermaid\ngraph TD\n  A-->B\n```");
+    EXPECT_EQ(canvas_board(w())->model.undo_stack().size(), 1u);
+
+    // The canvas shown: a second card, no notice.
+    const size_t rows = w().agent.model.messages.size();
+    update([&](AppWindow& win, WindowCx& cx) {
+        open_file_by_path_internal(win, vault_dir / "Board.canvas", vault::NodeType::Canvas, cx);
+        send_mermaid_to_canvas(win, "graph LR\n  C-->D", cx);
+    });
+    EXPECT_EQ(w().agent.model.messages.size(), rows);
+    EXPECT_EQ(core::Json::parse(read_text(vault_dir / "Board.canvas"))["nodes"].size(), 2u);
+}
+
+// In English the panel's own texts are English.
+TEST_F(AgentPanelTest, SpeaksEnglishInEnglish) {
+    start();
+    update([](AppWindow& win, WindowCx&) {
+        win.appearance.i18n.set_active_code("en-US");
+        win.appearance.locale = "en-US";
+        for (int i = 0; i < 41; ++i) win.agent.model.append("user", fmt::format("message {}", i));
+        win.agent.model.append("thought", "abc");
+    });
+    const size_t rows = w().agent.model.messages.size();
+    ASSERT_TRUE(tw->find("acp-connect-btn"));
+    EXPECT_EQ(tw->find("acp-connect-btn")->text, "Connect");
+    EXPECT_EQ(tw->find("acp-status")->text, "Not connected");
+    EXPECT_EQ(tw->find("acp-send-btn")->text, "Send");
+    ASSERT_TRUE(tw->find("acp-show-older-msgs-btn"));
+    EXPECT_EQ(tw->find("acp-show-older-msgs-btn")->text,
+              fmt::format("📜 {} earlier messages folded (click to show all, or start a ✨ New "
+                          "session above)",
+                          rows - 40));
+    const std::string toggle = fmt::format("acp-thought-toggle-{}", rows - 1);
+    ASSERT_TRUE(tw->find(toggle));
+    EXPECT_EQ(tw->find(toggle)->text, "▸ 💭 Thinking (3 characters · click to expand)");
 }
 
 }  // namespace

@@ -160,9 +160,6 @@ TEST_F(OneLanguageTest, EnglishShowsNoChineseAndNoMacKeys) {
     });
     tw->run_until_parked();
     for (const View& v : views()) {
-        // The agent panel's own texts are Chinese-only so far; it is
-        // screenshotted below but not scanned yet.
-        if (std::string_view(v.name) == "sidebar-ai") continue;
         SCOPED_TRACE(v.name);
         update([&](AppWindow& win, WindowCx& cx) {
             close_all_modals(win, cx);
