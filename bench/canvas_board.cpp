@@ -193,7 +193,8 @@ int main(int argc, char** argv) {
     std::string before =
         app::canvas_board(const_cast<app::AppWindow&>(b.window->state()))->to_json_pretty();
     std::vector<double> releases;
-    const double drag = b.drag_frames_ms(b.screen(1000, 200), 20, &releases);
+    // A card near the top left, clear of the toolbar and the inspector.
+    const double drag = b.drag_frames_ms(b.screen(400, 230), 20, &releases);
     std::ifstream in(b.canvas_path, std::ios::binary);
     std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::printf("drag wrote the file: %s\n", after != before ? "yes" : "no");
