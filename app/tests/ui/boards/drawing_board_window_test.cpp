@@ -121,6 +121,38 @@ TEST_F(DrawingBoardWindowTest, OpensTheDrawingWithItsToolbar) {
     EXPECT_LE(clear.origin.x + clear.size.width, surface.origin.x + surface.size.width + 0.5f);
 }
 
+TEST_F(DrawingBoardWindowTest, GridDotsFollowTheToggleAndTheBackground) {
+    open_drawing("");
+    auto origin = board().surface_bounds()->origin;
+    ui::Point dot{origin.x + 48.5f, origin.y + 48.5f};  // a grid dot at pan (0, 0)
+    ui::Point gap{origin.x + 60.5f, origin.y + 60.5f};  // between dots
+    struct Case {
+        const char* name;
+        const char* click;  // a toolbar button pressed before looking
+        uint32_t at_dot;
+        uint32_t at_gap;
+    } cases[] = {
+        // 45475a at alpha 44 over 11111b; 9ca0b0 at alpha 66 over eff1f5.
+        {"dark with grid", nullptr, 0x1f1f2bff, 0x11111bff},
+        {"dark without grid", "draw-grid-btn", 0x11111bff, 0x11111bff},
+        {"light without grid", "draw-bg-btn", 0xeff1f5ff, 0xeff1f5ff},
+        {"light with grid", "draw-grid-btn", 0xcfd2dbff, 0xeff1f5ff},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.click) {
+            ASSERT_TRUE(tw->click(c.click));
+        }
+        tw->draw();
+        tw->render(true);
+        uint32_t at_dot = tw->pixel_at(dot);
+        for (int shift : {24, 16, 8}) {
+            EXPECT_NEAR((at_dot >> shift) & 0xff, (c.at_dot >> shift) & 0xff, 6) << shift;
+        }
+        EXPECT_EQ(tw->pixel_at(gap), c.at_gap);
+    }
+}
+
 TEST_F(DrawingBoardWindowTest, InputTable) {
     struct Case {
         const char* name;

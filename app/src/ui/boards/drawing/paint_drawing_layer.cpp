@@ -74,7 +74,7 @@ private:
 };
 
 // Adds the shape's outline to `path`. Along a polyline, points closer than
-// a quarter pixel to the last one kept add nothing visible and are
+// a pixel to the last one kept add nothing visible and are
 // skipped (the end point is always kept).
 void add_outline(ui::Path& path, const DrawShape& shape, const Mapper& map) {
     drawing::for_each_outline(shape, [&](std::span<const Point> points, bool closed) {
@@ -87,7 +87,7 @@ void add_outline(ui::Path& path, const DrawShape& shape, const Mapper& map) {
         for (size_t i = 1; i < points.size(); ++i) {
             ui::Point p = map(points[i]);
             float dx = p.x - last.x, dy = p.y - last.y;
-            if (i + 1 < points.size() && dx * dx + dy * dy < 0.0625f) continue;
+            if (i + 1 < points.size() && dx * dx + dy * dy < 1.0f) continue;
             path.line_to(p);
             last = p;
         }
@@ -107,24 +107,25 @@ bool box_meets(const drawing::Box& box, const Mapper& map, const ui::Bounds& sur
 
 // ---- grid ----
 
+// Each 1.5 px dot is painted as a round dot of that size: one batch for
+// the whole grid, which stays cheap when zooming out puts tens of thousands
+// of dots on the surface.
 void paint_grid(ui::Window& window, ui::Bounds b, const drawing::DrawingBoard& board) {
     auto gx = drawing::grid_axis(board.pan().x, board.zoom());
     auto gy = drawing::grid_axis(board.pan().y, board.zoom());
     constexpr float kDot = 1.5f;
-    ui::Path dots = ui::Path::fill();
+    const ui::CircleLook look{
+        .radius = kDot / 2.0f,
+        .fill = board.light_background() ? pal::with_alpha(pal::kLightGridDot, 0x66)
+                                         : pal::with_alpha(pal::kDarkGridDot, 0x44),
+    };
+    ui::CircleBatch dots;
     for (float x = gx.offset; x < b.size.width; x += gx.spacing) {
         for (float y = gy.offset; y < b.size.height; y += gy.spacing) {
-            float px = b.origin.x + x, py = b.origin.y + y;
-            dots.move_to({px, py})
-                .line_to({px + kDot, py})
-                .line_to({px + kDot, py + kDot})
-                .line_to({px, py + kDot})
-                .close();
+            dots.add({b.origin.x + x + kDot / 2.0f, b.origin.y + y + kDot / 2.0f}, look);
         }
     }
-    if (dots.commands().empty()) return;
-    window.paint_path(dots, board.light_background() ? pal::with_alpha(pal::kLightGridDot, 0x66)
-                                                     : pal::with_alpha(pal::kDarkGridDot, 0x44));
+    if (!dots.empty()) window.paint_circles(std::move(dots));
 }
 
 // ---- selection frame ----
