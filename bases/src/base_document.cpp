@@ -5,7 +5,7 @@
 #include <array>
 #include <utility>
 
-#include "json_event_scanner.hpp"
+#include "ombrix/core/json_event_scanner.hpp"
 #include "ombrix/core/json_object_keys.hpp"
 #include "ombrix/core/unicode.hpp"
 
@@ -275,7 +275,7 @@ BaseTextRead read_base_text(std::string_view text) {
     {
         OnePassReader reader(text.size());
         try {
-            if (detail::scan_json_events(text, reader)) {
+            if (core::scan_json_events(text, reader)) {
                 if (auto doc = reader.take()) return std::move(*doc);
             }
         } catch (const std::exception&) {}

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ombrix/core/json.hpp"
+#include "ombrix/core/json_event_scanner.hpp"
 #include "ombrix/core/json_object_keys.hpp"
 #include "ombrix/core/unicode.hpp"
 
@@ -315,10 +316,50 @@ private:
     size_t error_position_ = 0;
 };
 
+// Feeds the one-pass scanner's events to the drawing's reader: the same
+// checks as through the JSON library, at a fraction of the cost per number.
+class ScannedDrawing {
+public:
+    explicit ScannedDrawing(DrawingSax& sax) : sax_(sax) {}
+
+    bool null() { return sax_.null(); }
+    bool boolean(bool v) { return sax_.boolean(v); }
+    bool number_integer(int64_t v) { return sax_.number_integer(v); }
+    bool number_unsigned(uint64_t v) { return sax_.number_unsigned(v); }
+    bool number_float(double v) { return sax_.number_float(v, no_text_); }
+    bool string(std::string_view v) {
+        text_.assign(v);
+        return sax_.string(text_);
+    }
+    bool key(std::string_view v) {
+        text_.assign(v);
+        return sax_.key(text_);
+    }
+    bool start_object() { return sax_.start_object(kUnknownSize); }
+    bool end_object() { return sax_.end_object(); }
+    bool start_array() { return sax_.start_array(kUnknownSize); }
+    bool end_array() { return sax_.end_array(); }
+
+private:
+    static constexpr std::size_t kUnknownSize = static_cast<std::size_t>(-1);
+    DrawingSax& sax_;
+    std::string text_;
+    const std::string no_text_;
+};
+
 }  // namespace
 
 DrawingTextRead read_drawing_text(std::string_view text) {
     if (core::trim(text).empty()) return BlankDrawingText{};
+    {
+        // The fast path takes only what it reads whole; anything else is
+        // read again below, which names the exact problem.
+        DrawingSax scanned;
+        ScannedDrawing events(scanned);
+        try {
+            if (core::scan_json_events(text, events)) return std::move(scanned.document());
+        } catch (const std::exception&) {}
+    }
     DrawingSax sax;
     bool ok = false;
     try {

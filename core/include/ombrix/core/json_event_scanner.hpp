@@ -1,7 +1,7 @@
 #pragma once
 
 // A strict JSON reader that hands its events to a handler as it goes, for
-// large base files: one pass over the text, strings without escapes handed
+// large files (bases, drawings): one pass over the text, strings without escapes handed
 // over as views into it, no tree and no per-character token buffer.
 //
 // It accepts exactly RFC 8259 JSON: one value with white space around it;
@@ -28,7 +28,7 @@
 
 #include "ombrix/core/unicode.hpp"
 
-namespace ombrix::bases::detail {
+namespace ombrix::core {
 
 template <typename Handler>
 class JsonEventScanner {
@@ -295,4 +295,4 @@ bool scan_json_events(std::string_view text, Handler& handler) {
     return JsonEventScanner<Handler>(text, handler).run();
 }
 
-}  // namespace ombrix::bases::detail
+}  // namespace ombrix::core
