@@ -22,7 +22,7 @@
 #include "ombrix/canvas/canvas_document.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"
 #include "ui/boards/canvas/chrome/render_floating_bar.hpp"
-#include "ui/boards/canvas/chrome/render_inspector_panel.hpp"
+#include "ui/boards/canvas/chrome/render_properties_panel.hpp"
 #include "ui/boards/canvas/chrome/render_picker_overlays.hpp"
 #include "ui/boards/canvas/chrome/render_top_toolbar.hpp"
 #include "ui/operations.hpp"
@@ -111,7 +111,7 @@ struct Bench {
             window->update([&](app::AppWindow& w, auto& cx) {
                 auto start = Clock::now();
                 auto toolbar = app::render_top_toolbar(w, board(), cx);
-                auto inspector = app::render_inspector_panel(board(), cx);
+                auto inspector = app::render_properties_panel(board(), cx);
                 auto bar = app::render_floating_selection_bar(board(), cx);
                 auto menus = app::render_picker_overlays(w, board(), cx);
                 times.push_back(ms_since(start));

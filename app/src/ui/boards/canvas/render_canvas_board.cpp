@@ -19,7 +19,7 @@
 #include "ui/app_window.hpp"
 #include "ui/boards/canvas/canvas_board_palette.hpp"
 #include "ui/boards/canvas/chrome/render_floating_bar.hpp"
-#include "ui/boards/canvas/chrome/render_inspector_panel.hpp"
+#include "ui/boards/canvas/chrome/render_properties_panel.hpp"
 #include "ui/boards/canvas/chrome/render_picker_overlays.hpp"
 #include "ui/boards/canvas/chrome/render_top_toolbar.hpp"
 #include "ui/boards/canvas/paint_board_layer.hpp"
@@ -426,7 +426,7 @@ ui::Div render_canvas_board(AppWindow& w, CanvasBoard& board, WindowCx& cx) {
     if (auto notice = notice_bar(w, board)) root.child(std::move(*notice));
     ui::Div row = ui::div().flex_1().w_full().min_h(ui::px(0)).flex_row().overflow_hidden().child(
         std::move(surface));
-    if (m.show_inspector()) row.child(render_inspector_panel(board, cx));
+    if (m.show_inspector()) row.child(render_properties_panel(board, cx));
     return root.child(std::move(row));
 }
 

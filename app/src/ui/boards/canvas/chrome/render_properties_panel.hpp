@@ -1,8 +1,8 @@
 #pragma once
 
-// The property inspector at the right of the canvas board: the primary
+// The properties panel at the right of the canvas board: the primary
 // card's name, position, size, colour, lock, drawing order and connections;
-// the selected connector's card (render_edge_inspector); or, with nothing
+// the selected connector's card (render_connector_panel); or, with nothing
 // selected, an overview and every connection of the board. Connection lists
 // build only the rows in view.
 
@@ -11,6 +11,6 @@
 
 namespace ombrix::app {
 
-ui::Div render_inspector_panel(CanvasBoard& board, WindowCx& cx);
+ui::Div render_properties_panel(CanvasBoard& board, WindowCx& cx);
 
 }  // namespace ombrix::app

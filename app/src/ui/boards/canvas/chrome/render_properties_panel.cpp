@@ -1,8 +1,8 @@
-// The canvas board's property inspector.
+// The canvas board's properties panel.
 //
 // Sections: pieces · node section · overview · the panel.
 
-#include "ui/boards/canvas/chrome/render_inspector_panel.hpp"
+#include "ui/boards/canvas/chrome/render_properties_panel.hpp"
 
 #include <fmt/format.h>
 
@@ -14,7 +14,7 @@
 #include "ombrix/ui/elements.hpp"
 #include "ui/app_window.hpp"
 #include "ui/boards/canvas/chrome/chrome_widgets.hpp"
-#include "ui/boards/canvas/chrome/render_edge_inspector.hpp"
+#include "ui/boards/canvas/chrome/render_connector_panel.hpp"
 
 namespace ombrix::app {
 
@@ -321,7 +321,7 @@ void overview(ui::Div& body, CanvasBoard& board, WindowCx& cx) {
 
 // ---- the panel ----
 
-ui::Div render_inspector_panel(CanvasBoard& board, WindowCx& cx) {
+ui::Div render_properties_panel(CanvasBoard& board, WindowCx& cx) {
     const BoardModel& m = board.model;
     const canvas::CanvasDocument& doc = m.document();
     ui::Div body = ui::div()
@@ -343,7 +343,7 @@ ui::Div render_inspector_panel(CanvasBoard& board, WindowCx& cx) {
     if (m.selected_edge_id()) {
         for (const CanvasEdge& e : doc.edges) {
             if (e.id == *m.selected_edge_id()) {
-                body.child(render_edge_inspector(board, e, cx));
+                body.child(render_connector_panel(board, e, cx));
                 break;
             }
         }

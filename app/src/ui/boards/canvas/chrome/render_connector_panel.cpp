@@ -1,6 +1,6 @@
-// The inspector's connector card.
+// The properties panel's connector card.
 
-#include "ui/boards/canvas/chrome/render_edge_inspector.hpp"
+#include "ui/boards/canvas/chrome/render_connector_panel.hpp"
 
 #include <fmt/format.h>
 
@@ -68,7 +68,7 @@ std::string connection_end_title(CanvasBoard& board, std::string_view id) {
     return card ? canvas::node_short_title(*card) : std::string(id);
 }
 
-ui::Div render_edge_inspector(CanvasBoard& board, const canvas::CanvasEdge& edge, WindowCx& cx) {
+ui::Div render_connector_panel(CanvasBoard& board, const canvas::CanvasEdge& edge, WindowCx& cx) {
     CanvasBoard* b = &board;
     auto click = [&](chrome::BoardAction a) {
         return chrome::on_board_click(board, cx, std::move(a));

@@ -1,6 +1,6 @@
 #pragma once
 
-// The inspector's card for the selected connector: its two ends, the label
+// The properties panel's card for the selected connector: its two ends, the label
 // input with quick labels, arrow mode, line style, routing, colour and the
 // remove button.
 
@@ -10,7 +10,7 @@
 
 namespace ombrix::app {
 
-ui::Div render_edge_inspector(CanvasBoard& board, const canvas::CanvasEdge& edge, WindowCx& cx);
+ui::Div render_connector_panel(CanvasBoard& board, const canvas::CanvasEdge& edge, WindowCx& cx);
 
 // The title of the card with `id` for connection texts: its short title,
 // or the id itself when no card has it.
