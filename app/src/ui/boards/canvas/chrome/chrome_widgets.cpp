@@ -87,6 +87,21 @@ ui::Div chrome_button(std::string id, std::string text, const ButtonLook& look,
     return button;
 }
 
+ui::Div color_swatch(std::string id, uint32_t swatch, float ring_width, uint32_t ring_color,
+                     ui::ClickHandler on_click) {
+    return ui::div()
+        .id(std::move(id))
+        .w(ui::px(16))
+        .h(ui::px(16))
+        .flex_shrink_0()
+        .rounded_full()
+        .bg(ui::rgb(swatch))
+        .border(ui::px(ring_width))
+        .border_color(ui::rgb(ring_color))
+        .cursor(ui::CursorStyle::PointingHand)
+        .on_click(std::move(on_click));
+}
+
 ui::Div menu_action_item(std::string id, std::string text, CanvasBoard& board, WindowCx& cx,
                          BoardAction action) {
     return chrome_button(std::move(id), std::move(text),

@@ -101,6 +101,11 @@ struct ButtonLook {
 ui::Div chrome_button(std::string id, std::string label, const ButtonLook& look,
                       ui::ClickHandler on_click);
 
+// A 16 px round colour swatch with a ring of `ring_width` px in
+// `ring_color`.
+ui::Div color_swatch(std::string id, uint32_t swatch, float ring_width, uint32_t ring_color,
+                     ui::ClickHandler on_click);
+
 // One row of a dropdown menu.
 ui::Div menu_action_item(std::string id, std::string label, CanvasBoard& board, WindowCx& cx,
                          BoardAction action);

@@ -118,20 +118,12 @@ ui::Div render_connector_panel(CanvasBoard& board, const canvas::CanvasEdge& edg
             color::kText, std::nullopt,
             click([](BoardModel& m) { m.set_selected_edge_color(std::nullopt); }), false, 6));
     for (const chrome::ColorPreset& p : chrome::kColorPresets) {
-        colors.child(
-            ui::div()
-                .id(fmt::format("inspector-edge-color-{}", p.code))
-                .w(ui::px(16))
-                .h(ui::px(16))
-                .flex_shrink_0()
-                .rounded_full()
-                .bg(ui::rgb(p.swatch))
-                .border(ui::px(2))
-                .border_color(ui::rgb(edge.color == p.code ? color::kRosewater : color::kCrust))
-                .cursor(ui::CursorStyle::PointingHand)
-                .on_click(click([code = std::string(p.code)](BoardModel& m) {
-                    m.set_selected_edge_color(code);
-                })));
+        colors.child(chrome::color_swatch(fmt::format("inspector-edge-color-{}", p.code), p.swatch,
+                                          2,
+                                          edge.color == p.code ? color::kRosewater : color::kCrust,
+                                          click([code = std::string(p.code)](BoardModel& m) {
+                                              m.set_selected_edge_color(code);
+                                          })));
     }
 
     std::string id = edge.id;

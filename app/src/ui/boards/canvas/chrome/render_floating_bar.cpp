@@ -80,17 +80,9 @@ ui::Div color_row(CanvasBoard& board, WindowCx& cx, bool nodes) {
                                           .radius = 4},
                                          chrome::on_board_click(board, cx, set(std::nullopt))));
     for (const chrome::ColorPreset& p : chrome::kColorPresets) {
-        row.child(ui::div()
-                      .id(fmt::format("float-swatch-{}", p.code))
-                      .w(ui::px(16))
-                      .h(ui::px(16))
-                      .flex_shrink_0()
-                      .rounded_full()
-                      .bg(ui::rgb(p.swatch))
-                      .border_1()
-                      .border_color(ui::rgb(color::kCrust))
-                      .cursor(ui::CursorStyle::PointingHand)
-                      .on_click(chrome::on_board_click(board, cx, set(std::string(p.code)))));
+        row.child(
+            chrome::color_swatch(fmt::format("float-swatch-{}", p.code), p.swatch, 1, color::kCrust,
+                                 chrome::on_board_click(board, cx, set(std::string(p.code)))));
     }
     return row;
 }

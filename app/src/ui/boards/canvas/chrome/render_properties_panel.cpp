@@ -163,20 +163,12 @@ void node_section(ui::Div& body, CanvasBoard& board, const CanvasNode& node, Win
              .radius = 4},
             click([](BoardModel& m) { m.set_selected_node_color(std::nullopt); })));
     for (const chrome::ColorPreset& p : chrome::kColorPresets) {
-        colors.child(
-            ui::div()
-                .id(fmt::format("inspector-node-color-{}", p.code))
-                .w(ui::px(16))
-                .h(ui::px(16))
-                .flex_shrink_0()
-                .rounded_full()
-                .bg(ui::rgb(p.swatch))
-                .border(ui::px(2))
-                .border_color(ui::rgb(node.color == p.code ? color::kRosewater : color::kCrust))
-                .cursor(ui::CursorStyle::PointingHand)
-                .on_click(click([code = std::string(p.code)](BoardModel& m) {
-                    m.set_selected_node_color(code);
-                })));
+        colors.child(chrome::color_swatch(fmt::format("inspector-node-color-{}", p.code), p.swatch,
+                                          2,
+                                          node.color == p.code ? color::kRosewater : color::kCrust,
+                                          click([code = std::string(p.code)](BoardModel& m) {
+                                              m.set_selected_node_color(code);
+                                          })));
     }
     ui::Div lock =
         chrome::chrome_button("inspector-node-lock-toggle", node.locked ? "开启 🔒" : "关闭",
