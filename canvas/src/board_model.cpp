@@ -137,7 +137,7 @@ BoardOutbox BoardModel::take_outbox() {
 }
 
 std::string BoardModel::new_id(std::string_view prefix) {
-    return std::string(prefix) + ids_.next().substr(0, 8);
+    return generate_canvas_id(prefix, ids_);
 }
 
 // ---- viewport ----------------------------------------------------------------
@@ -442,16 +442,25 @@ void BoardModel::delete_selected() {
 }
 
 void BoardModel::duplicate_selected() {
-    auto targets = target_set();
-    std::unordered_set<std::string> wanted(targets.begin(), targets.end());
-    std::vector<CanvasNode> copies;
-    for (const CanvasNode& card : document_.nodes) {
-        if (wanted.contains(card.id)) copies.push_back(card);
+    // The selection's own hash set answers membership; without selected
+    // ids the primary card alone is copied.
+    std::vector<std::size_t> sources;
+    if (!selection_.empty()) {
+        sources.reserve(selection_.size());
+        for (std::size_t i = 0; i < document_.nodes.size(); ++i) {
+            if (selection_.contains(document_.nodes[i].id)) sources.push_back(i);
+        }
+    } else if (primary_node_id_) {
+        for (std::size_t i = 0; i < document_.nodes.size(); ++i) {
+            if (document_.nodes[i].id == *primary_node_id_) sources.push_back(i);
+        }
     }
-    if (copies.empty()) return;
+    if (sources.empty()) return;
     apply_change([&](CanvasDocument& doc) {
-        selection_.clear();
-        for (CanvasNode& copy : copies) {
+        std::vector<std::string> copied_ids;
+        copied_ids.reserve(sources.size());
+        for (std::size_t source : sources) {
+            CanvasNode copy = doc.nodes[source];
             copy.id = new_id(copy.type == "group" ? "group-" : "node-");
             copy.x += kSnapStep;
             copy.y += kSnapStep;
@@ -460,9 +469,10 @@ void BoardModel::duplicate_selected() {
                 copy.y = snap_to_grid_step(copy.y);
             }
             copy.locked = false;
-            selection_.add(copy.id);
+            copied_ids.push_back(copy.id);
             doc.nodes.push_back(std::move(copy));
         }
+        selection_.assign(std::move(copied_ids));
         primary_node_id_ = selection_.back();
         selected_edge_id_.reset();
         close_menus();

@@ -4,6 +4,8 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace ombrix::canvas {
@@ -51,17 +53,33 @@ std::string_view shortest_scientific(char (&buf)[64], F value) {
 
 }  // namespace
 
-void append_canvas_float(std::string& out, float value) {
+char* write_canvas_float(char* out, float value) {
     if (std::isnan(value)) value = 0.0f;
     if (std::isinf(value)) value = value > 0 ? FLT_MAX : -FLT_MAX;
+    // Whole values below 2^24 are the common case (board coordinates and
+    // sizes). Each is exactly a float and its neighbours lie one apart, so
+    // the shortest text is the integer itself. -0 keeps its sign below.
+    constexpr float kExactWhole = 16777216.0f;
+    if (std::fabs(value) < kExactWhole && value == std::trunc(value) &&
+        !(value == 0.0f && std::signbit(value))) {
+        return std::to_chars(out, out + kCanvasFloatRoom, static_cast<int32_t>(value)).ptr;
+    }
     char buf[64];
     auto scientific = shortest_scientific(buf, value);
     float magnitude = std::fabs(value);
     if (magnitude != 0.0f && (magnitude < 1e-6f || magnitude >= 1e13f)) {
-        out.append(scientific);
-        return;
+        std::memcpy(out, scientific.data(), scientific.size());
+        return out + scientific.size();
     }
-    append_plain(out, scientific);
+    std::string plain;
+    append_plain(plain, scientific);
+    std::memcpy(out, plain.data(), plain.size());
+    return out + plain.size();
+}
+
+void append_canvas_float(std::string& out, float value) {
+    char buf[kCanvasFloatRoom];
+    out.append(buf, write_canvas_float(buf, value));
 }
 
 std::string_view format_fixed(char* buf, Fixed fixed) {

@@ -119,6 +119,9 @@ TEST(CanvasWriterTest, FloatText) {
         {1e-6f, "0.000001"},
         {9.9e-7f, "9.9e-07"},
         {1e12f, "1000000000000"},
+        {16777215.0f, "16777215"},
+        {-16777215.0f, "-16777215"},
+        {123456789012.0f, "123456790000"},
         {123456.7f, "123456.7"},
         {1.5e-5f, "0.000015"},
         {1e13f, "1e+13"},
@@ -132,6 +135,24 @@ TEST(CanvasWriterTest, FloatText) {
         append_canvas_float(out, c.value);
         EXPECT_EQ(out, c.text) << c.value;
     }
+}
+
+TEST(CanvasWriterTest, LongTextsAndManyCardsReadBackWhole) {
+    // Texts far longer than the writer's first guess, mostly escapes, and
+    // enough cards that the text grows several times while it is written.
+    CanvasDocument doc;
+    std::string controls(50000, '\x01');
+    std::string quotes(30000, '"');
+    doc.nodes.push_back({.id = "a", .type = "text", .text = controls, .label = quotes});
+    for (int i = 0; i < 3000; ++i) {
+        doc.nodes.push_back({.id = fmt::format("n{}", i),
+                             .type = "text",
+                             .x = static_cast<float>(i) * 0.5f,
+                             .text = std::string(static_cast<std::size_t>(i % 300), 'x')});
+    }
+    std::string text = doc.to_json_pretty();
+    EXPECT_NE(text.find("\\u0001\\u0001"), std::string::npos);
+    EXPECT_EQ(read_or_die(text), doc);
 }
 
 TEST(CanvasWriterTest, PlainDecimals) {

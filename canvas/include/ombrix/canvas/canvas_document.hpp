@@ -92,11 +92,10 @@ struct CanvasDocument {
     UnknownKeys unknown_keys;
 
     // The `.canvas` file text: keys in a fixed order, two-space indentation,
-    // absent optional values as null (font_size, text_align and font_family
-    // left out instead), floats in their shortest 32-bit form with ".0" on
-    // whole values, no final newline. Non-finite coordinates are written as
-    // the nearest finite value (±3.4028235e+38, NaN as 0.0) so the text
-    // always reads back. Never fails.
+    // absent optional members left out, floats as append_canvas_float writes
+    // them (shortest 32-bit form, whole values without a fraction), no final
+    // newline. Non-finite coordinates are written as the nearest finite value
+    // (±3.4028235e+38, NaN as 0) so the text always reads back. Never fails.
     std::string to_json_pretty() const;
 
     // The starter board: three cards ("node-1" titled "# {title}", "node-2",
@@ -136,8 +135,10 @@ struct CanvasDocument {
     friend bool operator==(const CanvasDocument&, const CanvasDocument&) = default;
 };
 
-// Fresh ids "node-" / "edge-" followed by the first 8 hex digits of a random
+// A fresh id: `prefix` followed by the first 8 hex digits of a random
 // version-4 UUID. No check against ids already in use.
+std::string generate_canvas_id(std::string_view prefix, core::UuidGenerator& ids);
+// Fresh ids "node-" / "edge-".
 std::string generate_canvas_node_id(core::UuidGenerator& ids);
 std::string generate_canvas_edge_id(core::UuidGenerator& ids);
 

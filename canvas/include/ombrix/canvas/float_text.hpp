@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,11 @@ namespace ombrix::canvas {
 // Infinities become ±3.4028235e+38 and NaN 0.0, so the text always reads
 // back as a number.
 void append_canvas_float(std::string& out, float value);
+
+// The same text written at `out`, which has room for kCanvasFloatRoom
+// bytes; returns the end of the text.
+inline constexpr std::size_t kCanvasFloatRoom = 48;
+char* write_canvas_float(char* out, float value);
 
 // The shortest decimal that reads back to the same double, in plain
 // notation without exponent and without a trailing ".0" ("2", "1.5",
