@@ -279,8 +279,7 @@ void App::flush_effects() {
         auto& table = e.is_event ? impl_->event_listeners : impl_->observers;
         if (!e.is_event) {
             impl_->pending_notifies.erase(id);
-            for (Window* w : impl_->windows)
-                if (w->shows_entity(id)) w->refresh();
+            for (Window* w : impl_->windows) w->entity_notified(id);
         }
         auto it = table.find(id);
         if (it == table.end()) continue;

@@ -158,6 +158,7 @@ LayoutEngine::~LayoutEngine() = default;
 void LayoutEngine::begin_frame() {
     nodes_.clear();
     children_.clear();
+    reuse_misses_.clear();
     measures_.clear();
     ++frame_;
 }
@@ -205,6 +206,35 @@ LayoutId LayoutEngine::request_measured_layout(const Style& style, float rem, st
     // An uncacheable leaf gets a fingerprint no other frame can repeat.
     h = mix(h, key != 0 ? key : mix(frame_ * 0x100000001b3ULL, std::uint64_t{id} + 0xabcdef));
     n.fingerprint = mix(h, key == 0 ? 1 : 2);
+    return id;
+}
+
+namespace {
+// Tells a reused subtree's node from the subtree itself: a parent laid out
+// around the one must not answer for the other (their pre-order rectangle
+// lists differ).
+constexpr std::uint64_t kReusedTag = 0x5265757365644e64ULL;
+}  // namespace
+
+LayoutId LayoutEngine::request_reused_layout(const LayoutStyle& style, std::uint64_t fingerprint) {
+    const auto id = static_cast<LayoutId>(nodes_.size());
+    Node& n = nodes_.emplace_back();
+    n.style = style;
+    n.first_child = static_cast<std::uint32_t>(children_.size());
+    n.fingerprint = mix(fingerprint, kReusedTag);
+    n.reused_from = fingerprint;
+    // The answers of the subtree, without its descendants' rectangles.
+    CacheEntry& own = cache_[n.fingerprint];
+    if (!live(own)) {
+        own.sizes.clear();
+        own.layouts.clear();
+        if (auto it = cache_.find(fingerprint); it != cache_.end() && live(it->second)) {
+            own.sizes = it->second.sizes;
+            for (const auto& [key, layout] : it->second.layouts)
+                own.layouts.emplace_back(key, std::make_pair(layout.first, std::vector<Bounds>{}));
+        }
+    }
+    own.used_frame = frame_;
     return id;
 }
 
@@ -336,6 +366,15 @@ Size LayoutEngine::compute(LayoutId id, const Input& in) {
             }
         };
         keep_subtree(keep_subtree, id);
+    } else if (nodes_[id].reused_from != 0) {
+        // Not a question the reused subtree answered: its caller lays it
+        // out again. Until then it keeps the size it had.
+        reuse_misses_.push_back(id);
+        auto it = cache_.find(nodes_[id].fingerprint);
+        if (it != cache_.end() && !it->second.layouts.empty())
+            result = it->second.layouts.back().second.first;
+        else if (it != cache_.end() && !it->second.sizes.empty())
+            result = it->second.sizes.back().second;
     } else {
         ++stats_.computed;
         result = compute_uncached(id, in);

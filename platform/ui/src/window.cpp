@@ -7,6 +7,7 @@
 
 #include "ombrix/ui/key_release.hpp"
 #include "ombrix/ui/text_system.hpp"
+#include "view_cache.hpp"
 
 namespace ombrix::ui {
 
@@ -42,7 +43,11 @@ bool FocusHandle::within_focused(const Window& window) const {
 // ---- Window ----
 
 Window::Window(App& app, AnyView root, Size size, float scale_factor)
-    : app_(app), root_(std::move(root)), size_(size), scale_(scale_factor) {
+    : app_(app),
+      root_(std::move(root)),
+      size_(size),
+      scale_(scale_factor),
+      view_cache_(std::make_unique<ViewCache>(*this)) {
     app_.add_window(this);
 }
 
@@ -55,18 +60,61 @@ TextSystem& Window::text_system() {
 }
 
 void Window::refresh() {
+    if (drawing_) {
+        view_cache_->refresh_while_drawing();
+    } else {
+        view_cache_->invalidate_all();
+    }
+    request_frame();
+}
+
+void Window::request_frame() {
     bool was = dirty_;
     dirty_ = true;
     if (!was && platform_) platform_->request_frame();
 }
 
+void Window::entity_notified(EntityId id) {
+    if (!shows_entity(id)) return;
+    view_cache_->notified(id);
+    request_frame();
+}
+
+void Window::set_view_caching(bool on) {
+    view_cache_->enabled = on;
+    refresh();
+}
+
+bool Window::view_caching() const {
+    return view_cache_->enabled;
+}
+
+std::size_t Window::reused_view_count() const {
+    return view_cache_->reused_count;
+}
+
+std::size_t Window::frame_passes() const {
+    return view_cache_->passes;
+}
+
+void Window::note_rendered_entity(EntityId id) {
+    rendered_entities_.insert(id);
+    view_cache_->note_entity(id);
+}
+
 void Window::refresh_after(Duration delay) {
+    if (drawing_) {
+        view_cache_->refresh_while_drawing();
+    } else {
+        view_cache_->wake_invalidates = true;
+    }
     Duration at = app_.now() + delay;
     if (wake_at_ && *wake_at_ > app_.now() && *wake_at_ <= at) return;
     wake_at_ = at;
     wake_ = app_.timer(delay, [this](App&) {
         wake_at_.reset();
-        refresh();
+        if (std::exchange(view_cache_->wake_invalidates, false)) view_cache_->invalidate_all();
+        request_frame();
     });
 }
 
@@ -77,7 +125,10 @@ void Window::resize(Size size, float scale_factor) {
     refresh();
 }
 
-void Window::begin_frame() {
+void Window::begin_frame(bool first_pass, bool last_pass) {
+    // What the last pass drew is kept for the cached views before the
+    // lists are cleared.
+    view_cache_->start_pass(first_pass, last_pass);
     dirty_ = false;
     drawing_ = true;
     ++frame_count_;
@@ -121,15 +172,31 @@ void Window::finish_frame() {
 }
 
 void Window::draw() {
-    begin_frame();
+    // A frame is laid out again when a reused view no longer fits; the
+    // third pass reuses nothing.
+    constexpr int kMaxPasses = 3;
+    for (int pass = 1;; ++pass) {
+        bool last = pass == kMaxPasses;
+        begin_frame(pass == 1, last);
+        bool complete = draw_pass(last);
+        if (last || (complete && !view_cache_->needs_another_pass())) break;
+    }
+    finish_frame();
+    app_.text_system().finish_frame();
+}
+
+// False when a reused view no longer fits and the pass stopped before
+// painting.
+bool Window::draw_pass(bool last_pass) {
     AnyElement root{ViewElement(root_)};
     LayoutId id = root.request_layout(*this);
     layout_.compute_layout(id, size_);
     root.prepaint(*this);
     update_hover(false);
+    view_cache_->check_after_prepaint();
+    if (!last_pass && view_cache_->needs_another_pass()) return false;
     root.paint(*this);
-    finish_frame();
-    app_.text_system().finish_frame();
+    return true;
 }
 
 // ---- Layout ----
@@ -228,7 +295,8 @@ void Window::update_hover(bool notify_listeners) {
         if (hitboxes_[h].hover_sensitive) sensitive.push_back(hitboxes_[h].key);
     }
     if (notify_listeners) {
-        if (sensitive != hovered_keys_) refresh();
+        // Cached views compare what is hovered inside them.
+        if (sensitive != hovered_keys_) request_frame();
         for (auto& l : hover_) {
             std::uint64_t key = hitbox_key(l.hitbox);
             bool was = std::find(hovered_all_keys_.begin(), hovered_all_keys_.end(), key) !=
@@ -348,14 +416,16 @@ InputHandler* Window::focused_input_handler() {
 void Window::focus(const FocusHandle& handle) {
     if (!handle.valid() || (focused_ && *focused_ == handle.id())) return;
     focused_ = handle.id();
-    refresh();
+    view_cache_->invalidate_all();
+    request_frame();
     if (platform_) platform_->input_method_changed();
 }
 
 void Window::blur() {
     if (!focused_) return;
     focused_.reset();
-    refresh();
+    view_cache_->invalidate_all();
+    request_frame();
 }
 
 std::vector<int> Window::focus_path() const {
@@ -764,20 +834,65 @@ void Window::update_record(std::size_t index, const Style& style, bool hovered) 
 
 // ---- Embedded views ----
 
-LayoutId ViewElement::request_layout(Window& window) {
-    window.note_rendered_entity(view_.entity_id());
-    inner_ = view_.render(window, window.app());
-    return inner_.request_layout(window);
+// ---- Cached views ----
+
+std::optional<LayoutId> Window::reuse_view(EntityId id) {
+    return view_cache_->reuse(id);
 }
 
-void ViewElement::prepaint(Bounds, Window& window) {
-    window.push_element_key("view:" + std::to_string(view_.entity_id()));
-    inner_.prepaint(window);
+void Window::replay_view(EntityId id, ViewPhase phase, Bounds bounds) {
+    view_cache_->replay(id, phase, bounds);
+}
+
+bool Window::begin_view_record(EntityId id, ViewPhase phase) {
+    return view_cache_->begin_record(id, phase);
+}
+
+void Window::end_view_record(EntityId id, ViewPhase phase, LayoutId root, Bounds bounds) {
+    view_cache_->end_record(id, phase, root, bounds);
+}
+
+// ---- Embedded views ----
+
+LayoutId ViewElement::request_layout(Window& window) {
+    const EntityId id = view_.entity_id();
+    if (view_.may_be_cached()) {
+        if (auto reused = window.reuse_view(id)) {
+            reused_ = true;
+            return *reused;
+        }
+        recorded_ = window.begin_view_record(id, Window::ViewPhase::Layout);
+    }
+    window.note_rendered_entity(id);
+    inner_ = view_.render(window, window.app());
+    LayoutId root = inner_.request_layout(window);
+    if (recorded_) window.end_view_record(id, Window::ViewPhase::Layout, root, {});
+    return root;
+}
+
+void ViewElement::prepaint(Bounds bounds, Window& window) {
+    const EntityId id = view_.entity_id();
+    window.push_element_key("view:" + std::to_string(id));
+    if (reused_) {
+        window.replay_view(id, Window::ViewPhase::Prepaint, bounds);
+    } else {
+        if (recorded_) recorded_ = window.begin_view_record(id, Window::ViewPhase::Prepaint);
+        inner_.prepaint(window);
+        if (recorded_)
+            window.end_view_record(id, Window::ViewPhase::Prepaint, inner_.layout_id(), bounds);
+    }
     window.pop_element_key();
 }
 
-void ViewElement::paint(Bounds, Window& window) {
+void ViewElement::paint(Bounds bounds, Window& window) {
+    const EntityId id = view_.entity_id();
+    if (reused_) {
+        window.replay_view(id, Window::ViewPhase::Paint, bounds);
+        return;
+    }
+    if (recorded_) recorded_ = window.begin_view_record(id, Window::ViewPhase::Paint);
     inner_.paint(window);
+    if (recorded_) window.end_view_record(id, Window::ViewPhase::Paint, inner_.layout_id(), bounds);
 }
 
 }  // namespace ombrix::ui

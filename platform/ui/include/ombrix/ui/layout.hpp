@@ -90,6 +90,16 @@ public:
     LayoutId request_measured_layout(const Style& style, float rem_size, std::uint64_t cache_key,
                                      MeasureFn measure);
 
+    // A childless node standing for a subtree laid out in an earlier frame
+    // (a reused view): `style` and `fingerprint` are its root's. It answers
+    // the size and layout questions that subtree answered; a question it
+    // cannot answer is listed in `reuse_misses` (the caller lays the
+    // subtree out again).
+    LayoutId request_reused_layout(const LayoutStyle& style, std::uint64_t fingerprint);
+    const std::vector<LayoutId>& reuse_misses() const { return reuse_misses_; }
+    const LayoutStyle& layout_style(LayoutId id) const { return nodes_[id].style; }
+    std::uint64_t fingerprint(LayoutId id) const { return nodes_[id].fingerprint; }
+
     // Lays out the tree under `root` in `available` space; the root gets
     // its style's size, or the available size where its style says auto.
     void compute_layout(LayoutId root, Size available);
@@ -122,8 +132,9 @@ private:
         std::uint32_t child_count = 0;
         std::int32_t measure = -1;
         std::uint64_t fingerprint = 0;
-        Bounds rect;     // relative to the parent's border box
-        Point absolute;  // relative to the root
+        std::uint64_t reused_from = 0;  // a reused subtree's own fingerprint
+        Bounds rect;                    // relative to the parent's border box
+        Point absolute;                 // relative to the root
         // Within-frame memo of size queries.
         struct Memo {
             std::uint64_t key;
@@ -162,6 +173,7 @@ private:
     std::unordered_map<std::uint64_t, CacheEntry> cache_;
     std::uint64_t frame_ = 0;
     Stats stats_;
+    std::vector<LayoutId> reuse_misses_;
 };
 
 }  // namespace ombrix::ui

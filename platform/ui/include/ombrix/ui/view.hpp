@@ -18,26 +18,38 @@ concept Render = requires(T& t, Window& w, Context<T>& cx) {
     AnyElement(t.render(w, cx));
 };
 
+// A view type that says `static constexpr bool kCachedView = true;` may be
+// cached: while neither it nor a view inside it notified, and it sits where
+// it sat, with the same size, the window reuses its last frame (elements,
+// layout, hitboxes, listeners and paint) instead of rendering it.
+template <typename T>
+concept CachedView = Render<T> && requires {
+    requires T::kCachedView;
+};
+
 class AnyView {
 public:
     AnyView() = default;
     template <Render T>
     AnyView(Entity<T> entity)  // NOLINT: implicit by design
-        : id_(entity.entity_id()), render_([entity](Window& w, App& app) {
+        : id_(entity.entity_id()), cached_(CachedView<T>), render_([entity](Window& w, App& app) {
               return entity.update(
                   app, [&](T& t, Context<T>& cx) { return AnyElement(t.render(w, cx)); });
           }) {}
 
     EntityId entity_id() const { return id_; }
+    bool may_be_cached() const { return cached_; }
     explicit operator bool() const { return static_cast<bool>(render_); }
     AnyElement render(Window& window, App& app) const { return render_(window, app); }
 
 private:
     EntityId id_ = 0;
+    bool cached_ = false;
     std::function<AnyElement(Window&, App&)> render_;
 };
 
-// An embedded view: renders the entity during layout.
+// An embedded view: renders the entity during layout, or replays its last
+// frame when it is a cached view the window may reuse.
 class ViewElement final : public Element {
 public:
     explicit ViewElement(AnyView view) : view_(std::move(view)) {}
@@ -49,6 +61,8 @@ public:
 private:
     AnyView view_;
     AnyElement inner_;
+    bool reused_ = false;
+    bool recorded_ = false;
 };
 
 template <Render T>

@@ -35,6 +35,8 @@ inline constexpr HitboxId kNoHitbox = 0xffffffffu;
 enum class DispatchPhase : unsigned char { Capture, Bubble };
 
 // What the host does for the window.
+class ViewCache;
+
 class PlatformWindow {
 public:
     virtual ~PlatformWindow() = default;
@@ -71,8 +73,13 @@ public:
     // ---- Frames ----
     // Builds, lays out, prepaints and paints a frame into `scene()`.
     void draw();
-    // Asks for a new frame (the host draws it at its next chance).
+    // Asks for a new frame (the host draws it at its next chance) and,
+    // unless a view asks while it is drawn, draws every cached view again:
+    // something no entity notified changed (a scroll offset, a timer).
     void refresh();
+    // An entity shown in this window notified (the app calls this): its
+    // view and the cached views around it are drawn again in a new frame.
+    void entity_notified(EntityId id);
     bool needs_frame() const { return dirty_; }
     void resize(Size size, float scale_factor);
     Size viewport_size() const { return size_; }
@@ -84,6 +91,14 @@ public:
     }
     const Scene& scene() const { return scene_; }
     std::uint64_t frame_count() const { return frame_count_; }
+    // Cached views (`kCachedView`) reuse their last frame when nothing
+    // they show notified; off, every view is drawn every frame.
+    void set_view_caching(bool on);
+    bool view_caching() const;
+    // How many cached views the last frame reused, and how many times it
+    // was laid out (more than once when a reused view no longer fit).
+    std::size_t reused_view_count() const;
+    std::size_t frame_passes() const;
     // Whether this window's last frame rendered the entity.
     bool shows_entity(EntityId id) const { return rendered_entities_.contains(id); }
     void set_record_elements(bool on) { record_elements_ = on; }
@@ -190,6 +205,7 @@ public:
     S& element_state(std::uint64_t key) {
         auto& slot = element_state_[key];
         slot.used_frame = frame_count_;
+        if (state_key_log_) state_key_log_->push_back(key);
         if (!slot.value.has_value() || slot.value.type() != typeid(S)) slot.value = S{};
         return *std::any_cast<S>(&slot.value);
     }
@@ -269,9 +285,23 @@ public:
     void update_record(std::size_t index, const Style& style, bool hovered);
 
     // Which entity views render during this frame.
-    void note_rendered_entity(EntityId id) { rendered_entities_.insert(id); }
+    void note_rendered_entity(EntityId id);
+
+    // For `ViewElement` of a cached view. At layout: the layout node that
+    // stands for the view's last frame when that frame may be reused, else
+    // none (the view renders and its frame is recorded between
+    // `begin_view_record` and `end_view_record`, phase by phase).
+    enum class ViewPhase : unsigned char { Layout, Prepaint, Paint };
+    std::optional<LayoutId> reuse_view(EntityId id);
+    // Replays a reused view's recorded phase in place.
+    void replay_view(EntityId id, ViewPhase phase, Bounds bounds);
+    // False when the view is not recorded (caching off, or inside another
+    // cached view, which records it with itself).
+    bool begin_view_record(EntityId id, ViewPhase phase);
+    void end_view_record(EntityId id, ViewPhase phase, LayoutId root, Bounds bounds);
 
 private:
+    friend class ViewCache;
     struct Hitbox {
         Bounds bounds;  // clipped to the content mask
         HitboxId parent;
@@ -300,8 +330,10 @@ private:
         std::uint64_t used_frame = 0;
     };
 
-    void begin_frame();
+    void begin_frame(bool first_pass, bool last_pass);
+    bool draw_pass(bool last_pass);
     void finish_frame();
+    void request_frame();
     void update_hover(bool notify_listeners);
     void update_cursor();
     std::vector<HitboxId> hit_path(Point p) const;
@@ -371,6 +403,9 @@ private:
     std::vector<std::size_t> open_records_;
 
     std::unordered_map<std::string, std::shared_ptr<const RenderImage>> images_;
+
+    std::unique_ptr<ViewCache> view_cache_;
+    std::vector<std::uint64_t>* state_key_log_ = nullptr;  // while a cached view records
 };
 
 }  // namespace ombrix::ui
