@@ -23,6 +23,7 @@ void DrawingBoard::load_unreadable(std::string_view reason) {
 
 void DrawingBoard::load(OpenedDrawing opened) {
     opened_ = std::move(opened);
+    ++loads_;
     redo_stack_.clear();
     current_stroke_.reset();
     selected_.reset();
@@ -108,6 +109,7 @@ void DrawingBoard::set_pen_color(uint32_t color) {
     pen_color_ = color;
     if (editable() && selected_shape()) {
         doc().shapes[*selected_].color = color;
+        doc().mark_changed();  // a kept picture of the shapes is out of date
         emit_changed();
     }
     redraw();

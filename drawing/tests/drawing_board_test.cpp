@@ -268,8 +268,12 @@ TEST_F(DrawingBoardTest, ColourAndWidthChangesReachTheSelectedShapeOnly) {
     stroke(DrawTool::Line, {{0, 0}, {100, 0}});
     stroke(DrawTool::Select, {{50, 0}});
     (void)changes();
+    uint64_t version = board.document().version();
     board.set_pen_color(0xA6E3A1);
+    EXPECT_GT(board.document().version(), version) << "a new look is a new version";
+    version = board.document().version();
     board.set_stroke_width(8.0f);
+    EXPECT_GT(board.document().version(), version);
     EXPECT_EQ(changes(), 2);
     EXPECT_EQ(board.document().shapes[0].color, 0xA6E3A1u);
     EXPECT_EQ(board.document().shapes[0].stroke_width, 8.0f);
@@ -419,9 +423,13 @@ TEST_F(DrawingBoardTest, LoadingReplacesTheDrawingAndKeepsTheView) {
     board.set_view({5, 5}, 2.0f);
     board.toggle_grid();
     (void)events();
+    const uint64_t loads = board.loads();
     board.load_json(R"({"shapes": [{"tool": "Pen", "points": [[1, 2]], "color": 255,
         "stroke_width": 2}]})");
     EXPECT_EQ(count(), 1u);
+    EXPECT_EQ(board.loads(), loads + 1) << "a picture of the old drawing is not reused";
+    board.load_unreadable("Permission denied");
+    EXPECT_EQ(board.loads(), loads + 2);
     EXPECT_TRUE(board.redo_stack().empty());
     EXPECT_EQ(board.tool(), DrawTool::Rect);
     EXPECT_EQ(board.zoom(), 2.0f);

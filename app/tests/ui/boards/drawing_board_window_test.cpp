@@ -9,8 +9,11 @@
 
 #include <functional>
 
+#include "ombrix/drawing/drawing_geometry.hpp"
 #include "ombrix/drawing/drawing_reader.hpp"
+#include "ombrix/drawing/shape_raster.hpp"
 #include "ui/boards/drawing/drawing_board_view.hpp"
+#include "ui/boards/drawing/shape_layer.hpp"
 #include "ui/preview/preview_fixture.hpp"
 #include "ui/window_fixture.hpp"
 
@@ -29,6 +32,42 @@ const char* kSketch = R"({
     {"tool": "Text", "points": [[440, 96]], "color": 10937249, "stroke_width": 3, "text": "API 网关"}
   ]
 })";
+
+// Pen strokes of every width, boxes, ellipses, lines and arrows crowded
+// over the first 1200 × 700 drawing px, in runs of one colour.
+std::string crowded_drawing() {
+    const uint32_t colours[] = {0xf38ba8, 0x89b4fa, 0xa6e3a1, 0xf9e2af, 0xcba6f7, 0xcdd6f4};
+    const float widths[] = {1.0f, 2.0f, 3.0f, 5.0f, 8.0f};
+    drawing::DrawingDocument doc;
+    uint32_t seed = 7;
+    auto next = [&seed](float range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<float>((seed >> 8) % 10000) / 10000.0f * range;
+    };
+    for (int i = 0; i < 240; ++i) {
+        DrawShape s;
+        s.color = colours[(i / 7) % 6];
+        s.stroke_width = widths[i % 5];
+        Point p{20 + next(1160), 20 + next(660)};
+        int kind = i % 6;
+        if (kind < 2) {
+            s.tool = DrawTool::Pen;
+            std::vector<Point> raw;
+            for (int k = 0; k < 12; ++k) {
+                raw.push_back(p);
+                p = {p.x + next(24) - 12, p.y + next(24) - 12};
+            }
+            s.points = drawing::smooth_polyline(raw);
+        } else {
+            static constexpr DrawTool kTools[] = {DrawTool::Rect, DrawTool::Circle, DrawTool::Line,
+                                                  DrawTool::Arrow};
+            s.tool = kTools[kind - 2];
+            s.points = {p, {p.x + next(140) - 20, p.y + next(100) - 10}};
+        }
+        doc.shapes.push_back(std::move(s));
+    }
+    return doc.to_json_pretty();
+}
 
 class DrawingBoardWindowTest : public WindowFixture {
 public:
@@ -72,6 +111,15 @@ public:
         }
         tw->mouse_up(points.back(), ui::MouseButton::Left, mods);
         tw->draw();
+    }
+    // Opens another drawing of the vault in the window's board.
+    void open_other(const std::string& name) {
+        update([&](AppWindow& win, auto& cx) {
+            open_file_by_path_internal(win, vault_dir / name, vault::NodeType::Drawing, cx);
+        });
+    }
+    void set_view(Point pan, float zoom) {
+        update([&](AppWindow&, auto&) { board().set_view(pan, zoom); });
     }
     void tool(DrawTool t) {
         ASSERT_TRUE(tw->click(fmt::format("draw-tool-{}", drawing::draw_tool_name(t))));
@@ -340,6 +388,112 @@ TEST_F(DrawingBoardWindowTest, WheelZoomsAtThePointer) {
     EXPECT_EQ(on_disk(), kSketch) << "the view is not saved";
 }
 
+// The board keeps the shapes' picture between frames and moves, extends or
+// remakes it as the view and the drawing change: after every step it holds
+// exactly the picture made afresh, and the screen shows it.
+TEST_F(DrawingBoardWindowTest, TheKeptPictureOfTheShapesFollowsEveryChange) {
+    const std::string crowded = crowded_drawing();
+    // Another drawing with as many shapes, each moved.
+    drawing::DrawingDocument other = drawing::DrawingDocument::from_json_or_empty(crowded);
+    for (DrawShape& s : other.shapes) {
+        for (Point& p : s.points) p = {p.x + 15, p.y + 9};
+    }
+    write_text(vault_dir / "Other.draw", other.to_json_pretty());
+    open_drawing(crowded);
+    struct Step {
+        const char* name;
+        std::function<void(DrawingBoardWindowTest&)> run;
+    } steps[] = {
+        {"opened", [](auto&) {}},
+        {"moved by whole pixels",
+         [](auto& t) {
+             t.set_view({7, -3}, 1.0f);
+         }},
+        {"moved further",
+         [](auto& t) {
+             t.set_view({-40, 25}, 1.0f);
+         }},
+        {"moved by a fraction",
+         [](auto& t) {
+             t.set_view({-39.5f, 25.25f}, 1.0f);
+         }},
+        {"moved off the drawing",
+         [](auto& t) {
+             t.set_view({-3000, 25.25f}, 1.0f);
+         }},
+        {"back",
+         [](auto& t) {
+             t.set_view({-39.5f, 25.25f}, 1.0f);
+         }},
+        {"a stroke appended",
+         [](auto& t) {
+             t.tool(DrawTool::Pen);
+             t.drag({t.screen(300, 240), t.screen(340, 280), t.screen(380, 240)});
+         }},
+        {"undone", [](auto& t) { ASSERT_TRUE(t.win().type_keys("ctrl-z")); }},
+        {"redone and moved in one frame",
+         [](auto& t) {
+             ASSERT_TRUE(t.win().type_keys("ctrl-shift-z"));
+             t.set_view({-20.5f, 5.25f}, 1.0f);
+         }},
+        {"a shape erased",
+         [](auto& t) {
+             t.tool(DrawTool::Eraser);
+             const DrawShape& first = t.shapes()[0];
+             Point p = first.points[0];
+             t.drag({t.screen(p.x, p.y), t.screen(p.x, p.y)});
+         }},
+        {"recoloured",
+         [](auto& t) {
+             t.tool(DrawTool::Select);
+             const DrawShape& last = t.shapes().back();
+             t.win().click_at(t.screen(last.points[0].x, last.points[0].y));
+             ASSERT_TRUE(t.win().click("draw-color-0xcdd6f4"));
+         }},
+        {"zoomed at the pointer",
+         [](auto& t) {
+             t.win().scroll_at(t.screen(400, 300), {ui::ScrollDelta::Unit::Lines, {0, -1}});
+         }},
+        {"another drawing of as many shapes", [](auto& t) { t.open_other("Other.draw"); }},
+        {"a denser screen",
+         [](auto& t) {
+             t.win().window().resize({1280, 820}, 1.5f);
+         }},
+        {"a smaller window",
+         [](auto& t) {
+             t.win().window().resize({1000, 700}, 1.5f);
+         }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.run(*this);
+        tw->draw();
+        ASSERT_TRUE(board().surface_bounds());
+        const auto& s = *board().surface_bounds();
+        const float scale = tw->window().scale_factor();
+        ShapePicturePlace place =
+            shape_picture_place({{s.origin.x, s.origin.y}, {s.size.x, s.size.y}}, scale, board());
+        drawing::ShapeRaster fresh(place.width, place.height);
+        fresh.stroke_shapes(board().document(), 0, place.mapping, fresh.whole());
+        const auto& kept = view().shape_layer.raster().pixels();
+        ASSERT_EQ(kept.size(), fresh.pixels().size());
+        size_t differ = 0;
+        for (size_t i = 0; i < kept.size(); ++i) differ += kept[i] != fresh.pixels()[i];
+        EXPECT_EQ(differ, 0u);
+        // The screen shows the picture: the middle of the first opaque
+        // pixel on row 40 of the picture has its colour.
+        const int row = 40;
+        for (int x = 0; x < place.width; ++x) {
+            uint32_t pixel = fresh.pixels()[static_cast<size_t>(row * place.width + x)];
+            if (pixel >> 24 != 0xff) continue;
+            ui::Point at{(place.left + static_cast<float>(x) + 0.5f) / scale,
+                         (place.top + static_cast<float>(row) + 0.5f) / scale};
+            EXPECT_EQ(tw->pixel_at(at), (pixel << 8) | 0xff) << x;
+            break;
+        }
+    }
+}
+
 TEST_F(DrawingBoardWindowTest, ExportCopyAndConvert) {
     open_drawing(kSketch);
     ASSERT_TRUE(tw->click("draw-export-svg-btn"));
@@ -438,7 +592,7 @@ TEST_F(DrawingBoardWindowTest, OpeningAnotherDrawingClosesTheEditorBar) {
 TEST_F(DrawingBoardWindowTest, Screenshots) {
     struct Shot {
         const char* name;
-        const char* text;
+        std::string text;
         std::function<void(DrawingBoardWindowTest&)> setup;
     } shots[] = {
         {"new", "", [](auto&) {}},
@@ -452,6 +606,11 @@ TEST_F(DrawingBoardWindowTest, Screenshots) {
              t.tool(DrawTool::Select);
              t.win().click_at(t.screen(150, 110));
              t.win().click("draw-text-shape-2");
+         }},
+        {"crowded", crowded_drawing(), [](auto&) {}},
+        {"crowded-zoomed-out", crowded_drawing(),
+         [](auto& t) {
+             t.set_view({40.5f, 30.25f}, 0.3f);
          }},
         {"sketch-light-board", kSketch,
          [](auto& t) {
@@ -469,6 +628,18 @@ TEST_F(DrawingBoardWindowTest, Screenshots) {
         }
     }
     EXPECT_EQ(tw->find("draw-bg-btn")->text, "☀️ 浅底");
+}
+
+// The crowded drawing on high-density screens, close up and zoomed out.
+TEST_F(DrawingBoardWindowTest, ScreenshotsAtHighDensity) {
+    for (float scale : {1.5f, 2.0f}) {
+        open_drawing(crowded_drawing());
+        tw->window().resize({1280, 820}, scale);
+        tw->draw();
+        save_shot(fmt::format("drawing-crowded-x{}.png", scale));
+        set_view({40.5f, 30.25f}, 0.3f);
+        save_shot(fmt::format("drawing-crowded-zoomed-out-x{}.png", scale));
+    }
 }
 
 }  // namespace

@@ -167,6 +167,9 @@ public:
 
     // ---- state ----
     const DrawingDocument& document() const { return opened_.document; }
+    // How many drawings were loaded into the board: a picture kept of one
+    // drawing is never taken for another whose version and size match.
+    uint64_t loads() const { return loads_; }
     const std::optional<size_t>& selected() const { return selected_; }
     const std::optional<size_t>& editing_text() const { return editing_text_; }
     const std::vector<DrawShape>& redo_stack() const { return redo_stack_; }
@@ -270,6 +273,7 @@ private:
     bool erase_at(Point p);
 
     OpenedDrawing opened_;
+    uint64_t loads_ = 0;
     std::optional<size_t> selected_;
     std::optional<size_t> editing_text_;
     std::vector<DrawShape> redo_stack_;

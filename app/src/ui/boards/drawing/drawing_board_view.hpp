@@ -10,6 +10,7 @@
 
 #include "ombrix/drawing/drawing_board.hpp"
 #include "ui/boards/board_document.hpp"
+#include "ui/boards/drawing/shape_layer.hpp"
 #include "ui/operations.hpp"
 
 namespace ombrix::app {
@@ -29,6 +30,8 @@ public:
     std::filesystem::path loaded_path;
     // The message of the last failed write; cleared by the next good one.
     std::optional<std::string> save_error;
+    // The picture of the drawing's shapes, kept between frames.
+    ShapeLayer shape_layer;
 };
 
 // The window's drawing board, or none (tests may put another board in the

@@ -1,9 +1,9 @@
-// The drawing board's painted layer. Outlines come from the drawing
-// library; this file maps them to the screen and strokes them, gathering
-// consecutive shapes of one colour and width into one path so that a large
-// drawing costs few paint calls while later shapes still lie on top.
+// The drawing board's painted layer. The committed shapes come as one kept
+// picture (shape_layer.hpp); the shape being dragged out and the selection
+// frame change from frame to frame and are stroked here, their outlines
+// from the drawing library mapped to the screen.
 //
-// Sections: mapping and batches · grid · shapes · selection frame.
+// Sections: mapping · grid · selection frame · shapes.
 
 #include "ui/boards/drawing/paint_drawing_layer.hpp"
 
@@ -25,7 +25,7 @@ namespace pal = drawing_board_palette;
 using drawing::DrawShape;
 using drawing::Point;
 
-// ---- mapping and batches ----
+// ---- mapping ----
 
 struct Mapper {
     ui::Point origin;
@@ -39,39 +39,6 @@ struct Mapper {
 Mapper mapper(ui::Point origin, Point pan, float zoom) {
     return {origin, pan, std::max(zoom, 0.1f)};
 }
-
-// Consecutive strokes of one colour and width gathered into one path,
-// painted when the look changes or at the end.
-class StrokeRun {
-public:
-    explicit StrokeRun(ui::Window& window) : window_(window) {}
-    ~StrokeRun() { flush(); }
-    StrokeRun(const StrokeRun&) = delete;
-    StrokeRun& operator=(const StrokeRun&) = delete;
-
-    ui::Path& path(uint32_t color, float width) {
-        color &= 0xFFFFFF;
-        if (!open_ || color != color_ || width != width_) {
-            flush();
-            path_ = ui::Path::stroke(width);
-            color_ = color;
-            width_ = width;
-            open_ = true;
-        }
-        return path_;
-    }
-    void flush() {
-        if (open_ && !path_.commands().empty()) window_.paint_path(path_, pal::rgb(color_));
-        open_ = false;
-    }
-
-private:
-    ui::Window& window_;
-    ui::Path path_ = ui::Path::stroke(1.0f);
-    bool open_ = false;
-    uint32_t color_ = 0;
-    float width_ = 0;
-};
 
 // Adds the shape's outline to `path`. Along a polyline, points closer than
 // a pixel to the last one kept add nothing visible and are
@@ -93,16 +60,6 @@ void add_outline(ui::Path& path, const DrawShape& shape, const Mapper& map) {
         }
         if (closed) path.close();
     });
-}
-
-bool box_meets(const drawing::Box& box, const Mapper& map, const ui::Bounds& surface,
-               float margin) {
-    ui::Point a = map({box.min_x, box.min_y});
-    ui::Point b = map({box.max_x, box.max_y});
-    return b.x >= surface.origin.x - margin &&
-           a.x <= surface.origin.x + surface.size.width + margin &&
-           b.y >= surface.origin.y - margin &&
-           a.y <= surface.origin.y + surface.size.height + margin;
 }
 
 // ---- grid ----
@@ -154,22 +111,11 @@ void paint_shape(const DrawShape& shape, ui::Window& window, ui::Point origin, P
     if (!path.commands().empty()) window.paint_path(path, pal::rgb(shape.color));
 }
 
-void paint_drawing_layer(ui::Window& window, ui::Bounds bounds,
-                         const drawing::DrawingBoard& board) {
+void paint_drawing_layer(ui::Window& window, ui::Bounds bounds, const drawing::DrawingBoard& board,
+                         ShapeLayer& shapes) {
     if (board.show_grid()) paint_grid(window, bounds, board);
     Mapper map = mapper(bounds.origin, board.pan(), board.zoom());
-    const auto& shapes = board.document().shapes;
-    auto boxes = board.document().shape_boxes();
-    {
-        StrokeRun run(window);
-        for (size_t i = 0; i < shapes.size(); ++i) {
-            const DrawShape& shape = shapes[i];
-            // Shapes without a box have no points or are never drawn.
-            if (!boxes[i] || shape.tool == drawing::DrawTool::Text) continue;
-            if (!box_meets(*boxes[i], map, bounds, 2.0f)) continue;
-            add_outline(run.path(shape.color, shape.stroke_width * map.zoom), shape, map);
-        }
-    }
+    shapes.paint(window, bounds, board);
     if (const auto& stroke = board.current_stroke()) {
         paint_shape(*stroke, window, bounds.origin, board.pan(), board.zoom());
     }

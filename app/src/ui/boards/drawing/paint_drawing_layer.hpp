@@ -1,10 +1,12 @@
 #pragma once
 
 // The drawing board's painted layer: the dot grid, the shapes (the
-// drawing's, then the one being dragged out) and the selection frame.
+// drawing's from their kept picture, then the one being dragged out) and
+// the selection frame.
 
 #include "ombrix/drawing/drawing_board.hpp"
 #include "ombrix/ui/geometry.hpp"
+#include "ui/boards/drawing/shape_layer.hpp"
 
 namespace ombrix::ui {
 class Window;
@@ -12,9 +14,10 @@ class Window;
 
 namespace ombrix::app {
 
-// Paints the board's layer into the surface `bounds`. Shapes whose box lies
-// outside the surface are skipped.
-void paint_drawing_layer(ui::Window& window, ui::Bounds bounds, const drawing::DrawingBoard& board);
+// Paints the board's layer into the surface `bounds`; `shapes` keeps the
+// picture of the drawing's shapes between frames.
+void paint_drawing_layer(ui::Window& window, ui::Bounds bounds, const drawing::DrawingBoard& board,
+                         ShapeLayer& shapes);
 
 // Strokes one shape (its outline from `drawing::for_each_outline`) at the
 // surface origin, pan and zoom: width × zoom, its colour opaque.
