@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "image_internal.hpp"
+#include "scene_damage.hpp"
 #include "text_internal.hpp"
 
 namespace ombrix::ui {
@@ -552,31 +553,24 @@ Bounds Renderer::render(const Scene& scene, Size logical, float scale, Rgba back
         image_ = QImage(dw, dh, QImage::Format_ARGB32_Premultiplied);
     }
     image_.setDevicePixelRatio(scale);
-    Bounds damage;
+    std::vector<Bounds> areas;
     if (full_repaint) {
-        damage = full;
+        areas.push_back(full);
     } else {
-        // Ops equal at both ends are unchanged; the middle differs.
-        std::size_t n = previous_.size(), m = ops.size();
-        std::size_t prefix = 0;
-        while (prefix < n && prefix < m && previous_[prefix] == ops[prefix]) ++prefix;
-        std::size_t suffix = 0;
-        while (suffix < n - prefix && suffix < m - prefix &&
-               previous_[n - 1 - suffix] == ops[m - 1 - suffix])
-            ++suffix;
-        for (std::size_t i = prefix; i < n - suffix; ++i)
-            damage = damage.union_with(previous_[i].damage);
-        for (std::size_t i = prefix; i < m - suffix; ++i) damage = damage.union_with(ops[i].damage);
-        damage = damage.intersect(full);
+        areas = scene_damage(previous_, ops);
     }
     size_ = logical;
     scale_ = scale;
     background_ = background;
     valid_ = true;
     previous_ = ops;
-    if (damage.empty()) return {};
-    damage = align_to_device(damage, scale).intersect(full);
-    paint_ops(ops, damage);
+    Bounds damage;
+    for (const Bounds& area : areas) {
+        Bounds aligned = align_to_device(area.intersect(full), scale).intersect(full);
+        if (aligned.empty()) continue;
+        paint_ops(ops, aligned);
+        damage = damage.union_with(aligned);
+    }
     return damage;
 }
 

@@ -13,12 +13,12 @@ class QPainter;
 namespace ombrix::ui {
 
 // Rasterises scenes into a backing image with QPainter. Each call compares
-// the scene with the previous one and repaints only the area where they
-// differ.
+// the scene with the previous one and repaints only the areas where they
+// differ (see scene_damage.hpp).
 class Renderer {
 public:
-    // Returns the repainted area in logical pixels (empty when nothing
-    // changed).
+    // Returns the smallest rectangle holding the repainted areas, in
+    // logical pixels (empty when nothing changed).
     Bounds render(const Scene& scene, Size logical_size, float scale, Rgba background);
     const QImage& image() const { return image_; }
     void invalidate() { valid_ = false; }

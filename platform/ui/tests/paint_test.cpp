@@ -166,7 +166,8 @@ TEST(Painting, OnlyTheChangedAreaIsRepainted) {
     EXPECT_TRUE(w.render().empty());  // nothing changed
     *color = 0xff0000;
     w.draw();
-    EXPECT_EQ(w.render(), (Bounds{{0, 0}, {20, 20}}));
+    // The box and a pixel round it, where anti-aliased edges can reach.
+    EXPECT_EQ(w.render(), (Bounds{{0, 0}, {21, 21}}));
     EXPECT_EQ(w.pixel_at({5, 5}), 0xff0000ffu);
     EXPECT_EQ(w.pixel_at({25, 5}), 0x123456ffu);
 }
