@@ -125,14 +125,15 @@ struct Bench {
         return median(times);
     }
 
-    // Pointer moves with the button held, each followed by its frame.
+    // Pointer moves with the button held, each followed by its frame (the
+    // test window draws it after the move, as the window does; rendering
+    // it paints the pixels).
     double drag_frames_ms(ui::Point from, int runs, std::vector<double>* release_ms = nullptr) {
         tw->mouse_down(from);
         std::vector<double> times;
         for (int i = 1; i <= runs; ++i) {
             auto start = Clock::now();
             tw->mouse_move({from.x + 3.0f * i, from.y + 2.0f * i}, ui::MouseButton::Left);
-            tw->draw();
             tw->render();
             times.push_back(ms_since(start));
         }

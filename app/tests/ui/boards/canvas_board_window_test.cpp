@@ -475,6 +475,31 @@ TEST_F(CanvasBoardWindowTest, PasteTable) {
     }
 }
 
+TEST_F(CanvasBoardWindowTest, FramesOfADragPaintWhatAFullRepaintPaints) {
+    // Frames repaint only where they changed: while a card and its
+    // connector move, each frame must still look as if painted afresh.
+    open_canvas(kBoard);
+    tw->render();
+    const fs::path dir = fs::path(::testing::TempDir());
+    auto picture = [&](const char* name) {
+        fs::path out = dir / name;
+        EXPECT_TRUE(tw->save_png(out.string()));
+        return read_text(out);
+    };
+    tw->mouse_down(screen(180, 150));
+    for (ui::Point to : {screen(200, 170), screen(320, 260), screen(460, 140), screen(90, 120)}) {
+        SCOPED_TRACE(fmt::format("{},{}", to.x, to.y));
+        tw->mouse_move(to, ui::MouseButton::Left);
+        tw->render();
+        std::string repainted = picture("canvas-drag-repainted.png");
+        tw->render(true);
+        EXPECT_TRUE(repainted == picture("canvas-drag-full.png"));
+    }
+    tw->mouse_up(screen(90, 120));
+    tw->draw();
+    EXPECT_EQ(at("a"), (canvas::Point{-10, 70}));
+}
+
 TEST_F(CanvasBoardWindowTest, Screenshots) {
     struct Shot {
         const char* name;

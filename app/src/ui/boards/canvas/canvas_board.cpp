@@ -38,14 +38,6 @@ std::string CanvasBoard::to_json_pretty() const {
     return model.document().to_json_pretty();
 }
 
-std::shared_ptr<const canvas::CardIndex> CanvasBoard::card_index() {
-    if (!index_ || index_version_ != model.document_version()) {
-        index_ = std::make_shared<const canvas::CardIndex>(model.document().nodes);
-        index_version_ = model.document_version();
-    }
-    return index_;
-}
-
 std::shared_ptr<const canvas::ConnectorEnds> CanvasBoard::connector_ends() {
     if (!ends_ || ends_version_ != model.structure_version()) {
         ends_ = std::make_shared<const canvas::ConnectorEnds>(model.document().nodes,

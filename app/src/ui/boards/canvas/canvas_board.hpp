@@ -2,7 +2,7 @@
 
 // The window's canvas board: the headless board model (ombrix/canvas/
 // board_model.hpp), the card editor it opens on a card, and what the view
-// keeps between frames to find cards by id. The window makes one when it is
+// keeps between frames to paint it. The window makes one when it is
 // built and loads every canvas it opens into it.
 
 #include <filesystem>
@@ -11,7 +11,6 @@
 #include <string>
 
 #include "ombrix/canvas/board_model.hpp"
-#include "ombrix/canvas/card_index.hpp"
 #include "ombrix/canvas/connector_ends.hpp"
 #include "ui/boards/canvas/chrome/canvas_chrome_state.hpp"
 #include "ui/boards/canvas/dot_grid.hpp"
@@ -33,9 +32,6 @@ public:
     // and nothing may be written over it.
     const std::optional<std::string>& load_problem() const { return model.load_error(); }
 
-    // Cards by id for the current document version (first card with an id
-    // wins); rebuilt when the document changed.
-    std::shared_ptr<const canvas::CardIndex> card_index();
     // Where each connector's cards sit in the card list (first card with
     // an id wins); rebuilt when cards or connectors were added, removed or
     // reordered, kept while cards only move.
@@ -54,8 +50,6 @@ public:
     DotGridCache grid;
 
 private:
-    std::shared_ptr<const canvas::CardIndex> index_;
-    uint64_t index_version_ = 0;
     std::shared_ptr<const canvas::ConnectorEnds> ends_;
     uint64_t ends_version_ = 0;
 };

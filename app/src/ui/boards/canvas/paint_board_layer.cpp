@@ -227,6 +227,7 @@ void paint_connectors(ui::Window& window, ui::Bounds b, const Mapper& map,
     StrokeBatches batches;
     const auto& ends = in.ends->ends();
     std::optional<std::size_t> selected;
+    std::vector<std::size_t> moving;
     for (std::size_t i = 0; i < in.edges.size() && i < ends.size(); ++i) {
         const CanvasEdge& e = in.edges[i];
         if (in.selected_edge && *in.selected_edge == e.id) {
@@ -234,7 +235,18 @@ void paint_connectors(ui::Window& window, ui::Bounds b, const Mapper& map,
             continue;
         }
         if (!ends[i].complete()) continue;
-        paint_connector(batches, b, map, e, in.nodes[ends[i].from], in.nodes[ends[i].to], in);
+        const CanvasNode& from = in.nodes[ends[i].from];
+        const CanvasNode& to = in.nodes[ends[i].to];
+        if (!in.moving.empty() && (in.moving.contains(from.id) || in.moving.contains(to.id))) {
+            moving.push_back(i);
+            continue;
+        }
+        paint_connector(batches, b, map, e, from, to, in);
+    }
+    batches.flush(window);
+    for (std::size_t i : moving) {
+        paint_connector(batches, b, map, in.edges[i], in.nodes[ends[i].from], in.nodes[ends[i].to],
+                        in);
     }
     batches.flush(window);
     if (selected && ends[*selected].complete()) {

@@ -27,6 +27,9 @@ struct BoardLayerInput {
     canvas::CowList<canvas::CanvasEdge> edges;
     std::shared_ptr<const canvas::ConnectorEnds> ends;  // of `nodes` and `edges`
     std::unordered_set<std::string> selected;
+    // Cards a drag is moving or resizing: their connectors are painted
+    // after the others, so the others paint the same from frame to frame.
+    std::unordered_set<std::string> moving;
     std::optional<std::string> connect_target;
     std::optional<std::string> connect_source;
     std::optional<std::string> selected_edge;

@@ -321,6 +321,11 @@ ui::Div render_canvas_board(AppWindow& w, CanvasBoard& board, WindowCx& cx) {
         layer->preview = std::make_pair(c->anchor, c->current);
     } else if (auto* mq = std::get_if<canvas::DragMode::Marquee>(&m.drag())) {
         layer->marquee = std::make_pair(mq->start, mq->current);
+    } else if (auto* mv = std::get_if<canvas::DragMode::MovingNodes>(&m.drag())) {
+        layer->moving.insert(mv->node_id);
+        for (const canvas::MovedCard& other : mv->others) layer->moving.insert(other.id);
+    } else if (auto* rs = std::get_if<canvas::DragMode::Resizing>(&m.drag())) {
+        layer->moving.insert(rs->node_id);
     }
     layer->connect_target = target;
 

@@ -64,7 +64,7 @@ ui::Div spread_row(std::string text, ui::Div control) {
 }  // namespace
 
 std::string connection_end_title(CanvasBoard& board, std::string_view id) {
-    const canvas::CanvasNode* card = board.card_index()->find(id);
+    const canvas::CanvasNode* card = board.model.find_node(id);
     return card ? canvas::node_short_title(*card) : std::string(id);
 }
 
