@@ -1,5 +1,6 @@
 #include "ombrix/ui/pixel_image.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include <fmt/format.h>
@@ -16,7 +17,12 @@ core::Result<std::shared_ptr<const RenderImage>> image_from_premultiplied_argb(
             fmt::format("{} pixels do not make a {}×{} image", pixels.size(), width, height));
     }
     auto impl = std::make_unique<RenderImage::Impl>();
-    impl->raster = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+    // An opaque picture is painted by copying its pixels rather than by
+    // blending each one.
+    const bool opaque = std::all_of(pixels.begin(), pixels.end(),
+                                    [](std::uint32_t argb) { return argb >> 24 == 0xff; });
+    impl->raster =
+        QImage(width, height, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     const auto row_bytes = static_cast<std::size_t>(width) * sizeof(std::uint32_t);
     for (int y = 0; y < height; ++y) {
         std::memcpy(impl->raster.scanLine(y), pixels.data() + static_cast<std::size_t>(y) * width,

@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 
+#include "ombrix/ui/pixel_image.hpp"
 #include "ombrix/ui/test_window.hpp"
 #include "ombrix/ui/ui.hpp"
 
@@ -110,6 +111,30 @@ TEST(Painting, ImagesFitTheirBoxAndIconsTakeTheTextColour) {
     EXPECT_GT((w.pixel_at({50, 70}) >> 24) & 0xff, 0xf0u);  // red from the jpeg
     EXPECT_EQ(w.pixel_at({10, 130}), 0x00ff00ffu);          // tinted icon
     ASSERT_TRUE(w.save_png((dir / "images.png").string()));
+}
+
+TEST(Painting, PicturesFromPixelsBlendOrCoverAsTheirAlphaSays) {
+    // Two 2×1 pictures over a blue window: one opaque (copied as it is),
+    // one with a clear and a half-covered pixel (blended).
+    auto opaque = image_from_premultiplied_argb(2, 1, {0xff102030, 0xffa0b0c0});
+    auto translucent = image_from_premultiplied_argb(2, 1, {0x00000000, 0x80400000});
+    ASSERT_TRUE(opaque && translucent);
+    EXPECT_FALSE(image_from_premultiplied_argb(2, 2, {0xff000000}));  // sizes do not match
+    App app({.manual_clock = true});
+    auto v = app.make_value(Scripted{[&](Window&) {
+        return div()
+            .size_full()
+            .bg(rgb(0x0000ff))
+            .child(canvas([&](Bounds, Window& w) {
+                       w.paint_image(*opaque, {{0, 0}, {2, 1}});
+                       w.paint_image(*translucent, {{0, 1}, {2, 1}});
+                   }).size_full());
+    }});
+    TestWindow w(app, v, {4, 4});
+    EXPECT_EQ(w.pixel_at({0, 0}), 0x102030ffu);
+    EXPECT_EQ(w.pixel_at({1, 0}), 0xa0b0c0ffu);
+    EXPECT_EQ(w.pixel_at({0, 1}), 0x0000ffffu);
+    EXPECT_EQ(w.pixel_at({1, 1}), 0x40007fffu);
 }
 
 TEST(Images, DecodeEveryFormat) {

@@ -60,6 +60,23 @@ TEST(DotGridTest, PixelsTakeTheCoveredShareOfTheColour) {
     }
 }
 
+TEST(DotGridTest, PixelsBlendedOverTheBackgroundBecomeOpaque) {
+    struct Case {
+        std::uint32_t pixel, expected;
+    } cases[] = {
+        {0x00000000, 0xff1e1e2e},  // clear: the background
+        {0xff102030, 0xff102030},  // opaque: itself
+        {0x80081018, 0xff171f2f},  // half: half of each
+        {0x58060b11, 0xff1a1f2f},  // the grid's own alpha
+    };
+    std::vector<std::uint32_t> pixels;
+    for (const Case& c : cases) pixels.push_back(c.pixel);
+    blend_over(pixels, 0x1e1e2e);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        EXPECT_EQ(pixels[i], cases[i].expected) << std::hex << cases[i].pixel;
+    }
+}
+
 TEST(DotGridTest, OffsetAndStepFollowPanAndZoom) {
     struct Case {
         float pan, zoom, offset, step;

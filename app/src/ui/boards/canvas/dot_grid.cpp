@@ -61,7 +61,20 @@ std::vector<std::uint32_t> rasterize_dot_grid(int width, int height, float first
     return pixels;
 }
 
-void DotGridCache::paint(ui::Window& window, ui::Bounds bounds, canvas::Point pan, float zoom) {
+void blend_over(std::vector<std::uint32_t>& pixels, canvas::Rgb background) {
+    for (std::uint32_t& p : pixels) {
+        const std::uint32_t keep = 255 - (p >> 24);
+        auto channel = [&](int shift) {
+            std::uint32_t under = (background >> shift) & 0xff;
+            std::uint32_t over = (p >> shift) & 0xff;
+            return std::min<std::uint32_t>(255, over + (under * keep + 127) / 255) << shift;
+        };
+        p = 0xff000000u | channel(16) | channel(8) | channel(0);
+    }
+}
+
+void DotGridCache::paint(ui::Window& window, ui::Bounds bounds, canvas::Point pan, float zoom,
+                         canvas::Rgb background) {
     const float scale = window.scale_factor();
     auto [ox, step] = grid_offset_and_step(pan.x, zoom);
     auto [oy, step_y] = grid_offset_and_step(pan.y, zoom);
@@ -72,7 +85,8 @@ void DotGridCache::paint(ui::Window& window, ui::Bounds bounds, canvas::Point pa
     const float gy = (bounds.origin.y + oy) * scale;
     const float ix = std::floor(gx);
     const float iy = std::floor(gy);
-    Key key{.step = step * scale,
+    Key key{.background = background,
+            .step = step * scale,
             .fraction_x = gx - ix,
             .fraction_y = gy - iy,
             .width = static_cast<int>(std::ceil(bounds.size.width * scale)) + 1,
@@ -85,10 +99,11 @@ void DotGridCache::paint(ui::Window& window, ui::Bounds bounds, canvas::Point pa
         image = hit->second;
         std::rotate(recent_.begin(), hit, hit + 1);
     } else {
-        auto made = ui::image_from_premultiplied_argb(
-            key.width, key.height,
+        auto pixels =
             rasterize_dot_grid(key.width, key.height, key.fraction_x, key.fraction_y, key.step,
-                               kGridDotSide * scale, canvas_board_palette::kGridDot, 0x58));
+                               kGridDotSide * scale, canvas_board_palette::kGridDot, 0x58);
+        blend_over(pixels, background);
+        auto made = ui::image_from_premultiplied_argb(key.width, key.height, pixels);
         if (!made) return;
         image = *made;
         recent_.insert(recent_.begin(), {key, image});

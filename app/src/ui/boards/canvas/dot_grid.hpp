@@ -37,18 +37,24 @@ std::vector<std::uint32_t> rasterize_dot_grid(int width, int height, float first
                                               float step, float dot, canvas::Rgb color,
                                               std::uint32_t alpha);
 
+// Blends premultiplied 0xAARRGGBB `pixels` over the opaque `background`
+// in place: every pixel becomes opaque.
+void blend_over(std::vector<std::uint32_t>& pixels, canvas::Rgb background);
+
 // The grid pictures of recent frames, kept by the board between frames so
 // a pan at one zoom paints the same picture again.
 class DotGridCache {
 public:
-    // Paints the dot grid of the surface `bounds` for this pan and zoom:
-    // 1.8 px squares of 0x45475a at alpha 0x58 every max(zoom × 28, 12) px
-    // from the offsets of grid_offset_and_step, clipped by the caller to
-    // the surface.
-    void paint(ui::Window& window, ui::Bounds bounds, canvas::Point pan, float zoom);
+    // Paints the surface `bounds` in `background` with the dot grid for
+    // this pan and zoom: 1.8 px squares of 0x45475a at alpha 0x58 every
+    // max(zoom × 28, 12) px from the offsets of grid_offset_and_step, as
+    // one opaque picture, clipped by the caller to the surface.
+    void paint(ui::Window& window, ui::Bounds bounds, canvas::Point pan, float zoom,
+               canvas::Rgb background);
 
 private:
     struct Key {
+        canvas::Rgb background = 0;
         float step = 0;  // device pixels
         float fraction_x = 0;
         float fraction_y = 0;

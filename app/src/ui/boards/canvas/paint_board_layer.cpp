@@ -99,6 +99,29 @@ void arrowhead(ui::Path& path, ui::Point from, ui::Point to) {
     path.move_to(to).line_to({wings[1].x, wings[1].y});
 }
 
+// The curve as straight pieces no further than a fifth of a pixel from it,
+// each a separate segment (round ends join them as a curve's outline
+// would).
+void add_flattened_curve(ui::Path& path, const canvas::CurvePoints& c) {
+    // Uniform pieces of a cubic stray at most 3/4 of the largest second
+    // difference of its points divided by the square of their number.
+    auto second = [](Point a, Point b, Point d) {
+        return std::hypot(a.x - 2 * b.x + d.x, a.y - 2 * b.y + d.y);
+    };
+    float dd =
+        std::max(second(c.start, c.control1, c.control2), second(c.control1, c.control2, c.end));
+    constexpr float kTolerance = 0.2f;
+    int pieces = std::clamp(static_cast<int>(std::ceil(std::sqrt(0.75f * dd / kTolerance))), 1, 64);
+    Point from = c.start;
+    for (int i = 1; i <= pieces; ++i) {
+        Point to = i == pieces ? c.end
+                               : canvas::bezier_point(
+                                     c, static_cast<float>(i) / static_cast<float>(pieces));
+        path.move_to({from.x, from.y}).line_to({to.x, to.y});
+        from = to;
+    }
+}
+
 // ---- card outlines ----
 
 void paint_vector_paths(ui::Window& window, const Mapper& map, const CanvasNode& card,
@@ -208,6 +231,8 @@ void paint_connector(StrokeBatches& batches, ui::Bounds b, const Mapper& map, co
         for (const auto& chord : canvas::dashed_curve_chords(screen)) {
             path.move_to(ui_point(chord.from)).line_to(ui_point(chord.to));
         }
+    } else if (in.zoom < kFarOutZoom) {
+        add_flattened_curve(path, screen);
     } else {
         batches.curve(color, width)
             .move_to(ui_point(screen.start))
@@ -286,7 +311,7 @@ void paint_marquee(ui::Window& window, const Mapper& map, Point start, Point cur
 void paint_board_layer(ui::Window& window, ui::Bounds b, const BoardLayerInput& in) {
     Mapper map{b.origin, in.zoom, in.pan};
     window.with_content_mask(b, [&] {
-        if (in.grid) in.grid->paint(window, b, in.pan, in.zoom);
+        if (in.grid) in.grid->paint(window, b, in.pan, in.zoom, pal::kBackground);
         paint_card_outlines(window, b, map, in);
         paint_connectors(window, b, map, in);
         if (in.preview) paint_preview(window, map, in.preview->first, in.preview->second);

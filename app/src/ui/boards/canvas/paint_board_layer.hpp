@@ -21,6 +21,11 @@ class Window;
 
 namespace ombrix::app {
 
+// Below this zoom the board is seen far out and drawn with less detail:
+// cards and connector badges without shadows, curved connectors as short
+// straight pieces (one batch per colour instead of one outline per curve).
+inline constexpr float kFarOutZoom = 0.5f;
+
 // What one frame paints, taken from the board when the frame is built.
 struct BoardLayerInput {
     canvas::CowList<canvas::CanvasNode> nodes;

@@ -96,33 +96,34 @@ ui::Div edge_badge(const canvas::CanvasEdge& e, canvas::Point mid, bool selected
     float x = mid.x * m.zoom() + m.pan().x - (content.is_label ? 30.0f : 11.0f);
     float y = mid.y * m.zoom() + m.pan().y - (content.is_label ? 12.0f : 11.0f);
     CanvasBoard* b = &board;
-    return ui::div()
-        .id("canvas-edge-badge-" + e.id)
-        .absolute()
-        .left(ui::px(x))
-        .top(ui::px(y))
-        .py(ui::px(2))
-        .px(ui::px(content.is_label ? 8.0f : 6.0f))
-        .rounded_full()
-        .border_1()
-        .text_size(ui::px(12))
-        .font_weight(700)
-        .whitespace_nowrap()
-        .shadow_sm()
-        .cursor(ui::CursorStyle::PointingHand)
-        .bg(pal::rgb(selected ? pal::kYellow : pal::kBar))
-        .border_color(pal::rgb(selected ? pal::kYellow : color))
-        .text_color(pal::rgb(selected           ? pal::kBackground
-                             : content.is_label ? pal::kYellow
-                                                : color))
-        .on_mouse_down(ui::MouseButton::Left, &stop)
-        .on_click(cx.listener(
-            [b, id = e.id](AppWindow& w, const ui::ClickEvent&, ui::Window& window, WindowCx& c) {
-                c.stop_propagation();
-                b->model.select_edge(id, true);
-                drain_canvas_board(w, &window, c);
-            }))
-        .child(content.text);
+    ui::Div badge = ui::div()
+                        .id("canvas-edge-badge-" + e.id)
+                        .absolute()
+                        .left(ui::px(x))
+                        .top(ui::px(y))
+                        .py(ui::px(2))
+                        .px(ui::px(content.is_label ? 8.0f : 6.0f))
+                        .rounded_full()
+                        .border_1()
+                        .text_size(ui::px(12))
+                        .font_weight(700)
+                        .whitespace_nowrap()
+                        .cursor(ui::CursorStyle::PointingHand)
+                        .bg(pal::rgb(selected ? pal::kYellow : pal::kBar))
+                        .border_color(pal::rgb(selected ? pal::kYellow : color))
+                        .text_color(pal::rgb(selected           ? pal::kBackground
+                                             : content.is_label ? pal::kYellow
+                                                                : color))
+                        .on_mouse_down(ui::MouseButton::Left, &stop)
+                        .on_click(cx.listener([b, id = e.id](AppWindow& w, const ui::ClickEvent&,
+                                                             ui::Window& window, WindowCx& c) {
+                            c.stop_propagation();
+                            b->model.select_edge(id, true);
+                            drain_canvas_board(w, &window, c);
+                        }))
+                        .child(content.text);
+    if (m.zoom() >= kFarOutZoom) badge.shadow_sm();
+    return badge;
 }
 
 // ---- viewport strip ----

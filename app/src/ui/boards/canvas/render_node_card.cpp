@@ -16,6 +16,7 @@
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
 #include "ui/boards/canvas/canvas_board_palette.hpp"
+#include "ui/boards/canvas/paint_board_layer.hpp"
 
 namespace ombrix::app {
 
@@ -118,10 +119,6 @@ constexpr float kBorder = 2.0f;  // a boxed card's border (border_2)
 float header_height(float zoom) {
     return std::clamp(26.0f * zoom, 20.0f, 34.0f);
 }
-
-// Below this zoom cards drop their shadow: a few faint pixels on the dark
-// board that cost a painted layer each, for hundreds of cards at once.
-constexpr float kShadowZoom = 0.5f;
 
 ui::Div header(const CanvasNode& card, const CardLook& l, float zoom, CanvasBoard& board,
                WindowCx& cx) {
@@ -388,7 +385,9 @@ ui::Div render_node_card(const CanvasNode& card, CanvasBoard& board,
         root.bg(l.group ? pal::with_alpha(pal::kCard, 0x58) : pal::rgb(pal::kCard))
             .border_2()
             .border_color(pal::rgb(state));
-        if (zoom >= kShadowZoom) root.shadow_md();
+        // Far out, the shadow is a few faint pixels on the dark board that
+        // cost a painted layer each, for hundreds of cards at once.
+        if (zoom >= kFarOutZoom) root.shadow_md();
     } else if (l.plain_text && (l.editing || l.selected || l.hovered || l.source || l.target)) {
         ui::Rgba edge = l.target    ? pal::with_alpha(pal::kGreen, 0xaa)
                         : l.source  ? pal::with_alpha(pal::kYellow, 0xaa)

@@ -14,6 +14,7 @@ namespace ombrix::ui {
 // A raster of `width` × `height` pixels, row after row, each 0xAARRGGBB
 // with the colour already multiplied by its alpha; one pixel of the image
 // per logical pixel of its natural size. Fails when the sizes do not match.
+// An image whose every pixel is opaque paints fastest.
 core::Result<std::shared_ptr<const RenderImage>> image_from_premultiplied_argb(
     int width, int height, const std::vector<std::uint32_t>& pixels);
 
