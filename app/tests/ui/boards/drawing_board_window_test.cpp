@@ -33,8 +33,9 @@ const char* kSketch = R"({
   ]
 })";
 
-// Pen strokes of every width, boxes, ellipses, lines and arrows crowded
-// over the first 1200 × 700 drawing px, in runs of one colour.
+// Pen strokes of every width, boxes, ellipses, lines, arrows and a few
+// labels crowded over the first 1200 × 700 drawing px, in runs of one
+// colour.
 std::string crowded_drawing() {
     const uint32_t colours[] = {0xf38ba8, 0x89b4fa, 0xa6e3a1, 0xf9e2af, 0xcba6f7, 0xcdd6f4};
     const float widths[] = {1.0f, 2.0f, 3.0f, 5.0f, 8.0f};
@@ -50,7 +51,11 @@ std::string crowded_drawing() {
         s.stroke_width = widths[i % 5];
         Point p{20 + next(1160), 20 + next(660)};
         int kind = i % 6;
-        if (kind < 2) {
+        if (i % 20 == 19) {
+            s.tool = DrawTool::Text;
+            s.points = {p};
+            s.text = fmt::format("标注 {}", i);
+        } else if (kind < 2) {
             s.tool = DrawTool::Pen;
             std::vector<Point> raw;
             for (int k = 0; k < 12; ++k) {
@@ -490,6 +495,65 @@ TEST_F(DrawingBoardWindowTest, TheKeptPictureOfTheShapesFollowsEveryChange) {
                          (place.top + static_cast<float>(row) + 0.5f) / scale};
             EXPECT_EQ(tw->pixel_at(at), (pixel << 8) | 0xff) << x;
             break;
+        }
+    }
+}
+
+// A label's box: its fill inside, its border along the edge, blended over
+// the board as the colours' alphas say; the selected label in its own look.
+TEST_F(DrawingBoardWindowTest, LabelBoxesShowTheirFillAndBorder) {
+    open_drawing(kSketch);
+    ASSERT_TRUE(tw->click("draw-grid-btn"));  // nothing but the board under the box
+    auto over = [](uint32_t under, uint32_t rgb, uint32_t alpha) {
+        uint32_t out = 0;
+        for (int shift : {16, 8, 0}) {
+            float u = static_cast<float>((under >> shift) & 0xff);
+            float c = static_cast<float>((rgb >> shift) & 0xff);
+            out |=
+                static_cast<uint32_t>(std::lround(u + (c - u) * static_cast<float>(alpha) / 255.0f))
+                << shift;
+        }
+        return out;
+    };
+    struct Case {
+        const char* name;
+        bool selected;
+        uint32_t fill, fill_alpha, border, border_alpha;
+    } cases[] = {
+        {"plain", false, 0x181825, 0xaa, 0x45475a, 0x88},
+        {"selected", true, 0x313244, 0xcc, 0x89b4fa, 0xff},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.selected) {
+            tool(DrawTool::Select);
+            ASSERT_TRUE(tw->click("draw-text-shape-2"));
+            tw->draw();
+        }
+        // The view moved so the box starts on a whole pixel.
+        auto box = tw->find("draw-text-shape-2")->bounds;
+        const Point pan = board().pan();
+        set_view({pan.x + std::round(box.origin.x) - box.origin.x,
+                  pan.y + std::round(box.origin.y) - box.origin.y},
+                 1.0f);
+        box = tw->find("draw-text-shape-2")->bounds;
+        const uint32_t fill = over(0x11111b, c.fill, c.fill_alpha);
+        const uint32_t edge = over(fill, c.border, c.border_alpha);
+        struct Probe {
+            ui::Point at;
+            uint32_t rgb;
+        } probes[] = {
+            {{box.origin.x + 3.5f, box.origin.y + 2.5f}, fill},
+            {{box.origin.x + 0.5f, box.origin.y + box.size.height / 2}, edge},
+            {{box.origin.x + box.size.width / 2, box.origin.y + 0.5f}, edge},
+            {{box.origin.x - 1.5f, box.origin.y + box.size.height / 2}, 0x11111b},
+        };
+        for (const auto& p : probes) {
+            uint32_t got = tw->pixel_at(p.at) >> 8;
+            for (int shift : {16, 8, 0}) {
+                EXPECT_NEAR((got >> shift) & 0xff, (p.rgb >> shift) & 0xff, 2)
+                    << p.at.x << "," << p.at.y;
+            }
         }
     }
 }

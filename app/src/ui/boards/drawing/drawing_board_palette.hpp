@@ -19,6 +19,11 @@ inline ui::Rgba with_alpha(Rgb c, uint32_t alpha) {
     return ui::rgba(((c & 0xFFFFFF) << 8) | alpha);
 }
 
+// The same as 0xAARRGGBB.
+inline constexpr uint32_t argb(Rgb c, uint32_t alpha) {
+    return (alpha & 0xFF) << 24 | (c & 0xFFFFFF);
+}
+
 inline constexpr Rgb kDarkBackground = 0x11111b;
 inline constexpr Rgb kLightBackground = 0xeff1f5;
 inline constexpr Rgb kBar = 0x181825;

@@ -10,6 +10,7 @@
 
 #include "ombrix/drawing/drawing_board.hpp"
 #include "ui/boards/board_document.hpp"
+#include "ui/boards/drawing/label_box_pictures.hpp"
 #include "ui/boards/drawing/shape_layer.hpp"
 #include "ui/operations.hpp"
 
@@ -32,6 +33,8 @@ public:
     std::optional<std::string> save_error;
     // The picture of the drawing's shapes, kept between frames.
     ShapeLayer shape_layer;
+    // The pictures of the text labels' boxes, kept between frames.
+    LabelBoxPictures label_boxes;
 };
 
 // The window's drawing board, or none (tests may put another board in the

@@ -79,19 +79,20 @@ ui::Div text_label(DrawingBoardView& view, size_t index, const DrawShape& shape,
     const bool selected = b.selected() == index;
     std::string label = shape.text ? *shape.text : std::string(kUntitledLabel);
     DrawingBoardView* v = &view;
+    const uint32_t fill = selected ? pal::argb(pal::kButton, 0xcc) : pal::argb(pal::kBar, 0xaa);
+    const uint32_t edge =
+        selected ? pal::argb(pal::kBlue, 0xff) : pal::argb(pal::kButtonHover, 0x88);
     return ui::div()
         .id(fmt::format("draw-text-shape-{}", index))
         .absolute()
         .left(ui::px(b.pan().x + shape.points[0].x * z))
         .top(ui::px(b.pan().y + shape.points[0].y * z))
-        .py(ui::px(4))
-        .px(ui::px(8))
-        .rounded(ui::px(4))
-        .border_1()
+        // The box, its 1 px border included, is painted from a kept
+        // picture; the padding makes room for the border.
+        .py(ui::px(4 + kLabelBoxBorder))
+        .px(ui::px(8 + kLabelBoxBorder))
         .whitespace_nowrap()
         .cursor(ui::CursorStyle::PointingHand)
-        .bg(selected ? pal::with_alpha(pal::kButton, 0xcc) : pal::with_alpha(pal::kBar, 0xaa))
-        .border_color(selected ? pal::rgb(pal::kBlue) : pal::with_alpha(pal::kButtonHover, 0x88))
         .font_weight(700)
         .text_size(ui::px(std::max(16.0f * z, 11.0f)))
         .text_color(pal::rgb(shape.color))
@@ -109,6 +110,11 @@ ui::Div text_label(DrawingBoardView& view, size_t index, const DrawShape& shape,
             v->board.begin_text_edit(index, label);
             drain_drawing_board(w, &window, c);
         }))
+        .child(ui::canvas([v, fill, edge](ui::Bounds bounds, ui::Window& window) {
+                   v->label_boxes.paint(window, bounds, fill, edge);
+               })
+                   .absolute()
+                   .inset_0())
         .child(label);
 }
 
