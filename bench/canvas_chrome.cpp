@@ -5,7 +5,8 @@
 // connector. Measured: what the inspector adds to a frame (the frame with
 // it open less the frame with it hidden), and what building the chrome's
 // elements costs (toolbar, inspector with its connector list, floating bar
-// and the open asset library). Run with QT_QPA_PLATFORM=offscreen.
+// and the open asset library), and what the chrome adds to a frame while a
+// card is dragged. Run with QT_QPA_PLATFORM=offscreen.
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -105,6 +106,65 @@ struct Bench {
         return median(diff);
     }
 
+    // Where a board point shows in the window.
+    ui::Point screen(float x, float y) {
+        const canvas::BoardModel& m = board().model;
+        canvas::Point o = m.surface_origin();
+        return {o.x + m.pan().x + x * m.zoom(), o.y + m.pan().y + y * m.zoom()};
+    }
+
+    // A drag of the card at board point (400, 230) over `runs` pointer
+    // moves, with the inspector shown or not: the median frame of the
+    // moves (the test window draws each after its move; rendering paints
+    // it) and, into `bars_ms`, what building the toolbar, the floating
+    // bar and the menus cost in the middle of it. The move is undone.
+    double drag_ms(int runs, bool inspector, std::vector<double>& bars_ms) {
+        auto& tw = window->tw();
+        window->change([&](app::AppWindow&, auto&) {
+            board().model.close_menus();
+            board().model.set_show_inspector(inspector);
+            board().model.set_view({0, 0}, 1.0f);
+        });
+        tw.draw();
+        tw.render();
+        const ui::Point from = screen(400, 230);
+        tw.mouse_down(from);
+        std::vector<double> times;
+        for (int i = 1; i <= runs; ++i) {
+            auto start = Clock::now();
+            tw.mouse_move({from.x + 3.0f * i, from.y + 2.0f * i}, ui::MouseButton::Left);
+            tw.render();
+            times.push_back(ms_since(start));
+        }
+        window->update([&](app::AppWindow& w, auto& cx) {
+            auto start = Clock::now();
+            auto toolbar = app::render_top_toolbar(w, board(), cx);
+            auto bar = app::render_floating_selection_bar(board(), cx);
+            auto menus = app::render_picker_overlays(w, board(), cx);
+            bars_ms.push_back(ms_since(start));
+        });
+        tw.mouse_up({from.x + 3.0f * runs, from.y + 2.0f * runs});
+        window->change([&](app::AppWindow&, auto&) { board().model.undo(); });
+        tw.draw();
+        return median(times);
+    }
+
+    // What the chrome adds to a drag frame: the inspector's share (drag
+    // frames with it less frames without, measured in turn so that the
+    // machine's load weighs on both alike) and building the rest of the
+    // chrome, which both frames hold.
+    double drag_share_ms(int rounds, int runs) {
+        std::vector<double> without, with, diff, bars;
+        for (int r = 0; r < rounds; ++r) {
+            without.push_back(drag_ms(runs, false, bars));
+            with.push_back(drag_ms(runs, true, bars));
+            diff.push_back(with.back() - without.back());
+        }
+        std::printf("  drag frames %.2f ms → %.2f ms (medians); toolbar, bar and menus %.2f ms\n",
+                    median(without), median(with), median(bars));
+        return std::max(0.0, median(diff)) + median(bars);
+    }
+
     double build_ms(int runs) {
         std::vector<double> times;
         for (int i = 0; i < runs; ++i) {
@@ -166,6 +226,8 @@ int main(int argc, char** argv) {
     const double inspector_share = b.share_ms(40, hidden, inspector);
     std::printf("the asset library over it:\n");
     const double library_share = b.share_ms(40, inspector, library);
+    std::printf("the chrome while a card is dragged:\n");
+    const double drag_share = b.drag_share_ms(6, 10);
     benchmark::RunSpecifiedBenchmarks();
     const double build = b.build_ms(30);
 
@@ -175,6 +237,7 @@ int main(int argc, char** argv) {
     // shadow costs.
     std::printf("asset library share of a frame: %.2f ms\n", std::max(0.0, library_share));
     bench::print_goal("canvas_chrome_build_10k", build, "ms", 2);
+    bench::print_goal("canvas_chrome_drag_share_10k", drag_share, "ms", 2);
     benchmark::Shutdown();
     return 0;
 }
