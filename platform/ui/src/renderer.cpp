@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "image_internal.hpp"
 #include "scene_damage.hpp"
@@ -256,9 +257,13 @@ bool stroke_segments(QPainter& p, const Path& path, Rgba color, float scale) {
     p.setPen(Qt::NoPen);
     p.setBrush(c);
     const qreal r = width / 2;
+    // A segment that starts where the last one ended (a polyline drawn
+    // piece by piece) shares that end's disc.
+    std::optional<QPointF> last_end;
     for (const QLineF& l : lines) {
-        p.drawEllipse(l.p1(), r, r);
+        if (last_end != l.p1()) p.drawEllipse(l.p1(), r, r);
         p.drawEllipse(l.p2(), r, r);
+        last_end = l.p2();
     }
     p.setBrush(Qt::NoBrush);
     return true;

@@ -320,6 +320,30 @@ TEST(Painting, SeparateSegmentsAreStrokedAtEveryScale) {
     }
 }
 
+TEST(Painting, SegmentsChainedEndToStartJoinRoundly) {
+    // A polyline given piece by piece: the pieces share the disc where one
+    // ends and the next starts, so the outer corner of the bend is filled.
+    App app({.manual_clock = true});
+    auto v = app.make_value(Scripted{[](Window&) {
+        return div()
+            .size_full()
+            .bg(rgb(0x000000))
+            .child(canvas([](Bounds, Window& w) {
+                       Path bend = Path::stroke(6);
+                       bend.move_to({10, 30}).line_to({40, 10});
+                       bend.move_to({40, 10}).line_to({70, 30});
+                       w.paint_path(bend, rgb(0xcba6f7));
+                   })
+                       .absolute()
+                       .inset_0());
+    }});
+    TestWindow w(app, v, {80, 40});
+    EXPECT_EQ(w.pixel_at({40, 8}), rgb(0xcba6f7).to_u32());   // above the bend, round
+    EXPECT_EQ(w.pixel_at({10, 28}), rgb(0xcba6f7).to_u32());  // the first end
+    EXPECT_EQ(w.pixel_at({70, 28}), rgb(0xcba6f7).to_u32());  // the last end
+    EXPECT_EQ(w.pixel_at({40, 20}), 0x000000ffu);             // under the bend
+}
+
 TEST(Painting, CircleBatchPaintsWhatItsQuadsPaint) {
     // A batch of overlapping circles of several looks (small ones stamped,
     // a large one painted from its outline between them, a translucent one

@@ -99,7 +99,7 @@ void arrowhead(ui::Path& path, ui::Point from, ui::Point to) {
     path.move_to(to).line_to({wings[1].x, wings[1].y});
 }
 
-// The curve as straight pieces no further than a fifth of a pixel from it,
+// The curve as straight pieces no further than a third of a pixel from it,
 // each a separate segment (round ends join them as a curve's outline
 // would).
 void add_flattened_curve(ui::Path& path, const canvas::CurvePoints& c) {
@@ -110,7 +110,7 @@ void add_flattened_curve(ui::Path& path, const canvas::CurvePoints& c) {
     };
     float dd =
         std::max(second(c.start, c.control1, c.control2), second(c.control1, c.control2, c.end));
-    constexpr float kTolerance = 0.2f;
+    constexpr float kTolerance = 0.33f;
     int pieces = std::clamp(static_cast<int>(std::ceil(std::sqrt(0.75f * dd / kTolerance))), 1, 64);
     Point from = c.start;
     for (int i = 1; i <= pieces; ++i) {
