@@ -2,8 +2,10 @@
 // drawing of 10,000 shapes written into the vault as "bench-drawing.draw":
 // pen strokes, rectangles, ellipses, lines, arrows and text labels spread
 // over a 6000 × 4000 sheet, drawn in runs of one colour as people do. Times
-// a frame (built and painted) at zoom 1 and with the whole sheet in view,
-// and committing a pen stroke, which smooths it, appends it and writes the
+// a frame (built and painted) at zoom 1 and with the whole sheet in view
+// while the view moves by a pixel, a frame after a wheel step (which makes
+// the picture of the shapes again; printed, not a goal), and committing a
+// pen stroke, which smooths it, appends it and writes the
 // whole drawing to its file. Run with QT_QPA_PLATFORM=offscreen.
 
 #include <benchmark/benchmark.h>
@@ -135,6 +137,22 @@ struct Bench {
         return median(times);
     }
 
+    // Frames alternating between two zooms, so the shapes' picture is made
+    // again each time.
+    double zoom_step_frames_ms(int runs, float a, float b) {
+        std::vector<double> times;
+        for (int i = 0; i <= runs; ++i) {
+            auto start = Clock::now();
+            window->change([&](app::AppWindow&, auto&) {
+                board().set_view({0.0f, 0.0f}, (i % 2) ? a : b);
+            });
+            tw->draw();
+            tw->render();
+            if (i > 0) times.push_back(ms_since(start));
+        }
+        return median(times);
+    }
+
     // A pen stroke of 40 moves; the time of the release, which commits and
     // writes it.
     double commit_stroke_ms(int n) {
@@ -178,6 +196,10 @@ int main(int argc, char** argv) {
     // At zoom 0.2 the whole 6000 × 4000 sheet is on screen.
     const double whole = b.frames_ms(20, 0.2f);
 
+    // Wheel steps: the shapes' picture made again at the new zoom.
+    const double zoom_steps_near = b.zoom_step_frames_ms(10, 1.0f, 1.1f);
+    const double zoom_steps_far = b.zoom_step_frames_ms(10, 0.2f, 0.22f);
+
     b.window->change([&](app::AppWindow&, auto&) { b.board().set_view({0, 0}, 1.0f); });
     b.tw->draw();
     std::vector<double> commits;
@@ -188,7 +210,9 @@ int main(int argc, char** argv) {
                 saved == b.board().document().to_json_pretty() ? "yes" : "no");
     fs::remove(b.drawing_path);
 
-    std::printf("frame at zoom 1: %.2f ms\n", zoom_one);
+    std::printf("frame at zoom 1: %.2f ms, whole sheet: %.2f ms\n", zoom_one, whole);
+    std::printf("zoom step frame: %.2f ms near, %.2f ms with the whole sheet in view\n",
+                zoom_steps_near, zoom_steps_far);
     std::printf("goal drawing_paint_10k: %.2f ms (target < 8 ms)\n", std::max(zoom_one, whole));
     std::printf("goal drawing_commit_stroke_10k: %.2f ms (target < 100 ms)\n", median(commits));
     benchmark::Shutdown();

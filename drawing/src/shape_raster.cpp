@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 #include "ombrix/drawing/shape_outline.hpp"
 
@@ -155,7 +156,7 @@ void ShapeRaster::shift(int dx, int dy) {
 
 // ---- stroking ----
 
-void ShapeRaster::cover_segment(Point a, Point b, float half, const PixelRect& clip) {
+void ShapeRaster::cover_segment(Point a, Point b, float half, const PixelRect& clip, Pass& pass) {
     // A pixel's square reaches at most half its diagonal from its centre.
     const float reach = half + 0.7072f;  // no share beyond
     const int top = std::max(clip.top, floor_to_int(std::min(a.y, b.y) - reach));
@@ -173,10 +174,15 @@ void ShapeRaster::cover_segment(Point a, Point b, float half, const PixelRect& c
     if (length2 > 1e-12f) sorted_normal(dx, dy, std::sqrt(length2), side_a, side_b);
     for (int y = top; y < bottom; ++y) {
         const float cy = static_cast<float>(y) + 0.5f;
-        float lo = 0, hi = 0;
-        capsule_span(a, b, reach, cy, lo, hi);
-        const int from = std::max(left, floor_to_int(lo));
-        const int to = std::min(right, ceil_to_int(hi));
+        int from = left, to = right;
+        // Rows of a short segment are scanned whole; along a long one only
+        // the span the capsule crosses.
+        if (right - left > 6) {
+            float lo = 0, hi = 0;
+            capsule_span(a, b, reach, cy, lo, hi);
+            from = std::max(left, floor_to_int(lo));
+            to = std::min(right, ceil_to_int(hi));
+        }
         const size_t row = static_cast<size_t>(y + origin_y_) * static_cast<size_t>(width_) +
                            static_cast<size_t>(origin_x_);
         const float py = cy - a.y;
@@ -192,10 +198,10 @@ void ShapeRaster::cover_segment(Point a, Point b, float half, const PixelRect& c
             const float cover = share(d, half, a, b);
             if (cover <= 0.0f) continue;
             const size_t i = row + static_cast<size_t>(x);
-            if (stamp_[i] != current_stamp_) {
-                stamp_[i] = current_stamp_;
+            if (stamp_[i] != pass.stamp) {
+                stamp_[i] = pass.stamp;
                 coverage_[i] = cover;
-                touched_.push_back(static_cast<uint32_t>(i));
+                pass.touched.push_back(static_cast<uint32_t>(i));
             } else if (cover > coverage_[i]) {
                 coverage_[i] = cover;
             }
@@ -203,22 +209,22 @@ void ShapeRaster::cover_segment(Point a, Point b, float half, const PixelRect& c
     }
 }
 
-void ShapeRaster::blend_shape(uint32_t color) {
+void ShapeRaster::blend_shape(uint32_t color, Pass& pass) {
     const uint32_t r = (color >> 16) & 0xff, g = (color >> 8) & 0xff, b = color & 0xff;
-    for (uint32_t i : touched_) {
+    for (uint32_t i : pass.touched) {
         const uint32_t a = static_cast<uint32_t>(std::lround(std::min(coverage_[i], 1.0f) * 255));
         if (a == 0) continue;
         const uint32_t source = a << 24 | ((r * a + 127) / 255) << 16 | ((g * a + 127) / 255) << 8 |
                                 ((b * a + 127) / 255);
         pixels_[i] = a == 255 ? source : source + byte_mul(pixels_[i], 255 - a);
     }
-    touched_.clear();
+    pass.touched.clear();
 }
 
 void ShapeRaster::stroke_shapes(const DrawingDocument& document, size_t first,
                                 const RasterMapping& mapping, PixelRect clip) {
     clip = intersect(clip, whole());
-    if (clip.empty()) return;
+    if (clip.empty() || first >= document.shapes.size()) return;
     // Points are placed by the offset's fraction and pixels counted from its
     // whole part, so a picture made at an offset a whole number of pixels
     // away has exactly the same pixels, moved.
@@ -228,9 +234,41 @@ void ShapeRaster::stroke_shapes(const DrawingDocument& document, size_t first,
                          mapping.offset.y - static_cast<float>(origin_y_)};
     clip = {clip.left - origin_x_, clip.top - origin_y_, clip.right - origin_x_,
             clip.bottom - origin_y_};
-    const auto& shapes = document.shapes;
     const auto boxes = document.shape_boxes();
-    const float scale = mapping.scale;
+    // Every pass stamps shape s with the same stamp, above any left in the
+    // picture by earlier passes.
+    const size_t count = document.shapes.size() - first;
+    if (count >= std::numeric_limits<uint32_t>::max() - current_stamp_) {
+        std::fill(stamp_.begin(), stamp_.end(), 0u);
+        current_stamp_ = 0;
+    }
+    const uint32_t base = current_stamp_;
+    current_stamp_ += static_cast<uint32_t>(count);
+    // A large area is stroked in bands of rows side by side: each band
+    // touches only its own pixels, so they need no locking. A thin strip
+    // (the edge a move uncovers) is not worth the threads.
+    const int rows = clip.bottom - clip.top;
+    const int64_t area = int64_t{rows} * (clip.right - clip.left);
+    const int bands =
+        area >= 256 * 256 && rows >= 64 && count >= 256
+            ? static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u))
+            : 1;
+    auto stroke_band = [&](int band) {
+        PixelRect part = clip;
+        part.top = clip.top + rows * band / bands;
+        part.bottom = clip.top + rows * (band + 1) / bands;
+        Pass pass{.base = base};
+        stroke_pass(document, boxes, first, mapping.scale, fraction, part, pass);
+    };
+    std::vector<std::jthread> helpers;
+    for (int band = 1; band < bands; ++band) helpers.emplace_back(stroke_band, band);
+    stroke_band(0);
+}
+
+void ShapeRaster::stroke_pass(const DrawingDocument& document,
+                              std::span<const std::optional<Box>> boxes, size_t first, float scale,
+                              Point fraction, const PixelRect& clip, Pass& pass) {
+    const auto& shapes = document.shapes;
     auto map = [&](Point p) { return Point{p.x * scale + fraction.x, p.y * scale + fraction.y}; };
     std::vector<Point> kept;
     for (size_t s = first; s < shapes.size(); ++s) {
@@ -250,30 +288,27 @@ void ShapeRaster::stroke_shapes(const DrawingDocument& document, size_t first,
             lo.y - extra > static_cast<float>(clip.bottom)) {
             continue;
         }
-        if (++current_stamp_ == 0) {
-            std::fill(stamp_.begin(), stamp_.end(), 0u);
-            current_stamp_ = 1;
-        }
+        pass.stamp = pass.base + 1 + static_cast<uint32_t>(s - first);
         for_each_outline(shape, [&](std::span<const Point> points, bool closed) {
-            // Points closer than half a pixel to the last one kept change
+            // Points closer than a pixel to the last one kept change
             // nothing visible and are skipped (the end point is kept).
             kept.clear();
             kept.push_back(map(points.front()));
             for (size_t i = 1; i < points.size(); ++i) {
                 Point p = map(points[i]);
                 float dx = p.x - kept.back().x, dy = p.y - kept.back().y;
-                if (i + 1 < points.size() && dx * dx + dy * dy < 0.25f) continue;
+                if (i + 1 < points.size() && dx * dx + dy * dy < 1.0f) continue;
                 kept.push_back(p);
             }
             if (kept.size() == 1) {
-                cover_segment(kept[0], kept[0], half, clip);  // a dot
+                cover_segment(kept[0], kept[0], half, clip, pass);  // a dot
                 return;
             }
             for (size_t i = 1; i < kept.size(); ++i)
-                cover_segment(kept[i - 1], kept[i], half, clip);
-            if (closed) cover_segment(kept.back(), kept.front(), half, clip);
+                cover_segment(kept[i - 1], kept[i], half, clip, pass);
+            if (closed) cover_segment(kept.back(), kept.front(), half, clip, pass);
         });
-        blend_shape(shape.color);
+        blend_shape(shape.color, pass);
     }
 }
 

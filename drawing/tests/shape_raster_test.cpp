@@ -152,6 +152,35 @@ TEST(ShapeRasterTest, PartsMovesAndAppendsGiveThePictureMadeWhole) {
     }
 }
 
+// A large picture is stroked in bands of rows side by side; small parts of
+// it are stroked in one go. Both give the same pixels, shapes crossing the
+// bands' edges included.
+TEST(ShapeRasterTest, APictureMadeInBandsIsThePictureMadeInSmallParts) {
+    DrawingDocument doc;
+    uint32_t seed = 11;
+    auto next = [&seed](float range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<float>((seed >> 8) % 10000) / 10000.0f * range;
+    };
+    static constexpr DrawTool kTools[] = {DrawTool::Pen, DrawTool::Rect, DrawTool::Circle,
+                                          DrawTool::Arrow};
+    for (int i = 0; i < 400; ++i) {
+        Point p{next(640), next(480)};
+        doc.shapes.push_back(shape(kTools[i % 4], {p, {p.x + next(120) - 60, p.y + next(160) - 80}},
+                                   0x101010u * static_cast<uint32_t>(i % 15 + 1),
+                                   1.0f + static_cast<float>(i % 6)));
+    }
+    const RasterMapping m{.scale = 1.0f, .offset = {0.25f, 0.5f}};
+    const auto whole = painted(doc, 640, 480, m).pixels();
+    ShapeRaster parts(640, 480);
+    for (int top = 0; top < 480; top += 60) {
+        for (int left = 0; left < 640; left += 160) {
+            parts.stroke_shapes(doc, 0, m, {left, top, left + 160, top + 60});
+        }
+    }
+    EXPECT_TRUE(parts.pixels() == whole);
+}
+
 TEST(ShapeRasterTest, ClearAndStrokeChangeOnlyTheirArea) {
     const DrawingDocument doc = busy();
     auto full = painted(doc, 120, 90);

@@ -7,6 +7,8 @@
 // uncovered edge is stroked again.
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "ombrix/drawing/drawing_document.hpp"
@@ -60,21 +62,32 @@ public:
                        PixelRect clip);
 
 private:
-    // Strokes the segment a–b `half` pixels either side into the shape's
-    // coverage; points and `clip` count from the pixel (origin_x_,
-    // origin_y_).
-    void cover_segment(Point a, Point b, float half, const PixelRect& clip);
+    // One band of rows being stroked: the stamps of its shapes are base + 1
+    // on, by their place in the drawing; `touched` lists the pixels of the
+    // current shape.
+    struct Pass {
+        uint32_t base = 0;
+        uint32_t stamp = 0;
+        std::vector<uint32_t> touched;
+    };
+    // Strokes the shapes from `first` into the pixels of `clip` (counted
+    // from the pixel (origin_x_, origin_y_)).
+    void stroke_pass(const DrawingDocument& document, std::span<const std::optional<Box>> boxes,
+                     size_t first, float scale, Point fraction, const PixelRect& clip, Pass& pass);
+    // Strokes the segment a–b `half` pixels either side into the current
+    // shape's coverage.
+    void cover_segment(Point a, Point b, float half, const PixelRect& clip, Pass& pass);
     // Blends the current shape's coverage in `color` and forgets it.
-    void blend_shape(uint32_t color);
+    void blend_shape(uint32_t color, Pass& pass);
 
     int width_ = 0;
     int height_ = 0;
     std::vector<uint32_t> pixels_;
-    // The coverage of the shape being stroked: `coverage_` counts only
-    // where `stamp_` holds the shape's stamp; `touched_` lists those pixels.
+    // The coverage of the shapes being stroked: `coverage_` counts only
+    // where `stamp_` holds the shape's stamp. Stamps only grow (up to
+    // `current_stamp_`) until they run out and all are cleared.
     std::vector<float> coverage_;
     std::vector<uint32_t> stamp_;
-    std::vector<uint32_t> touched_;
     uint32_t current_stamp_ = 0;
     int origin_x_ = 0;
     int origin_y_ = 0;
