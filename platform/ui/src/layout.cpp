@@ -167,13 +167,19 @@ void LayoutEngine::begin_frame() {
 // stale entries only take room (lookups skip them).
 constexpr std::uint64_t kSweepEvery = 32;
 
+// An entry answers while it was used within the last sweep period, not
+// only in the frame before: the subtree of a reused cached view is not
+// laid out while it is reused, and when it is drawn again a few frames
+// later its unchanged parts still come from the cache. A fingerprint names
+// everything its answers depend on, so an older entry is as good as a new
+// one.
 bool LayoutEngine::live(const CacheEntry& e) const {
-    return e.used_frame + 1 >= frame_;
+    return e.used_frame + kSweepEvery >= frame_;
 }
 
 void LayoutEngine::end_frame() {
     if (frame_ % kSweepEvery != 0) return;
-    std::erase_if(cache_, [&](const auto& kv) { return kv.second.used_frame != frame_; });
+    std::erase_if(cache_, [&](const auto& kv) { return !live(kv.second); });
 }
 
 LayoutId LayoutEngine::request_layout(const Style& style, float rem,
@@ -225,16 +231,21 @@ LayoutId LayoutEngine::request_reused_layout(const LayoutStyle& style, std::uint
     n.reused_from = fingerprint;
     // The answers of the subtree, without its descendants' rectangles.
     CacheEntry& own = cache_[n.fingerprint];
-    if (!live(own)) {
+    auto original = cache_.find(fingerprint);
+    if (original != cache_.end() && !live(original->second)) original = cache_.end();
+    if (own.used_frame + 1 < frame_) {
         own.sizes.clear();
         own.layouts.clear();
-        if (auto it = cache_.find(fingerprint); it != cache_.end() && live(it->second)) {
-            own.sizes = it->second.sizes;
-            for (const auto& [key, layout] : it->second.layouts)
+        if (original != cache_.end()) {
+            own.sizes = original->second.sizes;
+            for (const auto& [key, layout] : original->second.layouts)
                 own.layouts.emplace_back(key, std::make_pair(layout.first, std::vector<Bounds>{}));
         }
     }
     own.used_frame = frame_;
+    // The subtree itself stays in the cache for the frame that lays it out
+    // again.
+    if (original != cache_.end()) original->second.used_frame = frame_;
     return id;
 }
 
