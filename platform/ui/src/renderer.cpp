@@ -102,11 +102,25 @@ void paint_quad(QPainter& p, const PaintQuad& q) {
     }
     p.setRenderHint(QPainter::Antialiasing, true);
     QPainterPath outer = rounded_path(b, r);
+    const bool even = w.top == w.right && w.top == w.bottom && w.top == w.left;
+    if (border && even && q.background && q.background->a >= 1 && q.border_color.a >= 1) {
+        // An even border, opaque on an opaque box: the outline filled in
+        // the border's colour and the inner shape over it, two fills
+        // instead of outlining a stroke (which costs several times as much).
+        p.fillPath(outer, to_qcolor(q.border_color));
+        Bounds inner = b.inset(w.top);
+        if (inner.empty()) return;
+        Corners<float> ir{std::max(0.0f, r.top_left - w.top), std::max(0.0f, r.top_right - w.top),
+                          std::max(0.0f, r.bottom_right - w.top),
+                          std::max(0.0f, r.bottom_left - w.top)};
+        p.fillPath(rounded_path(inner, ir), to_qcolor(*q.background));
+        return;
+    }
     if (q.background && !q.background->is_transparent())
         p.fillPath(outer, to_qcolor(*q.background));
     if (border) {
         QColor color = to_qcolor(q.border_color);
-        if (w.top == w.right && w.top == w.bottom && w.top == w.left) {
+        if (even) {
             // Even borders: a stroke along the inset outline.
             float h = w.top / 2;
             Corners<float> mid{std::max(0.0f, r.top_left - h), std::max(0.0f, r.top_right - h),
@@ -225,53 +239,17 @@ Bounds align_to_device(const Bounds& b, float scale) {
     return {{x0, y0}, {x1 - x0, y1 - y0}};
 }
 
-// A stroke made only of separate straight segments, wider than one device
-// pixel, drawn on the rasteriser's fast line path instead of by outlining
-// the stroke (which costs time in proportion to each line's length, and
-// far more when many lines share one path): flat-ended lines, with a disc
-// on each end when the colour is opaque (the same pixels as round caps).
-// A translucent stroke up to two device pixels wide loses only its caps'
-// half pixel; a wider translucent one is left to the outline (the discs
-// would show through). False when the path is not drawn here.
-bool stroke_segments(QPainter& p, const Path& path, Rgba color, float scale) {
-    const auto& commands = path.commands();
-    const float device_width = path.stroke_width() * scale;
-    const bool opaque = color.a >= 1.0f;
-    if (device_width <= 1.0f || (!opaque && device_width > 2.0f)) return false;
-    if (commands.empty() || commands.size() % 2 != 0) return false;
-    std::vector<QLineF> lines;
-    lines.reserve(commands.size() / 2);
-    for (std::size_t i = 0; i < commands.size(); i += 2) {
-        if (commands[i].verb != Path::Verb::MoveTo || commands[i + 1].verb != Path::Verb::LineTo)
-            return false;
-        const Point a = commands[i].points[0];
-        const Point b = commands[i + 1].points[0];
-        lines.emplace_back(a.x, a.y, b.x, b.y);
-    }
-    const QColor c = to_qcolor(color);
-    const float width = path.stroke_width();
-    p.setPen(QPen(c, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-    p.setBrush(Qt::NoBrush);
-    p.drawLines(lines.data(), static_cast<int>(lines.size()));
-    if (!opaque) return true;
-    p.setPen(Qt::NoPen);
-    p.setBrush(c);
-    const qreal r = width / 2;
-    // A segment that starts where the last one ended (a polyline drawn
-    // piece by piece) shares that end's disc.
-    std::optional<QPointF> last_end;
-    for (const QLineF& l : lines) {
-        if (last_end != l.p1()) p.drawEllipse(l.p1(), r, r);
-        p.drawEllipse(l.p2(), r, r);
-        last_end = l.p2();
-    }
-    p.setBrush(Qt::NoBrush);
-    return true;
-}
-
 // Circles up to this many device pixels across are stamped from a raster.
 constexpr float kStampedCircle = 64.0f;
 constexpr std::size_t kStampedLooks = 512;
+// Shadows up to this many device pixels across either way are stamped too,
+// at most this many looks kept (a board of cards casts the same shadow over
+// and over).
+constexpr float kStampedShadow = 512.0f;
+constexpr std::size_t kStampedShadows = 32;
+// Rounded quads likewise (a board of cards, a list of buttons).
+constexpr float kStampedQuad = 256.0f;
+constexpr std::size_t kStampedQuads = 96;
 
 // Each of the four bytes of `x` times `a` / 255 (source-over of
 // premultiplied colours).
@@ -361,6 +339,167 @@ bool Renderer::stamp_circle(const PaintQuad& q, const Bounds& clip) {
     return true;
 }
 
+bool Renderer::stroke_segments(QPainter& p, const Path& path, Rgba color, const Bounds& clip,
+                               bool transformed) {
+    const auto& commands = path.commands();
+    const float device_width = path.stroke_width() * scale_;
+    const bool opaque = color.a >= 1.0f;
+    if (device_width <= 1.0f || (!opaque && device_width > 2.0f)) return false;
+    if (commands.empty() || commands.size() % 2 != 0) return false;
+    std::vector<QLineF> lines;
+    lines.reserve(commands.size() / 2);
+    for (std::size_t i = 0; i < commands.size(); i += 2) {
+        if (commands[i].verb != Path::Verb::MoveTo || commands[i + 1].verb != Path::Verb::LineTo)
+            return false;
+        const Point a = commands[i].points[0];
+        const Point b = commands[i + 1].points[0];
+        lines.emplace_back(a.x, a.y, b.x, b.y);
+    }
+    const QColor c = to_qcolor(color);
+    const float width = path.stroke_width();
+    p.setPen(QPen(c, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawLines(lines.data(), static_cast<int>(lines.size()));
+    if (!opaque) return true;
+    const float r = width / 2;
+    // Discs that meet the clip: small ones stamped (as a round quad), the
+    // others filled.
+    const bool stamped = !transformed && width * scale_ <= kStampedCircle;
+    const PaintQuad disc{{{0, 0}, {width, width}}, Corners<float>::all(r), color, {}, {}};
+    const Stamp* stamps[25] = {};
+    std::uint64_t generation = stamp_generation_;
+    if (stamped) use_stamp_clip(clip);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    auto draw_disc = [&](QPointF centre) {
+        const Point top_left{static_cast<float>(centre.x()) - r,
+                             static_cast<float>(centre.y()) - r};
+        if (!stamped) {
+            if (transformed || reaches(top_left, width, clip)) p.drawEllipse(centre, r, r);
+            return;
+        }
+        if (!reaches(top_left, width, clip)) return;
+        const StampAt at = stamp_position(top_left);
+        if (generation != stamp_generation_) {
+            std::fill(std::begin(stamps), std::end(stamps), nullptr);
+            generation = stamp_generation_;
+        }
+        const Stamp*& stamp = stamps[at.quarter_x * 5 + at.quarter_y];
+        if (!stamp) stamp = &circle_stamp(disc, at.quarter_x, at.quarter_y);
+        blit_stamp(*stamp, at.x, at.y);
+    };
+    // A segment that starts where the last one ended (a polyline drawn
+    // piece by piece) shares that end's disc.
+    std::optional<QPointF> last_end;
+    for (const QLineF& l : lines) {
+        if (last_end != l.p1()) draw_disc(l.p1());
+        draw_disc(l.p2());
+        last_end = l.p2();
+    }
+    p.setBrush(Qt::NoBrush);
+    return true;
+}
+
+bool Renderer::stamp_shadow(const PaintShadow& s, const Bounds& clip) {
+    if (s.color.is_transparent()) return true;
+    // The outermost layer covers everything the shadow paints.
+    const Bounds outer = s.bounds.dilate(std::max(0.0f, s.blur_radius) / 2);
+    if (outer.size.width * scale_ > kStampedShadow || outer.size.height * scale_ > kStampedShadow)
+        return false;
+    if (outer.empty() || outer.left() > clip.right() || outer.right() < clip.left() ||
+        outer.top() > clip.bottom() || outer.bottom() < clip.top())
+        return true;
+    const StampAt at = stamp_position(outer.origin);
+    use_stamp_clip(clip);
+    blit_stamp(shadow_stamp(s, outer.origin, at.quarter_x, at.quarter_y), at.x, at.y);
+    return true;
+}
+
+const Renderer::Stamp& Renderer::shadow_stamp(const PaintShadow& s, Point top_left, int quarter_x,
+                                              int quarter_y) {
+    // Everything but the place: sizes, radii, blur and colour, and the
+    // cutout relative to the shadow.
+    auto fixed = [&](float v) {
+        return static_cast<std::uint64_t>(std::llround(v * scale_ * 16.0f));
+    };
+    std::uint64_t key = hash_combine(fixed(s.bounds.size.width), fixed(s.bounds.size.height));
+    for (float v : {s.blur_radius, s.corner_radii.top_left, s.corner_radii.top_right,
+                    s.corner_radii.bottom_right, s.corner_radii.bottom_left})
+        key = hash_combine(key, fixed(v));
+    key = hash_combine(key, s.color.to_u32());
+    if (s.cutout) {
+        const Bounds& c = *s.cutout;
+        for (float v :
+             {c.origin.x - s.bounds.origin.x, c.origin.y - s.bounds.origin.y, c.size.width,
+              c.size.height, s.cutout_radii.top_left, s.cutout_radii.top_right,
+              s.cutout_radii.bottom_right, s.cutout_radii.bottom_left})
+            key = hash_combine(key, fixed(v));
+    }
+    key = hash_combine(key, static_cast<std::uint64_t>(quarter_x * 5 + quarter_y));
+    auto it = shadows_.find(key);
+    if (it != shadows_.end()) return it->second;
+    if (shadows_.size() >= kStampedShadows) shadows_.clear();
+    const Bounds outer = s.bounds.dilate(std::max(0.0f, s.blur_radius) / 2);
+    QImage raster(static_cast<int>(std::ceil(outer.size.width * scale_)) + 3,
+                  static_cast<int>(std::ceil(outer.size.height * scale_)) + 3,
+                  QImage::Format_ARGB32_Premultiplied);
+    raster.fill(Qt::transparent);
+    {
+        QPainter rp(&raster);
+        rp.translate(1 + quarter_x / 4.0, 1 + quarter_y / 4.0);
+        rp.scale(scale_, scale_);
+        PaintShadow moved = s;
+        const Point shift{-top_left.x, -top_left.y};
+        moved.bounds = s.bounds.offset(shift);
+        if (s.cutout) moved.cutout = s.cutout->offset(shift);
+        paint_shadow(rp, moved);
+    }
+    return shadows_.emplace(key, stamp_of(std::move(raster))).first->second;
+}
+
+bool Renderer::stamp_rounded_quad(const PaintQuad& q, const Bounds& clip) {
+    const Bounds& b = q.bounds;
+    if (b.empty() || !has_radius(clamp_radii(q.corner_radii, b))) return false;
+    if (b.size.width * scale_ > kStampedQuad || b.size.height * scale_ > kStampedQuad) return false;
+    if (b.left() > clip.right() || b.right() < clip.left() || b.top() > clip.bottom() ||
+        b.bottom() < clip.top())
+        return true;
+    const StampAt at = stamp_position(b.origin);
+    use_stamp_clip(clip);
+    blit_stamp(quad_stamp(q, at.quarter_x, at.quarter_y), at.x, at.y);
+    return true;
+}
+
+const Renderer::Stamp& Renderer::quad_stamp(const PaintQuad& q, int quarter_x, int quarter_y) {
+    auto fixed = [&](float v) {
+        return static_cast<std::uint64_t>(std::llround(v * scale_ * 16.0f));
+    };
+    std::uint64_t key = hash_combine(fixed(q.bounds.size.width), fixed(q.bounds.size.height));
+    for (float v : {q.corner_radii.top_left, q.corner_radii.top_right, q.corner_radii.bottom_right,
+                    q.corner_radii.bottom_left, q.border_widths.top, q.border_widths.right,
+                    q.border_widths.bottom, q.border_widths.left})
+        key = hash_combine(key, fixed(v));
+    key = hash_combine(key, q.background ? q.background->to_u32() : 0x100000000ULL);
+    key = hash_combine(key, q.border_color.to_u32());
+    key = hash_combine(key, static_cast<std::uint64_t>(quarter_x * 5 + quarter_y));
+    auto it = quads_.find(key);
+    if (it != quads_.end()) return it->second;
+    if (quads_.size() >= kStampedQuads) quads_.clear();
+    QImage raster(static_cast<int>(std::ceil(q.bounds.size.width * scale_)) + 3,
+                  static_cast<int>(std::ceil(q.bounds.size.height * scale_)) + 3,
+                  QImage::Format_ARGB32_Premultiplied);
+    raster.fill(Qt::transparent);
+    {
+        QPainter rp(&raster);
+        rp.translate(1 + quarter_x / 4.0, 1 + quarter_y / 4.0);
+        rp.scale(scale_, scale_);
+        PaintQuad at_origin = q;
+        at_origin.bounds.origin = {0, 0};
+        paint_quad(rp, at_origin);
+    }
+    return quads_.emplace(key, stamp_of(std::move(raster))).first->second;
+}
+
 Renderer::StampAt Renderer::stamp_position(Point top_left) const {
     // Device position split into whole pixels and quarters.
     const float x = top_left.x * scale_;
@@ -371,6 +510,37 @@ Renderer::StampAt Renderer::stamp_position(Point top_left) const {
     at.quarter_x = static_cast<int>((x - static_cast<float>(at.x)) * 4.0f + 0.5f);
     at.quarter_y = static_cast<int>((y - static_cast<float>(at.y)) * 4.0f + 0.5f);
     return at;
+}
+
+Renderer::Stamp Renderer::stamp_of(QImage raster) {
+    Stamp stamp;
+    for (int row = 0; row < raster.height(); ++row) {
+        const auto* px = reinterpret_cast<const std::uint32_t*>(raster.constScanLine(row));
+        int begin = 0, end = raster.width();
+        while (begin < end && (px[begin] >> 24) == 0) ++begin;
+        while (end > begin && (px[end - 1] >> 24) == 0) --end;
+        int opaque_begin = begin, opaque_end = begin;
+        // The longest opaque run in the row.
+        for (int col = begin; col < end;) {
+            if ((px[col] >> 24) != 255) {
+                ++col;
+                continue;
+            }
+            int run_end = col;
+            while (run_end < end && (px[run_end] >> 24) == 255) ++run_end;
+            if (run_end - col > opaque_end - opaque_begin) {
+                opaque_begin = col;
+                opaque_end = run_end;
+            }
+            col = run_end;
+        }
+        stamp.rows.push_back({begin, opaque_begin, opaque_end, end});
+    }
+    stamp.raster = std::move(raster);
+    stamp.pixels = reinterpret_cast<const std::uint32_t*>(stamp.raster.constBits());
+    stamp.stride = static_cast<int>(stamp.raster.bytesPerLine() / 4);
+    stamp.width = stamp.raster.width();
+    return stamp;
 }
 
 const Renderer::Stamp& Renderer::circle_stamp(const PaintQuad& q, int quarter_x, int quarter_y) {
@@ -401,34 +571,7 @@ const Renderer::Stamp& Renderer::circle_stamp(const PaintQuad& q, int quarter_x,
             at_origin.bounds.origin = {0, 0};
             paint_quad(rp, at_origin);
         }
-        Stamp stamp;
-        for (int row = 0; row < raster.height(); ++row) {
-            const auto* px = reinterpret_cast<const std::uint32_t*>(raster.constScanLine(row));
-            int begin = 0, end = raster.width();
-            while (begin < end && (px[begin] >> 24) == 0) ++begin;
-            while (end > begin && (px[end - 1] >> 24) == 0) --end;
-            int opaque_begin = begin, opaque_end = begin;
-            // The longest opaque run in the row.
-            for (int col = begin; col < end;) {
-                if ((px[col] >> 24) != 255) {
-                    ++col;
-                    continue;
-                }
-                int run_end = col;
-                while (run_end < end && (px[run_end] >> 24) == 255) ++run_end;
-                if (run_end - col > opaque_end - opaque_begin) {
-                    opaque_begin = col;
-                    opaque_end = run_end;
-                }
-                col = run_end;
-            }
-            stamp.rows.push_back({begin, opaque_begin, opaque_end, end});
-        }
-        stamp.raster = std::move(raster);
-        stamp.pixels = reinterpret_cast<const std::uint32_t*>(stamp.raster.constBits());
-        stamp.stride = static_cast<int>(stamp.raster.bytesPerLine() / 4);
-        stamp.width = stamp.raster.width();
-        it = circles_.emplace(key, std::move(stamp)).first;
+        it = circles_.emplace(key, stamp_of(std::move(raster))).first;
     }
     recent = {key, &it->second};
     return it->second;
@@ -610,14 +753,17 @@ void Renderer::paint_ops(const std::vector<DrawOp>& ops, const Bounds& damage) {
             [&](const auto& prim) {
                 using T = std::decay_t<decltype(prim)>;
                 if constexpr (std::is_same_v<T, PaintQuad>) {
-                    if (!op.transform.is_identity() || !stamp_circle(prim, clip))
+                    if (!op.transform.is_identity() ||
+                        (!stamp_circle(prim, clip) && !stamp_rounded_quad(prim, clip)))
                         paint_quad(p, prim);
                 } else if constexpr (std::is_same_v<T, PaintShadow>) {
-                    paint_shadow(p, prim);
+                    if (!op.transform.is_identity() || !stamp_shadow(prim, clip))
+                        paint_shadow(p, prim);
                 } else if constexpr (std::is_same_v<T, PaintPath>) {
                     p.setRenderHint(QPainter::Antialiasing, true);
                     const float width = prim.path.stroke_width();
-                    if (width > 0 && stroke_segments(p, prim.path, prim.color, scale_)) {
+                    if (width > 0 && stroke_segments(p, prim.path, prim.color, clip,
+                                                     !op.transform.is_identity())) {
                         // drawn as lines and end discs
                     } else if (width > 0) {
                         QPen pen(to_qcolor(prim.color), width, Qt::SolidLine, Qt::RoundCap,

@@ -272,6 +272,92 @@ TEST(Painting, SmallCirclesLookLikeTheirOutline) {
     }
 }
 
+TEST(Painting, StampedShapesLookLikeTheirOutline) {
+    // Rounded quads, shadows and the round ends of segments are stamped
+    // from cached rasters when untransformed; under a translation they are
+    // painted from their outline. The two must match, also where a content
+    // mask cuts them, at both scales.
+    struct Case {
+        const char* name;
+        std::function<void(Window&, Point)> paint;  // at an offset
+    };
+    const Bounds box{{10.25f, 10.5f}, {56, 24}};
+    auto at = [](Bounds b, Point o) { return b.offset(o); };
+    const Case cases[] = {
+        {"a card: opaque box, even border",
+         [&](Window& w, Point o) {
+             w.paint_quad({at(box, o), Corners<float>::all(8), rgb(0x313244), Edges<float>::all(2),
+                           rgb(0x89b4fa)});
+         }},
+        {"a pill: translucent box, thin border",
+         [&](Window& w, Point o) {
+             w.paint_quad({at(box, o), Corners<float>::all(999), rgba(0xf38ba880),
+                           Edges<float>::all(1), rgb(0xf5e0dc)});
+         }},
+        {"uneven border, one corner rounded",
+         [&](Window& w, Point o) {
+             w.paint_quad({at(box, o), {6, 0, 0, 0}, rgb(0x1e1e2e), {3, 0, 1, 0}, rgb(0xa6e3a1)});
+         }},
+        {"a shadow under a card",
+         [&](Window& w, Point o) {
+             const std::vector<BoxShadow> shadows = {{rgba(0x000000aa), {0, 4}, 6, -1},
+                                                     {rgba(0x00000066), {0, 2}, 4, -2}};
+             // Not opaque: a shadow under a translation keeps no cutout.
+             w.paint_shadows(at(box, o), Corners<float>::all(8), shadows, false);
+             w.paint_quad({at(box, o), Corners<float>::all(8), rgb(0x313244), {}, {}});
+         }},
+        {"round ends of separate segments",
+         [&](Window& w, Point o) {
+             Path lines = Path::stroke(3);
+             lines.move_to({12.25f + o.x, 14.5f + o.y}).line_to({40.5f + o.x, 30.25f + o.y});
+             lines.move_to({40.5f + o.x, 30.25f + o.y}).line_to({64.75f + o.x, 12.5f + o.y});
+             w.paint_path(lines, rgb(0xcba6f7));
+         }},
+    };
+    constexpr float kShift = 50.0f;
+    for (float scale : {1.0f, 2.0f}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << ", " << c.name);
+            App app({.manual_clock = true});
+            auto v = app.make_value(Scripted{[&c](Window&) {
+                return div()
+                    .size_full()
+                    .bg(rgb(0x202020))
+                    .child(canvas([&c](Bounds, Window& w) {
+                               c.paint(w, {0, 0});
+                               w.with_transform({1, {0, kShift}}, [&] { c.paint(w, {0, 0}); });
+                               // A copy to the right, cut by a mask through its middle.
+                               w.with_content_mask({{80, 0}, {38.25f, 100}}, [&] {
+                                   c.paint(w, {70, 0});
+                                   w.with_transform({1, {0, kShift}}, [&] { c.paint(w, {70, 0}); });
+                               });
+                           })
+                               .absolute()
+                               .inset_0());
+            }});
+            TestWindow w(app, v, {150, 110}, scale);
+            int worst = 0;
+            int painted = 0;
+            for (float y = 0; y < kShift; y += 0.5f) {
+                for (float x = 0; x < 150; x += 0.5f) {
+                    const std::uint32_t a = w.pixel_at({x, y});
+                    const std::uint32_t b = w.pixel_at({x, y + kShift});
+                    painted += a != 0x202020ffu;
+                    for (int shift = 8; shift < 32; shift += 8) {
+                        const int ca = static_cast<int>((a >> shift) & 0xff);
+                        const int cb = static_cast<int>((b >> shift) & 0xff);
+                        worst = std::max(worst, std::abs(ca - cb));
+                    }
+                }
+            }
+            EXPECT_GT(painted, 100);
+            EXPECT_LE(worst, 3);
+            // Nothing of the cut copy right of the mask.
+            EXPECT_EQ(w.pixel_at({122, 22}), 0x202020ffu);
+        }
+    }
+}
+
 TEST(Painting, SeparateSegmentsAreStrokedAtEveryScale) {
     // Paths of separate segments take the fast line path when wider than a
     // device pixel: opaque ones keep their round ends, translucent thin ones

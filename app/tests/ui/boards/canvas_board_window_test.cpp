@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include <QtGui/QImage>
+
 #include <functional>
 #include <map>
 
@@ -500,6 +502,94 @@ TEST_F(CanvasBoardWindowTest, FramesOfADragPaintWhatAFullRepaintPaints) {
     EXPECT_EQ(at("a"), (canvas::Point{-10, 70}));
 }
 
+TEST_F(CanvasBoardWindowTest, EveryKindOfChangeRepaintsWhatAFullRepaintPaints) {
+    // Steps a user takes, one after the other; each frame between them is
+    // repainted only where it changed, and after each step the picture
+    // must be the one a full repaint gives.
+    struct Step {
+        const char* name;
+        std::function<void(CanvasBoardWindowTest&)> run;
+    };
+    // Press, moves each followed by its frame, release.
+    auto drag = [](CanvasBoardWindowTest& t, ui::Point from, ui::Point to) {
+        t.win().mouse_down(from);
+        for (int i = 1; i <= 4; ++i) {
+            float f = static_cast<float>(i) / 4.0f;
+            t.win().mouse_move({from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f},
+                               ui::MouseButton::Left);
+            t.win().render();
+        }
+        t.win().mouse_up(to);
+    };
+    const Step steps[] = {
+        {"hover a card", [](auto& t) { t.win().mouse_move(t.screen(600, 150)); }},
+        {"select it", [](auto& t) { t.win().click_at(t.screen(600, 150)); }},
+        {"select another", [](auto& t) { t.win().click_at(t.screen(180, 150)); }},
+        {"shift-select a second",
+         [](auto& t) {
+             t.win().click_at(t.screen(600, 150), ui::MouseButton::Left, {.shift = true});
+         }},
+        {"drag the selection", [&](auto& t) { drag(t, t.screen(600, 150), t.screen(640, 260)); }},
+        {"select the connector", [](auto& t) { t.model().select_edge("e1", false); }},
+        {"marquee", [&](auto& t) { drag(t, t.screen(420, 20), t.screen(760, 340)); }},
+        {"pan",
+         [&](auto& t) {
+             t.model().set_tool(canvas::CanvasTool::Pan);
+             drag(t, t.screen(400, 500), t.screen(470, 450));
+             t.model().set_tool(canvas::CanvasTool::Select);
+         }},
+        {"wheel zoom in",
+         [](auto& t) {
+             t.win().window().dispatch_scroll_wheel(
+                 {t.screen(500, 150), {ui::ScrollDelta::Unit::Lines, {0, -2}}, {.control = true}});
+         }},
+        {"zoom far out",
+         [](auto& t) {
+             t.model().set_view({30, 20}, 0.35f);
+         }},
+        {"fit", [](auto& t) { t.model().fit_view(); }},
+        {"open a menu", [](auto& t) { t.win().click("canvas-export-menu-btn"); }},
+        {"close it", [](auto& t) { t.win().type_keys("escape"); }},
+        {"hide the properties panel",
+         [](auto& t) { t.win().click("canvas-toggle-inspector-btn"); }},
+        {"show it again", [](auto& t) { t.win().click("canvas-toggle-inspector-btn"); }},
+        {"clear the selection", [](auto& t) { t.win().click_at(t.screen(420, 480)); }},
+    };
+    open_canvas(kBoard);
+    tw->render(true);
+    const fs::path dir = fs::path(::testing::TempDir());
+    auto picture = [&](const std::string& name) {
+        fs::path out = dir / name;
+        EXPECT_TRUE(tw->save_png(out.string()));
+        return QImage(QString::fromStdString(out.string()));
+    };
+    int n = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.run(*this);
+        tw->draw();
+        tw->render();
+        // Numbered, so the pictures of a step that differs can be compared.
+        QImage repainted = picture(fmt::format("canvas-step-{}-repainted.png", n));
+        tw->render(true);
+        QImage full = picture(fmt::format("canvas-step-{}-full.png", n++));
+        ASSERT_EQ(repainted.size(), full.size());
+        // Qt steps along a straight line from where the clip cuts it, so
+        // its anti-aliased edge may round a level or two differently in a
+        // repainted area; anything left over from an earlier frame differs
+        // by far more.
+        int worst = 0;
+        for (int y = 0; y < full.height(); ++y) {
+            for (int x = 0; x < full.width(); ++x) {
+                const QRgb a = repainted.pixel(x, y), b = full.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)),
+                                  std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            }
+        }
+        EXPECT_LE(worst, 2);
+    }
+}
+
 TEST_F(CanvasBoardWindowTest, Screenshots) {
     struct Shot {
         const char* name;
@@ -534,6 +624,18 @@ TEST_F(CanvasBoardWindowTest, Screenshots) {
          [](auto& t) {
              t.model().set_view({40, 40}, 0.35f);
          }},
+        // A card on its way, the button still held.
+        {"dragged", kBoard,
+         [](auto& t) {
+             t.win().mouse_down(t.screen(180, 150));
+             t.win().mouse_move(t.screen(260, 230), ui::MouseButton::Left);
+             t.win().mouse_move(t.screen(330, 300), ui::MouseButton::Left);
+         }},
+        {"properties", kBoard,
+         [](auto& t) {
+             t.model().set_show_inspector(true);
+             t.model().select_node("b");
+         }},
         {"editor", kBoard,
          [](auto& t) { t.win().click_at(t.screen(600, 150), ui::MouseButton::Left, {}, 2); }},
     };
@@ -541,7 +643,11 @@ TEST_F(CanvasBoardWindowTest, Screenshots) {
         for (auto& s : shots) {
             SCOPED_TRACE(s.name);
             open_canvas(s.text);
-            if (light) update([](AppWindow& win, auto& cx) { toggle_theme(win, cx); });
+            // The theme is kept with the vault between openings: switch
+            // only when the window is not in the one this shot is for.
+            update([light](AppWindow& win, auto& cx) {
+                if (win.appearance.light_mode != light) toggle_theme(win, cx);
+            });
             s.setup(*this);
             tw->draw();
             save_shot(fmt::format("canvas-{}-{}.png", s.name, light ? "light" : "dark"));
