@@ -50,9 +50,9 @@ TEST(BuiltinPacks, CarryTheSameKeysInTheSameOrder) {
     ASSERT_TRUE(zh && en);
     const auto& zs = (*zh)["strings"];
     const auto& es = (*en)["strings"];
-    // The window's 210 texts and the agent panel's 37.
-    ASSERT_EQ(zs.size(), 247u);
-    ASSERT_EQ(es.size(), 247u);
+    // The window's 210 texts and the agent panel's 71.
+    ASSERT_EQ(zs.size(), 281u);
+    ASSERT_EQ(es.size(), 281u);
     auto zi = zs.begin();
     auto ei = es.begin();
     for (; zi != zs.end(); ++zi, ++ei) {

@@ -4,6 +4,7 @@
 
 #include "ombrix/agent/login_launch.hpp"
 #include "ombrix/core/unicode.hpp"
+#include "ombrix/markdown/web_links.hpp"
 #include "ui/app_window.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"
 #include "ui/operations.hpp"
@@ -232,8 +233,15 @@ void open_agent_login_link(AppWindow& w, AgentCx& cx) {
 }
 
 void open_answer_link(AppWindow& w, const std::string& url, AgentCx& cx) {
+    if (!markdown::is_web_address(url)) {
+        set_status(w, LocalText{"仅支持打开 http/https 链接，已拒绝打开此链接",
+                                "Only http and https links open; this link was refused"});
+        cx.notify();
+        return;
+    }
     if (auto opened = agent::open_browser_url(url); !opened) {
-        w.agent.model.append("system", opened.error());
+        set_status(w, LocalText{fmt::format("无法打开链接: {}", opened.error()),
+                                fmt::format("Could not open the link: {}", opened.error())});
         cx.notify();
     }
 }

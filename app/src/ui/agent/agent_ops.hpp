@@ -62,7 +62,8 @@ void open_agent_login_link(AppWindow& w, AgentCx& cx);
 void send_mermaid_to_canvas(AppWindow& w, const std::string& mermaid, AgentCx& cx);
 
 // Opens a link of an answer: http and https only, through the desktop's
-// opener; anything else is refused with a row.
+// opener (an argument vector, no shell); anything else is refused, and the
+// status line says so, as it does when the opener cannot start.
 void open_answer_link(AppWindow& w, const std::string& url, AgentCx& cx);
 
 // The header's and composer's smaller controls.

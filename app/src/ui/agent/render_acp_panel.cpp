@@ -9,11 +9,17 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include "i18n/locale.hpp"
 #include "ombrix/marketplace/preferences.hpp"
 #include "ombrix/ui/div.hpp"
 #include "ombrix/ui/elements.hpp"
+#include "ombrix/markdown/web_links.hpp"
 #include "ui/agent/agent_ops.hpp"
+#include "ui/agent/agent_row_text.hpp"
 #include "ui/app_window.hpp"
 #include "ui/chrome/chrome_look.hpp"
 #include "ui/operations.hpp"
@@ -324,6 +330,27 @@ ui::Div render_permission_card(AppWindow& w, const agent::AcpPermissionRequest& 
 
 // ==== transcript ==========================================================
 
+// `block` with the web links of its text as link spans, or none when its
+// text has none or it is not drawn from its spans (code, math, Mermaid,
+// tables, images).
+std::optional<markdown::Block> with_links(const markdown::Block& block) {
+    using K = markdown::BlockKind;
+    const K& kind = block.kind;
+    if (kind.is<K::CodeBlock>() || kind.is<K::MathBlock>() || kind.is<K::Mermaid>() ||
+        kind.is<K::Table>() || kind.is<K::Image>() ||
+        block.text.find("http") == std::string::npos) {
+        return std::nullopt;
+    }
+    std::vector<markdown::InlineSpan> spans = markdown::with_web_links(block.spans);
+    const bool any = std::any_of(spans.begin(), spans.end(), [](const markdown::InlineSpan& s) {
+        return s.get_if<markdown::InlineSpan::Link>() != nullptr;
+    });
+    if (!any) return std::nullopt;
+    markdown::Block linked{
+        .text = block.text, .spans = std::move(spans), .kind = block.kind, .id = block.id};
+    return linked;
+}
+
 ui::AnyElement render_answer_body(AppWindow& w, size_t index, const agent::AcpChatMessage& message,
                                   const ThemeRoles& r, Cx& cx) {
     const markdown::DocumentTree& doc =
@@ -334,11 +361,14 @@ ui::AnyElement render_answer_body(AppWindow& w, size_t index, const agent::AcpCh
     const bool zh = prefers_chinese(w.appearance.locale);
     ui::Div body = ui::div().flex_col().gap(ui::px(4)).text_size(ui::px(kText)).text_color(r.text);
     for (size_t b = 0; b < doc.blocks.size(); ++b) {
+        // Web links in the text are drawn as links; the block keeps its own
+        // spans when it has none.
+        std::optional<markdown::Block> linked = with_links(doc.blocks[b]);
         body.child(render_block_view(BlockView{.w = w,
                                                .cx = cx,
                                                .roles = r,
                                                .index = b,
-                                               .block = doc.blocks[b],
+                                               .block = linked ? *linked : doc.blocks[b],
                                                .section_len = 0,
                                                .host = BlockHost::Slide,
                                                .body_size = kText,
@@ -365,7 +395,7 @@ ui::AnyElement render_row(AppWindow& w, size_t i, const agent::AcpChatMessage& m
                                   .text_color(r.teal)
                                   .whitespace_nowrap()
                                   .overflow_hidden()
-                                  .child(ui::text(message.text)));
+                                  .child(ui::text(agent_row_text(w, message))));
     }
     if (message.role == "thought") {
         const bool open = w.agent.acp_expanded_thoughts.contains(i);
@@ -437,7 +467,7 @@ ui::AnyElement render_row(AppWindow& w, size_t i, const agent::AcpChatMessage& m
     } else if (message.role == "system" && message.text == kAgentGreeting) {
         row.child(ui::div().text_color(r.text).child(ui::text(tr(w, "greeting"))));
     } else {
-        row.child(ui::div().text_color(r.text).child(ui::text(message.text)));
+        row.child(ui::div().text_color(r.text).child(ui::text(agent_row_text(w, message))));
     }
     return ui::AnyElement(std::move(row));
 }

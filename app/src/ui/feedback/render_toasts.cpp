@@ -9,10 +9,16 @@
 namespace ombrix::app {
 
 ui::Div render_toasts(const AppWindow& w, const ThemeRoles& r, ui::Context<AppWindow>& cx) {
+    // While the agent panel is open its composer fills the bottom of the
+    // right sidebar: the toasts stand left of the sidebar, clear of its
+    // buttons.
+    const bool agent_panel_open =
+        w.chrome.right_sidebar_open && w.right_sidebar.right_panel_tab == RightPanelTab::Ai;
+    const float right = 24 + (agent_panel_open ? w.chrome.right_sidebar_width + 4 : 0);
     ui::Div stack = ui::div()
                         .id("toast-stack")
                         .absolute()
-                        .right(ui::px(24))
+                        .right(ui::px(right))
                         .bottom(ui::px(32))
                         .flex_col()
                         .gap(ui::rems(0.5f))

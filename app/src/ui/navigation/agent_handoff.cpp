@@ -7,6 +7,7 @@
 #include "note_text/agent_text.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/ui/window.hpp"
+#include "ui/agent/agent_row_text.hpp"
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
 
@@ -38,7 +39,8 @@ void save_acp_chat_to_note(AppWindow& w, WindowCx& cx) {
                                          now->minute, now->second)
                            : std::string("Now");
     std::vector<std::pair<std::string, std::string>> messages;
-    for (const auto& m : w.agent.model.messages) messages.emplace_back(m.role, m.text);
+    for (const auto& m : w.agent.model.messages)
+        messages.emplace_back(m.role, agent_row_text(w, m));
     std::string text = agent_chat_note_text({.now = when,
                                              .command = w.agent.acp_command,
                                              .model = w.agent.model.current_model,

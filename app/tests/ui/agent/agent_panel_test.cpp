@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -376,6 +378,172 @@ TEST_F(AgentPanelTest, SpeaksEnglishInEnglish) {
     const std::string toggle = fmt::format("acp-thought-toggle-{}", rows - 1);
     ASSERT_TRUE(tw->find(toggle));
     EXPECT_EQ(tw->find(toggle)->text, "▸ 💭 Thinking (3 characters · click to expand)");
+}
+
+// Puts a desktop opener that writes down its arguments first on PATH while
+// it lives.
+class RecordingOpener {
+public:
+    explicit RecordingOpener(const fs::path& dir) : log_(dir / "opened.txt") {
+        fs::create_directories(dir / "bin");
+        const fs::path script = dir / "bin" / "xdg-open";
+        write_text(script,
+                   fmt::format("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '{}'\n", log_.string()));
+        ::chmod(script.c_str(), 0755);
+        const char* path = std::getenv("PATH");
+        old_path_ = path ? path : "";
+        ::setenv("PATH", fmt::format("{}:{}", (dir / "bin").string(), old_path_).c_str(), 1);
+    }
+    ~RecordingOpener() { ::setenv("PATH", old_path_.c_str(), 1); }
+
+    // The arguments written so far, once `count` lines came (the opener
+    // runs detached), or what came within 15 seconds.
+    std::vector<std::string> lines(size_t count) const {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        std::vector<std::string> out;
+        while (true) {
+            out.clear();
+            if (fs::exists(log_)) {
+                std::istringstream in(read_text(log_));
+                for (std::string line; std::getline(in, line);) out.push_back(line);
+            }
+            if (out.size() >= count || std::chrono::steady_clock::now() > deadline) return out;
+            std::this_thread::yield();
+        }
+    }
+
+private:
+    fs::path log_;
+    std::string old_path_;
+};
+
+// A link of an answer, written as "[text](url)" or bare, opens through the
+// desktop's opener with exactly its address as its one argument; other
+// schemes are no links, and one that reaches the opener anyway is refused
+// with a status message.
+TEST_F(AgentPanelTest, AnswerLinksOpenOnlyWebAddresses) {
+    RecordingOpener opener(dir);
+    start();
+    update([&](AppWindow& win, WindowCx&) {
+        win.agent.model.append("assistant",
+                               "See [the docs](https://example.test/a_(b)?q=1&r=$x;y) or "
+                               "看https://x.test/路径。\n\n[bad](javascript:alert(1)) "
+                               "[file](file:///etc/passwd)");
+    });
+    ASSERT_TRUE(tw->find("link-1"));
+    EXPECT_EQ(tw->find("link-1")->text, "the docs");
+    ASSERT_TRUE(tw->find("link-3"));
+    EXPECT_EQ(tw->find("link-3")->text, "https://x.test/");
+    EXPECT_FALSE(tw->find("link-0"));
+    ASSERT_TRUE(tw->click("link-1"));
+    EXPECT_EQ(opener.lines(1), (std::vector<std::string>{"https://example.test/a_(b)?q=1&r=$x;y"}));
+    ASSERT_TRUE(tw->click("link-3"));
+    EXPECT_EQ(opener.lines(2), (std::vector<std::string>{"https://example.test/a_(b)?q=1&r=$x;y",
+                                                         "https://x.test/"}));
+
+    const size_t rows = w().agent.model.messages.size();
+    update([](AppWindow& win, WindowCx& cx) { open_answer_link(win, "javascript:alert(1)", cx); });
+    EXPECT_EQ(w().feedback.status_message, "仅支持打开 http/https 链接，已拒绝打开此链接");
+    update([](AppWindow& win, WindowCx& cx) { open_answer_link(win, "file:///etc/passwd", cx); });
+    EXPECT_EQ(w().agent.model.messages.size(), rows);
+    EXPECT_EQ(opener.lines(2).size(), 2u);
+}
+
+// The client's own rows say what they say in the interface's language, and
+// again in the other one after it changed; words of the agent and the user
+// stay as written.
+TEST_F(AgentPanelTest, ClientRowsFollowTheInterfaceLanguage) {
+    start();
+    update([](AppWindow& win, WindowCx& cx) {
+        agent::clear_transcript(win.agent.model);
+        agent::reset_after_disconnect(win.agent.model);
+        win.agent.model.append("user", "连接错误: 这是我的话");
+        std::vector<agent::AcpEvent> events;
+        events.push_back({agent::AcpEvent::Error{"认证失败: bad key"}});
+        events.push_back(
+            {agent::AcpEvent::ToolCall{.id = "t1", .title = "Read a.md", .status = "done"}});
+        events.push_back({agent::AcpEvent::ToolCall{.id = "t2", .title = "", .status = ""}});
+        events.push_back({agent::AcpEvent::State{
+            {agent::AcpConnectionState::Failed{"启动失败 (gemini): No such file or directory"}}}});
+        agent::apply_events(win.agent.model, std::move(events));
+        send_mermaid_to_canvas(win, "graph TD\n  A-->B", cx);
+        agent::after_stop(win.agent.model);
+        win.agent.model.append("system", "ACP Agent 尚未连接");
+        win.appearance.i18n.set_active_code("en-US");
+        win.appearance.locale = "en-US";
+    });
+    tw->draw();
+    const std::vector<std::string> english = {
+        "ACP session disconnected.",
+        "连接错误: 这是我的话",
+        "⚠️ Login failed: bad key",
+        "🔧 Tool call: Read a.md (done)",
+        "🔧 Tool call (running)",
+        "Connection error: Could not start the agent (gemini): No such file or directory",
+        "📊 No .canvas board is open, so nothing was written. Open a board first.",
+        "Stop request sent (session/cancel).",
+        "The ACP agent is not connected",
+    };
+    for (size_t i = 0; i < english.size(); ++i) {
+        auto row = tw->find(fmt::format("acp-msg-{}", i));
+        ASSERT_TRUE(row) << i;
+        EXPECT_NE(row->text.find(english[i]), std::string::npos) << row->text;
+    }
+    update([](AppWindow& win, WindowCx&) {
+        win.appearance.i18n.set_active_code("zh-CN");
+        win.appearance.locale = "zh-CN";
+    });
+    tw->draw();
+    EXPECT_NE(tw->find("acp-msg-0")->text.find("已断开 ACP 会话。"), std::string::npos);
+    EXPECT_NE(tw->find("acp-msg-3")->text.find("🔧 工具调用: Read a.md (done)"), std::string::npos);
+    EXPECT_NE(tw->find("acp-msg-5")->text.find("连接错误: 启动失败 (gemini): No such file"),
+              std::string::npos);
+}
+
+// With the agent panel open a toast stands clear of the composer and its
+// buttons.
+TEST_F(AgentPanelTest, ToastsKeepClearOfTheComposer) {
+    start();
+    update([](AppWindow& win, WindowCx& cx) {
+        show_toast(win, LocalText{"已保存", "Saved"}, ToastKind::Success, cx);
+    });
+    tw->draw();
+    auto toasts = tw->find("toast-stack");
+    auto composer = tw->find("acp-composer");
+    ASSERT_TRUE(toasts);
+    ASSERT_TRUE(composer);
+    const ui::Bounds& a = toasts->bounds;
+    const ui::Bounds& b = composer->bounds;
+    const bool apart =
+        a.origin.x + a.size.width <= b.origin.x || b.origin.x + b.size.width <= a.origin.x ||
+        a.origin.y + a.size.height <= b.origin.y || b.origin.y + b.size.height <= a.origin.y;
+    EXPECT_TRUE(apart);
+    EXPECT_GT(a.origin.x, 0);
+    screenshots("agent_panel_toast");
+}
+
+// The panel with a link, a code block and an error row, in both languages
+// and themes.
+TEST_F(AgentPanelTest, TranscriptWithLinkCodeAndErrorScreenshots) {
+    start();
+    update([](AppWindow& win, WindowCx&) {
+        agent::clear_transcript(win.agent.model);
+        win.agent.model.append("user", "How do I read a file line by line?");
+        win.agent.model.append(
+            "assistant",
+            "Use [std::getline](https://en.cppreference.com/w/cpp/string/basic_string/getline) "
+            "(see also https://example.test/io):\n\n```cpp\nstd::ifstream in(path);\nstd::string "
+            "line;\nwhile (std::getline(in, line)) use(line);\n```\n");
+        std::vector<agent::AcpEvent> events;
+        events.push_back({agent::AcpEvent::Error{"Prompt 错误: rate limited"}});
+        agent::apply_events(win.agent.model, std::move(events));
+    });
+    screenshots("agent_panel_links_zh");
+    update([](AppWindow& win, WindowCx&) {
+        win.appearance.i18n.set_active_code("en-US");
+        win.appearance.locale = "en-US";
+    });
+    screenshots("agent_panel_links_en");
 }
 
 }  // namespace
