@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <array>
+#include <iterator>
+#include <optional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -58,18 +61,32 @@ bool preceded_by_white_space(std::string_view s, size_t i) {
     return cp && core::is_white_space(*cp);
 }
 
+// Where a decision of the scanner was taken, to take it again.
+using detail::InlineMark;
+using detail::InlineTentative;
+
 class InlineScanner {
 public:
-    InlineScanner(std::string_view s, std::vector<InlineSpan>& out) : s_(s), out_(out) {}
+    // Scans `s` from `from` (with plain text waiting since `from.pending`)
+    // and appends to `out`. With `tentative`, records every decision more
+    // text at the end could change, and where the last plain run began.
+    InlineScanner(std::string_view s, std::vector<InlineSpan>& out,
+                  std::vector<InlineTentative>* tentative = nullptr, InlineMark from = {})
+        : s_(s), i_(from.at), pending_(from.pending), out_(out), tentative_(tentative) {}
 
-    void run() {
+    // The mark of the final flush: where a longer text picks up when no
+    // decision changed.
+    InlineMark run() {
         const size_t n = s_.size();
         while (true) {
             i_ = next_opener(s_, i_);
             if (i_ >= n) break;
             if (!try_span(s_[i_])) ++i_;  // an opener without closer is plain
         }
+        i_ = n;
+        const InlineMark end{n, pending_, out_.size()};
         flush();
+        return end;
     }
 
 private:
@@ -90,8 +107,16 @@ private:
     bool has(size_t k) const { return k < s_.size(); }
     char at(size_t k) const { return s_[k]; }
 
+    void note(const InlineMark& mark, uint8_t closer) {
+        if (tentative_) tentative_->push_back({mark, closer});
+    }
+    // A label that stops this close to the end may go on (a character cut
+    // in two at the end is no label character yet).
+    bool near_end(size_t k) const { return k + 4 > s_.size(); }
+
     bool try_span(char c) {
         const size_t i = i_;
+        const InlineMark mark{i, pending_, out_.size()};
         if (c == '[' && has(i + 1) && at(i + 1) == '[') {
             flush();
             size_t j = close_wiki_.find(s_, i + 2);
@@ -100,6 +125,7 @@ private:
                 finish_at(j + 2);
                 return true;
             }
+            note(mark, detail::kCloseWiki);
             return false;
         }
         if (c == '[' && has(i + 2) && at(i + 1) == '^') {
@@ -110,22 +136,40 @@ private:
                 finish_at(end + 1);
                 return true;
             }
+            if (near_end(end)) note(mark, detail::kAtEnd);
+            return false;
+        }
+        if (c == '[') {
+            if (!has(i + 2)) note(mark, detail::kAtEnd);
             return false;
         }
         if (c == '`') {
             flush();
-            if (!has(i + 1)) return false;
+            if (!has(i + 1)) {
+                note(mark, detail::kAtEnd);
+                return false;
+            }
             size_t j = tick_.find(s_, i + 1);
-            if (j == npos) return false;
+            if (j == npos) {
+                note(mark, detail::kCloseTick);
+                return false;
+            }
             out_.emplace_back(InlineSpan::Code{std::string(between(i + 1, j))});
             finish_at(j + 1);
             return true;
         }
         if (c == '$') {
-            if (!has(i + 1) || at(i + 1) == '$') return false;
+            if (!has(i + 1)) {
+                note(mark, detail::kAtEnd);
+                return false;
+            }
+            if (at(i + 1) == '$') return false;
             flush();
             size_t j = dollar_.find(s_, i + 1);
-            if (j == npos) return false;
+            if (j == npos) {
+                note(mark, detail::kCloseDollar);
+                return false;
+            }
             out_.emplace_back(InlineSpan::Math{std::string(between(i + 1, j))});
             finish_at(j + 1);
             return true;
@@ -133,22 +177,37 @@ private:
         if (c == '*' && has(i + 1) && at(i + 1) == '*') {
             flush();
             size_t j = close_bold_.find(s_, i + 2);
-            if (j == npos) return false;  // the first '*' is plain; italic does not apply
+            if (j == npos) {
+                // the first '*' is plain; italic does not apply
+                note(mark, detail::kCloseBold);
+                return false;
+            }
             out_.emplace_back(InlineSpan::Bold{std::string(between(i + 2, j))});
             finish_at(j + 2);
             return true;
         }
         if (c == '*') {
             flush();
-            if (!has(i + 1)) return false;
+            if (!has(i + 1)) {
+                note(mark, detail::kAtEnd);
+                return false;
+            }
             size_t j = star_.find(s_, i + 1);
-            if (j == npos) return false;
+            if (j == npos) {
+                note(mark, detail::kCloseStar);
+                return false;
+            }
             out_.emplace_back(InlineSpan::Italic{std::string(between(i + 1, j))});
             finish_at(j + 1);
             return true;
         }
-        if (c == '#' && has(i + 1) && preceded_by_white_space(s_, i)) {
+        if (c == '#' && preceded_by_white_space(s_, i)) {
+            if (!has(i + 1)) {
+                note(mark, detail::kAtEnd);
+                return false;
+            }
             size_t end = detail::scan_label(s_, i + 1);
+            if (near_end(end)) note(mark, detail::kAtEnd);
             if (end == i + 1) return false;
             flush();
             out_.emplace_back(InlineSpan::Tag{std::string(between(i + 1, end))});
@@ -174,12 +233,27 @@ private:
     size_t i_ = 0;
     size_t pending_ = 0;
     std::vector<InlineSpan>& out_;
+    std::vector<InlineTentative>* tentative_;
     ForwardFinder close_wiki_{"]]"};
     ForwardFinder close_bold_{"**"};
     ForwardFinder tick_{"`"};
     ForwardFinder dollar_{"$"};
     ForwardFinder star_{"*"};
 };
+
+// The closer each tentative failure looked for, and how far past its
+// opener the search began.
+struct CloserLook {
+    std::string_view needle;
+    size_t skip;
+};
+constexpr std::array<CloserLook, 5> kCloserLooks = {{
+    {"]]", 2},
+    {"**", 2},
+    {"`", 1},
+    {"$", 1},
+    {"*", 1},
+}};
 
 }  // namespace
 
@@ -191,6 +265,66 @@ std::vector<InlineSpan> parse_inlines(std::string_view text) {
 
 void detail::append_inlines(std::string_view text, std::vector<InlineSpan>& out) {
     InlineScanner(text, out).run();
+}
+
+void detail::GrowingInlines::start(std::string_view text, std::vector<InlineSpan>& out) {
+    undo_.reset();
+    out.clear();
+    tentative_.clear();
+    end_ = InlineScanner(text, out, &tentative_).run();
+}
+
+std::pair<detail::InlineMark, size_t> detail::GrowingInlines::resume_point(
+    std::string_view text) const {
+    const size_t old_size = end_.at;
+    // The first decision the new text changes: one taken at the old end, or
+    // a failed search whose closer now turns up in the new text (the bytes
+    // searched before hold none).
+    std::array<std::optional<ForwardFinder>, kCloserLooks.size()> finders;
+    for (size_t k = 0; k < tentative_.size(); ++k) {
+        const InlineTentative& t = tentative_[k];
+        bool changed = t.closer == kAtEnd;
+        if (!changed) {
+            const CloserLook& look = kCloserLooks[t.closer];
+            auto& finder = finders[t.closer];
+            if (!finder) finder.emplace(look.needle);
+            const size_t overlap = look.needle.size() - 1;
+            const size_t first_new = old_size > overlap ? old_size - overlap : 0;
+            changed = finder->find(text, std::max(t.mark.at + look.skip, first_new)) != npos;
+        }
+        if (changed) return {t.mark, k};
+    }
+    return {end_, tentative_.size()};
+}
+
+void detail::GrowingInlines::extend(std::string_view text, std::vector<InlineSpan>& out) {
+    undo_.reset();
+    const auto [from, kept] = resume_point(text);
+    tentative_.resize(kept);
+    out.resize(from.spans);
+    end_ = InlineScanner(text, out, &tentative_, from).run();
+}
+
+void detail::GrowingInlines::extend_for_now(std::string_view text, std::vector<InlineSpan>& out) {
+    const auto [from, kept] = resume_point(text);
+    Undo undo{tentative_, end_, from.spans, {}};
+    undo.dropped.assign(
+        std::make_move_iterator(out.begin() + static_cast<std::ptrdiff_t>(from.spans)),
+        std::make_move_iterator(out.end()));
+    tentative_.resize(kept);
+    out.resize(from.spans);
+    end_ = InlineScanner(text, out, &tentative_, from).run();
+    undo_ = std::move(undo);
+}
+
+void detail::GrowingInlines::take_back(std::vector<InlineSpan>& out) {
+    if (!undo_) return;
+    out.resize(undo_->kept_spans);
+    out.insert(out.end(), std::make_move_iterator(undo_->dropped.begin()),
+               std::make_move_iterator(undo_->dropped.end()));
+    tentative_ = std::move(undo_->tentative);
+    end_ = undo_->end;
+    undo_.reset();
 }
 
 }  // namespace ombrix::markdown

@@ -7,6 +7,7 @@
 #include "ombrix/core/lines.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/markdown/code_fence.hpp"
+#include "block_lines.hpp"
 #include "inline_scan.hpp"
 #include "text_scan.hpp"
 
@@ -250,30 +251,6 @@ private:
         add(BlockKind::Blockquote{}, core::join_with_line_feeds(body));
     }
 
-    static bool ends_paragraph(std::string_view t) {
-        if (t.empty()) return true;
-        switch (t.front()) {
-            case '#':
-            case '|':
-                return true;
-            case '`':
-                return starts_with(t, "```");
-            case '$':
-                return starts_with(t, "$$");
-            case '-':
-            case '*':
-            case '>':
-                return t.size() >= 2 && t[1] == ' ';
-            case '!':
-                return MarkdownParser::parse_image_embed_line(t).has_value();
-            case '[':
-                return is_toc_marker(t) || MarkdownParser::parse_footnote_def_line(t).has_value();
-            default:
-                return detail::is_ascii_digit(t.front()) &&
-                       MarkdownParser::parse_numbered_list_line(t).has_value();
-        }
-    }
-
     // The lines joined by "\n". While each line follows the one before
     // after exactly one "\n" (no carriage return was dropped), that is the
     // stretch of the text from the first line's start to the last one's end.
@@ -284,7 +261,7 @@ private:
         bool one_stretch = true;
         body.push_back(first);
         lines_.advance();
-        for (; !lines_.done() && !ends_paragraph(detail::trim_line(lines_.line()));
+        for (; !lines_.done() && !detail::ends_paragraph(detail::trim_line(lines_.line()));
              lines_.advance()) {
             const std::string_view line = lines_.line();
             one_stretch = one_stretch && line.data() == end + 1;
@@ -321,6 +298,36 @@ private:
 
 std::vector<Block> MarkdownParser::parse(std::string_view text) {
     return BlockReader(text, ids_).run();
+}
+
+bool detail::ends_paragraph(std::string_view t) {
+    if (t.empty()) return true;
+    switch (t.front()) {
+        case '#':
+        case '|':
+            return true;
+        case '`':
+            return starts_with(t, "```");
+        case '$':
+            return starts_with(t, "$$");
+        case '-':
+        case '*':
+        case '>':
+            return t.size() >= 2 && t[1] == ' ';
+        case '!':
+            return MarkdownParser::parse_image_embed_line(t).has_value();
+        case '[':
+            return is_toc_marker(t) || MarkdownParser::parse_footnote_def_line(t).has_value();
+        default:
+            return detail::is_ascii_digit(t.front()) &&
+                   MarkdownParser::parse_numbered_list_line(t).has_value();
+    }
+}
+
+std::vector<Block> detail::parse_with_first_lines(std::string_view text, core::UuidGenerator& ids,
+                                                  std::vector<size_t>& first_lines) {
+    first_lines.clear();
+    return BlockReader(text, ids, &first_lines).run();
 }
 
 std::vector<size_t> MarkdownParser::block_first_lines(std::string_view text) {
