@@ -85,16 +85,18 @@ int main(int argc, char** argv) {
                             [&](app::MarkdownEditor& e, app::EditorContext& ecx) {
                                 e.set_content(kTyped[static_cast<size_t>(i) % kTyped.size()], ecx);
                             });
-            w.command_palette.palette_selected = 0;
-            cx.notify();
+            // What the input's edit event does.
+            app::palette_text_edited(w, cx);
         });
         tw.draw();
     };
     for (int i = 0; i < 16; ++i) keystroke(i);  // warm caches
     int typed = 0;
     const double with_frame = median_ms(200, [&] { keystroke(typed++); });
-    // The same frame with nothing changed: what the rest of the window costs.
-    const double idle_frame = median_ms(200, [&] {
+    // A frame with nothing changed: what the kept parts of the window cost.
+    const double idle_frame = median_ms(200, [&] { tw.window().draw(); });
+    // The window notified with nothing changed: every part drawn again.
+    const double whole_frame = median_ms(200, [&] {
         window->update([&](app::AppWindow&, ui::Context<app::AppWindow>& cx) { cx.notify(); });
         tw.draw();
     });
@@ -106,6 +108,8 @@ int main(int argc, char** argv) {
 
     std::printf("palette filter alone: %.3f ms\n", filter_only);
     std::printf("window frame with the palette open and nothing changed: %.3f ms\n", idle_frame);
+    std::printf("window frame with the palette open, every part drawn again: %.3f ms\n",
+                whole_frame);
     std::printf("tabs open: %zu\n", tabs.size());
     std::printf("goal palette_keystroke: %.3f ms (target < 0.3 ms)\n", with_frame);
     benchmark::Shutdown();

@@ -7,6 +7,12 @@
 //   hover change   — the pointer moves onto a button with a hover style
 //   scroll         — a wheel step over the 10,000-row list, its overlay
 //                    scrollbar shown and fading by the app's clock
+// and the program's whole window over a vault (the demo vault, or the
+// folder given as the only argument):
+//   idle window    — a frame with nothing changed: the window's kept parts
+//                    put back
+//   window drawn   — the window notified with nothing changed: every part
+//                    built, laid out and painted again
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +24,7 @@
 #include "ombrix/ui/sample_view.hpp"
 #include "ombrix/ui/test_window.hpp"
 #include "ombrix/ui/ui.hpp"
+#include "window_bench.hpp"
 
 using namespace ombrix::ui;
 
@@ -155,7 +162,47 @@ double cold_frame_ms() {
     return t[t.size() / 2];
 }
 
+struct WindowFrames {
+    double idle_ms = 0;
+    double drawn_ms = 0;
+};
+
+// The program's window over a hard-link copy of `vault` (its state file is
+// written there, not in the given folder), offscreen at 1280×820.
+std::optional<WindowFrames> window_frames(const std::filesystem::path& vault) {
+    namespace fs = std::filesystem;
+    namespace bench = ombrix::bench;
+    const fs::path scratch = fs::temp_directory_path() / "ombrix-bench-ui-frame";
+    if (!bench::mirror_vault(vault, scratch / "vault")) return std::nullopt;
+    WindowFrames out;
+    {
+        auto window = bench::BenchWindow::open(
+            scratch / "vault", {.home = scratch / "home", .record_elements = false});
+        if (!window) return std::nullopt;
+        TestWindow& tw = window->tw();
+        for (int i = 0; i < 20; ++i) tw.window().draw();
+        out.idle_ms = bench::median_ms(200, [&] { tw.window().draw(); });
+        out.drawn_ms = bench::median_ms(200, [&] {
+            window->update(
+                [](ombrix::app::AppWindow&, Context<ombrix::app::AppWindow>& cx) { cx.notify(); });
+            tw.draw();
+        });
+    }
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+    return out;
+}
+
 int main(int argc, char** argv) {
+    std::filesystem::path vault = OMBRIX_DEMO_VAULT;
+    if (argc >= 2 && argv[1][0] != '-') {
+        vault = argv[1];
+        argv[1] = argv[0];
+        --argc;
+        ++argv;
+    }
+    auto window = window_frames(vault);
+    if (!window) return 1;
     double cold = cold_frame_ms();
     Bench& b = bench();
     for (int i = 0; i < 20; ++i) b.full_frame();  // warm caches
@@ -171,10 +218,14 @@ int main(int argc, char** argv) {
         "full frame with a new layout %.3f ms, one element changed %.3f ms, hover change %.3f ms; "
         "first frame from cold caches %.3f ms\n",
         full, build, relayout, typed, hover, cold);
+    std::printf(
+        "window over %s: frame with nothing changed %.3f ms, every part drawn again %.3f ms\n",
+        vault.c_str(), window->idle_ms, window->drawn_ms);
     std::printf("goal ui_frame_full: %.3f ms (target < 16 ms)\n", full);
     std::printf("goal ui_frame_one_change: %.3f ms (target < 8 ms)\n", typed);
     std::printf("goal ui_frame_hover: %.3f ms (target < 8 ms)\n", hover);
     std::printf("goal ui_frame_scroll_with_scrollbar: %.3f ms (target < 8 ms)\n", scroll);
+    std::printf("goal ui_frame_idle_window: %.3f ms (target < 0.5 ms)\n", window->idle_ms);
     std::fflush(stdout);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

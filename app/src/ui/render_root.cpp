@@ -1,6 +1,6 @@
-// The root frame: header, body row with the sidebars and the editor column,
-// then the overlays of the overlay table in their order and the toast stack
-// on top.
+// The root frame: header, body row with the sidebars and the editor column
+// (parts kept between frames while nothing they show changed), then the
+// overlays of the overlay table in their order and the toast stack on top.
 
 #include <algorithm>
 
@@ -17,6 +17,7 @@
 #include "ui/panes/render_editor_area.hpp"
 #include "ui/right_sidebar/render_right_sidebar.hpp"
 #include "ui/terminal/render_terminal_drawer.hpp"
+#include "ui/window_parts.hpp"
 
 namespace ombrix::app {
 
@@ -24,25 +25,7 @@ namespace {
 
 using Cx = ui::Context<AppWindow>;
 
-ui::Div render_body_row(AppWindow& w, float window_width, const ThemeRoles& r, Cx& cx) {
-    // The editor column takes what the sidebars and their 4 px resizers leave.
-    float column_width = window_width;
-    if (w.chrome.left_sidebar_open) column_width -= w.chrome.left_sidebar_width + 4;
-    if (w.chrome.right_sidebar_open) column_width -= w.chrome.right_sidebar_width + 4;
-    ui::Div body = ui::div().id("body-row").flex_1().w_full().overflow_hidden().flex_row();
-    if (w.chrome.left_sidebar_open) {
-        body.child(render_left_sidebar(w, r, cx))
-            .child(resizer("left-sidebar-resizer", ResizerAxis::Column, r.accent, r)
-                       .on_mouse_down(ui::MouseButton::Left,
-                                      cx.listener([](AppWindow& self, const ui::MouseDownEvent& e,
-                                                     ui::Window&, Cx& wcx) {
-                                          wcx.stop_propagation();
-                                          self.chrome.panel_resize_drag.value =
-                                              PanelDrag::LeftSidebar{
-                                                  e.position.x, self.chrome.left_sidebar_width};
-                                          wcx.notify();
-                                      })));
-    }
+ui::Div render_editor_column(AppWindow& w, float column_width, const ThemeRoles& r, Cx& cx) {
     ui::Div column = ui::div()
                          .id("editor-column")
                          .flex_1()
@@ -58,7 +41,37 @@ ui::Div render_body_row(AppWindow& w, float window_width, const ThemeRoles& r, C
         column.child(render_terminal_drawer(w, std::max(0.0f, column_width), r, cx));
     }
     column.child(render_bottom_status_bar(w, r, cx));
-    body.child(std::move(column));
+    return column;
+}
+
+// The body row's sidebars and editor column are parts kept between frames
+// (window_parts.hpp); the resizers between them are drawn each frame.
+ui::Div render_body_row(AppWindow& w, float window_width, const ThemeRoles& r, Cx& cx) {
+    // The editor column takes what the sidebars and their 4 px resizers leave.
+    float column_width = window_width;
+    if (w.chrome.left_sidebar_open) column_width -= w.chrome.left_sidebar_width + 4;
+    if (w.chrome.right_sidebar_open) column_width -= w.chrome.right_sidebar_width + 4;
+    ui::Div body = ui::div().id("body-row").flex_1().w_full().overflow_hidden().flex_row();
+    if (w.chrome.left_sidebar_open) {
+        body.child(window_part("left-sidebar", cx,
+                               [r](AppWindow& self, ui::Window&, Cx& pcx) {
+                                   return ui::AnyElement(render_left_sidebar(self, r, pcx));
+                               }))
+            .child(resizer("left-sidebar-resizer", ResizerAxis::Column, r.accent, r)
+                       .on_mouse_down(ui::MouseButton::Left,
+                                      cx.listener([](AppWindow& self, const ui::MouseDownEvent& e,
+                                                     ui::Window&, Cx& wcx) {
+                                          wcx.stop_propagation();
+                                          self.chrome.panel_resize_drag.value =
+                                              PanelDrag::LeftSidebar{
+                                                  e.position.x, self.chrome.left_sidebar_width};
+                                          wcx.notify();
+                                      })));
+    }
+    body.child(
+        window_part("editor-column", cx, [r, column_width](AppWindow& self, ui::Window&, Cx& pcx) {
+            return ui::AnyElement(render_editor_column(self, column_width, r, pcx));
+        }));
     if (w.chrome.right_sidebar_open) {
         body.child(resizer("right-sidebar-resizer", ResizerAxis::Column, r.accent_alt, r)
                        .on_mouse_down(ui::MouseButton::Left,
@@ -70,7 +83,9 @@ ui::Div render_body_row(AppWindow& w, float window_width, const ThemeRoles& r, C
                                                   e.position.x, self.chrome.right_sidebar_width};
                                           wcx.notify();
                                       })))
-            .child(render_right_sidebar(w, r, cx));
+            .child(window_part("right-sidebar", cx, [r](AppWindow& self, ui::Window&, Cx& pcx) {
+                return ui::AnyElement(render_right_sidebar(self, r, pcx));
+            }));
     }
     return body;
 }
@@ -135,16 +150,20 @@ ui::AnyElement AppWindow::render(ui::Window& window, ui::Context<AppWindow>& cx)
     window.set_scrollbar_style(
         {.thumb = r.border_strong.with_alpha(0.8f), .thumb_active = r.border_muted});
 
-    ui::Div root = ui::div()
-                       .id("app-root")
-                       .size_full()
-                       .relative()
-                       .flex_col()
-                       .bg(r.chrome)
-                       .text_color(r.text)
-                       .track_focus(focus_handle)
-                       .child(render_global_header(*this, r, cx))
-                       .child(render_body_row(*this, window.viewport_size().width, r, cx));
+    ui::Div root =
+        ui::div()
+            .id("app-root")
+            .size_full()
+            .relative()
+            .flex_col()
+            .bg(r.chrome)
+            .text_color(r.text)
+            .track_focus(focus_handle)
+            .child(window_part("header", cx,
+                               [r](AppWindow& self, ui::Window&, Cx& pcx) {
+                                   return ui::AnyElement(render_global_header(self, r, pcx));
+                               }))
+            .child(render_body_row(*this, window.viewport_size().width, r, cx));
     root = bind_app_menu_actions(std::move(root), cx);
     root = with_root_pointer_handlers(std::move(root), cx);
 

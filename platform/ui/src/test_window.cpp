@@ -26,6 +26,11 @@ TestWindow::TestWindow(App& app, AnyView root, Size size, float scale_factor)
 TestWindow::~TestWindow() = default;
 
 void TestWindow::draw() {
+    // A frame nobody asked for (a test changed state behind the window's
+    // back and draws by hand) reuses no cached view: it shows what the state
+    // is now, as the window did before views were cached. `window().draw()`
+    // draws a frame that may reuse them.
+    if (!window_->needs_frame()) window_->refresh();
     window_->draw();
 }
 

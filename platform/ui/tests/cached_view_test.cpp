@@ -127,7 +127,7 @@ struct Fixture {
         cached = std::make_unique<TestWindow>(app, board, Size{420, 240});
         full = std::make_unique<TestWindow>(app, board, Size{420, 240});
         full->window().set_view_caching(false);
-        cached->draw();
+        cached->window().draw();
         full->draw();
     }
 
@@ -164,14 +164,14 @@ TEST(CachedViews, NotifyingOneViewLaysOutOnlyThatView) {
 
     // Nothing notified: all three panels stand for themselves.
     f.reset_renders();
-    f.cached->draw();
+    f.cached->window().draw();
     EXPECT_EQ(w.reused_view_count(), 3u);
     EXPECT_EQ(f.renders, (std::vector<int>{0, 0, 0}));
     const std::size_t reused_nodes = w.layout_engine().node_count();
     EXPECT_LT(reused_nodes, 10u) << "only the board's own nodes and one per panel";
 
     // Reused for a few frames more.
-    for (int i = 0; i < 3; ++i) f.cached->draw();
+    for (int i = 0; i < 3; ++i) f.cached->window().draw();
 
     // One panel notified: only its nodes are requested again.
     f.update_panel(1, [](Panel& p) { p.typed = "changed"; });
@@ -255,33 +255,33 @@ TEST(CachedViews, ReusedViewsPaintWhatAFullRebuildPaintsAfterEachChange) {
         c.change(f);
         f.expect_same_pixels(std::string("case-") + c.name);
         // Drawn again with nothing changed: the same again.
-        f.cached->draw();
+        f.cached->window().draw();
         f.expect_same_pixels(std::string("case-again-") + c.name);
     }
 }
 
 TEST(CachedViews, ReusedViewsKeepTheirListenersFocusAndKeys) {
     Fixture f;
-    f.cached->draw();  // every panel reused
+    f.cached->window().draw();  // every panel reused
     ASSERT_EQ(f.cached->window().reused_view_count(), 3u);
 
     // A click reaches a reused panel's button, twice (listeners come back
     // after each reuse).
     EXPECT_TRUE(f.cached->click("c-button"));
-    f.cached->draw();
+    f.cached->window().draw();
     EXPECT_TRUE(f.cached->click("c-button"));
     EXPECT_EQ(f.panel(2).read(f.app).clicks, 2);
     EXPECT_EQ(f.cached->find("c-button")->text, "c 2 ");
 
     // Focus moves into a reused panel by a click; keys go to it.
-    f.cached->draw();
+    f.cached->window().draw();
     f.cached->click("a-row-1");
     auto focus = f.panel(0).read(f.app).focus;
     EXPECT_TRUE(focus.is_focused(f.cached->window()));
-    f.cached->draw();
+    f.cached->window().draw();
     f.cached->type_keys("q w");
     EXPECT_EQ(f.panel(0).read(f.app).typed, "qw");
-    f.cached->draw();
+    f.cached->window().draw();
     EXPECT_EQ(f.cached->window().focused_key_contexts(), (std::vector<std::string>{"Panel"}));
     f.full->mouse_move(*f.cached->center_of("a-row-1"));
     f.expect_same_pixels("after-keys");
@@ -290,10 +290,10 @@ TEST(CachedViews, ReusedViewsKeepTheirListenersFocusAndKeys) {
 TEST(CachedViews, AViewAskingForFramesWhileDrawnIsDrawnEachFrame) {
     Fixture f;
     f.update_panel(1, [](Panel& p) { p.animating = true; });
-    f.cached->draw();
+    f.cached->window().draw();
     f.reset_renders();
-    f.cached->draw();
-    f.cached->draw();
+    f.cached->window().draw();
+    f.cached->window().draw();
     EXPECT_EQ(f.renders, (std::vector<int>{0, 2, 0}));
 }
 
@@ -399,7 +399,7 @@ struct ShellFixture {
         cached = std::make_unique<TestWindow>(app, shell, Size{360, 220});
         full = std::make_unique<TestWindow>(app, shell, Size{360, 220});
         full->window().set_view_caching(false);
-        cached->draw();
+        cached->window().draw();
         full->draw();
     }
 
@@ -487,7 +487,7 @@ TEST(CachedSubtrees, ASubtreeIsBuiltAgainOnlyWhenWhatItReadsChanged) {
         f.expect_same_pixels(std::string("subtree-") + c.name);
         // Drawn again with nothing changed: everything kept, same pixels.
         f.reset();
-        f.cached->draw();
+        f.cached->window().draw();
         EXPECT_EQ(f.item_builds + f.side_builds + f.panel_renders, 0);
         EXPECT_EQ(f.cached->window().reused_view_count(), 2u);
         f.expect_same_pixels(std::string("subtree-again-") + c.name);
@@ -513,7 +513,7 @@ TEST(CachedSubtrees, AChangeItsReadsDoNotCoverShowsOnlyOnceItIsBuiltAgain) {
 
 TEST(CachedSubtrees, AReusedSubtreeKeepsItsListenersAndHover) {
     ShellFixture f;
-    f.cached->draw();
+    f.cached->window().draw();
     // Clicks reach a kept row, whose handler changes only the footer.
     EXPECT_TRUE(f.cached->click("item-1"));
     f.draw();

@@ -4,6 +4,7 @@
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
 #include "ui/widgets/search_field.hpp"
+#include "ui/window_parts.hpp"
 
 namespace ombrix::app {
 
@@ -41,7 +42,7 @@ void step_command_selection(AppWindow& w, int step, ui::Context<AppWindow>& cx) 
     }
     p.palette_selected = step_selection(p.palette_selected, n, step);
     p.palette_scroll.scroll_to_item(p.palette_selected);
-    cx.notify();
+    redraw_overlay_input(w, p.palette_input, cx.app());
 }
 
 void execute_selected_command(AppWindow& w, ui::Context<AppWindow>& cx) {
@@ -51,14 +52,19 @@ void execute_selected_command(AppWindow& w, ui::Context<AppWindow>& cx) {
     execute_command(w, entries[*row].id, nullptr, cx);
 }
 
+void palette_text_edited(AppWindow& w, ui::Context<AppWindow>& cx) {
+    // The input drew its new text: the palette around it is drawn with it.
+    w.command_palette.palette_selected = 0;
+    redraw_overlay_input(w, w.command_palette.palette_input, cx.app());
+}
+
 void handle_palette_input_event(AppWindow& w, const MarkdownEditorEvent& e,
                                 ui::Context<AppWindow>& cx) {
     auto key = widgets::field_key(e);
     if (!key) return;
     switch (*key) {
         case widgets::FieldKey::Edited:
-            w.command_palette.palette_selected = 0;
-            cx.notify();
+            palette_text_edited(w, cx);
             break;
         case widgets::FieldKey::Previous:
             step_command_selection(w, -1, cx);

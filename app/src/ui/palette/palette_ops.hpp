@@ -38,6 +38,10 @@ void step_command_selection(AppWindow& w, int step, ui::Context<AppWindow>& cx);
 // past the end); nothing with no rows, and the palette stays open.
 void execute_selected_command(AppWindow& w, ui::Context<AppWindow>& cx);
 
+// After the filter text changed: the first row is highlighted and the
+// palette alone drawn again.
+void palette_text_edited(AppWindow& w, ui::Context<AppWindow>& cx);
+
 // Edits reset the highlight; Up and Down step; Enter and Tab run.
 void handle_palette_input_event(AppWindow& w, const MarkdownEditorEvent& e,
                                 ui::Context<AppWindow>& cx);

@@ -309,8 +309,9 @@ TEST_F(AgentPanelTest, FoldsOldMessagesAndFailsOnAnEmptyCommand) {
 // says so.
 TEST_F(AgentPanelTest, MermaidGoesToTheLoadedCanvas) {
     start();
-    update([](AppWindow& win, WindowCx&) {
+    update([](AppWindow& win, WindowCx& cx) {
         win.agent.model.append("assistant", "A chart:\n\n```mermaid\ngraph TD\n  A-->B\n```\n");
+        cx.notify();
     });
     const std::string button = fmt::format("acp-to-canvas-{}", w().agent.model.messages.size() - 1);
     ASSERT_TRUE(tw->find(button));
@@ -359,11 +360,12 @@ TEST_F(AgentPanelTest, MermaidGoesToTheLoadedCanvas) {
 // In English the panel's own texts are English.
 TEST_F(AgentPanelTest, SpeaksEnglishInEnglish) {
     start();
-    update([](AppWindow& win, WindowCx&) {
+    update([](AppWindow& win, WindowCx& cx) {
         win.appearance.i18n.set_active_code("en-US");
         win.appearance.locale = "en-US";
         for (int i = 0; i < 41; ++i) win.agent.model.append("user", fmt::format("message {}", i));
         win.agent.model.append("thought", "abc");
+        cx.notify();
     });
     const size_t rows = w().agent.model.messages.size();
     ASSERT_TRUE(tw->find("acp-connect-btn"));
