@@ -426,11 +426,12 @@ private:
 TEST_F(AgentPanelTest, AnswerLinksOpenOnlyWebAddresses) {
     RecordingOpener opener(dir);
     start();
-    update([&](AppWindow& win, WindowCx&) {
+    update([&](AppWindow& win, WindowCx& cx) {
         win.agent.model.append("assistant",
                                "See [the docs](https://example.test/a_(b)?q=1&r=$x;y) or "
                                "看https://x.test/路径。\n\n[bad](javascript:alert(1)) "
                                "[file](file:///etc/passwd)");
+        cx.notify();
     });
     ASSERT_TRUE(tw->find("link-1"));
     EXPECT_EQ(tw->find("link-1")->text, "the docs");
