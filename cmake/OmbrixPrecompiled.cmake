@@ -1,9 +1,19 @@
-# A precompiled header for the window's files. Every file of the window
-# starts with ~150,000 lines of library headers (the standard library, fmt,
-# nlohmann/json, the UI kit, the vault, the graph, the editor) before the
-# window's own few thousand; they are parsed once per build instead of once
-# per file, which takes about 2.5 s off each of the ~250 files of the
-# window's library, its tests and the benchmarks built on it.
+# A precompiled header for the window's files, off unless the build is
+# configured with -DOMBRIX_PRECOMPILED_HEADERS=ON (the UI kit then gets
+# its own too).
+#
+# Off, because here it makes the build slower. A file compiled with it
+# skips parsing the ~126,000 lines of library headers (the standard
+# library, fmt, nlohmann/json, the UI kit, the vault, the graph, the
+# editor), but it maps the 230 MB header into memory and then spends most
+# of its time on the templates the whole header uses, instantiated at the
+# end of every file (-ftime-report: "phase lang. deferred"); measured file
+# by file (user + system time, the
+# same file with and without it, interleaved), the window's files took
+# 25-40 % longer with it, small ones more than twice as long, and the UI
+# kit's files ~25 % longer with its own. A header of only the standard
+# library, fmt and nlohmann/json (120,000 lines, 129 MB) lost the same way
+# on the libraries' files and tests. Measure again before turning it on.
 #
 # What goes in never changes with the window's features: library headers
 # and the headers of the modules below the window, never `app_window.hpp`
@@ -17,10 +27,7 @@
 # built on it, `ombrix_window_pch_tests` (with GoogleTest, position-
 # independent since the window's tests link Qt) for app_ui_tests.
 #
-# The rest of the project compiles without: its files spend their time in
-# instantiating and optimising, not in parsing, and loading a header this
-# size costs as much as it saves there. Configure with -DOMBRIX_PCH=OFF to
-# compile the window without it too.
+# The rest of the project compiles without it.
 
 set(OMBRIX_PCH_HEADERS
   <algorithm> <array> <atomic> <charconv> <chrono> <cmath> <cstddef> <cstdint> <cstdio>
@@ -103,7 +110,7 @@ endfunction()
 # Gives every C++ target built on the window's library the window's
 # precompiled header made with its flags.
 function(ombrix_precompile_all)
-  if(NOT OMBRIX_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR NOT TARGET ombrix_app_ui)
+  if(NOT OMBRIX_PRECOMPILED_HEADERS OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR NOT TARGET ombrix_app_ui)
     return()
   endif()
   ombrix_targets_below(${PROJECT_SOURCE_DIR} targets)

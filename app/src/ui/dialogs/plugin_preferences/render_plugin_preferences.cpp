@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ombrix/ui/elements.hpp"
+#include "ombrix/ui/view.hpp"
 #include "ui/app_window.hpp"
 #include "ui/dialogs/plugin_preferences/plugin_preferences_ops.hpp"
 #include "ui/widgets/confirm_row.hpp"
