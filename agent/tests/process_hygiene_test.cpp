@@ -37,6 +37,15 @@ std::string event_text(const AcpEvent& event) {
 }
 
 // Kibibytes of this process's peak resident memory.
+// AddressSanitizer holds freed blocks back (a quarantine of 256 MB) and
+// adds its shadow memory, so there the peak resident size says nothing
+// about the client's own buffers.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPeakRssMeasuresTheClient = false;
+#else
+constexpr bool kPeakRssMeasuresTheClient = true;
+#endif
+
 long peak_rss_kib() {
     std::ifstream in("/proc/self/status");
     for (std::string line; std::getline(in, line);) {
@@ -140,7 +149,9 @@ error {"code":-32000,"message":"Authentication required","data":{"message":"toke
         ASSERT_FALSE(pids.empty());
         client.disconnect();
         EXPECT_TRUE(ombrix::testing::all_ended(pids, 1000ms));
-        EXPECT_LT(peak_rss_kib() - idle_kib, 64 * 1024);
+        if (kPeakRssMeasuresTheClient) {
+            EXPECT_LT(peak_rss_kib() - idle_kib, 64 * 1024);
+        }
         if (c.reason.find("still here") != std::string::npos) {
             // The session went on after the huge line or the huge note.
             bool reported = false;
