@@ -14,19 +14,8 @@ namespace ombrix::markdown {
 
 namespace {
 
-// Where line `line` (counted from 0, lines ending at "\n") of `text` starts.
-size_t line_offset(std::string_view text, size_t line) {
-    size_t offset = 0;
-    for (size_t k = 0; k < line; ++k) offset = text.find('\n', offset) + 1;
-    return offset;
-}
-
-// The one empty paragraph the reader gives for a text without blocks.
-bool is_filler(const std::vector<Block>& blocks) {
-    return blocks.size() == 1 &&
-           std::holds_alternative<BlockKind::Paragraph>(blocks[0].kind.value) &&
-           blocks[0].text.empty();
-}
+using detail::is_filler;
+using detail::line_offset;
 
 // A block that runs to a closing line of its own: once another block
 // follows it, nothing after can change it.

@@ -144,6 +144,23 @@ void paint_quad(QPainter& p, const PaintQuad& q) {
     }
 }
 
+// A transparent picture of `q` painted at its origin, one pixel in from the
+// top-left corner and moved by the given quarters of a pixel.
+QImage raster_of_quad(const PaintQuad& q, float scale, int width, int height, int quarter_x,
+                      int quarter_y) {
+    QImage raster(width, height, QImage::Format_ARGB32_Premultiplied);
+    raster.fill(Qt::transparent);
+    {
+        QPainter rp(&raster);
+        rp.translate(1 + quarter_x / 4.0, 1 + quarter_y / 4.0);
+        rp.scale(scale, scale);
+        PaintQuad at_origin = q;
+        at_origin.bounds.origin = {0, 0};
+        paint_quad(rp, at_origin);
+    }
+    return raster;
+}
+
 void paint_shadow(QPainter& p, const PaintShadow& s) {
     if (s.color.is_transparent()) return;
     // The layers blur the edge anyway; anti-aliasing them only costs time.
@@ -485,18 +502,9 @@ const Renderer::Stamp& Renderer::quad_stamp(const PaintQuad& q, int quarter_x, i
     auto it = quads_.find(key);
     if (it != quads_.end()) return it->second;
     if (quads_.size() >= kStampedQuads) quads_.clear();
-    QImage raster(static_cast<int>(std::ceil(q.bounds.size.width * scale_)) + 3,
-                  static_cast<int>(std::ceil(q.bounds.size.height * scale_)) + 3,
-                  QImage::Format_ARGB32_Premultiplied);
-    raster.fill(Qt::transparent);
-    {
-        QPainter rp(&raster);
-        rp.translate(1 + quarter_x / 4.0, 1 + quarter_y / 4.0);
-        rp.scale(scale_, scale_);
-        PaintQuad at_origin = q;
-        at_origin.bounds.origin = {0, 0};
-        paint_quad(rp, at_origin);
-    }
+    QImage raster = raster_of_quad(
+        q, scale_, static_cast<int>(std::ceil(q.bounds.size.width * scale_)) + 3,
+        static_cast<int>(std::ceil(q.bounds.size.height * scale_)) + 3, quarter_x, quarter_y);
     return quads_.emplace(key, stamp_of(std::move(raster))).first->second;
 }
 
@@ -561,16 +569,7 @@ const Renderer::Stamp& Renderer::circle_stamp(const PaintQuad& q, int quarter_x,
             ++stamp_generation_;
         }
         const int side = static_cast<int>(std::ceil(d * scale_)) + 3;
-        QImage raster(side, side, QImage::Format_ARGB32_Premultiplied);
-        raster.fill(Qt::transparent);
-        {
-            QPainter rp(&raster);
-            rp.translate(1 + quarter_x / 4.0, 1 + quarter_y / 4.0);
-            rp.scale(scale_, scale_);
-            PaintQuad at_origin = q;
-            at_origin.bounds.origin = {0, 0};
-            paint_quad(rp, at_origin);
-        }
+        QImage raster = raster_of_quad(q, scale_, side, side, quarter_x, quarter_y);
         it = circles_.emplace(key, stamp_of(std::move(raster))).first;
     }
     recent = {key, &it->second};
