@@ -148,7 +148,7 @@ error {"code":-32000,"message":"Authentication required","data":{"message":"toke
         }
         ASSERT_FALSE(pids.empty());
         client.disconnect();
-        EXPECT_TRUE(ombrix::testing::all_ended(pids, 1000ms));
+        EXPECT_TRUE(ombrix::testing::all_ended(pids, ombrix::testing::kEndBound));
         if (kPeakRssMeasuresTheClient) {
             EXPECT_LT(peak_rss_kib() - idle_kib, 64 * 1024);
         }
@@ -201,7 +201,7 @@ TEST(AgentQuit, NothingOutlivesAProgramThatQuitsRightAfterDisconnect) {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     std::vector<pid_t> pids = logged_pids(lines);
     ASSERT_EQ(pids.size(), 3u);
-    EXPECT_TRUE(ombrix::testing::all_ended(pids, 1000ms));
+    EXPECT_TRUE(ombrix::testing::all_ended(pids, ombrix::testing::kEndBound));
 }
 
 }  // namespace

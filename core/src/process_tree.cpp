@@ -9,11 +9,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -102,12 +104,27 @@ std::vector<ProcessEntry> list_processes() {
 std::optional<std::string> read_process_marker(pid_t pid) {
     const std::string path = "/proc/" + std::to_string(pid) + "/environ";
     auto environ_text = read_proc_file(path);
-    // A process in the middle of an exec shows an empty environment for a
-    // moment; look again a few times before taking it as empty.
-    constexpr int kExecRetries = 200;
-    for (int retry = 0; retry < kExecRetries && environ_text && environ_text->empty(); ++retry) {
-        ::sched_yield();
+    // A process in the middle of an exec shows an empty environment, and an
+    // empty command line, until the new program's stack is set up. On a busy
+    // machine that process may wait a while for a core, so look again until
+    // a short deadline. A command line seen before an empty environment,
+    // twice in a row, means the environment really is empty.
+    const std::string command_path = "/proc/" + std::to_string(pid) + "/cmdline";
+    constexpr auto kExecWait = std::chrono::milliseconds(250);
+    const auto deadline = std::chrono::steady_clock::now() + kExecWait;
+    int settled = 0;
+    for (int retry = 0; environ_text && environ_text->empty(); ++retry) {
+        if (std::chrono::steady_clock::now() >= deadline) break;
+        auto command = read_proc_file(command_path);
         environ_text = read_proc_file(path);
+        if (!environ_text || !environ_text->empty()) break;
+        settled = command && !command->empty() ? settled + 1 : 0;
+        if (settled == 2) break;
+        if (retry < 50) {
+            ::sched_yield();
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
     }
     if (!environ_text) return std::nullopt;
     std::string_view rest(*environ_text);
@@ -162,28 +179,61 @@ std::vector<pid_t> process_tree_members(
     return {members.begin(), members.end()};
 }
 
+namespace {
+
+// Waits, a short bounded while, until each of `pids` has stopped or ended.
+// A stop signal takes effect only when the process next runs, so a process
+// inside fork can still add a child after `kill` returned; once it shows
+// as stopped, the table shows every child it made.
+void wait_until_stopped(const std::vector<pid_t>& pids) {
+    constexpr auto kStopWait = std::chrono::milliseconds(250);
+    const auto deadline = std::chrono::steady_clock::now() + kStopWait;
+    for (pid_t pid : pids) {
+        for (int retry = 0;; ++retry) {
+            std::optional<ProcessEntry> entry = read_entry(pid);
+            if (!entry || entry->dead() || entry->state == 'T' || entry->state == 't') break;
+            if (std::chrono::steady_clock::now() >= deadline) return;
+            if (retry < 50) {
+                ::sched_yield();
+            } else {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        }
+    }
+}
+
+}  // namespace
+
 std::vector<pid_t> end_process_trees(std::span<const ProcessTree> trees) {
     const pid_t self = ::getpid();
     std::set<pid_t> stopped;
     // A process can start another between one look at the table and the
-    // signal; stopping each member first and looking again until nothing new
-    // appears leaves none running. The pass limit bounds a pathological
-    // fork storm; whatever it still finds is killed with the rest.
+    // signal; stopping each member, waiting until it has stopped and looking
+    // again until nothing new appears leaves none running. The pass limit
+    // bounds a pathological fork storm; whatever it still finds is killed
+    // with the rest.
     constexpr int kMaxPasses = 64;
     for (int pass = 0; pass < kMaxPasses; ++pass) {
         std::vector<ProcessEntry> table = list_processes();
-        bool added = false;
+        std::vector<pid_t> added;
         for (const ProcessTree& tree : trees) {
             for (pid_t pid : process_tree_members(table, tree, self, read_process_marker)) {
                 if (stopped.insert(pid).second) {
                     ::kill(pid, SIGSTOP);
-                    added = true;
+                    added.push_back(pid);
                 }
             }
         }
-        if (!added) break;
+        if (added.empty()) break;
+        wait_until_stopped(added);
     }
     for (pid_t pid : stopped) ::kill(pid, SIGKILL);
+    // While its root is not reaped the group id is still the tree's own, so
+    // the whole group can be killed at once: that also ends a member that a
+    // process still inside fork added after the last look.
+    for (const ProcessTree& tree : trees) {
+        if (tree.root > 0 && tree.group > 0) ::killpg(tree.group, SIGKILL);
+    }
     reap_orphans();
     return {stopped.begin(), stopped.end()};
 }

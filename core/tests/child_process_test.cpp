@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ombrix/core/child_process.hpp"
+#include "ombrix/testing/process_watch.hpp"
 #include "ombrix/testing/temp_folder.hpp"
 
 namespace asio = boost::asio;
@@ -64,6 +65,13 @@ std::vector<pid_t> live_members(pid_t group) {
         if (entry.group == group && !entry.dead()) out.push_back(entry.pid);
     }
     return out;
+}
+
+// True once no live process is left in `group`, waiting on each member's
+// end rather than polling.
+bool group_ended(pid_t group) {
+    return ombrix::testing::all_ended(live_members(group), ombrix::testing::kEndBound) &&
+           live_members(group).empty();
 }
 
 }  // namespace
@@ -170,8 +178,7 @@ TEST(ChildProcessTest, KillTreeEndsGrandchildren) {
     ChildExit exit = child->wait();
     EXPECT_EQ(exit, (ChildExit{.signal = SIGKILL}));
     // The sleeps died with the shell (their zombies belong to init).
-    for (int i = 0; i < 200 && !live_members(group).empty(); ++i) ::usleep(5000);
-    EXPECT_TRUE(live_members(group).empty());
+    EXPECT_TRUE(group_ended(group));
 }
 
 TEST(ChildProcessTest, DroppingAChildKillsAndReapsItsGroup) {
@@ -183,8 +190,7 @@ TEST(ChildProcessTest, DroppingAChildKillsAndReapsItsGroup) {
         ASSERT_TRUE(child.has_value());
         group = child->pid();
     }
-    for (int i = 0; i < 200 && !live_members(group).empty(); ++i) ::usleep(5000);
-    EXPECT_TRUE(live_members(group).empty());
+    EXPECT_TRUE(group_ended(group));
     // Reaped, by the drop itself or, when it had not ended yet, by the
     // orphan reaper: no zombie of ours stays behind.
     reap_orphans();

@@ -21,6 +21,7 @@
 namespace asio = boost::asio;
 using namespace ombrix::core;
 using ombrix::testing::all_ended;
+using ombrix::testing::kEndBound;
 using ombrix::testing::process_running;
 using namespace std::chrono_literals;
 
@@ -128,6 +129,20 @@ TEST_F(ProcessTreeTest, ListProcessesSeesThisProcessAndItsChild) {
     EXPECT_EQ(read_process_marker(::getpid()), std::nullopt);
 }
 
+// A program that cleared its environment carries no marker: the reader
+// tells an empty environment from one caught in the middle of an exec.
+TEST_F(ProcessTreeTest, ClearedEnvironmentHasNoMarker) {
+    asio::io_context io;
+    auto child = ChildProcess::start(
+        io.get_executor(),
+        {.program = "/bin/sh", .args = {"-c", "exec env -i /bin/sh -c 'echo $$; exec sleep 100'"}});
+    ASSERT_TRUE(child.has_value());
+    std::vector<pid_t> pids = read_pids(*child, 1);
+    ASSERT_EQ(pids.size(), 1u);
+    EXPECT_EQ(read_process_marker(pids[0]), std::nullopt);
+    child->kill_tree();
+}
+
 // Each command prints the ids of the processes that must end with it.
 TEST_F(ProcessTreeTest, KillTreeEndsEveryDescendant) {
     struct Case {
@@ -153,7 +168,7 @@ TEST_F(ProcessTreeTest, KillTreeEndsEveryDescendant) {
         if (c.shell_ends_first) child->wait();
         for (pid_t pid : pids) EXPECT_TRUE(process_running(pid)) << c.name;
         child->kill_tree();
-        EXPECT_TRUE(all_ended(pids, 1000ms)) << c.name;
+        EXPECT_TRUE(all_ended(pids, kEndBound)) << c.name;
         if (!c.shell_ends_first) {
             EXPECT_EQ(child->wait(), (ChildExit{.signal = SIGKILL})) << c.name;
         }
@@ -176,7 +191,7 @@ TEST_F(ProcessTreeTest, DroppingAChildNeverWaitsAndItsOrphansAreReaped) {
         ASSERT_EQ(pids.size(), 2u);
     }
     pids.push_back(shell);
-    EXPECT_TRUE(all_ended(pids, 1000ms));
+    EXPECT_TRUE(all_ended(pids, kEndBound));
     // Ended processes of ours that nobody waits for are reaped on request,
     // without blocking: no zombie stays behind.
     reap_orphans();
@@ -195,7 +210,7 @@ TEST_F(ProcessTreeTest, EndingATreeLeavesOtherChildrenAlone) {
     end->wait();
     EXPECT_TRUE(process_tree_alive(end->tree()));
     end->kill_tree();
-    EXPECT_TRUE(all_ended(pids, 1000ms));
+    EXPECT_TRUE(all_ended(pids, kEndBound));
     EXPECT_FALSE(process_tree_alive(end->tree()));
     EXPECT_TRUE(process_running(keep->pid()));
     // An orphan reaped by the reaper never steals an owned child's exit.
@@ -218,7 +233,7 @@ TEST_F(ProcessTreeTest, ChildEndsWithTheThreadThatStartedIt) {
         child->detach();
     }).join();
     ASSERT_GT(pid, 0);
-    EXPECT_TRUE(all_ended({pid}, 1000ms));
+    EXPECT_TRUE(all_ended({pid}, kEndBound));
     reap_orphans();
 
     asio::io_context io;

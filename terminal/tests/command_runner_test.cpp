@@ -249,7 +249,7 @@ TEST(RunnerProcessTreeTest, BackgroundJobsEndWithStopAndWithTheRunner) {
             } else {
                 runner.reset();
             }
-            EXPECT_TRUE(ombrix::testing::all_ended(pids, std::chrono::milliseconds(1000))) << name;
+            EXPECT_TRUE(ombrix::testing::all_ended(pids, ombrix::testing::kEndBound)) << name;
         }
     }
 }

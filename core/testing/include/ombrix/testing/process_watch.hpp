@@ -30,6 +30,12 @@ inline bool process_running(pid_t pid) {
     return state != 'Z' && state != 'X';
 }
 
+// How long a test waits for killed processes to end. It bounds only a
+// failing wait (all_ended returns as soon as they are gone); on a busy
+// machine a killed process blocked in I/O or waiting for a core can take
+// well over a second to exit.
+inline constexpr std::chrono::milliseconds kEndBound{10000};
+
 // Waits until every process of `pids` has ended, at most `bound` in all,
 // woken by each process's end (pidfd) rather than by polling on a timer.
 // True when all ended in time; the process table has the last word.
