@@ -242,12 +242,38 @@ core::Result<fs::path> Vault::write_bytes(const fs::path& path, std::string_view
                               .context(fmt::format("Failed to write binary file at {}",
                                                    core::quoted_path(*resolved))));
     }
-    if (file_tree::add_file(tree_, root_, *resolved) == file_tree::AddedFile::NeedsScan) {
+    put_in_tree(*resolved);
+    return *resolved;
+}
+
+core::Result<fs::path> Vault::add_written_file(const fs::path& path) {
+    auto resolved = confine(path);
+    if (!resolved) {
+        return core::fail(std::move(resolved.error())
+                              .context(fmt::format("Failed to add the file at {}",
+                                                   core::quoted_path(resolve_path(path)))));
+    }
+    std::error_code ec;
+    const fs::file_status status = fs::status(*resolved, ec);
+    if (status.type() != fs::file_type::regular) {
+        core::Error error = status.type() == fs::file_type::not_found
+                                ? core::Error(core::ErrorKind::NotFound, "no such file")
+                            : ec ? core::Error::from_error_code(ec)
+                                 : core::Error(core::ErrorKind::Invalid, "not a regular file");
+        return core::fail(std::move(error).context(
+            fmt::format("Failed to add the file at {}", core::quoted_path(*resolved))));
+    }
+    drop_cached(*resolved);
+    put_in_tree(*resolved);
+    return *resolved;
+}
+
+void Vault::put_in_tree(const fs::path& resolved) {
+    if (file_tree::add_file(tree_, root_, resolved) == file_tree::AddedFile::NeedsScan) {
         rescan_tree_only();
     } else {
         bump_generation();
     }
-    return *resolved;
 }
 
 void Vault::rescan_tree_only() {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ombrix/vault/vault.hpp"
 #include "temp_vault.hpp"
 
@@ -152,6 +154,87 @@ TEST(VaultStoreTest, WriteBytesRescansTreeButNotCache) {
     EXPECT_EQ(vault.tree_generation(), 2u);
     EXPECT_EQ(vault.collect_files().size(), 2u);
     EXPECT_EQ(vault.cache_size(), 1u);
+}
+
+// A file written past the vault's own writes (exclusively, say) joins the
+// tree at once, without waiting for the watcher.
+TEST(VaultStoreTest, AddWrittenFileListsItAtOnce) {
+    struct Case {
+        const char* name;
+        const char* rel;  // written, then handed over relative to the root
+    } cases[] = {
+        {"into a known folder", "assets/new.png"},
+        {"into a folder the tree has not seen", "fresh/deeper/new.png"},
+        {"a file the tree lists already", "assets/old.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        dir.write("a.md", "a");
+        dir.write("assets/old.png", "old");
+        Vault vault = open_vault(dir);
+        const uint64_t generation = vault.tree_generation();
+        const size_t files = vault.collect_files().size();
+        const bool is_new = !fs::exists(vault.root() / c.rel);
+        dir.write(c.rel, "bytes");
+        auto added = vault.add_written_file(c.rel);
+        ASSERT_TRUE(added.has_value()) << added.error().full_message();
+        EXPECT_EQ(*added, vault.root() / c.rel);
+        EXPECT_GT(vault.tree_generation(), generation);
+        auto listed = vault.collect_files();
+        EXPECT_EQ(listed.size(), files + (is_new ? 1 : 0));
+        EXPECT_EQ(std::ranges::count_if(
+                      listed, [&](const FileTreeNode& f) { return f.rel_path == fs::path(c.rel); }),
+                  1);
+    }
+}
+
+TEST(VaultStoreTest, AddWrittenFileDropsTheStaleCacheEntry) {
+    TempFolder dir;
+    dir.write("a.md", "old text");
+    Vault vault = open_vault(dir);
+    ASSERT_EQ(*vault.read_raw("a.md"), "old text");
+    dir.write("a.md", "new text");
+    ASSERT_TRUE(vault.add_written_file(vault.root() / "a.md").has_value());
+    EXPECT_EQ(*vault.read_raw("a.md"), "new text");
+}
+
+TEST(VaultStoreTest, AddWrittenFileRefusesWhatIsNoFileOfTheVault) {
+    struct Case {
+        const char* name;
+        fs::path path;
+        bool missing;  // refused as not found
+    };
+    TempFolder dir;
+    dir.write("vault/a.md", "a");
+    dir.write("outside.png", "x");
+    dir.write("elsewhere/other.png", "x");
+    fs::create_directories(dir.path() / "vault/folder");
+    fs::create_directory_symlink(dir.path() / "elsewhere", dir.path() / "vault/link");
+    auto opened = Vault::open(dir.path() / "vault");
+    ASSERT_TRUE(opened.has_value());
+    Vault& vault = *opened;
+    const size_t files = vault.collect_files().size();
+    const Case cases[] = {
+        {"a path that climbs out", "../outside.png", false},
+        {"an absolute path elsewhere", dir.path() / "outside.png", false},
+        {"a link that leads out", "link/other.png", false},
+        {"a file that is not there", "assets/missing.png", true},
+        {"a folder", "folder", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint64_t generation = vault.tree_generation();
+        auto added = vault.add_written_file(c.path);
+        ASSERT_FALSE(added.has_value());
+        EXPECT_TRUE(added.error().message().starts_with("Failed to add the file at "))
+            << added.error().message();
+        if (c.missing) {
+            EXPECT_EQ(added.error().kind(), ombrix::core::ErrorKind::NotFound);
+        }
+        EXPECT_EQ(vault.tree_generation(), generation);
+    }
+    EXPECT_EQ(vault.collect_files().size(), files);
 }
 
 TEST(VaultStoreTest, RefreshTreeClearsCacheAndRecounts) {

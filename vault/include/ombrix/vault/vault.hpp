@@ -180,6 +180,13 @@ public:
     // Writes a binary file (atomically) and puts it in the tree; the whole
     // tree is scanned again only when it cannot say where the file goes.
     core::Result<fs::path> write_bytes(const fs::path& path, std::string_view bytes);
+    // Puts a file this program wrote by other means (created exclusively,
+    // say) into the tree at once, as `write_bytes` does, instead of waiting
+    // for the watcher: the path goes through `confine` (from outside), a
+    // cache entry of it is dropped and the tree generation advances. Refused
+    // when the path leaves the vault or names no regular file. Returns the
+    // confined path.
+    core::Result<fs::path> add_written_file(const fs::path& path);
 
     // Rescans the tree, rebuilds the encrypted set, empties the cache and
     // recounts the trash.
@@ -314,6 +321,11 @@ public:
 
 private:
     Vault() = default;
+
+    // Lists the file at `resolved` (confined) in the tree, scanning the
+    // whole tree only when it cannot say where the file goes; the
+    // generation advances either way.
+    void put_in_tree(const fs::path& resolved);
 
     struct Locked;
 
