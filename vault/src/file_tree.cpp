@@ -62,17 +62,30 @@ bool starts_with_magic_at(int dir_fd, const char* name) {
     return n == 4 && std::memcmp(head, kEncryptedMagic, 4) == 0;
 }
 
-void populate(FileTreeNode& node, ScanContext& ctx) {
-    struct stat self {};
-    if (::stat(node.path.c_str(), &self) != 0) return;
-    FolderId id{self.st_dev, self.st_ino};
-    if (!ctx.ancestors.insert(id).second) return;
+// One entry of a folder listing, before it becomes a node.
+struct Listed {
+    std::string raw;       // the name's bytes
+    std::string sort_key;  // the lower-cased name ("" when not UTF-8)
+    bool valid_name = false;
+    bool folder = false;
+};
 
+// `base` joined with `name` by one '/', as `fs::path::operator/` joins a
+// plain name: built as one text, so the path is parsed once.
+fs::path joined(const std::string& base, std::string_view name) {
+    std::string text;
+    text.reserve(base.size() + 1 + name.size());
+    text += base;
+    if (!base.empty() && base.back() != '/') text += '/';
+    text += name;
+    return fs::path(std::move(text));
+}
+
+// Lists the folder's entries into `listed`, gathering the extras on the
+// way; false when the folder cannot be listed.
+bool list_folder(const FileTreeNode& node, ScanContext& ctx, std::vector<Listed>& listed) {
     DIR* dir = ::opendir(node.path.c_str());
-    if (!dir) {
-        ctx.ancestors.erase(id);
-        return;
-    }
+    if (!dir) return false;
     const int dir_fd = ::dirfd(dir);
     while (dirent* entry = ::readdir(dir)) {
         std::string_view raw = entry->d_name;
@@ -90,12 +103,6 @@ void populate(FileTreeNode& node, ScanContext& ctx) {
             entry->d_type == DT_BLK) {
             continue;
         }
-
-        FileTreeNode child;
-        child.path = node.path / raw;
-        child.rel_path = node.rel_path.empty() ? fs::path(raw) : node.rel_path / raw;
-        if (core::is_valid_utf8(raw)) child.name = std::string(raw);
-
         bool folder;
         if (entry->d_type == DT_DIR) {
             folder = true;
@@ -109,18 +116,59 @@ void populate(FileTreeNode& node, ScanContext& ctx) {
         } else {
             folder = false;
         }
-        if (folder) {
-            child.node_type = NodeType::Folder;
-            populate(child, ctx);
-        } else {
-            child.node_type = node_type_from_file_name(raw);
-            if (ctx.extras.encrypted && starts_with_magic_at(dir_fd, entry->d_name)) {
-                ctx.extras.encrypted->push_back(child.path);
-            }
+        if (!folder && ctx.extras.encrypted && starts_with_magic_at(dir_fd, entry->d_name)) {
+            ctx.extras.encrypted->push_back(node.path / raw);
         }
-        node.children.push_back(std::move(child));
+        Listed& item = listed.emplace_back();
+        item.raw = raw;
+        item.valid_name = core::is_valid_utf8(raw);
+        item.folder = folder;
     }
     ::closedir(dir);
+    return true;
+}
+
+// Fills the folder's children, sorted as `FileTreeNode::sort` sorts them,
+// and theirs in turn. Each child is made once, in its place: the listing is
+// sorted first, so no node is moved and no path is copied to make another.
+void populate(FileTreeNode& node, ScanContext& ctx) {
+    struct stat self {};
+    if (::stat(node.path.c_str(), &self) != 0) return;
+    FolderId id{self.st_dev, self.st_ino};
+    if (!ctx.ancestors.insert(id).second) return;
+
+    std::vector<Listed> listed;
+    if (!list_folder(node, ctx, listed)) {
+        ctx.ancestors.erase(id);
+        return;
+    }
+    std::vector<uint32_t> order(listed.size());
+    for (uint32_t i = 0; i < order.size(); ++i) {
+        Listed& item = listed[i];
+        if (item.valid_name) item.sort_key = core::to_lower(item.raw);
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        if (listed[a].folder != listed[b].folder) return listed[a].folder;
+        return listed[a].sort_key < listed[b].sort_key;
+    });
+
+    const std::string& base = node.path.native();
+    const std::string& rel_base = node.rel_path.native();
+    node.children.reserve(node.children.size() + listed.size());
+    for (uint32_t i : order) {
+        Listed& item = listed[i];
+        FileTreeNode& child = node.children.emplace_back();
+        child.path = joined(base, item.raw);
+        child.rel_path = rel_base.empty() ? fs::path(item.raw) : joined(rel_base, item.raw);
+        child.node_type = item.folder ? NodeType::Folder : node_type_from_file_name(item.raw);
+        if (item.valid_name) child.name = std::move(item.raw);
+    }
+    listed = {};
+    order = {};
+    for (FileTreeNode& child : node.children) {
+        if (child.is_folder()) populate(child, ctx);
+    }
     ctx.ancestors.erase(id);
 }
 
@@ -248,7 +296,6 @@ FileTreeNode scan_with(const fs::path& root, ScanExtras extras) {
     if (node.is_folder()) {
         ScanContext ctx{{}, extras};
         populate(node, ctx);
-        node.sort();
     } else if (extras.encrypted) {
         if (starts_with_magic_at(AT_FDCWD, root.c_str())) extras.encrypted->push_back(root);
     }

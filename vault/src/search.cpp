@@ -272,6 +272,23 @@ SearchHit file_hit(const FileTreeNode& node, std::string_view rel, std::string p
     return hit;
 }
 
+// The listing of the empty query: the first files of the tree in walk
+// order (within the scope), read straight from the tree. Nothing vault-wide
+// is built for it, so the window's first listing costs no more than the
+// files it shows.
+std::vector<SearchHit> first_files(const FileTreeNode& root, const std::optional<Scope>& scope) {
+    std::vector<SearchHit> out;
+    detail::for_each_file(root, [&](const FileTreeNode& node) {
+        if (scope && !scope->contains(node.path)) return true;
+        const std::string& raw_rel = node.rel_path.native();
+        std::string rel = core::is_valid_utf8(raw_rel) ? raw_rel : core::to_valid_utf8(raw_rel);
+        std::string preview = rel;
+        out.push_back(file_hit(node, rel, std::move(preview)));
+        return out.size() < kMaxSearchHits;
+    });
+    return out;
+}
+
 }  // namespace
 
 bool text_matches_query(std::string_view text, std::string_view query, SearchOptions options) {
@@ -296,6 +313,8 @@ std::vector<SearchHit> search_vault_with_options(Vault& vault, std::string_view 
         scope.emplace(ec ? resolved : canonical);
     }
 
+    if (q.empty()) return first_files(vault.tree(), scope);
+
     std::vector<SearchHit> file_hits;
     std::vector<SearchHit> line_hits;
     const Matcher matcher(q, options);
@@ -305,19 +324,13 @@ std::vector<SearchHit> search_vault_with_options(Vault& vault, std::string_view 
     // the tree-order note list: no node is visited for its name.
     const auto names = vault.file_names_in_tree_order();
     const auto& files = names->files();
-    const std::vector<char> maybe =
-        q.empty() ? std::vector<char>() : name_candidates(*names, matcher);
+    const std::vector<char> maybe = name_candidates(*names, matcher);
     detail::NoteReader notes(vault);
     for (size_t i = 0; i < files.size(); ++i) {
         const TreeFileNames::File& file = files[i];
         const FileTreeNode& node = *file.node;
         if (scope && !scope->contains(node.path)) continue;
         const std::string_view rel = names->rel(file);
-        if (q.empty()) {
-            file_hits.push_back(file_hit(node, rel, std::string(rel)));
-            if (file_hits.size() >= kMaxSearchHits) break;
-            continue;
-        }
         if (maybe[i] && (matcher.matches(names->name(file)) || matcher.matches(rel))) {
             file_hits.push_back(file_hit(node, rel, fmt::format("文件匹配: {}", rel)));
             // Nothing found later can reach the first 80 entries.

@@ -5,6 +5,7 @@
 #include "search/search_helpers.hpp"
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
+#include "ui/vault_session/background_index.hpp"
 #include "ui/widgets/search_field.hpp"
 
 namespace ombrix::app {
@@ -13,8 +14,12 @@ namespace {
 
 std::vector<vault::SearchHit> run_search(AppWindow& w, std::string_view query) {
     const SearchState& s = w.search;
-    vault::SearchOptions options{s.search_match_case, s.search_whole_word,
-                                 s.search_file_names_only};
+    // Until the note cache is full the search answers from the file names:
+    // reading the notes not cached yet here would hold the window for as
+    // long as the background fill takes. The fill runs the search again
+    // when it lands (background_index.cpp).
+    const bool names_only = s.search_file_names_only || vault_index_pending(w);
+    vault::SearchOptions options{s.search_match_case, s.search_whole_word, names_only};
     std::optional<std::string_view> folder;
     if (s.search_scope) folder = *s.search_scope;
     return vault::search_vault_with_options(w.vault, query, folder, options);

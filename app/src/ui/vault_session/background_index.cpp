@@ -15,8 +15,10 @@
 #include "ombrix/graph/deferred_index.hpp"
 #include "ombrix/graph/index_sources.hpp"
 #include "ombrix/vault/file_tree.hpp"
+#include "ombrix/vault/packed_tree.hpp"
 #include "ui/app_window.hpp"
 #include "ui/boards/base/base_board.hpp"
+#include "ui/search/search_ops.hpp"
 
 namespace ombrix::app {
 
@@ -90,11 +92,13 @@ struct CacheFill {
     fs::path root;
 };
 
-void finish_fill(AppWindow& w) {
+void finish_fill(AppWindow& w, Cx& cx) {
     w.session.note_cache_filling = false;
     // The vault-wide lists of the right sidebar are made again from the
-    // landed data.
+    // landed data, and an open search, which answered from the file names
+    // meanwhile, searches the notes' text now.
     w.right_sidebar.sidebar_data_tab.reset();
+    if (w.search.search_modal_open) refresh_search_results(w, cx);
 }
 
 // One slice of the fill. The notes join the cache as indexing through the
@@ -104,7 +108,7 @@ void finish_fill(AppWindow& w) {
 // and keeps its entry.
 void fill_cache_slice(AppWindow& w, const std::shared_ptr<CacheFill>& fill, Cx& cx) {
     if (w.vault.root() != fill->root || w.vault.tree_generation() != fill->generation) {
-        finish_fill(w);
+        finish_fill(w, cx);
         cx.notify();
         return;
     }
@@ -122,7 +126,7 @@ void fill_cache_slice(AppWindow& w, const std::shared_ptr<CacheFill>& fill, Cx& 
         return;
     }
     entries.clear();
-    finish_fill(w);
+    finish_fill(w, cx);
     cx.notify();
 }
 
@@ -133,7 +137,7 @@ void land(AppWindow& w, const graph::DeferredIndex& index,
           uint64_t generation, const fs::path& root, Cx& cx) {
     if (!w.graph.take_index_if_built(index)) {
         notes->entries.clear();
-        finish_fill(w);
+        finish_fill(w, cx);
         return;
     }
     w.session.note_cache_filling = true;
@@ -150,15 +154,21 @@ void land(AppWindow& w, const graph::DeferredIndex& index,
 }  // namespace
 
 void index_vault_in_background(AppWindow& w, Cx& cx) {
-    // The job works on its own copy of the tree: naming the files and
-    // building the link resolver over tens of thousands of them is left to
-    // the background too, so the first frame waits for neither.
-    auto tree = std::make_shared<const vault::FileTreeNode>(w.vault.tree());
+    // The job works on its own copy of the tree, taken here in packed form
+    // (a copy node by node costs the interface thread more than the scan
+    // itself) and unpacked on the pool: naming the files and building the
+    // link resolver over tens of thousands of them is left to the
+    // background too, so the first frame waits for neither.
+    auto packed =
+        std::make_shared<const vault::PackedTree>(vault::PackedTree::pack(w.vault.tree()));
     auto sources = std::make_shared<graph::IndexSources>();
     auto notes = std::make_shared<ReadNotes>();
-    auto index = std::make_shared<graph::DeferredIndex>([tree, sources, notes]() mutable {
-        *sources = graph::IndexSources::of_tree(*tree);
-        tree.reset();
+    auto index = std::make_shared<graph::DeferredIndex>([packed, sources, notes]() mutable {
+        {
+            const vault::FileTreeNode tree = packed->unpack();
+            packed.reset();
+            *sources = graph::IndexSources::of_tree(tree);
+        }
         notes->entries = read_notes(*sources);
         graph::GraphTopology graph;
         graph.index_sources(*sources, [&](size_t i, const fs::path&) { return notes->entries[i]; });

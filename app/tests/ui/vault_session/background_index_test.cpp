@@ -8,6 +8,7 @@
 #include <string>
 
 #include "shell_state/persisted_state.hpp"
+#include "ui/search/search_ops.hpp"
 #include "ui/vault_session/background_index.hpp"
 #include "ui/window_fixture.hpp"
 
@@ -92,6 +93,37 @@ TEST_F(BackgroundIndexTest, VaultWideTabsWaitForTheIndex) {
     // The outline and calendar need only the open note and the tree.
     open_first_frame(RightPanelTab::Outline);
     EXPECT_FALSE(tw->find("right-sidebar-loading"));
+}
+
+TEST_F(BackgroundIndexTest, SearchBeforeTheFillAnswersFromNamesThenFromText) {
+    open_first_frame();
+    ASSERT_TRUE(vault_index_pending(w()));
+    auto hit_texts = [&] {
+        std::vector<std::string> out;
+        for (const auto& hit : w().search.search_hits)
+            out.push_back(hit.title + ": " + hit.preview);
+        return out;
+    };
+    // "here" is in Linker's text and in no file name: nothing yet, and no
+    // note was read for it.
+    update([](AppWindow& win, auto& cx) {
+        open_search_modal_with_query(win, "here", std::nullopt, nullptr, cx);
+    });
+    EXPECT_TRUE(w().search.search_hits.empty());
+    EXPECT_FALSE(w().vault.cached(w().vault.root() / "Linker.md"));
+    // A name matches at once.
+    update([](AppWindow& win, auto& cx) {
+        open_search_modal_with_query(win, "Linker", std::nullopt, nullptr, cx);
+    });
+    EXPECT_EQ(hit_texts(), (std::vector<std::string>{"Linker.md: 文件匹配: Linker.md"}));
+
+    // The fill lands and the open search runs again over the text.
+    update([](AppWindow& win, auto& cx) {
+        open_search_modal_with_query(win, "here", std::nullopt, nullptr, cx);
+    });
+    tw->run_until_parked();
+    EXPECT_FALSE(vault_index_pending(w()));
+    EXPECT_EQ(hit_texts(), (std::vector<std::string>{"Linker.md: See [[A Start]] here."}));
 }
 
 TEST_F(BackgroundIndexTest, ASaveBeforeTheIndexLandsTakesItAndLosesNoEdit) {
