@@ -125,7 +125,12 @@ TEST_F(Session, MissingProgramFailsAfterConnecting) {
     EXPECT_EQ(state_label(events.front()), "连接中...");
     EXPECT_TRUE(failure_text(events.back()).starts_with("启动失败 (ombrix-no-such-agent): "))
         << failure_text(events.back());
-    for (int i = 0; i < 1000 && client.is_running(); ++i) std::this_thread::sleep_for(1ms);
+    // The client's thread ends just after its last event; a busy machine can
+    // take a while to run it.
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (client.is_running() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
     EXPECT_FALSE(client.is_running());
     EXPECT_EQ(client.send_prompt("x").error(), "发送队列已关闭: channel closed");
 }

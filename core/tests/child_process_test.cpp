@@ -57,23 +57,6 @@ RunResult run_to_end(ChildOptions options) {
     return {out.bytes, err.bytes, exit};
 }
 
-// Processes of a group that are still alive (zombies do not count: they
-// run nothing).
-std::vector<pid_t> live_members(pid_t group) {
-    std::vector<pid_t> out;
-    for (const ProcessEntry& entry : list_processes()) {
-        if (entry.group == group && !entry.dead()) out.push_back(entry.pid);
-    }
-    return out;
-}
-
-// True once no live process is left in `group`, waiting on each member's
-// end rather than polling.
-bool group_ended(pid_t group) {
-    return ombrix::testing::all_ended(live_members(group), ombrix::testing::kEndBound) &&
-           live_members(group).empty();
-}
-
 }  // namespace
 
 TEST(ChildProcessTest, PipesBothStreamsAndReportsExitCode) {
@@ -173,12 +156,12 @@ TEST(ChildProcessTest, KillTreeEndsGrandchildren) {
     // Wait until both sleeps exist before killing.
     std::string line;
     asio::read_until(child->stdout_pipe(), asio::dynamic_buffer(line), '\n');
-    EXPECT_GE(live_members(group).size(), 3u);
+    EXPECT_GE(ombrix::testing::live_group_members(group).size(), 3u);
     child->kill_tree();
     ChildExit exit = child->wait();
     EXPECT_EQ(exit, (ChildExit{.signal = SIGKILL}));
     // The sleeps died with the shell (their zombies belong to init).
-    EXPECT_TRUE(group_ended(group));
+    EXPECT_TRUE(ombrix::testing::group_ended(group));
 }
 
 TEST(ChildProcessTest, DroppingAChildKillsAndReapsItsGroup) {
@@ -190,7 +173,7 @@ TEST(ChildProcessTest, DroppingAChildKillsAndReapsItsGroup) {
         ASSERT_TRUE(child.has_value());
         group = child->pid();
     }
-    EXPECT_TRUE(group_ended(group));
+    EXPECT_TRUE(ombrix::testing::group_ended(group));
     // Reaped, by the drop itself or, when it had not ended yet, by the
     // orphan reaper: no zombie of ours stays behind.
     reap_orphans();

@@ -74,15 +74,6 @@ bool contains(const TerminalState& state, const std::string& text) {
     return false;
 }
 
-// Live (non-zombie) members of a process group.
-size_t live_members(pid_t group) {
-    size_t n = 0;
-    for (const auto& entry : ombrix::core::list_processes()) {
-        if (entry.group == group && !entry.dead()) ++n;
-    }
-    return n;
-}
-
 struct RunnerTest : ::testing::Test {
     ombrix::testing::TempFolder vault;
     CommandRunner runner;
@@ -145,15 +136,14 @@ TEST_F(RunnerTest, KillEndsTheWholeGroup) {
         if (entry.parent == ::getpid() && !entry.dead()) pid = static_cast<uint32_t>(entry.group);
     }
     ASSERT_NE(pid, 0u);
-    EXPECT_GE(live_members(static_cast<pid_t>(pid)), 3u);
+    EXPECT_GE(ombrix::testing::live_group_members(static_cast<pid_t>(pid)).size(), 3u);
     auto target = state.take_kill_target();
     ASSERT_TRUE(target);
     runner.kill(*target);
     EXPECT_FALSE(state.running);  // at the press
     ASSERT_TRUE(drainer.apply_until(state, vault.path(),
                                     [&] { return contains(state, "[已终止该命令进程]"); }));
-    for (int i = 0; i < 200 && live_members(static_cast<pid_t>(pid)) > 0; ++i) ::usleep(5000);
-    EXPECT_EQ(live_members(static_cast<pid_t>(pid)), 0u);
+    EXPECT_TRUE(ombrix::testing::group_ended(static_cast<pid_t>(pid)));
 }
 
 TEST_F(RunnerTest, StaleKilledLeavesTheNewCommandRunningAndKillable) {
@@ -201,8 +191,7 @@ TEST_F(RunnerTest, DroppingTheRunnerKillsWhatRuns) {
         ASSERT_TRUE(d.apply_until(s, vault.path(), [&] { return s.lines.size() >= 1; }));
         group = std::stoi(s.lines[0].segments[0].text);
     }
-    for (int i = 0; i < 200 && live_members(group) > 0; ++i) ::usleep(5000);
-    EXPECT_EQ(live_members(group), 0u);
+    EXPECT_TRUE(ombrix::testing::group_ended(group));
 }
 
 // Each command prints the ids of processes it leaves running in the

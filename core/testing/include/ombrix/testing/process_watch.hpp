@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "ombrix/core/process_tree.hpp"
+
 namespace ombrix::testing {
 
 // True while `pid` runs: it is in the process table and has not ended
@@ -58,6 +60,22 @@ inline bool all_ended(const std::vector<pid_t>& pids, std::chrono::milliseconds 
         if (process_running(pid)) return false;
     }
     return true;
+}
+
+// Live (not yet ended) members of the process group `group`.
+inline std::vector<pid_t> live_group_members(pid_t group) {
+    std::vector<pid_t> out;
+    for (const core::ProcessEntry& entry : core::list_processes()) {
+        if (entry.group == group && !entry.dead()) out.push_back(entry.pid);
+    }
+    return out;
+}
+
+// True once no live process is left in `group`, waiting on each member's
+// end rather than polling. Meant for a group whose members were killed, so
+// none is added while it waits.
+inline bool group_ended(pid_t group, std::chrono::milliseconds bound = kEndBound) {
+    return all_ended(live_group_members(group), bound) && live_group_members(group).empty();
 }
 
 }  // namespace ombrix::testing
