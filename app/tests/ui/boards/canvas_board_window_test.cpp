@@ -436,6 +436,13 @@ TEST_F(CanvasBoardWindowTest, PasteTable) {
              write_text(vault / "assets", "a file where the folder goes");
          },
          std::nullopt, false, "粘贴图片保存失败: "},
+        {"an attachment folder that leads out of the vault",
+         ClipboardItem{{ClipboardImage{ClipboardImageFormat::Png, png}}},
+         [this](const fs::path& vault) {
+             fs::create_directories(dir / "elsewhere");
+             fs::create_directory_symlink(dir / "elsewhere", vault / "assets");
+         },
+         std::nullopt, false, "粘贴图片保存失败: "},
         {"an empty clipboard", std::nullopt, {}, std::nullopt, false, ""},
     };
     for (auto& c : cases) {
@@ -471,8 +478,70 @@ TEST_F(CanvasBoardWindowTest, PasteTable) {
             EXPECT_EQ(read_text(vault_dir / *nodes[4].file), png);
         }
         if (*c.status_prefix) {
-            EXPECT_TRUE(w().feedback.status_message.starts_with(c.status_prefix))
-                << w().feedback.status_message;
+            const std::string& status = w().feedback.status_message;
+            EXPECT_TRUE(status.starts_with(c.status_prefix)) << status;
+            EXPECT_EQ(status.find(c.status_prefix, 1), std::string::npos)
+                << "said once: " << status;
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(dir / "elsewhere")) << "nothing is written outside the vault";
+}
+
+// A board that takes no changes gets nothing from a paste: no image file in
+// the vault, no card, no write, and the status says why.
+TEST_F(CanvasBoardWindowTest, PasteOntoABoardThatTakesNoChangesLeavesEverythingAsItWas) {
+    const std::string png("\x89PNG\r\n\x1a\n", 8);
+    const std::string broken = "{\"nodes\": [ {\"id\": \"x\", \"type\": ";
+    struct Case {
+        const char* name;
+        bool canvas_open;  // else the window has no canvas loaded
+        ClipboardItem clipboard;
+        const char* status;
+    } cases[] = {
+        {"an image onto an unreadable canvas", true,
+         ClipboardItem{{ClipboardImage{ClipboardImageFormat::Png, png}, ClipboardText{"alt"}}},
+         "此白板无法读取，已只读打开，未粘贴"},
+        {"text onto an unreadable canvas", true, ClipboardItem::plain_text("hello"),
+         "此白板无法读取，已只读打开，未粘贴"},
+        {"an image with no canvas open", false,
+         ClipboardItem{{ClipboardImage{ClipboardImageFormat::Png, png}}}, "没有打开的白板，未粘贴"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(vault_dir / "assets");
+        auto clipboard = std::make_shared<HeldClipboard>();
+        clipboard->item = c.clipboard;
+        if (c.canvas_open) {
+            open_canvas(broken);
+            ASSERT_TRUE(model().read_only());
+        } else {
+            fs::remove(canvas_path);
+            open();
+        }
+        update([&](AppWindow& win, auto&) {
+            win.env.clipboard = clipboard;
+            set_status(win, "");
+        });
+        const size_t files = w().vault.collect_files().size();
+        const size_t cards = model().document().nodes.size();
+        if (c.canvas_open) {
+            tw->click_at(screen(420, 520));
+            tw->type_keys("ctrl-v");
+        } else {
+            update([&](AppWindow& win, auto& cx) {
+                ASSERT_TRUE(canvas_board(win));
+                canvas_board(win)->model.on_key_down({.key = "v", .modifiers = {.control = true}});
+                drain_canvas_board(win, nullptr, cx);
+            });
+        }
+        tw->draw();
+        EXPECT_EQ(model().document().nodes.size(), cards);
+        EXPECT_TRUE(model().undo_stack().empty());
+        EXPECT_FALSE(fs::exists(vault_dir / "assets")) << "no image file is written";
+        EXPECT_EQ(w().vault.collect_files().size(), files);
+        EXPECT_EQ(w().feedback.status_message, c.status);
+        if (c.canvas_open) {
+            EXPECT_EQ(on_disk(), broken);
         }
     }
 }

@@ -6,8 +6,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <functional>
 
+#include "markdown_editor/clipboard.hpp"
 #include "markdown_editor/key_map.hpp"
 #include "ombrix/canvas/canvas_assets.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"
@@ -201,6 +203,49 @@ TEST_F(CanvasChromeWindowTest, CardsAddedFromTheToolbarAndPickersAreWrittenAndSe
     const canvas::CanvasNode& note = model().document().nodes[2];
     EXPECT_EQ(note.file, "Alpha.md");
     EXPECT_EQ(note.text, "# Alpha");
+}
+
+// A pasted image is in the vault's tree as soon as the paste is done, not
+// once the watcher reports it, and an open image picker lists it; the
+// picker follows any later change of the tree too.
+TEST_F(CanvasChromeWindowTest, APastedImageJoinsTheTreeAndTheOpenPicker) {
+    open_canvas();
+    tw->click_at(inner_corner("canvas-board-surface"));  // the board takes the keys
+    click("canvas-add-image");
+    ASSERT_TRUE(tw->find("canvas-image-picker"));
+    EXPECT_FALSE(tw->find("canvas-pick-img-0")) << "the vault holds no image yet";
+
+    clipboard->item =
+        ClipboardItem{{ClipboardImage{ClipboardImageFormat::Png, std::string("\x89PNG\r\n", 6)}}};
+    ASSERT_TRUE(tw->type_keys("ctrl-v"));
+    tw->draw();
+    const canvas::CanvasNode& card = model().document().nodes.back();
+    ASSERT_EQ(card.type, "image");
+    ASSERT_TRUE(card.file && card.file->starts_with("assets/Pasted_Image_")) << card.id;
+    const fs::path rel = *card.file;
+
+    auto listed = [&](const fs::path& p) {
+        for (const vault::FileTreeNode& f : w().vault.collect_files()) {
+            if (f.rel_path == p) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(listed(rel)) << "in the tree without waiting for the watcher";
+    ASSERT_TRUE(tw->find("canvas-image-picker")) << "the paste leaves the picker open";
+    ASSERT_TRUE(tw->find("canvas-pick-img-0"));
+    EXPECT_EQ(tw->find("canvas-pick-img-0")->text, "🖼️ " + rel.filename().string());
+
+    // Another change of the tree while the picker is open.
+    update([&](AppWindow& win, auto&) {
+        ASSERT_TRUE(win.vault.write_bytes("pics/b.png", "b").has_value());
+    });
+    tw->draw();
+    ASSERT_TRUE(tw->find("canvas-pick-img-1"));
+    std::vector<std::string> names = {tw->find("canvas-pick-img-0")->text,
+                                      tw->find("canvas-pick-img-1")->text};
+    std::ranges::sort(names);
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"🖼️ " + rel.filename().string(), "🖼️ b.png"}));
 }
 
 // Every panel keeps presses and wheel turns: the board's selection, menus,
@@ -560,6 +605,17 @@ TEST_F(CanvasChromeWindowTest, Screenshots) {
              t.click("asset-import-clipboard");
              t.win().run_until_parked();
              t.click("asset-cat-8");
+         }},
+        // An image pasted with the image picker open: the card and the
+        // picker's new row.
+        {"pasted-image",
+         [](auto& t) {
+             t.win().click_at(t.inner_corner("canvas-board-surface"));
+             t.click("canvas-add-image");
+             t.clipboard->item = ClipboardItem{{ClipboardImage{
+                 ClipboardImageFormat::Png,
+                 read_text(fs::path(OMBRIX_SOURCE_DIR) / "assets/ombrix_icon.png")}}};
+             t.win().type_keys("ctrl-v");
          }},
     };
     for (const MenuButton& m : kMenuButtons) {

@@ -5,6 +5,7 @@
 // of the vault's plugin folder, the pick lists of the note and image
 // pickers, and whether a library import is running.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -39,9 +40,12 @@ struct CanvasChromeState {
     std::optional<std::filesystem::path> plugin_folder;
     std::vector<plugins::PluginManifest> plugins;
 
-    // Filled when a picker opens.
+    // Filled when a picker opens, and again while one is open whenever the
+    // vault's tree changed since (`picks_generation` is the tree generation
+    // they were filled from).
     std::vector<NotePick> note_picks;
     std::vector<ImagePick> image_picks;
+    uint64_t picks_generation = 0;
 
     // A library import runs in the background; a second press waits.
     bool importing = false;

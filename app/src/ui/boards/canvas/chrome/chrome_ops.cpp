@@ -50,6 +50,7 @@ void fill_pick_lists(const AppWindow& w, CanvasBoard& board) {
     CanvasChromeState& chrome = board.chrome;
     chrome.note_picks.clear();
     chrome.image_picks.clear();
+    chrome.picks_generation = w.vault.tree_generation();
     if (auto notes = w.vault.cached_notes_in_tree_order()) {
         for (const vault::TreeNoteEntry& note : *notes) {
             std::string name = note.node->path.stem().string();
@@ -151,6 +152,14 @@ void refresh_canvas_plugins(const AppWindow& w, CanvasBoard& board, bool force) 
     if (!force && board.chrome.plugin_folder == folder) return;
     board.chrome.plugins = plugins::discover_vault_plugins(folder);
     board.chrome.plugin_folder = folder;
+}
+
+void refresh_canvas_pick_lists(const AppWindow& w, CanvasBoard& board, bool force) {
+    const canvas::BoardMenus& menus = board.model.menus();
+    const bool open = menus.note_picker_open || menus.image_picker_open;
+    if (force || (open && board.chrome.picks_generation != w.vault.tree_generation())) {
+        fill_pick_lists(w, board);
+    }
 }
 
 void toggle_canvas_menu(AppWindow& w, CanvasBoard& board, canvas::BoardMenu menu, WindowCx&) {

@@ -21,6 +21,12 @@ std::filesystem::path canvas_plugins_folder(const AppWindow& w);
 // folder changed since the last listing, or always when `force`.
 void refresh_canvas_plugins(const AppWindow& w, CanvasBoard& board, bool force);
 
+// Fills the note and image pickers' lists from the vault again: always
+// when `force`, else only while a picker is open and the vault's tree
+// changed since they were filled (a file written, moved or deleted here or
+// by another program).
+void refresh_canvas_pick_lists(const AppWindow& w, CanvasBoard& board, bool force);
+
 // A toolbar menu button: toggles `menu` on the board; a picker or the
 // plugin menu that opens fills its list first.
 void toggle_canvas_menu(AppWindow& w, CanvasBoard& board, canvas::BoardMenu menu, WindowCx& cx);

@@ -289,7 +289,8 @@ ui::Div plugin_menu(CanvasBoard& board, WindowCx& cx) {
 
 // ---- the overlays ----
 
-std::vector<ui::Div> render_picker_overlays(AppWindow&, CanvasBoard& board, WindowCx& cx) {
+std::vector<ui::Div> render_picker_overlays(AppWindow& w, CanvasBoard& board, WindowCx& cx) {
+    refresh_canvas_pick_lists(w, board, false);
     const canvas::BoardMenus& menus = board.model.menus();
     std::vector<ui::Div> out;
     if (menus.note_picker_open) out.push_back(note_picker(board, cx));

@@ -3,7 +3,8 @@
 // The dropdowns the toolbar opens over the board surface, one per open
 // menu in a fixed order: note picker, image picker, layer, shape and align
 // menus, asset library, plugin, template and export menus. Presses and
-// wheel turns on a dropdown stay there.
+// wheel turns on a dropdown stay there. An open picker lists the vault's
+// notes or images afresh when the vault's tree changed since it was filled.
 
 #include <vector>
 
