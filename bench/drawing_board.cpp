@@ -1,18 +1,23 @@
 // The drawing board in the window over a vault (the only argument), on a
 // drawing of 10,000 shapes written into the vault as "bench-drawing.draw":
 // pen strokes, rectangles, ellipses, lines, arrows and text labels spread
-// over a 6000 × 4000 sheet, drawn in runs of one colour as people do. Times
-// a frame (built and painted) at zoom 1 and with the whole sheet in view
-// while the view moves by a pixel, a frame after a wheel step (which makes
-// the picture of the shapes again; printed, not a goal), and committing a
-// pen stroke, which smooths it, appends it and writes the
-// whole drawing to its file. Run with QT_QPA_PLATFORM=offscreen.
+// over a 6000 × 4000 sheet, drawn in runs of one colour as people do.
+//
+// Times whole frames (the pointer event, the frame built and painted) as a
+// user makes them, at zoom 1 and with the whole sheet in view: while the
+// view is dragged with the middle button 16 × 9 px per frame, and while a
+// shape is dragged with the select tool 16 × 9 px per frame. Prints a frame
+// after a wheel step (which makes the picture of the shapes again; printed,
+// not a goal) and times committing a pen stroke, which smooths it, appends
+// it and writes the whole drawing to its file. Run with
+// QT_QPA_PLATFORM=offscreen.
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +25,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ombrix/drawing/drawing_document.hpp"
@@ -122,19 +128,89 @@ struct Bench {
                 o.y + board().pan().y + y * board().zoom()};
     }
 
-    // Frames with the view shifted by a pixel each time.
-    double frames_ms(int runs, float zoom) {
+    // Puts the view at `zoom` with the sheet's corner at the surface's,
+    // and draws it.
+    void show(float zoom) {
+        window->change([&](app::AppWindow&, auto&) { board().set_view({0.0f, 0.0f}, zoom); });
+        tw->draw();
+        tw->render();
+    }
+
+    // Frames of a drag from `from`, 16 × 9 px per frame: `frames` away,
+    // then as many back. Each frame is the pointer's move with the frame it
+    // asks for, painted.
+    std::vector<double> drag_frames(ui::Point from, ui::MouseButton button, int frames) {
         std::vector<double> times;
-        for (int i = 0; i <= runs; ++i) {
+        ui::Point at = from;
+        for (int i = 0; i < 2 * frames; ++i) {
+            const float sign = i < frames ? 1.0f : -1.0f;
+            at = {at.x + 16.0f * sign, at.y + 9.0f * sign};
             auto start = Clock::now();
-            window->change([&](app::AppWindow&, auto&) {
-                board().set_view({(i % 2) ? 1.0f : 0.0f, 0.0f}, zoom);
-            });
-            tw->draw();
+            tw->mouse_move(at, button);
             tw->render();
-            if (i > 0) times.push_back(ms_since(start));
+            times.push_back(ms_since(start));
         }
+        return times;
+    }
+
+    // Frames while the view is dragged with the middle button.
+    double view_drag_ms(float zoom, int frames) {
+        show(zoom);
+        auto bounds = board().surface_bounds();
+        if (!bounds) return -1;
+        ui::Point from{bounds->origin.x + bounds->size.x / 2,
+                       bounds->origin.y + bounds->size.y / 2};
+        tw->mouse_move(from);
+        tw->mouse_down(from, ui::MouseButton::Middle);
+        tw->render();
+        auto times = drag_frames(from, ui::MouseButton::Middle, frames);
+        tw->mouse_up(from, ui::MouseButton::Middle);
+        tw->render();
+        if (board().panning() || board().pan().x != 0.0f) return -1;
         return median(times);
+    }
+
+    // Frames while a box in the middle of the view is dragged with the
+    // select tool; the drag ends where it started, and the release saves
+    // the drawing as it was.
+    double shape_drag_ms(float zoom, int frames) {
+        show(zoom);
+        window->change([&](app::AppWindow&, auto&) { board().set_tool(DrawTool::Select); });
+        tw->draw();
+        auto bounds = board().surface_bounds();
+        if (!bounds) return -1;
+        // The box nearest the view's middle that the press picks (no label
+        // or other shape lies on top of it there).
+        const auto& shapes = board().document().shapes;
+        const Point middle = board().drawing_point(
+            {bounds->origin.x + bounds->size.x / 2, bounds->origin.y + bounds->size.y / 2});
+        std::vector<std::pair<float, size_t>> boxes;
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            if (shapes[i].tool != DrawTool::Rect) continue;
+            const Point c{(shapes[i].points[0].x + shapes[i].points[1].x) / 2,
+                          (shapes[i].points[0].y + shapes[i].points[1].y) / 2};
+            boxes.emplace_back(std::hypot(c.x - middle.x, c.y - middle.y), i);
+        }
+        std::sort(boxes.begin(), boxes.end());
+        for (auto [distance, index] : boxes) {
+            const auto& s = shapes[index];
+            ui::Point press =
+                screen((s.points[0].x + s.points[1].x) / 2, (s.points[0].y + s.points[1].y) / 2);
+            tw->mouse_move(press);
+            tw->mouse_down(press);
+            tw->render();
+            if (!board().dragging() || board().selected() != index) {
+                tw->mouse_up(press);
+                continue;
+            }
+            auto times = drag_frames(press, ui::MouseButton::Left, frames);
+            tw->mouse_up(press);
+            tw->render();
+            window->change([&](app::AppWindow&, auto&) { board().set_tool(DrawTool::Pen); });
+            tw->draw();
+            return median(times);
+        }
+        return -1;
     }
 
     // Frames alternating between two zooms, so the shapes' picture is made
@@ -172,10 +248,10 @@ struct Bench {
 
 Bench* g_bench = nullptr;
 
-void BM_FrameAtZoomOne(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(g_bench->frames_ms(1, 1.0f));
+void BM_ShapeDragFrameAtZoomOne(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(g_bench->shape_drag_ms(1.0f, 2));
 }
-BENCHMARK(BM_FrameAtZoomOne)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ShapeDragFrameAtZoomOne)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
@@ -192,16 +268,22 @@ int main(int argc, char** argv) {
 
     benchmark::RunSpecifiedBenchmarks();
 
-    const double zoom_one = b.frames_ms(20, 1.0f);
     // At zoom 0.2 the whole 6000 × 4000 sheet is on screen.
-    const double whole = b.frames_ms(20, 0.2f);
+    const double view_near = b.view_drag_ms(1.0f, 15);
+    const double view_whole = b.view_drag_ms(0.2f, 15);
+    const double shape_near = b.shape_drag_ms(1.0f, 15);
+    const double shape_whole = b.shape_drag_ms(0.2f, 15);
+
+    if (std::min({view_near, view_whole, shape_near, shape_whole}) < 0) {
+        std::fprintf(stderr, "A drag did not go as planned (no surface, no box to pick)\n");
+        return 1;
+    }
 
     // Wheel steps: the shapes' picture made again at the new zoom.
     const double zoom_steps_near = b.zoom_step_frames_ms(10, 1.0f, 1.1f);
     const double zoom_steps_far = b.zoom_step_frames_ms(10, 0.2f, 0.22f);
 
-    b.window->change([&](app::AppWindow&, auto&) { b.board().set_view({0, 0}, 1.0f); });
-    b.tw->draw();
+    b.show(1.0f);
     std::vector<double> commits;
     for (int i = 0; i < 9; ++i) commits.push_back(b.commit_stroke_ms(i));
     std::ifstream in(b.drawing_path, std::ios::binary);
@@ -210,11 +292,15 @@ int main(int argc, char** argv) {
                 saved == b.board().document().to_json_pretty() ? "yes" : "no");
     fs::remove(b.drawing_path);
 
-    std::printf("frame at zoom 1: %.2f ms, whole sheet: %.2f ms\n", zoom_one, whole);
     std::printf("zoom step frame: %.2f ms near, %.2f ms with the whole sheet in view\n",
                 zoom_steps_near, zoom_steps_far);
-    std::printf("goal drawing_paint_10k: %.2f ms (target < 8 ms)\n", std::max(zoom_one, whole));
-    std::printf("goal drawing_commit_stroke_10k: %.2f ms (target < 100 ms)\n", median(commits));
+    bench::print_goal("drawing_view_drag_zoom1", view_near, "ms", 8);
+    bench::print_goal("drawing_view_drag_whole_sheet", view_whole, "ms", 8);
+    bench::print_goal("drawing_shape_drag_zoom1", shape_near, "ms", 8);
+    bench::print_goal("drawing_shape_drag_whole_sheet", shape_whole, "ms", 8);
+    bench::print_goal("drawing_paint_10k",
+                      std::max({view_near, view_whole, shape_near, shape_whole}), "ms", 8);
+    bench::print_goal("drawing_commit_stroke_10k", median(commits), "ms", 100);
     benchmark::Shutdown();
     return 0;
 }

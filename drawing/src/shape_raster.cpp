@@ -118,15 +118,31 @@ void capsule_span(Point a, Point b, float r, float y, float& lo, float& hi) {
 ShapeRaster::ShapeRaster(int width, int height)
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
-      pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0u),
-      coverage_(pixels_.size(), 0.0f),
-      stamp_(pixels_.size(), 0u) {}
+      pixels_(std::make_shared<std::vector<uint32_t>>(
+          static_cast<size_t>(width_) * static_cast<size_t>(height_), 0u)),
+      coverage_(pixels_->size(), 0.0f),
+      stamp_(pixels_->size(), 0u) {}
+
+ShapeRaster::ShapeRaster(const ShapeRaster& other)
+    : width_(other.width_),
+      height_(other.height_),
+      pixels_(std::make_shared<std::vector<uint32_t>>(*other.pixels_)),
+      coverage_(other.coverage_),
+      stamp_(other.stamp_),
+      current_stamp_(other.current_stamp_),
+      origin_x_(other.origin_x_),
+      origin_y_(other.origin_y_) {}
+
+ShapeRaster& ShapeRaster::operator=(const ShapeRaster& other) {
+    if (this != &other) *this = ShapeRaster(other);
+    return *this;
+}
 
 void ShapeRaster::clear(PixelRect area) {
     area = intersect(area, whole());
     if (area.empty()) return;
     for (int y = area.top; y < area.bottom; ++y) {
-        uint32_t* row = pixels_.data() + static_cast<size_t>(y) * width_;
+        uint32_t* row = pixels_->data() + static_cast<size_t>(y) * width_;
         std::fill(row + area.left, row + area.right, 0u);
     }
 }
@@ -140,8 +156,8 @@ void ShapeRaster::shift(int dx, int dy) {
     const size_t row_len = static_cast<size_t>(width_ - std::abs(dx));
     const int from_x = std::max(-dx, 0), to_x = std::max(dx, 0);
     auto move_row = [&](int y) {
-        uint32_t* row = pixels_.data() + static_cast<size_t>(y) * width_;
-        const uint32_t* source = pixels_.data() + static_cast<size_t>(y - dy) * width_;
+        uint32_t* row = pixels_->data() + static_cast<size_t>(y) * width_;
+        const uint32_t* source = pixels_->data() + static_cast<size_t>(y - dy) * width_;
         std::memmove(row + to_x, source + from_x, row_len * sizeof(uint32_t));
     };
     // Rows are moved in an order that reads each before it is overwritten.
@@ -211,12 +227,13 @@ void ShapeRaster::cover_segment(Point a, Point b, float half, const PixelRect& c
 
 void ShapeRaster::blend_shape(uint32_t color, Pass& pass) {
     const uint32_t r = (color >> 16) & 0xff, g = (color >> 8) & 0xff, b = color & 0xff;
+    std::vector<uint32_t>& pixels = *pixels_;
     for (uint32_t i : pass.touched) {
         const uint32_t a = static_cast<uint32_t>(std::lround(std::min(coverage_[i], 1.0f) * 255));
         if (a == 0) continue;
         const uint32_t source = a << 24 | ((r * a + 127) / 255) << 16 | ((g * a + 127) / 255) << 8 |
                                 ((b * a + 127) / 255);
-        pixels_[i] = a == 255 ? source : source + byte_mul(pixels_[i], 255 - a);
+        pixels[i] = a == 255 ? source : source + byte_mul(pixels[i], 255 - a);
     }
     pass.touched.clear();
 }
@@ -263,6 +280,14 @@ void ShapeRaster::stroke_shapes(const DrawingDocument& document, size_t first,
     std::vector<std::jthread> helpers;
     for (int band = 1; band < bands; ++band) helpers.emplace_back(stroke_band, band);
     stroke_band(0);
+}
+
+void ShapeRaster::repaint(const DrawingDocument& document, const RasterMapping& mapping,
+                          std::span<const PixelRect> areas) {
+    for (const PixelRect& area : areas) {
+        clear(area);
+        stroke_shapes(document, 0, mapping, area);
+    }
 }
 
 void ShapeRaster::stroke_pass(const DrawingDocument& document,

@@ -32,4 +32,30 @@ core::Result<std::shared_ptr<const RenderImage>> image_from_premultiplied_argb(
     return std::shared_ptr<const RenderImage>(std::make_shared<RenderImage>(std::move(impl)));
 }
 
+namespace {
+
+// Lets go of the pixels an image was painted from.
+void release_pixels(void* kept) {
+    delete static_cast<std::shared_ptr<const std::vector<std::uint32_t>>*>(kept);
+}
+
+}  // namespace
+
+core::Result<std::shared_ptr<const RenderImage>> image_over_pixels(
+    int width, int height, std::shared_ptr<const std::vector<std::uint32_t>> pixels, bool opaque) {
+    if (!pixels || width <= 0 || height <= 0 ||
+        pixels->size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+        return core::fail(fmt::format("{} pixels do not make a {}×{} image",
+                                      pixels ? pixels->size() : 0, width, height));
+    }
+    auto impl = std::make_unique<RenderImage::Impl>();
+    const auto* bits = reinterpret_cast<const uchar*>(pixels->data());
+    auto* kept = new std::shared_ptr<const std::vector<std::uint32_t>>(std::move(pixels));
+    impl->raster = QImage(bits, width, height, static_cast<qsizetype>(width) * 4,
+                          opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied,
+                          &release_pixels, kept);
+    impl->size = {static_cast<float>(width), static_cast<float>(height)};
+    return std::shared_ptr<const RenderImage>(std::make_shared<RenderImage>(std::move(impl)));
+}
+
 }  // namespace ombrix::ui

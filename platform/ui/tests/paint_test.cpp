@@ -137,6 +137,32 @@ TEST(Painting, PicturesFromPixelsBlendOrCoverAsTheirAlphaSays) {
     EXPECT_EQ(w.pixel_at({1, 1}), 0x40007fffu);
 }
 
+TEST(Painting, PicturesOverSharedPixelsShowThemAsTheyAreWhenPainted) {
+    auto pixels = std::make_shared<std::vector<std::uint32_t>>(
+        std::vector<std::uint32_t>{0xff102030, 0x80400000});
+    EXPECT_FALSE(image_over_pixels(3, 1, pixels));  // sizes do not match
+    EXPECT_FALSE(image_over_pixels(2, 1, nullptr));
+    std::shared_ptr<const RenderImage> image = *image_over_pixels(2, 1, pixels);
+    App app({.manual_clock = true});
+    auto v = app.make_value(Scripted{[&](Window&) {
+        return div().size_full().bg(rgb(0x0000ff)).child(canvas([&](Bounds, Window& w) {
+                                                             w.paint_image(image, {{0, 0}, {2, 1}});
+                                                         }).size_full());
+    }});
+    TestWindow w(app, v, {4, 4});
+    EXPECT_EQ(w.pixel_at({0, 0}), 0x102030ffu);
+    EXPECT_EQ(w.pixel_at({1, 0}), 0x40007fffu);
+    // The owner paints into its pixels and hands a new image over them to
+    // the next frame; the image lives on after the owner let go.
+    (*pixels)[0] = 0xffa0b0c0;
+    image = *image_over_pixels(2, 1, pixels);
+    pixels.reset();
+    w.window().refresh();
+    w.draw();
+    EXPECT_EQ(w.pixel_at({0, 0}), 0xa0b0c0ffu);
+    EXPECT_EQ(w.pixel_at({1, 0}), 0x40007fffu);
+}
+
 TEST(Images, DecodeEveryFormat) {
     auto dir = temp_dir();
     QImage image(6, 4, QImage::Format_ARGB32);

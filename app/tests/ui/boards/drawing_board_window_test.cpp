@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include <QtGui/QImage>
+
 #include <functional>
 
 #include "ombrix/drawing/drawing_geometry.hpp"
@@ -129,6 +131,28 @@ public:
     void tool(DrawTool t) {
         ASSERT_TRUE(tw->click(fmt::format("draw-tool-{}", drawing::draw_tool_name(t))));
         tw->draw();
+    }
+
+    // The last shape of `kind` whose first point shows well inside the
+    // surface (the first shape when none does).
+    size_t shown_shape(DrawTool kind) {
+        const auto& s = *board().surface_bounds();
+        for (size_t i = shapes().size(); i-- > 0;) {
+            if (shapes()[i].tool != kind) continue;
+            ui::Point p = screen(shapes()[i].points[0].x, shapes()[i].points[0].y);
+            if (p.x > s.origin.x + 60 && p.x < s.origin.x + s.size.x - 120 &&
+                p.y > s.origin.y + 60 && p.y < s.origin.y + s.size.y - 120) {
+                return i;
+            }
+        }
+        ADD_FAILURE() << "no " << drawing::draw_tool_name(kind) << " shows";
+        return 0;
+    }
+    // Where the middle of a shape's first and last points shows.
+    ui::Point middle_of(size_t index) {
+        const DrawShape& s = shapes()[index];
+        return screen((s.points.front().x + s.points.back().x) / 2,
+                      (s.points.front().y + s.points.back().y) / 2);
     }
 
     std::string on_disk() { return read_text(drawing_path); }
@@ -441,6 +465,37 @@ TEST_F(DrawingBoardWindowTest, TheKeptPictureOfTheShapesFollowsEveryChange) {
              ASSERT_TRUE(t.win().type_keys("ctrl-shift-z"));
              t.set_view({-20.5f, 5.25f}, 1.0f);
          }},
+        {"a box dragged frame by frame",
+         [](auto& t) {
+             t.tool(DrawTool::Select);
+             ui::Point from = t.middle_of(t.shown_shape(DrawTool::Rect));
+             t.drag({from,
+                     {from.x + 16, from.y + 9},
+                     {from.x + 32, from.y + 18},
+                     {from.x - 60, from.y + 40}});
+             ASSERT_TRUE(t.board().selected());
+         }},
+        {"a shape under others deleted",
+         [](auto& t) {
+             t.tool(DrawTool::Select);
+             const DrawShape& arrow = t.shapes()[t.shown_shape(DrawTool::Arrow)];
+             t.win().click_at(t.screen(arrow.points[0].x, arrow.points[0].y));
+             ASSERT_TRUE(t.board().selected());
+             ASSERT_TRUE(t.win().type_keys("delete"));
+         }},
+        {"widened and dragged while the view moves",
+         [](auto& t) {
+             t.tool(DrawTool::Select);
+             const DrawShape& box = t.shapes()[t.shown_shape(DrawTool::Circle)];
+             t.win().click_at(t.screen(box.points[0].x, box.points[0].y));
+             ASSERT_TRUE(t.board().selected());
+             ASSERT_TRUE(t.win().click("draw-width-粗"));
+             t.win().mouse_down(t.screen(box.points[0].x, box.points[0].y));
+             t.set_view({t.board().pan().x + 16, t.board().pan().y - 9}, 1.0f);
+             t.win().mouse_move(t.screen(box.points[0].x + 30, box.points[0].y + 5),
+                                ui::MouseButton::Left);
+             t.win().mouse_up(t.screen(box.points[0].x + 30, box.points[0].y + 5));
+         }},
         {"a shape erased",
          [](auto& t) {
              t.tool(DrawTool::Eraser);
@@ -495,6 +550,74 @@ TEST_F(DrawingBoardWindowTest, TheKeptPictureOfTheShapesFollowsEveryChange) {
                          (place.top + static_cast<float>(row) + 0.5f) / scale};
             EXPECT_EQ(tw->pixel_at(at), (pixel << 8) | 0xff) << x;
             break;
+        }
+    }
+}
+
+// Frames repaint only where they changed: while the view or a shape is
+// dragged, at zoom 1 and zoomed out, with labels, the grid and a
+// selection on screen, each frame must look as if painted afresh.
+TEST_F(DrawingBoardWindowTest, FramesOfADragPaintWhatAFullRepaintPaints) {
+    open_drawing(crowded_drawing());
+    const fs::path dir = fs::path(::testing::TempDir());
+    auto picture = [&](const std::string& name) {
+        fs::path out = dir / name;
+        EXPECT_TRUE(tw->save_png(out.string()));
+        return QImage(QString::fromStdString(out.string()));
+    };
+    // Press, moves of 16 × 9 px each followed by its frame, release; each
+    // frame compared with a full repaint.
+    int n = 0;
+    auto drag = [&](ui::Point from, ui::MouseButton button) {
+        tw->mouse_down(from, button);
+        tw->render();
+        ui::Point at = from;
+        for (int i = 0; i < 6; ++i) {
+            at = {at.x + (i < 4 ? 16.0f : -16.0f), at.y + 9.0f};
+            tw->mouse_move(at, button);
+            tw->render();
+            QImage repainted = picture(fmt::format("drawing-drag-{}-repainted.png", n));
+            tw->render(true);
+            QImage full = picture(fmt::format("drawing-drag-{}-full.png", n++));
+            ASSERT_EQ(repainted.size(), full.size());
+            // Qt's anti-aliased edge of the selection frame may round a
+            // level or two differently where a repainted area cuts it;
+            // anything left from an earlier frame differs by far more.
+            int worst = 0;
+            for (int y = 0; y < full.height(); ++y) {
+                for (int x = 0; x < full.width(); ++x) {
+                    const QRgb a = repainted.pixel(x, y), b = full.pixel(x, y);
+                    worst =
+                        std::max({worst, std::abs(qRed(a) - qRed(b)),
+                                  std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+                }
+            }
+            EXPECT_LE(worst, 2) << "frame " << i;
+        }
+        tw->mouse_up(at, button);
+        tw->draw();
+        tw->render();
+    };
+    for (float zoom : {1.0f, 0.35f}) {
+        SCOPED_TRACE(zoom);
+        set_view({10, 5}, zoom);
+        tw->draw();
+        {
+            SCOPED_TRACE("the view");
+            auto s = *board().surface_bounds();
+            drag({s.origin.x + s.size.x / 2, s.origin.y + s.size.y / 2}, ui::MouseButton::Middle);
+        }
+        {
+            SCOPED_TRACE("a box");
+            tool(DrawTool::Select);
+            drag(middle_of(shown_shape(DrawTool::Rect)), ui::MouseButton::Left);
+            EXPECT_TRUE(board().selected());
+        }
+        {
+            SCOPED_TRACE("a label");
+            const DrawShape& label = shapes()[shown_shape(DrawTool::Text)];
+            drag(screen(label.points[0].x + 6, label.points[0].y + 6), ui::MouseButton::Left);
+            EXPECT_TRUE(board().selected());
         }
     }
 }

@@ -7,6 +7,7 @@
 // uncovered edge is stroked again.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -38,13 +39,21 @@ class ShapeRaster {
 public:
     // A transparent picture of `width` × `height` pixels (none below 0).
     ShapeRaster(int width = 0, int height = 0);
+    // A copy has pixels of its own.
+    ShapeRaster(const ShapeRaster& other);
+    ShapeRaster& operator=(const ShapeRaster& other);
+    ShapeRaster(ShapeRaster&&) noexcept = default;
+    ShapeRaster& operator=(ShapeRaster&&) noexcept = default;
 
     int width() const { return width_; }
     int height() const { return height_; }
     PixelRect whole() const { return {0, 0, width_, height_}; }
     // Row after row, each 0xAARRGGBB with the colour multiplied by its
     // alpha; 0 is transparent.
-    const std::vector<uint32_t>& pixels() const { return pixels_; }
+    const std::vector<uint32_t>& pixels() const { return *pixels_; }
+    // The same pixels, for a reader that keeps them (an image painted from
+    // them without a copy): they go on changing with the picture.
+    std::shared_ptr<const std::vector<uint32_t>> shared_pixels() const { return pixels_; }
 
     // Makes the pixels in `area` transparent.
     void clear(PixelRect area);
@@ -60,6 +69,11 @@ public:
     // paint nothing.
     void stroke_shapes(const DrawingDocument& document, size_t first, const RasterMapping& mapping,
                        PixelRect clip);
+    // Paints `areas` again from nothing: each is cleared and every shape
+    // reaching it stroked in order, so the picture there is the one
+    // `document` gives made whole. Overlapping areas are painted twice.
+    void repaint(const DrawingDocument& document, const RasterMapping& mapping,
+                 std::span<const PixelRect> areas);
 
 private:
     // One band of rows being stroked: the stamps of its shapes are base + 1
@@ -82,7 +96,7 @@ private:
 
     int width_ = 0;
     int height_ = 0;
-    std::vector<uint32_t> pixels_;
+    std::shared_ptr<std::vector<uint32_t>> pixels_;
     // The coverage of the shapes being stroked: `coverage_` counts only
     // where `stamp_` holds the shape's stamp. Stamps only grow (up to
     // `current_stamp_`) until they run out and all are cleared.

@@ -10,6 +10,7 @@
 
 #include "ombrix/drawing/drawing_board.hpp"
 #include "ui/boards/board_document.hpp"
+#include "ui/boards/drawing/grid_picture.hpp"
 #include "ui/boards/drawing/label_box_pictures.hpp"
 #include "ui/boards/drawing/shape_layer.hpp"
 #include "ui/operations.hpp"
@@ -31,7 +32,9 @@ public:
     std::filesystem::path loaded_path;
     // The message of the last failed write; cleared by the next good one.
     std::optional<std::string> save_error;
-    // The picture of the drawing's shapes, kept between frames.
+    // The pictures of the dot grid and of the drawing's shapes, kept
+    // between frames.
+    GridPicture grid;
     ShapeLayer shape_layer;
     // The pictures of the text labels' boxes, kept between frames.
     LabelBoxPictures label_boxes;

@@ -1,9 +1,9 @@
-// The drawing board's painted layer. The committed shapes come as one kept
-// picture (shape_layer.hpp); the shape being dragged out and the selection
+// The drawing board's painted layer. The dot grid and the committed shapes
+// come as kept pictures (grid_picture.hpp, shape_layer.hpp); the shape being dragged out and the selection
 // frame change from frame to frame and are stroked here, their outlines
 // from the drawing library mapped to the screen.
 //
-// Sections: mapping · grid · selection frame · shapes.
+// Sections: mapping · selection frame · shapes.
 
 #include "ui/boards/drawing/paint_drawing_layer.hpp"
 
@@ -62,29 +62,6 @@ void add_outline(ui::Path& path, const DrawShape& shape, const Mapper& map) {
     });
 }
 
-// ---- grid ----
-
-// Each 1.5 px dot is painted as a round dot of that size: one batch for
-// the whole grid, which stays cheap when zooming out puts tens of thousands
-// of dots on the surface.
-void paint_grid(ui::Window& window, ui::Bounds b, const drawing::DrawingBoard& board) {
-    auto gx = drawing::grid_axis(board.pan().x, board.zoom());
-    auto gy = drawing::grid_axis(board.pan().y, board.zoom());
-    constexpr float kDot = 1.5f;
-    const ui::CircleLook look{
-        .radius = kDot / 2.0f,
-        .fill = board.light_background() ? pal::with_alpha(pal::kLightGridDot, 0x66)
-                                         : pal::with_alpha(pal::kDarkGridDot, 0x44),
-    };
-    ui::CircleBatch dots;
-    for (float x = gx.offset; x < b.size.width; x += gx.spacing) {
-        for (float y = gy.offset; y < b.size.height; y += gy.spacing) {
-            dots.add({b.origin.x + x + kDot / 2.0f, b.origin.y + y + kDot / 2.0f}, look);
-        }
-    }
-    if (!dots.empty()) window.paint_circles(std::move(dots));
-}
-
 // ---- selection frame ----
 
 void paint_selection(ui::Window& window, const Mapper& map, const drawing::DrawingBoard& board) {
@@ -112,8 +89,8 @@ void paint_shape(const DrawShape& shape, ui::Window& window, ui::Point origin, P
 }
 
 void paint_drawing_layer(ui::Window& window, ui::Bounds bounds, const drawing::DrawingBoard& board,
-                         ShapeLayer& shapes) {
-    if (board.show_grid()) paint_grid(window, bounds, board);
+                         GridPicture& grid, ShapeLayer& shapes) {
+    if (board.show_grid()) grid.paint(window, bounds, board);
     Mapper map = mapper(bounds.origin, board.pan(), board.zoom());
     shapes.paint(window, bounds, board);
     if (const auto& stroke = board.current_stroke()) {

@@ -6,6 +6,7 @@
 
 #include "ombrix/drawing/drawing_board.hpp"
 #include "ombrix/ui/geometry.hpp"
+#include "ui/boards/drawing/grid_picture.hpp"
 #include "ui/boards/drawing/shape_layer.hpp"
 
 namespace ombrix::ui {
@@ -14,10 +15,11 @@ class Window;
 
 namespace ombrix::app {
 
-// Paints the board's layer into the surface `bounds`; `shapes` keeps the
-// picture of the drawing's shapes between frames.
+// Paints the board's layer into the surface `bounds`; `grid` and `shapes`
+// keep the pictures of the dot grid and of the drawing's shapes between
+// frames.
 void paint_drawing_layer(ui::Window& window, ui::Bounds bounds, const drawing::DrawingBoard& board,
-                         ShapeLayer& shapes);
+                         GridPicture& grid, ShapeLayer& shapes);
 
 // Strokes one shape (its outline from `drawing::for_each_outline`) at the
 // surface origin, pan and zoom: width × zoom, its colour opaque.

@@ -302,7 +302,7 @@ ui::Div render_drawing_board(AppWindow& w, DrawingBoardView& view, WindowCx& cx)
                       v->board.set_surface_bounds(
                           {.origin = {bounds.origin.x, bounds.origin.y},
                            .size = {bounds.size.width, bounds.size.height}});
-                      paint_drawing_layer(window, bounds, v->board, v->shape_layer);
+                      paint_drawing_layer(window, bounds, v->board, v->grid, v->shape_layer);
                   })
                       .absolute()
                       .inset_0());

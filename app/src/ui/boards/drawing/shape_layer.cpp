@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ombrix/drawing/picture_changes.hpp"
 #include "ombrix/ui/pixel_image.hpp"
 #include "ombrix/ui/window.hpp"
 
@@ -19,47 +20,83 @@ bool same_fraction(float a, float b) {
 
 }  // namespace
 
+void ShapeLayer::make_whole(const drawing::RasterMapping& mapping,
+                            const drawing::DrawingDocument& document) {
+    if (raster_.width() != key_.width || raster_.height() != key_.height) {
+        raster_ = drawing::ShapeRaster(key_.width, key_.height);
+    } else {
+        raster_.clear(raster_.whole());
+    }
+    raster_.stroke_shapes(document, 0, mapping, raster_.whole());
+    painted_ = document.shapes;
+}
+
+void ShapeLayer::repaint_changes(const drawing::RasterMapping& mapping,
+                                 const drawing::DrawingDocument& document) {
+    const auto& shapes = document.shapes;
+    const drawing::ChangedRun run = drawing::changed_run(painted_, shapes);
+    if (run.empty()) return;
+    // Past this many changed shapes, or when their pixels are most of the
+    // picture, the whole picture made on the helper threads costs less.
+    constexpr size_t kMostChanged = 256;
+    bool whole = run.before + run.after > kMostChanged;
+    std::vector<drawing::PixelRect> areas;
+    if (!whole) {
+        areas = drawing::changed_pixels(painted_, shapes, run, mapping, key_.width, key_.height);
+        whole = drawing::pixel_count(areas) * 2 >
+                static_cast<size_t>(key_.width) * static_cast<size_t>(key_.height);
+    }
+    if (whole) {
+        make_whole(mapping, document);
+        return;
+    }
+    raster_.repaint(document, mapping, areas);
+    const auto first = static_cast<std::ptrdiff_t>(run.first);
+    painted_.erase(painted_.begin() + first,
+                   painted_.begin() + first + static_cast<std::ptrdiff_t>(run.before));
+    painted_.insert(painted_.begin() + first, shapes.begin() + first,
+                    shapes.begin() + first + static_cast<std::ptrdiff_t>(run.after));
+}
+
 bool ShapeLayer::update(const Key& key, const drawing::RasterMapping& mapping,
                         const drawing::DrawingBoard& board) {
     const auto& document = board.document();
-    const size_t count = document.shapes.size();
     const drawing::Point offset = mapping.offset;
-    const bool same_picture = valid_ && key == key_ && count >= shapes_ &&
-                              same_fraction(offset.x, offset_.x) &&
+    const bool same_picture = valid_ && key == key_ && same_fraction(offset.x, offset_.x) &&
                               same_fraction(offset.y, offset_.y);
     const int dx = same_picture ? static_cast<int>(std::lround(offset.x - offset_.x)) : 0;
     const int dy = same_picture ? static_cast<int>(std::lround(offset.y - offset_.y)) : 0;
     const bool moved = dx != 0 || dy != 0;
-    const bool appended = same_picture && count > shapes_;
-    if (same_picture && !moved && !appended) return false;
+    // Shapes changed in place count a new version; added and removed ones
+    // change the count as well.
+    const bool changed =
+        document.version() != version_ || document.shapes.size() != painted_.size();
+    if (same_picture && !moved && !changed) return false;
 
-    if (!same_picture || (moved && appended)) {
-        if (raster_.width() != key.width || raster_.height() != key.height) {
-            raster_ = drawing::ShapeRaster(key.width, key.height);
-        } else {
-            raster_.clear(raster_.whole());
-        }
-        raster_.stroke_shapes(document, 0, mapping, raster_.whole());
-    } else if (moved) {
-        // The rows uncovered at the top or bottom, then the columns
-        // uncovered at the side between them: no pixel is stroked twice.
-        const int w = key.width, h = key.height;
-        raster_.shift(dx, dy);
-        const int top = dy > 0 ? dy : 0;
-        const int bottom = dy > 0 ? h : h + dy;
-        raster_.stroke_shapes(
-            document, 0, mapping,
-            dy > 0 ? drawing::PixelRect{0, 0, w, dy} : drawing::PixelRect{0, h + dy, w, h});
-        raster_.stroke_shapes(document, 0, mapping,
-                              dx > 0 ? drawing::PixelRect{0, top, dx, bottom}
-                                     : drawing::PixelRect{w + dx, top, w, bottom});
+    key_ = key;
+    if (!same_picture) {
+        make_whole(mapping, document);
     } else {
-        raster_.stroke_shapes(document, shapes_, mapping, raster_.whole());
+        if (moved) {
+            // The rows uncovered at the top or bottom, then the columns
+            // uncovered at the side between them: no pixel is stroked
+            // twice. The rest shows the shapes as they were, moved.
+            const int w = key.width, h = key.height;
+            raster_.shift(dx, dy);
+            const int top = dy > 0 ? dy : 0;
+            const int bottom = dy > 0 ? h : h + dy;
+            raster_.stroke_shapes(
+                document, 0, mapping,
+                dy > 0 ? drawing::PixelRect{0, 0, w, dy} : drawing::PixelRect{0, h + dy, w, h});
+            raster_.stroke_shapes(document, 0, mapping,
+                                  dx > 0 ? drawing::PixelRect{0, top, dx, bottom}
+                                         : drawing::PixelRect{w + dx, top, w, bottom});
+        }
+        if (changed) repaint_changes(mapping, document);
     }
     valid_ = true;
-    key_ = key;
     offset_ = offset;
-    shapes_ = count;
+    version_ = document.version();
     return true;
 }
 
@@ -83,12 +120,13 @@ void ShapeLayer::paint(ui::Window& window, ui::Bounds bounds, const drawing::Dra
     const ShapePicturePlace place = shape_picture_place(bounds, scale, board);
     if (place.width <= 0 || place.height <= 0) return;
     const Key key{.loads = board.loads(),
-                  .version = board.document().version(),
                   .scale = place.mapping.scale,
                   .width = place.width,
                   .height = place.height};
     if (update(key, place.mapping, board) || !image_) {
-        auto made = ui::image_from_premultiplied_argb(place.width, place.height, raster_.pixels());
+        // The image is painted from the picture's own pixels; a change
+        // of them makes a new image, so the frame sees it.
+        auto made = ui::image_over_pixels(place.width, place.height, raster_.shared_pixels());
         if (!made) return;
         image_ = *made;
     }

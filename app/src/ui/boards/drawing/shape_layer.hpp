@@ -3,13 +3,15 @@
 // The drawing's committed shapes as one picture in device pixels, kept by
 // the board between frames so a frame only paints the picture, the shape
 // being dragged out and the selection frame. The picture is made again when
-// the drawing changes, the zoom, the screen's density or the surface's size
-// change, or the view moves by a fraction of a pixel; a move by whole pixels
-// moves the picture and strokes only the uncovered edge, and shapes only
-// appended are stroked over it.
+// another drawing is loaded, the zoom, the screen's density or the
+// surface's size change, or the view moves by a fraction of a pixel; a move
+// by whole pixels moves the picture and strokes only the uncovered edge,
+// and a change of a few shapes paints again only the pixels those shapes
+// reached before and reach now.
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "ombrix/drawing/drawing_board.hpp"
 #include "ombrix/drawing/shape_raster.hpp"
@@ -51,21 +53,29 @@ public:
 private:
     struct Key {
         uint64_t loads = 0;
-        uint64_t version = 0;
         float scale = 0;  // device px per drawing px
         int width = 0;
         int height = 0;
         friend bool operator==(const Key&, const Key&) = default;
     };
-    // Brings the picture to `key`, `mapping` and the drawing's shape
-    // count; false when it was already there.
+    // Brings the picture to `key`, `mapping` and the drawing's shapes;
+    // false when it was already there.
     bool update(const Key& key, const drawing::RasterMapping& mapping,
                 const drawing::DrawingBoard& board);
+    // Makes the whole picture of the drawing.
+    void make_whole(const drawing::RasterMapping& mapping,
+                    const drawing::DrawingDocument& document);
+    // Paints again where the shapes that differ from `painted_` were and
+    // are; the whole picture when they are many or reach most of it.
+    void repaint_changes(const drawing::RasterMapping& mapping,
+                         const drawing::DrawingDocument& document);
 
     bool valid_ = false;
     Key key_;
     drawing::Point offset_;
-    size_t shapes_ = 0;
+    // The shapes the picture shows, and the drawing's version then.
+    std::vector<drawing::DrawShape> painted_;
+    uint64_t version_ = 0;
     drawing::ShapeRaster raster_;
     std::shared_ptr<const ui::RenderImage> image_;
 };

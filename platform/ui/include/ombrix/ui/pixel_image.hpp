@@ -18,4 +18,14 @@ namespace ombrix::ui {
 core::Result<std::shared_ptr<const RenderImage>> image_from_premultiplied_argb(
     int width, int height, const std::vector<std::uint32_t>& pixels);
 
+// A picture painted straight from `pixels` (laid out as above), without a
+// copy: the image keeps them alive and shows them as they are each time it
+// is painted. Whoever changes the pixels afterwards makes a new image for
+// the next frame, since frames tell images apart by identity, not by their
+// pixels. `opaque` promises that every pixel is opaque (unchecked), which
+// paints fastest. Fails when the sizes do not match.
+core::Result<std::shared_ptr<const RenderImage>> image_over_pixels(
+    int width, int height, std::shared_ptr<const std::vector<std::uint32_t>> pixels,
+    bool opaque = false);
+
 }  // namespace ombrix::ui
