@@ -200,7 +200,12 @@ std::vector<VaultTaskItem> find_backlink_mentions(Vault& vault, const fs::path& 
         std::vector<VaultTaskItem>& lines = found[part];
         parts.for_each_note(part, [&](const FileTreeNode& node, const CachedNoteEntry& entry) {
             std::string_view text = entry.raw();
-            if (!anchor.empty() && !anchor.contains(text)) return true;
+            // A note that links here has a link body holding the name: the
+            // note's few link bodies are tested instead of its whole text.
+            const NoteTerms* terms = entry.terms();
+            if (terms && terms->link_bodies().empty()) return true;
+            const std::string_view holder = terms ? terms->link_bodies() : text;
+            if (!anchor.empty() && !anchor.contains(holder)) return true;
             if (node.path == note_path) return true;
             std::string note = detail::note_title(node);
             detail::FrontMatterSkip front;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "byte_finder.hpp"
+#include "inline_tags.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/vault/vault.hpp"
 #include "text_scan.hpp"
@@ -95,85 +96,6 @@ private:
     size_t note_ = 0;
 };
 
-bool is_tag_char(char32_t cp) {
-    return cp == '_' || cp == '-' || core::is_alphanumeric(cp);
-}
-
-bool is_space_before(std::string_view text, size_t pos) {
-    if (pos == 0) return true;
-    auto c = static_cast<unsigned char>(text[pos - 1]);
-    if (c < 0x80) return core::is_white_space(c);
-    size_t p = pos;
-    auto cp = core::decode_utf8_before(text, p);
-    return cp && core::is_white_space(*cp);
-}
-
-// End of the white-space-free word that starts at `pos`.
-size_t word_end(std::string_view text, size_t pos) {
-    size_t i = pos;
-    while (i < text.size()) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            if (core::is_white_space(c)) return i;
-            ++i;
-            continue;
-        }
-        size_t next = i;
-        auto cp = core::decode_utf8(text, next);
-        if (!cp) {
-            ++i;
-            continue;
-        }
-        if (core::is_white_space(*cp)) return i;
-        i = next;
-    }
-    return i;
-}
-
-// Characters other than letters, digits, '_' and '-' trimmed from both ends.
-std::string_view trim_to_tag(std::string_view word) {
-    size_t start = 0;
-    while (start < word.size()) {
-        size_t next = start;
-        auto cp = core::decode_utf8(word, next);
-        if (cp && is_tag_char(*cp)) break;
-        start = cp ? next : start + 1;
-    }
-    size_t end = word.size();
-    while (end > start) {
-        size_t prev = end;
-        auto cp = core::decode_utf8_before(word, prev);
-        if (cp && is_tag_char(*cp)) break;
-        end = cp ? prev : end - 1;
-    }
-    return word.substr(start, end - start);
-}
-
-std::string_view strip_hashes(std::string_view tag) {
-    size_t i = tag.find_first_not_of('#');
-    return i == std::string_view::npos ? std::string_view() : tag.substr(i);
-}
-
-// Inline tags of a body: words that begin with '#'.
-template <typename Fn>
-void for_each_inline_tag(std::string_view body, Fn&& fn) {
-    size_t pos = 0;
-    while (pos < body.size()) {
-        // Candidates only: a '#' after white space (or a non-ASCII byte, decoded
-        // here) and before something other than white space.
-        size_t at = detail::find_tag_hash(body, pos);
-        if (at == std::string_view::npos) return;
-        if (!is_space_before(body, at)) {
-            pos = at + 1;
-            continue;
-        }
-        size_t end = word_end(body, at + 1);
-        std::string_view tag = trim_to_tag(body.substr(at + 1, end - at - 1));
-        if (!tag.empty()) fn(tag);
-        pos = end;
-    }
-}
-
 // Replaces "#old" by "#new" where it starts a word and is not glued to a
 // longer tag; nothing when no match changes.
 std::optional<std::string> rename_in_body(std::string_view body, std::string_view old_pat,
@@ -186,12 +108,12 @@ std::optional<std::string> rename_in_body(std::string_view body, std::string_vie
         size_t at = body.find(old_pat, pos);
         if (at == std::string_view::npos) break;
         size_t end = at + old_pat.size();
-        bool left = is_space_before(body, at);
+        bool left = detail::is_space_before(body, at);
         bool right = end >= body.size();
         if (!right) {
             size_t p = end;
             auto cp = core::decode_utf8(body, p);
-            right = !cp || !is_tag_char(*cp);
+            right = !cp || !detail::is_tag_char(*cp);
         }
         if (left && right) {
             out.append(body.substr(copied, at - copied));
@@ -218,8 +140,13 @@ std::vector<TagCount> collect_tag_counts(Vault& vault) {
         auto add = [&](std::string_view tag) { counter.add(tag); };
         parts.for_each_note(part, [&](const FileTreeNode&, const CachedNoteEntry& entry) {
             counter.start_note();
-            for (const auto& tag : entry.frontmatter().tags) add(strip_hashes(core::trim(tag)));
-            for_each_inline_tag(entry.body(), add);
+            if (const NoteTerms* terms = entry.terms()) {
+                terms->for_each_tag(add);
+                return true;
+            }
+            for (const auto& tag : entry.frontmatter().tags)
+                add(detail::strip_hashes(core::trim(tag)));
+            detail::for_each_inline_tag(entry.body(), add);
             return true;
         });
     });
@@ -234,13 +161,15 @@ std::vector<TagCount> collect_tag_counts(Vault& vault) {
 }
 
 size_t rename_tag_across_vault(Vault& vault, std::string_view old_tag, std::string_view new_tag) {
-    const std::string_view old_name = strip_hashes(core::trim(old_tag));
-    const std::string_view new_name = strip_hashes(core::trim(new_tag));
+    const std::string_view old_name = detail::strip_hashes(core::trim(old_tag));
+    const std::string_view new_name = detail::strip_hashes(core::trim(new_tag));
     if (old_name.empty() || new_name.empty() || old_name == new_name) return 0;
     const std::string old_pat = "#" + std::string(old_name);
     const std::string new_pat = "#" + std::string(new_name);
     const auto finder = detail::ByteFinder::exact(old_pat);
-    auto is_old = [&](const std::string& tag) { return strip_hashes(core::trim(tag)) == old_name; };
+    auto is_old = [&](const std::string& tag) {
+        return detail::strip_hashes(core::trim(tag)) == old_name;
+    };
 
     size_t written = 0;
     for (const auto& ref : detail::markdown_notes(vault.tree())) {

@@ -110,13 +110,20 @@ public:
             // Start loading what a note a few ahead is read through: its
             // front matter object and the first bytes of its text, then,
             // once that object is in, its tag list.
+            // Its terms, where the queries that have them look instead,
+            // are loaded the same way.
             if (i + kPrefetchAhead < end && list[i + kPrefetchAhead].entry) {
                 const CachedNoteEntry& ahead = *list[i + kPrefetchAhead].entry;
                 __builtin_prefetch(&ahead.frontmatter());
                 __builtin_prefetch(ahead.raw().data());
+                __builtin_prefetch(ahead.terms());
             }
             if (i + kPrefetchAhead / 2 < end && list[i + kPrefetchAhead / 2].entry) {
-                __builtin_prefetch(list[i + kPrefetchAhead / 2].entry->frontmatter().tags.data());
+                const CachedNoteEntry& ahead = *list[i + kPrefetchAhead / 2].entry;
+                __builtin_prefetch(ahead.frontmatter().tags.data());
+                if (const NoteTerms* terms = ahead.terms()) {
+                    __builtin_prefetch(terms->link_bodies().data());
+                }
             }
             if (note.entry) {
                 if (!visit(*note.node, *note.entry)) return;

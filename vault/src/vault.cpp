@@ -79,7 +79,10 @@ CachedNoteEntry CachedNoteEntry::from_shared_text(std::shared_ptr<const void> ow
     size_t offset = static_cast<size_t>(parsed.body.data() - text.data());
     if (parsed.body.empty()) offset = text.size();
     auto frontmatter = std::make_shared<const Frontmatter>(std::move(parsed.frontmatter));
-    return CachedNoteEntry(std::move(owner), text, std::move(frontmatter), offset);
+    auto terms = std::make_shared<const NoteTerms>(NoteTerms::of(text, offset, frontmatter->tags));
+    CachedNoteEntry entry(std::move(owner), text, std::move(frontmatter), offset);
+    entry.terms_ = std::move(terms);
+    return entry;
 }
 
 Vault::Vault(Vault&&) noexcept = default;

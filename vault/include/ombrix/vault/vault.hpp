@@ -19,6 +19,7 @@
 #include "ombrix/vault/file_ops.hpp"
 #include "ombrix/vault/file_tree.hpp"
 #include "ombrix/vault/frontmatter.hpp"
+#include "ombrix/vault/note_terms.hpp"
 #include "ombrix/vault/vault_events.hpp"
 
 namespace ombrix::vault {
@@ -45,7 +46,7 @@ public:
           frontmatter_(std::move(frontmatter)),
           body_offset_(body_offset) {}
 
-    // Splits `text` into front matter and body.
+    // Splits `text` into front matter and body and finds its terms.
     static CachedNoteEntry from_text(std::string text);
     // The same for a text that `owner` keeps alive; the text is not copied.
     static CachedNoteEntry from_shared_text(std::shared_ptr<const void> owner,
@@ -56,6 +57,9 @@ public:
     std::string_view body() const { return raw_view_.substr(body_offset_); }
     // What keeps `raw()` alive: hold it to keep the text past the entry.
     const std::shared_ptr<const void>& text_owner() const { return owner_; }
+    // The note's tags and links as `from_text` found them; null for an
+    // entry made otherwise (read its text instead).
+    const NoteTerms* terms() const { return terms_.get(); }
 
 private:
     // The text, kept first: a scan over many entries reads it without
@@ -64,6 +68,7 @@ private:
     std::shared_ptr<const void> owner_;
     std::shared_ptr<const Frontmatter> frontmatter_;
     size_t body_offset_ = 0;
+    std::shared_ptr<const NoteTerms> terms_;
 };
 
 // A note split into front matter, the text before its body and the body.

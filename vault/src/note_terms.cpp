@@ -1,0 +1,54 @@
+#include "ombrix/vault/note_terms.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "inline_tags.hpp"
+#include "ombrix/core/unicode.hpp"
+
+namespace ombrix::vault {
+
+namespace {
+
+// Appends the link bodies of `text`, each followed by a line feed, read as
+// a line is read for links: from the start of each line, "[[" then the next
+// "]]" on that line, then on after it.
+void append_link_bodies(std::string_view text, std::string& out) {
+    size_t from = 0;
+    while (from < text.size()) {
+        const size_t open = text.find("[[", from);
+        if (open == std::string_view::npos) break;
+        size_t line_end = text.find('\n', open);
+        if (line_end == std::string_view::npos) line_end = text.size();
+        const size_t close = text.substr(0, line_end).find("]]", open + 2);
+        if (close == std::string_view::npos) {
+            // No link closes on this line after this one opens.
+            from = line_end + 1;
+            continue;
+        }
+        out.append(text.substr(open + 2, close - open - 2));
+        out += '\n';
+        from = close + 2;
+    }
+}
+
+}  // namespace
+
+NoteTerms NoteTerms::of(std::string_view text, size_t body_offset,
+                        std::span<const std::string> header_tags) {
+    // A note holds a handful of tags: a list beats a hash set.
+    std::vector<std::string_view> seen;
+    NoteTerms terms;
+    auto add = [&](std::string_view tag) {
+        if (tag.empty() || std::find(seen.begin(), seen.end(), tag) != seen.end()) return;
+        seen.push_back(tag);
+        terms.tags_.append(tag);
+        terms.tags_ += '\0';
+    };
+    for (const std::string& tag : header_tags) add(detail::strip_hashes(core::trim(tag)));
+    detail::for_each_inline_tag(text.substr(std::min(body_offset, text.size())), add);
+    append_link_bodies(text, terms.link_bodies_);
+    return terms;
+}
+
+}  // namespace ombrix::vault
