@@ -1,7 +1,9 @@
 // The command palette over a vault (the only argument): filtering the 91
 // commands for one query, and one keystroke in the open palette with the
-// frame that shows its rows, with eleven of the vault's notes open in tabs.
-// Run with QT_QPA_PLATFORM=offscreen.
+// frame that shows its rows, with eleven of the vault's notes open in tabs;
+// then one keystroke in the search dialog (the notes' text) and in the file
+// finder (file names), each searching the vault and drawing the dialog's
+// new rows. Run with QT_QPA_PLATFORM=offscreen.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +17,7 @@
 #include "commands/command_filter.hpp"
 #include "main/allocator.hpp"
 #include "ui/palette/palette_ops.hpp"
+#include "ui/search/search_ops.hpp"
 #include "window_bench.hpp"
 
 namespace {
@@ -25,6 +28,11 @@ using namespace ombrix;
 // What a user types, one keystroke at a time.
 constexpr std::array<std::string_view, 8> kTyped{"t",      "to",      "tog",    "togg",
                                                  "toggle", "toggle ", "ctrl+s", ""};
+// A word of the notes' text, and a note's name.
+constexpr std::array<std::string_view, 8> kSearched{"g",     "ga",     "gar",      "gard",
+                                                    "garde", "garden", "garden r", ""};
+constexpr std::array<std::string_view, 8> kFileNames{"N",     "No",     "Not",     "Note",
+                                                     "Note ", "Note 0", "Note 01", ""};
 
 using bench::median_ms;
 
@@ -106,12 +114,64 @@ int main(int argc, char** argv) {
         benchmark::DoNotOptimize(rows.size());
     });
 
+    // One keystroke in the search dialog: the input's text changes, the
+    // vault is searched and the window draws the dialog's new rows.
+    struct SearchKeystroke {
+        double with_frame = 0;
+        double search_only = 0;
+        size_t hits = 0;
+    };
+    auto time_search = [&](bool file_names_only, const auto& typed) {
+        window->update([&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) {
+            w.search.search_file_names_only = file_names_only;
+            w.search.search_grouped = !file_names_only;
+            app::open_search_modal_with_query(w, "", std::nullopt, &tw.window(), cx);
+        });
+        tw.draw();
+        size_t next = 0;
+        auto type_next = [&](auto&& after_edit) {
+            window->update([&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) {
+                w.update_editor(w.search.search_input, cx.app(),
+                                [&](app::MarkdownEditor& e, app::EditorContext& ecx) {
+                                    e.set_content(typed[next++ % typed.size()], ecx);
+                                });
+                after_edit(w, cx);
+            });
+        };
+        auto keystroke = [&] {
+            // What the input's edit event does.
+            type_next([](app::AppWindow& w, ui::Context<app::AppWindow>& cx) {
+                app::search_text_edited(w, cx);
+            });
+            tw.draw();
+        };
+        for (int i = 0; i < 16; ++i) keystroke();  // warm caches
+        SearchKeystroke out;
+        out.with_frame = median_ms(200, keystroke);
+        out.search_only = median_ms(200, [&] {
+            type_next([](app::AppWindow& w, ui::Context<app::AppWindow>& cx) {
+                app::refresh_search_results(w, cx);
+            });
+        });
+        tw.draw();
+        out.hits = window->state().search.search_hits.size();
+        return out;
+    };
+    const SearchKeystroke text_search = time_search(false, kSearched);
+    const SearchKeystroke file_finder = time_search(true, kFileNames);
+
     std::printf("palette filter alone: %.3f ms\n", filter_only);
     std::printf("window frame with the palette open and nothing changed: %.3f ms\n", idle_frame);
     std::printf("window frame with the palette open, every part drawn again: %.3f ms\n",
                 whole_frame);
     std::printf("tabs open: %zu\n", tabs.size());
+    std::printf("search dialog, the vault's search alone: %.3f ms (%zu hits at the end)\n",
+                text_search.search_only, text_search.hits);
+    std::printf("file finder, the vault's search alone: %.3f ms (%zu hits at the end)\n",
+                file_finder.search_only, file_finder.hits);
     std::printf("goal palette_keystroke: %.3f ms (target < 0.3 ms)\n", with_frame);
+    std::printf("goal search_keystroke: %.3f ms (target < 0.3 ms)\n", text_search.with_frame);
+    std::printf("goal file_finder_keystroke: %.3f ms (target < 0.3 ms)\n", file_finder.with_frame);
     benchmark::Shutdown();
     return 0;
 }

@@ -247,30 +247,40 @@ std::vector<VaultTaskItem> find_unlinked_mentions(Vault& vault, std::string_view
     const MentionTitle prepared(target);
     if (prepared.chars.size() < 2) return out;
     const auto anchor = detail::anchor_for_char_fold(target);
-    detail::NoteReader notes(vault);
-    detail::for_each_file(vault.tree(), [&](const FileTreeNode& node) {
-        if (node.node_type != NodeType::Markdown) return true;
-        std::string note = detail::note_title(node);
-        if (core::ascii_iequals(note, target)) return true;
-        auto entry = notes.read(node);
-        if (!entry) return true;
-        std::string_view body = entry->body();
-        if (!anchor.empty() && !anchor.contains(body)) return true;
-        bool fenced = false;
-        core::for_each_line<core::LineEnds::LfOrCrLf>(body, [&](const core::TextLine& text_line) {
-            const std::string_view line = text_line.text;
-            const size_t number = text_line.number;
-            if (detail::is_fence_marker(line, false)) {
-                fenced = !fenced;
-                return true;
-            }
-            if (fenced || !find_span(line, prepared)) return true;
-            out.push_back(VaultTaskItem{node.path, note,
-                                        detail::trimmed_cut(line, kMentionTextChars), number});
-            return out.size() < kMaxUnlinkedMentions;
+    // Each part of the notes gathers its own first mentions; joined in part
+    // order and cut, they are the first mentions of the whole walk.
+    const detail::NoteParts parts(vault);
+    std::vector<std::vector<VaultTaskItem>> found(parts.size());
+    parts.run([&](size_t part) {
+        std::vector<VaultTaskItem>& lines = found[part];
+        parts.for_each_note(part, [&](const FileTreeNode& node, const CachedNoteEntry& entry) {
+            std::string_view body = entry.body();
+            if (!anchor.empty() && !anchor.contains(body)) return true;
+            std::string note = detail::note_title(node);
+            if (core::ascii_iequals(note, target)) return true;
+            bool fenced = false;
+            core::for_each_line<core::LineEnds::LfOrCrLf>(
+                body, [&](const core::TextLine& text_line) {
+                    const std::string_view line = text_line.text;
+                    const size_t number = text_line.number;
+                    if (detail::is_fence_marker(line, false)) {
+                        fenced = !fenced;
+                        return true;
+                    }
+                    if (fenced || !find_span(line, prepared)) return true;
+                    lines.push_back(VaultTaskItem{
+                        node.path, note, detail::trimmed_cut(line, kMentionTextChars), number});
+                    return lines.size() < kMaxUnlinkedMentions;
+                });
+            return lines.size() < kMaxUnlinkedMentions;
         });
-        return out.size() < kMaxUnlinkedMentions;
     });
+    for (auto& lines : found) {
+        for (auto& line : lines) {
+            if (out.size() == kMaxUnlinkedMentions) return out;
+            out.push_back(std::move(line));
+        }
+    }
     return out;
 }
 

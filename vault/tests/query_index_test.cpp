@@ -30,6 +30,7 @@ struct QueryResults {
     std::vector<std::vector<SearchHit>> searches;
     std::vector<VaultTaskItem> backlinks;
     std::vector<VaultTaskItem> unlinked;
+    std::vector<VaultTaskItem> unlinked_capped;
     std::vector<TagCount> tags;
     std::vector<VaultTaskItem> tasks;
 
@@ -113,6 +114,7 @@ TEST(QueryIndex, PartsOfALargeVaultJoinLikeOneWalk) {
         std::string text = fmt::format("# Note {:04}\n\ncommon line #tag{} #t{}\n", i, i % 50, i);
         if (i % 7 == 0) text += "See [[Hub]] for more\n";
         if (i % 600 == 3) text += "a rare quokka\n";
+        if (i % 100 == 5) text += "now and then a wombat\n";
         if (i % 11 == 0) text += "- [ ] task\n";
         dir.write(fmt::format("f{}/Note {:04}.md", i % 3, i), text);
     }
@@ -124,6 +126,7 @@ TEST(QueryIndex, PartsOfALargeVaultJoinLikeOneWalk) {
         }
         out.backlinks = find_backlink_mentions(vault, note_named(vault, "Hub"));
         out.unlinked = find_unlinked_mentions(vault, "rare quokka");
+        out.unlinked_capped = find_unlinked_mentions(vault, "wombat");
         out.tags = collect_tag_counts(vault);
         out.tasks = find_open_tasks(vault);
         return out;
@@ -132,6 +135,8 @@ TEST(QueryIndex, PartsOfALargeVaultJoinLikeOneWalk) {
     const QueryResults cold = run(vault);  // read from disk in one walk
     ASSERT_EQ(cold.searches[1].size(), 5u);
     ASSERT_EQ(cold.backlinks.size(), kMaxBacklinkLines);
+    ASSERT_EQ(cold.unlinked.size(), 5u);
+    ASSERT_EQ(cold.unlinked_capped.size(), kMaxUnlinkedMentions);
     ASSERT_EQ(cold.tags.size(), 2550u);
     EXPECT_EQ(run(vault), cold);  // every note cached: in parts
     Vault preloaded = open_vault(dir);

@@ -1,7 +1,8 @@
 // The window's kept parts (header, sidebars, editor column): after every
 // kind of change a frame with the parts kept paints what a full rebuild
-// paints, a palette keystroke draws the palette alone, and a change behind
-// a kept part shows in the next frame.
+// paints, a keystroke in a dialog with a list (the palette, the search
+// dialog and file finder, the shortcut sheet, the marketplace) draws the
+// dialog alone, and a change behind a kept part shows in the next frame.
 
 #include <QtGui/QImage>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "markdown_editor/key_map.hpp"
+#include "ui/dialogs/shortcuts/shortcuts_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/window_fixture.hpp"
 
@@ -70,6 +72,29 @@ TEST_F(WindowPartsTest, EachChangePaintsWhatAFullRebuildPaints) {
              change([](AppWindow& w, Cx&) { set_status(w, std::string("behind the palette")); });
          }},
         {"palette closed", [this] { tw->type_keys("escape"); }},
+        {"search opened", [this] { tw->type_keys("ctrl-shift-f"); }},
+        {"search typed", [this] { tw->type_text("Be"); }},
+        {"search row stepped", [this] { tw->type_keys("down"); }},
+        {"search typed to nothing", [this] { tw->type_text("zzz"); }},
+        {"note written behind the search",
+         [this] {
+             change([this](AppWindow& w, Cx&) {
+                 ASSERT_TRUE(w.vault.write_raw(vault_dir / "Gamma.md", "# Gamma\n\nRewritten.\n"));
+                 w.vault.refresh_tree();
+                 set_status(w, std::string("behind the search"));
+             });
+         }},
+        {"search closed", [this] { tw->type_keys("escape"); }},
+        {"file finder opened", [this] { tw->type_keys("ctrl-p"); }},
+        {"file finder typed", [this] { tw->type_text("Be"); }},
+        {"file finder row stepped", [this] { tw->type_keys("down up"); }},
+        {"file finder closed", [this] { tw->type_keys("escape"); }},
+        {"shortcut sheet opened",
+         [this] {
+             change([this](AppWindow& w, Cx& cx) { open_shortcuts_modal(w, &tw->window(), cx); });
+         }},
+        {"shortcut sheet typed", [this] { tw->type_text("save"); }},
+        {"shortcut sheet closed", [this] { tw->type_keys("escape"); }},
         {"note opened from the tree", [this] { tw->click("tree-row-1"); }},
         {"new tab", [this] { tw->click("tab-strip-new-btn"); }},
         {"tab switched", [this] { tw->click("workspace-tab-0"); }},
@@ -132,6 +157,48 @@ TEST_F(WindowPartsTest, APaletteKeystrokeKeepsEveryPartOfTheWindow) {
     change([](AppWindow& w, Cx&) { w.chrome.left_sidebar_width += 20; });
     tw->draw();
     EXPECT_EQ(tw->window().reused_view_count(), 0u);
+}
+
+TEST_F(WindowPartsTest, AKeystrokeInADialogWithAListKeepsEveryPartOfTheWindow) {
+    start();
+    struct Dialog {
+        const char* name;
+        std::function<void()> open;
+        const char* typed;
+        const char* row_prefix;
+    };
+    const std::vector<Dialog> dialogs{
+        {"search", [this] { tw->type_keys("ctrl-shift-f"); }, "Al", "search-"},
+        {"file finder", [this] { tw->type_keys("ctrl-p"); }, "Be", "search-hit-"},
+        {"shortcut sheet",
+         [this] {
+             change([this](AppWindow& w, Cx& cx) { open_shortcuts_modal(w, &tw->window(), cx); });
+         },
+         "sa", "shortcuts-list-scroll"},
+        {"marketplace",
+         [this] {
+             change([this](AppWindow& w, Cx& cx) { open_marketplace(w, &tw->window(), cx); });
+         },
+         "gi", "clear-registry-search-btn"},
+    };
+    for (const Dialog& d : dialogs) {
+        SCOPED_TRACE(d.name);
+        d.open();
+        tw->draw();
+        tw->type_text(d.typed);
+        tw->draw_if_needed();
+        EXPECT_EQ(tw->window().reused_view_count(), 4u)
+            << "the header, both sidebars and the editor column";
+        size_t rows = 0;
+        for (const auto& record : tw->window().element_records())
+            if (record.id.starts_with(d.row_prefix)) ++rows;
+        EXPECT_GT(rows, 0u) << "the dialog was drawn";
+        tw->type_keys("down");
+        tw->draw_if_needed();
+        EXPECT_EQ(tw->window().reused_view_count(), 4u) << "a step of the highlight";
+        tw->type_keys("escape");
+        tw->draw();
+    }
 }
 
 TEST_F(WindowPartsTest, AChangeBehindTheOpenPaletteShowsInTheNextFrame) {

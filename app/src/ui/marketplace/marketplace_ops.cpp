@@ -11,6 +11,7 @@
 #include "ui/app_window.hpp"
 #include "ui/marketplace/entry_card.hpp"
 #include "ui/widgets/windowed_column.hpp"
+#include "ui/window_parts.hpp"
 
 namespace ombrix::app {
 
@@ -104,7 +105,8 @@ void handle_marketplace_query_input_event(AppWindow& w, const MarkdownEditorEven
                                           ui::Context<AppWindow>& cx) {
     if (auto* changed = e.get<MarkdownEditorEvent::Changed>()) {
         w.marketplace.marketplace_query = changed->text;
-        cx.notify();
+        // Only the dialog shows the text: it is drawn again alone.
+        redraw_overlay_input(w, w.marketplace.marketplace_query_input, cx.app());
     }
 }
 

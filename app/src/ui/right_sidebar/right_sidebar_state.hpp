@@ -14,6 +14,7 @@
 #include "ombrix/vault/vault_task_item.hpp"
 #include "shell_state/persisted_state.hpp"
 #include "ui/editor_input.hpp"
+#include "ui/right_sidebar/links_lists_memo.hpp"
 #include "ui/right_sidebar/sidebar_view_cache.hpp"
 
 namespace ombrix::app {
@@ -32,6 +33,8 @@ struct RightSidebarState {
     std::optional<RightPanelTab> sidebar_data_tab;
     // How many times the lists were recomputed, for the curious (tests).
     uint64_t sidebar_data_passes = 0;
+    // The Links tab's lists of the last notes shown, for going back to one.
+    LinksListsMemo links_memo;
     // One scroll position per tab, so coming back to a tab finds it where
     // it was left; `sidebar_scroll` is the shown tab's (the scrolling body
     // under the tab strip, every tab but the agent's).

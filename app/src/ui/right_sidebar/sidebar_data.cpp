@@ -11,7 +11,32 @@
 
 namespace ombrix::app {
 
-void force_refresh_right_sidebar_data(AppWindow& w) {
+namespace {
+
+// Whether the Links tab's lists may come from those kept for the note.
+enum class KeptLists : uint8_t { Take, Scan };
+
+void refresh_links_lists(AppWindow& w, KeptLists kept) {
+    RightSidebarState& s = w.right_sidebar;
+    const DocumentState& d = w.doc;
+    if (d.view_kind != ViewKind::Markdown || d.title.empty()) {
+        s.unlinked_mentions.clear();
+        s.backlink_mentions.clear();
+        return;
+    }
+    if (kept == KeptLists::Take) {
+        if (const LinksLists* lists = s.links_memo.find(w.vault, d.path, d.title)) {
+            s.unlinked_mentions = lists->unlinked_mentions;
+            s.backlink_mentions = lists->backlink_mentions;
+            return;
+        }
+    }
+    s.unlinked_mentions = vault::find_unlinked_mentions(w.vault, d.title);
+    s.backlink_mentions = vault::find_backlink_mentions(w.vault, d.path);
+    s.links_memo.keep(w.vault, d.path, d.title, {s.unlinked_mentions, s.backlink_mentions});
+}
+
+void refresh_sidebar_data(AppWindow& w, KeptLists kept) {
     RightSidebarState& s = w.right_sidebar;
     DocumentState& d = w.doc;
     s.sidebar_data_tab = s.right_panel_tab;
@@ -19,13 +44,7 @@ void force_refresh_right_sidebar_data(AppWindow& w) {
     ++s.sidebar_data_passes;
     switch (s.right_panel_tab) {
         case RightPanelTab::Links:
-            if (d.view_kind != ViewKind::Markdown || d.title.empty()) {
-                s.unlinked_mentions.clear();
-                s.backlink_mentions.clear();
-            } else {
-                s.unlinked_mentions = vault::find_unlinked_mentions(w.vault, d.title);
-                s.backlink_mentions = vault::find_backlink_mentions(w.vault, d.path);
-            }
+            refresh_links_lists(w, kept);
             break;
         case RightPanelTab::Outline:
             if (d.view_kind == ViewKind::Markdown && d.is_editing)
@@ -52,15 +71,24 @@ void force_refresh_right_sidebar_data(AppWindow& w) {
     }
 }
 
+}  // namespace
+
+void force_refresh_right_sidebar_data(AppWindow& w) {
+    refresh_sidebar_data(w, KeptLists::Scan);
+}
+
 void refresh_right_sidebar_data_if_needed(AppWindow& w) {
     const RightSidebarState& s = w.right_sidebar;
     if (!w.chrome.right_sidebar_open) return;
     // The vault-wide lists wait for the first index: the tab shows its
     // loading state and the landing asks for them again.
     if (vault_index_pending(w) && right_tab_needs_vault_index(s.right_panel_tab)) return;
-    if (s.sidebar_data_tab != s.right_panel_tab ||
-        (s.right_panel_tab == RightPanelTab::Links && w.doc.title != s.sidebar_data_title)) {
+    if (s.sidebar_data_tab != s.right_panel_tab) {
         force_refresh_right_sidebar_data(w);
+    } else if (s.right_panel_tab == RightPanelTab::Links && w.doc.title != s.sidebar_data_title) {
+        // Another note on the same tab: the lists of a note shown before
+        // are taken back while the vault's notes have not changed since.
+        refresh_sidebar_data(w, KeptLists::Take);
     }
 }
 

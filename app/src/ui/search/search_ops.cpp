@@ -7,6 +7,7 @@
 #include "ui/operations.hpp"
 #include "ui/vault_session/background_index.hpp"
 #include "ui/widgets/search_field.hpp"
+#include "ui/window_parts.hpp"
 
 namespace ombrix::app {
 
@@ -31,6 +32,9 @@ std::optional<SearchQuickJump> quick_jump_of(const AppWindow& w, std::string_vie
     return parse_search_quick_jump(query);
 }
 
+// What recomputing the hits changed besides the dialog.
+enum class HitsChanged : uint8_t { DialogOnly, Window };
+
 std::vector<vault::SearchHit> heading_hits(AppWindow& w, std::string_view query,
                                            ui::Context<AppWindow>& cx) {
     DocumentState& d = w.doc;
@@ -51,6 +55,45 @@ std::vector<RecentFile> recent_list(const AppWindow& w) {
     std::vector<RecentFile> recent;
     for (const auto& [path, kind] : w.nav.recent_files) recent.push_back({path, kind});
     return recent;
+}
+
+// Recomputes the hits from the input without asking for a frame.
+HitsChanged recompute_search_hits(AppWindow& w, ui::Context<AppWindow>& cx) {
+    SearchState& s = w.search;
+    std::string query = w.editor_text(s.search_input, cx.app());
+    if (auto jump = quick_jump_of(w, query)) {
+        if (const auto* line = std::get_if<QuickJumpLine>(&*jump)) {
+            const DocumentState& d = w.doc;
+            std::optional<std::string_view> header;
+            if (d.frontmatter_block) header = *d.frontmatter_block;
+            std::string body = d.is_editing ? w.editor_text(d.editor, cx.app()) : d.raw_text;
+            s.search_hits = {build_line_jump_hit(d.path, d.title, header, body, line->line)};
+            s.search_selected = 0;
+            return HitsChanged::DialogOnly;
+        }
+        s.search_hits = heading_hits(w, std::get<QuickJumpHeading>(*jump).text, cx);
+        s.search_selected = clamp_search_selection(s.search_selected, s.search_hits.size());
+        // While editing, the note was parsed again from the editor's text,
+        // which the outline and the preview show.
+        return w.doc.is_editing ? HitsChanged::Window : HitsChanged::DialogOnly;
+    }
+    std::vector<vault::SearchHit> hits = run_search(w, query);
+    if (core::trim(query).empty() && !s.search_scope) {
+        hits = prioritize_recent_search_hits(std::move(hits), w.vault.root(), recent_list(w));
+    }
+    s.search_hits = std::move(hits);
+    s.search_selected = clamp_search_selection(s.search_selected, s.search_hits.size());
+    return HitsChanged::DialogOnly;
+}
+
+// Asks for the frame that shows a change of the dialog: the dialog alone
+// (the window's parts are kept) unless something else changed too.
+void redraw_search_dialog(AppWindow& w, HitsChanged changed, ui::Context<AppWindow>& cx) {
+    if (changed == HitsChanged::Window) {
+        cx.notify();
+    } else {
+        redraw_overlay_input(w, w.search.search_input, cx.app());
+    }
 }
 
 }  // namespace
@@ -84,30 +127,14 @@ void open_content_search(AppWindow& w, std::string_view query, ui::Window* windo
 }
 
 void refresh_search_results(AppWindow& w, ui::Context<AppWindow>& cx) {
-    SearchState& s = w.search;
-    std::string query = w.editor_text(s.search_input, cx.app());
-    if (auto jump = quick_jump_of(w, query)) {
-        if (const auto* line = std::get_if<QuickJumpLine>(&*jump)) {
-            const DocumentState& d = w.doc;
-            std::optional<std::string_view> header;
-            if (d.frontmatter_block) header = *d.frontmatter_block;
-            std::string body = d.is_editing ? w.editor_text(d.editor, cx.app()) : d.raw_text;
-            s.search_hits = {build_line_jump_hit(d.path, d.title, header, body, line->line)};
-            s.search_selected = 0;
-        } else {
-            s.search_hits = heading_hits(w, std::get<QuickJumpHeading>(*jump).text, cx);
-            s.search_selected = clamp_search_selection(s.search_selected, s.search_hits.size());
-        }
-        cx.notify();
-        return;
-    }
-    std::vector<vault::SearchHit> hits = run_search(w, query);
-    if (core::trim(query).empty() && !s.search_scope) {
-        hits = prioritize_recent_search_hits(std::move(hits), w.vault.root(), recent_list(w));
-    }
-    s.search_hits = std::move(hits);
-    s.search_selected = clamp_search_selection(s.search_selected, s.search_hits.size());
+    recompute_search_hits(w, cx);
     cx.notify();
+}
+
+void search_text_edited(AppWindow& w, ui::Context<AppWindow>& cx) {
+    // The input drew its new text: the dialog's list is drawn with it.
+    w.search.search_selected = 0;
+    redraw_search_dialog(w, recompute_search_hits(w, cx), cx);
 }
 
 void step_search_selection(AppWindow& w, int64_t step, ui::Context<AppWindow>& cx) {
@@ -120,7 +147,7 @@ void step_search_selection(AppWindow& w, int64_t step, ui::Context<AppWindow>& c
     bool grouped_view = s.search_grouped && !search_query_is_quick_jump(w, cx.app());
     s.search_scroll.scroll_to_item(
         search_scroll_item(s.search_hits, s.search_selected, grouped_view));
-    cx.notify();
+    redraw_search_dialog(w, HitsChanged::DialogOnly, cx);
 }
 
 void open_search_hit(AppWindow& w, const vault::SearchHit& hit, ui::Window* window,
@@ -162,8 +189,7 @@ void handle_search_input_event(AppWindow& w, const MarkdownEditorEvent& e,
     if (!key) return;
     switch (*key) {
         case widgets::FieldKey::Edited:
-            w.search.search_selected = 0;
-            refresh_search_results(w, cx);
+            search_text_edited(w, cx);
             break;
         case widgets::FieldKey::Previous:
             step_search_selection(w, -1, cx);

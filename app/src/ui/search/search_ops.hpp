@@ -37,6 +37,12 @@ void open_content_search(AppWindow& w, std::string_view query, ui::Window* windo
 // to the last hit when the list became shorter.
 void refresh_search_results(AppWindow& w, ui::Context<AppWindow>& cx);
 
+// What an edit of the dialog's text does: the highlight goes back to the
+// first row and the hits are recomputed. The frame that shows them draws
+// the dialog alone; the window's parts are kept (unless a heading jump
+// parsed the edited note again, which the outline shows).
+void search_text_edited(AppWindow& w, ui::Context<AppWindow>& cx);
+
 // Moves the highlight by `step` with wrap-around and scrolls the list to it
 // (to its group in the grouped view).
 void step_search_selection(AppWindow& w, int64_t step, ui::Context<AppWindow>& cx);

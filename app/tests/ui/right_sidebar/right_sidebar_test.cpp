@@ -225,6 +225,32 @@ TEST_F(RightSidebarTest, LinkingMentionsChangesFilesAndRefreshesTheList) {
                 std::string::npos);
 }
 
+TEST_F(RightSidebarTest, GoingBackToANoteShowsItsListsAsTheVaultIsNow) {
+    write_text(vault_dir / "Target.md", "# Target\n");
+    write_text(vault_dir / "Mention.md", "Target is here.\n");
+    open();
+    show_tab(RightPanelTab::Links);
+    open_at(vault_dir / "Target.md");
+    EXPECT_EQ(text_of("unlinked-mention-0"), "📄 Mention :1🔗 链接Target is here.");
+    EXPECT_FALSE(tw->find("unlinked-mention-1"));
+    EXPECT_FALSE(tw->find("backlink-mention-0"));
+    open_at(vault_dir / "Alpha.md");
+    open_at(vault_dir / "Target.md");
+    EXPECT_EQ(text_of("unlinked-mention-0"), "📄 Mention :1🔗 链接Target is here.");
+    EXPECT_FALSE(tw->find("unlinked-mention-1"));
+
+    // A note the program writes while another one is shown.
+    open_at(vault_dir / "Alpha.md");
+    update([&](AppWindow& win, auto&) {
+        ASSERT_TRUE(win.vault.write_raw(vault_dir / "Beta.md", "Target too.\nSee [[Target]].\n"));
+    });
+    open_at(vault_dir / "Target.md");
+    EXPECT_NE(text_of("unlinked-mention-0").find("Target too."), std::string::npos)
+        << text_of("unlinked-mention-0");
+    EXPECT_NE(text_of("backlink-mention-0").find("See [[Target]]."), std::string::npos)
+        << text_of("backlink-mention-0");
+}
+
 // ---- tasks ----
 
 TEST_F(RightSidebarTest, TasksCapTickAndStaleLines) {

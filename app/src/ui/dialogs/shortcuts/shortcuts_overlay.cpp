@@ -16,6 +16,7 @@
 #include "ui/dialogs/shortcuts/shortcuts_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/palette/palette_ops.hpp"
+#include "ui/window_parts.hpp"
 
 namespace ombrix::app {
 
@@ -172,7 +173,8 @@ void handle_shortcut_filter_input_event(AppWindow& w, const MarkdownEditorEvent&
                                         ui::Context<AppWindow>& cx) {
     if (auto* changed = e.get<MarkdownEditorEvent::Changed>()) {
         w.shortcuts.shortcut_filter = changed->text;
-        cx.notify();
+        // Only the dialog shows the text: it is drawn again alone.
+        redraw_overlay_input(w, w.shortcuts.shortcut_filter_input, cx.app());
     }
 }
 
