@@ -1,13 +1,17 @@
 #include "ombrix/vault/file_tree.hpp"
 
+#include "file_tree_internal.hpp"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstring>
-#include <set>
 #include <string_view>
 #include <utility>
 
@@ -46,9 +50,17 @@ using FolderId = std::pair<dev_t, ino_t>;
 
 constexpr char kEncryptedMagic[4] = {'V', 'T', 'G', 'E'};
 
+// What one scanning thread gathers besides the nodes.
 struct ScanContext {
-    std::set<FolderId> ancestors;  // folders on the way down (symlink cycles)
     file_tree::ScanExtras extras;
+    const detail::BeforeListing* before_listing = nullptr;
+};
+
+// A folder whose children are still to be made, with the folders above it
+// (a folder met again on its own way down is a link cycle).
+struct FolderTask {
+    FileTreeNode* node = nullptr;
+    std::vector<FolderId> above;
 };
 
 bool starts_with_magic_at(int dir_fd, const char* name) {
@@ -128,20 +140,21 @@ bool list_folder(const FileTreeNode& node, ScanContext& ctx, std::vector<Listed>
     return true;
 }
 
-// Fills the folder's children, sorted as `FileTreeNode::sort` sorts them,
-// and theirs in turn. Each child is made once, in its place: the listing is
-// sorted first, so no node is moved and no path is copied to make another.
-void populate(FileTreeNode& node, ScanContext& ctx) {
+// Makes the folder's children, sorted as `FileTreeNode::sort` sorts them,
+// and hands each subfolder to `more` as a task of its own. Each child is
+// made once, in its place: the listing is sorted first, so no node is moved
+// and no path is copied to make another.
+template <typename More>
+void populate_one(FolderTask task, ScanContext& ctx, More&& more) {
+    FileTreeNode& node = *task.node;
     struct stat self {};
     if (::stat(node.path.c_str(), &self) != 0) return;
-    FolderId id{self.st_dev, self.st_ino};
-    if (!ctx.ancestors.insert(id).second) return;
+    const FolderId id{self.st_dev, self.st_ino};
+    if (std::find(task.above.begin(), task.above.end(), id) != task.above.end()) return;
+    if (ctx.before_listing && *ctx.before_listing) (*ctx.before_listing)(node.path);
 
     std::vector<Listed> listed;
-    if (!list_folder(node, ctx, listed)) {
-        ctx.ancestors.erase(id);
-        return;
-    }
+    if (!list_folder(node, ctx, listed)) return;
     std::vector<uint32_t> order(listed.size());
     for (uint32_t i = 0; i < order.size(); ++i) {
         Listed& item = listed[i];
@@ -156,6 +169,7 @@ void populate(FileTreeNode& node, ScanContext& ctx) {
     const std::string& base = node.path.native();
     const std::string& rel_base = node.rel_path.native();
     node.children.reserve(node.children.size() + listed.size());
+    const size_t first_new = node.children.size();
     for (uint32_t i : order) {
         Listed& item = listed[i];
         FileTreeNode& child = node.children.emplace_back();
@@ -166,10 +180,102 @@ void populate(FileTreeNode& node, ScanContext& ctx) {
     }
     listed = {};
     order = {};
-    for (FileTreeNode& child : node.children) {
-        if (child.is_folder()) populate(child, ctx);
+    task.above.push_back(id);
+    for (size_t i = first_new; i < node.children.size(); ++i) {
+        if (node.children[i].is_folder()) more(FolderTask{&node.children[i], task.above});
     }
-    ctx.ancestors.erase(id);
+}
+
+// Populates the folders of `tasks` and everything under them on this
+// thread, depth first.
+void populate_here(std::vector<FolderTask> tasks, ScanContext& ctx) {
+    while (!tasks.empty()) {
+        FolderTask task = std::move(tasks.back());
+        tasks.pop_back();
+        populate_one(std::move(task), ctx,
+                     [&](FolderTask more) { tasks.push_back(std::move(more)); });
+    }
+}
+
+// The threads a large tree is scanned on. Listing folders and making nodes
+// is mostly system calls and allocation, so a few threads pay; each folder
+// is one task, so a tree of one folder stays on the calling thread.
+constexpr unsigned kMaxScanThreads = 4;
+
+// Populates the tree below `root` (a folder node) with its folders shared
+// out among a few threads. The nodes of different folders are made by
+// different threads, never the same vector by two: a folder's children are
+// all made before any of them is handed on, and never move after.
+void populate_tree(FileTreeNode& root, const file_tree::ScanExtras& extras,
+                   const detail::BeforeListing* before_listing) {
+    ScanContext main_ctx{extras, before_listing};
+    std::vector<FolderTask> first;
+    populate_one(FolderTask{&root, {}}, main_ctx,
+                 [&](FolderTask more) { first.push_back(std::move(more)); });
+    const unsigned threads =
+        std::min<unsigned>({kMaxScanThreads, std::max(1u, std::thread::hardware_concurrency()),
+                            static_cast<unsigned>(first.size())});
+    if (threads <= 1) {
+        populate_here(std::move(first), main_ctx);
+        return;
+    }
+
+    // Guarded by `mutex`: the folders waiting and how many threads work.
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<FolderTask> waiting = std::move(first);
+    unsigned working = 0;
+    auto work = [&](ScanContext& ctx) {
+        std::unique_lock lock(mutex);
+        while (true) {
+            changed.wait(lock, [&] { return !waiting.empty() || working == 0; });
+            if (waiting.empty()) return;
+            FolderTask task = std::move(waiting.back());
+            waiting.pop_back();
+            ++working;
+            lock.unlock();
+            std::vector<FolderTask> found;
+            populate_one(std::move(task), ctx,
+                         [&](FolderTask more) { found.push_back(std::move(more)); });
+            lock.lock();
+            --working;
+            for (FolderTask& more : found) waiting.push_back(std::move(more));
+            changed.notify_all();
+        }
+    };
+    // Each helper gathers its extras apart; they join the caller's after.
+    std::vector<std::vector<fs::path>> encrypted(threads);
+    std::vector<std::vector<fs::path>> temps(threads);
+    std::vector<ScanContext> contexts;
+    for (unsigned t = 1; t < threads; ++t) {
+        contexts.push_back(ScanContext{{.encrypted = extras.encrypted ? &encrypted[t] : nullptr,
+                                        .temp_files = extras.temp_files ? &temps[t] : nullptr},
+                                       before_listing});
+    }
+    {
+        std::vector<std::jthread> helpers;
+        for (ScanContext& ctx : contexts) helpers.emplace_back([&work, &ctx] { work(ctx); });
+        work(main_ctx);
+    }
+    for (unsigned t = 1; t < threads; ++t) {
+        if (extras.encrypted)
+            extras.encrypted->insert(extras.encrypted->end(), encrypted[t].begin(),
+                                     encrypted[t].end());
+        if (extras.temp_files)
+            extras.temp_files->insert(extras.temp_files->end(), temps[t].begin(), temps[t].end());
+    }
+}
+
+FileTreeNode scan_tree(const fs::path& root, file_tree::ScanExtras extras,
+                       const detail::BeforeListing* before_listing) {
+    FileTreeNode node = FileTreeNode::make(root, root);
+    node.expanded = true;
+    if (node.is_folder()) {
+        populate_tree(node, extras, before_listing);
+    } else if (extras.encrypted) {
+        if (starts_with_magic_at(AT_FDCWD, root.c_str())) extras.encrypted->push_back(root);
+    }
+    return node;
 }
 
 }  // namespace
@@ -278,8 +384,8 @@ AddedFile add_file(FileTreeNode& tree, const fs::path& root, const fs::path& fil
 void populate_children(FileTreeNode& node, const fs::path& root) {
     // Children's relative paths are built from the parent's.
     node.rel_path = core::strip_path_prefix(node.path, root).value_or(node.path);
-    ScanContext ctx{{}, {}};
-    populate(node, ctx);
+    ScanContext ctx;
+    populate_here({FolderTask{&node, {}}}, ctx);
 }
 
 FileTreeNode scan(const fs::path& root) {
@@ -291,17 +397,14 @@ FileTreeNode scan_with_encrypted(const fs::path& root, std::vector<fs::path>* en
 }
 
 FileTreeNode scan_with(const fs::path& root, ScanExtras extras) {
-    FileTreeNode node = FileTreeNode::make(root, root);
-    node.expanded = true;
-    if (node.is_folder()) {
-        ScanContext ctx{{}, extras};
-        populate(node, ctx);
-    } else if (extras.encrypted) {
-        if (starts_with_magic_at(AT_FDCWD, root.c_str())) extras.encrypted->push_back(root);
-    }
-    return node;
+    return scan_tree(root, extras, nullptr);
 }
 
 }  // namespace file_tree
+
+FileTreeNode detail::scan_watching(const fs::path& root, file_tree::ScanExtras extras,
+                                   const BeforeListing& before_listing) {
+    return scan_tree(root, extras, &before_listing);
+}
 
 }  // namespace ombrix::vault

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 
 #include "file_ops_internal.hpp"
+#include "file_tree_internal.hpp"
 #include "ombrix/core/file_io.hpp"
 #include "ombrix/core/path.hpp"
 #include "ombrix/core/temp_file.hpp"
@@ -105,12 +106,17 @@ core::Result<Vault> Vault::open(const fs::path& folder, VaultOpenOptions options
     }
     Vault vault;
     vault.root_ = core::canonical_or_same(folder);
-    // Watching starts before the scan so that nothing changed during the
-    // scan goes unseen. Without a watch the vault works, blind to outside
-    // changes.
-    if (auto watcher = VaultWatcher::create(vault.root_)) vault.watcher_ = std::move(*watcher);
+    // Each folder is watched just before the scan reads it, so nothing
+    // changed during the scan goes unseen, and the watch needs no walk of
+    // its own. Without a watch the vault works, blind to outside changes.
+    std::unique_ptr<VaultWatcher> watcher;
+    if (auto prepared = VaultWatcher::prepare(vault.root_)) watcher = std::move(*prepared);
     std::vector<fs::path> temps;
-    vault.tree_ = file_tree::scan_with(vault.root_, {.temp_files = &temps});
+    vault.tree_ = detail::scan_watching(vault.root_, {.temp_files = &temps},
+                                        [&watcher](const fs::path& folder) {
+                                            if (watcher) watcher->watch_folder(folder);
+                                        });
+    if (watcher && watcher->start()) vault.watcher_ = std::move(watcher);
     remove_stale_temps(temps, options.stale_temp_age);
     vault.generation_ = std::make_unique<std::atomic<uint64_t>>(1);
     vault.locked_ = std::make_unique<Locked>();

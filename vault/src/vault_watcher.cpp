@@ -52,13 +52,51 @@ struct VaultWatcher::Queue {
 
 VaultWatcher::~VaultWatcher() = default;
 
+namespace {
+
+// Nothing under a hidden folder is ever reported, so `.git`, `.trash` and
+// the like need no watches of their own.
+ombrix::fs::WatchOptions vault_watch_options() {
+    ombrix::fs::WatchOptions options;
+    options.skip_hidden_folders = true;
+    return options;
+}
+
+}  // namespace
+
 core::Result<std::unique_ptr<VaultWatcher>> VaultWatcher::create(const fs::path& root) {
     std::unique_ptr<VaultWatcher> watcher(new VaultWatcher());
     watcher->queue_ = std::make_shared<Queue>();
-    std::weak_ptr<Queue> sink = watcher->queue_;
+    auto watch = ombrix::fs::RecursiveWatcher::start(root, watcher->make_callback(root),
+                                                     vault_watch_options());
+    if (!watch) return core::fail(watch.error());
+    watcher->watch_ = std::move(*watch);
+    return watcher;
+}
+
+core::Result<std::unique_ptr<VaultWatcher>> VaultWatcher::prepare(const fs::path& root) {
+    std::unique_ptr<VaultWatcher> watcher(new VaultWatcher());
+    watcher->queue_ = std::make_shared<Queue>();
+    auto watch = ombrix::fs::RecursiveWatcher::prepare(root, watcher->make_callback(root),
+                                                       vault_watch_options());
+    if (!watch) return core::fail(watch.error());
+    watcher->watch_ = std::move(*watch);
+    return watcher;
+}
+
+void VaultWatcher::watch_folder(const fs::path& dir) {
+    watch_->watch_folder(dir);
+}
+
+core::VoidResult VaultWatcher::start() {
+    return watch_->run_events();
+}
+
+ombrix::fs::WatchCallback VaultWatcher::make_callback(const fs::path& root) const {
+    std::weak_ptr<Queue> sink = queue_;
 
     // Runs on the watch's thread: filter and queue, nothing more.
-    auto callback = [sink, root](core::Result<ombrix::fs::WatchEvent> event) {
+    return [sink, root](core::Result<ombrix::fs::WatchEvent> event) {
         if (!event) return;
         auto queue = sink.lock();
         if (!queue) return;
@@ -87,15 +125,6 @@ core::Result<std::unique_ptr<VaultWatcher>> VaultWatcher::create(const fs::path&
             queue->events.push_back({kind, std::move(path), event->by_rename});
         }
     };
-
-    ombrix::fs::WatchOptions options;
-    // Nothing under a hidden folder is ever reported, so `.git`, `.trash`
-    // and the like need no watches of their own.
-    options.skip_hidden_folders = true;
-    auto watch = ombrix::fs::RecursiveWatcher::start(root, std::move(callback), options);
-    if (!watch) return core::fail(watch.error());
-    watcher->watch_ = std::move(*watch);
-    return watcher;
 }
 
 std::vector<VaultWatchEvent> VaultWatcher::drain() {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <set>
+
+#include "ombrix/core/temp_file.hpp"
 #include "ombrix/vault/file_tree.hpp"
 #include "temp_vault.hpp"
 
@@ -167,4 +171,40 @@ TEST(FileTreeTest, AddedFileLandsWhereAScanPutsIt) {
             EXPECT_EQ(tree, before) << c.file;
         }
     }
+}
+
+TEST(FileTreeTest, ManyFoldersScanAsOneWalkDoes) {
+    // Several folders are shared out among threads: the tree and what the
+    // scan gathers on the way are those of one walk on one thread.
+    TempFolder dir;
+    std::set<std::filesystem::path> temps;
+    std::set<std::filesystem::path> encrypted;
+    for (int f = 0; f < 7; ++f) {
+        const std::string folder = "Folder " + std::to_string(f);
+        for (int s = 0; s < 3; ++s) {
+            const std::string sub = folder + "/Sub " + std::to_string(s);
+            for (int n = 0; n < 5; ++n) dir.write(sub + "/Note " + std::to_string(n) + ".md", "x");
+            encrypted.insert(dir.write(sub + "/Secret.md", "VTGE and the rest"));
+        }
+        auto temp = ombrix::core::create_temp_file(dir.path() / folder);
+        ASSERT_TRUE(temp);
+        ::close(temp->fd);
+        temps.insert(temp->path);
+    }
+    dir.write("top.md", "x");
+
+    std::vector<std::filesystem::path> found_temps;
+    std::vector<std::filesystem::path> found_encrypted;
+    FileTreeNode scanned = file_tree::scan_with(
+        dir.path(), {.encrypted = &found_encrypted, .temp_files = &found_temps});
+    EXPECT_EQ(std::set(found_temps.begin(), found_temps.end()), temps);
+    EXPECT_EQ(std::set(found_encrypted.begin(), found_encrypted.end()), encrypted);
+
+    FileTreeNode walked = FileTreeNode::make(dir.path(), dir.path());
+    walked.expanded = true;
+    file_tree::populate_children(walked, dir.path());
+    EXPECT_EQ(scanned, walked);
+    ASSERT_EQ(scanned.children.size(), 8u);
+    EXPECT_EQ(child_names(scanned.children[0]),
+              (std::vector<std::string>{"Sub 0", "Sub 1", "Sub 2"}));
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -111,6 +112,9 @@ struct RecursiveWatcher::State {
 
     std::atomic<size_t> watch_count{0};
     std::thread thread;
+    // Taken by `watch_folder` while a prepared watcher's folders are added
+    // from several threads, before the event thread runs.
+    std::mutex preparing;
 
     ~State() {
         if (inotify_fd >= 0) ::close(inotify_fd);
@@ -328,9 +332,9 @@ struct RecursiveWatcher::State {
 
 RecursiveWatcher::RecursiveWatcher(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
-core::Result<std::unique_ptr<RecursiveWatcher>> RecursiveWatcher::start(const stdfs::path& root,
-                                                                        WatchCallback callback,
-                                                                        WatchOptions options) {
+core::Result<std::unique_ptr<RecursiveWatcher>> RecursiveWatcher::prepare(const stdfs::path& root,
+                                                                          WatchCallback callback,
+                                                                          WatchOptions options) {
     auto state = std::make_unique<State>();
     state->root = root;
     state->callback = std::move(callback);
@@ -343,18 +347,35 @@ core::Result<std::unique_ptr<RecursiveWatcher>> RecursiveWatcher::start(const st
     if (state->wake_fd < 0) {
         return core::fail(core::Error::from_errno(errno).context("Cannot start file watching"));
     }
-    state->walk(root, nullptr);
-    auto root_watch = state->by_path.find(root);
-    if (root_watch == state->by_path.end()) {
-        int err = folder_id(root) ? ENOSPC : ENOTDIR;
+    return std::unique_ptr<RecursiveWatcher>(new RecursiveWatcher(std::move(state)));
+}
+
+void RecursiveWatcher::watch_folder(const stdfs::path& dir) {
+    std::lock_guard lock(state_->preparing);
+    (void)state_->add_watch(dir);
+}
+
+core::VoidResult RecursiveWatcher::run_events() {
+    auto root_watch = state_->by_path.find(state_->root);
+    if (root_watch == state_->by_path.end()) {
+        int err = folder_id(state_->root) ? ENOSPC : ENOTDIR;
         return core::fail(core::Error::from_errno(err).context(
-            fmt::format("Cannot watch {}", core::quoted_path(root))));
+            fmt::format("Cannot watch {}", core::quoted_path(state_->root))));
     }
-    state->root_wd = root_watch->second;
-    state->flush();
-    std::unique_ptr<RecursiveWatcher> watcher(new RecursiveWatcher(std::move(state)));
-    State* raw = watcher->state_.get();
-    watcher->state_->thread = std::thread([raw] { raw->run(); });
+    state_->root_wd = root_watch->second;
+    state_->flush();
+    State* raw = state_.get();
+    state_->thread = std::thread([raw] { raw->run(); });
+    return {};
+}
+
+core::Result<std::unique_ptr<RecursiveWatcher>> RecursiveWatcher::start(const stdfs::path& root,
+                                                                        WatchCallback callback,
+                                                                        WatchOptions options) {
+    auto watcher = prepare(root, std::move(callback), options);
+    if (!watcher) return watcher;
+    (*watcher)->state_->walk(root, nullptr);
+    if (auto running = (*watcher)->run_events(); !running) return core::fail(running.error());
     return watcher;
 }
 

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -308,3 +309,42 @@ TEST(RecursiveWatcher, OverflowBecomesRescanAndCatchesUpOnFolders) {
 }
 
 }  // namespace
+
+TEST(RecursiveWatcher, PreparedWatchesWhatItIsHandedAndKeepsChangesUntilItRuns) {
+    TempDir dir;
+    for (const char* folder : {"a", "b", "c"}) stdfs::create_directories(dir.path / folder);
+    Log log;
+    auto prepared = RecursiveWatcher::prepare(dir.path, log.callback());
+    ASSERT_TRUE(prepared) << prepared.error().full_message();
+    RecursiveWatcher& watcher = **prepared;
+    EXPECT_EQ(watcher.watch_count(), 0u);
+    // A scan hands its folders over from several threads; "c" is not handed.
+    watcher.watch_folder(dir.path);
+    {
+        std::thread other([&] { watcher.watch_folder(dir.path / "a"); });
+        watcher.watch_folder(dir.path / "b");
+        other.join();
+    }
+    EXPECT_EQ(watcher.watch_count(), 3u);
+
+    // A change made before the events run is reported once they do.
+    run_script(dir.path, "echo early > a/early.md");
+    ASSERT_TRUE(watcher.run_events());
+    EXPECT_TRUE(log.wait_for(WatchEventKind::Created, dir.path / "a/early.md"));
+    run_script(dir.path, "echo late > b/late.md && mkdir b/new && echo in > b/new/in.md");
+    EXPECT_TRUE(log.wait_for(WatchEventKind::Created, dir.path / "b/late.md"));
+    // A folder made later is watched as `start` watches it.
+    run_script(dir.path, "echo more > b/new/more.md");
+    EXPECT_TRUE(log.wait_for(WatchEventKind::Created, dir.path / "b/new/more.md"));
+    EXPECT_EQ(watcher.watch_count(), 4u);
+}
+
+TEST(RecursiveWatcher, PreparedWithoutItsRootCannotRun) {
+    TempDir dir;
+    stdfs::create_directories(dir.path / "a");
+    Log log;
+    auto prepared = RecursiveWatcher::prepare(dir.path, log.callback());
+    ASSERT_TRUE(prepared);
+    (*prepared)->watch_folder(dir.path / "a");
+    EXPECT_FALSE((*prepared)->run_events());
+}

@@ -7,9 +7,7 @@
 
 #include "ombrix/core/error.hpp"
 
-namespace ombrix::fs {
-class RecursiveWatcher;
-}
+#include "ombrix/fs/recursive_watcher.hpp"
 
 namespace ombrix::vault {
 
@@ -44,6 +42,14 @@ bool is_ignored_watch_path(const fs::path& root, const fs::path& path);
 class VaultWatcher {
 public:
     static core::Result<std::unique_ptr<VaultWatcher>> create(const fs::path& root);
+    // For the vault's own scan: watches nothing yet. Each folder goes to
+    // `watch_folder` just before the scan reads it, the root first, then
+    // `start` starts the watch's thread (failing when the root is not
+    // watched).
+    static core::Result<std::unique_ptr<VaultWatcher>> prepare(const fs::path& root);
+    // Safe to call from several threads at once, only before `start`.
+    void watch_folder(const fs::path& dir);
+    core::VoidResult start();
 
     VaultWatcher(const VaultWatcher&) = delete;
     VaultWatcher& operator=(const VaultWatcher&) = delete;
@@ -58,6 +64,8 @@ public:
 private:
     struct Queue;
     VaultWatcher() = default;
+    // Filters the watch's events and queues them; runs on its thread.
+    ombrix::fs::WatchCallback make_callback(const fs::path& root) const;
 
     std::shared_ptr<Queue> queue_;
     std::unique_ptr<ombrix::fs::RecursiveWatcher> watch_;

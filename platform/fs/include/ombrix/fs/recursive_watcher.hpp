@@ -71,6 +71,20 @@ public:
                                                                  WatchCallback callback,
                                                                  WatchOptions options = {});
 
+    // For a caller that walks the tree anyway (a scan): watches nothing yet
+    // and starts no thread. The caller hands each folder to `watch_folder`
+    // before it reads the folder, the root first, then calls `run_events`;
+    // changes made meanwhile wait in the kernel's queue. Fails when inotify
+    // cannot be set up.
+    static core::Result<std::unique_ptr<RecursiveWatcher>> prepare(
+        const std::filesystem::path& root, WatchCallback callback, WatchOptions options = {});
+    // Watches the one folder (not what is under it). Safe to call from
+    // several threads at once, only before `run_events`.
+    void watch_folder(const std::filesystem::path& dir);
+    // Starts the event thread of a prepared watcher. Fails, leaving it
+    // unusable, when the root is not watched.
+    core::VoidResult run_events();
+
     RecursiveWatcher(const RecursiveWatcher&) = delete;
     RecursiveWatcher& operator=(const RecursiveWatcher&) = delete;
     ~RecursiveWatcher();
