@@ -109,7 +109,7 @@ void DrawingBoard::set_pen_color(uint32_t color) {
     pen_color_ = color;
     if (editable() && selected_shape()) {
         doc().shapes[*selected_].color = color;
-        doc().mark_changed();  // a kept picture of the shapes is out of date
+        doc().mark_shape_changed(*selected_);  // a kept picture of the shapes is out of date
         emit_changed();
     }
     redraw();
@@ -119,7 +119,7 @@ void DrawingBoard::set_stroke_width(float width) {
     stroke_width_ = width;
     if (editable() && selected_shape()) {
         doc().shapes[*selected_].stroke_width = width;
-        doc().mark_changed();  // the width widens the shape's box
+        doc().mark_shape_changed(*selected_);  // the width widens the shape's box
         emit_changed();
     }
     redraw();
@@ -176,7 +176,7 @@ void DrawingBoard::apply_text_preset(std::string_view text) {
     if (editable() && editing_text_ && *editing_text_ < document().shapes.size() &&
         document().shapes[*editing_text_].tool == DrawTool::Text) {
         doc().shapes[*editing_text_].text = std::string(text);
-        doc().mark_changed();  // the label's length sets the box
+        doc().mark_shape_changed(*editing_text_);  // the label's length sets the box
         text_buffer_ = std::string(text);
         emit_changed();
     }

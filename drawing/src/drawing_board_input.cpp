@@ -127,7 +127,7 @@ void DrawingBoard::on_mouse_move(const PointerInput& move) {
         for (Point& point : doc().shapes[*selected_].points) {
             point = {point.x + delta.x, point.y + delta.y};
         }
-        doc().mark_changed();
+        doc().mark_shape_changed(*selected_);
         drag_last_ = p;
         redraw();
     } else if (erasing_ && tool_ == DrawTool::Eraser) {

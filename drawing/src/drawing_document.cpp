@@ -47,6 +47,26 @@ std::span<const std::optional<Box>> DrawingDocument::shape_boxes() const {
     return cache.boxes;
 }
 
+void DrawingDocument::mark_shape_changed(size_t index) {
+    if (index >= shapes.size()) {
+        mark_changed();
+        return;
+    }
+    const bool cache_current = box_cache_.valid && box_cache_.version == version_ &&
+                               box_cache_.boxes.size() == shapes.size();
+    ++version_;
+    single_change_ = index;
+    if (cache_current) {
+        box_cache_.boxes[index] = shape_bounding_box(shapes[index]);
+        box_cache_.version = version_;
+    }
+}
+
+std::optional<size_t> DrawingDocument::changed_shape_since(uint64_t version) const {
+    if (version_ != version + 1) return std::nullopt;
+    return single_change_;
+}
+
 std::optional<DrawShape> DrawingDocument::remove_shape(size_t index) {
     if (index >= shapes.size()) return std::nullopt;
     // Keep the cache when it matches this version: the other shapes' boxes
@@ -56,6 +76,7 @@ std::optional<DrawShape> DrawingDocument::remove_shape(size_t index) {
     DrawShape removed = std::move(shapes[index]);
     shapes.erase(shapes.begin() + static_cast<std::ptrdiff_t>(index));
     ++version_;
+    single_change_.reset();
     if (cache_current) {
         box_cache_.boxes.erase(box_cache_.boxes.begin() + static_cast<std::ptrdiff_t>(index));
         box_cache_.version = version_;

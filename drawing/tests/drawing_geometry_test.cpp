@@ -196,6 +196,38 @@ TEST(DrawingGeometryTest, MovedShapeIsFoundAfterMarkChanged) {
     EXPECT_EQ(topmost_shape_near(doc, {5, 5}, kSelectTolerance), 1u);
 }
 
+TEST(DrawingGeometryTest, AShapeMarkedAloneKeepsTheOtherBoxesAndIsNamedAsTheChange) {
+    DrawingDocument doc;
+    for (int i = 0; i < 3; ++i) {
+        const float x = static_cast<float>(i) * 100.0f;
+        doc.shapes.push_back(shape(DrawTool::Rect, {{x, 0}, {x + 10, 10}}));
+    }
+    EXPECT_EQ(topmost_shape_near(doc, {5, 5}, kSelectTolerance), 0u);  // boxes made
+    const uint64_t before = doc.version();
+    EXPECT_EQ(doc.changed_shape_since(before), std::nullopt);  // nothing changed
+    for (Point& p : doc.shapes[1].points) p = {p.x, p.y + 300};
+    doc.mark_shape_changed(1);
+    EXPECT_EQ(doc.changed_shape_since(before), 1u);
+    EXPECT_EQ(doc.changed_shape_since(doc.version()), std::nullopt);
+    // The cached boxes are those made afresh.
+    std::vector<std::optional<Box>> fresh;
+    for (const DrawShape& s : doc.shapes) fresh.push_back(shape_bounding_box(s));
+    const auto boxes = doc.shape_boxes();
+    EXPECT_EQ(std::vector<std::optional<Box>>(boxes.begin(), boxes.end()), fresh);
+    EXPECT_EQ(topmost_shape_near(doc, {105, 305}, kSelectTolerance), 1u);
+    EXPECT_EQ(topmost_shape_near(doc, {105, 5}, kSelectTolerance), std::nullopt);
+    // Two changes, or a change of another kind, name no single shape.
+    doc.mark_shape_changed(2);
+    EXPECT_EQ(doc.changed_shape_since(before), std::nullopt);
+    const uint64_t later = doc.version();
+    (void)doc.remove_shape(0);
+    EXPECT_EQ(doc.changed_shape_since(later), std::nullopt);
+    const uint64_t removed = doc.version();
+    doc.mark_shape_changed(7);  // out of range: a change of the whole drawing
+    EXPECT_EQ(doc.changed_shape_since(removed), std::nullopt);
+    EXPECT_EQ(doc.version(), removed + 1);
+}
+
 TEST(DrawingGeometryTest, ShiftConstraints) {
     EXPECT_EQ(square_constraint({0, 0}, {30, -10}), (Point{30, -30}));
     EXPECT_EQ(square_constraint({5, 5}, {5, 5}), (Point{5, 5}));

@@ -163,6 +163,28 @@ TEST(Painting, PicturesOverSharedPixelsShowThemAsTheyAreWhenPainted) {
     EXPECT_EQ(w.pixel_at({1, 0}), 0x40007fffu);
 }
 
+TEST(Painting, APartOfSharedPixelsShowsThatPart) {
+    // A 3×2 picture; its lower right 2×1 part painted at the window's
+    // corner.
+    auto pixels = std::make_shared<std::vector<std::uint32_t>>(std::vector<std::uint32_t>{
+        0xff000001, 0xff000002, 0xff000003, 0xff000004, 0xff102030, 0xffa0b0c0});
+    EXPECT_FALSE(image_over_pixels(3, 2, pixels, PixelArea{2, 1, 2, 1}));  // past the edge
+    EXPECT_FALSE(image_over_pixels(3, 2, pixels, PixelArea{0, 0, 0, 1}));
+    auto part = image_over_pixels(3, 2, pixels, PixelArea{1, 1, 2, 1}, true);
+    ASSERT_TRUE(part);
+    EXPECT_EQ((*part)->size(), (Size{2, 1}));
+    App app({.manual_clock = true});
+    auto v = app.make_value(Scripted{[&](Window&) {
+        return div().size_full().bg(rgb(0x0000ff)).child(canvas([&](Bounds, Window& w) {
+                                                             w.paint_image(*part, {{0, 0}, {2, 1}});
+                                                         }).size_full());
+    }});
+    TestWindow w(app, v, {4, 4});
+    EXPECT_EQ(w.pixel_at({0, 0}), 0x102030ffu);
+    EXPECT_EQ(w.pixel_at({1, 0}), 0xa0b0c0ffu);
+    EXPECT_EQ(w.pixel_at({2, 0}), 0x0000ffffu);
+}
+
 TEST(Images, DecodeEveryFormat) {
     auto dir = temp_dir();
     QImage image(6, 4, QImage::Format_ARGB32);

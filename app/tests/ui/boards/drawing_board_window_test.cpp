@@ -568,6 +568,7 @@ TEST_F(DrawingBoardWindowTest, FramesOfADragPaintWhatAFullRepaintPaints) {
     // Press, moves of 16 × 9 px each followed by its frame, release; each
     // frame compared with a full repaint.
     int n = 0;
+    ui::Bounds repainted_area;
     auto drag = [&](ui::Point from, ui::MouseButton button) {
         tw->mouse_down(from, button);
         tw->render();
@@ -575,7 +576,7 @@ TEST_F(DrawingBoardWindowTest, FramesOfADragPaintWhatAFullRepaintPaints) {
         for (int i = 0; i < 6; ++i) {
             at = {at.x + (i < 4 ? 16.0f : -16.0f), at.y + 9.0f};
             tw->mouse_move(at, button);
-            tw->render();
+            repainted_area = tw->render();
             QImage repainted = picture(fmt::format("drawing-drag-{}-repainted.png", n));
             tw->render(true);
             QImage full = picture(fmt::format("drawing-drag-{}-full.png", n++));
@@ -612,6 +613,11 @@ TEST_F(DrawingBoardWindowTest, FramesOfADragPaintWhatAFullRepaintPaints) {
             tool(DrawTool::Select);
             drag(middle_of(shown_shape(DrawTool::Rect)), ui::MouseButton::Left);
             EXPECT_TRUE(board().selected());
+            // Moving one box repaints the screen around it (the few tiles
+            // of the shapes' picture it crosses), not the whole board.
+            auto s = *board().surface_bounds();
+            EXPECT_LT(repainted_area.size.width * repainted_area.size.height,
+                      s.size.x * s.size.y * 0.75f);
         }
         {
             SCOPED_TRACE("a label");

@@ -109,8 +109,19 @@ struct DrawingDocument {
     // --- Versions and the box cache ---
 
     // Starts a new version; the cached boxes are made again when next used.
-    void mark_changed() { ++version_; }
+    void mark_changed() {
+        ++version_;
+        single_change_.reset();
+    }
+    // Starts a new version after the shape at `index` alone changed in
+    // place: the cached boxes of the others stay. An index out of range is
+    // taken as `mark_changed()`.
+    void mark_shape_changed(size_t index);
     uint64_t version() const { return version_; }
+    // The shape changed in place since `version` when the only change since
+    // then was one `mark_shape_changed` of it; none otherwise (several
+    // changes, any other kind of change, or none).
+    std::optional<size_t> changed_shape_since(uint64_t version) const;
 
     // `shape_bounding_box` of every shape, for the current version; made on
     // first use after a change (or after the number of shapes changed).
@@ -127,6 +138,8 @@ struct DrawingDocument {
 
 private:
     uint64_t version_ = 0;
+    // The shape `mark_shape_changed` named when it made the current version.
+    std::optional<size_t> single_change_;
     struct BoxCache {
         uint64_t version = 0;
         bool valid = false;

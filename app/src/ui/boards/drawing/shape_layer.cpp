@@ -29,12 +29,18 @@ void ShapeLayer::make_whole(const drawing::RasterMapping& mapping,
     }
     raster_.stroke_shapes(document, 0, mapping, raster_.whole());
     painted_ = document.shapes;
+    all_changed_ = true;
 }
 
 void ShapeLayer::repaint_changes(const drawing::RasterMapping& mapping,
                                  const drawing::DrawingDocument& document) {
     const auto& shapes = document.shapes;
-    const drawing::ChangedRun run = drawing::changed_run(painted_, shapes);
+    // A shape moved or restyled alone since the last frame needs no search.
+    const auto one =
+        shapes.size() == painted_.size() ? document.changed_shape_since(version_) : std::nullopt;
+    const drawing::ChangedRun run =
+        one ? drawing::ChangedRun{.first = *one, .before = 1, .after = 1}
+            : drawing::changed_run(painted_, shapes);
     if (run.empty()) return;
     // Past this many changed shapes, or when their pixels are most of the
     // picture, the whole picture made on the helper threads costs less.
@@ -51,6 +57,7 @@ void ShapeLayer::repaint_changes(const drawing::RasterMapping& mapping,
         return;
     }
     raster_.repaint(document, mapping, areas);
+    changed_.insert(changed_.end(), areas.begin(), areas.end());
     const auto first = static_cast<std::ptrdiff_t>(run.first);
     painted_.erase(painted_.begin() + first,
                    painted_.begin() + first + static_cast<std::ptrdiff_t>(run.before));
@@ -83,6 +90,7 @@ bool ShapeLayer::update(const Key& key, const drawing::RasterMapping& mapping,
             // twice. The rest shows the shapes as they were, moved.
             const int w = key.width, h = key.height;
             raster_.shift(dx, dy);
+            all_changed_ = true;
             const int top = dy > 0 ? dy : 0;
             const int bottom = dy > 0 ? h : h + dy;
             raster_.stroke_shapes(
@@ -123,16 +131,67 @@ void ShapeLayer::paint(ui::Window& window, ui::Bounds bounds, const drawing::Dra
                   .scale = place.mapping.scale,
                   .width = place.width,
                   .height = place.height};
-    if (update(key, place.mapping, board) || !image_) {
-        // The image is painted from the picture's own pixels; a change
-        // of them makes a new image, so the frame sees it.
-        auto made = ui::image_over_pixels(place.width, place.height, raster_.shared_pixels());
-        if (!made) return;
-        image_ = *made;
+    update(key, place.mapping, board);
+    const auto& pixels = raster_.shared_pixels();
+    if (tiles_.empty() || tiles_.back().area.right != place.width ||
+        tiles_.back().area.bottom != place.height || tiles_scale_ != scale) {
+        // Tiles only where each edge lands exactly on its device pixel
+        // (a density like 1.5 puts the edges of 256 px tiles between
+        // logical values, and a tile a hair too large would be resampled).
+        // The painter maps them back in double precision.
+        auto exact = [&](float device) {
+            return static_cast<double>(device / scale) * static_cast<double>(scale) ==
+                   static_cast<double>(device);
+        };
+        int side = kTile;
+        for (int edge = 0; edge <= std::max(place.width, place.height); edge += kTile) {
+            if (!exact(place.left + static_cast<float>(edge)) ||
+                !exact(place.top + static_cast<float>(edge)) ||
+                !exact(static_cast<float>(std::min(kTile, place.width - edge))) ||
+                !exact(static_cast<float>(std::min(kTile, place.height - edge)))) {
+                side = std::max(place.width, place.height);
+                break;
+            }
+        }
+        tiles_.clear();
+        for (int top = 0; top < place.height; top += side) {
+            for (int left = 0; left < place.width; left += side) {
+                tiles_.push_back({.area = {left, top, std::min(left + side, place.width),
+                                           std::min(top + side, place.height)}});
+            }
+        }
+        tiles_scale_ = scale;
+        all_changed_ = true;
     }
-    window.paint_image(image_, {{place.left / scale, place.top / scale},
-                                {static_cast<float>(place.width) / scale,
-                                 static_cast<float>(place.height) / scale}});
+    auto meets = [](const drawing::PixelRect& a, const drawing::PixelRect& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    for (Tile& tile : tiles_) {
+        const drawing::PixelRect& a = tile.area;
+        if (tile.image && !all_changed_ &&
+            std::none_of(changed_.begin(), changed_.end(),
+                         [&](const drawing::PixelRect& r) { return meets(r, a); })) {
+            continue;
+        }
+        // A new image for changed pixels, so the frame sees the change;
+        // it paints from the picture's own pixels.
+        auto made = ui::image_over_pixels(place.width, place.height, pixels,
+                                          ui::PixelArea{.left = a.left,
+                                                        .top = a.top,
+                                                        .width = a.right - a.left,
+                                                        .height = a.bottom - a.top});
+        tile.image = made ? *made : nullptr;
+    }
+    all_changed_ = false;
+    changed_.clear();
+    for (const Tile& tile : tiles_) {
+        if (!tile.image) continue;
+        const drawing::PixelRect& a = tile.area;
+        window.paint_image(tile.image, {{(place.left + static_cast<float>(a.left)) / scale,
+                                         (place.top + static_cast<float>(a.top)) / scale},
+                                        {static_cast<float>(a.right - a.left) / scale,
+                                         static_cast<float>(a.bottom - a.top) / scale}});
+    }
 }
 
 }  // namespace ombrix::app

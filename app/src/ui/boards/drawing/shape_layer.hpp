@@ -7,7 +7,8 @@
 // surface's size change, or the view moves by a fraction of a pixel; a move
 // by whole pixels moves the picture and strokes only the uncovered edge,
 // and a change of a few shapes paints again only the pixels those shapes
-// reached before and reach now.
+// reached before and reach now, and the screen under the tiles of the
+// picture holding them.
 
 #include <cstdint>
 #include <memory>
@@ -77,7 +78,21 @@ private:
     std::vector<drawing::DrawShape> painted_;
     uint64_t version_ = 0;
     drawing::ShapeRaster raster_;
-    std::shared_ptr<const ui::RenderImage> image_;
+    // The picture is painted in tiles of `kTile` device pixels a side, each
+    // an image over the picture's own pixels, made again only when pixels
+    // in it changed: a frame that moves one shape repaints the screen under
+    // a few tiles only.
+    static constexpr int kTile = 256;
+    struct Tile {
+        drawing::PixelRect area;
+        std::shared_ptr<const ui::RenderImage> image;
+    };
+    std::vector<Tile> tiles_;
+    float tiles_scale_ = 0;  // the screen's density the tiles were laid for
+    // The pixels changed since the tiles' images were made: all of them,
+    // or those in `changed_`.
+    bool all_changed_ = true;
+    std::vector<drawing::PixelRect> changed_;
 };
 
 }  // namespace ombrix::app

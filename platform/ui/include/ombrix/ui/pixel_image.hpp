@@ -28,4 +28,20 @@ core::Result<std::shared_ptr<const RenderImage>> image_over_pixels(
     int width, int height, std::shared_ptr<const std::vector<std::uint32_t>> pixels,
     bool opaque = false);
 
+// The pixels [left, left + width) × [top, top + height) of a picture.
+struct PixelArea {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The same for the part `area` of the `width` × `height` picture over
+// `pixels`, so a large picture can be painted in tiles and a frame repaint
+// only the tiles whose pixels changed. Fails when the sizes do not match
+// or the area does not lie inside the picture.
+core::Result<std::shared_ptr<const RenderImage>> image_over_pixels(
+    int width, int height, std::shared_ptr<const std::vector<std::uint32_t>> pixels, PixelArea area,
+    bool opaque = false);
+
 }  // namespace ombrix::ui
