@@ -238,28 +238,46 @@ private:
 // The files whose name or relative path may match: those where the
 // matcher's narrowing finder hits in the names' one text, and every file
 // the finder cannot speak for. Each candidate is then matched in full.
-std::vector<char> name_candidates(const TreeFileNames& names, const Matcher& matcher) {
-    const auto& files = names.files();
-    const ByteFinder* ascii_finder = matcher.narrowing(true);
-    const ByteFinder* other_finder = matcher.narrowing(false);
-    std::vector<char> maybe(files.size(), ascii_finder ? 0 : 1);
-    if (!ascii_finder) return maybe;
-    if (!other_finder) {
-        for (size_t i = 0; i < files.size(); ++i) {
-            if (!files[i].ascii) maybe[i] = 1;
+// The finder runs only as far as the walk gets, so a query whose first 80
+// hits come early reads no further into the names.
+class NameCandidates {
+public:
+    NameCandidates(const TreeFileNames& names, const Matcher& matcher)
+        : names_(names),
+          ascii_finder_(matcher.narrowing(true)),
+          finds_other_(matcher.narrowing(false) != nullptr) {}
+
+    // Whether file `i` may match; asked for increasing `i`.
+    bool maybe(size_t i) {
+        if (!ascii_finder_) return true;
+        if (!finds_other_ && !names_.files()[i].ascii) return true;
+        while (!done_ && (!found_ || next_ < i)) find_next();
+        return found_ && next_ == i;
+    }
+
+private:
+    void find_next() {
+        const auto& files = names_.files();
+        const std::string& text = names_.text();
+        auto hit = from_ < text.size() ? ascii_finder_->find(text, from_) : std::nullopt;
+        if (!hit) {
+            done_ = true;
+            found_ = false;
+            return;
         }
+        next_ = names_.file_at(hit->pos);
+        found_ = true;
+        from_ = next_ + 1 < files.size() ? files[next_ + 1].name_at : text.size();
     }
-    const std::string& text = names.text();
-    size_t from = 0;
-    while (from < text.size()) {
-        auto hit = ascii_finder->find(text, from);
-        if (!hit) break;
-        const size_t i = names.file_at(hit->pos);
-        maybe[i] = 1;
-        from = i + 1 < files.size() ? files[i + 1].name_at : text.size();
-    }
-    return maybe;
-}
+
+    const TreeFileNames& names_;
+    const ByteFinder* ascii_finder_;
+    bool finds_other_;
+    size_t from_ = 0;  // where the finder looks next in the names' text
+    size_t next_ = 0;  // the file of the last hit, when `found_`
+    bool found_ = false;
+    bool done_ = false;
+};
 
 SearchHit file_hit(const FileTreeNode& node, std::string_view rel, std::string preview) {
     SearchHit hit;
@@ -324,14 +342,14 @@ std::vector<SearchHit> search_vault_with_options(Vault& vault, std::string_view 
     // the tree-order note list: no node is visited for its name.
     const auto names = vault.file_names_in_tree_order();
     const auto& files = names->files();
-    const std::vector<char> maybe = name_candidates(*names, matcher);
+    NameCandidates candidates(*names, matcher);
     detail::NoteReader notes(vault);
     for (size_t i = 0; i < files.size(); ++i) {
         const TreeFileNames::File& file = files[i];
         const FileTreeNode& node = *file.node;
         if (scope && !scope->contains(node.path)) continue;
         const std::string_view rel = names->rel(file);
-        if (maybe[i] && (matcher.matches(names->name(file)) || matcher.matches(rel))) {
+        if (candidates.maybe(i) && (matcher.matches(names->name(file)) || matcher.matches(rel))) {
             file_hits.push_back(file_hit(node, rel, fmt::format("文件匹配: {}", rel)));
             // Nothing found later can reach the first 80 entries.
             if (file_hits.size() >= kMaxSearchHits) break;
