@@ -7,9 +7,8 @@
 //
 // Two streams: a 1 MB answer arriving 4 KB a frame, and 10,000 small
 // chunk notifications a second (900 per 90 ms pump); then a 1 MB answer
-// that is one fenced code block, through the panel's row cache and through
-// `StreamedDocument`, which grows such a block in place. Ends with one goal
-// line per target.
+// that is one fenced code block, which the panel's documents grow in place.
+// Ends with one goal line per target.
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +19,6 @@
 #include <vector>
 
 #include "ombrix/agent/panel_model.hpp"
-#include "ombrix/markdown/growing_document.hpp"
 #include "ombrix/markdown/streamed_document.hpp"
 
 namespace {
@@ -28,7 +26,6 @@ namespace {
 using ombrix::agent::AcpEvent;
 using ombrix::agent::AcpPanelModel;
 using ombrix::agent::RowCache;
-using ombrix::markdown::GrowingDocument;
 using ombrix::markdown::StreamedDocument;
 using Clock = std::chrono::steady_clock;
 
@@ -108,16 +105,13 @@ int main(int argc, char** argv) {
     double stream_worst = 0;
     double burst_worst = 0;
     double code_worst = 0;
-    double code_streamed_worst = 0;
     register_worst("agent_panel_1MB_in_4KB_frames", stream_worst,
-                   [&] { return worst_stream_frame<GrowingDocument>(mixed, 4096, 1); });
+                   [&] { return worst_stream_frame<StreamedDocument>(mixed, 4096, 1); });
     // 10,000 chunks a second of 40 bytes each, for 3 seconds of pumps.
     register_worst("agent_panel_10k_chunks_per_second", burst_worst, [&] {
-        return worst_stream_frame<GrowingDocument>(answer_piece(30'000 * 40), 40, 900);
+        return worst_stream_frame<StreamedDocument>(answer_piece(30'000 * 40), 40, 900);
     });
     register_worst("agent_panel_1MB_code_block_in_4KB_frames", code_worst,
-                   [&] { return worst_stream_frame<GrowingDocument>(code, 4096, 1); });
-    register_worst("streamed_document_1MB_code_block_in_4KB_frames", code_streamed_worst,
                    [&] { return worst_stream_frame<StreamedDocument>(code, 4096, 1); });
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -130,9 +124,5 @@ int main(int argc, char** argv) {
         "goal agent_panel_stream_1mb_code_block_frame_worst: %.2f ms "
         "(target < 8 ms)\n",
         code_worst);
-    std::printf(
-        "goal streamed_document_stream_1mb_code_block_frame_worst: %.2f "
-        "ms (target < 8 ms)\n",
-        code_streamed_worst);
     return 0;
 }

@@ -9,7 +9,7 @@
 
 #include "ombrix/agent/acp_client.hpp"
 #include "ombrix/agent/panel_model.hpp"
-#include "ombrix/markdown/growing_document.hpp"
+#include "ombrix/markdown/streamed_document.hpp"
 #include "ombrix/marketplace/credentials.hpp"
 #include "ombrix/ui/scroll.hpp"
 #include "ui/editor_input.hpp"
@@ -24,8 +24,9 @@ struct AgentState {
     // Transcript, connection state, choices and waiting requests.
     agent::AcpPanelModel model;
     // Answers parsed as Markdown, kept per row; a growing answer is read
-    // again only from its last final block.
-    agent::RowCache<markdown::GrowingDocument> parsed_rows;
+    // again only from its last final block, and a long last block (an open
+    // code fence, a paragraph) grows in place.
+    agent::RowCache<markdown::StreamedDocument> parsed_rows;
     // Where API keys typed for a login are kept (never the state file).
     std::shared_ptr<marketplace::CredentialStore> credentials =
         std::make_shared<marketplace::MemoryCredentialStore>();

@@ -356,7 +356,7 @@ ui::AnyElement render_answer_body(AppWindow& w, size_t index, const agent::AcpCh
     const markdown::DocumentTree& doc =
         w.agent.parsed_rows
             .refresh(index, message.revision,
-                     [&](markdown::GrowingDocument& parsed) { parsed.update(message.text); })
+                     [&](markdown::StreamedDocument& parsed) { parsed.update(message.text); })
             .tree();
     const bool zh = prefers_chinese(w.appearance.locale);
     ui::Div body = ui::div().flex_col().gap(ui::px(4)).text_size(ui::px(kText)).text_color(r.text);

@@ -12,10 +12,8 @@ namespace ombrix::markdown {
 
 // A document whose text grows at its end while it is shown (an answer
 // streamed in chunks). Each update reads only what the new text can still
-// change; the blocks before it are kept as parsed, ids included. It does
-// what `GrowingDocument` does and also grows a huge last block in place
-// (below); it is to replace `GrowingDocument`, which the agent panel's row
-// cache still holds.
+// change; the blocks before it are kept as parsed, ids included, and a huge
+// last block grows in place (below). The agent panel keeps one per answer.
 //
 // Why a boundary is safe: the reader decides where a block ends from the
 // lines after it, and only the last line of a growing text is unfinished.
