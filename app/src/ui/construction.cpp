@@ -15,6 +15,7 @@
 #include "ombrix/ui/focus.hpp"
 #include "shell_state/global_state.hpp"
 #include "ui/agent/agent_ops.hpp"
+#include "ui/agent/agent_transcript_views.hpp"
 #include "ui/app_window.hpp"
 #include "ui/boards/base/base_board.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"
@@ -244,6 +245,8 @@ AppWindow AppWindow::create(vault::Vault opened, AppEnvironment env_in, Cx& cx) 
     create_boards(w, cx);
     create_first_inputs(w, state, cx);
     fit_find_inputs(w, cx);
+    w.agent.panel_redraw = cx.app().make_value(AgentPanelRedraw{});
+    w.agent.transcript_views = std::make_shared<AgentTranscriptViews>();
     start_periodic_tasks_agent(cx);
     w.search.search_hits = vault::search_vault_with_options(w.vault, "", std::nullopt, {});
     std::string requested_locale = load_global_state(w, state, cx);

@@ -5,6 +5,7 @@
 #include "ombrix/agent/login_launch.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/markdown/web_links.hpp"
+#include "ui/agent/agent_transcript_views.hpp"
 #include "ui/app_window.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"
 #include "ui/operations.hpp"
@@ -33,7 +34,7 @@ std::string open_note_name(const AppWindow& w) {
 void forget_transcript_views(AgentState& a) {
     a.acp_expanded_thoughts.clear();
     a.acp_show_all_messages = false;
-    a.parsed_rows.trim(0);
+    a.transcript_views->forget();
 }
 
 }  // namespace
@@ -113,11 +114,20 @@ void send_acp_prompt(AppWindow& w, bool attach_note, AgentCx& cx) {
 }
 
 void pump_agent_events(AppWindow& w, AgentCx& cx) {
+    apply_agent_events(w, w.agent.acp_client->drain_events(), cx);
+}
+
+void apply_agent_events(AppWindow& w, std::vector<agent::AcpEvent> events, AgentCx& cx) {
     AgentState& a = w.agent;
-    auto outcome = agent::apply_events(a.model, a.acp_client->drain_events());
+    auto outcome = agent::apply_events(a.model, std::move(events));
     if (!outcome.changed) return;
     a.chat_scroll.scroll_to_bottom();
-    cx.notify();
+    if (!a.panel_redraw) {
+        cx.notify();
+        return;
+    }
+    a.panel_redraw.update(
+        cx.app(), [](AgentPanelRedraw&, ui::Context<AgentPanelRedraw>& pcx) { pcx.notify(); });
 }
 
 void stop_acp_turn(AppWindow& w, AgentCx& cx) {

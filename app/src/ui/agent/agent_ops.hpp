@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "markdown_editor/markdown_editor_event.hpp"
 #include "ombrix/agent/acp_types.hpp"
@@ -37,9 +38,13 @@ void connect_acp(AppWindow& w, AgentCx& cx);
 // encrypted note sends none of its text and says so in a row.
 void send_acp_prompt(AppWindow& w, bool attach_note, AgentCx& cx);
 
-// Applies the connection's queued events; draws a frame only when there
-// were any.
+// Applies the connection's queued events (`apply_agent_events`).
 void pump_agent_events(AppWindow& w, AgentCx& cx);
+
+// Applies events in arrival order; when there were any, scrolls the
+// transcript down and draws the panel again. Only the window parts that
+// hold the panel are drawn again: nothing else shows what events change.
+void apply_agent_events(AppWindow& w, std::vector<agent::AcpEvent> events, AgentCx& cx);
 
 // Stop: cancels the turn; every waiting permission is answered
 // "cancelled" by the connection and the cards close.

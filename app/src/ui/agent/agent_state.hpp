@@ -9,12 +9,18 @@
 
 #include "ombrix/agent/acp_client.hpp"
 #include "ombrix/agent/panel_model.hpp"
-#include "ombrix/markdown/streamed_document.hpp"
 #include "ombrix/marketplace/credentials.hpp"
+#include "ombrix/ui/app.hpp"
 #include "ombrix/ui/scroll.hpp"
 #include "ui/editor_input.hpp"
 
 namespace ombrix::app {
+
+// The entity the panel's drawing reads besides the window (it holds
+// nothing: what the panel shows is in `AgentState`).
+struct AgentPanelRedraw {};
+
+struct AgentTranscriptViews;
 
 struct AgentState {
     // Command that starts the agent program; saved in the vault state.
@@ -23,10 +29,12 @@ struct AgentState {
     std::unique_ptr<agent::AcpClient> acp_client = std::make_unique<agent::AcpClient>();
     // Transcript, connection state, choices and waiting requests.
     agent::AcpPanelModel model;
-    // Answers parsed as Markdown, kept per row; a growing answer is read
-    // again only from its last final block, and a long last block (an open
-    // code fence, a paragraph) grows in place.
-    agent::RowCache<markdown::StreamedDocument> parsed_rows;
+    // What the transcript's drawing keeps between frames: the answers
+    // parsed as they stream in, with their links (agent_transcript_views.hpp).
+    std::shared_ptr<AgentTranscriptViews> transcript_views;
+    // Notified by the event pump instead of the window: the window parts
+    // that hold the panel are drawn again, the others are kept.
+    ui::Entity<AgentPanelRedraw> panel_redraw;
     // Where API keys typed for a login are kept (never the state file).
     std::shared_ptr<marketplace::CredentialStore> credentials =
         std::make_shared<marketplace::MemoryCredentialStore>();

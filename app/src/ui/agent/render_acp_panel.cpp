@@ -1,7 +1,7 @@
 // The agent chat panel: header card (status, connection, command, presets,
 // session chips, mode and model), login and permission cards, the
 // transcript, the model menu and the composer. It draws `AgentState` and
-// keeps nothing between frames but the parsed answers of `parsed_rows`.
+// keeps nothing between frames but what `AgentTranscriptViews` holds.
 //
 // Sections: controls · header · cards · transcript · composer · panel
 
@@ -10,16 +10,19 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "i18n/locale.hpp"
 #include "ombrix/marketplace/preferences.hpp"
+#include "ombrix/ui/cached_subtree.hpp"
 #include "ombrix/ui/div.hpp"
 #include "ombrix/ui/elements.hpp"
-#include "ombrix/markdown/web_links.hpp"
 #include "ui/agent/agent_ops.hpp"
 #include "ui/agent/agent_row_text.hpp"
+#include "ui/agent/agent_transcript_views.hpp"
+#include "ui/agent/transcript_window.hpp"
 #include "ui/app_window.hpp"
 #include "ui/chrome/chrome_look.hpp"
 #include "ui/operations.hpp"
@@ -330,72 +333,95 @@ ui::Div render_permission_card(AppWindow& w, const agent::AcpPermissionRequest& 
 
 // ==== transcript ==========================================================
 
-// `block` with the web links of its text as link spans, or none when its
-// text has none or it is not drawn from its spans (code, math, Mermaid,
-// tables, images).
-std::optional<markdown::Block> with_links(const markdown::Block& block) {
-    using K = markdown::BlockKind;
-    const K& kind = block.kind;
-    if (kind.is<K::CodeBlock>() || kind.is<K::MathBlock>() || kind.is<K::Mermaid>() ||
-        kind.is<K::Table>() || kind.is<K::Image>() ||
-        block.text.find("http") == std::string::npos) {
-        return std::nullopt;
-    }
-    std::vector<markdown::InlineSpan> spans = markdown::with_web_links(block.spans);
-    const bool any = std::any_of(spans.begin(), spans.end(), [](const markdown::InlineSpan& s) {
-        return s.get_if<markdown::InlineSpan::Link>() != nullptr;
-    });
-    if (!any) return std::nullopt;
-    markdown::Block linked{
-        .text = block.text, .spans = std::move(spans), .kind = block.kind, .id = block.id};
-    return linked;
+// The rows and answer blocks a long transcript builds (see `plan_transcript`).
+struct RowPlan {
+    // Each built row records where it was drawn.
+    std::shared_ptr<AgentTranscriptViews> views;
+    // An answer's blocks to build; spacers stand for the others.
+    ColumnWindow blocks;
+};
+
+// A box over its parent that hands the parent's drawn bounds to `record`.
+template <typename Record>
+ui::AnyElement bounds_probe(Record record) {
+    return ui::canvas([record = std::move(record)](ui::Bounds b, ui::Window&) { record(b); },
+                      [](ui::Bounds, ui::Window&) {})
+        .absolute()
+        .inset_0();
+}
+
+ui::Div spacer(std::string id, float height) {
+    return ui::div().id(std::move(id)).w_full().h(ui::px(height)).flex_shrink_0();
+}
+
+const markdown::StreamedAnswer& parsed_answer(AppWindow& w, size_t index,
+                                              const agent::AcpChatMessage& message) {
+    return w.agent.transcript_views->parsed_rows.refresh(
+        index, message.revision,
+        [&](markdown::StreamedAnswer& parsed) { parsed.update(message.text); });
 }
 
 ui::AnyElement render_answer_body(AppWindow& w, size_t index, const agent::AcpChatMessage& message,
-                                  const ThemeRoles& r, Cx& cx) {
-    const markdown::DocumentTree& doc =
-        w.agent.parsed_rows
-            .refresh(index, message.revision,
-                     [&](markdown::StreamedDocument& parsed) { parsed.update(message.text); })
-            .tree();
+                                  const RowPlan* plan, const ThemeRoles& r, Cx& cx) {
+    // Web links in the text are drawn as links.
+    const markdown::StreamedAnswer& answer = parsed_answer(w, index, message);
     const bool zh = prefers_chinese(w.appearance.locale);
     ui::Div body = ui::div().flex_col().gap(ui::px(4)).text_size(ui::px(kText)).text_color(r.text);
-    for (size_t b = 0; b < doc.blocks.size(); ++b) {
-        // Web links in the text are drawn as links; the block keeps its own
-        // spans when it has none.
-        std::optional<markdown::Block> linked = with_links(doc.blocks[b]);
-        body.child(render_block_view(BlockView{.w = w,
-                                               .cx = cx,
-                                               .roles = r,
-                                               .index = b,
-                                               .block = linked ? *linked : doc.blocks[b],
-                                               .section_len = 0,
-                                               .host = BlockHost::Slide,
-                                               .body_size = kText,
-                                               .chinese = zh,
-                                               .open_link = &open_answer_link}));
+    auto block = [&](size_t b) {
+        return render_block_view(BlockView{.w = w,
+                                           .cx = cx,
+                                           .roles = r,
+                                           .index = b,
+                                           .block = answer.block(b),
+                                           .section_len = 0,
+                                           .host = BlockHost::Slide,
+                                           .body_size = kText,
+                                           .chinese = zh,
+                                           .open_link = &open_answer_link});
+    };
+    if (!plan) {
+        for (size_t b = 0; b < answer.size(); ++b) body.child(block(b));
+        return ui::AnyElement(std::move(body));
     }
+    const ColumnWindow& range = plan->blocks;
+    if (range.first > 0) body.child(spacer(fmt::format("acp-msg-{}-before", index), range.before));
+    for (size_t b = range.first; b < range.last && b < answer.size(); ++b) {
+        body.child(ui::div().flex_col().child(block(b)).child(
+            bounds_probe([views = plan->views, index, b](ui::Bounds bounds) {
+                if (index >= views->drawn_rows.size()) return;
+                std::vector<float>& heights = views->drawn_rows[index].block_heights;
+                if (b < heights.size()) heights[b] = bounds.size.height;
+            })));
+    }
+    if (range.last < answer.size()) {
+        body.child(spacer(fmt::format("acp-msg-{}-after", index), range.after));
+    }
+    body.child(bounds_probe([views = plan->views, index](ui::Bounds bounds) {
+        if (index >= views->drawn_rows.size()) return;
+        views->drawn_rows[index].body_y = bounds.origin.y;
+        views->drawn_rows[index].body_height = bounds.size.height;
+    }));
     return ui::AnyElement(std::move(body));
 }
 
-ui::AnyElement render_row(AppWindow& w, size_t i, const agent::AcpChatMessage& message,
-                          const ThemeRoles& r, Cx& cx) {
+ui::Div render_row(AppWindow& w, size_t i, const agent::AcpChatMessage& message,
+                   const RowPlan* plan, const ThemeRoles& r, Cx& cx) {
     const std::string id = fmt::format("acp-msg-{}", i);
     if (agent::is_tool_call_row(message)) {
-        return ui::AnyElement(ui::div()
-                                  .id(id)
-                                  .flex_shrink_0()
-                                  .px(ui::px(8))
-                                  .py(ui::px(4))
-                                  .rounded(ui::px(4))
-                                  .bg(r.chrome)
-                                  .border_1()
-                                  .border_color(r.surface_raised)
-                                  .text_size(ui::px(kText))
-                                  .text_color(r.teal)
-                                  .whitespace_nowrap()
-                                  .overflow_hidden()
-                                  .child(ui::text(agent_row_text(w, message))));
+        return ui::div()
+            .id(id)
+            .flex_shrink_0()
+            .px(ui::px(8))
+            .py(ui::px(4))
+            .rounded(ui::px(4))
+            .bg(r.chrome)
+            .border_1()
+            .border_color(r.surface_raised)
+            .text_size(ui::px(kText))
+            .text_color(r.teal)
+            .whitespace_nowrap()
+            .overflow_hidden()
+            .child(ui::text(agent_row_text(w, message)));
     }
     if (message.role == "thought") {
         const bool open = w.agent.acp_expanded_thoughts.contains(i);
@@ -428,7 +454,7 @@ ui::AnyElement render_row(AppWindow& w, size_t i, const agent::AcpChatMessage& m
                            .child(ui::text(trf(w, open ? "thought.open" : "thought.closed",
                                                {{"count", std::to_string(chars)}}))));
         if (open) row.child(ui::div().text_color(r.text_faint).child(ui::text(message.text)));
-        return ui::AnyElement(std::move(row));
+        return row;
     }
     struct RoleLook {
         const char* label;
@@ -453,7 +479,7 @@ ui::AnyElement render_row(AppWindow& w, size_t i, const agent::AcpChatMessage& m
                                  .text_color(look.label_colour)
                                  .child(ui::text(tr(w, look.label))));
     if (message.role == "assistant") {
-        row.child(render_answer_body(w, i, message, r, cx));
+        row.child(render_answer_body(w, i, message, plan, r, cx));
         if (auto mermaid = agent::extract_mermaid_block(message.text)) {
             std::string block = *mermaid;
             row.child(
@@ -469,7 +495,87 @@ ui::AnyElement render_row(AppWindow& w, size_t i, const agent::AcpChatMessage& m
     } else {
         row.child(ui::div().text_color(r.text).child(ui::text(agent_row_text(w, message))));
     }
-    return ui::AnyElement(std::move(row));
+    return row;
+}
+
+// A transcript whose answers hold more blocks than this builds only the
+// rows and answer blocks near its viewport.
+constexpr size_t kVirtualFromBlocks = 64;
+// How far beyond the viewport rows and blocks are built.
+constexpr float kOverscan = 600;
+constexpr float kRowGap = 6;
+constexpr float kBlockGap = 4;
+// Heights taken for what was never drawn: below what most take, so a frame
+// builds more of them rather than leaving part of the viewport empty.
+constexpr float kEstimatedBlock = 16;
+constexpr float kEstimatedRow = 32;
+// An answer's padding and label above its body, and its padding below.
+constexpr float kEstimatedBodyOffset = 28;
+constexpr float kAnswerBottom = 8;
+// The show-older button above the rows.
+constexpr float kEstimatedFoldButton = 24;
+
+struct TranscriptPlan {
+    // The shown rows (position less the hidden count) to build.
+    ColumnWindow rows;
+    // Per shown row: its answer blocks to build.
+    std::vector<ColumnWindow> blocks;
+};
+
+// Which rows and blocks to build, from where they were drawn last; none
+// when the transcript is short enough to build whole.
+std::optional<TranscriptPlan> plan_transcript(AppWindow& w, size_t hidden) {
+    AgentState& a = w.agent;
+    const auto& messages = a.model.messages;
+    const size_t shown = messages.size() - hidden;
+    size_t blocks = 0;
+    for (size_t i = hidden; i < messages.size(); ++i) {
+        if (messages[i].role == "assistant") blocks += parsed_answer(w, i, messages[i]).size();
+    }
+    if (blocks <= kVirtualFromBlocks) return std::nullopt;
+
+    std::vector<DrawnRow>& drawn = a.transcript_views->drawn_rows;
+    drawn.resize(messages.size());
+    TranscriptPlan plan;
+    plan.blocks.resize(shown);
+    std::vector<float> row_heights(shown);
+    std::vector<std::vector<float>> block_heights(shown);
+    for (size_t k = 0; k < shown; ++k) {
+        const size_t i = hidden + k;
+        DrawnRow& d = drawn[i];
+        if (messages[i].role != "assistant") {
+            row_heights[k] = d.height > 0 ? d.height : kEstimatedRow;
+            continue;
+        }
+        d.block_heights.resize(parsed_answer(w, i, messages[i]).size());
+        std::vector<float>& heights = block_heights[k];
+        heights.reserve(d.block_heights.size());
+        for (float h : d.block_heights) heights.push_back(h > 0 ? h : kEstimatedBlock);
+        const float body = column_height(heights, kBlockGap);
+        // A drawn row keeps what is around its body (a Mermaid button too).
+        row_heights[k] = d.height > 0 && d.body_height > 0
+                             ? d.height - d.body_height + body
+                             : kEstimatedBodyOffset + body + kAnswerBottom;
+    }
+
+    const ui::ScrollHandle& scroll = a.chat_scroll;
+    const float viewport = scroll.bounds().size.height > 0 ? scroll.bounds().size.height : 1200;
+    const float rows_top = hidden > 0 ? kEstimatedFoldButton + kRowGap : 0;
+    const float total = rows_top + column_height(row_heights, kRowGap);
+    // Streaming keeps the transcript at its end.
+    const float top =
+        scroll.state().pending_bottom ? std::max(0.0f, total - viewport) : scroll.offset().y;
+    const float from = top - kOverscan - rows_top;
+    const float to = top + viewport + kOverscan - rows_top;
+    plan.rows = column_window(row_heights, kRowGap, from, to);
+    float y = plan.rows.first > 0 ? plan.rows.before + kRowGap : 0;
+    for (size_t k = plan.rows.first; k < plan.rows.last; ++k) {
+        const DrawnRow& d = drawn[hidden + k];
+        const float body_top = y + (d.body_height > 0 ? d.body_offset : kEstimatedBodyOffset);
+        plan.blocks[k] = column_window(block_heights[k], kBlockGap, from - body_top, to - body_top);
+        y += row_heights[k] + kRowGap;
+    }
+    return plan;
 }
 
 ui::Div render_transcript(AppWindow& w, const ThemeRoles& r, Cx& cx) {
@@ -495,8 +601,29 @@ ui::Div render_transcript(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                                                  }))
                        .child(ui::text(trf(w, "folded", {{"count", std::to_string(hidden)}}))));
     }
-    for (size_t i = hidden; i < messages.size(); ++i) {
-        list.child(render_row(w, i, messages[i], r, cx));
+    std::optional<TranscriptPlan> plan = plan_transcript(w, hidden);
+    if (!plan) {
+        for (size_t i = hidden; i < messages.size(); ++i) {
+            list.child(render_row(w, i, messages[i], nullptr, r, cx));
+        }
+        return list;
+    }
+    if (plan->rows.first > 0) list.child(spacer("acp-rows-before", plan->rows.before));
+    for (size_t k = plan->rows.first; k < plan->rows.last; ++k) {
+        const size_t i = hidden + k;
+        const RowPlan row_plan{.views = w.agent.transcript_views, .blocks = plan->blocks[k]};
+        list.child(render_row(w, i, messages[i], &row_plan, r, cx)
+                       .child(bounds_probe([views = row_plan.views, i](ui::Bounds bounds) {
+                           if (i >= views->drawn_rows.size()) return;
+                           DrawnRow& drawn = views->drawn_rows[i];
+                           drawn.height = bounds.size.height;
+                           if (drawn.body_height > 0) {
+                               drawn.body_offset = drawn.body_y - bounds.origin.y;
+                           }
+                       })));
+    }
+    if (plan->rows.last < messages.size() - hidden) {
+        list.child(spacer("acp-rows-after", plan->rows.after));
     }
     return list;
 }
@@ -602,11 +729,8 @@ ui::Div render_composer(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     return composer.child(std::move(bottom));
 }
 
-}  // namespace
-
-// ==== panel ===============================================================
-
-ui::AnyElement render_acp_panel(AppWindow& w, const ThemeRoles& r, Cx& cx) {
+// The panel's regions, top to bottom.
+ui::AnyElement build_panel(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     AgentState& a = w.agent;
     ui::Div panel = ui::div()
                         .id("acp-panel")
@@ -627,6 +751,23 @@ ui::AnyElement render_acp_panel(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     }
     panel.child(render_composer(w, r, cx));
     return ui::AnyElement(std::move(panel));
+}
+
+}  // namespace
+
+// ==== panel ===============================================================
+
+ui::AnyElement render_acp_panel(AppWindow& w, AgentPanelHost host, const ThemeRoles& r, Cx& cx) {
+    // The panel reads the window and its redraw entity, which the event pump
+    // notifies: the window part around the panel is drawn again then, and
+    // the window's other parts are kept.
+    const char* key = host == AgentPanelHost::Sidebar ? "agent-panel-sidebar" : "agent-panel-pane";
+    return ui::AnyElement(ui::cached_subtree(
+        key, {w.agent.panel_redraw.entity_id(), cx.entity_id()},
+        [entity = cx.entity(), roles = r](ui::Window&, ui::App& app) {
+            return entity.update(
+                app, [&](AppWindow& self, Cx& pcx) { return build_panel(self, roles, pcx); });
+        }));
 }
 
 }  // namespace ombrix::app

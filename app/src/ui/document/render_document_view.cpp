@@ -91,7 +91,7 @@ ui::Div render_editor_view(AppWindow& w, const ThemeRoles& r, ui::Context<AppWin
                 .id("agent-chat-slot")
                 .size_full()
                 .p(ui::rems(0.5f))
-                .child(render_acp_panel(w, r, cx));
+                .child(render_acp_panel(w, AgentPanelHost::Pane, r, cx));
         case ViewKind::Canvas:
         case ViewKind::Drawing:
         case ViewKind::Base:

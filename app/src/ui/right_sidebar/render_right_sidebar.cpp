@@ -215,7 +215,7 @@ ui::Div render_right_sidebar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                                .min_h(ui::px(0))
                                .p(ui::px(12))
                                .flex_col()
-                               .child(render_acp_panel(w, r, cx)));
+                               .child(render_acp_panel(w, AgentPanelHost::Sidebar, r, cx)));
     }
 
     ui::Div scroll = ui::div()

@@ -1,0 +1,45 @@
+#pragma once
+
+// What the agent panel's transcript keeps between frames, kept out of the
+// window's state header so that it can change without rebuilding every
+// file of the window.
+
+#include <cstddef>
+#include <vector>
+
+#include "ombrix/agent/panel_model.hpp"
+#include "ombrix/markdown/streamed_answer.hpp"
+
+namespace ombrix::app {
+
+// Where a transcript row was drawn last, in px (0: not drawn yet), for a
+// long transcript that builds only the rows and answer blocks near its
+// viewport.
+struct DrawnRow {
+    float height = 0;
+    // An answer's body: its top within the row, its height and the height
+    // of each of its blocks.
+    float body_offset = 0;
+    float body_height = 0;
+    std::vector<float> block_heights;
+    // The body's top in the window, kept while the row is drawn.
+    float body_y = 0;
+};
+
+struct AgentTranscriptViews {
+    // Answers parsed as Markdown with their web links, kept per row: a
+    // growing answer is read again only from its last final block, a long
+    // last block (an open code fence, a paragraph) grows in place, and
+    // links are looked for in the blocks that changed.
+    agent::RowCache<markdown::StreamedAnswer> parsed_rows;
+    // By row position; written while frames are laid out.
+    std::vector<DrawnRow> drawn_rows;
+
+    // After the transcript was emptied.
+    void forget() {
+        parsed_rows.trim(0);
+        drawn_rows.clear();
+    }
+};
+
+}  // namespace ombrix::app

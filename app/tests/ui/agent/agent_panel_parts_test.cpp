@@ -1,0 +1,188 @@
+// The agent panel between frames: the event pump draws again only the
+// window part that holds the panel (the right sidebar's AI tab, or the
+// editor column when a pane shows the agent chat) and keeps the others,
+// and the frame it draws paints what a full rebuild paints.
+
+#include <QtGui/QImage>
+#include <fmt/format.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/agent/agent_ops.hpp"
+#include "ui/panes/pane_commands.hpp"
+#include "ui/window_fixture.hpp"
+
+namespace ombrix::app {
+namespace {
+
+using agent::AcpEvent;
+using testing::WindowFixture;
+using Cx = ui::Context<AppWindow>;
+
+AcpEvent chunk(std::string text) {
+    return {AcpEvent::MessageChunk{std::move(text)}};
+}
+
+AcpEvent permission(std::string id, std::string title) {
+    return {AcpEvent::PermissionRequest{.title = std::move(title),
+                                        .kind = "edit",
+                                        .allow_once_id = "once",
+                                        .allow_always_id = "always",
+                                        .reject_id = "no",
+                                        .request_id = core::Json(std::move(id))}};
+}
+
+class AgentPanelPartsTest : public WindowFixture {
+protected:
+    void start(RightPanelTab tab) {
+        open();
+        update([tab](AppWindow& win, Cx& cx) {
+            win.chrome.right_sidebar_open = true;
+            win.right_sidebar.right_panel_tab = tab;
+            cx.notify();
+        });
+        tw->draw();
+    }
+
+    // What a run of the event pump does with these events.
+    void pump(std::vector<AcpEvent> events) {
+        entity.update(
+            *app, [&](AppWindow& win, Cx& cx) { apply_agent_events(win, std::move(events), cx); });
+    }
+
+    // Draws the frame the pump asked for, keeping what it may, then the
+    // same state with every part drawn again, and compares the pixels.
+    // Returns how many parts the first frame kept.
+    size_t expect_frame_matches_full_rebuild(const std::string& name) {
+        EXPECT_TRUE(tw->window().needs_frame()) << name;
+        tw->window().draw();
+        const size_t kept_parts = tw->window().reused_view_count();
+        const auto dir = fs::temp_directory_path() / "ombrix_agent_panel_parts";
+        fs::create_directories(dir);
+        const std::string kept = (dir / (name + "-kept.png")).string();
+        const std::string full = (dir / (name + "-full.png")).string();
+        EXPECT_TRUE(tw->save_png(kept));
+        tw->window().set_view_caching(false);
+        tw->draw();
+        EXPECT_TRUE(tw->save_png(full));
+        tw->window().set_view_caching(true);
+        tw->draw();  // recorded again for the next step
+        EXPECT_TRUE(QImage(QString::fromStdString(kept)) == QImage(QString::fromStdString(full)))
+            << name << ": " << kept << " differs from " << full;
+        return kept_parts;
+    }
+
+    struct Step {
+        const char* name;
+        std::vector<AcpEvent> events;
+    };
+
+    // Events a turn brings: an answer streamed in chunks (links, a code
+    // fence growing, a list), a thought, a tool call and its update, two
+    // permission requests, the end of the turn and an error.
+    static std::vector<Step> turn() {
+        std::vector<Step> steps;
+        steps.push_back({"answer starts", {chunk("Here is **the plan**, see https://x.test/a ")}});
+        steps.push_back({"answer line ends", {chunk("and [docs](https://y.test).\n\n```cpp\n")}});
+        steps.push_back({"code grows", {chunk("int main() {\n"), chunk("  return 0;\n")}});
+        steps.push_back({"code closes, a list", {chunk("}\n```\n\n- one\n- two `x`\n")}});
+        steps.push_back({"thought", {{AcpEvent::ThoughtChunk{"Checking the file."}}}});
+        steps.push_back({"tool call", {{AcpEvent::ToolCall{"t1", "Read Alpha.md", "pending"}}}});
+        steps.push_back({"tool call update", {{AcpEvent::ToolCall{"t1", "", "completed"}}}});
+        steps.push_back({"permission card", {permission("p1", "Edit Alpha.md")}});
+        steps.push_back({"second permission waits", {permission("p2", "Edit Beta.md")}});
+        steps.push_back({"answer goes on", {chunk("More text after the tool.\n")}});
+        steps.push_back({"turn finished", {{AcpEvent::TurnFinished{}}}});
+        steps.push_back({"error", {{AcpEvent::Error{"agent stopped"}}}});
+        return steps;
+    }
+};
+
+TEST_F(AgentPanelPartsTest, PumpInTheSidebarKeepsTheOtherPartsAndPaintsAFullRebuild) {
+    start(RightPanelTab::Ai);
+    ASSERT_TRUE(tw->find("acp-chat-scroll"));
+    for (Step& s : turn()) {
+        SCOPED_TRACE(s.name);
+        pump(std::move(s.events));
+        EXPECT_EQ(expect_frame_matches_full_rebuild(std::string("sidebar ") + s.name), 3u)
+            << "the header, the left sidebar and the editor column are kept";
+    }
+    ASSERT_TRUE(tw->find("acp-permission-card"));
+    EXPECT_NE(tw->find("acp-permission-card")->text.find("Edit Alpha.md"), std::string::npos);
+    EXPECT_TRUE(tw->find("acp-msg-1"));
+}
+
+TEST_F(AgentPanelPartsTest, PumpInAPaneKeepsTheSidebars) {
+    start(RightPanelTab::Outline);
+    update([](AppWindow& win, Cx& cx) {
+        split_pane_with_ai(win, workspace::SplitDirection::Horizontal, cx);
+    });
+    tw->draw();
+    ASSERT_TRUE(tw->find("agent-chat-slot"));
+    for (Step& s : turn()) {
+        SCOPED_TRACE(s.name);
+        pump(std::move(s.events));
+        EXPECT_EQ(expect_frame_matches_full_rebuild(std::string("pane ") + s.name), 3u)
+            << "the header and both sidebars are kept";
+    }
+    EXPECT_TRUE(tw->find("acp-permission-card"));
+}
+
+// A long answer builds only the blocks near the end of the transcript,
+// where streaming keeps it, and still paints what a full rebuild paints.
+TEST_F(AgentPanelPartsTest, LongAnswerBuildsTheBlocksInViewOnly) {
+    start(RightPanelTab::Ai);
+    std::string answer;
+    for (int i = 0; answer.size() < 120'000; ++i) {
+        answer += fmt::format(
+            "Step {} with `code` and https://x.test/{}.\n\n- a point\n- another\n\n```cpp\n"
+            "int x = {};\n```\n\n",
+            i, i, i);
+    }
+    answer += "The last line of the answer.";
+    for (size_t sent = 0; sent < answer.size(); sent += 4096) {
+        if (sent > 0) tw->window().draw();
+        pump({chunk(answer.substr(sent, 4096))});
+    }
+    EXPECT_EQ(expect_frame_matches_full_rebuild("long answer"), 3u);
+    bool last_line = false;
+    for (const auto& record : tw->window().element_records()) {
+        last_line =
+            last_line || record.text.find("The last line of the answer.") != std::string::npos;
+    }
+    EXPECT_TRUE(last_line);
+    EXPECT_TRUE(tw->find("acp-msg-1-before")) << "blocks far above the viewport are a spacer";
+    EXPECT_FALSE(tw->find("acp-msg-1-after"));
+    const char* dir_env = std::getenv("OMBRIX_SCREENSHOT_DIR");
+    const fs::path out = dir_env ? fs::path(dir_env) : fs::temp_directory_path();
+    ASSERT_TRUE(tw->save_png((out / "agent_panel_streaming_dark.png").string()));
+    update([](AppWindow& win, Cx& cx) { set_theme_id(win, "catppuccin-latte", cx); });
+    ASSERT_TRUE(tw->save_png((out / "agent_panel_streaming_light.png").string()));
+    // Scrolled to the top, the first blocks are built again.
+    update([](AppWindow& win, Cx&) { win.agent.chat_scroll.set_offset({0, 0}); });
+    tw->draw();
+    EXPECT_FALSE(tw->find("acp-msg-1-before"));
+    EXPECT_TRUE(tw->find("acp-msg-1-after"));
+}
+
+TEST_F(AgentPanelPartsTest, HiddenPanelAsksForNoFrame) {
+    start(RightPanelTab::Outline);
+    ASSERT_FALSE(tw->find("acp-panel"));
+    ASSERT_FALSE(tw->window().needs_frame());
+    pump({chunk("an answer nobody sees yet")});
+    EXPECT_FALSE(tw->window().needs_frame());
+    // Shown later, the panel has the answer.
+    update([](AppWindow& win, Cx& cx) {
+        win.right_sidebar.right_panel_tab = RightPanelTab::Ai;
+        cx.notify();
+    });
+    tw->draw();
+    ASSERT_TRUE(tw->find("acp-msg-1"));
+    EXPECT_NE(tw->find("acp-msg-1")->text.find("an answer nobody sees yet"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ombrix::app
