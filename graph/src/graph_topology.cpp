@@ -117,6 +117,9 @@ NodeId GraphTopology::register_disk_note(std::string_view name, const fs::path& 
     node.on_disk = true;
     node.tags = std::move(tags);
     node.kind = std::string(kind);
+    if (resolver_) {
+        if (auto file = resolver_->file_at(path)) node_of_file_[*file] = id;
+    }
     return id;
 }
 
@@ -211,6 +214,11 @@ std::vector<std::string> GraphTopology::forget_files_under(const fs::path& path)
         NoteNode& node = notes_[id];
         if (!node.path || !core::path_starts_with(*node.path, path)) continue;
         graph_.remove_outgoing(id);
+        if (resolver_) {
+            if (auto file = resolver_->file_at(*node.path); file && node_of_file_[*file] == id) {
+                node_of_file_[*file] = kNoNode;
+            }
+        }
         node.path.reset();
         node.kind.reset();
         node.tags.clear();

@@ -334,12 +334,18 @@ void GraphTopology::update_tree_files(vault::Vault& vault, const FileTreeNode& n
     // Links resolve against the tree as it is now: the nodes that have a
     // file are found again in its resolver, and each new file is named by
     // its shortest link target there.
+    // The vault keeps one resolver per state of its tree, so the same one
+    // means the same files: the map from files to nodes, kept up to date by
+    // each registration and each forgotten file, still holds.
     if (resolver_) {
-        resolver_ = vault.link_resolver();
-        node_of_file_.assign(resolver_->size(), kNoNode);
-        for (NodeId id = 0; id < notes_.size(); ++id) {
-            if (!notes_[id].path) continue;
-            if (auto file = resolver_->file_at(*notes_[id].path)) node_of_file_[*file] = id;
+        if (std::shared_ptr<const vault::LinkResolver> current = vault.link_resolver();
+            current != resolver_) {
+            resolver_ = std::move(current);
+            node_of_file_.assign(resolver_->size(), kNoNode);
+            for (NodeId id = 0; id < notes_.size(); ++id) {
+                if (!notes_[id].path) continue;
+                if (auto file = resolver_->file_at(*notes_[id].path)) node_of_file_[*file] = id;
+            }
         }
         for (GraphFile& file : files) {
             if (auto id = resolver_->file_at(file.node->path)) {

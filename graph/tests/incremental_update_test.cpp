@@ -144,6 +144,54 @@ TEST(IncrementalUpdateTest, FileByFileUpdatesMatchAFullIndex) {
     }
 }
 
+// The window registers a saved note by its text, and updates from disk
+// between two changes of the tree reuse what they knew of its files: links
+// to a note registered either way find it, and a forgotten file is no
+// longer a link target while the tree still lists it.
+TEST(IncrementalUpdateTest, UpdatesWithTheTreeUnchangedMatchAFullIndex) {
+    TempFolder dir;
+    dir.write("A.md", "[[B]]");
+    dir.write("sub/B.md", "[[A]]");
+    auto opened = Vault::open(dir.path());
+    ASSERT_TRUE(opened);
+    Vault vault = std::move(*opened);
+    GraphTopology graph;
+    graph.index_vault(vault);
+    auto full_index = [&] {
+        GraphTopology full;
+        full.index_vault(vault);
+        return seen(full);
+    };
+    auto update_from_disk = [&](const char* rel) {
+        const FileTreeNode* node = find_node(vault.tree(), vault.root() / rel);
+        ASSERT_NE(node, nullptr) << rel;
+        vault.drop_cached(node->path);
+        graph.update_tree_files(vault, *node);
+    };
+
+    // The tree changes and is taken in before the new note is registered.
+    dir.write("sub/C.md", "[[A]]");
+    vault.refresh_tree();
+    update_from_disk("A.md");
+    graph.update_markdown_note("C", vault.root() / "sub/C.md", {}, "[[A]]");
+    dir.write("A.md", "[[B]] [[sub/C]]");
+    update_from_disk("A.md");
+    EXPECT_EQ(seen(graph), full_index()) << describe(seen(graph));
+
+    dir.write("A.md", "[[sub/C]] [[B|bee]]");
+    update_from_disk("A.md");
+    EXPECT_EQ(seen(graph), full_index()) << describe(seen(graph));
+
+    // Forgotten while the tree still lists it: a link to its file finds no
+    // node, as for any file outside the graph.
+    graph.forget_files_under(vault.root() / "sub/C.md");
+    update_from_disk("A.md");
+    EXPECT_EQ(graph.get_forward_links("A"), std::vector<std::string>{"B"});
+    update_from_disk("sub/C.md");
+    update_from_disk("A.md");
+    EXPECT_EQ(seen(graph), full_index()) << describe(seen(graph));
+}
+
 TEST(IncrementalUpdateTest, ForgettingReportsTheNamesAndKeepsLinksToThem) {
     TempFolder dir;
     dir.write("A.md", "[[B]]");
