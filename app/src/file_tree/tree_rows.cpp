@@ -1,5 +1,6 @@
 #include "file_tree/tree_rows.hpp"
 
+#include <deque>
 #include <unordered_set>
 
 #include "ombrix/core/unicode.hpp"
@@ -29,10 +30,15 @@ bool mark_passing(const Node& node, std::string_view filter, Passing& passing) {
     return pass;
 }
 
+// The rows' names, kept in one block that every row's name shares, so a
+// build of a hundred thousand rows makes no allocation per name.
+using NameBlock = std::deque<std::string>;
+
 struct Builder {
     const TreeRowsInput& in;
     const Passing* passing;  // null without a filter
     std::vector<VisibleTreeRow>& out;
+    std::shared_ptr<NameBlock> names = std::make_shared<NameBlock>();
 
     std::vector<const Node*> children_in_order(const Node& folder) const {
         if (!passing) {
@@ -49,7 +55,7 @@ struct Builder {
     void collect(const Node& node, uint32_t depth) {
         VisibleTreeRow row{
             .path = node.path,
-            .name = std::make_shared<const std::string>(node.name),
+            .name = std::shared_ptr<const std::string>(names, &names->emplace_back(node.name)),
             .depth = depth,
             .node_type = node.node_type,
         };
@@ -66,10 +72,19 @@ struct Builder {
     }
 };
 
+// Nodes below `node`: the most rows its subtree can give.
+size_t count_below(const Node& node) {
+    size_t n = node.children.size();
+    for (const Node& child : node.children) n += count_below(child);
+    return n;
+}
+
 }  // namespace
 
 TreeRows build_visible_tree_rows(const TreeRowsInput& input) {
     auto rows = std::make_shared<std::vector<VisibleTreeRow>>();
+    // Room for every node at once: the rows are never moved while built.
+    rows->reserve(count_below(input.root));
     Passing passing;
     if (!input.filter.empty()) {
         for (const Node& child : input.root.children) mark_passing(child, input.filter, passing);
