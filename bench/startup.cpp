@@ -1,4 +1,5 @@
-// Start-up of the window over a vault (the only argument): the time from
+// Start-up of the window over a vault (the only argument), in the program's
+// order (the vault opened beside the UI kit's set-up): the time from
 // entering the program to the first painted frame of the real window, and
 // to the link graph landing from the background pool after it, then the
 // frame time of the idle window.
@@ -17,6 +18,7 @@
 
 #include "main/allocator.hpp"
 #include "ombrix/ui/native_window.hpp"
+#include "ui/vault_session/vault_opening.hpp"
 #include "window_bench.hpp"
 
 namespace {
@@ -67,9 +69,12 @@ int main(int argc, char** argv) {
     fs::create_directories(home);
 
     {
+        // As the program starts: the vault is scanned while the UI kit is
+        // set up.
+        app::VaultOpening opening(g_vault);
         ui::App app;
         ui::QtPlatform platform(app);
-        auto window = app::AppWindow::open(app, g_vault, bench_env(home));
+        auto window = app::open_window_on(app, opening.take(), bench_env(home));
         if (!window) {
             std::fprintf(stderr, "Failed to open vault: %s\n",
                          window.error().full_message().c_str());

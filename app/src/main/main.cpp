@@ -33,6 +33,7 @@
 #include "ui/app_menu.hpp"
 #include "ui/app_window.hpp"
 #include "ui/native_menu.hpp"
+#include "ui/vault_session/vault_opening.hpp"
 
 namespace {
 
@@ -132,6 +133,8 @@ int main(int argc, char** argv) {
     std::puts(app::start_banner_line().c_str());
     std::puts(app::loading_line(vault_path).c_str());
     std::fflush(stdout);
+    // The vault is scanned while the UI kit and the key bindings are set up.
+    app::VaultOpening opening(vault_path);
 
     ui::App ui_app;
     ui::QtPlatform platform(ui_app);
@@ -164,7 +167,7 @@ int main(int argc, char** argv) {
         if (auto picked = platform_app::pick_folder("Open Vault")) return fs::path(*picked);
         return std::nullopt;
     };
-    auto window_entity = app::AppWindow::open(ui_app, vault_path, std::move(env));
+    auto window_entity = app::open_window_on(ui_app, opening.take(), std::move(env));
     if (!window_entity) {
         std::fprintf(stderr, "Failed to open vault: %s\n",
                      window_entity.error().full_message().c_str());

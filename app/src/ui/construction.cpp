@@ -34,6 +34,7 @@
 #include "ui/terminal/terminal_ops.hpp"
 #include "ui/update/update_ops.hpp"
 #include "ui/vault_session/background_index.hpp"
+#include "ui/vault_session/vault_opening.hpp"
 #include "ui/vault_session/vault_session.hpp"
 
 namespace ombrix::app {
@@ -224,12 +225,7 @@ AppWindow::AppWindow(vault::Vault v, AppEnvironment e) : vault(std::move(v)), en
 
 core::Result<ui::Entity<AppWindow>> AppWindow::open(ui::App& app, const fs::path& folder,
                                                     AppEnvironment env) {
-    // The encrypted files are found on the background pool.
-    auto opened = vault::Vault::open(folder, {.defer_encrypted_scan = true});
-    if (!opened) return std::unexpected(opened.error());
-    return app.make<AppWindow>([&](ui::Context<AppWindow>& cx) {
-        return AppWindow::create(std::move(*opened), std::move(env), cx);
-    });
+    return open_window_on(app, open_vault_for_window(folder), std::move(env));
 }
 
 AppWindow AppWindow::create(vault::Vault opened, AppEnvironment env_in, Cx& cx) {
