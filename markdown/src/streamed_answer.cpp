@@ -24,7 +24,7 @@ std::optional<Block> block_with_web_links(const Block& block) {
 
 void StreamedAnswer::update(std::string_view text) {
     document_.update(text);
-    const std::vector<Block>& blocks = document_.tree().blocks;
+    const std::deque<Block>& blocks = document_.blocks();
     // Blocks before the first changed one are the ones searched before.
     linked_.resize(std::min(document_.first_changed_block(), linked_.size()));
     for (size_t i = linked_.size(); i < blocks.size(); ++i) {

@@ -86,7 +86,7 @@ void StreamedDocument::update(std::string_view text) {
         read_from_boundary(text);
         return;
     }
-    const size_t grown = tree_.blocks.size() - 1;
+    const size_t grown = blocks_.size() - 1;
     const Growth growth = extend_open_block(text);
     if (growth == Growth::Grew) {
         extended_ = true;
@@ -105,7 +105,7 @@ void StreamedDocument::read_from_boundary(std::string_view text) {
     const std::string_view tail = text.substr(kept_bytes_);
     std::vector<size_t> first_lines;
     std::vector<Block> blocks = detail::parse_with_first_lines(tail, parser_.ids(), first_lines);
-    tree_.blocks.resize(kept_blocks_);
+    blocks_.resize(kept_blocks_);
     first_changed_ = kept_blocks_;
     if (kept_blocks_ > 0 && is_filler(blocks)) return;
 
@@ -122,13 +122,13 @@ void StreamedDocument::read_from_boundary(std::string_view text) {
         kept_blocks_ += final_blocks;
     }
     const bool filler = is_filler(blocks);
-    tree_.blocks.insert(tree_.blocks.end(), std::make_move_iterator(blocks.begin()),
-                        std::make_move_iterator(blocks.end()));
+    blocks_.insert(blocks_.end(), std::make_move_iterator(blocks.begin()),
+                   std::make_move_iterator(blocks.end()));
     if (!filler) find_open_block(text, last_start);
 }
 
 void StreamedDocument::find_open_block(std::string_view text, size_t start) {
-    Block& block = tree_.blocks.back();
+    Block& block = blocks_.back();
     auto open = std::make_unique<OpenBlock>();
     const Line first = line_at(text, start);
     if (!first.finished || detail::trim_line(first.content).empty()) return;
@@ -177,7 +177,7 @@ StreamedDocument::Growth StreamedDocument::extend_open_block(std::string_view te
         const Line closing = line_at(text, open.last_line);
         if (!closing.finished) return Growth::Grew;
         kept_bytes_ = closing.next;
-        kept_blocks_ = tree_.blocks.size();
+        kept_blocks_ = blocks_.size();
         return Growth::Finished;
     }
     // The first line that ends the block, if any. A paragraph ended by a
@@ -197,7 +197,7 @@ StreamedDocument::Growth StreamedDocument::extend_open_block(std::string_view te
 
     // The spans of the unfinished line are taken back; the new finished
     // lines are scanned for good, the unfinished one for now.
-    Block& block = tree_.blocks.back();
+    Block& block = blocks_.back();
     if (open.provisional) {
         open.inlines.take_back(block.spans);
         open.provisional = false;
@@ -236,7 +236,7 @@ StreamedDocument::Growth StreamedDocument::extend_open_block(std::string_view te
     }
     // Ended by a finished line: the block and all before it are final.
     kept_bytes_ = open.fence ? ender.next : end_line;
-    kept_blocks_ = tree_.blocks.size();
+    kept_blocks_ = blocks_.size();
     return Growth::Finished;
 }
 

@@ -16,7 +16,8 @@ namespace {
 using testing::describe;
 using testing::describe_kind;
 
-std::vector<std::string> described(const std::vector<Block>& blocks) {
+template <typename Blocks>
+std::vector<std::string> described(const Blocks& blocks) {
     std::vector<std::string> out;
     for (const Block& b : blocks) {
         out.push_back(describe_kind(b.kind) + " «" + b.text + "» " + describe(b.spans));
@@ -63,13 +64,13 @@ TEST(StreamedDocumentTest, StreamedTextGivesTheBlocksOfTheWholeText) {
             for (size_t end = 0; end < whole.size();) {
                 end = std::min(whole.size(), end + chunk);
                 doc.update(std::string_view(whole).substr(0, end));
-                ASSERT_EQ(described(doc.tree().blocks),
+                ASSERT_EQ(described(doc.blocks()),
                           described(DocumentTree::from_markdown(whole.substr(0, end)).blocks))
                     << "chunk " << chunk << " at " << end << " of:\n"
                     << whole;
             }
             doc.update(whole);
-            EXPECT_EQ(described(doc.tree().blocks), expected);
+            EXPECT_EQ(described(doc.blocks()), expected);
         }
     }
 }
@@ -95,7 +96,7 @@ TEST(StreamedDocumentTest, MixedPiecesGiveTheBlocksOfTheWholeText) {
             for (size_t end = 0; end < whole.size();) {
                 end = std::min(whole.size(), end + chunk);
                 doc.update(std::string_view(whole).substr(0, end));
-                ASSERT_EQ(described(doc.tree().blocks),
+                ASSERT_EQ(described(doc.blocks()),
                           described(DocumentTree::from_markdown(whole.substr(0, end)).blocks))
                     << "chunk " << chunk << " at " << end << " of:\n"
                     << whole;
@@ -122,7 +123,7 @@ TEST(StreamedDocumentTest, HugeCodeBlockGrowsInPlace) {
         ++updates;
         extended += doc.extended_last_block();
         if (updates % 64 == 0 || end == whole.size()) {
-            ASSERT_EQ(described(doc.tree().blocks),
+            ASSERT_EQ(described(doc.blocks()),
                       described(DocumentTree::from_markdown(whole.substr(0, end)).blocks))
                 << "at " << end;
         }
@@ -147,11 +148,11 @@ TEST(StreamedDocumentTest, ParagraphGrowsInPlaceUntilALineEndsIt) {
     doc.update("# Title\n\nfirst line\nsecond *line* goes on\nthird");
     EXPECT_TRUE(doc.extended_last_block());
     EXPECT_EQ(doc.first_changed_block(), 1u);
-    ASSERT_EQ(doc.tree().blocks.size(), 2u);
-    EXPECT_EQ(doc.tree().blocks[1].text, "first line\nsecond *line* goes on\nthird");
+    ASSERT_EQ(doc.blocks().size(), 2u);
+    EXPECT_EQ(doc.blocks()[1].text, "first line\nsecond *line* goes on\nthird");
     doc.update("# Title\n\nfirst line\nsecond *line* goes on\nthird\n- item");
     EXPECT_FALSE(doc.extended_last_block());
-    EXPECT_EQ(described(doc.tree().blocks),
+    EXPECT_EQ(described(doc.blocks()),
               described(DocumentTree::from_markdown(
                             "# Title\n\nfirst line\nsecond *line* goes on\nthird\n- item")
                             .blocks));
@@ -166,11 +167,11 @@ TEST(StreamedDocumentTest, KeepsFinalBlocksAndReadsOnlyTheTail) {
         text += "paragraph " + std::to_string(i) + "\n\n";
         doc.update(text);
     }
-    const BlockId first = doc.tree().blocks.front().id;
+    const BlockId first = doc.blocks().front().id;
     text += "more\n\n";
     doc.update(text);
-    EXPECT_EQ(doc.tree().blocks.front().id, first);
-    EXPECT_EQ(doc.tree().blocks.size(), 201u);
+    EXPECT_EQ(doc.blocks().front().id, first);
+    EXPECT_EQ(doc.blocks().size(), 201u);
     EXPECT_GT(doc.kept_bytes(), text.size() - 40);
 }
 
@@ -180,10 +181,9 @@ TEST(StreamedDocumentTest, ReplacedTextIsReadWhole) {
     doc.update("a\n\nb\n\nc\n\nd\n\ne\n");
     ASSERT_GT(doc.kept_bytes(), 0u);
     doc.update("x\n\ny\n");
-    EXPECT_EQ(described(doc.tree().blocks),
-              described(DocumentTree::from_markdown("x\n\ny\n").blocks));
+    EXPECT_EQ(described(doc.blocks()), described(DocumentTree::from_markdown("x\n\ny\n").blocks));
     doc.update("");
-    EXPECT_EQ(described(doc.tree().blocks), described(DocumentTree::from_markdown("").blocks));
+    EXPECT_EQ(described(doc.blocks()), described(DocumentTree::from_markdown("").blocks));
 }
 
 }  // namespace

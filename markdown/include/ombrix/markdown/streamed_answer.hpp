@@ -24,12 +24,12 @@ public:
     // Brings the blocks up to `text` (see `StreamedDocument::update`).
     void update(std::string_view text);
 
-    size_t size() const { return document_.tree().blocks.size(); }
+    size_t size() const { return document_.blocks().size(); }
     // Block `index` (< size()) as drawn: the document's block, or a copy
     // of it with link spans when its text holds web links.
     const Block& block(size_t index) const {
         const std::optional<Block>& linked = linked_[index];
-        return linked ? *linked : document_.tree().blocks[index];
+        return linked ? *linked : document_.blocks()[index];
     }
 
     const StreamedDocument& document() const { return document_; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,8 +43,9 @@ public:
     // other text (an edited or replaced row) is read whole.
     void update(std::string_view text);
 
-    // The blocks of the text of the last update; none before the first.
-    const DocumentTree& tree() const { return tree_; }
+    // The blocks of the text of the last update; none before the first. A
+    // deque, so that a long answer's growth never moves the blocks kept.
+    const std::deque<Block>& blocks() const { return blocks_; }
 
     // Blocks before this index are the ones of the update before, as they
     // were; the rest were read again or grew.
@@ -66,7 +68,7 @@ private:
     void find_open_block(std::string_view tail, size_t last_first_line);
 
     MarkdownParser parser_;
-    DocumentTree tree_;
+    std::deque<Block> blocks_;
     // The text of the last update; [0, kept_bytes_) holds the final blocks,
     // blocks[0, kept_blocks_) come from it.
     std::string text_;
