@@ -28,6 +28,7 @@
 #include "ombrix/agent/panel_model.hpp"
 #include "ombrix/markdown/streamed_answer.hpp"
 #include "ui/agent/agent_ops.hpp"
+#include "ui/agent/agent_state.hpp"
 #include "window_bench.hpp"
 
 namespace {
@@ -107,7 +108,7 @@ Frames window_frames(const fs::path& dir, const Stream& s) {
     window->change([](app::AppWindow& w, Cx&) {
         w.chrome.right_sidebar_open = true;
         w.right_sidebar.right_panel_tab = app::RightPanelTab::Ai;
-        add_earlier_rows(w.agent.model);
+        add_earlier_rows(w.agent->model);
     });
     window->frame();
     std::vector<double> times;

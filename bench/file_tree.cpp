@@ -16,6 +16,7 @@
 
 #include "file_tree/tree_rows.hpp"
 #include "ombrix/vault/vault.hpp"
+#include "ui/dialogs/move/move_state.hpp"
 #include "window_bench.hpp"
 
 namespace {
@@ -77,7 +78,7 @@ double move_dialog_frame_ms(const fs::path& vault_dir) {
     ui::TestWindow& tw = window->tw();
     auto set_target = [&](std::optional<fs::path> target) {
         window->update([&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) {
-            w.move_dialog.move_target = target;
+            w.move_dialog->move_target = target;
             cx.notify();
         });
     };

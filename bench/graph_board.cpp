@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ombrix/graph/board_frame.hpp"
+#include "ui/graph_board/graph_board_state.hpp"
 #include "ui/operations.hpp"
 #include "window_bench.hpp"
 
@@ -53,7 +54,7 @@ struct Board {
     }
 
     graph::GraphBoard& board() {
-        return const_cast<app::AppWindow&>(window->state()).graph_view.graph_board;
+        return const_cast<app::AppWindow&>(window->state()).graph_view->graph_board;
     }
 
     // Zoom that shows every node, centred on their bounding box.
@@ -85,7 +86,7 @@ struct Board {
     double frame_ms(int i) {
         auto start = Clock::now();
         window->change(
-            [i](app::AppWindow& w, auto&) { w.graph_view.graph_board.pan.x += (i % 2) ? 1 : -1; });
+            [i](app::AppWindow& w, auto&) { w.graph_view->graph_board.pan.x += (i % 2) ? 1 : -1; });
         tw->draw();
         auto drawn = Clock::now();
         tw->render();

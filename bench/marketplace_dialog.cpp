@@ -16,6 +16,7 @@
 #include "ombrix/core/json.hpp"
 #include "ombrix/marketplace/catalogue.hpp"
 #include "ui/marketplace/marketplace_ops.hpp"
+#include "ui/marketplace/marketplace_state.hpp"
 #include "window_bench.hpp"
 
 namespace {
@@ -68,10 +69,10 @@ std::string query(size_t run) {
 void keystroke(bench::BenchWindow& window, const std::string& text) {
     window.update([&](app::AppWindow& w, auto& cx) {
         w.update_editor(
-            w.marketplace.marketplace_query_input, cx.app(),
+            w.marketplace->marketplace_query_input, cx.app(),
             [&](app::MarkdownEditor& e, app::EditorContext& ecx) { e.set_content(text, ecx); });
-        w.marketplace.marketplace_query =
-            w.editor_text(w.marketplace.marketplace_query_input, cx.app());
+        w.marketplace->marketplace_query =
+            w.editor_text(w.marketplace->marketplace_query_input, cx.app());
         (void)app::marketplace_list_view(w, app::marketplace_catalogue(w));
         cx.notify();
     });
@@ -110,7 +111,7 @@ int main(int argc, char** argv) {
     tw.run_until_parked();  // the feed is read
     window->frame();
     const size_t entries =
-        w.marketplace.marketplace_entries ? w.marketplace.marketplace_entries->size() : 0;
+        w.marketplace->marketplace_entries ? w.marketplace->marketplace_entries->size() : 0;
     if (entries != kEntries) {
         std::fprintf(stderr, "The feed gave %zu entries\n", entries);
         return 1;
@@ -118,9 +119,9 @@ int main(int argc, char** argv) {
     // Halfway down the list: at the card of entry 2500 (after the local
     // plugins and the built-in entries).
     window->update([&](app::AppWindow& win, auto&) {
-        const auto& view = win.marketplace.list_view;
+        const auto& view = win.marketplace->list_view;
         size_t row = view.rows.local_plugins.size() + view.rows.entries.size() - kEntries / 2;
-        win.marketplace.list_scroll.set_offset({0, view.tops[row]});
+        win.marketplace->list_scroll.set_offset({0, view.tops[row]});
     });
     window->recorded_frame();
     if (!tw.find("registry-list-scroll") || !tw.find("registry-item-bench-plugin-2500")) {

@@ -22,6 +22,7 @@
 #include "ombrix/ui/ui.hpp"
 #include "ui/operations.hpp"
 #include "ui/terminal/terminal_ops.hpp"
+#include "ui/terminal/terminal_state.hpp"
 #include "window_bench.hpp"
 
 namespace {
@@ -110,14 +111,14 @@ void measure_stream(int frames) {
         std::this_thread::sleep_for(app::kTerminalFeedPeriod);
         times.push_back(timed_frame(*window));
         g_figures.log_lines_max =
-            std::max(g_figures.log_lines_max, window->state().terminal.session.lines.size());
+            std::max(g_figures.log_lines_max, window->state().terminal->session.lines.size());
         peak = std::max(peak, resident_kib());
     }
     window->update([](app::AppWindow& w, ui::Context<app::AppWindow>& cx) {
         app::stop_terminal_command(w, cx);
     });
-    for (int i = 0; i < 500 && !window->state().terminal.feed.is_cancelled(); ++i) {
-        (void)window->state().terminal.runner->queue().wait_for_message(
+    for (int i = 0; i < 500 && !window->state().terminal->feed.is_cancelled(); ++i) {
+        (void)window->state().terminal->runner->queue().wait_for_message(
             std::chrono::milliseconds(20));
         timed_frame(*window);
     }
@@ -132,7 +133,7 @@ void measure_scroll(int frames) {
     auto window = open_window();
     if (!window) return;
     window->update([](app::AppWindow& w, ui::Context<app::AppWindow>&) {
-        auto& s = w.terminal.session;
+        auto& s = w.terminal->session;
         for (int i = 0; i < 100'000; ++i) {
             s.lines.push_back({{{fmt::format("{:6} ", i), 0x6c7086, false},
                                 {"2024-05-01 12:00:00 INFO compiling src/module/file.cpp with -O2",

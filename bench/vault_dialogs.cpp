@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "ombrix/vault/snapshots.hpp"
+#include "ui/dialogs/snapshots/snapshots_state.hpp"
+#include "ui/dialogs/stats/stats_state.hpp"
 #include "ui/operations.hpp"
 #include "window_bench.hpp"
 
@@ -98,24 +100,24 @@ int main(int argc, char** argv) {
     // Statistics: what the command does (re-index, open) up to the first frame.
     double stats_open = median_ms(5, [&] {
         window->update([](app::AppWindow& win, auto& cx) {
-            win.stats.stats_modal_open = false;
-            win.stats.figures.reset();
+            win.stats->stats_modal_open = false;
+            win.stats->figures.reset();
             win.graph.index_vault(win.vault);
-            win.stats.stats_modal_open = true;
+            win.stats->stats_modal_open = true;
             cx.notify();
         });
         tw.draw();
     });
     window->recorded_frame();
-    if (!w.stats.figures || !tw.find("stats-modal-card")) {
+    if (!w.stats->figures || !tw.find("stats-modal-card")) {
         std::fprintf(stderr, "The statistics dialog did not open\n");
         return 1;
     }
-    const size_t notes = w.stats.figures->notes;
+    const size_t notes = w.stats->figures->notes;
     double stats_frame = window->frame_ms(50);
     benchmark::RunSpecifiedBenchmarks();
     window->update([](app::AppWindow& win, auto& cx) {
-        win.stats.stats_modal_open = false;
+        win.stats->stats_modal_open = false;
         cx.notify();
     });
 
@@ -129,16 +131,16 @@ int main(int argc, char** argv) {
     write_file(big, big_note(1));
     window->update([&](app::AppWindow& win, auto& cx) {
         auto list = vault::list_snapshots(win.vault, big);
-        win.snapshots.snapshot_modal_open = true;
-        win.snapshots.selected_snapshot = list.front().id;
+        win.snapshots->snapshot_modal_open = true;
+        win.snapshots->selected_snapshot = list.front().id;
         cx.notify();
     });
     tw.draw();
-    if (!w.snapshots.diff_rows || w.snapshots.diff_rows->empty()) {
+    if (!w.snapshots->diff_rows || w.snapshots->diff_rows->empty()) {
         std::fprintf(stderr, "The snapshot dialog shows no comparison\n");
         return 1;
     }
-    const size_t rows = w.snapshots.diff_rows->size();
+    const size_t rows = w.snapshots->diff_rows->size();
     double snapshot_frame = window->frame_ms(50);
 
     std::printf("Vault of %zu notes; a 1 MB note compared in %zu rows\n", notes, rows);

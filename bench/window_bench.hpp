@@ -25,6 +25,7 @@
 #include "ombrix/core/local_time.hpp"
 #include "ombrix/ui/test_window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/graph_board/graph_board_state.hpp"
 #include "ui/operations.hpp"
 
 namespace ombrix::bench {
@@ -194,7 +195,7 @@ public:
         update([&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) {
             w.vault.refresh_tree();
             app::open_file_by_path_internal(w, note, vault::NodeType::Markdown, cx);
-            w.graph_view.show_graph_view = false;
+            w.graph_view->show_graph_view = false;
         });
         tw_->draw();
     }

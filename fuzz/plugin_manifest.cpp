@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "ombrix/core/json.hpp"
 #include "ombrix/plugins/manifest.hpp"
 
 using namespace ombrix::plugins;

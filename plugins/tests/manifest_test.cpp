@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ombrix/core/json.hpp"
 #include "ombrix/plugins/manifest.hpp"
 
 using namespace ombrix::plugins;

@@ -29,6 +29,7 @@
 #include "ombrix/ui/native_window.hpp"
 #include "ombrix/update/install_folder.hpp"
 #include "shell_state/global_state.hpp"
+#include "ui/agent/agent_state.hpp"
 #include "ui/terminal/terminal_ops.hpp"
 #include "ui/app_menu.hpp"
 #include "ui/app_window.hpp"
@@ -178,7 +179,7 @@ int main(int argc, char** argv) {
     // session has one; else they are kept in memory for this session.
     if (auto keyring = app::open_desktop_credential_store()) {
         window_entity->update(ui_app, [&](app::AppWindow& w, ui::Context<app::AppWindow>&) {
-            w.agent.credentials = std::move(keyring);
+            w.agent->credentials = std::move(keyring);
         });
     }
 

@@ -9,7 +9,7 @@
 
 #include "i18n/locale.hpp"
 #include "ombrix/core/error.hpp"
-#include "ombrix/core/json.hpp"
+#include "ombrix/core/json_fwd.hpp"
 #include "ombrix/workspace/workspace.hpp"
 #include "theme/theme_mode.hpp"
 

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "ombrix/core/json.hpp"
+
 namespace ombrix::app {
 
 std::string_view theme_mode_name(ThemeMode mode) {

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "ombrix/core/error.hpp"
-#include "ombrix/core/json.hpp"
+#include "ombrix/core/json_fwd.hpp"
 
 namespace ombrix::app {
 

@@ -6,9 +6,14 @@
 #include "ombrix/ui/window.hpp"
 #include "ui/app_menu.hpp"
 #include "ui/appearance/font_size.hpp"
+#include "ui/dialogs/about/about_state.hpp"
+#include "ui/dialogs/quick_capture/quick_capture_state.hpp"
+#include "ui/dialogs/settings/settings_state.hpp"
+#include "ui/dialogs/shortcuts/shortcuts_state.hpp"
 #include "ui/document/view_modes.hpp"
 #include "ui/file_tree/file_commands.hpp"
 #include "ui/file_tree/file_tree_ops.hpp"
+#include "ui/graph_board/graph_board_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/palette/palette_ops.hpp"
 #include "ui/preview/preview_ops.hpp"
@@ -131,7 +136,7 @@ ui::Div bind_app_menu_actions(ui::Div root, ui::Context<AppWindow>& cx) {
     bind<ResetZoomAction>(
         root, cx, [](W& w, ui::Window&, Cx& c) { adjust_font_size(w, FontSizeStep::Reset, c); });
     bind<OpenSettingsAction>(root, cx, [](W& w, ui::Window&, Cx& c) {
-        w.settings.settings_open = true;
+        w.settings->settings_open = true;
         c.notify();
     });
     bind<ShowShortcutsAction>(
@@ -154,8 +159,8 @@ ui::Div bind_app_menu_actions(ui::Div root, ui::Context<AppWindow>& cx) {
         c.notify();
     });
     bind<ToggleGraphViewAction>(root, cx, [](W& w, ui::Window& win, Cx& c) {
-        w.graph_view.show_graph_view = !w.graph_view.show_graph_view;
-        if (w.graph_view.show_graph_view) sync_graph_board(w);
+        w.graph_view->show_graph_view = !w.graph_view->show_graph_view;
+        if (w.graph_view->show_graph_view) sync_graph_board(w);
         w.sync_window_focus(win, c.app());
         c.notify();
     });

@@ -23,42 +23,22 @@
 #include "shell_state/persisted_state.hpp"
 #include "theme/theme_palette.hpp"
 #include "theme/theme_roles.hpp"
-#include "ui/agent/agent_state.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/boards/boards_state.hpp"
 #include "ui/chrome/chrome_state.hpp"
-#include "ui/dialogs/about/about_state.hpp"
-#include "ui/dialogs/delete_confirm/delete_confirm_state.hpp"
-#include "ui/dialogs/move/move_state.hpp"
-#include "ui/dialogs/password/password_state.hpp"
-#include "ui/dialogs/plugin_preferences/plugin_preferences_state.hpp"
-#include "ui/dialogs/quick_capture/quick_capture_state.hpp"
-#include "ui/dialogs/rename/rename_state.hpp"
-#include "ui/dialogs/settings/settings_state.hpp"
-#include "ui/dialogs/shortcuts/shortcuts_state.hpp"
-#include "ui/dialogs/slides/slides_state.hpp"
-#include "ui/dialogs/snapshots/snapshots_state.hpp"
-#include "ui/dialogs/stats/stats_state.hpp"
-#include "ui/dialogs/tag_rename/tag_rename_state.hpp"
-#include "ui/dialogs/templates/templates_state.hpp"
-#include "ui/dialogs/trash/trash_state.hpp"
-#include "ui/dialogs/vault_switcher/vault_switcher_state.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/environment.hpp"
 #include "ui/feedback/feedback_state.hpp"
 #include "ui/file_tree/file_tree_state.hpp"
 #include "ui/find/find_state.hpp"
 #include "ui/focus.hpp"
-#include "ui/graph_board/graph_board_state.hpp"
-#include "ui/marketplace/marketplace_state.hpp"
+#include "ui/boxed.hpp"
 #include "ui/navigation/navigation_state.hpp"
 #include "ui/palette/palette_state.hpp"
 #include "ui/panes/panes_state.hpp"
 #include "ui/preview/preview_state.hpp"
 #include "ui/right_sidebar/right_sidebar_state.hpp"
 #include "ui/search/search_state.hpp"
-#include "ui/terminal/terminal_state.hpp"
-#include "ui/update/update_state.hpp"
 #include "ui/vault_session/vault_session_state.hpp"
 
 namespace ombrix::ui {
@@ -68,6 +48,30 @@ class Window;
 namespace ombrix::app {
 
 namespace fs = std::filesystem;
+
+// Kept out of line (`Boxed`): each file that reads one of these includes its
+// feature's state header.
+struct AboutDialogState;
+struct AgentState;
+struct DeleteConfirmState;
+struct GraphBoardState;
+struct MarketplaceState;
+struct MoveDialogState;
+struct PasswordDialogState;
+struct PluginPreferencesState;
+struct QuickCaptureState;
+struct RenameDialogState;
+struct SettingsDialogState;
+struct ShortcutSheetState;
+struct SlidesState;
+struct SnapshotDialogState;
+struct StatsDialogState;
+struct TagRenameState;
+struct TemplatePickerState;
+struct TerminalState;
+struct TrashDialogState;
+struct UpdateState;
+struct VaultSwitcherState;
 
 // How often the periodic tasks ran, for the curious (tests, benchmarks).
 struct TaskPasses {
@@ -137,30 +141,35 @@ public:
     PreviewState preview;
     AppearanceState appearance;
     FeedbackState feedback;
-    GraphBoardState graph_view;
+    Boxed<GraphBoardState> graph_view;
     BoardsState boards;
-    AgentState agent;
-    TerminalState terminal;
-    MarketplaceState marketplace;
-    UpdateState update;
+    Boxed<AgentState> agent;
+    Boxed<TerminalState> terminal;
+    Boxed<MarketplaceState> marketplace;
+    Boxed<UpdateState> update;
 
     // ---- dialogs ----
-    RenameDialogState rename;
-    MoveDialogState move_dialog;
-    DeleteConfirmState delete_confirm;
-    TemplatePickerState templates;
-    SettingsDialogState settings;
-    VaultSwitcherState vault_switcher;
-    TrashDialogState trash;
-    TagRenameState tag_rename;
-    StatsDialogState stats;
-    SnapshotDialogState snapshots;
-    SlidesState slides;
-    PluginPreferencesState plugin_prefs;
-    PasswordDialogState password;
-    QuickCaptureState quick_capture;
-    ShortcutSheetState shortcuts;
-    AboutDialogState about;
+    Boxed<RenameDialogState> rename;
+    Boxed<MoveDialogState> move_dialog;
+    Boxed<DeleteConfirmState> delete_confirm;
+    Boxed<TemplatePickerState> templates;
+    Boxed<SettingsDialogState> settings;
+    Boxed<VaultSwitcherState> vault_switcher;
+    Boxed<TrashDialogState> trash;
+    Boxed<TagRenameState> tag_rename;
+    Boxed<StatsDialogState> stats;
+    Boxed<SnapshotDialogState> snapshots;
+    Boxed<SlidesState> slides;
+    Boxed<PluginPreferencesState> plugin_prefs;
+    Boxed<PasswordDialogState> password;
+    Boxed<QuickCaptureState> quick_capture;
+    Boxed<ShortcutSheetState> shortcuts;
+    Boxed<AboutDialogState> about;
+
+    // Defined in construction.cpp, where every boxed state is complete.
+    ~AppWindow();
+    AppWindow(AppWindow&&);
+    AppWindow& operator=(AppWindow&&);
 
 private:
     AppWindow(vault::Vault v, AppEnvironment e);

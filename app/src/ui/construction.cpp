@@ -15,24 +15,45 @@
 #include "ombrix/ui/focus.hpp"
 #include "shell_state/global_state.hpp"
 #include "ui/agent/agent_ops.hpp"
+#include "ui/agent/agent_state.hpp"
 #include "ui/agent/agent_transcript_views.hpp"
 #include "ui/app_window.hpp"
 #include "ui/boards/base/base_board.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"
 #include "ui/boards/drawing/drawing_board_view.hpp"
+#include "ui/dialogs/about/about_state.hpp"
+#include "ui/dialogs/delete_confirm/delete_confirm_state.hpp"
+#include "ui/dialogs/move/move_state.hpp"
 #include "ui/dialogs/password/password_ops.hpp"
+#include "ui/dialogs/password/password_state.hpp"
+#include "ui/dialogs/plugin_preferences/plugin_preferences_state.hpp"
+#include "ui/dialogs/quick_capture/quick_capture_state.hpp"
 #include "ui/dialogs/rename/rename_ops.hpp"
+#include "ui/dialogs/rename/rename_state.hpp"
+#include "ui/dialogs/settings/settings_state.hpp"
+#include "ui/dialogs/shortcuts/shortcuts_state.hpp"
+#include "ui/dialogs/slides/slides_state.hpp"
+#include "ui/dialogs/snapshots/snapshots_state.hpp"
+#include "ui/dialogs/stats/stats_state.hpp"
 #include "ui/dialogs/tag_rename/tag_rename_ops.hpp"
+#include "ui/dialogs/tag_rename/tag_rename_state.hpp"
+#include "ui/dialogs/templates/templates_state.hpp"
+#include "ui/dialogs/trash/trash_state.hpp"
+#include "ui/dialogs/vault_switcher/vault_switcher_state.hpp"
 #include "ui/document/document_events.hpp"
 #include "ui/find/find_ops.hpp"
+#include "ui/graph_board/graph_board_state.hpp"
 #include "ui/marketplace/marketplace_ops.hpp"
+#include "ui/marketplace/marketplace_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/palette/palette_ops.hpp"
 #include "ui/periodic_tasks.hpp"
 #include "ui/preview/properties_ops.hpp"
 #include "ui/search/search_ops.hpp"
 #include "ui/terminal/terminal_ops.hpp"
+#include "ui/terminal/terminal_state.hpp"
 #include "ui/update/update_ops.hpp"
+#include "ui/update/update_state.hpp"
 #include "ui/vault_session/background_index.hpp"
 #include "ui/vault_session/vault_opening.hpp"
 #include "ui/vault_session/vault_session.hpp"
@@ -124,7 +145,7 @@ void create_note_editor(AppWindow& w, Cx& cx) {
 
 void create_boards(AppWindow& w, Cx& cx) {
     // Focus handles now; each board's view brings its document.
-    w.graph_view.graph_board_focus = cx.focus_handle();
+    w.graph_view->graph_board_focus = cx.focus_handle();
     w.boards.canvas_board.focus = cx.focus_handle();
     w.boards.drawing_board.focus = cx.focus_handle();
     w.boards.base_board.focus = cx.focus_handle();
@@ -134,28 +155,28 @@ void create_boards(AppWindow& w, Cx& cx) {
 }
 
 void create_first_inputs(AppWindow& w, const PersistedAppState& state, Cx& cx) {
-    w.agent.acp_command =
+    w.agent->acp_command =
         is_blank(state.acp_command) ? std::string(kDefaultAcpCommand) : state.acp_command;
-    make_inputs(
-        cx,
-        {
-            {&w.rename.rename_input, "", &handle_rename_input_event},
-            {&w.search.search_input, "", &handle_search_input_event},
-            {&w.find.find_input, "", &handle_find_input_event},
-            {&w.find.replace_input, "", &handle_replace_input_event},
-            {&w.command_palette.palette_input, "", &handle_palette_input_event},
-            {&w.preview.property_input, "", &handle_property_input_event},
-            {&w.vault_switcher.vault_path_input, "", &handle_vault_path_input_event},
-            {&w.tag_rename.tag_rename_input, "", &handle_tag_rename_input_event},
-            {&w.tree.tree_filter_input, "", &redraw_on_input},
-            {&w.right_sidebar.sidebar_filter_input, "", &redraw_on_input},
-            {&w.password.password_input, "", &handle_password_input_event},
-            {&w.quick_capture.quick_capture_input, "", &handle_quick_capture_input_event},
-            {&w.agent.agent_command_input, w.agent.acp_command, &handle_agent_command_input_event},
-            {&w.agent.agent_prompt_input, "", &handle_agent_prompt_input_event},
-            {&w.agent.api_key_input, w.env.gemini_api_key.value_or(""), nullptr},
-        });
-    w.update_editor(w.agent.api_key_input, cx.app(),
+    make_inputs(cx,
+                {
+                    {&w.rename->rename_input, "", &handle_rename_input_event},
+                    {&w.search.search_input, "", &handle_search_input_event},
+                    {&w.find.find_input, "", &handle_find_input_event},
+                    {&w.find.replace_input, "", &handle_replace_input_event},
+                    {&w.command_palette.palette_input, "", &handle_palette_input_event},
+                    {&w.preview.property_input, "", &handle_property_input_event},
+                    {&w.vault_switcher->vault_path_input, "", &handle_vault_path_input_event},
+                    {&w.tag_rename->tag_rename_input, "", &handle_tag_rename_input_event},
+                    {&w.tree.tree_filter_input, "", &redraw_on_input},
+                    {&w.right_sidebar.sidebar_filter_input, "", &redraw_on_input},
+                    {&w.password->password_input, "", &handle_password_input_event},
+                    {&w.quick_capture->quick_capture_input, "", &handle_quick_capture_input_event},
+                    {&w.agent->agent_command_input, w.agent->acp_command,
+                     &handle_agent_command_input_event},
+                    {&w.agent->agent_prompt_input, "", &handle_agent_prompt_input_event},
+                    {&w.agent->api_key_input, w.env.gemini_api_key.value_or(""), nullptr},
+                });
+    w.update_editor(w.agent->api_key_input, cx.app(),
                     [](MarkdownEditor& e, EditorContext&) { e.masked = true; });
 }
 
@@ -164,22 +185,23 @@ std::string load_global_state(AppWindow& w, const PersistedAppState& state, Cx& 
     auto gfile = global_state_file(w.env.home);
     OmbrixGlobalState global = OmbrixGlobalState::load(gfile);
     global.record_vault(gfile, w.vault.root());
-    w.vault_switcher.recent_vaults = global.recent_vaults;
-    w.update.auto_update_enabled = global.auto_update_enabled;
-    w.update.update_feed_url =
+    w.vault_switcher->recent_vaults = global.recent_vaults;
+    w.update->auto_update_enabled = global.auto_update_enabled;
+    w.update->update_feed_url =
         is_blank(global.update_feed_url) ? default_update_feed_url() : global.update_feed_url;
-    make_inputs(cx, {{&w.update.update_feed_input, w.update.update_feed_url,
+    make_inputs(cx, {{&w.update->update_feed_input, w.update->update_feed_url,
                       &handle_update_feed_input_event}});
     return global.locale ? global.locale->code() : state.locale.code();
 }
 
 void create_remaining_inputs(AppWindow& w, Cx& cx) {
     make_inputs(
-        cx, {
-                {&w.shortcuts.shortcut_filter_input, "", &handle_shortcut_filter_input_event},
-                {&w.terminal.terminal_input, "", &handle_terminal_input_event},
-                {&w.marketplace.marketplace_query_input, "", &handle_marketplace_query_input_event},
-            });
+        cx,
+        {
+            {&w.shortcuts->shortcut_filter_input, "", &handle_shortcut_filter_input_event},
+            {&w.terminal->terminal_input, "", &handle_terminal_input_event},
+            {&w.marketplace->marketplace_query_input, "", &handle_marketplace_query_input_event},
+        });
 }
 
 void set_calendar_to_today(AppWindow& w) {
@@ -196,11 +218,11 @@ void load_locale_packs(AppWindow& w, const std::string& requested_locale) {
 
 void set_fixed_texts(AppWindow& w) {
     set_status(w, LocalText{"已保存", "Saved"});
-    w.marketplace.marketplace_category = "all";
-    w.marketplace.marketplace_feed_url = w.env.marketplace_feed_url
-                                             ? *w.env.marketplace_feed_url
-                                             : fmt::format("{}/marketplace.json", kReleaseServer);
-    w.agent.model.append("system", std::string(kAgentGreeting));
+    w.marketplace->marketplace_category = "all";
+    w.marketplace->marketplace_feed_url = w.env.marketplace_feed_url
+                                              ? *w.env.marketplace_feed_url
+                                              : fmt::format("{}/marketplace.json", kReleaseServer);
+    w.agent->model.append("system", std::string(kAgentGreeting));
 }
 
 }  // namespace
@@ -222,6 +244,9 @@ AppEnvironment AppEnvironment::from_process() {
 }
 
 AppWindow::AppWindow(vault::Vault v, AppEnvironment e) : vault(std::move(v)), env(std::move(e)) {}
+AppWindow::~AppWindow() = default;
+AppWindow::AppWindow(AppWindow&&) = default;
+AppWindow& AppWindow::operator=(AppWindow&&) = default;
 
 core::Result<ui::Entity<AppWindow>> AppWindow::open(ui::App& app, const fs::path& folder,
                                                     AppEnvironment env) {
@@ -241,8 +266,8 @@ AppWindow AppWindow::create(vault::Vault opened, AppEnvironment env_in, Cx& cx) 
     create_boards(w, cx);
     create_first_inputs(w, state, cx);
     fit_find_inputs(w, cx);
-    w.agent.panel_redraw = cx.app().make_value(AgentPanelRedraw{});
-    w.agent.transcript_views = std::make_shared<AgentTranscriptViews>();
+    w.agent->panel_redraw = cx.app().make_value(AgentPanelRedraw{});
+    w.agent->transcript_views = std::make_shared<AgentTranscriptViews>();
     start_periodic_tasks_agent(cx);
     w.search.search_hits = vault::search_vault_with_options(w.vault, "", std::nullopt, {});
     std::string requested_locale = load_global_state(w, state, cx);

@@ -2,10 +2,22 @@
 // state decide, the handles are the editors', boards' and root's.
 
 #include "ombrix/ui/window.hpp"
+#include "ui/agent/agent_state.hpp"
 #include "ui/app_window.hpp"
 #include "ui/boards/base/base_board.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"
+#include "ui/dialogs/password/password_state.hpp"
+#include "ui/dialogs/plugin_preferences/plugin_preferences_state.hpp"
+#include "ui/dialogs/quick_capture/quick_capture_state.hpp"
+#include "ui/dialogs/rename/rename_state.hpp"
+#include "ui/dialogs/shortcuts/shortcuts_state.hpp"
+#include "ui/dialogs/tag_rename/tag_rename_state.hpp"
+#include "ui/dialogs/vault_switcher/vault_switcher_state.hpp"
+#include "ui/graph_board/graph_board_state.hpp"
+#include "ui/marketplace/marketplace_state.hpp"
 #include "ui/overlays.hpp"
+#include "ui/terminal/terminal_state.hpp"
+#include "ui/update/update_state.hpp"
 
 namespace ombrix::app {
 
@@ -18,8 +30,8 @@ FocusFlags AppWindow::focus_flags(const ui::App& app) const {
     f.right_sidebar_open = chrome.right_sidebar_open;
     f.right_panel_tab = right_sidebar.right_panel_tab;
     f.show_property_input = preview.show_property_input;
-    f.terminal_open = terminal.terminal_open;
-    f.show_graph_view = graph_view.show_graph_view;
+    f.terminal_open = terminal->terminal_open;
+    f.show_graph_view = graph_view->show_graph_view;
     f.view_kind = doc.view_kind;
     f.is_editing = doc.is_editing;
     return f;
@@ -30,23 +42,23 @@ ui::FocusHandle AppWindow::handle_for(FocusSlot slot) const {
         case FocusSlot::PaletteInput:
             return command_palette.palette_input.focus;
         case FocusSlot::MarketplaceQueryInput:
-            return marketplace.marketplace_query_input.focus;
+            return marketplace->marketplace_query_input.focus;
         case FocusSlot::ShortcutFilterInput:
-            return shortcuts.shortcut_filter_input.focus;
+            return shortcuts->shortcut_filter_input.focus;
         case FocusSlot::SearchInput:
             return search.search_input.focus;
         case FocusSlot::RenameInput:
-            return rename.rename_input.focus;
+            return rename->rename_input.focus;
         case FocusSlot::TagRenameInput:
-            return tag_rename.tag_rename_input.focus;
+            return tag_rename->tag_rename_input.focus;
         case FocusSlot::VaultPathInput:
-            return vault_switcher.vault_path_input.focus;
+            return vault_switcher->vault_path_input.focus;
         case FocusSlot::QuickCaptureInput:
-            return quick_capture.quick_capture_input.focus;
+            return quick_capture->quick_capture_input.focus;
         case FocusSlot::UpdateFeedInput:
-            return update.update_feed_input.focus;
+            return update->update_feed_input.focus;
         case FocusSlot::PasswordInput:
-            return password.password_input.focus;
+            return password->password_input.focus;
         case FocusSlot::FindInput:
             return find.find_input.focus;
         case FocusSlot::ReplaceInput:
@@ -56,13 +68,13 @@ ui::FocusHandle AppWindow::handle_for(FocusSlot slot) const {
         case FocusSlot::SidebarFilterInput:
             return right_sidebar.sidebar_filter_input.focus;
         case FocusSlot::AgentCommandInput:
-            return agent.agent_command_input.focus;
+            return agent->agent_command_input.focus;
         case FocusSlot::AgentPromptInput:
-            return agent.agent_prompt_input.focus;
+            return agent->agent_prompt_input.focus;
         case FocusSlot::ApiKeyInput:
-            return agent.api_key_input.focus;
+            return agent->api_key_input.focus;
         case FocusSlot::TerminalInput:
-            return terminal.terminal_input.focus;
+            return terminal->terminal_input.focus;
         case FocusSlot::PropertyInput:
             return preview.property_input.focus;
         case FocusSlot::MainEditor:
@@ -90,7 +102,7 @@ std::optional<FocusSlot> AppWindow::focused_slot(const ui::Window& window) const
         if (h.valid() && h.id() == *focused) return slot;
     }
     // The preferences dialog has one input per text setting.
-    for (const auto& [name, input] : plugin_prefs.plugin_pref_editors) {
+    for (const auto& [name, input] : plugin_prefs->plugin_pref_editors) {
         if (input.focus.valid() && input.focus.id() == *focused) {
             return FocusSlot::PluginPreferenceInput;
         }

@@ -10,9 +10,17 @@
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
 #include "ui/appearance/font_size.hpp"
+#include "ui/dialogs/delete_confirm/delete_confirm_state.hpp"
+#include "ui/dialogs/quick_capture/quick_capture_state.hpp"
+#include "ui/dialogs/settings/settings_state.hpp"
+#include "ui/dialogs/shortcuts/shortcuts_state.hpp"
+#include "ui/dialogs/slides/slides_state.hpp"
+#include "ui/dialogs/templates/templates_state.hpp"
 #include "ui/document/view_modes.hpp"
 #include "ui/file_tree/file_commands.hpp"
 #include "ui/file_tree/file_tree_ops.hpp"
+#include "ui/graph_board/graph_board_state.hpp"
+#include "ui/marketplace/marketplace_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/overlays.hpp"
 #include "ui/panes/pane_commands.hpp"
@@ -31,7 +39,7 @@ bool is_source_view(const AppWindow& w) {
 }
 bool is_preview_view(const AppWindow& w) {
     return w.doc.view_kind == ViewKind::Markdown && !w.doc.is_editing &&
-           !w.graph_view.show_graph_view;
+           !w.graph_view->show_graph_view;
 }
 
 bool has_editor_selection(const AppWindow& w, const ui::App& app) {
@@ -152,10 +160,10 @@ bool run_chord(AppWindow& w, const Chord& chord, ui::Window& window, Cx& cx) {
             close_active_tab(w, cx);
             break;
         case C::Marketplace:
-            w.marketplace.marketplace_open = !w.marketplace.marketplace_open;
+            w.marketplace->marketplace_open = !w.marketplace->marketplace_open;
             break;
         case C::Settings:
-            w.settings.settings_open = !w.settings.settings_open;
+            w.settings->settings_open = !w.settings->settings_open;
             break;
         case C::Shortcuts:
             open_shortcuts_modal(w, &window, cx);
@@ -211,8 +219,8 @@ bool AppWindow::handle_key_down(const ui::KeyDownEvent& event, ui::Window& windo
         cx.notify();
         return true;
     }
-    if (k.key == "enter" && !mod && delete_confirm.delete_target) {
-        fs::path folder = *std::exchange(delete_confirm.delete_target, std::nullopt);
+    if (k.key == "enter" && !mod && delete_confirm->delete_target) {
+        fs::path folder = *std::exchange(delete_confirm->delete_target, std::nullopt);
         execute_delete_path(*this, folder, cx);
         sync_window_focus(window, cx.app());
         cx.notify();
@@ -222,10 +230,10 @@ bool AppWindow::handle_key_down(const ui::KeyDownEvent& event, ui::Window& windo
         handle_tree_key(*this, k.key, cx)) {
         return true;
     }
-    if (slides.slides_open && !mod) {
+    if (slides->slides_open && !mod) {
         const std::string& key = k.key;
         if (key == "f") {
-            slides.slides_fullscreen = !slides.slides_fullscreen;
+            slides->slides_fullscreen = !slides->slides_fullscreen;
             cx.notify();
             return true;
         }

@@ -3,6 +3,7 @@
 #include "ui/app_window.hpp"
 #include "ui/agent/agent_ops.hpp"
 #include "ui/operations.hpp"
+#include "ui/update/update_state.hpp"
 
 namespace ombrix::app {
 
@@ -17,8 +18,8 @@ void start_periodic_tasks_sync(ui::Context<AppWindow>& cx) {
     cx.interval(kFirstUpdateCheck, kUpdateCheckPeriod,
                 [](AppWindow& w, ui::Context<AppWindow>& tcx) {
                     ++w.task_passes.update;
-                    if (w.update.auto_update_enabled && !w.update.update_status.busy()) {
-                        ++w.update.silent_update_checks;
+                    if (w.update->auto_update_enabled && !w.update->update_status.busy()) {
+                        ++w.update->silent_update_checks;
                         trigger_update_check(w, true, tcx);
                     }
                 })

@@ -17,6 +17,7 @@
 #include "ui/panes/render_editor_area.hpp"
 #include "ui/right_sidebar/render_right_sidebar.hpp"
 #include "ui/terminal/render_terminal_drawer.hpp"
+#include "ui/terminal/terminal_state.hpp"
 #include "ui/window_parts.hpp"
 
 namespace ombrix::app {
@@ -37,7 +38,7 @@ ui::Div render_editor_column(AppWindow& w, float column_width, const ThemeRoles&
                          .child(render_tab_strip(w, r, cx))
                          .child(render_top_toolbar(w, r, cx))
                          .child(render_editor_area(w, std::max(0.0f, column_width), r, cx));
-    if (w.terminal.terminal_open) {
+    if (w.terminal->terminal_open) {
         column.child(render_terminal_drawer(w, std::max(0.0f, column_width), r, cx));
     }
     column.child(render_bottom_status_bar(w, r, cx));
@@ -107,14 +108,14 @@ ui::Div with_root_pointer_handlers(ui::Div root, Cx& cx) {
                                       Cx& wcx) {
             ChromeState& c = self.chrome;
             if (!c.panel_resize_drag.active()) return;
-            PanelSizes sizes{c.left_sidebar_width,          c.right_sidebar_width,
-                             self.terminal.terminal_height, c.left_sidebar_open,
-                             c.right_sidebar_open,          self.terminal.terminal_open,
-                             win.viewport_size().width,     win.viewport_size().height};
+            PanelSizes sizes{c.left_sidebar_width,           c.right_sidebar_width,
+                             self.terminal->terminal_height, c.left_sidebar_open,
+                             c.right_sidebar_open,           self.terminal->terminal_open,
+                             win.viewport_size().width,      win.viewport_size().height};
             auto split = apply_drag_step(c.panel_resize_drag, e.position.x, e.position.y, sizes);
             c.left_sidebar_width = sizes.left_sidebar_width;
             c.right_sidebar_width = sizes.right_sidebar_width;
-            self.terminal.terminal_height = sizes.terminal_height;
+            self.terminal->terminal_height = sizes.terminal_height;
             if (split) {
                 self.panes.workspace.center_panes.adjust_split_ratio(split->split_id, split->ratio);
             }

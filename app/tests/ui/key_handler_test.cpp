@@ -5,7 +5,15 @@
 
 #include "markdown_editor/key_map.hpp"
 #include "ui/appearance/font_size.hpp"
+#include "ui/dialogs/quick_capture/quick_capture_state.hpp"
+#include "ui/dialogs/settings/settings_state.hpp"
+#include "ui/dialogs/shortcuts/shortcuts_state.hpp"
+#include "ui/dialogs/slides/slides_state.hpp"
+#include "ui/dialogs/templates/templates_state.hpp"
 #include "ui/editor_bridge.hpp"
+#include "ui/graph_board/graph_board_state.hpp"
+#include "ui/marketplace/marketplace_state.hpp"
+#include "ui/terminal/terminal_state.hpp"
 #include "window_fixture.hpp"
 
 using namespace ombrix;
@@ -21,11 +29,11 @@ protected:
         update([](AppWindow& w, ui::Context<AppWindow>& cx) {
             w.doc.view_kind = ViewKind::Markdown;
             w.doc.is_editing = false;
-            w.graph_view.show_graph_view = false;
-            w.search.search_modal_open = w.command_palette.palette_open = w.settings.settings_open =
-                w.templates.template_modal_open = false;
-            w.marketplace.marketplace_open = w.shortcuts.shortcuts_open =
-                w.quick_capture.quick_capture_open = w.slides.slides_open = false;
+            w.graph_view->show_graph_view = false;
+            w.search.search_modal_open = w.command_palette.palette_open =
+                w.settings->settings_open = w.templates->template_modal_open = false;
+            w.marketplace->marketplace_open = w.shortcuts->shortcuts_open =
+                w.quick_capture->quick_capture_open = w.slides->slides_open = false;
             w.panes.tab_context_menu.reset();
             w.nav.hover_preview.reset();
             w.chrome.left_sidebar_open = w.chrome.right_sidebar_open = true;
@@ -114,22 +122,22 @@ TEST_F(KeyHandlerTest, ChordTable) {
              EXPECT_FALSE(t.win().chrome.right_sidebar_open);
          }},
         {"ctrl-, opens the settings", none, "ctrl-,",
-         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().settings.settings_open); }},
+         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().settings->settings_open); }},
         {"ctrl-, again closes them",
-         [](AppWindow& w, ui::Context<AppWindow>&) { w.settings.settings_open = true; }, "ctrl-,",
-         [](KeyHandlerTest& t) { EXPECT_FALSE(t.win().settings.settings_open); }},
+         [](AppWindow& w, ui::Context<AppWindow>&) { w.settings->settings_open = true; }, "ctrl-,",
+         [](KeyHandlerTest& t) { EXPECT_FALSE(t.win().settings->settings_open); }},
         {"ctrl-t opens templates and closes the search",
          [](AppWindow& w, ui::Context<AppWindow>&) { w.search.search_modal_open = true; }, "ctrl-t",
          [](KeyHandlerTest& t) {
-             EXPECT_TRUE(t.win().templates.template_modal_open);
+             EXPECT_TRUE(t.win().templates->template_modal_open);
              EXPECT_FALSE(t.win().search.search_modal_open);
          }},
         {"ctrl-shift-x flips the marketplace", none, "ctrl-shift-x",
-         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().marketplace.marketplace_open); }},
+         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().marketplace->marketplace_open); }},
         {"ctrl-shift-/ opens the shortcut sheet", none, "ctrl-shift-/",
-         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().shortcuts.shortcuts_open); }},
+         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().shortcuts->shortcuts_open); }},
         {"ctrl-shift-i opens quick capture", none, "ctrl-shift-i",
-         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().quick_capture.quick_capture_open); }},
+         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().quick_capture->quick_capture_open); }},
         {"ctrl-e switches to the source view", none, "ctrl-e",
          [](KeyHandlerTest& t) {
              EXPECT_TRUE(t.win().doc.is_editing);
@@ -180,10 +188,10 @@ TEST_F(KeyHandlerTest, ChordTable) {
              EXPECT_EQ(t.win().right_sidebar.right_panel_tab, RightPanelTab::Ai);
          }},
         {"ctrl-j shows the terminal", none, "ctrl-j",
-         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().terminal.terminal_open); }},
+         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().terminal->terminal_open); }},
         {"ctrl-` hides it again",
-         [](AppWindow& w, ui::Context<AppWindow>&) { w.terminal.terminal_open = true; }, "ctrl-`",
-         [](KeyHandlerTest& t) { EXPECT_FALSE(t.win().terminal.terminal_open); }},
+         [](AppWindow& w, ui::Context<AppWindow>&) { w.terminal->terminal_open = true; }, "ctrl-`",
+         [](KeyHandlerTest& t) { EXPECT_FALSE(t.win().terminal->terminal_open); }},
         {"ctrl-d opens today's daily note", none, "ctrl-d",
          [](KeyHandlerTest& t) { EXPECT_EQ(t.win().doc.path.filename(), "2025-03-14.md"); }},
         {"ctrl-n creates a note in the root", none, "ctrl-n",
@@ -269,7 +277,7 @@ TEST_F(KeyHandlerTest, EscapeClosesMenusFirstThenOneDialogAtATime) {
     reset();
     update([](AppWindow& w, ui::Context<AppWindow>&) {
         w.search.search_modal_open = true;
-        w.settings.settings_open = true;
+        w.settings->settings_open = true;
         w.panes.tab_context_menu = TabContextMenuState{};
         w.nav.hover_preview = HoverPreviewState{};
     });
@@ -278,20 +286,20 @@ TEST_F(KeyHandlerTest, EscapeClosesMenusFirstThenOneDialogAtATime) {
     EXPECT_FALSE(w().panes.tab_context_menu);
     EXPECT_FALSE(w().nav.hover_preview);
     EXPECT_TRUE(w().search.search_modal_open);
-    EXPECT_TRUE(w().settings.settings_open);
+    EXPECT_TRUE(w().settings->settings_open);
     // Then the search dialog, then the settings dialog.
     tw->type_keys("escape");
     EXPECT_FALSE(w().search.search_modal_open);
-    EXPECT_TRUE(w().settings.settings_open);
+    EXPECT_TRUE(w().settings->settings_open);
     tw->type_keys("escape");
-    EXPECT_FALSE(w().settings.settings_open);
+    EXPECT_FALSE(w().settings->settings_open);
 }
 
 TEST_F(KeyHandlerTest, EscapeWithTheCompletionPopupOnlyHidesIt) {
     open();
     reset();
     update([](AppWindow& w, ui::Context<AppWindow>& cx) {
-        w.settings.settings_open = true;
+        w.settings->settings_open = true;
         w.doc.completion_selected = 2;
         w.update_editor(w.doc.editor, cx.app(),
                         [](MarkdownEditor& e, EditorContext&) { e.completion_active = true; });
@@ -299,7 +307,7 @@ TEST_F(KeyHandlerTest, EscapeWithTheCompletionPopupOnlyHidesIt) {
     tw->type_keys("escape");
     EXPECT_FALSE(w().doc.editor.entity.read(*app).completion_active);
     EXPECT_EQ(w().doc.completion_selected, 0u);
-    EXPECT_TRUE(w().settings.settings_open);
+    EXPECT_TRUE(w().settings->settings_open);
 }
 
 TEST_F(KeyHandlerTest, PresentationKeysPageSlidesButModifiedArrowsDoNot) {
@@ -307,8 +315,8 @@ TEST_F(KeyHandlerTest, PresentationKeysPageSlidesButModifiedArrowsDoNot) {
     reset();
     update([](AppWindow& w, ui::Context<AppWindow>&) {
         w.doc.raw_text = "one\n\n---\n\ntwo\n\n---\n\nthree\n";
-        w.slides.slides_open = true;
-        w.slides.slide_index = 0;
+        w.slides->slides_open = true;
+        w.slides->slide_index = 0;
     });
     struct Case {
         const char* keys;
@@ -323,8 +331,8 @@ TEST_F(KeyHandlerTest, PresentationKeysPageSlidesButModifiedArrowsDoNot) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
         tw->type_keys(c.keys);
-        EXPECT_EQ(w().slides.slide_index, c.slide);
-        EXPECT_EQ(w().slides.slides_fullscreen, c.fullscreen);
+        EXPECT_EQ(w().slides->slide_index, c.slide);
+        EXPECT_EQ(w().slides->slides_fullscreen, c.fullscreen);
     }
 }
 
@@ -358,7 +366,7 @@ TEST_F(KeyHandlerTest, OnlyKeysItActsOnAreTaken) {
         });
         EXPECT_EQ(taken, c.taken);
         EXPECT_FALSE(w().search.search_modal_open || w().command_palette.palette_open ||
-                     w().settings.settings_open);
+                     w().settings->settings_open);
     }
 }
 

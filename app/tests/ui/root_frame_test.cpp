@@ -1,3 +1,7 @@
+#include "ui/dialogs/settings/settings_state.hpp"
+#include "ui/dialogs/shortcuts/shortcuts_state.hpp"
+#include "ui/graph_board/graph_board_state.hpp"
+#include "ui/terminal/terminal_state.hpp"
 #include "window_fixture.hpp"
 
 using namespace ombrix;
@@ -67,20 +71,20 @@ TEST_F(RootFrameTest, ClosedSidebarsAndTerminalLeaveTheColumnAlone) {
 TEST_F(RootFrameTest, TerminalDrawerHeightFollowsMaximisedFlag) {
     open();
     update([](AppWindow& win, auto&) {
-        win.terminal.terminal_open = true;
-        win.terminal.terminal_height = 300;
+        win.terminal->terminal_open = true;
+        win.terminal->terminal_height = 300;
     });
     EXPECT_EQ(tw->find("terminal-drawer")->bounds.size.height, 300);
-    update([](AppWindow& win, auto&) { win.terminal.terminal_expanded = true; });
+    update([](AppWindow& win, auto&) { win.terminal->terminal_expanded = true; });
     EXPECT_EQ(tw->find("terminal-drawer")->bounds.size.height, 540);
-    update([](AppWindow& win, auto&) { win.terminal.terminal_expanded = false; });
+    update([](AppWindow& win, auto&) { win.terminal->terminal_expanded = false; });
     EXPECT_EQ(tw->find("terminal-drawer")->bounds.size.height, 300);
 }
 
 TEST_F(RootFrameTest, GraphViewReplacesThePaneGroupOnly) {
     open();
     EXPECT_TRUE(tw->find("pane-group"));
-    update([](AppWindow& win, auto&) { win.graph_view.show_graph_view = true; });
+    update([](AppWindow& win, auto&) { win.graph_view->show_graph_view = true; });
     EXPECT_FALSE(tw->find("pane-group"));
     EXPECT_TRUE(tw->find("graph-board"));
     EXPECT_TRUE(tw->find("tab-strip"));
@@ -91,7 +95,7 @@ TEST_F(RootFrameTest, GraphViewReplacesThePaneGroupOnly) {
 TEST_F(RootFrameTest, FourToastsLieAboveAnOpenDialog) {
     open();
     update([](AppWindow& win, auto& cx) {
-        win.settings.settings_open = true;
+        win.settings->settings_open = true;
         for (int i = 0; i < 5; ++i)
             show_toast(win, "note " + std::to_string(i), static_cast<ToastKind>(i % 4), cx);
     });
@@ -150,9 +154,9 @@ TEST_F(RootFrameTest, DismissingTheMiddleToastKeepsTheOthersInOrder) {
 
 TEST_F(RootFrameTest, BackdropClosesTheDialogAndTheCardDoesNot) {
     open();
-    update([](AppWindow& win, auto&) { win.shortcuts.shortcuts_open = true; });
+    update([](AppWindow& win, auto&) { win.shortcuts->shortcuts_open = true; });
     ASSERT_TRUE(tw->click("shortcuts-modal-card"));
-    EXPECT_TRUE(w().shortcuts.shortcuts_open);
+    EXPECT_TRUE(w().shortcuts->shortcuts_open);
     ASSERT_TRUE(tw->click_at({20, 300}));
-    EXPECT_FALSE(w().shortcuts.shortcuts_open);
+    EXPECT_FALSE(w().shortcuts->shortcuts_open);
 }

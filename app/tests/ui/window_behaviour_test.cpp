@@ -1,6 +1,16 @@
+#include "ui/agent/agent_state.hpp"
 #include "ui/app_menu.hpp"
+#include "ui/dialogs/password/password_state.hpp"
+#include "ui/dialogs/rename/rename_state.hpp"
+#include "ui/dialogs/settings/settings_state.hpp"
+#include "ui/dialogs/shortcuts/shortcuts_state.hpp"
+#include "ui/dialogs/vault_switcher/vault_switcher_state.hpp"
 #include "ui/focus.hpp"
 #include "ui/chrome/panel_drag.hpp"
+#include "ui/graph_board/graph_board_state.hpp"
+#include "ui/marketplace/marketplace_state.hpp"
+#include "ui/terminal/terminal_state.hpp"
+#include "ui/update/update_state.hpp"
 #include "ui/vault_session/vault_paths.hpp"
 #include "window_fixture.hpp"
 
@@ -201,10 +211,10 @@ TEST_F(WindowBehaviourTest, ActionTable) {
 
     // A recent item past the end does nothing.
     tw->dispatch_action(ui::AnyAction::of(app_menu::OpenRecent3{}));
-    EXPECT_FALSE(w().vault_switcher.vault_switcher_open);
+    EXPECT_FALSE(w().vault_switcher->vault_switcher_open);
 
     tw->dispatch_action(ui::AnyAction::of(app_menu::OpenSettingsAction{}));
-    EXPECT_TRUE(w().settings.settings_open);
+    EXPECT_TRUE(w().settings->settings_open);
 
     tw->dispatch_action(ui::AnyAction::of(app_menu::QuickOpenAction{}));
     EXPECT_TRUE(w().search.search_modal_open);
@@ -222,12 +232,12 @@ TEST_F(WindowBehaviourTest, ActionTable) {
     EXPECT_EQ(w().focused_slot(tw->window()), FocusSlot::SearchInput);
     update([](AppWindow& win, auto&) { win.search.search_modal_open = false; });
     tw->dispatch_action(ui::AnyAction::of(app_menu::ToggleGraphViewAction{}));
-    EXPECT_TRUE(w().graph_view.show_graph_view);
+    EXPECT_TRUE(w().graph_view->show_graph_view);
     EXPECT_EQ(w().focused_slot(tw->window()), FocusSlot::Root);
 
     // Select all reaches the editor only while editing.
     update([](AppWindow& win, auto&) {
-        win.graph_view.show_graph_view = false;
+        win.graph_view->show_graph_view = false;
         win.doc.is_editing = true;
     });
     tw->dispatch_action(ui::AnyAction::of(app_menu::SelectAllAction{}));
@@ -283,8 +293,8 @@ TEST_F(WindowBehaviourTest, OpenRecentOpensTheVaultItsLabelNames) {
     write_text(other / "Other.md", "# Other\n");
     // The menu was built from [other]; the window's own list starts with this vault.
     open(environment({other}));
-    ASSERT_FALSE(w().vault_switcher.recent_vaults.empty());
-    EXPECT_TRUE(same_path(w().vault_switcher.recent_vaults.front(), w().vault.root()));
+    ASSERT_FALSE(w().vault_switcher->recent_vaults.empty());
+    EXPECT_TRUE(same_path(w().vault_switcher->recent_vaults.front(), w().vault.root()));
     tw->dispatch_action(ui::AnyAction::of(app_menu::OpenRecent0{}));
     EXPECT_TRUE(same_path(w().vault.root(), fs::canonical(other)));
     EXPECT_EQ(w().doc.title, "Other");
@@ -322,11 +332,11 @@ TEST_F(WindowBehaviourTest, PeriodicTasksFireAtTheirPeriods) {
     EXPECT_EQ(w().task_passes.agent, 7u);
     tw->advance_clock(5s - 650ms);
     EXPECT_EQ(w().task_passes.update, 1u);
-    EXPECT_EQ(w().update.silent_update_checks, 1u);
-    update([](AppWindow& win, auto&) { win.update.auto_update_enabled = false; });
+    EXPECT_EQ(w().update->silent_update_checks, 1u);
+    update([](AppWindow& win, auto&) { win.update->auto_update_enabled = false; });
     tw->advance_clock(3600s);
     EXPECT_EQ(w().task_passes.update, 2u);
-    EXPECT_EQ(w().update.silent_update_checks, 1u);
+    EXPECT_EQ(w().update->silent_update_checks, 1u);
 }
 
 namespace {
@@ -395,7 +405,7 @@ TEST_F(WindowBehaviourTest, SavedSizesAreClampedAndTabsRestored) {
     EXPECT_EQ(w().chrome.right_sidebar_width, 460);
     EXPECT_EQ(w().appearance.preview_font_size, 24);
     EXPECT_EQ(w().doc.editor.entity.read(*app).font_size, 23);
-    EXPECT_EQ(w().agent.acp_command, "gemini --experimental-acp");
+    EXPECT_EQ(w().agent->acp_command, "gemini --experimental-acp");
     const auto* pane = w().panes.workspace.active_pane();
     ASSERT_TRUE(pane);
     ASSERT_EQ(pane->items.size(), 2u);
@@ -417,13 +427,13 @@ TEST_F(WindowBehaviourTest, LightThemeReachesEveryInputButTheTreeFilterAndPasswo
     const AppWindow& win = w();
     const Case cases[] = {
         {"editor", win.doc.editor, true},
-        {"rename", win.rename.rename_input, true},
-        {"update feed", win.update.update_feed_input, true},
-        {"shortcut filter", win.shortcuts.shortcut_filter_input, true},
-        {"terminal", win.terminal.terminal_input, true},
-        {"marketplace query", win.marketplace.marketplace_query_input, true},
+        {"rename", win.rename->rename_input, true},
+        {"update feed", win.update->update_feed_input, true},
+        {"shortcut filter", win.shortcuts->shortcut_filter_input, true},
+        {"terminal", win.terminal->terminal_input, true},
+        {"marketplace query", win.marketplace->marketplace_query_input, true},
         {"tree filter", win.tree.tree_filter_input, false},
-        {"password", win.password.password_input, false},
+        {"password", win.password->password_input, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.input.entity.read(*app).light_theme, c.light) << c.name;
@@ -450,7 +460,7 @@ TEST_F(WindowBehaviourTest, ClickOnTheBackgroundLeavesFocusOnAShownInput) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         update([&](AppWindow& win, auto&) {
-            win.terminal.terminal_open = c.terminal_open;
+            win.terminal->terminal_open = c.terminal_open;
             win.doc.is_editing = c.editing;
         });
         w().handle_for(c.focus_before).focus(tw->window());

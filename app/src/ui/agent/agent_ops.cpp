@@ -5,6 +5,7 @@
 #include "ombrix/agent/login_launch.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/markdown/web_links.hpp"
+#include "ui/agent/agent_state.hpp"
 #include "ui/agent/agent_transcript_views.hpp"
 #include "ui/app_window.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"
@@ -40,7 +41,7 @@ void forget_transcript_views(AgentState& a) {
 }  // namespace
 
 void handle_agent_command_input_event(AppWindow& w, const MarkdownEditorEvent& e, AgentCx& cx) {
-    if (auto* changed = e.get<MarkdownEditorEvent::Changed>()) w.agent.acp_command = changed->text;
+    if (auto* changed = e.get<MarkdownEditorEvent::Changed>()) w.agent->acp_command = changed->text;
     if (e.is<MarkdownEditorEvent::Submitted>()) connect_acp(w, cx);
 }
 
@@ -50,7 +51,7 @@ void handle_agent_prompt_input_event(AppWindow& w, const MarkdownEditorEvent& e,
 }
 
 void connect_acp(AppWindow& w, AgentCx& cx) {
-    AgentState& a = w.agent;
+    AgentState& a = *w.agent;
     if (connection_active(a.model.connection_state)) {
         a.acp_client->disconnect();
         agent::reset_after_disconnect(a.model);
@@ -80,7 +81,7 @@ void connect_acp(AppWindow& w, AgentCx& cx) {
 }
 
 void send_acp_prompt(AppWindow& w, bool attach_note, AgentCx& cx) {
-    AgentState& a = w.agent;
+    AgentState& a = *w.agent;
     std::string typed = w.editor_text(a.agent_prompt_input, cx.app());
     std::string question(core::trim(typed));
     if (question.empty()) return;
@@ -114,11 +115,11 @@ void send_acp_prompt(AppWindow& w, bool attach_note, AgentCx& cx) {
 }
 
 void pump_agent_events(AppWindow& w, AgentCx& cx) {
-    apply_agent_events(w, w.agent.acp_client->drain_events(), cx);
+    apply_agent_events(w, w.agent->acp_client->drain_events(), cx);
 }
 
 void apply_agent_events(AppWindow& w, std::vector<agent::AcpEvent> events, AgentCx& cx) {
-    AgentState& a = w.agent;
+    AgentState& a = *w.agent;
     auto outcome = agent::apply_events(a.model, std::move(events));
     if (!outcome.changed) return;
     a.chat_scroll.scroll_to_bottom();
@@ -131,13 +132,13 @@ void apply_agent_events(AppWindow& w, std::vector<agent::AcpEvent> events, Agent
 }
 
 void stop_acp_turn(AppWindow& w, AgentCx& cx) {
-    w.agent.acp_client->cancel_turn();
-    agent::after_stop(w.agent.model);
+    w.agent->acp_client->cancel_turn();
+    agent::after_stop(w.agent->model);
     cx.notify();
 }
 
 void login_with_method(AppWindow& w, const agent::AcpAuthMethod& method, AgentCx& cx) {
-    AgentState& a = w.agent;
+    AgentState& a = *w.agent;
     std::string typed = w.editor_text(a.api_key_input, cx.app());
     std::string key(core::trim(typed));
     if (method.terminal_auth) {
@@ -217,7 +218,7 @@ void login_with_method(AppWindow& w, const agent::AcpAuthMethod& method, AgentCx
 
 void answer_permission(AppWindow& w, const agent::AcpPermissionRequest& request,
                        const std::string& option_id, bool always, AgentCx& cx) {
-    AgentState& a = w.agent;
+    AgentState& a = *w.agent;
     if (always) {
         a.acp_always_proceed = true;
         a.acp_client->set_always_proceed(true);
@@ -228,7 +229,7 @@ void answer_permission(AppWindow& w, const agent::AcpPermissionRequest& request,
 }
 
 void open_agent_login_link(AppWindow& w, AgentCx& cx) {
-    AgentState& a = w.agent;
+    AgentState& a = *w.agent;
     if (!a.model.login_link) return;
     agent::AcpEvent::LoginLink link = *a.model.login_link;
     a.model.login_link.reset();
@@ -261,28 +262,28 @@ void send_mermaid_to_canvas(AppWindow& w, const std::string& mermaid, AgentCx& c
     // written at once; nothing is claimed that was not written.
     CanvasBoard* board = canvas_board(w);
     if (!board || board->loaded_path.empty()) {
-        w.agent.model.append("system",
-                             "📊 没有打开的 .canvas 白板，未写入任何内容。请先打开一个白板。");
+        w.agent->model.append("system",
+                              "📊 没有打开的 .canvas 白板，未写入任何内容。请先打开一个白板。");
         cx.notify();
         return;
     }
     if (board->model.read_only()) {
-        w.agent.model.append("system", "📊 白板文件无法读取，未写入任何内容。");
+        w.agent->model.append("system", "📊 白板文件无法读取，未写入任何内容。");
         cx.notify();
         return;
     }
     board->model.paste_text_or_image(fmt::format("```mermaid\n{}\n```", mermaid));
     drain_canvas_board(w, nullptr, cx);
     if (board->save_error) {
-        w.agent.model.append("system", fmt::format("📊 写入白板失败: {}", *board->save_error));
+        w.agent->model.append("system", fmt::format("📊 写入白板失败: {}", *board->save_error));
     } else if (w.doc.view_kind != ViewKind::Canvas) {
-        w.agent.model.append("system", "📊 已写入白板！切换到 .canvas 标签页即可查看节点。");
+        w.agent->model.append("system", "📊 已写入白板！切换到 .canvas 标签页即可查看节点。");
     }
     cx.notify();
 }
 
 void start_new_acp_session(AppWindow& w, AgentCx& cx) {
-    AgentState& a = w.agent;
+    AgentState& a = *w.agent;
     agent::clear_transcript(a.model);
     forget_transcript_views(a);
     a.model.busy = false;
@@ -295,51 +296,51 @@ void start_new_acp_session(AppWindow& w, AgentCx& cx) {
 }
 
 void clear_acp_chat(AppWindow& w, AgentCx& cx) {
-    agent::clear_transcript(w.agent.model);
-    forget_transcript_views(w.agent);
+    agent::clear_transcript(w.agent->model);
+    forget_transcript_views(*w.agent);
     cx.notify();
 }
 
 void cycle_acp_mode(AppWindow& w, AgentCx& cx) {
-    agent::AcpPanelModel& m = w.agent.model;
+    agent::AcpPanelModel& m = w.agent->model;
     if (auto next = agent::next_option(m.mode_options, m.current_mode)) {
         m.current_mode = *next;
-        w.agent.acp_client->set_mode(*next);
+        w.agent->acp_client->set_mode(*next);
     }
     cx.notify();
 }
 
 void cycle_acp_model(AppWindow& w, AgentCx& cx) {
-    agent::AcpPanelModel& m = w.agent.model;
+    agent::AcpPanelModel& m = w.agent->model;
     if (auto next = agent::next_option(m.model_options, m.current_model)) {
         m.current_model = *next;
-        w.agent.acp_client->set_model(*next);
+        w.agent->acp_client->set_model(*next);
     }
     cx.notify();
 }
 
 void choose_acp_model(AppWindow& w, const std::string& id, AgentCx& cx) {
-    w.agent.model.current_model = id;
-    w.agent.acp_client->set_model(id);
-    w.agent.acp_model_menu_open = false;
+    w.agent->model.current_model = id;
+    w.agent->acp_client->set_model(id);
+    w.agent->acp_model_menu_open = false;
     cx.notify();
 }
 
 void toggle_acp_always_proceed(AppWindow& w, AgentCx& cx) {
-    w.agent.acp_always_proceed = !w.agent.acp_always_proceed;
-    w.agent.acp_client->set_always_proceed(w.agent.acp_always_proceed);
+    w.agent->acp_always_proceed = !w.agent->acp_always_proceed;
+    w.agent->acp_client->set_always_proceed(w.agent->acp_always_proceed);
     cx.notify();
 }
 
 void use_acp_preset(AppWindow& w, const std::string& command, AgentCx& cx) {
-    w.agent.acp_command = command;
-    set_input_text(w, w.agent.agent_command_input, command, cx);
+    w.agent->acp_command = command;
+    set_input_text(w, w.agent->agent_command_input, command, cx);
     persist_app_state(w);
     cx.notify();
 }
 
 void put_slash_command(AppWindow& w, const std::string& name, AgentCx& cx) {
-    set_input_text(w, w.agent.agent_prompt_input, fmt::format("/{} ", name), cx);
+    set_input_text(w, w.agent->agent_prompt_input, fmt::format("/{} ", name), cx);
     cx.notify();
 }
 

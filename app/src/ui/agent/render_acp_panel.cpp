@@ -5,6 +5,7 @@
 //
 // Sections: controls · header · cards · transcript · composer · panel
 
+#include "ui/agent/agent_state.hpp"
 #include "ui/agent/render_acp_panel.hpp"
 
 #include <fmt/format.h>
@@ -25,6 +26,7 @@
 #include "ui/agent/transcript_window.hpp"
 #include "ui/app_window.hpp"
 #include "ui/chrome/chrome_look.hpp"
+#include "ui/marketplace/marketplace_state.hpp"
 #include "ui/operations.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ui/preview/render_preview_block.hpp"
@@ -146,7 +148,7 @@ bool is_idle(const AcpConnectionState& state) {
 // ==== header ==============================================================
 
 ui::Div render_header(AppWindow& w, const ThemeRoles& r, Cx& cx) {
-    AgentState& a = w.agent;
+    AgentState& a = *w.agent;
     const agent::AcpPanelModel& m = a.model;
     StatusLook status = status_look(w, m.connection_state, r);
     const bool idle = is_idle(m.connection_state);
@@ -216,7 +218,7 @@ ui::Div render_header(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     }
     chips.child(chip("acp-open-registry-btn", tr(w, "marketplace"), r.teal, r)
                     .on_click(on_chrome_click(cx, [](AppWindow& s, ui::Window&, Cx& c) {
-                        s.marketplace.marketplace_open = true;
+                        s.marketplace->marketplace_open = true;
                         c.notify();
                     })));
     chips.child(chip("acp-save-chat-btn", tr(w, "save_note"), r.warning, r)
@@ -260,7 +262,7 @@ ui::Div render_header(AppWindow& w, const ThemeRoles& r, Cx& cx) {
 // ==== cards ===============================================================
 
 ui::Div render_login_card(AppWindow& w, const ThemeRoles& r, Cx& cx) {
-    const agent::AcpPanelModel& m = w.agent.model;
+    const agent::AcpPanelModel& m = w.agent->model;
     ui::Div login = card(r.border, r.warning, 6)
                         .id("acp-login-card")
                         .child(ui::div()
@@ -278,7 +280,7 @@ ui::Div render_login_card(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                 .gap(ui::px(4))
                 .child(ui::div().text_color(r.text_muted).child(ui::text(tr(w, "login.key_hint"))))
                 .child(
-                    input_box("acp-api-key-box", w.agent.api_key_input, 28, r.border_strong, r)));
+                    input_box("acp-api-key-box", w.agent->api_key_input, 28, r.border_strong, r)));
     }
     ui::Div buttons = ui::div().flex_row().flex_wrap().gap(ui::px(6));
     for (size_t i = 0; i < m.auth_methods.size(); ++i) {
@@ -300,7 +302,7 @@ ui::Div render_login_card(AppWindow& w, const ThemeRoles& r, Cx& cx) {
 
 ui::Div render_permission_card(AppWindow& w, const agent::AcpPermissionRequest& request,
                                const ThemeRoles& r, Cx& cx) {
-    const size_t waiting = w.agent.model.pending_permissions.size();
+    const size_t waiting = w.agent->model.pending_permissions.size();
     auto button = [&](const char* id, std::string label, ui::Rgba colour, std::string option,
                       bool always) {
         agent::AcpPermissionRequest held = request;
@@ -356,7 +358,7 @@ ui::Div spacer(std::string id, float height) {
 
 const markdown::StreamedAnswer& parsed_answer(AppWindow& w, size_t index,
                                               const agent::AcpChatMessage& message) {
-    return w.agent.transcript_views->parsed_rows.refresh(
+    return w.agent->transcript_views->parsed_rows.refresh(
         index, message.revision,
         [&](markdown::StreamedAnswer& parsed) { parsed.update(message.text); });
 }
@@ -424,7 +426,7 @@ ui::Div render_row(AppWindow& w, size_t i, const agent::AcpChatMessage& message,
             .child(ui::text(agent_row_text(w, message)));
     }
     if (message.role == "thought") {
-        const bool open = w.agent.acp_expanded_thoughts.contains(i);
+        const bool open = w.agent->acp_expanded_thoughts.contains(i);
         const size_t chars = core::char_count(message.text);
         ui::Div row =
             ui::div()
@@ -447,7 +449,7 @@ ui::Div render_row(AppWindow& w, size_t i, const agent::AcpChatMessage& message,
                            .text_color(r.text_muted)
                            .on_click(on_chrome_click(cx,
                                                      [i](AppWindow& s, ui::Window&, Cx& c) {
-                                                         auto& set = s.agent.acp_expanded_thoughts;
+                                                         auto& set = s.agent->acp_expanded_thoughts;
                                                          if (!set.erase(i)) set.insert(i);
                                                          c.notify();
                                                      }))
@@ -525,7 +527,7 @@ struct TranscriptPlan {
 // Which rows and blocks to build, from where they were drawn last; none
 // when the transcript is short enough to build whole.
 std::optional<TranscriptPlan> plan_transcript(AppWindow& w, size_t hidden) {
-    AgentState& a = w.agent;
+    AgentState& a = *w.agent;
     const auto& messages = a.model.messages;
     const size_t shown = messages.size() - hidden;
     size_t blocks = 0;
@@ -579,7 +581,7 @@ std::optional<TranscriptPlan> plan_transcript(AppWindow& w, size_t hidden) {
 }
 
 ui::Div render_transcript(AppWindow& w, const ThemeRoles& r, Cx& cx) {
-    AgentState& a = w.agent;
+    AgentState& a = *w.agent;
     const auto& messages = a.model.messages;
     const size_t hidden = agent::hidden_row_count(messages.size(), a.acp_show_all_messages);
     ui::Div list = ui::div()
@@ -596,7 +598,7 @@ ui::Div render_transcript(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                        .whitespace_normal()
                        .on_click(on_chrome_click(cx,
                                                  [](AppWindow& s, ui::Window&, Cx& c) {
-                                                     s.agent.acp_show_all_messages = true;
+                                                     s.agent->acp_show_all_messages = true;
                                                      c.notify();
                                                  }))
                        .child(ui::text(trf(w, "folded", {{"count", std::to_string(hidden)}}))));
@@ -611,7 +613,7 @@ ui::Div render_transcript(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     if (plan->rows.first > 0) list.child(spacer("acp-rows-before", plan->rows.before));
     for (size_t k = plan->rows.first; k < plan->rows.last; ++k) {
         const size_t i = hidden + k;
-        const RowPlan row_plan{.views = w.agent.transcript_views, .blocks = plan->blocks[k]};
+        const RowPlan row_plan{.views = w.agent->transcript_views, .blocks = plan->blocks[k]};
         list.child(render_row(w, i, messages[i], &row_plan, r, cx)
                        .child(bounds_probe([views = row_plan.views, i](ui::Bounds bounds) {
                            if (i >= views->drawn_rows.size()) return;
@@ -631,7 +633,7 @@ ui::Div render_transcript(AppWindow& w, const ThemeRoles& r, Cx& cx) {
 // ==== composer ============================================================
 
 ui::Div render_model_menu(AppWindow& w, const ThemeRoles& r, Cx& cx) {
-    const agent::AcpPanelModel& m = w.agent.model;
+    const agent::AcpPanelModel& m = w.agent->model;
     ui::Div menu = ui::div()
                        .id("acp-model-menu")
                        .flex_col()
@@ -664,7 +666,7 @@ ui::Div render_model_menu(AppWindow& w, const ThemeRoles& r, Cx& cx) {
 }
 
 ui::Div render_composer(AppWindow& w, const ThemeRoles& r, Cx& cx) {
-    AgentState& a = w.agent;
+    AgentState& a = *w.agent;
     const agent::AcpPanelModel& m = a.model;
     ui::Div composer = card(r.chrome, r.border, 6).id("acp-composer");
     if (!m.available_commands.empty()) {
@@ -709,8 +711,8 @@ ui::Div render_composer(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                          .bg(r.surface_raised)
                          .on_click(on_chrome_click(cx,
                                                    [](AppWindow& s, ui::Window&, Cx& c) {
-                                                       s.agent.acp_model_menu_open =
-                                                           !s.agent.acp_model_menu_open;
+                                                       s.agent->acp_model_menu_open =
+                                                           !s.agent->acp_model_menu_open;
                                                        c.notify();
                                                    }))
                          .child(ui::text(fmt::format("{} ▾", name))));
@@ -731,7 +733,7 @@ ui::Div render_composer(AppWindow& w, const ThemeRoles& r, Cx& cx) {
 
 // The panel's regions, top to bottom.
 ui::AnyElement build_panel(AppWindow& w, const ThemeRoles& r, Cx& cx) {
-    AgentState& a = w.agent;
+    AgentState& a = *w.agent;
     ui::Div panel = ui::div()
                         .id("acp-panel")
                         .flex_1()
@@ -763,7 +765,7 @@ ui::AnyElement render_acp_panel(AppWindow& w, AgentPanelHost host, const ThemeRo
     // the window's other parts are kept.
     const char* key = host == AgentPanelHost::Sidebar ? "agent-panel-sidebar" : "agent-panel-pane";
     return ui::AnyElement(ui::cached_subtree(
-        key, {w.agent.panel_redraw.entity_id(), cx.entity_id()},
+        key, {w.agent->panel_redraw.entity_id(), cx.entity_id()},
         [entity = cx.entity(), roles = r](ui::Window&, ui::App& app) {
             return entity.update(
                 app, [&](AppWindow& self, Cx& pcx) { return build_panel(self, roles, pcx); });

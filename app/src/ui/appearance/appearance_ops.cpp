@@ -5,9 +5,19 @@
 #include "i18n/locale.hpp"
 #include "shell_state/global_state.hpp"
 #include "theme/theme_presets.hpp"
+#include "ui/agent/agent_state.hpp"
 #include "ui/app_window.hpp"
 #include "ui/appearance/theme_status.hpp"
+#include "ui/dialogs/plugin_preferences/plugin_preferences_state.hpp"
+#include "ui/dialogs/quick_capture/quick_capture_state.hpp"
+#include "ui/dialogs/rename/rename_state.hpp"
+#include "ui/dialogs/shortcuts/shortcuts_state.hpp"
+#include "ui/dialogs/tag_rename/tag_rename_state.hpp"
+#include "ui/dialogs/vault_switcher/vault_switcher_state.hpp"
+#include "ui/marketplace/marketplace_state.hpp"
 #include "ui/operations.hpp"
+#include "ui/terminal/terminal_state.hpp"
+#include "ui/update/update_state.hpp"
 
 namespace ombrix::app {
 
@@ -32,19 +42,19 @@ void adopt_active_locale(AppWindow& w, WindowCx& cx) {
 
 void sync_editors_theme(AppWindow& w, WindowCx& cx) {
     for (EditorInput* input :
-         {&w.doc.editor, &w.rename.rename_input, &w.search.search_input, &w.find.find_input,
+         {&w.doc.editor, &w.rename->rename_input, &w.search.search_input, &w.find.find_input,
           &w.find.replace_input, &w.command_palette.palette_input, &w.preview.property_input,
-          &w.vault_switcher.vault_path_input, &w.tag_rename.tag_rename_input,
-          &w.right_sidebar.sidebar_filter_input, &w.quick_capture.quick_capture_input,
-          &w.agent.agent_command_input, &w.agent.agent_prompt_input, &w.agent.api_key_input,
-          &w.update.update_feed_input, &w.shortcuts.shortcut_filter_input,
-          &w.terminal.terminal_input, &w.marketplace.marketplace_query_input}) {
+          &w.vault_switcher->vault_path_input, &w.tag_rename->tag_rename_input,
+          &w.right_sidebar.sidebar_filter_input, &w.quick_capture->quick_capture_input,
+          &w.agent->agent_command_input, &w.agent->agent_prompt_input, &w.agent->api_key_input,
+          &w.update->update_feed_input, &w.shortcuts->shortcut_filter_input,
+          &w.terminal->terminal_input, &w.marketplace->marketplace_query_input}) {
         input->entity.update(cx.app(), [&](MarkdownEditor& e, ui::Context<MarkdownEditor>& ecx) {
             e.light_theme = w.appearance.light_mode;
             ecx.notify();
         });
     }
-    for (auto& [name, input] : w.plugin_prefs.plugin_pref_editors) {
+    for (auto& [name, input] : w.plugin_prefs->plugin_pref_editors) {
         input.entity.update(cx.app(), [&](MarkdownEditor& e, ui::Context<MarkdownEditor>& ecx) {
             e.light_theme = w.appearance.light_mode;
             ecx.notify();

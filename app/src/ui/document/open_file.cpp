@@ -12,6 +12,7 @@
 #include "ui/boards/base/base_board.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"
 #include "ui/boards/drawing/drawing_board_view.hpp"
+#include "ui/graph_board/graph_board_state.hpp"
 #include "ui/preview/preview_ops.hpp"
 #include "ui/dialogs/password/password_ops.hpp"
 #include "ui/dialogs/password/password_state.hpp"
@@ -57,7 +58,7 @@ void show_note(AppWindow& w, const fs::path& path, std::string title, vault::Not
     load_or_restore_editor_session(w, path, d.raw_text, app);
     park_parse(d.parse_cache, std::move(d.document));
     d.document = parse_note_text(d.parse_cache, path, d.raw_text);
-    w.graph_view.show_graph_view = false;
+    w.graph_view->show_graph_view = false;
     w.find.find_matches.clear();
 }
 
@@ -68,7 +69,7 @@ void show_viewer(AppWindow& w, const fs::path& path, std::string title, ViewKind
     d.title = std::move(title);
     d.path = path;
     d.note_dirty = false;
-    w.graph_view.show_graph_view = false;
+    w.graph_view->show_graph_view = false;
     d.is_editing = false;
 }
 

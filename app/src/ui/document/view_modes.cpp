@@ -5,6 +5,7 @@
 #include "ombrix/ui/window.hpp"
 #include "editor_tools/view_geometry.hpp"
 #include "ui/app_window.hpp"
+#include "ui/graph_board/graph_board_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/preview/preview_ops.hpp"
 
@@ -67,7 +68,7 @@ void toggle_split_preview(AppWindow& w, ui::Window* window, ui::Context<AppWindo
 
 void set_markdown_view_mode(AppWindow& w, bool edit, bool split, ui::Window* window, WindowCx& cx) {
     DocumentState& d = w.doc;
-    w.graph_view.show_graph_view = false;
+    w.graph_view->show_graph_view = false;
     if (d.view_kind != ViewKind::Markdown) {
         cx.notify();
         return;

@@ -8,6 +8,7 @@
 #include "i18n/locale.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ui/app_window.hpp"
+#include "ui/dialogs/move/move_state.hpp"
 #include "ui/file_tree/file_commands.hpp"
 #include "ui/file_tree/file_tree_ops.hpp"
 #include "ui/file_tree/file_tree_state.hpp"
@@ -97,7 +98,7 @@ ui::AnyElement render_context_menu(const Overlay&, AppWindow& w, const ThemeRole
         add("ctx-move", text("ctx.move"), r.text, RowStyle::Ordinary,
             [path](AppWindow& s, ui::Window&, Cx& c) {
                 close_menu(s);
-                s.move_dialog.move_target = path;
+                s.move_dialog->move_target = path;
                 c.notify();
             });
         add("ctx-bookmark", text(bookmarked ? "ctx.bookmark.remove" : "ctx.bookmark.add"),

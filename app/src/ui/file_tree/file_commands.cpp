@@ -3,6 +3,10 @@
 // Sections: helpers · creating · renaming and moving · deleting and
 // restoring · rebinding paths.
 
+#include "ui/dialogs/delete_confirm/delete_confirm_state.hpp"
+#include "ui/dialogs/move/move_state.hpp"
+#include "ui/dialogs/rename/rename_state.hpp"
+#include "ui/dialogs/trash/trash_state.hpp"
 #include "ui/file_tree/file_commands.hpp"
 #include "i18n/pick_text.hpp"
 
@@ -133,9 +137,9 @@ core::VoidResult create_folder_in(AppWindow& w, const std::optional<fs::path>& f
     if (folder) w.tree.collapsed_folders.erase(*folder);
     w.tree.tree_rows_cache.invalidate();
     close_context_menu(w);
-    w.rename.rename_target = *created;
+    w.rename->rename_target = *created;
     std::string name = core::file_name_utf8(*created).value_or("新建文件夹");
-    w.update_editor(w.rename.rename_input, cx.app(),
+    w.update_editor(w.rename->rename_input, cx.app(),
                     [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(name, ecx); });
     cx.notify();
     return {};
@@ -190,22 +194,22 @@ void start_rename(AppWindow& w, const fs::path& path, ui::Window* window,
                   ui::Context<AppWindow>& cx) {
     std::string name = core::file_name_utf8(path).value_or("");
     close_context_menu(w);
-    w.rename.rename_target = path;
-    w.update_editor(w.rename.rename_input, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
+    w.rename->rename_target = path;
+    w.update_editor(w.rename->rename_input, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
         e.set_content(name, ecx);
         e.select_all(ecx);
     });
-    if (window) w.rename.rename_input.focus.focus(*window);
+    if (window) w.rename->rename_input.focus.focus(*window);
     cx.notify();
 }
 
 void confirm_rename(AppWindow& w, ui::Context<AppWindow>& cx) {
-    auto target = std::exchange(w.rename.rename_target, std::nullopt);
+    auto target = std::exchange(w.rename->rename_target, std::nullopt);
     if (!target) return;
     cx.notify();
     vault::NodeType old_kind = vault::node_type_from_path(*target);
 
-    std::string typed = w.editor_text(w.rename.rename_input, cx.app());
+    std::string typed = w.editor_text(w.rename->rename_input, cx.app());
     std::erase(typed, '\n');
     std::erase(typed, '\r');
     std::string new_name(core::trim(typed));
@@ -252,7 +256,7 @@ void confirm_rename(AppWindow& w, ui::Context<AppWindow>& cx) {
 }
 
 void confirm_move(AppWindow& w, const fs::path& destination, ui::Context<AppWindow>& cx) {
-    auto source = std::exchange(w.move_dialog.move_target, std::nullopt);
+    auto source = std::exchange(w.move_dialog->move_target, std::nullopt);
     if (!source) return;
     cx.notify();
     if (!save_open_note_under(w, *source, cx)) {
@@ -284,13 +288,13 @@ void delete_target(AppWindow& w, const fs::path& path, ui::Context<AppWindow>& c
         return;
     }
     close_context_menu(w);
-    w.delete_confirm.delete_target = path;
+    w.delete_confirm->delete_target = path;
     cx.notify();
 }
 
 void execute_delete_path(AppWindow& w, const fs::path& path, ui::Context<AppWindow>& cx) {
     close_context_menu(w);
-    w.delete_confirm.delete_target.reset();
+    w.delete_confirm->delete_target.reset();
     cx.notify();
     if (auto deleted = w.vault.delete_entry(path); !deleted) {
         report_failure(w, FileCommand::Delete, deleted.error());
@@ -333,7 +337,7 @@ void restore_trash_entry(AppWindow& w, const fs::path& item, ui::Context<AppWind
     w.tree.tree_rows_cache.invalidate();
     const vault::VaultEvent made{vault::VaultEventKind::Created, *restored};
     update_graph_for_events(w.graph, w.vault, {&made, 1});
-    w.trash.trash_modal_open = false;
+    w.trash->trash_modal_open = false;
     vault::NodeType kind = vault::node_type_from_path(*restored);
     if (kind != vault::NodeType::Folder) open_file_by_path_internal(w, *restored, kind, cx);
     // Opening sets its own status; the restore is what the user just did.

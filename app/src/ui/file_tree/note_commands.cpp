@@ -1,3 +1,4 @@
+#include "ui/dialogs/stats/stats_state.hpp"
 #include "ui/file_tree/note_commands.hpp"
 #include "i18n/pick_text.hpp"
 
@@ -79,7 +80,7 @@ void create_missing_note_from_link(AppWindow& w, std::string_view link_name,
         return;
     }
     if (auto existing = find_path_for_note(w, name)) {
-        w.stats.stats_modal_open = false;
+        w.stats->stats_modal_open = false;
         open_note(w, *existing, cx);
         cx.notify();
         return;
@@ -93,7 +94,7 @@ void create_missing_note_from_link(AppWindow& w, std::string_view link_name,
     }
     w.vault.refresh_tree();
     open_new_note(w, *path, nullptr, cx);
-    w.stats.stats_modal_open = false;
+    w.stats->stats_modal_open = false;
     cx.notify();
 }
 

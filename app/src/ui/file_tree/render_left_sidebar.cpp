@@ -2,6 +2,9 @@
 //
 // Sections: header · filter bar · bookmarks · tree area · footer.
 
+#include "ui/dialogs/settings/settings_state.hpp"
+#include "ui/dialogs/stats/stats_state.hpp"
+#include "ui/dialogs/trash/trash_state.hpp"
 #include "ui/file_tree/render_left_sidebar.hpp"
 
 #include <fmt/format.h>
@@ -331,20 +334,20 @@ ui::Div render_footer(const AppWindow& w, const ThemeRoles& r, Cx& cx) {
                              r.border_strong)
                    .on_click(
                        cx.listener([](AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {
-                           self.trash.trash_modal_open = true;
+                           self.trash->trash_modal_open = true;
                            c.notify();
                        })))
         .child(footer_button("sidebar-stats-btn", "📊", r.teal, r.chrome, r.border)
                    .on_click(
                        cx.listener([](AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {
                            self.graph.index_vault(self.vault);
-                           self.stats.stats_modal_open = true;
+                           self.stats->stats_modal_open = true;
                            c.notify();
                        })))
         .child(footer_button("sidebar-settings-btn", "⚙️", r.text_muted, r.chrome, r.border)
                    .on_click(
                        cx.listener([](AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {
-                           self.settings.settings_open = true;
+                           self.settings->settings_open = true;
                            c.notify();
                        })));
 }

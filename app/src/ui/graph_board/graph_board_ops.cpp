@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "ui/app_window.hpp"
+#include "ui/graph_board/graph_board_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/search/search_ops.hpp"
 
@@ -59,15 +60,15 @@ void sync_graph_board(AppWindow& w) {
     const std::string node = w.graph.index_pending()
                                  ? w.doc.title
                                  : std::string(w.graph.name_of(w.doc.path, w.doc.title));
-    w.graph_view.graph_focus_title = node;
-    if (w.graph_view.show_graph_view)
-        w.graph_view.graph_board.sync_from_topology(w.graph, node);
+    w.graph_view->graph_focus_title = node;
+    if (w.graph_view->show_graph_view)
+        w.graph_view->graph_board.sync_from_topology(w.graph, node);
     else
-        w.graph_view.graph_board.focus_note = node;
+        w.graph_view->graph_board.focus_note = node;
 }
 
 void finish_graph_board_press(AppWindow& w, ui::Context<AppWindow>& cx) {
-    std::optional<graph::GraphBoardEvent> event = w.graph_view.graph_board.on_mouse_up();
+    std::optional<graph::GraphBoardEvent> event = w.graph_view->graph_board.on_mouse_up();
     cx.notify();
     if (event) handle_graph_board_event(w, *event, cx);
 }

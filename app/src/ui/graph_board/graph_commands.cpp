@@ -1,23 +1,24 @@
 // Showing the graph board and its options from commands.
 
 #include "ui/app_window.hpp"
+#include "ui/graph_board/graph_board_state.hpp"
 #include "ui/operations.hpp"
 
 namespace ombrix::app {
 
 void toggle_view_mode(AppWindow& w, WindowCx& cx) {
-    w.graph_view.show_graph_view = !w.graph_view.show_graph_view;
-    if (w.graph_view.show_graph_view) sync_graph_board(w);
+    w.graph_view->show_graph_view = !w.graph_view->show_graph_view;
+    if (w.graph_view->show_graph_view) sync_graph_board(w);
     cx.notify();
 }
 
 void flip_graph_board_option(AppWindow& w, GraphBoardOption option, WindowCx& cx) {
-    w.graph_view.show_graph_view = true;
-    graph::GraphBoard& board = w.graph_view.graph_board;
+    w.graph_view->show_graph_view = true;
+    graph::GraphBoard& board = w.graph_view->graph_board;
     if (option == GraphBoardOption::TagHubs) {
         // The board is synced again so its layout takes the tag nodes in.
         board.show_tags = !board.show_tags;
-        w.graph_view.graph_focus_title = w.doc.title;
+        w.graph_view->graph_focus_title = w.doc.title;
         board.sync_from_topology(w.graph, w.doc.title, graph::Resync::Always);
     } else {
         sync_graph_board(w);

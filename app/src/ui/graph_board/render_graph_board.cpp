@@ -4,6 +4,7 @@
 // node circles and labels, with what lies outside the area left out); the
 // drawing area and its pointer input.
 
+#include "ui/graph_board/graph_board_state.hpp"
 #include "ui/graph_board/render_graph_board.hpp"
 
 #include "i18n/locale.hpp"
@@ -61,7 +62,7 @@ ui::Div control_button(std::string id, std::string label, ButtonLook look, float
         .whitespace_nowrap()
         .hover([hover = look.hover](ui::StyleBuilder& s) { s.bg(hover); })
         .on_click(cx.listener([control](AppWindow& w, const ui::ClickEvent&, ui::Window&, Cx& c) {
-            w.graph_view.graph_board.press_control(control);
+            w.graph_view->graph_board.press_control(control);
             c.notify();
         }))
         .child(std::move(label));
@@ -363,7 +364,7 @@ graph::BoardPoint board_point(ui::Point p) {
 // ---- the board ----
 
 ui::AnyElement render_graph_board(AppWindow& w, Cx& cx) {
-    GraphBoard& board = w.graph_view.graph_board;
+    GraphBoard& board = w.graph_view->graph_board;
     auto view = std::make_shared<const GraphBoardView>(board.view());
 
     // The window state outlives the frame it is painted in.
@@ -387,7 +388,7 @@ ui::AnyElement render_graph_board(AppWindow& w, Cx& cx) {
                                             ui::Window&, Cx& c) {
                 // The wheel turned away from the user zooms in.
                 const bool lines = e.delta.unit == ui::ScrollDelta::Unit::Lines;
-                self.graph_view.graph_board.scroll(
+                self.graph_view->graph_board.scroll(
                     -e.delta.value.y, lines ? graph::ScrollUnit::Lines : graph::ScrollUnit::Pixels,
                     board_point(e.position));
                 c.stop_propagation();
@@ -396,13 +397,13 @@ ui::AnyElement render_graph_board(AppWindow& w, Cx& cx) {
             .on_mouse_down(
                 ui::MouseButton::Left,
                 cx.listener([](AppWindow& self, const ui::MouseDownEvent& e, ui::Window&, Cx& c) {
-                    if (self.graph_view.graph_board.press(board_point(e.position)) ==
+                    if (self.graph_view->graph_board.press(board_point(e.position)) ==
                         graph::Redraw::Requested)
                         c.notify();
                 }))
             .on_mouse_move(
                 cx.listener([](AppWindow& self, const ui::MouseMoveEvent& e, ui::Window&, Cx& c) {
-                    if (self.graph_view.graph_board.pointer_moved(board_point(e.position)) ==
+                    if (self.graph_view->graph_board.pointer_moved(board_point(e.position)) ==
                         graph::Redraw::Requested)
                         c.notify();
                 }))
@@ -420,7 +421,7 @@ ui::AnyElement render_graph_board(AppWindow& w, Cx& cx) {
         .flex_col()
         .bg(pal::background())
         .text_size(ui::px(kTextSize))
-        .track_focus(w.graph_view.graph_board_focus)
+        .track_focus(w.graph_view->graph_board_focus)
         .child(top_bar(board, *view, prefers_chinese(w.appearance.locale), cx))
         .child(std::move(area));
 }

@@ -8,21 +8,23 @@
 #include "ombrix/marketplace/consent.hpp"
 #include "ombrix/marketplace/preferences.hpp"
 #include "ombrix/plugins/discovery.hpp"
+#include "ui/agent/agent_state.hpp"
 #include "ui/app_window.hpp"
 #include "ui/dialogs/plugin_preferences/plugin_preferences_ops.hpp"
 #include "ui/marketplace/marketplace_ops.hpp"
+#include "ui/marketplace/marketplace_state.hpp"
 #include "ui/operations.hpp"
 
 namespace ombrix::app {
 
 void connect_marketplace_agent(AppWindow& w, const std::string& command, const std::string& name,
                                ui::Context<AppWindow>& cx) {
-    w.agent.acp_command = command;
-    w.update_editor(w.agent.agent_command_input, cx.app(),
+    w.agent->acp_command = command;
+    w.update_editor(w.agent->agent_command_input, cx.app(),
                     [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(command, ecx); });
     w.chrome.right_sidebar_open = true;
     w.right_sidebar.right_panel_tab = RightPanelTab::Ai;
-    w.marketplace.marketplace_open = false;
+    w.marketplace->marketplace_open = false;
     set_status(w, fmt::format("已连接 ACP 智能体「{}」", name));
     persist_app_state(w);
     cx.notify();
@@ -32,7 +34,7 @@ void install_marketplace_entry(AppWindow& w, const marketplace::RegistryPluginEn
                                ui::Context<AppWindow>& cx) {
     const fs::path folder = plugins_folder(w);
     if (marketplace::install_needs_consent(folder, entry)) {
-        w.marketplace.consent.pending_plugin_install = entry;
+        w.marketplace->consent.pending_plugin_install = entry;
         cx.notify();
         return;
     }

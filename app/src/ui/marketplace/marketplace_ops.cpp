@@ -1,6 +1,7 @@
 // The marketplace's catalogue and list as the dialog reads them, its
 // overlay entry and the controls of its header, search row and chips.
 
+#include "ui/agent/agent_state.hpp"
 #include "ui/marketplace/marketplace_ops.hpp"
 
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include "theme/theme_presets.hpp"
 #include "ui/app_window.hpp"
 #include "ui/marketplace/entry_card.hpp"
+#include "ui/marketplace/marketplace_state.hpp"
 #include "ui/widgets/windowed_column.hpp"
 #include "ui/window_parts.hpp"
 
@@ -45,7 +47,7 @@ fs::path plugins_folder(const AppWindow& w) {
 }
 
 const marketplace::CatalogueSnapshot& marketplace_catalogue(AppWindow& w) {
-    MarketplaceState& m = w.marketplace;
+    MarketplaceState& m = *w.marketplace;
     fs::path folder = plugins_folder(w);
     if (!m.catalogue || m.catalogue_folder != folder) {
         m.catalogue = std::make_shared<marketplace::CatalogueSnapshotCache>(folder);
@@ -57,7 +59,7 @@ const marketplace::CatalogueSnapshot& marketplace_catalogue(AppWindow& w) {
 
 const MarketplaceListView& marketplace_list_view(AppWindow& w,
                                                  const marketplace::CatalogueSnapshot& catalogue) {
-    MarketplaceState& m = w.marketplace;
+    MarketplaceState& m = *w.marketplace;
     MarketplaceListView& v = m.list_view;
     const auto category = chosen_category(m);
     const size_t build = m.catalogue->builds();
@@ -85,45 +87,45 @@ const MarketplaceListView& marketplace_list_view(AppWindow& w,
 
 std::vector<marketplace::RegistryPluginEntry> marketplace_catalogue_entries(const AppWindow& w) {
     static const std::vector<marketplace::RegistryPluginEntry> kNone;
-    const auto& remote = w.marketplace.marketplace_entries;
+    const auto& remote = w.marketplace->marketplace_entries;
     return marketplace::resolve_registry_catalog(plugins_folder(w), remote ? *remote : kNone);
 }
 
 marketplace::InstallOptions marketplace_install_options(const AppWindow& w) {
     marketplace::InstallOptions options;
-    options.fetch = w.marketplace.marketplace_fetch;
+    options.fetch = w.marketplace->marketplace_fetch;
     options.theme_pack_json = &builtin_theme_pack_json;
-    options.local_download_urls = is_local_feed(w.marketplace.marketplace_feed_url);
+    options.local_download_urls = is_local_feed(w.marketplace->marketplace_feed_url);
     return options;
 }
 
 marketplace::CredentialStore& plugin_credentials(AppWindow& w) {
-    return *w.agent.credentials;
+    return *w.agent->credentials;
 }
 
 void handle_marketplace_query_input_event(AppWindow& w, const MarkdownEditorEvent& e,
                                           ui::Context<AppWindow>& cx) {
     if (auto* changed = e.get<MarkdownEditorEvent::Changed>()) {
-        w.marketplace.marketplace_query = changed->text;
+        w.marketplace->marketplace_query = changed->text;
         // Only the dialog shows the text: it is drawn again alone.
-        redraw_overlay_input(w, w.marketplace.marketplace_query_input, cx.app());
+        redraw_overlay_input(w, w.marketplace->marketplace_query_input, cx.app());
     }
 }
 
 void close_marketplace(AppWindow& w, ui::Context<AppWindow>& cx) {
-    w.marketplace.marketplace_open = false;
+    w.marketplace->marketplace_open = false;
     cx.notify();
 }
 
 void clear_marketplace_search(AppWindow& w, ui::Context<AppWindow>& cx) {
-    w.marketplace.marketplace_query.clear();
-    w.update_editor(w.marketplace.marketplace_query_input, cx.app(),
+    w.marketplace->marketplace_query.clear();
+    w.update_editor(w.marketplace->marketplace_query_input, cx.app(),
                     [](MarkdownEditor& e, EditorContext& ecx) { e.set_content("", ecx); });
     cx.notify();
 }
 
 void choose_marketplace_category(AppWindow& w, std::string key, ui::Context<AppWindow>& cx) {
-    w.marketplace.marketplace_category = std::move(key);
+    w.marketplace->marketplace_category = std::move(key);
     cx.notify();
 }
 

@@ -10,12 +10,13 @@
 #include "ombrix/marketplace/feed.hpp"
 #include "ui/app_window.hpp"
 #include "ui/marketplace/marketplace_ops.hpp"
+#include "ui/marketplace/marketplace_state.hpp"
 #include "ui/operations.hpp"
 
 namespace ombrix::app {
 
 void refresh_marketplace_from_remote(AppWindow& w, bool force, ui::Context<AppWindow>& cx) {
-    MarketplaceState& m = w.marketplace;
+    MarketplaceState& m = *w.marketplace;
     if (m.marketplace_refreshing) return;
     m.marketplace_refreshing = true;
     cx.notify();
@@ -26,7 +27,7 @@ void refresh_marketplace_from_remote(AppWindow& w, bool force, ui::Context<AppWi
           },
           [force](AppWindow& self, core::Result<marketplace::MarketplaceManifest> fetched,
                   ui::Context<AppWindow>& tcx) {
-              MarketplaceState& s = self.marketplace;
+              MarketplaceState& s = *self.marketplace;
               s.marketplace_refreshing = false;
               if (fetched) {
                   s.marketplace_entries =

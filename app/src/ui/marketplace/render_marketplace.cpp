@@ -15,6 +15,7 @@
 #include "ui/app_window.hpp"
 #include "ui/marketplace/entry_card.hpp"
 #include "ui/marketplace/marketplace_ops.hpp"
+#include "ui/marketplace/marketplace_state.hpp"
 #include "ui/widgets/modal_card.hpp"
 #include "ui/widgets/search_field.hpp"
 #include "ui/widgets/windowed_column.hpp"
@@ -158,7 +159,7 @@ ui::AnyElement entry_list(AppWindow& w, const marketplace::CatalogueSnapshot& ca
         {.id = "registry-list-scroll",
          .tops = view.tops,
          .height = std::min(kListMaxHeight, view.tops.back() - kMarketplaceRowGap),
-         .scroll = w.marketplace.list_scroll,
+         .scroll = w.marketplace->list_scroll,
          .row_gap = kMarketplaceRowGap},
         [&](size_t row) {
             if (row < locals) {
@@ -195,10 +196,10 @@ ui::AnyElement render_marketplace(const Overlay& overlay, AppWindow& w, const Th
                                              [](AppWindow& self, const ui::ClickEvent&, ui::Window&,
                                                 Cx& c) { close_marketplace(self, c); }),
                                          .hover_background = r.border_strong},
-                 .tools = header_tools(w.marketplace, r, cx)},
+                 .tools = header_tools(*w.marketplace, r, cx)},
                 r))
-            .child(search_row(w.marketplace, r, cx))
-            .child(chip_row(w.marketplace, catalogue.counts(), r, cx))
+            .child(search_row(*w.marketplace, r, cx))
+            .child(chip_row(*w.marketplace, catalogue.counts(), r, cx))
             .child(entry_list(w, catalogue, r, cx));
     return render_modal_backdrop(overlay, r, cx, std::move(card), ModalPlacement::Top, 52);
 }
@@ -209,8 +210,8 @@ Overlay marketplace_overlay() {
     return Overlay{
         .id = "registry-modal",
         .is_open = [](const AppWindow& w,
-                      const ui::App&) { return w.marketplace.marketplace_open; },
-        .close = [](AppWindow& w, Overlay::Cx&) { w.marketplace.marketplace_open = false; },
+                      const ui::App&) { return w.marketplace->marketplace_open; },
+        .close = [](AppWindow& w, Overlay::Cx&) { w.marketplace->marketplace_open = false; },
         .render = &render_marketplace,
         .focus_claim = FocusClaim::Takes,
         .claimed_slot = FocusSlot::MarketplaceQueryInput,

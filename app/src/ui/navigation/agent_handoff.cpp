@@ -8,6 +8,7 @@
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/agent/agent_row_text.hpp"
+#include "ui/agent/agent_state.hpp"
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
 
@@ -18,15 +19,15 @@ void send_text_to_acp_agent(AppWindow& w, std::string_view text, ui::Window* win
     w.chrome.right_sidebar_open = true;
     w.right_sidebar.right_panel_tab = RightPanelTab::Ai;
     std::string prompt = agent_prompt_for(text, prefers_chinese(w.appearance.locale));
-    w.update_editor(w.agent.agent_prompt_input, cx.app(),
+    w.update_editor(w.agent->agent_prompt_input, cx.app(),
                     [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(prompt, ecx); });
-    if (window) w.agent.agent_prompt_input.focus.focus(*window);
+    if (window) w.agent->agent_prompt_input.focus.focus(*window);
     show_toast(w, PackText{.key = "status.sent_to_agent"}, ToastKind::Info, cx);
     cx.notify();
 }
 
 void save_acp_chat_to_note(AppWindow& w, WindowCx& cx) {
-    if (w.agent.model.messages.empty()) {
+    if (w.agent->model.messages.empty()) {
         show_toast(w, LocalText{"当前暂无对话记录", "No conversation to export"},
                    ToastKind::Warning, cx);
         return;
@@ -39,11 +40,11 @@ void save_acp_chat_to_note(AppWindow& w, WindowCx& cx) {
                                          now->minute, now->second)
                            : std::string("Now");
     std::vector<std::pair<std::string, std::string>> messages;
-    for (const auto& m : w.agent.model.messages)
+    for (const auto& m : w.agent->model.messages)
         messages.emplace_back(m.role, agent_row_text(w, m));
     std::string text = agent_chat_note_text({.now = when,
-                                             .command = w.agent.acp_command,
-                                             .model = w.agent.model.current_model,
+                                             .command = w.agent->acp_command,
+                                             .model = w.agent->model.current_model,
                                              .messages = std::move(messages)});
     fs::path folder = w.vault.root() / "AI";
     std::error_code ec;

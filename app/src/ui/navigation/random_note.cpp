@@ -8,6 +8,7 @@
 #include "i18n/pick_text.hpp"
 #include "ombrix/core/path.hpp"
 #include "ui/app_window.hpp"
+#include "ui/dialogs/password/password_state.hpp"
 #include "ui/operations.hpp"
 
 namespace ombrix::app {
@@ -32,7 +33,7 @@ void open_random_note(AppWindow& w, WindowCx& cx) {
     const fs::path& pick = notes[index];
     open_note(w, pick, cx);
     std::string name = core::file_name_utf8(pick).value_or(pick.filename().string());
-    bool asks_password = w.password.password_dialog_open;
+    bool asks_password = w.password->password_dialog_open;
     if ((w.doc.view_kind == ViewKind::Markdown && w.doc.path == pick) || asks_password) {
         set_status(w, LocalText{fmt::format("🎲 随机漫步: {}", name),
                                 fmt::format("🎲 Random note: {}", name)});

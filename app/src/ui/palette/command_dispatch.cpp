@@ -10,9 +10,14 @@
 #include "ui/app_window.hpp"
 #include "ui/appearance/font_size.hpp"
 #include "ui/dialogs/quick_capture/quick_capture_state.hpp"
+#include "ui/dialogs/settings/settings_state.hpp"
 #include "ui/dialogs/shortcuts/shortcuts_state.hpp"
 #include "ui/dialogs/slides/slides_state.hpp"
 #include "ui/dialogs/snapshots/snapshot_ops.hpp"
+#include "ui/dialogs/snapshots/snapshots_state.hpp"
+#include "ui/dialogs/stats/stats_state.hpp"
+#include "ui/dialogs/templates/templates_state.hpp"
+#include "ui/dialogs/trash/trash_state.hpp"
 #include "ui/document/view_modes.hpp"
 #include "ui/file_tree/file_commands.hpp"
 #include "ui/file_tree/file_tree_ops.hpp"
@@ -66,7 +71,7 @@ size_t active_tab_index(const W& w) {
 
 void open_stats(W& w, Cx& cx) {
     w.graph.index_vault(w.vault);
-    w.stats.stats_modal_open = true;
+    w.stats->stats_modal_open = true;
     cx.notify();
 }
 
@@ -86,8 +91,8 @@ void create_note_snapshot(W& w, Cx& cx) {
 void open_note_snapshots(W& w, Cx& cx) {
     if (w.doc.view_kind != ViewKind::Markdown || w.doc.path.empty()) return;
     auto list = vault::list_snapshots(w.vault, w.doc.path);
-    w.snapshots.snapshot_modal_open = true;
-    w.snapshots.selected_snapshot =
+    w.snapshots->snapshot_modal_open = true;
+    w.snapshots->selected_snapshot =
         list.empty() ? std::nullopt : std::optional<std::string>(list.front().id);
     cx.notify();
 }
@@ -157,7 +162,7 @@ constexpr std::array<CommandRun, 91> kRuns{{
     {"close_other_tabs", [](W& w, Win, Cx& cx) { close_other_tabs(w, cx); }},
     {"open_settings",
      [](W& w, Win, Cx& cx) {
-         w.settings.settings_open = true;
+         w.settings->settings_open = true;
          redraw_after(w, cx);
      }},
     {"toggle_edit", [](W& w, Win win, Cx& cx) { toggle_edit_mode(w, win, cx); }},
@@ -272,7 +277,7 @@ constexpr std::array<CommandRun, 91> kRuns{{
      [](W& w, Win win, Cx& cx) { search(w, "", std::nullopt, std::nullopt, win, cx); }},
     {"open_trash",
      [](W& w, Win, Cx& cx) {
-         w.trash.trash_modal_open = true;
+         w.trash->trash_modal_open = true;
          redraw_after(w, cx);
      }},
     {"vault_stats", [](W& w, Win, Cx& cx) { open_stats(w, cx); }},

@@ -1,3 +1,4 @@
+#include "ui/graph_board/graph_board_state.hpp"
 #include "ui/panes/pane_commands.hpp"
 
 #include "i18n/locale.hpp"
@@ -28,7 +29,7 @@ void persist_and_redraw(AppWindow& w, PaneCx& cx) {
 void show_agent_view(AppWindow& w, ViewKind kind) {
     w.doc.view_kind = kind;
     w.doc.title = kind == ViewKind::AgentChat ? "AI 助手" : "终端";
-    w.graph_view.show_graph_view = false;
+    w.graph_view->show_graph_view = false;
 }
 
 // Opens the pane's active tab when it is a file other than the one shown.
@@ -107,7 +108,7 @@ void switch_tab(AppWindow& w, size_t index, PaneCx& cx) {
         show_agent_view(w, ViewKind::Terminal);
         cx.notify();
     } else if (tab->kind.is<ItemKind::GraphView>()) {
-        w.graph_view.show_graph_view = true;
+        w.graph_view->show_graph_view = true;
         cx.notify();
     }
 }

@@ -1,3 +1,4 @@
+#include "ui/graph_board/graph_board_state.hpp"
 #include "ui/panes/render_editor_area.hpp"
 
 #include "ombrix/ui/elements.hpp"
@@ -13,7 +14,7 @@ ui::Div render_editor_area(AppWindow& w, float width, const ThemeRoles& r,
                            ui::Context<AppWindow>& cx) {
     ui::Div area =
         ui::div().id("editor-area").relative().flex_1().w_full().h_full().overflow_hidden();
-    if (w.graph_view.show_graph_view) {
+    if (w.graph_view->show_graph_view) {
         area.child(render_graph_board(w, cx));
     } else {
         area.child(ui::div()

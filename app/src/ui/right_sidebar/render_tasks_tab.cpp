@@ -9,6 +9,7 @@
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/dialogs/stats/stats_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/right_sidebar/sidebar_lists.hpp"
 #include "ui/right_sidebar/sidebar_tabs.hpp"
@@ -80,7 +81,7 @@ void render_tasks_tab(ui::Div& into, const AppWindow& w, std::string_view filter
                                                 [path = task.path, line = task.line](
                                                     AppWindow& self, const ui::ClickEvent&,
                                                     ui::Window& window, Cx& c) {
-                                                    self.stats.stats_modal_open = false;
+                                                    self.stats->stats_modal_open = false;
                                                     if (path != self.doc.path ||
                                                         self.doc.view_kind != ViewKind::Markdown) {
                                                         open_file_by_path_internal(

@@ -3,6 +3,7 @@
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
 #include "ui/chrome/render_chrome.hpp"
+#include "ui/terminal/terminal_state.hpp"
 
 namespace ombrix::app {
 
@@ -13,7 +14,7 @@ constexpr float kExpandedHeight = 540;
 
 ui::Div render_terminal_drawer(AppWindow& w, float width, const ThemeRoles& r,
                                ui::Context<AppWindow>& cx) {
-    const TerminalState& t = w.terminal;
+    const TerminalState& t = *w.terminal;
     float height = t.terminal_expanded ? kExpandedHeight : t.terminal_height;
     return ui::div()
         .id("terminal-drawer")
@@ -31,7 +32,7 @@ ui::Div render_terminal_drawer(AppWindow& w, float width, const ThemeRoles& r,
                                                  ui::Window&, ui::Context<AppWindow>& wcx) {
                                       wcx.stop_propagation();
                                       self.chrome.panel_resize_drag.value = PanelDrag::Terminal{
-                                          e.position.y, self.terminal.terminal_height};
+                                          e.position.y, self.terminal->terminal_height};
                                       wcx.notify();
                                   })))
         .child(ui::div().flex_1().min_h(ui::px(0)).w_full().overflow_hidden().child(

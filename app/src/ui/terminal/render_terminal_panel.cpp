@@ -16,6 +16,7 @@
 #include "ui/chrome/chrome_look.hpp"
 #include "ui/terminal/render_terminal_drawer.hpp"
 #include "ui/terminal/terminal_ops.hpp"
+#include "ui/terminal/terminal_state.hpp"
 
 namespace ombrix::app {
 
@@ -100,7 +101,7 @@ ui::AnyElement render_row(const TerminalState& t, const TerminalLogRows& rows, s
 }
 
 ui::Div render_log(AppWindow& w, TerminalHost host, float width_hint, const ThemeRoles& r, Cx& cx) {
-    TerminalState& t = w.terminal;
+    TerminalState& t = *w.terminal;
     TerminalLogView& view = t.log_view(host);
     // The list's own width as last laid out; the host's until then.
     float width = view.scroll.bounds().size.width;
@@ -169,7 +170,7 @@ ui::Div command_chip(const char* id, const char* label, ui::Rgba text, const cha
 }
 
 ui::Div render_header(AppWindow& w, const std::string& name, const ThemeRoles& r, Cx& cx) {
-    const TerminalState& t = w.terminal;
+    const TerminalState& t = *w.terminal;
     const bool running = t.session.running;
     ui::Div left = ui::div()
                        .flex_row()
@@ -233,8 +234,8 @@ ui::Div render_header(AppWindow& w, const std::string& name, const ThemeRoles& r
         .child(chrome_chip("terminal-max-toggle-btn", r.text_muted, {.bg = r.border}, 6, 2, 4)
                    .on_click(on_chrome_click(cx,
                                              [](AppWindow& s, ui::Window&, Cx& c) {
-                                                 s.terminal.terminal_expanded =
-                                                     !s.terminal.terminal_expanded;
+                                                 s.terminal->terminal_expanded =
+                                                     !s.terminal->terminal_expanded;
                                                  c.notify();
                                              }))
                    .child(ui::text(t.terminal_expanded ? "⤓ 还原" : "⤢ 放大")))
@@ -242,8 +243,8 @@ ui::Div render_header(AppWindow& w, const std::string& name, const ThemeRoles& r
                            {.bg = r.stop_tint, .text = r.danger}, 6, 2, 4)
                    .on_click(on_chrome_click(cx,
                                              [](AppWindow& s, ui::Window&, Cx& c) {
-                                                 s.terminal.terminal_open = false;
-                                                 s.terminal.session.visible = false;
+                                                 s.terminal->terminal_open = false;
+                                                 s.terminal->session.visible = false;
                                                  c.notify();
                                              }))
                    .child(ui::text("✕")));
@@ -267,7 +268,7 @@ ui::Div render_header(AppWindow& w, const std::string& name, const ThemeRoles& r
 }
 
 ui::Div render_prompt(AppWindow& w, const std::string& name, const ThemeRoles& r, Cx& cx) {
-    const TerminalState& t = w.terminal;
+    const TerminalState& t = *w.terminal;
     ui::Div prompt = ui::div()
                          .id("terminal-prompt")
                          .flex_row()
@@ -287,7 +288,7 @@ ui::Div render_prompt(AppWindow& w, const std::string& name, const ThemeRoles& r
         .on_action<terminal_keys::Interrupt>(
             cx.listener([](AppWindow& self, const terminal_keys::Interrupt&, ui::Window&, Cx& c) {
                 // No command: the key copies, as it does elsewhere.
-                if (!self.terminal.session.running) {
+                if (!self.terminal->session.running) {
                     c.propagate();
                     return;
                 }

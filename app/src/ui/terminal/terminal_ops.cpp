@@ -11,6 +11,7 @@
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
+#include "ui/terminal/terminal_state.hpp"
 
 namespace ombrix::app {
 
@@ -19,16 +20,16 @@ namespace {
 using Cx = ui::Context<AppWindow>;
 
 void set_prompt(AppWindow& w, std::string_view text, Cx& cx) {
-    w.update_editor(w.terminal.terminal_input, cx.app(),
+    w.update_editor(w.terminal->terminal_input, cx.app(),
                     [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(text, ecx); });
 }
 
 // Runs once a frame while output may come: hands what the runner sent to the
 // session, and ends itself once no command runs and none has output open.
 void start_feed(AppWindow& w, Cx& cx) {
-    if (!w.terminal.feed.is_cancelled()) return;
-    w.terminal.feed = cx.interval(kTerminalFeedPeriod, [](AppWindow& self, Cx& tcx) {
-        TerminalState& t = self.terminal;
+    if (!w.terminal->feed.is_cancelled()) return;
+    w.terminal->feed = cx.interval(kTerminalFeedPeriod, [](AppWindow& self, Cx& tcx) {
+        TerminalState& t = *self.terminal;
         // Read before draining: once idle, every message is in the queue.
         const bool idle = !t.runner || t.runner->idle();
         drain_terminal_output(self, tcx);
@@ -37,7 +38,7 @@ void start_feed(AppWindow& w, Cx& cx) {
 }
 
 void start_command(AppWindow& w, const std::string& command, Cx& cx) {
-    TerminalState& t = w.terminal;
+    TerminalState& t = *w.terminal;
     if (!t.runner) t.runner = std::make_unique<terminal::CommandRunner>();
     terminal::CommandId id = t.runner->start({.command = command,
                                               .working_dir = w.vault.root(),
@@ -56,7 +57,7 @@ core::VoidResult bind_terminal_keys(ui::App& app) {
 }
 
 void toggle_terminal(AppWindow& w, WindowCx& cx, ui::Window* window) {
-    TerminalState& t = w.terminal;
+    TerminalState& t = *w.terminal;
     t.terminal_open = !t.terminal_open;
     if (t.terminal_open) {
         t.session.show(w.vault.root());
@@ -67,7 +68,7 @@ void toggle_terminal(AppWindow& w, WindowCx& cx, ui::Window* window) {
 }
 
 void run_terminal_command(AppWindow& w, std::string_view text, Cx& cx) {
-    TerminalState& t = w.terminal;
+    TerminalState& t = *w.terminal;
     t.session.visible = t.terminal_open;
     terminal::SubmitResult result = t.session.submit(text, w.vault.root());
     if (result.action == terminal::SubmitAction::Ignored) return;
@@ -81,24 +82,24 @@ void run_terminal_command(AppWindow& w, std::string_view text, Cx& cx) {
 }
 
 void submit_terminal_prompt(AppWindow& w, Cx& cx) {
-    std::string text = w.editor_text(w.terminal.terminal_input, cx.app());
-    w.terminal.terminal_history.record(text);
+    std::string text = w.editor_text(w.terminal->terminal_input, cx.app());
+    w.terminal->terminal_history.record(text);
     run_terminal_command(w, text, cx);
 }
 
 void stop_terminal_command(AppWindow& w, Cx& cx) {
-    TerminalState& t = w.terminal;
+    TerminalState& t = *w.terminal;
     if (auto target = t.session.take_kill_target(); target && t.runner) t.runner->kill(*target);
     cx.notify();
 }
 
 void clear_terminal(AppWindow& w, Cx& cx) {
-    w.terminal.session.clear();
+    w.terminal->session.clear();
     cx.notify();
 }
 
 void step_terminal_history(AppWindow& w, HistoryStep step, Cx& cx) {
-    TerminalState& t = w.terminal;
+    TerminalState& t = *w.terminal;
     std::optional<std::string> shown =
         step == HistoryStep::Older
             ? t.terminal_history.older(w.editor_text(t.terminal_input, cx.app()))
@@ -119,7 +120,7 @@ void handle_terminal_input_event(AppWindow& w, const MarkdownEditorEvent& e, Cx&
 }
 
 void drain_terminal_output(AppWindow& w, Cx& cx) {
-    TerminalState& t = w.terminal;
+    TerminalState& t = *w.terminal;
     if (!t.runner) return;
     if (terminal::drain_terminal(t.session, t.runner->queue(), w.vault.root()) ==
         terminal::Redraw::Yes) {

@@ -13,6 +13,7 @@
 #include "ui/operations.hpp"
 #include "ui/update/update_ops.hpp"
 #include "ui/update/update_services.hpp"
+#include "ui/update/update_state.hpp"
 #include "ui/update/update_texts.hpp"
 
 namespace ombrix::app {
@@ -37,14 +38,14 @@ LocalText in_both(std::string (*text)(bool, Args...), std::type_identity_t<Args>
 // stays; anything else becomes `otherwise`.
 void settle(AppWindow& w, const S& before, S::Value otherwise) {
     if (std::holds_alternative<S::Installed>(before.value)) {
-        w.update.update_status = before;
+        w.update->update_status = before;
     } else {
-        w.update.update_status.value = std::move(otherwise);
+        w.update->update_status.value = std::move(otherwise);
     }
 }
 
 void report_installed(AppWindow& w, const update::JsonRelease& release, WindowCx& cx) {
-    w.update.update_status.value = S::Installed{release.version, release.notes};
+    w.update->update_status.value = S::Installed{release.version, release.notes};
     set_status(w, in_both(update_texts::installed, release.version));
     cx.notify();
 }
@@ -55,7 +56,7 @@ void on_installed(AppWindow& w, bool silent, const S& before, const update::Json
         if (silent) {
             settle(w, before, S::Idle{});
         } else {
-            w.update.update_status.value = S::Failed{done.error().message()};
+            w.update->update_status.value = S::Failed{done.error().message()};
             set_status(w, in_both(update_texts::install_failed, done.error().message()));
         }
         cx.notify();
@@ -73,7 +74,7 @@ void on_feed(AppWindow& w, bool silent, const S& before,
         if (silent) {
             settle(w, before, S::Idle{});
         } else {
-            w.update.update_status.value = S::Failed{fetched.error().message()};
+            w.update->update_status.value = S::Failed{fetched.error().message()};
             set_status(w, in_both(update_texts::fetch_failed, fetched.error().message()));
         }
         cx.notify();
@@ -85,16 +86,16 @@ void on_feed(AppWindow& w, bool silent, const S& before,
     if (!update::release_wanted(update::APP_VERSION, pending, release.version)) {
         // Nothing newer than what runs, nor than what waits for a restart.
         if (pending) {
-            w.update.update_status = before;
+            w.update->update_status = before;
             if (!silent) set_status(w, in_both(update_texts::installed, *pending));
         } else {
-            w.update.update_status.value = S::UpToDate{std::string(update::APP_VERSION)};
+            w.update->update_status.value = S::UpToDate{std::string(update::APP_VERSION)};
             if (!silent) set_status(w, in_both(update_texts::up_to_date, update::APP_VERSION));
         }
         cx.notify();
         return;
     }
-    w.update.update_status.value = S::Downloading{release.version};
+    w.update->update_status.value = S::Downloading{release.version};
     if (!silent) set_status(w, in_both(update_texts::downloading, release.version));
     cx.notify();
     cx.background(
@@ -117,13 +118,13 @@ UpdateServices UpdateServices::from_process() {
 }
 
 void trigger_update_check(AppWindow& w, bool silent, WindowCx& cx) {
-    if (w.update.update_status.busy()) return;
+    if (w.update->update_status.busy()) return;
     std::shared_ptr<const UpdateServices> services = services_of(w);
     std::string feed =
-        update::resolve_update_feed_url(w.update.update_feed_url, services->feed_url_override);
+        update::resolve_update_feed_url(w.update->update_feed_url, services->feed_url_override);
     std::string locale = w.appearance.locale;
-    S before = w.update.update_status;
-    w.update.update_status.value = S::Checking{};
+    S before = w.update->update_status;
+    w.update->update_status.value = S::Checking{};
     if (!silent) set_status(w, in_both(update_texts::check_started));
     cx.notify();
     cx.background([feed, locale,

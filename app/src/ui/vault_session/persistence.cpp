@@ -1,7 +1,9 @@
 // The vault's state file: what each feature contributes to it.
 
 #include "shell_state/state_gather.hpp"
+#include "ui/agent/agent_state.hpp"
 #include "ui/app_window.hpp"
+#include "ui/dialogs/vault_switcher/vault_switcher_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/vault_session/vault_session.hpp"
 
@@ -34,12 +36,12 @@ PersistedAppState gather_persisted_state(const AppWindow& w) {
         std::vector<fs::path>(w.tree.collapsed_folders.begin(), w.tree.collapsed_folders.end()));
     s.file_tree_sort_desc = w.tree.file_tree_sort_desc;
     // Vaults.
-    for (const auto& v : w.vault_switcher.recent_vaults) s.recent_vaults.push_back(v.string());
+    for (const auto& v : w.vault_switcher->recent_vaults) s.recent_vaults.push_back(v.string());
     // Panes.
     collect_open_tabs(w.panes.workspace, root, s.open_tabs, s.pinned_tabs);
     s.pane_layout = w.panes.workspace.export_layout();
     // Agent.
-    s.acp_command = w.agent.acp_command;
+    s.acp_command = w.agent->acp_command;
     return s;
 }
 

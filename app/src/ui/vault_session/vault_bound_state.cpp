@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "ui/app_window.hpp"
+#include "ui/dialogs/password/password_state.hpp"
+#include "ui/graph_board/graph_board_state.hpp"
 #include "ui/vault_session/vault_paths.hpp"
 #include "ui/vault_session/vault_session.hpp"
 #include "ui/vault_session/welcome_note.hpp"
@@ -55,10 +57,10 @@ void load_vault_bound_state(AppWindow& w, const PersistedAppState& state, GraphI
         d.path = *start;
         d.title = file_stem_text(d.path);
         if (w.vault.is_in_encrypted_set(d.path)) {
-            w.password.password_dialog_open = true;
-            w.password.password_dialog_mode = PasswordDialogMode::Unlock;
-            w.password.password_dialog_target = d.path;
-            w.password.password_dialog_error.reset();
+            w.password->password_dialog_open = true;
+            w.password->password_dialog_mode = PasswordDialogMode::Unlock;
+            w.password->password_dialog_target = d.path;
+            w.password->password_dialog_error.reset();
         } else if (auto parts = w.vault.read_note_full(d.path)) {
             d.frontmatter = std::move(parts->frontmatter);
             d.frontmatter_block = std::move(parts->header);
@@ -130,7 +132,7 @@ void load_vault_bound_state(AppWindow& w, const PersistedAppState& state, GraphI
     w.preview.transclusion_cache.clear();
     w.preview.folded_headings.clear();
     w.preview.folded_code_blocks.clear();
-    w.graph_view.graph_focus_title = d.title;
+    w.graph_view->graph_focus_title = d.title;
 }
 
 }  // namespace ombrix::app

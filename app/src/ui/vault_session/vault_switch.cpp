@@ -7,6 +7,9 @@
 #include "shell_state/global_state.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/dialogs/delete_confirm/delete_confirm_state.hpp"
+#include "ui/dialogs/stats/stats_state.hpp"
+#include "ui/dialogs/vault_switcher/vault_switcher_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/vault_session/vault_path_guard.hpp"
 #include "ui/vault_session/vault_session.hpp"
@@ -40,7 +43,7 @@ void switch_vault(AppWindow& w, const fs::path& folder, WindowCx& cx) {
     auto gfile = global_state_file(w.env.home);
     OmbrixGlobalState global = OmbrixGlobalState::load(gfile);
     global.record_vault(gfile, opened->root());
-    w.vault_switcher.recent_vaults = global.recent_vaults;
+    w.vault_switcher->recent_vaults = global.recent_vaults;
 
     // The state file read next may be one this window is still writing.
     flush_app_state(w);
@@ -48,12 +51,12 @@ void switch_vault(AppWindow& w, const fs::path& folder, WindowCx& cx) {
     w.vault = std::move(*opened);
     load_vault_bound_state(w, state, GraphIndexing::Now);
     w.panes.pane_snapshots.clear();
-    w.delete_confirm.delete_target.reset();
-    w.vault_switcher.vault_switcher_open = false;
+    w.delete_confirm->delete_target.reset();
+    w.vault_switcher->vault_switcher_open = false;
     // Selections and scroll positions belong to the vault they were made in.
     w.tree.selected_tree_row.reset();
     w.tree.tree_scroll.set_offset({});
-    w.stats.diagnostics_scroll.set_offset({});
+    w.stats->diagnostics_scroll.set_offset({});
     for (ui::ScrollHandle& tab : w.right_sidebar.tab_scrolls) tab.set_offset({});
 
     w.update_editor(w.doc.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
@@ -78,7 +81,7 @@ void switch_vault(AppWindow& w, const fs::path& folder, WindowCx& cx) {
 }
 
 void submit_vault_switch(AppWindow& w, WindowCx& cx) {
-    std::string text = w.editor_text(w.vault_switcher.vault_path_input, cx.app());
+    std::string text = w.editor_text(w.vault_switcher->vault_path_input, cx.app());
     if (core::trim(text).empty()) return;
     fs::path folder = expand_typed_vault_path(text, w.env.home);
     if (auto refused = refused_vault_folder(folder, w.env.home)) {
@@ -86,7 +89,7 @@ void submit_vault_switch(AppWindow& w, WindowCx& cx) {
         cx.notify();
         return;
     }
-    w.vault_switcher.vault_switcher_open = false;
+    w.vault_switcher->vault_switcher_open = false;
     switch_vault(w, folder, cx);
 }
 
@@ -95,21 +98,21 @@ void clear_recent_vaults(AppWindow& w, WindowCx& cx) {
     OmbrixGlobalState global = OmbrixGlobalState::load(gfile);
     global.recent_vaults.clear();
     global.save(gfile);
-    w.vault_switcher.recent_vaults.clear();
+    w.vault_switcher->recent_vaults.clear();
     set_status(w,
                LocalText{"已清空最近打开的工作空间历史", "Cleared the list of recent workspaces"});
     cx.notify();
 }
 
 void open_vault_switcher(AppWindow& w, ui::Window* window, WindowCx& cx) {
-    w.vault_switcher.vault_switcher_open = true;
+    w.vault_switcher->vault_switcher_open = true;
     std::string root = w.vault.root().string();
-    w.update_editor(w.vault_switcher.vault_path_input, cx.app(),
+    w.update_editor(w.vault_switcher->vault_path_input, cx.app(),
                     [&](MarkdownEditor& e, EditorContext& ecx) {
                         e.set_content(root, ecx);
                         e.select_all(ecx);
                     });
-    if (window) w.vault_switcher.vault_path_input.focus.focus(*window);
+    if (window) w.vault_switcher->vault_path_input.focus.focus(*window);
     cx.notify();
 }
 
@@ -117,7 +120,7 @@ void remove_recent_vault(AppWindow& w, const fs::path& vault, WindowCx& cx) {
     auto gfile = global_state_file(w.env.home);
     OmbrixGlobalState global = OmbrixGlobalState::load(gfile);
     global.remove_vault(gfile, vault);
-    w.vault_switcher.recent_vaults = global.recent_vaults;
+    w.vault_switcher->recent_vaults = global.recent_vaults;
     set_status(w, LocalText{fmt::format("已从历史中移除: {}", vault.string()),
                             fmt::format("Removed from the list: {}", vault.string())});
     cx.notify();
@@ -147,7 +150,7 @@ void prompt_import_vault(AppWindow& w, WindowCx& cx) {
         auto folder = pick();
         if (!folder) return;
         self.update(app, [&](AppWindow& w, WindowCx& cx) {
-            w.vault_switcher.vault_switcher_open = false;
+            w.vault_switcher->vault_switcher_open = false;
             import_external_vault(w, *folder, cx);
         });
     });
@@ -170,7 +173,7 @@ void open_recent_vault(AppWindow& w, size_t index, WindowCx& cx) {
     // resolving against that list opens the vault the label names.
     if (index >= w.env.menu_recent_vaults.size()) return;
     fs::path target = w.env.menu_recent_vaults[index];
-    w.vault_switcher.vault_switcher_open = false;
+    w.vault_switcher->vault_switcher_open = false;
     switch_vault(w, target, cx);
 }
 

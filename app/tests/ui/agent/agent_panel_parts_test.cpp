@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ui/agent/agent_ops.hpp"
+#include "ui/agent/agent_state.hpp"
 #include "ui/panes/pane_commands.hpp"
 #include "ui/window_fixture.hpp"
 
@@ -162,7 +163,7 @@ TEST_F(AgentPanelPartsTest, LongAnswerBuildsTheBlocksInViewOnly) {
     update([](AppWindow& win, Cx& cx) { set_theme_id(win, "catppuccin-latte", cx); });
     ASSERT_TRUE(tw->save_png((out / "agent_panel_streaming_light.png").string()));
     // Scrolled to the top, the first blocks are built again.
-    update([](AppWindow& win, Cx&) { win.agent.chat_scroll.set_offset({0, 0}); });
+    update([](AppWindow& win, Cx&) { win.agent->chat_scroll.set_offset({0, 0}); });
     tw->draw();
     EXPECT_FALSE(tw->find("acp-msg-1-before"));
     EXPECT_TRUE(tw->find("acp-msg-1-after"));

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "ui/agent/agent_ops.hpp"
+#include "ui/agent/agent_state.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"
 #include "ui/periodic_tasks.hpp"
 #include "ui/window_fixture.hpp"
@@ -91,7 +92,7 @@ public:
             win.chrome.right_sidebar_open = true;
             win.right_sidebar.right_panel_tab = RightPanelTab::Ai;
             open_file_by_path_internal(win, vault_dir / "Long.md", vault::NodeType::Markdown, cx);
-            win.update_editor(win.agent.agent_command_input, cx.app(),
+            win.update_editor(win.agent->agent_command_input, cx.app(),
                               [&](MarkdownEditor& e, EditorContext& ecx) {
                                   e.set_content(
                                       fmt::format("{} {} {}", OMBRIX_FAKE_AGENT_PATH,
@@ -113,7 +114,7 @@ public:
         return false;
     }
 
-    std::string state() { return std::string(w().agent.model.connection_state.label()); }
+    std::string state() { return std::string(w().agent->model.connection_state.label()); }
 
     std::vector<std::string> log_lines() {
         std::vector<std::string> lines;
@@ -132,7 +133,7 @@ public:
     void type_prompt(const std::string& text) {
         update([&](AppWindow& win, WindowCx& cx) {
             win.update_editor(
-                win.agent.agent_prompt_input, cx.app(),
+                win.agent->agent_prompt_input, cx.app(),
                 [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(text, ecx); });
         });
     }
@@ -177,18 +178,18 @@ TEST_F(AgentPanelTest, ConnectLogInChatAnswerStopAndReconnect) {
     ASSERT_TRUE(tw->find("acp-api-key-box"));
     // The key field is masked.
     bool masked = false;
-    w().update_editor(w().agent.api_key_input, *app,
+    w().update_editor(w().agent->api_key_input, *app,
                       [&](MarkdownEditor& e, EditorContext&) { masked = e.masked; });
     EXPECT_TRUE(masked);
     // An API-key method with an empty field sends nothing.
     ASSERT_TRUE(tw->click("acp-auth-btn-0"));
     tw->draw();
     EXPECT_EQ(
-        w().agent.model.messages.back().text,
+        w().agent->model.messages.back().text,
         "⚠️ 认证方式「Use Gemini API key」需要先在上方输入框填写 API Key。");
     update([](AppWindow& win, WindowCx& cx) {
         win.update_editor(
-            win.agent.api_key_input, cx.app(),
+            win.agent->api_key_input, cx.app(),
             [](MarkdownEditor& e, EditorContext& ecx) { e.set_content(" sk-test-123 ", ecx); });
     });
     screenshots("agent_panel_login");
@@ -196,7 +197,7 @@ TEST_F(AgentPanelTest, ConnectLogInChatAnswerStopAndReconnect) {
     tw->draw();
     EXPECT_EQ(state(), "连接中...");
     ASSERT_TRUE(pump_until([&] { return state() == "已连接"; }));
-    EXPECT_EQ(w().agent.credentials->read("agent", "gemini-api-key"), "sk-test-123");
+    EXPECT_EQ(w().agent->credentials->read("agent", "gemini-api-key"), "sk-test-123");
     EXPECT_TRUE(logged(R"("_meta":{"api-key":"sk-test-123"})"));
     ASSERT_TRUE(pump_until([&] { return tw->find("acp-slash-cmd-1").has_value(); }));
     screenshots("agent_panel_connected");
@@ -209,16 +210,16 @@ TEST_F(AgentPanelTest, ConnectLogInChatAnswerStopAndReconnect) {
     screenshots("agent_panel_model_menu");
     ASSERT_TRUE(tw->click("acp-model-opt-1"));
     tw->draw();
-    EXPECT_EQ(w().agent.model.current_model, "m-flash");
+    EXPECT_EQ(w().agent->model.current_model, "m-flash");
     EXPECT_FALSE(tw->find("acp-model-menu"));
 
     // A prompt with the note attached: only its first 4,000 characters go.
     type_prompt("Summarise this");
     ASSERT_TRUE(tw->click("acp-send-note-btn"));
     tw->draw();
-    EXPECT_TRUE(w().agent.model.busy);
+    EXPECT_TRUE(w().agent->model.busy);
     ASSERT_TRUE(tw->find("acp-cancel-btn"));
-    ASSERT_TRUE(pump_until([&] { return !w().agent.model.busy; }));
+    ASSERT_TRUE(pump_until([&] { return !w().agent->model.busy; }));
     bool cut = false;
     for (const auto& line : log_lines()) {
         if (line.find("session/prompt") == std::string::npos) continue;
@@ -229,7 +230,7 @@ TEST_F(AgentPanelTest, ConnectLogInChatAnswerStopAndReconnect) {
               prompt.ends_with("问题：Summarise this");
     }
     EXPECT_TRUE(cut);
-    const auto& rows = w().agent.model.messages;
+    const auto& rows = w().agent->model.messages;
     auto has_row = [&](const std::string& role, const std::string& text) {
         for (const auto& m : rows) {
             if (m.role == role && m.text == text) return true;
@@ -253,8 +254,8 @@ TEST_F(AgentPanelTest, ConnectLogInChatAnswerStopAndReconnect) {
     ASSERT_TRUE(tw->click("acp-perm-allow-always"));
     tw->draw();
     EXPECT_FALSE(tw->find("acp-permission-card"));
-    EXPECT_TRUE(w().agent.acp_always_proceed);
-    EXPECT_TRUE(w().agent.acp_client->always_proceed());
+    EXPECT_TRUE(w().agent->acp_always_proceed);
+    EXPECT_TRUE(w().agent->acp_client->always_proceed());
     ASSERT_TRUE(pump_until([&] { return logged(R"("optionId":"always")"); }));
 
     // Stop mid-turn: the agent is told, the panel is free at once; the agent
@@ -263,7 +264,7 @@ TEST_F(AgentPanelTest, ConnectLogInChatAnswerStopAndReconnect) {
         pump_until([&] { return !rows.empty() && rows.back().text == "Working on it..."; }));
     ASSERT_TRUE(tw->click("acp-cancel-btn"));
     tw->draw();
-    EXPECT_FALSE(w().agent.model.busy);
+    EXPECT_FALSE(w().agent->model.busy);
     EXPECT_FALSE(tw->find("acp-cancel-btn"));
     EXPECT_EQ(rows.back().text, "已发送停止生成请求 (session/cancel)。");
     ASSERT_TRUE(pump_until([&] { return state() == "未连接"; }));
@@ -282,7 +283,7 @@ TEST_F(AgentPanelTest, ConnectLogInChatAnswerStopAndReconnect) {
 TEST_F(AgentPanelTest, FoldsOldMessagesAndFailsOnAnEmptyCommand) {
     start();
     update([](AppWindow& win, WindowCx& cx) {
-        win.update_editor(win.agent.agent_command_input, cx.app(),
+        win.update_editor(win.agent->agent_command_input, cx.app(),
                           [](MarkdownEditor& e, EditorContext& ecx) { e.set_content("   ", ecx); });
     });
     ASSERT_TRUE(tw->click("acp-connect-btn"));
@@ -290,8 +291,8 @@ TEST_F(AgentPanelTest, FoldsOldMessagesAndFailsOnAnEmptyCommand) {
     EXPECT_EQ(state(), "连接失败");
     screenshots("agent_panel_failed");
     update([](AppWindow& win, WindowCx&) {
-        agent::clear_transcript(win.agent.model);
-        for (int i = 0; i < 41; ++i) win.agent.model.append("user", fmt::format("message {}", i));
+        agent::clear_transcript(win.agent->model);
+        for (int i = 0; i < 41; ++i) win.agent->model.append("user", fmt::format("message {}", i));
     });
     ASSERT_TRUE(tw->find("acp-show-older-msgs-btn"));
     EXPECT_EQ(tw->find("acp-show-older-msgs-btn")->text,
@@ -310,10 +311,11 @@ TEST_F(AgentPanelTest, FoldsOldMessagesAndFailsOnAnEmptyCommand) {
 TEST_F(AgentPanelTest, MermaidGoesToTheLoadedCanvas) {
     start();
     update([](AppWindow& win, WindowCx& cx) {
-        win.agent.model.append("assistant", "A chart:\n\n```mermaid\ngraph TD\n  A-->B\n```\n");
+        win.agent->model.append("assistant", "A chart:\n\n```mermaid\ngraph TD\n  A-->B\n```\n");
         cx.notify();
     });
-    const std::string button = fmt::format("acp-to-canvas-{}", w().agent.model.messages.size() - 1);
+    const std::string button =
+        fmt::format("acp-to-canvas-{}", w().agent->model.messages.size() - 1);
     ASSERT_TRUE(tw->find(button));
 
     // No canvas loaded: nothing written, and the panel says so.
@@ -325,7 +327,7 @@ TEST_F(AgentPanelTest, MermaidGoesToTheLoadedCanvas) {
         return n;
     };
     ASSERT_TRUE(tw->click(button));
-    EXPECT_EQ(w().agent.model.messages.back().text,
+    EXPECT_EQ(w().agent->model.messages.back().text,
               "📊 没有打开的 .canvas 白板，未写入任何内容。请先打开一个白板。");
     EXPECT_EQ(canvases(), 0u);
 
@@ -339,7 +341,7 @@ TEST_F(AgentPanelTest, MermaidGoesToTheLoadedCanvas) {
         win.right_sidebar.right_panel_tab = RightPanelTab::Ai;
     });
     ASSERT_TRUE(tw->click(button));
-    EXPECT_EQ(w().agent.model.messages.back().text,
+    EXPECT_EQ(w().agent->model.messages.back().text,
               "📊 已写入白板！切换到 .canvas 标签页即可查看节点。");
     auto written = core::Json::parse(read_text(vault_dir / "Board.canvas"));
     ASSERT_EQ(written["nodes"].size(), 1u);
@@ -348,12 +350,12 @@ TEST_F(AgentPanelTest, MermaidGoesToTheLoadedCanvas) {
     EXPECT_EQ(canvas_board(w())->model.undo_stack().size(), 1u);
 
     // The canvas shown: a second card, no notice.
-    const size_t rows = w().agent.model.messages.size();
+    const size_t rows = w().agent->model.messages.size();
     update([&](AppWindow& win, WindowCx& cx) {
         open_file_by_path_internal(win, vault_dir / "Board.canvas", vault::NodeType::Canvas, cx);
         send_mermaid_to_canvas(win, "graph LR\n  C-->D", cx);
     });
-    EXPECT_EQ(w().agent.model.messages.size(), rows);
+    EXPECT_EQ(w().agent->model.messages.size(), rows);
     EXPECT_EQ(core::Json::parse(read_text(vault_dir / "Board.canvas"))["nodes"].size(), 2u);
 }
 
@@ -363,11 +365,11 @@ TEST_F(AgentPanelTest, SpeaksEnglishInEnglish) {
     update([](AppWindow& win, WindowCx& cx) {
         win.appearance.i18n.set_active_code("en-US");
         win.appearance.locale = "en-US";
-        for (int i = 0; i < 41; ++i) win.agent.model.append("user", fmt::format("message {}", i));
-        win.agent.model.append("thought", "abc");
+        for (int i = 0; i < 41; ++i) win.agent->model.append("user", fmt::format("message {}", i));
+        win.agent->model.append("thought", "abc");
         cx.notify();
     });
-    const size_t rows = w().agent.model.messages.size();
+    const size_t rows = w().agent->model.messages.size();
     ASSERT_TRUE(tw->find("acp-connect-btn"));
     EXPECT_EQ(tw->find("acp-connect-btn")->text, "Connect");
     EXPECT_EQ(tw->find("acp-status")->text, "Not connected");
@@ -427,10 +429,10 @@ TEST_F(AgentPanelTest, AnswerLinksOpenOnlyWebAddresses) {
     RecordingOpener opener(dir);
     start();
     update([&](AppWindow& win, WindowCx& cx) {
-        win.agent.model.append("assistant",
-                               "See [the docs](https://example.test/a_(b)?q=1&r=$x;y) or "
-                               "看https://x.test/路径。\n\n[bad](javascript:alert(1)) "
-                               "[file](file:///etc/passwd)");
+        win.agent->model.append("assistant",
+                                "See [the docs](https://example.test/a_(b)?q=1&r=$x;y) or "
+                                "看https://x.test/路径。\n\n[bad](javascript:alert(1)) "
+                                "[file](file:///etc/passwd)");
         cx.notify();
     });
     ASSERT_TRUE(tw->find("link-1"));
@@ -444,11 +446,11 @@ TEST_F(AgentPanelTest, AnswerLinksOpenOnlyWebAddresses) {
     EXPECT_EQ(opener.lines(2), (std::vector<std::string>{"https://example.test/a_(b)?q=1&r=$x;y",
                                                          "https://x.test/"}));
 
-    const size_t rows = w().agent.model.messages.size();
+    const size_t rows = w().agent->model.messages.size();
     update([](AppWindow& win, WindowCx& cx) { open_answer_link(win, "javascript:alert(1)", cx); });
     EXPECT_EQ(w().feedback.status_message, "仅支持打开 http/https 链接，已拒绝打开此链接");
     update([](AppWindow& win, WindowCx& cx) { open_answer_link(win, "file:///etc/passwd", cx); });
-    EXPECT_EQ(w().agent.model.messages.size(), rows);
+    EXPECT_EQ(w().agent->model.messages.size(), rows);
     EXPECT_EQ(opener.lines(2).size(), 2u);
 }
 
@@ -458,9 +460,9 @@ TEST_F(AgentPanelTest, AnswerLinksOpenOnlyWebAddresses) {
 TEST_F(AgentPanelTest, ClientRowsFollowTheInterfaceLanguage) {
     start();
     update([](AppWindow& win, WindowCx& cx) {
-        agent::clear_transcript(win.agent.model);
-        agent::reset_after_disconnect(win.agent.model);
-        win.agent.model.append("user", "连接错误: 这是我的话");
+        agent::clear_transcript(win.agent->model);
+        agent::reset_after_disconnect(win.agent->model);
+        win.agent->model.append("user", "连接错误: 这是我的话");
         std::vector<agent::AcpEvent> events;
         events.push_back({agent::AcpEvent::Error{"认证失败: bad key"}});
         events.push_back(
@@ -468,10 +470,10 @@ TEST_F(AgentPanelTest, ClientRowsFollowTheInterfaceLanguage) {
         events.push_back({agent::AcpEvent::ToolCall{.id = "t2", .title = "", .status = ""}});
         events.push_back({agent::AcpEvent::State{
             {agent::AcpConnectionState::Failed{"启动失败 (gemini): No such file or directory"}}}});
-        agent::apply_events(win.agent.model, std::move(events));
+        agent::apply_events(win.agent->model, std::move(events));
         send_mermaid_to_canvas(win, "graph TD\n  A-->B", cx);
-        agent::after_stop(win.agent.model);
-        win.agent.model.append("system", "ACP Agent 尚未连接");
+        agent::after_stop(win.agent->model);
+        win.agent->model.append("system", "ACP Agent 尚未连接");
         win.appearance.i18n.set_active_code("en-US");
         win.appearance.locale = "en-US";
     });
@@ -530,16 +532,16 @@ TEST_F(AgentPanelTest, ToastsKeepClearOfTheComposer) {
 TEST_F(AgentPanelTest, TranscriptWithLinkCodeAndErrorScreenshots) {
     start();
     update([](AppWindow& win, WindowCx&) {
-        agent::clear_transcript(win.agent.model);
-        win.agent.model.append("user", "How do I read a file line by line?");
-        win.agent.model.append(
+        agent::clear_transcript(win.agent->model);
+        win.agent->model.append("user", "How do I read a file line by line?");
+        win.agent->model.append(
             "assistant",
             "Use [std::getline](https://en.cppreference.com/w/cpp/string/basic_string/getline) "
             "(see also https://example.test/io):\n\n```cpp\nstd::ifstream in(path);\nstd::string "
             "line;\nwhile (std::getline(in, line)) use(line);\n```\n");
         std::vector<agent::AcpEvent> events;
         events.push_back({agent::AcpEvent::Error{"Prompt 错误: rate limited"}});
-        agent::apply_events(win.agent.model, std::move(events));
+        agent::apply_events(win.agent->model, std::move(events));
     });
     screenshots("agent_panel_links_zh");
     update([](AppWindow& win, WindowCx&) {

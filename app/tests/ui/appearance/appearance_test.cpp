@@ -6,7 +6,11 @@
 
 #include <cstdlib>
 
+#include "ui/agent/agent_state.hpp"
+#include "ui/dialogs/rename/rename_state.hpp"
+#include "ui/dialogs/vault_switcher/vault_switcher_state.hpp"
 #include "ui/palette/palette_ops.hpp"
+#include "ui/update/update_state.hpp"
 #include "ui/window_fixture.hpp"
 
 using namespace ombrix;
@@ -30,11 +34,11 @@ protected:
             {"palette", &win.command_palette.palette_input},
             {"find", &win.find.find_input},
             {"replace", &win.find.replace_input},
-            {"rename", &win.rename.rename_input},
+            {"rename", &win.rename->rename_input},
             {"sidebar filter", &win.right_sidebar.sidebar_filter_input},
-            {"vault path", &win.vault_switcher.vault_path_input},
-            {"agent prompt", &win.agent.agent_prompt_input},
-            {"update feed", &win.update.update_feed_input},
+            {"vault path", &win.vault_switcher->vault_path_input},
+            {"agent prompt", &win.agent->agent_prompt_input},
+            {"update feed", &win.update->update_feed_input},
         };
         std::vector<std::string> wrong;
         for (const auto& [name, input] : inputs) {

@@ -10,8 +10,18 @@
 
 #include "ombrix/ui/native_window.hpp"
 #include "theme/theme_presets.hpp"
+#include "ui/agent/agent_state.hpp"
 #include "ui/app_menu.hpp"
+#include "ui/dialogs/quick_capture/quick_capture_state.hpp"
+#include "ui/dialogs/rename/rename_state.hpp"
+#include "ui/dialogs/settings/settings_state.hpp"
+#include "ui/dialogs/shortcuts/shortcuts_state.hpp"
+#include "ui/dialogs/tag_rename/tag_rename_state.hpp"
+#include "ui/dialogs/vault_switcher/vault_switcher_state.hpp"
+#include "ui/marketplace/marketplace_state.hpp"
 #include "ui/native_menu.hpp"
+#include "ui/terminal/terminal_state.hpp"
+#include "ui/update/update_state.hpp"
 #include "ui/window_fixture.hpp"
 
 using namespace ombrix;
@@ -37,19 +47,19 @@ protected:
             {"palette", &win.command_palette.palette_input},
             {"find", &win.find.find_input},
             {"replace", &win.find.replace_input},
-            {"rename", &win.rename.rename_input},
+            {"rename", &win.rename->rename_input},
             {"property", &win.preview.property_input},
-            {"vault path", &win.vault_switcher.vault_path_input},
-            {"tag rename", &win.tag_rename.tag_rename_input},
+            {"vault path", &win.vault_switcher->vault_path_input},
+            {"tag rename", &win.tag_rename->tag_rename_input},
             {"sidebar filter", &win.right_sidebar.sidebar_filter_input},
-            {"quick capture", &win.quick_capture.quick_capture_input},
-            {"agent command", &win.agent.agent_command_input},
-            {"agent prompt", &win.agent.agent_prompt_input},
-            {"api key", &win.agent.api_key_input},
-            {"update feed", &win.update.update_feed_input},
-            {"shortcut filter", &win.shortcuts.shortcut_filter_input},
-            {"terminal", &win.terminal.terminal_input},
-            {"marketplace", &win.marketplace.marketplace_query_input},
+            {"quick capture", &win.quick_capture->quick_capture_input},
+            {"agent command", &win.agent->agent_command_input},
+            {"agent prompt", &win.agent->agent_prompt_input},
+            {"api key", &win.agent->api_key_input},
+            {"update feed", &win.update->update_feed_input},
+            {"shortcut filter", &win.shortcuts->shortcut_filter_input},
+            {"terminal", &win.terminal->terminal_input},
+            {"marketplace", &win.marketplace->marketplace_query_input},
         };
         std::vector<std::string> wrong;
         for (const auto& [name, input] : inputs) {
@@ -63,7 +73,7 @@ protected:
     }
     void open_settings() {
         update([](AppWindow& win, WindowCx& cx) {
-            win.settings.settings_open = true;
+            win.settings->settings_open = true;
             cx.notify();
         });
     }

@@ -7,7 +7,17 @@
 #include <cstdlib>
 
 #include "ui/chrome/status_bar/status_model.hpp"
+#include "ui/dialogs/password/password_state.hpp"
+#include "ui/dialogs/rename/rename_state.hpp"
+#include "ui/dialogs/settings/settings_state.hpp"
+#include "ui/dialogs/shortcuts/shortcuts_state.hpp"
+#include "ui/dialogs/stats/stats_state.hpp"
+#include "ui/dialogs/templates/templates_state.hpp"
+#include "ui/dialogs/vault_switcher/vault_switcher_state.hpp"
+#include "ui/graph_board/graph_board_state.hpp"
+#include "ui/marketplace/marketplace_state.hpp"
 #include "ui/panes/pane_commands.hpp"
+#include "ui/terminal/terminal_state.hpp"
 #include "ui/window_fixture.hpp"
 
 using namespace ombrix;
@@ -61,17 +71,17 @@ TEST_F(ChromeTest, EveryControlDoesItsJob) {
         {"toggle-left-sidebar-btn", none, [](AppWindow& w) { return w.chrome.left_sidebar_open; }},
         {"top-search-btn", none, [](AppWindow& w) { return w.search.search_modal_open; }},
         {"global-vault-title-btn", [](AppWindow& w) { w.search.search_modal_open = false; },
-         [](AppWindow& w) { return w.vault_switcher.vault_switcher_open; }},
-        {"top-locale-btn", [](AppWindow& w) { w.vault_switcher.vault_switcher_open = false; },
+         [](AppWindow& w) { return w.vault_switcher->vault_switcher_open; }},
+        {"top-locale-btn", [](AppWindow& w) { w.vault_switcher->vault_switcher_open = false; },
          [](AppWindow& w) { return w.appearance.locale == "en-US"; }},
-        {"top-marketplace-btn", none, [](AppWindow& w) { return w.marketplace.marketplace_open; }},
-        {"top-settings-btn", [](AppWindow& w) { w.marketplace.marketplace_open = false; },
-         [](AppWindow& w) { return w.settings.settings_open; }},
-        {"top-settings-btn", none, [](AppWindow& w) { return !w.settings.settings_open; }},
-        {"global-shortcuts-btn", none, [](AppWindow& w) { return w.shortcuts.shortcuts_open; }},
+        {"top-marketplace-btn", none, [](AppWindow& w) { return w.marketplace->marketplace_open; }},
+        {"top-settings-btn", [](AppWindow& w) { w.marketplace->marketplace_open = false; },
+         [](AppWindow& w) { return w.settings->settings_open; }},
+        {"top-settings-btn", none, [](AppWindow& w) { return !w.settings->settings_open; }},
+        {"global-shortcuts-btn", none, [](AppWindow& w) { return w.shortcuts->shortcuts_open; }},
         {"toggle-ai-sidebar-btn",
          [](AppWindow& w) {
-             w.shortcuts.shortcuts_open = false;
+             w.shortcuts->shortcuts_open = false;
              w.chrome.right_sidebar_open = true;
              w.right_sidebar.right_panel_tab = RightPanelTab::Links;
          },
@@ -92,25 +102,25 @@ TEST_F(ChromeTest, EveryControlDoesItsJob) {
          [](AppWindow& w) { return w.doc.is_editing && w.doc.split_preview; }},
         {"toggle-edit-mode-btn", none,
          [](AppWindow& w) { return !w.doc.is_editing && !w.doc.split_preview; }},
-        {"toggle-view-mode", none, [](AppWindow& w) { return w.graph_view.show_graph_view; }},
-        {"toggle-view-mode", none, [](AppWindow& w) { return !w.graph_view.show_graph_view; }},
-        {"top-template-btn", none, [](AppWindow& w) { return w.templates.template_modal_open; }},
-        {"export-html-btn", [](AppWindow& w) { w.templates.template_modal_open = false; },
+        {"toggle-view-mode", none, [](AppWindow& w) { return w.graph_view->show_graph_view; }},
+        {"toggle-view-mode", none, [](AppWindow& w) { return !w.graph_view->show_graph_view; }},
+        {"top-template-btn", none, [](AppWindow& w) { return w.templates->template_modal_open; }},
+        {"export-html-btn", [](AppWindow& w) { w.templates->template_modal_open = false; },
          [](AppWindow& w) { return fs::exists(w.vault.root() / "_exports/plan.html"); }},
         // No password held yet: the password dialog asks for one.
         {"top-e2ee-toggle-btn", none,
          [](AppWindow& w) {
-             return w.password.password_dialog_open &&
-                    w.password.password_dialog_mode == PasswordDialogMode::Encrypt;
+             return w.password->password_dialog_open &&
+                    w.password->password_dialog_mode == PasswordDialogMode::Encrypt;
          }},
-        {"toolbar-split-v-btn", [](AppWindow& w) { w.password.password_dialog_open = false; },
+        {"toolbar-split-v-btn", [](AppWindow& w) { w.password->password_dialog_open = false; },
          [](AppWindow& w) { return w.panes.workspace.center_panes.pane_count() == 2; }},
         // Breadcrumbs.
         {"breadcrumb-vault-root", none,
-         [](AppWindow& w) { return w.vault_switcher.vault_switcher_open; }},
+         [](AppWindow& w) { return w.vault_switcher->vault_switcher_open; }},
         {"breadcrumb-folder-0",
          [](AppWindow& w) {
-             w.vault_switcher.vault_switcher_open = false;
+             w.vault_switcher->vault_switcher_open = false;
              w.chrome.left_sidebar_open = false;
              w.tree.collapsed_folders.insert(w.vault.root() / "Projects");
          },
@@ -125,20 +135,20 @@ TEST_F(ChromeTest, EveryControlDoesItsJob) {
         {"breadcrumb-outline-jump-btn", none,
          [](AppWindow& w) { return w.search.search_modal_open; }},
         {"breadcrumb-active-doc", [](AppWindow& w) { w.search.search_modal_open = false; },
-         [](AppWindow& w) { return w.rename.rename_target.has_value(); }},
+         [](AppWindow& w) { return w.rename->rename_target.has_value(); }},
         // Status bar.
         {"status-links-jump",
          [](AppWindow& w) {
-             w.rename.rename_target.reset();
+             w.rename->rename_target.reset();
              w.chrome.right_sidebar_open = false;
          },
          [](AppWindow& w) {
              return w.chrome.right_sidebar_open &&
                     w.right_sidebar.right_panel_tab == RightPanelTab::Links;
          }},
-        {"status-metrics-jump", none, [](AppWindow& w) { return w.stats.stats_modal_open; }},
-        {"status-terminal-btn", [](AppWindow& w) { w.stats.stats_modal_open = false; },
-         [](AppWindow& w) { return w.terminal.terminal_open; }},
+        {"status-metrics-jump", none, [](AppWindow& w) { return w.stats->stats_modal_open; }},
+        {"status-terminal-btn", [](AppWindow& w) { w.stats->stats_modal_open = false; },
+         [](AppWindow& w) { return w.terminal->terminal_open; }},
         {"status-theme-toggle", none, [](AppWindow& w) { return w.appearance.light_mode; }},
     };
     for (const auto& c : cases) {
@@ -443,7 +453,7 @@ TEST_F(ChromeTest, Screenshots) {
          }},
         {"canvas",
          [](AppWindow& w, WindowCx& cx) {
-             w.graph_view.show_graph_view = false;
+             w.graph_view->show_graph_view = false;
              open_file_by_path_internal(w, w.vault.root() / "Board.canvas", vault::NodeType::Canvas,
                                         cx);
          }},

@@ -11,9 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "ui/dialogs/settings/settings_state.hpp"
 #include "ui/dialogs/slides/slides_state.hpp"
+#include "ui/dialogs/trash/trash_state.hpp"
 #include "ui/file_tree/file_commands.hpp"
 #include "ui/file_tree/file_tree_ops.hpp"
+#include "ui/graph_board/graph_board_state.hpp"
 #include "ui/palette/palette_ops.hpp"
 #include "ui/search/search_ops.hpp"
 #include "ui/vault_session/vault_session.hpp"
@@ -117,7 +120,7 @@ std::vector<View> views() {
         {"sidebar-ai", sidebar(RightPanelTab::Ai)},
         {"graph",
          [](AppWindow& w, WindowCx& cx) {
-             if (!w.graph_view.show_graph_view) toggle_view_mode(w, cx);
+             if (!w.graph_view->show_graph_view) toggle_view_mode(w, cx);
          }},
         {"palette", [](AppWindow& w, WindowCx& cx) { open_command_palette(w, nullptr, cx); }},
         {"file-finder",
@@ -132,7 +135,7 @@ std::vector<View> views() {
          }},
         {"settings",
          [](AppWindow& w, WindowCx& cx) {
-             w.settings.settings_open = true;
+             w.settings->settings_open = true;
              cx.notify();
          }},
         {"slides", [](AppWindow& w, WindowCx& cx) { open_slides_mode(w, nullptr, cx); }},
@@ -140,13 +143,13 @@ std::vector<View> views() {
          [](AppWindow& w, WindowCx& cx) { start_rename(w, w.doc.path, nullptr, cx); }},
         {"trash-dialog",
          [](AppWindow& w, WindowCx& cx) {
-             w.trash.trash_modal_open = true;
+             w.trash->trash_modal_open = true;
              cx.notify();
          }},
         {"slides-card",
          [](AppWindow& w, WindowCx& cx) {
              open_slides_mode(w, nullptr, cx);
-             w.slides.slides_fullscreen = false;
+             w.slides->slides_fullscreen = false;
          }},
     };
 }
@@ -163,7 +166,7 @@ TEST_F(OneLanguageTest, EnglishShowsNoChineseAndNoMacKeys) {
         SCOPED_TRACE(v.name);
         update([&](AppWindow& win, WindowCx& cx) {
             close_all_modals(win, cx);
-            win.graph_view.show_graph_view = false;
+            win.graph_view->show_graph_view = false;
             win.chrome.right_sidebar_open = false;
             v.setup(win, cx);
         });
@@ -283,7 +286,7 @@ TEST_F(OneLanguageTest, Screenshots) {
         for (const View& v : views()) {
             update([&](AppWindow& win, WindowCx& cx) {
                 close_all_modals(win, cx);
-                win.graph_view.show_graph_view = false;
+                win.graph_view->show_graph_view = false;
                 win.chrome.right_sidebar_open = false;
                 set_locale_code(win, look.locale, cx);
                 set_theme_id(win, look.light ? "catppuccin-latte" : "catppuccin-mocha", cx);

@@ -5,6 +5,7 @@
 
 #include "ombrix/core/yaml.hpp"
 #include "ui/boards/fake_board.hpp"
+#include "ui/dialogs/password/password_state.hpp"
 #include "ui/document/other_file.hpp"
 #include "ui/document/pdf_annotation.hpp"
 #include "ui/window_fixture.hpp"
@@ -125,24 +126,24 @@ TEST_F(OpenFileTest, EncryptedNotesNeedTheirPassword) {
 
     // No password held: the unlock dialog opens, nothing else changes.
     open_path(secret);
-    EXPECT_TRUE(w().password.password_dialog_open);
-    EXPECT_EQ(w().password.password_dialog_mode, PasswordDialogMode::Unlock);
-    EXPECT_EQ(w().password.password_dialog_target, secret);
+    EXPECT_TRUE(w().password->password_dialog_open);
+    EXPECT_EQ(w().password->password_dialog_mode, PasswordDialogMode::Unlock);
+    EXPECT_EQ(w().password->password_dialog_target, secret);
     EXPECT_EQ(w().doc.path, before);
 
     // A wrong password held: the dialog again, the document stays.
     update([](AppWindow& win, auto&) {
-        win.password.password_dialog_open = false;
-        win.password.master_password = "wrong";
+        win.password->password_dialog_open = false;
+        win.password->master_password = "wrong";
     });
     open_path(secret);
-    EXPECT_TRUE(w().password.password_dialog_open);
+    EXPECT_TRUE(w().password->password_dialog_open);
     EXPECT_EQ(w().doc.path, before);
 
     // The right one: decrypted, header kept for writing back whole.
     update([](AppWindow& win, auto&) {
-        win.password.password_dialog_open = false;
-        win.password.master_password = "pw";
+        win.password->password_dialog_open = false;
+        win.password->master_password = "pw";
     });
     open_path(secret);
     EXPECT_EQ(w().doc.path, secret);
@@ -179,9 +180,9 @@ TEST_F(OpenFileTest, ACutEncryptedNoteOpensReadOnlyAndIsNeverRewritten) {
     // With a password held or without: the same read-only view.
     for (std::optional<std::string> held :
          {std::optional<std::string>(), std::optional<std::string>("pw")}) {
-        update([&](AppWindow& win, auto&) { win.password.master_password = held; });
+        update([&](AppWindow& win, auto&) { win.password->master_password = held; });
         open_path(path);
-        EXPECT_FALSE(w().password.password_dialog_open);
+        EXPECT_FALSE(w().password->password_dialog_open);
         EXPECT_EQ(w().doc.path, path);
         EXPECT_EQ(w().doc.view_kind, ViewKind::Other);
         EXPECT_EQ(w().feedback.status_message,

@@ -8,6 +8,7 @@
 #include <QtCore/QString>
 
 #include "ui/editor_area/editor_area_fixture.hpp"
+#include "ui/graph_board/graph_board_state.hpp"
 
 using namespace ombrix;
 using namespace ombrix::app;
@@ -31,10 +32,10 @@ TEST_F(DocumentViewsTest, NoteInSourcePreviewAndSplit) {
     shot("note_source");
 
     update([](AppWindow& win, auto& cx) {
-        win.graph_view.show_graph_view = true;
+        win.graph_view->show_graph_view = true;
         set_markdown_view_mode(win, true, true, nullptr, cx);
     });
-    EXPECT_FALSE(w().graph_view.show_graph_view);
+    EXPECT_FALSE(w().graph_view->show_graph_view);
     auto left = tw->find("split-source");
     auto right = tw->find("split-preview");
     ASSERT_TRUE(left && right);
@@ -64,10 +65,10 @@ TEST_F(DocumentViewsTest, ModeSetterOnlyHidesTheGraphForOtherFiles) {
     open_large();
     open_path(vault_dir / "notes.txt");
     update([](AppWindow& win, auto& cx) {
-        win.graph_view.show_graph_view = true;
+        win.graph_view->show_graph_view = true;
         set_markdown_view_mode(win, true, false, nullptr, cx);
     });
-    EXPECT_FALSE(w().graph_view.show_graph_view);
+    EXPECT_FALSE(w().graph_view->show_graph_view);
     EXPECT_FALSE(w().doc.is_editing);
     EXPECT_EQ(w().doc.view_kind, ViewKind::Other);
 }

@@ -5,6 +5,7 @@
 #include "ui/document/inline_completion_ops.hpp"
 #include "ui/document/view_modes.hpp"
 #include "ui/find/find_ops.hpp"
+#include "ui/graph_board/graph_board_state.hpp"
 #include "ui/window_fixture.hpp"
 
 namespace ombrix::app::testing {
@@ -19,14 +20,14 @@ protected:
         update([](AppWindow& win, auto&) {
             win.chrome.left_sidebar_open = false;
             win.chrome.right_sidebar_open = false;
-            win.graph_view.show_graph_view = false;
+            win.graph_view->show_graph_view = false;
         });
     }
 
     void open_path(const fs::path& p) {
         update([&](AppWindow& win, auto& cx) {
             open_file_by_path_internal(win, p, vault::NodeType::Other, cx);
-            win.graph_view.show_graph_view = false;
+            win.graph_view->show_graph_view = false;
         });
         // Pictures decode on the background pool.
         app->run_until_parked();

@@ -1,6 +1,10 @@
 #include <fmt/format.h>
 
 #include "ombrix/core/path.hpp"
+#include "ui/dialogs/delete_confirm/delete_confirm_state.hpp"
+#include "ui/dialogs/move/move_state.hpp"
+#include "ui/dialogs/rename/rename_state.hpp"
+#include "ui/dialogs/trash/trash_state.hpp"
 #include "ui/file_tree/file_commands.hpp"
 #include "ui/file_tree/file_tree_ops.hpp"
 #include "ui/window_fixture.hpp"
@@ -297,11 +301,11 @@ TEST_F(FileTreeTest, RenamingANoteRewritesItsLinks) {
     update([&](AppWindow& win, auto& cx) {
         start_rename(win, vault_dir / "Target.md", nullptr, cx);
         win.update_editor(
-            win.rename.rename_input, cx.app(),
+            win.rename->rename_input, cx.app(),
             [](MarkdownEditor& e, EditorContext& ecx) { e.set_content(" Aim\n.md ", ecx); });
         confirm_rename(win, cx);
     });
-    EXPECT_FALSE(w().rename.rename_target);
+    EXPECT_FALSE(w().rename->rename_target);
     EXPECT_TRUE(fs::exists(vault_dir / "Aim.md"));
     EXPECT_EQ(read_text(vault_dir / "Notes" / "L3.md"), "See [[Aim]].\n");
     EXPECT_EQ(w().feedback.status_message, "已重命名并同步 3 处双链");
@@ -310,11 +314,11 @@ TEST_F(FileTreeTest, RenamingANoteRewritesItsLinks) {
     update([&](AppWindow& win, auto& cx) {
         start_rename(win, vault_dir / "Aim.md", nullptr, cx);
         win.update_editor(
-            win.rename.rename_input, cx.app(),
+            win.rename->rename_input, cx.app(),
             [](MarkdownEditor& e, EditorContext& ecx) { e.set_content("Beta.md", ecx); });
         confirm_rename(win, cx);
     });
-    EXPECT_FALSE(w().rename.rename_target);
+    EXPECT_FALSE(w().rename->rename_target);
     EXPECT_EQ(w().feedback.status_message.rfind("重命名失败: ", 0), 0u)
         << w().feedback.status_message;
     EXPECT_EQ(read_text(vault_dir / "Beta.md"), "# Beta\n\nBody.\n");
@@ -323,7 +327,7 @@ TEST_F(FileTreeTest, RenamingANoteRewritesItsLinks) {
     update([&](AppWindow& win, auto& cx) {
         start_rename(win, vault_dir / "Aim.md", nullptr, cx);
         win.update_editor(
-            win.rename.rename_input, cx.app(),
+            win.rename->rename_input, cx.app(),
             [](MarkdownEditor& e, EditorContext& ecx) { e.set_content("../x.md", ecx); });
         confirm_rename(win, cx);
     });
@@ -342,7 +346,7 @@ TEST_F(FileTreeTest, RenamingTheOpenNotesFolderRebindsEverything) {
         win.doc.note_dirty = true;
         start_rename(win, vault_dir / "Notes", nullptr, cx);
         win.update_editor(
-            win.rename.rename_input, cx.app(),
+            win.rename->rename_input, cx.app(),
             [](MarkdownEditor& e, EditorContext& ecx) { e.set_content("Library", ecx); });
         confirm_rename(win, cx);
     });
@@ -377,10 +381,10 @@ TEST_F(FileTreeTest, DeletingAFolderGoesToTheTrashAndRestoreOpens) {
         win.doc.note_dirty = true;  // unsaved edits of a note about to be deleted
         delete_target(win, vault_dir / "Notes", cx);
     });
-    ASSERT_EQ(w().delete_confirm.delete_target, vault_dir / "Notes");
+    ASSERT_EQ(w().delete_confirm->delete_target, vault_dir / "Notes");
     EXPECT_TRUE(fs::exists(vault_dir / "Notes"));
     ASSERT_TRUE(tw->type_keys("enter"));
-    EXPECT_FALSE(w().delete_confirm.delete_target);
+    EXPECT_FALSE(w().delete_confirm->delete_target);
     EXPECT_FALSE(fs::exists(vault_dir / "Notes"));
     EXPECT_TRUE(fs::exists(vault_dir / ".trash" / "Notes" / "Inbox.md"));
     EXPECT_EQ(w().feedback.status_message, "已移入回收站 (.trash)");
@@ -520,10 +524,10 @@ TEST_F(FileTreeTest, DialogsShowTheirContent) {
     EXPECT_NE(desc->text.find("（内含 4 个文件）"), std::string::npos) << desc->text;
     ASSERT_TRUE(tw->save_png((fs::temp_directory_path() / "ombrix_delete_confirm.png").string()));
     ASSERT_TRUE(tw->click("delete-confirm-cancel-btn"));
-    EXPECT_FALSE(w().delete_confirm.delete_target);
+    EXPECT_FALSE(w().delete_confirm->delete_target);
 
     update([&](AppWindow& win, auto& cx) {
-        win.move_dialog.move_target = vault_dir / "Alpha.md";
+        win.move_dialog->move_target = vault_dir / "Alpha.md";
         cx.notify();
     });
     EXPECT_TRUE(tw->find("move-dest-" + vault_dir.string()));
@@ -532,29 +536,29 @@ TEST_F(FileTreeTest, DialogsShowTheirContent) {
     ASSERT_TRUE(tw->click("move-dest-" + (vault_dir / "Projects").string()));
     EXPECT_TRUE(fs::exists(vault_dir / "Projects" / "Alpha.md"));
     EXPECT_EQ(w().feedback.status_message, "移动完成");
-    EXPECT_FALSE(w().move_dialog.move_target);
+    EXPECT_FALSE(w().move_dialog->move_target);
 
     // Moving a folder into itself is refused, closed and reported.
     update([&](AppWindow& win, auto& cx) {
-        win.move_dialog.move_target = vault_dir / "Notes";
+        win.move_dialog->move_target = vault_dir / "Notes";
         confirm_move(win, vault_dir / "Notes" / "Ideas", cx);
     });
     EXPECT_EQ(w().feedback.status_message, "移动失败: Cannot move a folder into itself");
-    EXPECT_FALSE(w().move_dialog.move_target);
+    EXPECT_FALSE(w().move_dialog->move_target);
 
     update(
         [&](AppWindow& win, auto& cx) { start_rename(win, vault_dir / "Beta.md", nullptr, cx); });
-    EXPECT_EQ(w().editor_text(w().rename.rename_input, *app), "Beta.md");
+    EXPECT_EQ(w().editor_text(w().rename->rename_input, *app), "Beta.md");
     ASSERT_TRUE(tw->save_png((fs::temp_directory_path() / "ombrix_rename_dialog.png").string()));
     ASSERT_TRUE(tw->click("rename-cancel-btn"));
-    EXPECT_FALSE(w().rename.rename_target);
+    EXPECT_FALSE(w().rename->rename_target);
 
     update([&](AppWindow& win, auto& cx) { execute_delete_path(win, vault_dir / "Beta.md", cx); });
     ASSERT_TRUE(tw->click("open-trash-btn"));
     EXPECT_EQ(tw->find("trash-modal-title")->text, "🗑️ 回收站 (.trash) · 1 项");
     ASSERT_TRUE(tw->save_png((fs::temp_directory_path() / "ombrix_trash_dialog.png").string()));
     ASSERT_TRUE(tw->click("trash-restore-0"));
-    EXPECT_FALSE(w().trash.trash_modal_open);
+    EXPECT_FALSE(w().trash->trash_modal_open);
     EXPECT_EQ(w().doc.path, vault_dir / "Beta.md");
     EXPECT_EQ(w().feedback.status_message, "已从回收站恢复: Beta.md");
 }
@@ -564,7 +568,7 @@ TEST_F(FileTreeTest, MoveDialogListsManyFoldersLazily) {
     for (int i = 0; i < 60; ++i) write_text(vault_dir / fmt::format("F{:02}", i) / "n.md", "x");
     open();
     update([&](AppWindow& win, auto& cx) {
-        win.move_dialog.move_target = vault_dir / "Alpha.md";
+        win.move_dialog->move_target = vault_dir / "Alpha.md";
         cx.notify();
     });
     auto row_id = [&](const fs::path& folder) { return "move-dest-" + folder.string(); };
@@ -580,8 +584,8 @@ TEST_F(FileTreeTest, MoveDialogListsManyFoldersLazily) {
     // A folder made since the last frame shows up the next time.
     update([&](AppWindow& win, auto& cx) {
         ASSERT_TRUE(create_folder_in(win, vault_dir / "F00", cx));
-        win.rename.rename_target.reset();
-        win.move_dialog.move_target = vault_dir / "Beta.md";
+        win.rename->rename_target.reset();
+        win.move_dialog->move_target = vault_dir / "Beta.md";
     });
     EXPECT_TRUE(tw->find(row_id(vault_dir / "F00" / "新建文件夹")));
 }

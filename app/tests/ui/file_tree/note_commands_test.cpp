@@ -1,3 +1,4 @@
+#include "ui/dialogs/stats/stats_state.hpp"
 #include "ui/file_tree/note_commands.hpp"
 
 #include <fmt/format.h>
@@ -64,34 +65,34 @@ TEST_F(NoteCommandsTest, MissingLinkTargetsAreCreatedOnceAndInsideTheVault) {
     open();
     const std::string beta = read_text(vault_dir / "Beta.md");
     update([](AppWindow& win, auto& cx) {
-        win.stats.stats_modal_open = true;
+        win.stats->stats_modal_open = true;
         create_missing_note_from_link(win, "   ", cx);
     });
-    EXPECT_TRUE(w().stats.stats_modal_open);  // blank: nothing at all
+    EXPECT_TRUE(w().stats->stats_modal_open);  // blank: nothing at all
     EXPECT_EQ(w().doc.path, vault_dir / "Alpha.md");
 
     // A name that resolves opens that note and writes nothing.
     update([](AppWindow& win, auto& cx) { create_missing_note_from_link(win, " beta ", cx); });
     EXPECT_EQ(w().doc.path, vault_dir / "Beta.md");
-    EXPECT_FALSE(w().stats.stats_modal_open);
+    EXPECT_FALSE(w().stats->stats_modal_open);
     EXPECT_EQ(read_text(vault_dir / "Beta.md"), beta);
 
     update([](AppWindow& win, auto& cx) {
-        win.stats.stats_modal_open = true;
+        win.stats->stats_modal_open = true;
         create_missing_note_from_link(win, " New Idea ", cx);
     });
     EXPECT_EQ(read_text(vault_dir / "New Idea.md"), "# New Idea\n\n> 从知识库断链体检自动补建\n");
     EXPECT_EQ(w().doc.path, vault_dir / "New Idea.md");
-    EXPECT_FALSE(w().stats.stats_modal_open);
+    EXPECT_FALSE(w().stats->stats_modal_open);
     EXPECT_TRUE(w().graph.find("New Idea"));  // the graph knows the new note
 
     // A link text that climbs out of the vault writes nothing and says why.
     update([](AppWindow& win, auto& cx) {
-        win.stats.stats_modal_open = true;
+        win.stats->stats_modal_open = true;
         create_missing_note_from_link(win, "../Outside", cx);
     });
     EXPECT_FALSE(fs::exists(dir / "Outside.md"));
-    EXPECT_TRUE(w().stats.stats_modal_open);
+    EXPECT_TRUE(w().stats->stats_modal_open);
     EXPECT_EQ(w().feedback.status_message.rfind("创建失败: ", 0), 0u)
         << w().feedback.status_message;
 }

@@ -3,6 +3,7 @@
 // and screenshots of the board.
 
 #include "ui/graph_board/graph_board_ops.hpp"
+#include "ui/graph_board/graph_board_state.hpp"
 #include "ui/window_fixture.hpp"
 
 #include <functional>
@@ -14,7 +15,7 @@ namespace {
 
 class GraphBoardWindowTest : public WindowFixture {
 protected:
-    graph::GraphBoard& board() { return w().graph_view.graph_board; }
+    graph::GraphBoard& board() { return w().graph_view->graph_board; }
 
     void show_graph() {
         update([](AppWindow& win, auto& cx) { toggle_view_mode(win, cx); });
@@ -39,7 +40,7 @@ protected:
         const float x = node->x;
         const float y = node->y;
         update([&](AppWindow& win, auto& cx) {
-            graph::GraphBoard& b = win.graph_view.graph_board;
+            graph::GraphBoard& b = win.graph_view->graph_board;
             b.pan = {-x * b.zoom, -y * b.zoom};
             cx.notify();
         });
@@ -84,7 +85,7 @@ TEST_F(GraphBoardWindowTest, ToolbarButtonAndPaletteCommandShowTheSameVaultGraph
         ASSERT_EQ(w().doc.title, "Alpha");
         way.show();
         tw->draw();
-        ASSERT_TRUE(w().graph_view.show_graph_view);
+        ASSERT_TRUE(w().graph_view->show_graph_view);
         // Alpha links to Beta: two notes and one link.
         EXPECT_EQ(title_text(), "🌌 节点 2 · 连线 1");
         EXPECT_TRUE(board().simulation.node("Beta"));
@@ -99,7 +100,7 @@ TEST_F(GraphBoardWindowTest, ClickOnANoteNodeOpensTheNote) {
     tw->click_at(centred_node_point("Beta"));
     tw->draw();
     EXPECT_EQ(w().doc.title, "Beta");
-    EXPECT_FALSE(w().graph_view.show_graph_view) << "the opened note takes the board's place";
+    EXPECT_FALSE(w().graph_view->show_graph_view) << "the opened note takes the board's place";
     // Showing the graph again centres it on the open note.
     show_graph();
     EXPECT_EQ(board().focus_note, "Beta");

@@ -13,9 +13,12 @@
 #include "ombrix/marketplace/approvals.hpp"
 #include "ombrix/marketplace/catalogue.hpp"
 #include "ombrix/net/testing/https_server.hpp"
+#include "ui/agent/agent_state.hpp"
 #include "ui/dialogs/plugin_consent/plugin_consent_ops.hpp"
 #include "ui/dialogs/plugin_preferences/plugin_preferences_ops.hpp"
+#include "ui/dialogs/plugin_preferences/plugin_preferences_state.hpp"
 #include "ui/marketplace/marketplace_ops.hpp"
+#include "ui/marketplace/marketplace_state.hpp"
 #include "ui/window_fixture.hpp"
 
 using namespace ombrix;
@@ -101,8 +104,8 @@ protected:
         env.marketplace_feed_url = server->url(feed_path);
         open(std::move(env));
         update([&](AppWindow& win, auto&) {
-            win.marketplace.marketplace_fetch.env = server->curl_env();
-            win.agent.credentials = secrets;
+            win.marketplace->marketplace_fetch.env = server->curl_env();
+            win.agent->credentials = secrets;
         });
     }
 
@@ -161,7 +164,7 @@ TEST_F(MarketplaceDialogTest, FiltersInstallsWithConsentSetsPreferencesAndUninst
 
     // Text: typed into the focused search field, matched without case.
     search("FORECAST");
-    EXPECT_EQ(w().marketplace.marketplace_query, "FORECAST");
+    EXPECT_EQ(w().marketplace->marketplace_query, "FORECAST");
     EXPECT_EQ(listed(), std::vector<std::string>{"weather-proxy"});
     EXPECT_TRUE(shown("registry-item-weather-proxy"));
     EXPECT_FALSE(shown("registry-local-mermaid-to-canvas"));
@@ -230,7 +233,8 @@ TEST_F(MarketplaceDialogTest, FiltersInstallsWithConsentSetsPreferencesAndUninst
     EXPECT_EQ(secrets->read("weather-proxy", "token"), "s3cret");
     // Reopened, the secret is back in its field.
     ASSERT_TRUE(tw->click("registry-prefs-weather-proxy"));
-    EXPECT_EQ(w().editor_text(*plugin_preference_input(w().plugin_prefs, "token"), *app), "s3cret");
+    EXPECT_EQ(w().editor_text(*plugin_preference_input(*w().plugin_prefs, "token"), *app),
+              "s3cret");
     tw->type_keys("escape");
     EXPECT_FALSE(shown("plugin-prefs-card"));
     EXPECT_TRUE(shown("registry-modal-backdrop"));
@@ -305,8 +309,8 @@ TEST_F(MarketplaceDialogTest, AFailedPreferencesSaveKeepsTheDialogAndTheEdits) {
         ASSERT_TRUE(shown("plugin-prefs-card"));
         EXPECT_TRUE(w().feedback.status_message.starts_with("保存偏好配置失败: "));
         EXPECT_NE(text_of("plugin-prefs-error").find("保存偏好配置失败"), std::string::npos);
-        EXPECT_EQ(w().plugin_prefs.active_plugin_preferences->values.at("style"), "rich");
-        EXPECT_EQ(w().editor_text(*plugin_preference_input(w().plugin_prefs, "city"), *app),
+        EXPECT_EQ(w().plugin_prefs->active_plugin_preferences->values.at("style"), "rich");
+        EXPECT_EQ(w().editor_text(*plugin_preference_input(*w().plugin_prefs, "city"), *app),
                   "ParisX");
         c.mend_store();
         ASSERT_TRUE(tw->click("prefs-save-btn"));
@@ -326,7 +330,7 @@ TEST_F(MarketplaceDialogTest, EscapeClosesConsentThenMarketplaceAndCancelWritesN
     // Typing while it asks filters nothing beneath it.
     EXPECT_EQ(w().focused_slot(tw->window()), FocusSlot::Root);
     tw->type_text("zz");
-    EXPECT_EQ(w().marketplace.marketplace_query, "weather");
+    EXPECT_EQ(w().marketplace->marketplace_query, "weather");
     // A press on the card is not a cancel.
     ASSERT_TRUE(tw->click("plugin-consent-plugin"));
     EXPECT_TRUE(shown("plugin-consent-card"));
@@ -350,9 +354,9 @@ TEST_F(MarketplaceDialogTest, ConnectingAnAgentFillsThePanelsCommandAndStartsNot
     const RegistryPluginEntry first = marketplace::builtin_registry_catalog().front();
     ASSERT_TRUE(first.is_agent());
     ASSERT_TRUE(tw->click(fmt::format("registry-use-{}", first.id)));
-    EXPECT_FALSE(w().marketplace.marketplace_open);
-    EXPECT_EQ(w().agent.acp_command, first.command_or_script);
-    EXPECT_EQ(w().editor_text(w().agent.agent_command_input, *app), first.command_or_script);
+    EXPECT_FALSE(w().marketplace->marketplace_open);
+    EXPECT_EQ(w().agent->acp_command, first.command_or_script);
+    EXPECT_EQ(w().editor_text(w().agent->agent_command_input, *app), first.command_or_script);
     EXPECT_TRUE(w().chrome.right_sidebar_open);
     EXPECT_EQ(w().right_sidebar.right_panel_tab, RightPanelTab::Ai);
     EXPECT_EQ(w().feedback.status_message, fmt::format("已连接 ACP 智能体「{}」", first.name));
@@ -382,7 +386,7 @@ TEST_F(MarketplaceDialogTest, ScrollingBuildsTheCardsComingIntoViewAndANewSearch
     EXPECT_TRUE(fs::exists(plugins() / "bulk-29.js"));
 
     search("bulk-1");
-    EXPECT_EQ(w().marketplace.list_scroll.offset().y, 0);
+    EXPECT_EQ(w().marketplace->list_scroll.offset().y, 0);
     EXPECT_TRUE(shown("registry-item-bulk-10"));
 }
 

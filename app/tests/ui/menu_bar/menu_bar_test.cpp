@@ -13,6 +13,8 @@
 #include "markdown_editor/key_map.hpp"
 #include "ombrix/ui/native_window.hpp"
 #include "ui/app_menu.hpp"
+#include "ui/dialogs/about/about_state.hpp"
+#include "ui/dialogs/shortcuts/shortcuts_state.hpp"
 #include "ui/native_menu.hpp"
 #include "ui/window_fixture.hpp"
 
@@ -179,8 +181,8 @@ TEST_F(MenuBarTest, AboutShowsTheVersionAndLeadsToTheShortcutSheet) {
     ASSERT_TRUE(version);
     EXPECT_NE(version->text.find("0."), std::string::npos) << version->text;
     EXPECT_TRUE(tw->click("about-shortcuts-btn"));
-    EXPECT_FALSE(w().about.about_open);
-    EXPECT_TRUE(w().shortcuts.shortcuts_open);
+    EXPECT_FALSE(w().about->about_open);
+    EXPECT_TRUE(w().shortcuts->shortcuts_open);
 }
 
 QMenu* top_menu(QMenuBar* bar, const QString& title) {

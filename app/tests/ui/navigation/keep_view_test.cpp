@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "ui/dialogs/stats/stats_state.hpp"
 #include "ui/document/other_file.hpp"
 #include "ui/panes/pane_commands.hpp"
 #include "ui/window_fixture.hpp"
@@ -86,11 +87,11 @@ TEST_F(KeepViewTest, AnotherVaultStartsAtTheTop) {
     });
     ASSERT_TRUE(tw->scroll("file-tree-list", {0, 600}));
     ASSERT_GT(w().tree.tree_scroll.offset().y, 0);
-    w().stats.diagnostics_scroll.set_offset({0, 120});
+    w().stats->diagnostics_scroll.set_offset({0, 120});
     update([&](AppWindow& win, WindowCx& cx) { switch_vault(win, other, cx); });
     EXPECT_FALSE(w().tree.selected_tree_row);
     EXPECT_EQ(w().tree.tree_scroll.offset().y, 0);
-    EXPECT_EQ(w().stats.diagnostics_scroll.offset().y, 0);
+    EXPECT_EQ(w().stats->diagnostics_scroll.offset().y, 0);
 }
 
 TEST(BreakOpportunities, LongStretchesGetZeroWidthSpaces) {

@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "ui/dialogs/trash/trash_state.hpp"
 #include "ui/overlays.hpp"
 #include "ui/window_fixture.hpp"
 
@@ -49,7 +50,7 @@ TEST_F(OverlayTableTest, OpenDialogsAreDrawnInTableOrderAndClaimFocusByRank) {
     update([](AppWindow& win, auto&) {
         win.search.search_modal_open = true;
         win.command_palette.palette_open = true;
-        win.trash.trash_modal_open = true;
+        win.trash->trash_modal_open = true;
     });
     tw->draw();
     // The palette outranks search for focus although search lies below it.
@@ -71,9 +72,9 @@ TEST_F(OverlayTableTest, OpenDialogsAreDrawnInTableOrderAndClaimFocusByRank) {
     EXPECT_TRUE(w().command_palette.palette_open);
     tw->type_keys("escape");
     EXPECT_FALSE(w().command_palette.palette_open);
-    EXPECT_TRUE(w().trash.trash_modal_open);
+    EXPECT_TRUE(w().trash->trash_modal_open);
     tw->type_keys("escape");
-    EXPECT_FALSE(w().trash.trash_modal_open);
+    EXPECT_FALSE(w().trash->trash_modal_open);
 }
 
 TEST_F(OverlayTableTest, ClickAwayClosesEveryContextMenuButNotTheHoverCard) {

@@ -1,8 +1,16 @@
 // The command palette in the window: rows, filter, highlight, running.
 
 #include "markdown_editor/key_map.hpp"
+#include "ui/dialogs/settings/settings_state.hpp"
+#include "ui/dialogs/shortcuts/shortcuts_state.hpp"
+#include "ui/dialogs/stats/stats_state.hpp"
+#include "ui/dialogs/trash/trash_state.hpp"
+#include "ui/dialogs/vault_switcher/vault_switcher_state.hpp"
+#include "ui/graph_board/graph_board_state.hpp"
+#include "ui/marketplace/marketplace_state.hpp"
 #include "ui/palette/command_dispatch.hpp"
 #include "ui/palette/palette_ops.hpp"
+#include "ui/terminal/terminal_state.hpp"
 #include "ui/window_fixture.hpp"
 
 namespace ombrix::app {
@@ -117,18 +125,18 @@ TEST_F(PaletteTest, EnterRunsTheHighlightedRowAndAClickRunsItsRow) {
     ASSERT_TRUE(tw->click("cmd-item-open_settings"));
     tw->draw();
     EXPECT_FALSE(w().command_palette.palette_open);
-    EXPECT_TRUE(w().settings.settings_open);
+    EXPECT_TRUE(w().settings->settings_open);
 }
 
 TEST_F(PaletteTest, OpeningClosesOtherDialogsAndStartsEmpty) {
     start();
     update([](AppWindow& win, ui::Context<AppWindow>&) {
-        win.settings.settings_open = true;
-        win.trash.trash_modal_open = true;
+        win.settings->settings_open = true;
+        win.trash->trash_modal_open = true;
     });
     open_palette();
-    EXPECT_FALSE(w().settings.settings_open);
-    EXPECT_FALSE(w().trash.trash_modal_open);
+    EXPECT_FALSE(w().settings->settings_open);
+    EXPECT_FALSE(w().trash->trash_modal_open);
     tw->type_text("abc");
     tw->type_keys("escape");
     EXPECT_FALSE(w().command_palette.palette_open);
@@ -161,10 +169,10 @@ TEST_F(PaletteTest, CommandsReachTheirOperations) {
         std::function<bool(AppWindow&)> done;
     };
     const Case cases[] = {
-        {"open_settings", [](AppWindow& win) { return win.settings.settings_open; }},
-        {"open_trash", [](AppWindow& win) { return win.trash.trash_modal_open; }},
-        {"vault_tasks", [](AppWindow& win) { return win.stats.stats_modal_open; }},
-        {"switch_vault", [](AppWindow& win) { return win.vault_switcher.vault_switcher_open; }},
+        {"open_settings", [](AppWindow& win) { return win.settings->settings_open; }},
+        {"open_trash", [](AppWindow& win) { return win.trash->trash_modal_open; }},
+        {"vault_tasks", [](AppWindow& win) { return win.stats->stats_modal_open; }},
+        {"switch_vault", [](AppWindow& win) { return win.vault_switcher->vault_switcher_open; }},
         {"open_calendar",
          [](AppWindow& win) {
              return win.chrome.right_sidebar_open &&
@@ -172,10 +180,10 @@ TEST_F(PaletteTest, CommandsReachTheirOperations) {
          }},
         {"toggle_zen_mode",
          [](AppWindow& win) { return win.chrome.zen_mode && !win.chrome.left_sidebar_open; }},
-        {"toggle_graph", [](AppWindow& win) { return win.graph_view.show_graph_view; }},
-        {"keyboard_shortcuts", [](AppWindow& win) { return win.shortcuts.shortcuts_open; }},
-        {"open_acp_registry", [](AppWindow& win) { return win.marketplace.marketplace_open; }},
-        {"toggle_terminal", [](AppWindow& win) { return win.terminal.terminal_open; }},
+        {"toggle_graph", [](AppWindow& win) { return win.graph_view->show_graph_view; }},
+        {"keyboard_shortcuts", [](AppWindow& win) { return win.shortcuts->shortcuts_open; }},
+        {"open_acp_registry", [](AppWindow& win) { return win.marketplace->marketplace_open; }},
+        {"toggle_terminal", [](AppWindow& win) { return win.terminal->terminal_open; }},
         {"find_in_file", [](AppWindow& win) { return win.find.find_bar_open; }},
         {"toggle_tree_sort",
          [](AppWindow& win) {
@@ -196,10 +204,10 @@ TEST_F(PaletteTest, CommandsReachTheirOperations) {
     for (const Case& c : cases) {
         update([&](AppWindow& win, ui::Context<AppWindow>& cx) {
             close_all_modals(win, cx);
-            win.graph_view.show_graph_view = false;
+            win.graph_view->show_graph_view = false;
             win.chrome.zen_mode = false;
             win.chrome.left_sidebar_open = true;
-            win.terminal.terminal_open = false;
+            win.terminal->terminal_open = false;
             win.find.find_bar_open = false;
             win.tree.file_tree_sort_desc = false;
             win.update_editor(win.doc.editor, cx.app(), [](MarkdownEditor& e, EditorContext& ecx) {

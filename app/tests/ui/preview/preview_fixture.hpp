@@ -5,6 +5,7 @@
 #include <string>
 
 #include "markdown_editor/clipboard.hpp"
+#include "ui/graph_board/graph_board_state.hpp"
 #include "ui/preview/preview_ops.hpp"
 #include "ui/window_fixture.hpp"
 
@@ -75,7 +76,7 @@ protected:
             open_note(win, vault_dir / name, cx);
             win.doc.is_editing = false;
             win.doc.split_preview = false;
-            win.graph_view.show_graph_view = false;
+            win.graph_view->show_graph_view = false;
         });
     }
 

@@ -51,7 +51,7 @@ TEST_F(SlidesTest, FullScreenAndCardFormsStepAndToggle) {
 
     // The previous button is disabled on the first slide.
     tw->click("slides-prev-btn");
-    EXPECT_EQ(w().slides.slide_index, 0u);
+    EXPECT_EQ(w().slides->slide_index, 0u);
     // A task box in a slide ticks nothing in the note.
     std::string before = read_text(vault_dir / "Deck.md");
     tw->click("checklist-item-2");
@@ -64,7 +64,7 @@ TEST_F(SlidesTest, FullScreenAndCardFormsStepAndToggle) {
     auto fill = tw->find("slides-progress-fill");
     EXPECT_EQ(fill->bounds.size.width, 1280);
     tw->click("slides-next-btn");
-    EXPECT_EQ(w().slides.slide_index, 2u);
+    EXPECT_EQ(w().slides->slide_index, 2u);
 
     tw->type_keys("f");
     EXPECT_FALSE(tw->find("slides-presentation-fullscreen"));
@@ -76,9 +76,9 @@ TEST_F(SlidesTest, FullScreenAndCardFormsStepAndToggle) {
 
     // A press inside the card keeps it; one on the darkened area closes it.
     tw->click("slides-modal-card");
-    EXPECT_TRUE(w().slides.slides_open);
+    EXPECT_TRUE(w().slides->slides_open);
     tw->click_at({10, 10});
-    EXPECT_FALSE(w().slides.slides_open);
+    EXPECT_FALSE(w().slides->slides_open);
 }
 
 TEST_F(SlidesTest, EmptyBodyGivesTheBlankSlideAndEscapeCloses) {
@@ -86,5 +86,5 @@ TEST_F(SlidesTest, EmptyBodyGivesTheBlankSlideAndEscapeCloses) {
     EXPECT_EQ(tw->find("slides-counter")->text, "第 1 / 1 页");
     EXPECT_NE(tw->find("slides-fullscreen-stage")->text.find("(空白幻灯片)"), std::string::npos);
     tw->type_keys("escape");
-    EXPECT_FALSE(w().slides.slides_open);
+    EXPECT_FALSE(w().slides->slides_open);
 }

@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include "ombrix/vault/crypto.hpp"
+#include "ui/dialogs/quick_capture/quick_capture_state.hpp"
 #include "ui/window_fixture.hpp"
 
 using namespace ombrix;
@@ -16,7 +17,7 @@ protected:
         update([](AppWindow& win, auto& cx) { open_quick_capture(win, nullptr, cx); });
         update([&](AppWindow& win, auto& cx) {
             win.update_editor(
-                win.quick_capture.quick_capture_input, cx.app(),
+                win.quick_capture->quick_capture_input, cx.app(),
                 [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(text, ecx); });
         });
         update([](AppWindow& win, auto& cx) { submit_quick_capture(win, cx); });
@@ -29,7 +30,7 @@ TEST_F(QuickCaptureTest, CreatesTheDailyNoteAndAppendsTheThreeForms) {
     ASSERT_FALSE(fs::exists(vault_dir / "Daily"));
     capture("- [ ] buy milk");
     ASSERT_TRUE(fs::exists(daily()));
-    EXPECT_FALSE(w().quick_capture.quick_capture_open);
+    EXPECT_FALSE(w().quick_capture->quick_capture_open);
     EXPECT_EQ(status(), "⚡ 已速记至今日日记 Daily/2025-03-14.md");
     capture("[] call back");
     capture("just a thought");
@@ -51,7 +52,7 @@ TEST_F(QuickCaptureTest, ANoteEndingInBlankLinesGetsTheLineRightAfterItsText) {
 TEST_F(QuickCaptureTest, BlankInputOnlyClosesAndEnterSubmits) {
     open();
     capture("   ");
-    EXPECT_FALSE(w().quick_capture.quick_capture_open);
+    EXPECT_FALSE(w().quick_capture->quick_capture_open);
     EXPECT_FALSE(fs::exists(daily()));
     tw->type_keys("ctrl-shift-i");
     tw->draw();
@@ -64,10 +65,10 @@ TEST_F(QuickCaptureTest, BlankInputOnlyClosesAndEnterSubmits) {
     ASSERT_TRUE(tw->save_png((fs::temp_directory_path() / "ombrix_quick_capture.png").string()));
     // Enter in the single-line input submits.
     update([](AppWindow& win, auto& cx) {
-        win.update_editor(win.quick_capture.quick_capture_input, cx.app(),
+        win.update_editor(win.quick_capture->quick_capture_input, cx.app(),
                           [](MarkdownEditor& e, EditorContext& ecx) { e.enter(ecx); });
     });
-    EXPECT_FALSE(w().quick_capture.quick_capture_open);
+    EXPECT_FALSE(w().quick_capture->quick_capture_open);
     EXPECT_TRUE(read_text(daily()).ends_with("- **09:00** typed here\n"));
 }
 
@@ -92,11 +93,11 @@ TEST_F(QuickCaptureTest, FailuresWriteNothingAndKeepTheDialogWithItsText) {
     fs::create_directories(daily());
     open();
     capture("kept text");
-    EXPECT_TRUE(w().quick_capture.quick_capture_open);
+    EXPECT_TRUE(w().quick_capture->quick_capture_open);
     EXPECT_EQ(status(), "⚠️ 写入今日日记失败");
     std::string input;
     update([&](AppWindow& win, auto& cx) {
-        input = win.editor_text(win.quick_capture.quick_capture_input, cx.app());
+        input = win.editor_text(win.quick_capture->quick_capture_input, cx.app());
     });
     EXPECT_EQ(input, "kept text");
 }
@@ -108,7 +109,7 @@ TEST_F(QuickCaptureTest, AnEncryptedDailyNoteIsNotWritten) {
     open();
     capture("leak?");
     EXPECT_EQ(read_text(daily()), *payload);
-    EXPECT_TRUE(w().quick_capture.quick_capture_open);
+    EXPECT_TRUE(w().quick_capture->quick_capture_open);
     EXPECT_EQ(status(), "⚠️ 今日日记已加密，速记未写入");
 }
 

@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 
+#include "ui/dialogs/tag_rename/tag_rename_state.hpp"
 #include "ui/window_fixture.hpp"
 
 using namespace ombrix;
@@ -394,8 +395,8 @@ TEST_F(RightSidebarTest, TagRowsSearchAndRename) {
     show_tab(RightPanelTab::Tags);
     click("tag-rename-reading");
     EXPECT_FALSE(w().search.search_modal_open);
-    EXPECT_EQ(w().tag_rename.tag_rename_source, "reading");
-    update([](AppWindow& win, auto&) { win.tag_rename.tag_rename_source.reset(); });
+    EXPECT_EQ(w().tag_rename->tag_rename_source, "reading");
+    update([](AppWindow& win, auto&) { win.tag_rename->tag_rename_source.reset(); });
 
     update([](AppWindow& win, auto&) { win.search.search_file_names_only = true; });
     click("tag-panel-reading");

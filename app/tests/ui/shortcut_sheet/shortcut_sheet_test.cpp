@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include "commands/command_registry.hpp"
+#include "ui/dialogs/settings/settings_state.hpp"
+#include "ui/dialogs/shortcuts/shortcuts_state.hpp"
 #include "ui/window_fixture.hpp"
 
 namespace ombrix::app {
@@ -25,7 +27,7 @@ TEST_F(ShortcutSheetTest, ChipsListTheirRowsAndTheChipIsKept) {
     open();
     tw->type_keys("ctrl-shift-/");
     tw->draw();
-    ASSERT_TRUE(w().shortcuts.shortcuts_open);
+    ASSERT_TRUE(w().shortcuts->shortcuts_open);
     // The card hangs 54 px below the window's top edge.
     EXPECT_FLOAT_EQ(tw->find("shortcuts-modal-card")->bounds.origin.y, 54);
     auto shot = fs::temp_directory_path() / "ombrix_shortcut_sheet.png";
@@ -38,10 +40,10 @@ TEST_F(ShortcutSheetTest, ChipsListTheirRowsAndTheChipIsKept) {
     }
     // Reopening empties the filter but keeps the chip.
     tw->type_keys("escape");
-    EXPECT_FALSE(w().shortcuts.shortcuts_open);
+    EXPECT_FALSE(w().shortcuts->shortcuts_open);
     tw->type_keys("ctrl-shift-/");
     tw->draw();
-    EXPECT_EQ(w().shortcuts.shortcuts_category, 5u);
+    EXPECT_EQ(w().shortcuts->shortcuts_category, 5u);
     EXPECT_EQ(shown_rows(), 6u);
 }
 
@@ -72,8 +74,8 @@ TEST_F(ShortcutSheetTest, ClickingARowClosesTheSheetAndRunsTheCommand) {
     tw->draw();
     ASSERT_TRUE(tw->click("shortcut-row-open_settings"));
     tw->draw();
-    EXPECT_FALSE(w().shortcuts.shortcuts_open);
-    EXPECT_TRUE(w().settings.settings_open);
+    EXPECT_FALSE(w().shortcuts->shortcuts_open);
+    EXPECT_TRUE(w().settings->settings_open);
 }
 
 }  // namespace

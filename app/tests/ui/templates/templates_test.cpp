@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "ui/dialogs/templates/templates_state.hpp"
 #include "ui/window_fixture.hpp"
 
 using namespace ombrix;
@@ -35,7 +36,7 @@ TEST_F(TemplatesTest, PreviewInsertTakesTheHeaderAndKeepsTheNotesText) {
     open();
     open_at(vault_dir / "Plan.md");
     apply(kMeeting);
-    EXPECT_FALSE(w().templates.template_modal_open);
+    EXPECT_FALSE(w().templates->template_modal_open);
     std::string written = read_text(vault_dir / "Plan.md");
     ASSERT_TRUE(w().doc.frontmatter_block);
     EXPECT_NE(w().doc.frontmatter_block->find("- meeting"), std::string::npos);
@@ -97,7 +98,7 @@ TEST_F(TemplatesTest, PickerListsTemplatesAndAppliesTheClickedOne) {
     ASSERT_TRUE(tw->save_png((fs::temp_directory_path() / "ombrix_template_picker.png").string()));
     tw->click("template-entry-0");
     tw->draw();
-    EXPECT_FALSE(w().templates.template_modal_open);
+    EXPECT_FALSE(w().templates->template_modal_open);
     EXPECT_EQ(read_text(vault_dir / "Beta.md"),
               "# Beta\n\nBody.\n\n---x\n  Yesterday: 2025-03-14\n");
 }
@@ -133,7 +134,7 @@ TEST_F(TemplatesTest, ToolbarButtonAndCtrlTOpenThePickerAsThePaletteCommandDoes)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         update([&](AppWindow& win, auto&) {
-            win.templates.template_modal_open = false;
+            win.templates->template_modal_open = false;
             win.tree.tree_context_target = win.vault.root() / "Alpha.md";
             win.tree.tree_context_menu =
                 TreeContextMenuState{win.vault.root() / "Alpha.md", 12, 600};
@@ -142,7 +143,7 @@ TEST_F(TemplatesTest, ToolbarButtonAndCtrlTOpenThePickerAsThePaletteCommandDoes)
         });
         ASSERT_TRUE(tw->find("top-template-btn"));
         c.trigger();
-        EXPECT_TRUE(w().templates.template_modal_open);
+        EXPECT_TRUE(w().templates->template_modal_open);
         EXPECT_FALSE(w().tree.tree_context_menu);
         EXPECT_FALSE(w().tree.tree_context_target);
         EXPECT_FALSE(w().search.search_modal_open);

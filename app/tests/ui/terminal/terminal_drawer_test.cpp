@@ -14,6 +14,7 @@
 #include "markdown_editor/key_map.hpp"
 #include "ui/panes/pane_commands.hpp"
 #include "ui/terminal/terminal_ops.hpp"
+#include "ui/terminal/terminal_state.hpp"
 #include "ui/window_fixture.hpp"
 
 using namespace ombrix;
@@ -55,8 +56,8 @@ public:
     bool frames_until(const std::function<bool()>& done) {
         for (int frame = 0; frame < 2000; ++frame) {
             if (done()) return true;
-            if (w().terminal.runner) {
-                (void)w().terminal.runner->queue().wait_for_message(std::chrono::milliseconds(20));
+            if (w().terminal->runner) {
+                (void)w().terminal->runner->queue().wait_for_message(std::chrono::milliseconds(20));
             }
             tw->advance_clock(kTerminalFeedPeriod);
             tw->draw();
@@ -72,12 +73,12 @@ public:
     // stops only then).
     bool until_idle() {
         return frames_until(
-            [&] { return !w().terminal.session.running && w().terminal.feed.is_cancelled(); });
+            [&] { return !w().terminal->session.running && w().terminal->feed.is_cancelled(); });
     }
 
     std::vector<std::string> log() {
         std::vector<std::string> out;
-        for (const auto& line : w().terminal.session.lines) {
+        for (const auto& line : w().terminal->session.lines) {
             std::string text;
             for (const auto& s : line.segments) text += s.text;
             out.push_back(text);
@@ -88,7 +89,7 @@ public:
         auto lines = log();
         return std::find(lines.begin(), lines.end(), text) != lines.end();
     }
-    std::string prompt_text() { return w().editor_text(w().terminal.terminal_input, *app); }
+    std::string prompt_text() { return w().editor_text(w().terminal->terminal_input, *app); }
     std::string echo(const std::string& command) { return "➜ vault $ " + command; }
 
     void set_light(bool light) {
@@ -167,12 +168,12 @@ TEST_F(TerminalTest, PromptTable) {
         {"Ctrl+C stops sleep 100 and gives the prompt back at once",
          [](T& t) {
              t.type_command("sleep 100");
-             EXPECT_TRUE(t.w().terminal.session.running);
+             EXPECT_TRUE(t.w().terminal->session.running);
              EXPECT_TRUE(t.tw->find("terminal-hdr-kill-btn"));
              EXPECT_EQ(t.tw->find("terminal-run-state")->text, "🟡 运行中...");
              ASSERT_TRUE(t.tw->type_keys("ctrl-c"));
              t.tw->draw();
-             EXPECT_FALSE(t.w().terminal.session.running);
+             EXPECT_FALSE(t.w().terminal->session.running);
              EXPECT_FALSE(t.tw->find("terminal-hdr-kill-btn"));
              EXPECT_EQ(t.tw->find("terminal-run-state")->text, "🟢 就绪");
              ASSERT_TRUE(t.frames_until([&] { return t.log_has("[已终止该命令进程]"); }));
@@ -189,12 +190,13 @@ TEST_F(TerminalTest, PromptTable) {
              t.type_command("sleep 100 & echo started; sleep 100");
              ASSERT_TRUE(t.frames_until([&] { return t.log_has("started"); }));
              ASSERT_TRUE(t.tw->click("terminal-hdr-kill-btn"));
-             EXPECT_FALSE(t.w().terminal.session.running);
+             EXPECT_FALSE(t.w().terminal->session.running);
              // The runner goes idle only once the background job, which
              // held the output open, has ended too.
-             ASSERT_TRUE(t.frames_until(
-                 [&] { return t.log_has("[已终止该命令进程]") && t.w().terminal.runner->idle(); }));
-             EXPECT_TRUE(t.w().terminal.feed.is_cancelled());
+             ASSERT_TRUE(t.frames_until([&] {
+                 return t.log_has("[已终止该命令进程]") && t.w().terminal->runner->idle();
+             }));
+             EXPECT_TRUE(t.w().terminal->feed.is_cancelled());
              t.type_command("echo again");
              ASSERT_TRUE(t.until_idle());
              EXPECT_TRUE(t.shows("again"));
@@ -243,12 +245,12 @@ TEST_F(TerminalTest, PromptTable) {
              EXPECT_EQ(t.prompt_text(), "pwd");
              ASSERT_TRUE(t.tw->click("terminal-close-btn"));
              EXPECT_FALSE(t.tw->find("terminal-drawer"));
-             EXPECT_FALSE(t.w().terminal.terminal_open);
+             EXPECT_FALSE(t.w().terminal->terminal_open);
          }},
         {"exit hides the drawer and keeps its echo",
          [](T& t) {
              t.type_command("exit");
-             EXPECT_FALSE(t.w().terminal.terminal_open);
+             EXPECT_FALSE(t.w().terminal->terminal_open);
              EXPECT_FALSE(t.tw->find("terminal-drawer"));
              EXPECT_TRUE(t.shows(t.echo("exit")));
          }},
@@ -257,14 +259,14 @@ TEST_F(TerminalTest, PromptTable) {
              auto edge = *t.tw->center_of("terminal-resizer");
              t.tw->drag(edge, {edge.x, edge.y - 100});
              t.tw->draw();
-             EXPECT_FLOAT_EQ(t.w().terminal.terminal_height, 320);
+             EXPECT_FLOAT_EQ(t.w().terminal->terminal_height, 320);
              EXPECT_FLOAT_EQ(t.tw->find("terminal-drawer")->bounds.size.height, 320);
              edge = *t.tw->center_of("terminal-resizer");
              t.tw->drag(edge, {edge.x, edge.y + 500});
-             EXPECT_FLOAT_EQ(t.w().terminal.terminal_height, 120);
+             EXPECT_FLOAT_EQ(t.w().terminal->terminal_height, 120);
              edge = *t.tw->center_of("terminal-resizer");
              t.tw->drag(edge, {edge.x, 0});
-             EXPECT_FLOAT_EQ(t.w().terminal.terminal_height, 600);
+             EXPECT_FLOAT_EQ(t.w().terminal->terminal_height, 600);
              ASSERT_TRUE(t.tw->click("terminal-max-toggle-btn"));
              EXPECT_FLOAT_EQ(t.tw->find("terminal-drawer")->bounds.size.height, 540);
              EXPECT_EQ(t.tw->find("terminal-max-toggle-btn")->text, "⤓ 还原");
@@ -280,7 +282,7 @@ TEST_F(TerminalTest, PromptTable) {
              t.tw->draw();
              EXPECT_EQ(t.tw->find_all("terminal-panel-main").size(), 2u);
              EXPECT_TRUE(t.shows("both"));
-             const auto& w = t.w().terminal;
+             const auto& w = *t.w().terminal;
              EXPECT_EQ(w.drawer_log.rows.rows.size(), w.tab_log.rows.rows.size());
              EXPECT_NE(w.drawer_log.rows.width, 0.0f);
              EXPECT_NE(w.tab_log.rows.width, 0.0f);
@@ -289,7 +291,7 @@ TEST_F(TerminalTest, PromptTable) {
          }},
         {"outside a repository there is no branch chip",
          [](T& t) {
-             EXPECT_FALSE(t.w().terminal.session.git_branch);
+             EXPECT_FALSE(t.w().terminal->session.git_branch);
              EXPECT_FALSE(t.tw->find("terminal-branch-chip"));
          }},
         {"in a repository the chip names the branch, read again when a command ends",
@@ -321,7 +323,7 @@ TEST_F(TerminalTest, TheLogBuildsOnlyTheRowsInViewAndWrapsLongLines) {
     start();
     toggle();
     update([](AppWindow& w, WindowCx&) {
-        auto& s = w.terminal.session;
+        auto& s = w.terminal->session;
         for (int i = 0; i < 1500; ++i) {
             s.lines.push_back({{{fmt::format("line {}", i), std::nullopt, false}},
                                terminal::TerminalLineKind::Stdout});
@@ -334,17 +336,17 @@ TEST_F(TerminalTest, TheLogBuildsOnlyTheRowsInViewAndWrapsLongLines) {
     EXPECT_TRUE(tw->find("terminal-row-0"));
     EXPECT_FALSE(tw->find("terminal-row-1400"));
     size_t built = 0;
-    for (size_t i = 0; i < w().terminal.drawer_log.rows.rows.size(); ++i) {
+    for (size_t i = 0; i < w().terminal->drawer_log.rows.rows.size(); ++i) {
         if (tw->find(fmt::format("terminal-row-{}", i))) ++built;
     }
     EXPECT_LT(built, 20u);
 
     // Scrolled to the end: the long line takes several rows, none wider
     // than the log.
-    w().terminal.drawer_log.scroll.scroll_to_bottom();
+    w().terminal->drawer_log.scroll.scroll_to_bottom();
     tw->window().refresh();
     tw->draw();
-    const size_t rows = w().terminal.drawer_log.rows.rows.size();
+    const size_t rows = w().terminal->drawer_log.rows.rows.size();
     EXPECT_GT(rows, 1502u);
     auto list = tw->find("terminal-scroll-area");
     ASSERT_TRUE(list);
@@ -367,7 +369,7 @@ TEST_F(TerminalTest, Screenshots) {
     start();
     tw = std::make_unique<ui::TestWindow>(*app, entity, ui::Size{1280, 820});
     toggle();
-    update([](AppWindow& w, WindowCx&) { w.terminal.terminal_height = 360; });
+    update([](AppWindow& w, WindowCx&) { w.terminal->terminal_height = 360; });
     screenshot("terminal-banner-dark");
     ASSERT_TRUE(tw->find("terminal-branch-chip"));
     EXPECT_EQ(tw->find("terminal-branch-chip")->text, "🌿 main");

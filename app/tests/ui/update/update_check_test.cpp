@@ -11,7 +11,9 @@
 #include "ombrix/core/crypto_primitives.hpp"
 #include "ombrix/net/testing/https_server.hpp"
 #include "ombrix/update/install_folder.hpp"
+#include "ui/dialogs/settings/settings_state.hpp"
 #include "ui/update/update_services.hpp"
+#include "ui/update/update_state.hpp"
 #include "ui/window_fixture.hpp"
 
 using namespace ombrix;
@@ -72,8 +74,8 @@ public:
         update([&](AppWindow& w, WindowCx& cx) {
             w.appearance.i18n.set_active_code(locale);
             w.appearance.locale = locale;
-            w.update.update_feed_url = server->url("/latest.json");
-            w.settings.settings_open = true;
+            w.update->update_feed_url = server->url("/latest.json");
+            w.settings->settings_open = true;
             cx.notify();
         });
     }
@@ -106,7 +108,7 @@ public:
         return e ? e->text : std::string("<none>");
     }
     bool installed(std::string_view version) {
-        auto* s = std::get_if<S::Installed>(&w().update.update_status.value);
+        auto* s = std::get_if<S::Installed>(&w().update->update_status.value);
         return s && s->version == version;
     }
     std::string program() { return read_text(install_root / "bin/ombrix"); }
@@ -140,7 +142,7 @@ TEST_F(UpdateCheckTest, StateTable) {
          [](T& t) {
              t.serve_feed("0.1.0");
              t.check_now();
-             ASSERT_TRUE(std::holds_alternative<S::UpToDate>(t.w().update.update_status.value));
+             ASSERT_TRUE(std::holds_alternative<S::UpToDate>(t.w().update->update_status.value));
              EXPECT_EQ(t.status_text(), "当前已是最新版本 (v0.1.0)");
              EXPECT_EQ(t.shown("settings-update-status"), "✅ 当前已是最新版本 (v0.1.0)");
              EXPECT_EQ(t.archive_requests(), 0u);
@@ -163,7 +165,7 @@ TEST_F(UpdateCheckTest, StateTable) {
          [](T& t) {
              t.serve_feed("0.2.0", "/Ombrix.tar.gz", std::string(64, 'a'));
              t.check_now();
-             auto* failed = std::get_if<S::Failed>(&t.w().update.update_status.value);
+             auto* failed = std::get_if<S::Failed>(&t.w().update->update_status.value);
              ASSERT_TRUE(failed);
              EXPECT_TRUE(failed->message.starts_with("安装包 SHA-256 校验不匹配"))
                  << failed->message;
@@ -178,7 +180,7 @@ TEST_F(UpdateCheckTest, StateTable) {
              // the archive's ending.
              t.serve_feed("0.2.0", "/truncated?as=Ombrix.tar.gz");
              t.check_now();
-             ASSERT_TRUE(std::holds_alternative<S::Failed>(t.w().update.update_status.value));
+             ASSERT_TRUE(std::holds_alternative<S::Failed>(t.w().update->update_status.value));
              EXPECT_TRUE(t.status_text().starts_with("安装更新失败: 下载更新安装包失败"))
                  << t.status_text();
              EXPECT_EQ(t.program(), "old program");
@@ -186,10 +188,10 @@ TEST_F(UpdateCheckTest, StateTable) {
         {"a feed server that stalls is given up after the time limit",
          [](T& t) {
              t.update([&](AppWindow& w, WindowCx&) {
-                 w.update.update_feed_url = t.server->url("/stall");
+                 w.update->update_feed_url = t.server->url("/stall");
              });
              t.check_now();
-             ASSERT_TRUE(std::holds_alternative<S::Failed>(t.w().update.update_status.value));
+             ASSERT_TRUE(std::holds_alternative<S::Failed>(t.w().update->update_status.value));
              EXPECT_TRUE(t.status_text().starts_with("检查更新失败: 请求更新接口失败"))
                  << t.status_text();
          }},
@@ -197,7 +199,7 @@ TEST_F(UpdateCheckTest, StateTable) {
          [](T& t) {
              t.serve_feed("0.2.0", "/stall?as=Ombrix.tar.gz");
              t.check_now();
-             ASSERT_TRUE(std::holds_alternative<S::Failed>(t.w().update.update_status.value));
+             ASSERT_TRUE(std::holds_alternative<S::Failed>(t.w().update->update_status.value));
              EXPECT_TRUE(t.status_text().starts_with("安装更新失败: 下载更新安装包失败"))
                  << t.status_text();
              EXPECT_EQ(t.program(), "old program");
@@ -223,7 +225,7 @@ TEST_F(UpdateCheckTest, StateTable) {
          [](T& t) {
              t.serve_feed("0.2.0");
              ASSERT_TRUE(t.tw->click("settings-check-updates-btn"));
-             EXPECT_TRUE(std::holds_alternative<S::Checking>(t.w().update.update_status.value));
+             EXPECT_TRUE(std::holds_alternative<S::Checking>(t.w().update->update_status.value));
              EXPECT_EQ(t.shown("settings-check-updates-btn"), "检查中...");
              t.update([](AppWindow& w, WindowCx& cx) {
                  set_status(w, "marker");
@@ -238,10 +240,10 @@ TEST_F(UpdateCheckTest, StateTable) {
         {"a feed address that is not http(s) is refused before anything is fetched",
          [](T& t) {
              t.update([](AppWindow& w, WindowCx&) {
-                 w.update.update_feed_url = "ftp://example.org/latest.json";
+                 w.update->update_feed_url = "ftp://example.org/latest.json";
              });
              t.check_now();
-             auto* failed = std::get_if<S::Failed>(&t.w().update.update_status.value);
+             auto* failed = std::get_if<S::Failed>(&t.w().update->update_status.value);
              ASSERT_TRUE(failed);
              EXPECT_NE(failed->message.find("仅支持 http:// 或 https:// 协议"), std::string::npos)
                  << failed->message;
@@ -250,19 +252,19 @@ TEST_F(UpdateCheckTest, StateTable) {
          [](T& t) {
              fs::path feed = t.dir / "latest.json";
              write_text(feed, R"({"version": "0.1.0", "url": "https://example.org/x.tar.gz"})");
-             t.update([&](AppWindow& w, WindowCx&) { w.update.update_feed_url = feed.string(); });
+             t.update([&](AppWindow& w, WindowCx&) { w.update->update_feed_url = feed.string(); });
              t.check_now();
-             EXPECT_TRUE(std::holds_alternative<S::UpToDate>(t.w().update.update_status.value));
+             EXPECT_TRUE(std::holds_alternative<S::UpToDate>(t.w().update->update_status.value));
          }},
         {"a silent check that fails leaves no trace",
          [](T& t) {
              t.update([&](AppWindow& w, WindowCx& cx) {
-                 w.update.update_feed_url = t.server->url("/missing");
+                 w.update->update_feed_url = t.server->url("/missing");
                  set_status(w, "unchanged");
                  trigger_update_check(w, true, cx);
              });
              t.settle();
-             EXPECT_TRUE(std::holds_alternative<S::Idle>(t.w().update.update_status.value));
+             EXPECT_TRUE(std::holds_alternative<S::Idle>(t.w().update->update_status.value));
              EXPECT_EQ(t.status_text(), "unchanged");
          }},
         {"a silent check that installs says so",
@@ -298,12 +300,12 @@ TEST_F(UpdateCheckTest, EnglishTexts) {
     serve_feed("0.1.0");
     check_now();
     EXPECT_EQ(status_text(), "Ombrix is up to date (v0.1.0)");
-    update([&](AppWindow& w, WindowCx&) { w.update.update_feed_url = server->url("/missing"); });
+    update([&](AppWindow& w, WindowCx&) { w.update->update_feed_url = server->url("/missing"); });
     check_now();
     EXPECT_TRUE(status_text().starts_with("Update check failed: ")) << status_text();
     serve_feed("0.2.0");
     update(
-        [&](AppWindow& w, WindowCx&) { w.update.update_feed_url = server->url("/latest.json"); });
+        [&](AppWindow& w, WindowCx&) { w.update->update_feed_url = server->url("/latest.json"); });
     check_now();
     EXPECT_EQ(status_text(), "✨ v0.2.0 ready — click status bar to restart");
     EXPECT_EQ(shown("settings-update-status"),
@@ -314,8 +316,8 @@ TEST_F(UpdateCheckTest, EnglishTexts) {
 TEST_F(UpdateCheckTest, RestartSavesAnUnsavedNoteOnceThenRelaunches) {
     start();
     update([](AppWindow& w, WindowCx& cx) {
-        w.update.update_status.value = S::Installed{"0.2.0", std::nullopt};
-        w.settings.settings_open = false;
+        w.update->update_status.value = S::Installed{"0.2.0", std::nullopt};
+        w.settings->settings_open = false;
         w.doc.is_editing = true;
         cx.notify();
     });
@@ -365,7 +367,7 @@ TEST_F(UpdateCheckTest, Screenshots) {
             update([&](AppWindow& w, WindowCx& cx) {
                 w.appearance.light_mode = light;
                 w.appearance.theme_id = light ? "catppuccin-latte" : "catppuccin-mocha";
-                w.update.update_status.value = status;
+                w.update->update_status.value = status;
                 cx.notify();
             });
             screenshot(fmt::format("update-{}-{}", name, light ? "light" : "dark"));
@@ -373,8 +375,8 @@ TEST_F(UpdateCheckTest, Screenshots) {
         // The status bar's indicator without the dialog over it.
         for (const auto& [name, status] : {states[2], states[4]}) {
             update([&](AppWindow& w, WindowCx& cx) {
-                w.settings.settings_open = false;
-                w.update.update_status.value = status;
+                w.settings->settings_open = false;
+                w.update->update_status.value = status;
                 cx.notify();
             });
             ASSERT_TRUE(tw->find(std::holds_alternative<S::Installed>(status)

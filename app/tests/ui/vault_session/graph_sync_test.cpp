@@ -1,6 +1,7 @@
 // Changes reported by the vault reach the link graph file by file and leave
 // it as a full index of the vault would be.
 
+#include "ui/dialogs/move/move_state.hpp"
 #include "ui/vault_session/graph_sync.hpp"
 
 #include <gtest/gtest.h>
@@ -132,7 +133,7 @@ TEST_F(GraphSyncWindowTest, FileOperationsLeaveTheGraphAsAFullIndexWould) {
          [&](AppWindow& win, WindowCx& cx) { (void)duplicate_target(win, root / "Hub.md", cx); }},
         {"move into a folder",
          [&](AppWindow& win, WindowCx& cx) {
-             win.move_dialog.move_target = root / "Moved.md";
+             win.move_dialog->move_target = root / "Moved.md";
              confirm_move(win, root / "Folder", cx);
          }},
         {"delete",

@@ -1,3 +1,4 @@
+#include "ui/dialogs/vault_switcher/vault_switcher_state.hpp"
 #include "ui/vault_session/vault_path_guard.hpp"
 #include "ui/vault_session/vault_session.hpp"
 #include "ui/window_fixture.hpp"
@@ -101,34 +102,34 @@ TEST_F(VaultSwitchTest, HomeAndRootAreRefusedWhicheverWayTheyCome) {
     for (const fs::path& target : {home, home / ".", fs::path("/")}) {
         SCOPED_TRACE(target.string());
         update([&](AppWindow& win, auto& cx) {
-            win.vault_switcher.vault_switcher_open = true;
+            win.vault_switcher->vault_switcher_open = true;
             switch_vault(win, target, cx);
         });
         EXPECT_EQ(w().vault.root(), fs::canonical(vault_dir));
-        EXPECT_TRUE(w().vault_switcher.vault_switcher_open);
+        EXPECT_TRUE(w().vault_switcher->vault_switcher_open);
         EXPECT_EQ(w().feedback.status_message.rfind("⚠️ 不能", 0), 0u)
             << w().feedback.status_message;
     }
     // Typed into the switcher: "~/" is the home folder too.
     update([&](AppWindow& win, auto& cx) {
-        win.vault_switcher.vault_switcher_open = true;
-        win.update_editor(win.vault_switcher.vault_path_input, cx.app(),
+        win.vault_switcher->vault_switcher_open = true;
+        win.update_editor(win.vault_switcher->vault_path_input, cx.app(),
                           [](MarkdownEditor& e, EditorContext& ecx) { e.set_content("~/", ecx); });
         submit_vault_switch(win, cx);
     });
     EXPECT_EQ(w().vault.root(), fs::canonical(vault_dir));
-    EXPECT_TRUE(w().vault_switcher.vault_switcher_open);
+    EXPECT_TRUE(w().vault_switcher->vault_switcher_open);
 
     // An empty folder becomes a vault with a welcome note.
     fs::create_directories(home / "Fresh");
     update([&](AppWindow& win, auto& cx) {
         win.update_editor(
-            win.vault_switcher.vault_path_input, cx.app(),
+            win.vault_switcher->vault_path_input, cx.app(),
             [](MarkdownEditor& e, EditorContext& ecx) { e.set_content("～/Fresh", ecx); });
         submit_vault_switch(win, cx);
     });
     EXPECT_EQ(w().vault.root(), fs::canonical(home / "Fresh"));
-    EXPECT_FALSE(w().vault_switcher.vault_switcher_open);
+    EXPECT_FALSE(w().vault_switcher->vault_switcher_open);
     EXPECT_TRUE(fs::exists(home / "Fresh" / "Welcome.md"));
 }
 

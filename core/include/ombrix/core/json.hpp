@@ -10,12 +10,9 @@
 #include <utility>
 
 #include "ombrix/core/error.hpp"
+#include "ombrix/core/json_fwd.hpp"
 
 namespace ombrix::core {
-
-// Objects keep their keys in insertion order, which is the order they are
-// written in.
-using Json = nlohmann::ordered_json;
 
 // Deepest nesting of objects and arrays the strict reader accepts unless
 // told otherwise.

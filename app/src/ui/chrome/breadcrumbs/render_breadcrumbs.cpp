@@ -11,6 +11,7 @@
 #include "ui/chrome/render_chrome.hpp"
 #include "ui/file_tree/file_commands.hpp"
 #include "ui/file_tree/note_commands.hpp"
+#include "ui/graph_board/graph_board_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/search/search_ops.hpp"
 
@@ -41,7 +42,7 @@ ui::Div render_breadcrumbs(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                       .text_size(ui::px(12))
                       .flex_shrink()
                       .min_w(ui::px(0));
-    if (w.graph_view.show_graph_view) {
+    if (w.graph_view->show_graph_view) {
         return std::move(row).gap(ui::px(6)).child(
             ui::div()
                 .py(ui::px(2))

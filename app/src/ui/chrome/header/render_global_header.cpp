@@ -6,8 +6,10 @@
 #include "ui/chrome/chrome_look.hpp"
 #include "ui/chrome/render_chrome.hpp"
 #include "ui/dialogs/quick_capture/quick_capture_state.hpp"
+#include "ui/dialogs/settings/settings_state.hpp"
 #include "ui/dialogs/shortcuts/shortcuts_state.hpp"
 #include "ui/file_tree/file_commands.hpp"
+#include "ui/marketplace/marketplace_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/palette/palette_ops.hpp"
 #include "ui/search/search_ops.hpp"
@@ -88,15 +90,15 @@ ui::Div render_global_header(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                               HeaderPad::Glyph, r.chrome, r.teal, true, r)
                     .on_click(on_chrome_click(
                         cx, [](AppWindow& s, ui::Window&, Cx& c) { toggle_locale(s, c); })));
-    right.child(header_button("top-marketplace-btn", t("header.marketplace"), HeaderPad::Labelled,
-                              w.marketplace.marketplace_open ? r.border : r.chrome, r.teal, true, r)
-                    .on_click(on_chrome_click(cx, [](AppWindow& s, ui::Window& win, Cx& c) {
-                        open_marketplace(s, &win, c);
-                    })));
+    right.child(
+        header_button("top-marketplace-btn", t("header.marketplace"), HeaderPad::Labelled,
+                      w.marketplace->marketplace_open ? r.border : r.chrome, r.teal, true, r)
+            .on_click(on_chrome_click(
+                cx, [](AppWindow& s, ui::Window& win, Cx& c) { open_marketplace(s, &win, c); })));
     right.child(header_button("top-settings-btn", t("header.settings"), HeaderPad::Labelled,
-                              w.settings.settings_open ? r.border : r.chrome, r.text, true, r)
+                              w.settings->settings_open ? r.border : r.chrome, r.text, true, r)
                     .on_click(on_chrome_click(cx, [](AppWindow& s, ui::Window&, Cx& c) {
-                        s.settings.settings_open = !s.settings.settings_open;
+                        s.settings->settings_open = !s.settings->settings_open;
                         c.notify();
                     })));
     right.child(header_button("global-command-palette-btn", t("header.commands"),

@@ -6,7 +6,12 @@
 #include "ui/chrome/chrome_look.hpp"
 #include "ui/chrome/render_chrome.hpp"
 #include "ui/chrome/status_bar/status_model.hpp"
+#include "ui/dialogs/settings/settings_state.hpp"
+#include "ui/dialogs/stats/stats_state.hpp"
+#include "ui/graph_board/graph_board_state.hpp"
 #include "ui/operations.hpp"
+#include "ui/terminal/terminal_state.hpp"
+#include "ui/update/update_state.hpp"
 #include "ui/vault_session/background_index.hpp"
 
 namespace ombrix::app {
@@ -24,7 +29,7 @@ ui::Div render_bottom_status_bar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     bool note = d.view_kind == ViewKind::Markdown;
 
     ModeLabel mode = status_mode_label({.kind = d.view_kind,
-                                        .graph_view = w.graph_view.show_graph_view,
+                                        .graph_view = w.graph_view->show_graph_view,
                                         .is_editing = d.is_editing,
                                         .split_preview = d.split_preview});
     std::string mode_text =
@@ -101,12 +106,12 @@ ui::Div render_bottom_status_bar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                     .on_click(on_chrome_click(cx,
                                               [](AppWindow& s, ui::Window&, Cx& c) {
                                                   s.graph.index_vault(s.vault);
-                                                  s.stats.stats_modal_open = true;
+                                                  s.stats->stats_modal_open = true;
                                                   c.notify();
                                               }))
                     .child(ui::text(std::move(metrics_text))));
 
-    UpdateSegment update = update_segment(w.update.update_status, zh);
+    UpdateSegment update = update_segment(w.update->update_status, zh);
     if (update.kind == UpdateSegmentKind::Restart) {
         right.child(chrome_chip("status-update-restart-btn", r.panel, {.bg = r.teal}, 8, 2, 4)
                         .bg(r.success)
@@ -119,14 +124,14 @@ ui::Div render_bottom_status_bar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                         .bg(r.border)
                         .on_click(on_chrome_click(cx,
                                                   [](AppWindow& s, ui::Window&, Cx& c) {
-                                                      s.settings.settings_open = true;
+                                                      s.settings->settings_open = true;
                                                       c.notify();
                                                   }))
                         .child(ui::text(std::move(update.text))));
     }
 
-    bool open = w.terminal.terminal_open;
-    bool running = w.terminal.session.running;
+    bool open = w.terminal->terminal_open;
+    bool running = w.terminal->session.running;
     right.child(chrome_chip("status-terminal-btn",
                             running ? r.warning
                             : open  ? r.accent

@@ -11,7 +11,9 @@
 #include "ui/chrome/render_chrome.hpp"
 #include "ui/chrome/tab_strip/tab_strip_model.hpp"
 #include "ui/chrome/tab_strip/tab_window.hpp"
+#include "ui/dialogs/settings/settings_state.hpp"
 #include "ui/file_tree/file_commands.hpp"
+#include "ui/graph_board/graph_board_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/panes/pane_commands.hpp"
 
@@ -71,8 +73,8 @@ ui::Div render_tab_strip(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     const NavigationState& nav = w.nav;
     ActiveLookState look{.open_path = &w.doc.path,
                          .view_kind = w.doc.view_kind,
-                         .graph_view = w.graph_view.show_graph_view,
-                         .settings_open = w.settings.settings_open};
+                         .graph_view = w.graph_view->show_graph_view,
+                         .settings_open = w.settings->settings_open};
 
     ui::Div list = ui::div()
                        .id("tabs-strip")

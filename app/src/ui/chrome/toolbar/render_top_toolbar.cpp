@@ -14,6 +14,8 @@
 #include "ui/chrome/render_chrome.hpp"
 #include "ui/chrome/toolbar/toolbar_model.hpp"
 #include "ui/dialogs/slides/slides_state.hpp"
+#include "ui/dialogs/templates/templates_state.hpp"
+#include "ui/graph_board/graph_board_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/panes/pane_commands.hpp"
 
@@ -82,7 +84,7 @@ ui::Div render_top_toolbar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     bool zh = prefers_chinese(w.appearance.locale);
     const DocumentState& d = w.doc;
     bool note = d.view_kind == ViewKind::Markdown;
-    bool graph = w.graph_view.show_graph_view;
+    bool graph = w.graph_view->show_graph_view;
     ToolbarControls shown = toolbar_controls(note, graph);
     ModeButtons active = active_mode(note, graph, d.is_editing, d.split_preview);
     const NavigationState& nav = w.nav;

@@ -9,6 +9,7 @@
 #include "ombrix/update/version.hpp"
 #include "ui/app_window.hpp"
 #include "ui/dialogs/about/about_state.hpp"
+#include "ui/dialogs/shortcuts/shortcuts_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/widgets/modal_card.hpp"
 
@@ -55,7 +56,7 @@ ui::AnyElement render_about(const Overlay& overlay, AppWindow& w, const ThemeRol
                                               .on_click = cx.listener([](AppWindow& self,
                                                                          const ui::ClickEvent&,
                                                                          ui::Window&, Cx& c) {
-                                                  self.about.about_open = false;
+                                                  self.about->about_open = false;
                                                   c.notify();
                                               })}},
                 r))
@@ -78,8 +79,8 @@ ui::AnyElement render_about(const Overlay& overlay, AppWindow& w, const ThemeRol
 Overlay about_overlay() {
     return Overlay{
         .id = "about-modal",
-        .is_open = [](const AppWindow& w, const ui::App&) { return w.about.about_open; },
-        .close = [](AppWindow& w, Overlay::Cx&) { w.about.about_open = false; },
+        .is_open = [](const AppWindow& w, const ui::App&) { return w.about->about_open; },
+        .close = [](AppWindow& w, Overlay::Cx&) { w.about->about_open = false; },
         .render = &render_about,
         .escape_priority = 29,
         .black_backdrop_alpha = 0x99,
@@ -88,7 +89,7 @@ Overlay about_overlay() {
 
 void open_about_dialog(AppWindow& w, ui::Context<AppWindow>& cx) {
     close_all_modals(w, cx);
-    w.about.about_open = true;
+    w.about->about_open = true;
     cx.notify();
 }
 

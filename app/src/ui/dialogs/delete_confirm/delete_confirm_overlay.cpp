@@ -15,7 +15,7 @@ using Cx = ui::Context<AppWindow>;
 ui::AnyElement render_delete_confirm(const Overlay& overlay, AppWindow& w, const ThemeRoles& r,
                                      Cx& cx) {
     const I18nRegistry& t = w.appearance.i18n;
-    fs::path folder = w.delete_confirm.delete_target.value_or(fs::path());
+    fs::path folder = w.delete_confirm->delete_target.value_or(fs::path());
     std::string name = core::file_name_utf8(folder).value_or("Folder");
     size_t count = count_files_under(w.vault.tree(), folder);
     ui::Div card =
@@ -35,7 +35,7 @@ ui::AnyElement render_delete_confirm(const Overlay& overlay, AppWindow& w, const
                             .label = std::string(t.t("modal.common.cancel")),
                             .on_click = cx.listener(
                                 [](AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {
-                                    self.delete_confirm.delete_target.reset();
+                                    self.delete_confirm->delete_target.reset();
                                     c.notify();
                                 })},
                  .confirm = {.id = "delete-confirm-ok-btn",
@@ -44,7 +44,7 @@ ui::AnyElement render_delete_confirm(const Overlay& overlay, AppWindow& w, const
                              .on_click = cx.listener(
                                  [](AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {
                                      if (auto target = std::exchange(
-                                             self.delete_confirm.delete_target, std::nullopt)) {
+                                             self.delete_confirm->delete_target, std::nullopt)) {
                                          execute_delete_path(self, *target, c);
                                      }
                                  })},
@@ -71,8 +71,8 @@ Overlay delete_confirm_overlay() {
     return Overlay{
         .id = "delete-confirm",
         .is_open = [](const AppWindow& w,
-                      const ui::App&) { return w.delete_confirm.delete_target.has_value(); },
-        .close = [](AppWindow& w, Overlay::Cx&) { w.delete_confirm.delete_target.reset(); },
+                      const ui::App&) { return w.delete_confirm->delete_target.has_value(); },
+        .close = [](AppWindow& w, Overlay::Cx&) { w.delete_confirm->delete_target.reset(); },
         .render = &render_delete_confirm,
         .escape_priority = 10,
     };

@@ -48,14 +48,14 @@ ui::AnyElement destination_row(const MoveDestination& d, const ThemeRoles& r,
 
 ui::AnyElement render_move(const Overlay& overlay, AppWindow& w, const ThemeRoles& r, Cx& cx) {
     const I18nRegistry& t = w.appearance.i18n;
-    std::string name = w.move_dialog.move_target
-                           ? core::file_name_utf8(*w.move_dialog.move_target).value_or("条目")
+    std::string name = w.move_dialog->move_target
+                           ? core::file_name_utf8(*w.move_dialog->move_target).value_or("条目")
                            : "条目";
     // Only the rows in view are built: a vault may hold thousands of folders.
-    MoveDestinations folders = w.move_dialog.destinations.get(w.vault, t.t("modal.move.root"));
-    if (w.move_dialog.listed_for != w.move_dialog.move_target) {
-        w.move_dialog.listed_for = w.move_dialog.move_target;
-        w.move_dialog.destinations_scroll.set_offset({0, 0});
+    MoveDestinations folders = w.move_dialog->destinations.get(w.vault, t.t("modal.move.root"));
+    if (w.move_dialog->listed_for != w.move_dialog->move_target) {
+        w.move_dialog->listed_for = w.move_dialog->move_target;
+        w.move_dialog->destinations_scroll.set_offset({0, 0});
     }
     auto weak = cx.weak_entity();
     ThemeRoles roles = r;
@@ -70,7 +70,7 @@ ui::AnyElement render_move(const Overlay& overlay, AppWindow& w, const ThemeRole
                          })
             .w_full()
             .h(ui::px(std::min(kListHeight, kRowPitch * static_cast<float>(folders->size()))))
-            .track_scroll(w.move_dialog.destinations_scroll);
+            .track_scroll(w.move_dialog->destinations_scroll);
     ui::Div card = ui::div()
                        .id("move-modal-card")
                        .w(ui::px(400))
@@ -101,7 +101,7 @@ ui::AnyElement render_move(const Overlay& overlay, AppWindow& w, const ThemeRole
                                .child(ui::text(std::string(t.t("modal.common.cancel"))))
                                .on_click(cx.listener(
                                    [](AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {
-                                       self.move_dialog.move_target.reset();
+                                       self.move_dialog->move_target.reset();
                                        c.notify();
                                    }))));
     return render_modal_backdrop(overlay, r, cx, std::move(card));
@@ -113,8 +113,8 @@ Overlay move_overlay() {
     return Overlay{
         .id = "move-modal",
         .is_open = [](const AppWindow& w,
-                      const ui::App&) { return w.move_dialog.move_target.has_value(); },
-        .close = [](AppWindow& w, Overlay::Cx&) { w.move_dialog.move_target.reset(); },
+                      const ui::App&) { return w.move_dialog->move_target.has_value(); },
+        .close = [](AppWindow& w, Overlay::Cx&) { w.move_dialog->move_target.reset(); },
         .render = &render_move,
         .escape_priority = 12,
     };

@@ -4,6 +4,8 @@
 
 #include "ombrix/core/unicode.hpp"
 #include "ui/app_window.hpp"
+#include "ui/dialogs/password/password_state.hpp"
+#include "ui/graph_board/graph_board_state.hpp"
 #include "ui/operations.hpp"
 
 namespace ombrix::app {
@@ -16,20 +18,20 @@ std::string text_of(const AppWindow& w, std::string_view key) {
 
 // Empties the input so the password stays in no editor (its history goes too).
 void clear_password_input(AppWindow& w, ui::App& app) {
-    w.update_editor(w.password.password_input, app,
+    w.update_editor(w.password->password_input, app,
                     [](MarkdownEditor& e, EditorContext& ecx) { e.set_content("", ecx); });
 }
 
 void close_dialog(AppWindow& w, ui::App& app) {
-    w.password.password_dialog_open = false;
-    w.password.password_dialog_error.reset();
+    w.password->password_dialog_open = false;
+    w.password->password_dialog_error.reset();
     clear_password_input(w, app);
 }
 
 // Remembers the password for the note and as the one to try next.
 void hold_password(AppWindow& w, const std::filesystem::path& note, const std::string& password) {
-    w.password.master_password = password;
-    w.password.note_passwords[note] = password;
+    w.password->master_password = password;
+    w.password->note_passwords[note] = password;
     if (w.doc.path == note) w.doc.note_password = password;
 }
 
@@ -45,9 +47,9 @@ bool save_open_note_first(AppWindow& w, ui::Context<AppWindow>& cx) {
 std::optional<UnlockedNote> read_with_held_password(const AppWindow& w,
                                                     const std::filesystem::path& path) {
     std::vector<const std::string*> tries;
-    if (auto own = w.password.note_passwords.find(path); own != w.password.note_passwords.end())
+    if (auto own = w.password->note_passwords.find(path); own != w.password->note_passwords.end())
         tries.push_back(&own->second);
-    if (w.password.master_password) tries.push_back(&*w.password.master_password);
+    if (w.password->master_password) tries.push_back(&*w.password->master_password);
     for (const std::string* password : tries) {
         if (auto parts = w.vault.read_note_full_with_password(path, *password)) {
             return UnlockedNote{std::move(*parts), *password};
@@ -57,7 +59,7 @@ std::optional<UnlockedNote> read_with_held_password(const AppWindow& w,
 }
 
 void submit_note_password(AppWindow& w, ui::Context<AppWindow>& cx) {
-    PasswordDialogState& p = w.password;
+    PasswordDialogState& p = *w.password;
     cx.notify();
     std::string password(core::trim(w.editor_text(p.password_input, cx.app())));
     if (password.empty()) {
@@ -94,12 +96,12 @@ void submit_note_password(AppWindow& w, ui::Context<AppWindow>& cx) {
     }
     // The note being left is saved with its own password first.
     if (w.doc.path != target && !save_open_note_first(w, cx)) return;
-    w.password.master_password = password;
-    w.password.note_passwords[target] = password;
+    w.password->master_password = password;
+    w.password->note_passwords[target] = password;
     close_dialog(w, cx.app());
     open_file_by_path_internal(w, target, vault::NodeType::Markdown, cx);
     if (w.doc.path == target) {
-        w.graph_view.show_graph_view = false;
+        w.graph_view->show_graph_view = false;
         set_status(w, text_of(w, "status.e2ee_unlocked"));
     }
 }
@@ -119,7 +121,7 @@ void toggle_file_encryption(AppWindow& w, const std::filesystem::path& path,
             open_password_dialog(w, path, PasswordDialogMode::Unlock, cx);
             return;
         }
-        w.password.note_passwords.erase(path);
+        w.password->note_passwords.erase(path);
         w.tree.tree_rows_cache.invalidate();
         if (w.doc.path == path && w.doc.view_kind == ViewKind::Markdown) {
             w.doc.note_password.reset();
@@ -128,12 +130,12 @@ void toggle_file_encryption(AppWindow& w, const std::filesystem::path& path,
         set_status(w, text_of(w, "status.e2ee_decrypted"));
         return;
     }
-    if (!w.password.master_password ||
-        !w.vault.encrypt_note_file(path, *w.password.master_password)) {
+    if (!w.password->master_password ||
+        !w.vault.encrypt_note_file(path, *w.password->master_password)) {
         open_password_dialog(w, path, PasswordDialogMode::Encrypt, cx);
         return;
     }
-    hold_password(w, path, *w.password.master_password);
+    hold_password(w, path, *w.password->master_password);
     w.tree.tree_rows_cache.invalidate();
     set_status(w, text_of(w, "status.e2ee_encrypted"));
 }

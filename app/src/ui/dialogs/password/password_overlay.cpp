@@ -14,8 +14,8 @@ Overlay password_overlay() {
         Overlay{
             .id = "e2ee-modal",
             .is_open = [](const AppWindow& w,
-                          const ui::App&) { return w.password.password_dialog_open; },
-            .close = [](AppWindow& w, Overlay::Cx&) { w.password.password_dialog_open = false; },
+                          const ui::App&) { return w.password->password_dialog_open; },
+            .close = [](AppWindow& w, Overlay::Cx&) { w.password->password_dialog_open = false; },
             .render = &render_password_dialog,
             // Typing goes into the password, never into the note behind it.
             .escape_priority = 28,
@@ -25,7 +25,7 @@ Overlay password_overlay() {
 
 void open_password_dialog(AppWindow& w, const std::filesystem::path& target,
                           PasswordDialogMode mode, ui::Context<AppWindow>& cx) {
-    PasswordDialogState& p = w.password;
+    PasswordDialogState& p = *w.password;
     p.password_dialog_open = true;
     p.password_dialog_mode = mode;
     p.password_dialog_target = target;

@@ -8,6 +8,7 @@
 #include "ombrix/ui/view.hpp"
 #include "ui/app_window.hpp"
 #include "ui/dialogs/password/password_ops.hpp"
+#include "ui/dialogs/password/password_state.hpp"
 #include "ui/widgets/confirm_row.hpp"
 #include "ui/widgets/modal_card.hpp"
 #include "ui/widgets/search_field.hpp"
@@ -17,7 +18,7 @@ namespace ombrix::app {
 ui::AnyElement render_password_dialog(const Overlay& overlay, AppWindow& w, const ThemeRoles& r,
                                       ui::Context<AppWindow>& cx) {
     using Cx = ui::Context<AppWindow>;
-    const PasswordDialogState& p = w.password;
+    const PasswordDialogState& p = *w.password;
     const bool encrypt = p.password_dialog_mode == PasswordDialogMode::Encrypt;
     std::string name = "目标文件";
     if (p.password_dialog_target) {
@@ -25,7 +26,7 @@ ui::AnyElement render_password_dialog(const Overlay& overlay, AppWindow& w, cons
         if (!file.empty() && core::is_valid_utf8(file)) name = std::move(file);
     }
     auto close = [](AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {
-        self.password.password_dialog_open = false;
+        self.password->password_dialog_open = false;
         c.notify();
     };
     ui::Div card =

@@ -10,12 +10,13 @@
 #include "ombrix/plugins/discovery.hpp"
 #include "ui/app_window.hpp"
 #include "ui/marketplace/marketplace_ops.hpp"
+#include "ui/marketplace/marketplace_state.hpp"
 #include "ui/operations.hpp"
 
 namespace ombrix::app {
 
 void approve_and_install_pending_plugin(AppWindow& w, ui::Context<AppWindow>& cx) {
-    auto& pending = w.marketplace.consent.pending_plugin_install;
+    auto& pending = w.marketplace->consent.pending_plugin_install;
     if (!pending) return;
     marketplace::RegistryPluginEntry shown = std::move(*pending);
     pending.reset();
@@ -42,7 +43,7 @@ void approve_and_install_pending_plugin(AppWindow& w, ui::Context<AppWindow>& cx
 }
 
 void cancel_pending_plugin_install(AppWindow& w, ui::Context<AppWindow>& cx) {
-    w.marketplace.consent.pending_plugin_install.reset();
+    w.marketplace->consent.pending_plugin_install.reset();
     cx.notify();
 }
 

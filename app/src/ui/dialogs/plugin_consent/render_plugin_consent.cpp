@@ -8,6 +8,7 @@
 #include "ombrix/ui/elements.hpp"
 #include "ui/app_window.hpp"
 #include "ui/dialogs/plugin_consent/plugin_consent_ops.hpp"
+#include "ui/marketplace/marketplace_state.hpp"
 #include "ui/marketplace/permission_texts.hpp"
 #include "ui/widgets/confirm_row.hpp"
 #include "ui/widgets/modal_card.hpp"
@@ -51,7 +52,7 @@ ui::Div permission_row(plugins::PluginPermission permission, size_t index, const
 
 ui::AnyElement render_plugin_consent(const Overlay& overlay, AppWindow& w, const ThemeRoles& r,
                                      Cx& cx) {
-    const marketplace::RegistryPluginEntry& entry = *w.marketplace.consent.pending_plugin_install;
+    const marketplace::RegistryPluginEntry& entry = *w.marketplace->consent.pending_plugin_install;
     // A long list scrolls inside the card, so the answers stay in view.
     ui::Div permissions = ui::div()
                               .id("plugin-consent-permissions")
@@ -115,10 +116,10 @@ Overlay plugin_consent_overlay() {
         .id = "plugin-consent",
         .is_open =
             [](const AppWindow& w, const ui::App&) {
-                return w.marketplace.consent.pending_plugin_install.has_value();
+                return w.marketplace->consent.pending_plugin_install.has_value();
             },
         .close = [](AppWindow& w,
-                    Overlay::Cx&) { w.marketplace.consent.pending_plugin_install.reset(); },
+                    Overlay::Cx&) { w.marketplace->consent.pending_plugin_install.reset(); },
         .render = &render_plugin_consent,
         // Keys go to the window while it asks, not to the search field
         // beneath it.

@@ -6,6 +6,7 @@
 
 #include "ombrix/core/unicode.hpp"
 #include "ui/app_window.hpp"
+#include "ui/dialogs/plugin_preferences/plugin_preferences_state.hpp"
 #include "ui/marketplace/marketplace_ops.hpp"
 #include "ui/operations.hpp"
 
@@ -69,7 +70,7 @@ void open_plugin_preferences(AppWindow& w, const marketplace::RegistryPluginEntr
         std::erase_if(inputs, [&](const auto& named) { return named.first == pref.name; });
         inputs.emplace_back(pref.name, std::move(input));
     }
-    PluginPreferencesState& s = w.plugin_prefs;
+    PluginPreferencesState& s = *w.plugin_prefs;
     s.plugin_pref_editors = std::move(inputs);
     s.save_error.reset();
     s.active_plugin_preferences = ActivePluginPreferences{.plugin_id = entry.id,
@@ -81,14 +82,14 @@ void open_plugin_preferences(AppWindow& w, const marketplace::RegistryPluginEntr
 
 void set_plugin_preference_value(AppWindow& w, const std::string& name, std::string value,
                                  ui::Context<AppWindow>& cx) {
-    auto& active = w.plugin_prefs.active_plugin_preferences;
+    auto& active = w.plugin_prefs->active_plugin_preferences;
     if (!active) return;
     active->values[name] = std::move(value);
     cx.notify();
 }
 
 bool save_active_plugin_preferences(AppWindow& w, ui::Context<AppWindow>& cx) {
-    PluginPreferencesState& s = w.plugin_prefs;
+    PluginPreferencesState& s = *w.plugin_prefs;
     if (!s.active_plugin_preferences) return false;
     ActivePluginPreferences& active = *s.active_plugin_preferences;
     for (const auto& pref : active.preferences) {
@@ -130,7 +131,7 @@ bool save_active_plugin_preferences(AppWindow& w, ui::Context<AppWindow>& cx) {
 }
 
 void close_plugin_preferences(AppWindow& w) {
-    PluginPreferencesState& s = w.plugin_prefs;
+    PluginPreferencesState& s = *w.plugin_prefs;
     s.active_plugin_preferences.reset();
     s.plugin_pref_editors.clear();
     s.save_error.reset();

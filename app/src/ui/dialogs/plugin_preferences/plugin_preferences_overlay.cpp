@@ -12,7 +12,7 @@ Overlay plugin_preferences_overlay() {
         .id = "plugin-prefs",
         .is_open =
             [](const AppWindow& w, const ui::App&) {
-                return w.plugin_prefs.active_plugin_preferences.has_value();
+                return w.plugin_prefs->active_plugin_preferences.has_value();
             },
         .close = [](AppWindow& w, Overlay::Cx&) { close_plugin_preferences(w); },
         .render = &render_plugin_preferences,

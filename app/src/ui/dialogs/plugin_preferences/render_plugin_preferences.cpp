@@ -10,6 +10,7 @@
 #include "ombrix/ui/view.hpp"
 #include "ui/app_window.hpp"
 #include "ui/dialogs/plugin_preferences/plugin_preferences_ops.hpp"
+#include "ui/dialogs/plugin_preferences/plugin_preferences_state.hpp"
 #include "ui/widgets/confirm_row.hpp"
 #include "ui/widgets/modal_card.hpp"
 #include "ui/widgets/result_list.hpp"
@@ -106,7 +107,7 @@ ui::Div setting_row(const plugins::PluginPreference& pref, const std::string& va
 
 ui::AnyElement render_plugin_preferences(const Overlay& overlay, AppWindow& w, const ThemeRoles& r,
                                          Cx& cx) {
-    const PluginPreferencesState& s = w.plugin_prefs;
+    const PluginPreferencesState& s = *w.plugin_prefs;
     const ActivePluginPreferences& active = *s.active_plugin_preferences;
     // Many settings scroll inside the card, so the buttons stay in view.
     ui::Div settings = ui::div()

@@ -31,15 +31,15 @@ std::string today_daily_note_date(const AppWindow& w) {
 }
 
 void open_quick_capture(AppWindow& w, ui::Window* window, ui::Context<AppWindow>& cx) {
-    w.quick_capture.quick_capture_open = true;
-    w.update_editor(w.quick_capture.quick_capture_input, cx.app(),
+    w.quick_capture->quick_capture_open = true;
+    w.update_editor(w.quick_capture->quick_capture_input, cx.app(),
                     [](MarkdownEditor& e, EditorContext& ecx) { e.set_content("", ecx); });
-    if (window) w.quick_capture.quick_capture_input.focus.focus(*window);
+    if (window) w.quick_capture->quick_capture_input.focus.focus(*window);
     cx.notify();
 }
 
 void submit_quick_capture(AppWindow& w, ui::Context<AppWindow>& cx) {
-    QuickCaptureState& q = w.quick_capture;
+    QuickCaptureState& q = *w.quick_capture;
     std::string input = w.editor_text(q.quick_capture_input, cx.app());
     std::string_view text = core::trim(input);
     if (text.empty()) {

@@ -32,7 +32,7 @@ ui::AnyElement render_quick_capture(const Overlay& overlay, AppWindow& w, const 
                                  .look = widgets::CloseLook::Plain,
                                  .on_click = cx.listener([](AppWindow& self, const ui::ClickEvent&,
                                                             ui::Window&, Cx& c) {
-                                     self.quick_capture.quick_capture_open = false;
+                                     self.quick_capture->quick_capture_open = false;
                                      c.notify();
                                  })}},
         r);
@@ -45,7 +45,7 @@ ui::AnyElement render_quick_capture(const Overlay& overlay, AppWindow& w, const 
                                           .height = 36,
                                           .border = r.warning,
                                           .width = widgets::FieldWidth::Grow},
-                                         w.quick_capture.quick_capture_input, r))
+                                         w.quick_capture->quick_capture_input, r))
             .child(ui::div()
                        .id("quick-capture-submit-btn")
                        .h(ui::px(36))
@@ -85,8 +85,9 @@ Overlay quick_capture_overlay() {
         Overlay{
             .id = "quick-capture",
             .is_open = [](const AppWindow& w,
-                          const ui::App&) { return w.quick_capture.quick_capture_open; },
-            .close = [](AppWindow& w, Overlay::Cx&) { w.quick_capture.quick_capture_open = false; },
+                          const ui::App&) { return w.quick_capture->quick_capture_open; },
+            .close = [](AppWindow& w,
+                        Overlay::Cx&) { w.quick_capture->quick_capture_open = false; },
             .render = &render_quick_capture,
             .escape_priority = 16,
         },

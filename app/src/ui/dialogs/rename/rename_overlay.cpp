@@ -24,14 +24,14 @@ ui::AnyElement render_rename(const Overlay& overlay, AppWindow& w, const ThemeRo
                              .shadow = widgets::CardShadow::None},
                             r)
             .child(widgets::modal_title(std::string(t.t("modal.rename.title")), r.accent_alt))
-            .child(widgets::search_field({.id = "rename-input-box"}, w.rename.rename_input, r))
+            .child(widgets::search_field({.id = "rename-input-box"}, w.rename->rename_input, r))
             .child(widgets::confirm_row(
                 {.hint = std::string(t.t("modal.common.enter_esc_hint")),
                  .cancel = {.id = "rename-cancel-btn",
                             .label = std::string(t.t("modal.common.cancel")),
                             .on_click = cx.listener(
                                 [](AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {
-                                    self.rename.rename_target.reset();
+                                    self.rename->rename_target.reset();
                                     c.notify();
                                 })},
                  .confirm = {.id = "rename-confirm-btn",
@@ -51,8 +51,8 @@ Overlay rename_overlay() {
         Overlay{
             .id = "rename-modal",
             .is_open = [](const AppWindow& w,
-                          const ui::App&) { return w.rename.rename_target.has_value(); },
-            .close = [](AppWindow& w, Overlay::Cx&) { w.rename.rename_target.reset(); },
+                          const ui::App&) { return w.rename->rename_target.has_value(); },
+            .close = [](AppWindow& w, Overlay::Cx&) { w.rename->rename_target.reset(); },
             .render = &render_rename,
             .escape_priority = 11,
         },

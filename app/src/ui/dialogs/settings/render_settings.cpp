@@ -14,8 +14,10 @@
 #include "ui/app_window.hpp"
 #include "ui/appearance/font_size.hpp"
 #include "ui/dialogs/settings/settings_model.hpp"
+#include "ui/dialogs/settings/settings_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/update/update_ops.hpp"
+#include "ui/update/update_state.hpp"
 
 namespace ombrix::app {
 
@@ -169,8 +171,8 @@ ui::Div font_size_row(AppWindow& w, const ThemeRoles& r, Cx& cx) {
 ui::Div update_section(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     const bool zh = prefers_chinese(w.appearance.locale);
     auto pick = [zh](const char* c, const char* e) { return std::string(zh ? c : e); };
-    const AutoUpdateStatus& status = w.update.update_status;
-    const bool auto_on = w.update.auto_update_enabled;
+    const AutoUpdateStatus& status = w.update->update_status;
+    const bool auto_on = w.update->auto_update_enabled;
 
     ui::Div right = ui::div().flex_row().items_center().gap(ui::px(6)).child(
         button(
@@ -240,7 +242,7 @@ ui::Div update_section(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                                   .flex_col()
                                   .justify_center()
                                   .overflow_hidden()
-                                  .child(w.update.update_feed_input.entity));
+                                  .child(w.update->update_feed_input.entity));
     UpdateStatusLine line = update_status_line(status, w.appearance.locale);
     return ui::div()
         .id("settings-updates")
@@ -285,7 +287,7 @@ ui::AnyElement render_settings(const Overlay& overlay, AppWindow& w, const Theme
                                   .child(ui::text(t("modal.settings.title"))))
                        .child(button("settings-close-btn", t("modal.common.close"), cx,
                                      [](AppWindow& self, Cx& c) {
-                                         self.settings.settings_open = false;
+                                         self.settings->settings_open = false;
                                          c.notify();
                                      })
                                   .px(ui::px(8))

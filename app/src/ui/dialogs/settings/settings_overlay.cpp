@@ -10,8 +10,8 @@ ui::AnyElement render_settings(const Overlay& overlay, AppWindow& w, const Theme
 Overlay settings_overlay() {
     return Overlay{
         .id = "settings-modal",
-        .is_open = [](const AppWindow& w, const ui::App&) { return w.settings.settings_open; },
-        .close = [](AppWindow& w, Overlay::Cx&) { w.settings.settings_open = false; },
+        .is_open = [](const AppWindow& w, const ui::App&) { return w.settings->settings_open; },
+        .close = [](AppWindow& w, Overlay::Cx&) { w.settings->settings_open = false; },
         .render = &render_settings,
         .input = FocusSlot::UpdateFeedInput,
         .escape_priority = 18,

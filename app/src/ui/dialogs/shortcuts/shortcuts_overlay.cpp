@@ -45,7 +45,7 @@ ui::Div render_chip(size_t index, const ShortcutCategory& cat, bool selected, bo
         });
     }
     chip.on_click(cx.listener([index](AppWindow& w, const ui::ClickEvent&, ui::Window&, Cx& c) {
-        w.shortcuts.shortcuts_category = index;
+        w.shortcuts->shortcuts_category = index;
         c.notify();
     }));
     return chip;
@@ -80,14 +80,14 @@ ui::Div render_row(const CommandEntry& entry, const ThemeRoles& r, Cx& cx) {
                               .child(ui::text(entry.hint))))
         .child(widgets::key_chips(entry.shortcut, r))
         .on_click(cx.listener([id](AppWindow& w, const ui::ClickEvent&, ui::Window& window, Cx& c) {
-            w.shortcuts.shortcuts_open = false;
+            w.shortcuts->shortcuts_open = false;
             execute_command(w, id, &window, c);
         }));
 }
 
 ui::AnyElement render_sheet(const Overlay& overlay, AppWindow& w, const ThemeRoles& r, Cx& cx) {
     const I18nRegistry& t = w.appearance.i18n;
-    const ShortcutSheetState& s = w.shortcuts;
+    const ShortcutSheetState& s = *w.shortcuts;
     const bool zh = prefers_chinese_texts(w.appearance.locale);
     const auto rows = filter_shortcut_sheet(s.shortcut_filter, s.shortcuts_category,
                                             w.appearance.locale, active_pack_lookup(w));
@@ -130,7 +130,7 @@ ui::AnyElement render_sheet(const Overlay& overlay, AppWindow& w, const ThemeRol
                                               .on_click = cx.listener([](AppWindow& self,
                                                                          const ui::ClickEvent&,
                                                                          ui::Window&, Cx& c) {
-                                                  self.shortcuts.shortcuts_open = false;
+                                                  self.shortcuts->shortcuts_open = false;
                                                   c.notify();
                                               }),
                                               .hover_background = r.border_strong}},
@@ -150,8 +150,8 @@ Overlay shortcuts_overlay() {
         Overlay{
             .id = "shortcuts-modal",
             .is_open = [](const AppWindow& w,
-                          const ui::App&) { return w.shortcuts.shortcuts_open; },
-            .close = [](AppWindow& w, Overlay::Cx&) { w.shortcuts.shortcuts_open = false; },
+                          const ui::App&) { return w.shortcuts->shortcuts_open; },
+            .close = [](AppWindow& w, Overlay::Cx&) { w.shortcuts->shortcuts_open = false; },
             .render = &render_sheet,
             .escape_priority = 27,
             .black_backdrop_alpha = 0xaa,
@@ -161,20 +161,20 @@ Overlay shortcuts_overlay() {
 
 void open_shortcuts_modal(AppWindow& w, ui::Window* window, ui::Context<AppWindow>& cx) {
     close_all_modals(w, cx);
-    w.shortcuts.shortcuts_open = true;
-    w.shortcuts.shortcut_filter.clear();
-    w.update_editor(w.shortcuts.shortcut_filter_input, cx.app(),
+    w.shortcuts->shortcuts_open = true;
+    w.shortcuts->shortcut_filter.clear();
+    w.update_editor(w.shortcuts->shortcut_filter_input, cx.app(),
                     [](MarkdownEditor& e, EditorContext& ecx) { e.set_content("", ecx); });
-    if (window) w.shortcuts.shortcut_filter_input.focus.focus(*window);
+    if (window) w.shortcuts->shortcut_filter_input.focus.focus(*window);
     cx.notify();
 }
 
 void handle_shortcut_filter_input_event(AppWindow& w, const MarkdownEditorEvent& e,
                                         ui::Context<AppWindow>& cx) {
     if (auto* changed = e.get<MarkdownEditorEvent::Changed>()) {
-        w.shortcuts.shortcut_filter = changed->text;
+        w.shortcuts->shortcut_filter = changed->text;
         // Only the dialog shows the text: it is drawn again alone.
-        redraw_overlay_input(w, w.shortcuts.shortcut_filter_input, cx.app());
+        redraw_overlay_input(w, w.shortcuts->shortcut_filter_input, cx.app());
     }
 }
 

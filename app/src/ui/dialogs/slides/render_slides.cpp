@@ -69,7 +69,7 @@ Deck current_deck(const AppWindow& w) {
     std::vector<std::string> slides = split_markdown_slides(w.doc.raw_text);
     Deck d;
     d.count = std::max<size_t>(slides.size(), 1);
-    d.current = std::min(w.slides.slide_index, d.count - 1);
+    d.current = std::min(w.slides->slide_index, d.count - 1);
     d.tx = &slide_texts(prefers_chinese(w.appearance.locale));
     d.text = d.current < slides.size() ? slides[d.current] : std::string(d.tx->empty_slide);
     return d;
@@ -131,7 +131,7 @@ ui::Div dot_row(std::string_view prefix, const Deck& d, const ThemeRoles& r, Cx&
                 .text_color(current ? r.panel : r.text_faint)
                 .font_weight(current ? 700 : 400)
                 .on_click(cx.listener([i](AppWindow& w, const ui::ClickEvent&, ui::Window&, Cx& c) {
-                    w.slides.slide_index = i;
+                    w.slides->slide_index = i;
                     c.notify();
                 }))
                 .child(ui::text(fmt::format("{}", i + 1))));
@@ -225,14 +225,14 @@ ui::AnyElement fullscreen(AppWindow& w, const Deck& d, const ThemeRoles& r, Cx& 
                                    .border_color(r.border)
                                    .on_click(cx.listener([](AppWindow& win, const ui::ClickEvent&,
                                                             ui::Window&, Cx& c) {
-                                       win.slides.slides_fullscreen = false;
+                                       win.slides->slides_fullscreen = false;
                                        c.notify();
                                    })))
                         .child(text_button("slides-exit-btn", std::string(d.tx->exit), r.border,
                                            r.border_strong, r.text)
                                    .on_click(cx.listener([](AppWindow& win, const ui::ClickEvent&,
                                                             ui::Window&, Cx& c) {
-                                       win.slides.slides_open = false;
+                                       win.slides->slides_open = false;
                                        c.notify();
                                    })))))
         .child(ui::div()
@@ -294,7 +294,7 @@ ui::AnyElement card(const Overlay& overlay, AppWindow& w, const Deck& d, const T
         .on_mouse_down(
             ui::MouseButton::Left,
             cx.listener([](AppWindow& win, const ui::MouseDownEvent&, ui::Window&, Cx& c) {
-                win.slides.slides_open = false;
+                win.slides->slides_open = false;
                 c.notify();
             }))
         .child(
@@ -338,7 +338,7 @@ ui::AnyElement card(const Overlay& overlay, AppWindow& w, const Deck& d, const T
                                                  .on_click(cx.listener([](AppWindow& win,
                                                                           const ui::ClickEvent&,
                                                                           ui::Window&, Cx& c) {
-                                                     win.slides.slides_fullscreen = true;
+                                                     win.slides->slides_fullscreen = true;
                                                      c.notify();
                                                  })))
                                       .child(text_button("slides-modal-close",
@@ -348,7 +348,7 @@ ui::AnyElement card(const Overlay& overlay, AppWindow& w, const Deck& d, const T
                                                  .on_click(cx.listener([](AppWindow& win,
                                                                           const ui::ClickEvent&,
                                                                           ui::Window&, Cx& c) {
-                                                     win.slides.slides_open = false;
+                                                     win.slides->slides_open = false;
                                                      c.notify();
                                                  })))))
                 .child(ui::div()
@@ -380,7 +380,7 @@ ui::AnyElement card(const Overlay& overlay, AppWindow& w, const Deck& d, const T
 ui::AnyElement render_slides_modal(const Overlay& overlay, AppWindow& w, const ThemeRoles& roles,
                                    Cx& cx) {
     Deck d = current_deck(w);
-    if (w.slides.slides_fullscreen) return fullscreen(w, d, roles, cx);
+    if (w.slides->slides_fullscreen) return fullscreen(w, d, roles, cx);
     return card(overlay, w, d, roles, cx);
 }
 

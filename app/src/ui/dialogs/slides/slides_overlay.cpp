@@ -11,8 +11,8 @@ namespace ombrix::app {
 Overlay slides_overlay() {
     return Overlay{
         .id = "slides-modal",
-        .is_open = [](const AppWindow& w, const ui::App&) { return w.slides.slides_open; },
-        .close = [](AppWindow& w, Overlay::Cx&) { w.slides.slides_open = false; },
+        .is_open = [](const AppWindow& w, const ui::App&) { return w.slides->slides_open; },
+        .close = [](AppWindow& w, Overlay::Cx&) { w.slides->slides_open = false; },
         .render = &render_slides_modal,
         .escape_priority = 26,
         .black_backdrop_alpha = 0xcc,
@@ -25,9 +25,9 @@ void open_slides_mode(AppWindow& w, ui::Window* window, ui::Context<AppWindow>& 
         cx.notify();
         return;
     }
-    w.slides.slide_index = 0;
-    w.slides.slides_open = true;
-    w.slides.slides_fullscreen = true;
+    w.slides->slide_index = 0;
+    w.slides->slides_open = true;
+    w.slides->slides_fullscreen = true;
     if (window) w.focus_handle.focus(*window);
     cx.notify();
 }
@@ -35,8 +35,8 @@ void open_slides_mode(AppWindow& w, ui::Window* window, ui::Context<AppWindow>& 
 void step_slide(AppWindow& w, int step, ui::Context<AppWindow>& cx) {
     auto slides = split_markdown_slides(w.doc.raw_text);
     long last = static_cast<long>(std::max<size_t>(slides.size(), 1)) - 1;
-    long index = std::min<long>(static_cast<long>(w.slides.slide_index), last) + step;
-    w.slides.slide_index = static_cast<size_t>(std::clamp<long>(index, 0, last));
+    long index = std::min<long>(static_cast<long>(w.slides->slide_index), last) + step;
+    w.slides->slide_index = static_cast<size_t>(std::clamp<long>(index, 0, last));
     cx.notify();
 }
 

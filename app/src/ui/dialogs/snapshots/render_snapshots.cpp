@@ -8,6 +8,7 @@
 #include "ombrix/ui/view.hpp"
 #include "ui/app_window.hpp"
 #include "ui/dialogs/snapshots/snapshot_ops.hpp"
+#include "ui/dialogs/snapshots/snapshots_state.hpp"
 
 namespace ombrix::app {
 
@@ -72,7 +73,7 @@ ui::AnyElement diff_row(const SnapshotDiffRow& row, const ThemeRoles& r) {
 ui::AnyElement render_snapshots_dialog(const Overlay& overlay, AppWindow& w, const ThemeRoles& r,
                                        Cx& cx) {
     refresh_snapshot_dialog(w);
-    const SnapshotDialogState& s = w.snapshots;
+    const SnapshotDialogState& s = *w.snapshots;
 
     ui::Div list = ui::div()
                        .id("snapshot-list-scroll")
@@ -163,7 +164,7 @@ ui::AnyElement render_snapshots_dialog(const Overlay& overlay, AppWindow& w, con
                                }
                                return rows;
                            })
-                           .track_scroll(w.snapshots.diff_scroll)
+                           .track_scroll(w.snapshots->diff_scroll)
                            .size_full()));
     }
 
@@ -226,8 +227,8 @@ ui::AnyElement render_snapshots_dialog(const Overlay& overlay, AppWindow& w, con
                                     .cursor_pointer()
                                     .on_click(cx.listener([](AppWindow& self, const ui::ClickEvent&,
                                                              ui::Window&, Cx& c) {
-                                        self.snapshots.snapshot_modal_open = false;
-                                        self.snapshots.listed_note.reset();
+                                        self.snapshots->snapshot_modal_open = false;
+                                        self.snapshots->listed_note.reset();
                                         c.notify();
                                     })))))
             .child(ui::div()

@@ -5,6 +5,7 @@
 
 #include "i18n/locale.hpp"
 #include "ui/app_window.hpp"
+#include "ui/dialogs/snapshots/snapshots_state.hpp"
 #include "ui/file_tree/file_commands.hpp"
 #include "ui/operations.hpp"
 
@@ -17,7 +18,7 @@ std::string text_of(const AppWindow& w, std::string_view key) {
 }
 
 void compare_selected(AppWindow& w) {
-    SnapshotDialogState& s = w.snapshots;
+    SnapshotDialogState& s = *w.snapshots;
     s.diff_rows.reset();
     if (!s.selected_snapshot) return;
     if (auto diff = vault::diff_snapshot(w.vault, w.doc.path, *s.selected_snapshot)) {
@@ -61,7 +62,7 @@ std::vector<SnapshotDiffRow> snapshot_diff_rows(std::string_view diff) {
 }
 
 void refresh_snapshot_dialog(AppWindow& w) {
-    SnapshotDialogState& s = w.snapshots;
+    SnapshotDialogState& s = *w.snapshots;
     if (s.listed_note && *s.listed_note == w.doc.path) return;
     s.listed_note = w.doc.path;
     s.snapshot_items = vault::list_snapshots(w.vault, w.doc.path);
@@ -69,7 +70,7 @@ void refresh_snapshot_dialog(AppWindow& w) {
 }
 
 void select_snapshot(AppWindow& w, std::string id, ui::Context<AppWindow>& cx) {
-    w.snapshots.selected_snapshot = std::move(id);
+    w.snapshots->selected_snapshot = std::move(id);
     compare_selected(w);
     cx.notify();
 }
@@ -85,15 +86,15 @@ void create_snapshot_from_dialog(AppWindow& w, ui::Context<AppWindow>& cx) {
                                             made.error().full_message())});
         return;
     }
-    w.snapshots.selected_snapshot = made->id;
-    w.snapshots.listed_note.reset();
+    w.snapshots->selected_snapshot = made->id;
+    w.snapshots->listed_note.reset();
     refresh_snapshot_dialog(w);
     set_status(w, text_of(w, "status.snapshot_created"));
 }
 
 void restore_selected_snapshot(AppWindow& w, ui::Context<AppWindow>& cx) {
     cx.notify();
-    SnapshotDialogState& s = w.snapshots;
+    SnapshotDialogState& s = *w.snapshots;
     if (!s.selected_snapshot || refuse_snapshot_of_encrypted(w, w.doc.path)) return;
     const std::string id = *s.selected_snapshot;
     // What is rolled back stays reachable: saved, then snapshotted.

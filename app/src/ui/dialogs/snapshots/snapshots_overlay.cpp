@@ -11,11 +11,11 @@ Overlay snapshots_overlay() {
     return Overlay{
         .id = "snapshot-modal",
         .is_open = [](const AppWindow& w,
-                      const ui::App&) { return w.snapshots.snapshot_modal_open; },
+                      const ui::App&) { return w.snapshots->snapshot_modal_open; },
         .close =
             [](AppWindow& w, Overlay::Cx&) {
-                w.snapshots.snapshot_modal_open = false;
-                w.snapshots.listed_note.reset();
+                w.snapshots->snapshot_modal_open = false;
+                w.snapshots->listed_note.reset();
             },
         .render = &render_snapshots_dialog,
         .escape_priority = 23,

@@ -10,6 +10,7 @@
 #include "ui/app_window.hpp"
 #include "ui/dialogs/stats/stat_badge.hpp"
 #include "ui/dialogs/stats/stats_ops.hpp"
+#include "ui/dialogs/stats/stats_state.hpp"
 #include "ui/file_tree/note_commands.hpp"
 #include "ui/operations.hpp"
 #include "ui/widgets/confirm_row.hpp"
@@ -100,7 +101,7 @@ ui::Div orphan_chip(const VaultStatistics& s, size_t i, const ThemeRoles& r, con
         .on_click([weak, path = s.orphan_notes[i].second](const ui::ClickEvent&, ui::Window&,
                                                           ui::App& app) {
             weak.update(app, [&](AppWindow& w, Cx& c) {
-                w.stats.stats_modal_open = false;
+                w.stats->stats_modal_open = false;
                 invalidate_vault_statistics(w);
                 open_file_by_path_internal(w, path, vault::NodeType::Markdown, c);
                 c.notify();
@@ -210,8 +211,8 @@ ui::AnyElement render_stats_dialog(const Overlay& overlay, AppWindow& w, const T
                                    Cx& cx) {
     const VaultStatistics& s = current_vault_statistics(w);
     // The list's rows are built outside this update, from values they share.
-    std::shared_ptr<const VaultStatistics> figures = w.stats.figures;
-    std::shared_ptr<const std::vector<DiagnosticRow>> rows = w.stats.diagnostic_rows;
+    std::shared_ptr<const VaultStatistics> figures = w.stats->figures;
+    std::shared_ptr<const std::vector<DiagnosticRow>> rows = w.stats->diagnostic_rows;
     const ThemeRoles roles = r;
     auto weak = cx.weak_entity();
     const bool has_orphans = !s.orphan_attachments.empty();
@@ -271,7 +272,7 @@ ui::AnyElement render_stats_dialog(const Overlay& overlay, AppWindow& w, const T
                                               .on_click = cx.listener([](AppWindow& self,
                                                                          const ui::ClickEvent&,
                                                                          ui::Window&, Cx& c) {
-                                                  self.stats.stats_modal_open = false;
+                                                  self.stats->stats_modal_open = false;
                                                   invalidate_vault_statistics(self);
                                                   c.notify();
                                               })}},
@@ -296,7 +297,7 @@ ui::AnyElement render_stats_dialog(const Overlay& overlay, AppWindow& w, const T
                                       return out;
                                   })
                                   .size_full()
-                                  .track_scroll(w.stats.diagnostics_scroll)));
+                                  .track_scroll(w.stats->diagnostics_scroll)));
     return render_modal_backdrop(overlay, r, cx, std::move(card), ModalPlacement::Top,
                                  kStatsTopOffset);
 }

@@ -5,12 +5,13 @@
 
 #include "i18n/locale.hpp"
 #include "ui/app_window.hpp"
+#include "ui/dialogs/stats/stats_state.hpp"
 #include "ui/operations.hpp"
 
 namespace ombrix::app {
 
 const VaultStatistics& current_vault_statistics(AppWindow& w) {
-    StatsDialogState& s = w.stats;
+    StatsDialogState& s = *w.stats;
     const uint64_t generation = w.vault.tree_generation();
     if (!s.figures || s.figures_root != w.vault.root() || s.figures_generation != generation) {
         auto figures =
@@ -25,14 +26,14 @@ const VaultStatistics& current_vault_statistics(AppWindow& w) {
 }
 
 void invalidate_vault_statistics(AppWindow& w) {
-    w.stats.figures.reset();
+    w.stats->figures.reset();
 }
 
 void jump_to_listed_task(AppWindow& w, size_t index, ui::Window* window,
                          ui::Context<AppWindow>& cx) {
-    if (!w.stats.figures || index >= w.stats.figures->open_tasks.size()) return;
-    vault::VaultTaskItem task = w.stats.figures->open_tasks[index];
-    w.stats.stats_modal_open = false;
+    if (!w.stats->figures || index >= w.stats->figures->open_tasks.size()) return;
+    vault::VaultTaskItem task = w.stats->figures->open_tasks[index];
+    w.stats->stats_modal_open = false;
     invalidate_vault_statistics(w);
     if (w.doc.path != task.path || w.doc.view_kind != ViewKind::Markdown) {
         open_file_by_path_internal(w, task.path, vault::NodeType::Markdown, cx);
@@ -44,8 +45,8 @@ void jump_to_listed_task(AppWindow& w, size_t index, ui::Window* window,
 }
 
 void complete_listed_task(AppWindow& w, size_t index, ui::Context<AppWindow>& cx) {
-    if (!w.stats.figures || index >= w.stats.figures->open_tasks.size()) return;
-    vault::VaultTaskItem task = w.stats.figures->open_tasks[index];
+    if (!w.stats->figures || index >= w.stats->figures->open_tasks.size()) return;
+    vault::VaultTaskItem task = w.stats->figures->open_tasks[index];
     complete_vault_task(w, task.path, task.line, task.text, cx);
     w.graph.index_vault(w.vault);
     invalidate_vault_statistics(w);

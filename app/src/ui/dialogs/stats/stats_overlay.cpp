@@ -10,11 +10,11 @@ ui::AnyElement render_stats_dialog(const Overlay& overlay, AppWindow& w, const T
 Overlay stats_overlay() {
     return Overlay{
         .id = "stats-modal",
-        .is_open = [](const AppWindow& w, const ui::App&) { return w.stats.stats_modal_open; },
+        .is_open = [](const AppWindow& w, const ui::App&) { return w.stats->stats_modal_open; },
         .close =
             [](AppWindow& w, Overlay::Cx&) {
-                w.stats.stats_modal_open = false;
-                w.stats.figures.reset();
+                w.stats->stats_modal_open = false;
+                w.stats->figures.reset();
             },
         .render = &render_stats_dialog,
         .escape_priority = 22,

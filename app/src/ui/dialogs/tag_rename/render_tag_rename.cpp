@@ -24,7 +24,7 @@ ui::AnyElement render_tag_rename(const Overlay& overlay, AppWindow& w, const The
             .cursor_pointer()
             .child(ui::text(std::move(label)));
     };
-    const std::string tag = w.tag_rename.tag_rename_source.value_or("");
+    const std::string tag = w.tag_rename->tag_rename_source.value_or("");
     ui::Div card =
         ui::div()
             .id("tag-rename-card")
@@ -56,7 +56,7 @@ ui::AnyElement render_tag_rename(const Overlay& overlay, AppWindow& w, const The
                        .bg(r.panel)
                        .border_1()
                        .border_color(r.border_strong)
-                       .child(w.tag_rename.tag_rename_input.entity))
+                       .child(w.tag_rename->tag_rename_input.entity))
             .child(ui::div()
                        .flex_row()
                        .justify_end()
@@ -66,7 +66,7 @@ ui::AnyElement render_tag_rename(const Overlay& overlay, AppWindow& w, const The
                                   .text_color(r.text)
                                   .on_click(cx.listener([](AppWindow& self, const ui::ClickEvent&,
                                                            ui::Window&, Cx& c) {
-                                      self.tag_rename.tag_rename_source.reset();
+                                      self.tag_rename->tag_rename_source.reset();
                                       c.notify();
                                   })))
                        .child(button("tag-rename-confirm", "全库替换")

@@ -10,6 +10,7 @@
 #include "ombrix/ui/window.hpp"
 #include "ombrix/vault/tags.hpp"
 #include "ui/app_window.hpp"
+#include "ui/dialogs/tag_rename/tag_rename_state.hpp"
 #include "ui/file_tree/file_commands.hpp"
 #include "ui/operations.hpp"
 
@@ -38,21 +39,21 @@ void start_tag_rename(AppWindow& w, std::string_view tag, ui::Window* window,
                       ui::Context<AppWindow>& cx) {
     std::string t(bare_tag(tag));
     if (t.empty()) return;
-    w.tag_rename.tag_rename_source = t;
-    w.update_editor(w.tag_rename.tag_rename_input, cx.app(),
+    w.tag_rename->tag_rename_source = t;
+    w.update_editor(w.tag_rename->tag_rename_input, cx.app(),
                     [&](MarkdownEditor& e, EditorContext& ecx) {
                         e.set_content(t, ecx);
                         e.select_all(ecx);
                     });
-    if (window) w.tag_rename.tag_rename_input.focus.focus(*window);
+    if (window) w.tag_rename->tag_rename_input.focus.focus(*window);
     cx.notify();
 }
 
 void confirm_tag_rename(AppWindow& w, ui::Context<AppWindow>& cx) {
-    auto old_tag = std::exchange(w.tag_rename.tag_rename_source, std::nullopt);
+    auto old_tag = std::exchange(w.tag_rename->tag_rename_source, std::nullopt);
     cx.notify();
     if (!old_tag) return;
-    std::string typed = w.editor_text(w.tag_rename.tag_rename_input, cx.app());
+    std::string typed = w.editor_text(w.tag_rename->tag_rename_input, cx.app());
     std::string new_tag(bare_tag(typed));
     if (new_tag.empty() || new_tag == *old_tag) return;
     if (has_blank_or_hash(new_tag)) {

@@ -10,8 +10,8 @@ Overlay tag_rename_overlay() {
         Overlay{
             .id = "tag-rename",
             .is_open = [](const AppWindow& w,
-                          const ui::App&) { return w.tag_rename.tag_rename_source.has_value(); },
-            .close = [](AppWindow& w, Overlay::Cx&) { w.tag_rename.tag_rename_source.reset(); },
+                          const ui::App&) { return w.tag_rename->tag_rename_source.has_value(); },
+            .close = [](AppWindow& w, Overlay::Cx&) { w.tag_rename->tag_rename_source.reset(); },
             .render = &render_tag_rename,
             .escape_priority = 13,
             .black_backdrop_alpha = 0x88,

@@ -18,7 +18,7 @@ void open_template_modal(AppWindow& w, ui::Context<AppWindow>& cx) {
     w.tree.tree_context_target.reset();
     w.search.search_modal_open = false;
     w.command_palette.palette_open = false;
-    w.templates.template_modal_open = true;
+    w.templates->template_modal_open = true;
     cx.notify();
 }
 
@@ -45,7 +45,7 @@ void create_note_from_template(AppWindow& w, std::string_view content, std::stri
 
 void insert_template(AppWindow& w, std::string_view content, ui::Window* window,
                      ui::Context<AppWindow>& cx) {
-    w.templates.template_modal_open = false;
+    w.templates->template_modal_open = false;
     auto now = w.env.now();
     std::string date = now ? core::format_ymd(*now) : std::string("Today");
     std::string time = now ? core::format_hm(*now) : std::string("09:00");

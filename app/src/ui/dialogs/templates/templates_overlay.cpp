@@ -77,8 +77,8 @@ Overlay templates_overlay() {
     return Overlay{
         .id = "template-modal",
         .is_open = [](const AppWindow& w,
-                      const ui::App&) { return w.templates.template_modal_open; },
-        .close = [](AppWindow& w, Overlay::Cx&) { w.templates.template_modal_open = false; },
+                      const ui::App&) { return w.templates->template_modal_open; },
+        .close = [](AppWindow& w, Overlay::Cx&) { w.templates->template_modal_open = false; },
         .render = &render_templates,
         .escape_priority = 17,
     };

@@ -81,7 +81,7 @@ ui::AnyElement render_trash(const Overlay& overlay, AppWindow& w, const ThemeRol
                                               .on_click = cx.listener([](AppWindow& self,
                                                                          const ui::ClickEvent&,
                                                                          ui::Window&, Cx& c) {
-                                                  self.trash.trash_modal_open = false;
+                                                  self.trash->trash_modal_open = false;
                                                   c.notify();
                                               })}},
                 r))
@@ -94,8 +94,8 @@ ui::AnyElement render_trash(const Overlay& overlay, AppWindow& w, const ThemeRol
 Overlay trash_overlay() {
     return Overlay{
         .id = "trash-modal",
-        .is_open = [](const AppWindow& w, const ui::App&) { return w.trash.trash_modal_open; },
-        .close = [](AppWindow& w, Overlay::Cx&) { w.trash.trash_modal_open = false; },
+        .is_open = [](const AppWindow& w, const ui::App&) { return w.trash->trash_modal_open; },
+        .close = [](AppWindow& w, Overlay::Cx&) { w.trash->trash_modal_open = false; },
         .render = &render_trash,
         .escape_priority = 21,
         .black_backdrop_alpha = 0x99,

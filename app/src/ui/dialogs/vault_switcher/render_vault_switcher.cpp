@@ -9,6 +9,7 @@
 #include "ombrix/ui/view.hpp"
 #include "shell_state/global_state.hpp"
 #include "ui/app_window.hpp"
+#include "ui/dialogs/vault_switcher/vault_switcher_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/vault_session/vault_session.hpp"
 #include "ui/widgets/confirm_row.hpp"
@@ -98,7 +99,7 @@ ui::AnyElement render_vault_switcher(const Overlay& overlay, AppWindow& w, const
             .text_size(ui::px(12))
             .font_weight(uint16_t{700});
     };
-    const auto& recent = w.vault_switcher.recent_vaults;
+    const auto& recent = w.vault_switcher->recent_vaults;
     ui::Div recent_header =
         ui::div().flex_row().items_center().justify_between().py(ui::px(4)).child(
             small(t("modal.vault.recent_title"), r.text_muted).font_weight(uint16_t{700}));
@@ -136,7 +137,7 @@ ui::AnyElement render_vault_switcher(const Overlay& overlay, AppWindow& w, const
                                               .on_click = cx.listener([](AppWindow& self,
                                                                          const ui::ClickEvent&,
                                                                          ui::Window&, Cx& c) {
-                                                  self.vault_switcher.vault_switcher_open = false;
+                                                  self.vault_switcher->vault_switcher_open = false;
                                                   c.notify();
                                               })}},
                 r))
@@ -172,7 +173,7 @@ ui::AnyElement render_vault_switcher(const Overlay& overlay, AppWindow& w, const
                                                      .padding_x = 12,
                                                      .padding_y = 8,
                                                      .width = widgets::FieldWidth::Grow},
-                                                    w.vault_switcher.vault_path_input, r))
+                                                    w.vault_switcher->vault_path_input, r))
                        .child(widgets::confirm_button(
                                   {.id = "vault-switcher-submit",
                                    .label = t("modal.vault.open_create_btn"),

@@ -15,9 +15,9 @@ Overlay vault_switcher_overlay() {
         Overlay{
             .id = "vault-switcher",
             .is_open = [](const AppWindow& w,
-                          const ui::App&) { return w.vault_switcher.vault_switcher_open; },
+                          const ui::App&) { return w.vault_switcher->vault_switcher_open; },
             .close = [](AppWindow& w,
-                        Overlay::Cx&) { w.vault_switcher.vault_switcher_open = false; },
+                        Overlay::Cx&) { w.vault_switcher->vault_switcher_open = false; },
             .render = &render_vault_switcher,
             .escape_priority = 20,
             .black_backdrop_alpha = 0x99,

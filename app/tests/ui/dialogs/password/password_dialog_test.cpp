@@ -2,6 +2,7 @@
 
 #include "markdown_editor/key_map.hpp"
 #include "ui/dialogs/password/password_ops.hpp"
+#include "ui/dialogs/password/password_state.hpp"
 #include "ui/preview/preview_fixture.hpp"
 #include "ui/window_fixture.hpp"
 
@@ -47,7 +48,7 @@ protected:
     void type_password(const std::string& text) {
         update([](AppWindow& win, auto& cx) {
             win.update_editor(
-                win.password.password_input, cx.app(),
+                win.password->password_input, cx.app(),
                 [](MarkdownEditor& e, EditorContext& ecx) { e.set_content("", ecx); });
         });
         tw->type_text(text);
@@ -55,8 +56,8 @@ protected:
     }
     void forget_passwords() {
         update([](AppWindow& win, auto&) {
-            win.password.master_password.reset();
-            win.password.note_passwords.clear();
+            win.password->master_password.reset();
+            win.password->note_passwords.clear();
         });
     }
 };
@@ -65,14 +66,14 @@ TEST_F(PasswordDialogTest, EncryptingLeavesNoPlaintextAndTheInputShowsOnlyBullet
     start();
     update([&](AppWindow& win, auto& cx) { open_note(win, secret, cx); });
     toggle(secret);
-    ASSERT_TRUE(w().password.password_dialog_open);
-    EXPECT_EQ(w().password.password_dialog_mode, PasswordDialogMode::Encrypt);
+    ASSERT_TRUE(w().password->password_dialog_open);
+    EXPECT_EQ(w().password->password_dialog_mode, PasswordDialogMode::Encrypt);
     EXPECT_EQ(tw->find("e2ee-modal-title")->text, "🔐 端到端加密笔记 (E2EE Encrypt)");
 
     // The focus is in the password input: typing never reaches the note.
     const std::string note_before = w().editor_text(w().doc.editor, *app);
     type_password(kPassword);
-    EXPECT_EQ(w().editor_text(w().password.password_input, *app), kPassword);
+    EXPECT_EQ(w().editor_text(w().password->password_input, *app), kPassword);
     EXPECT_EQ(w().editor_text(w().doc.editor, *app), note_before);
     EXPECT_FALSE(w().doc.note_dirty);
 
@@ -92,7 +93,7 @@ TEST_F(PasswordDialogTest, EncryptingLeavesNoPlaintextAndTheInputShowsOnlyBullet
     // Copy and cut give nothing away.
     auto clipboard = std::make_shared<MemoryClipboard>();
     update([&](AppWindow& win, auto& cx) {
-        win.update_editor(win.password.password_input, cx.app(),
+        win.update_editor(win.password->password_input, cx.app(),
                           [&](MarkdownEditor& e, EditorContext& ecx) {
                               e.select_all(ecx);
                               e.copy(*clipboard, ecx);
@@ -100,21 +101,21 @@ TEST_F(PasswordDialogTest, EncryptingLeavesNoPlaintextAndTheInputShowsOnlyBullet
                           });
     });
     EXPECT_FALSE(clipboard->read());
-    EXPECT_EQ(w().editor_text(w().password.password_input, *app), kPassword);
+    EXPECT_EQ(w().editor_text(w().password->password_input, *app), kPassword);
 
     ASSERT_TRUE(tw->type_keys("enter"));
-    EXPECT_FALSE(w().password.password_dialog_open);
+    EXPECT_FALSE(w().password->password_dialog_open);
     EXPECT_TRUE(w().vault.is_file_encrypted(secret));
     // The locale is en-US since the last screenshot.
     EXPECT_EQ(w().feedback.status_message, "Encrypted note with master password (E2EE)");
     EXPECT_TRUE(files_holding(vault_dir, "ZEBRA-7731").empty());
     EXPECT_TRUE(files_holding(vault_dir, kPassword).empty());
     // The input is emptied: the password is held by the window alone.
-    EXPECT_EQ(w().editor_text(w().password.password_input, *app), "");
+    EXPECT_EQ(w().editor_text(w().password->password_input, *app), "");
 
     // With a password held, the next plain note is encrypted at once.
     toggle(second);
-    EXPECT_FALSE(w().password.password_dialog_open);
+    EXPECT_FALSE(w().password->password_dialog_open);
     EXPECT_TRUE(w().vault.is_file_encrypted(second));
     EXPECT_TRUE(files_holding(vault_dir, "OTTER-42").empty());
 
@@ -128,7 +129,7 @@ TEST_F(PasswordDialogTest, EncryptingLeavesNoPlaintextAndTheInputShowsOnlyBullet
 TEST_F(PasswordDialogTest, WrongPasswordsAreRefusedAndTheRightOneOpensTheNote) {
     start();
     update([&](AppWindow& win, auto& cx) {
-        win.password.master_password = kPassword;
+        win.password->master_password = kPassword;
         toggle_file_encryption(win, secret, cx);
         toggle_file_encryption(win, second, cx);
     });
@@ -137,8 +138,8 @@ TEST_F(PasswordDialogTest, WrongPasswordsAreRefusedAndTheRightOneOpensTheNote) {
     forget_passwords();
 
     update([&](AppWindow& win, auto& cx) { open_note(win, secret, cx); });
-    ASSERT_TRUE(w().password.password_dialog_open);
-    EXPECT_EQ(w().password.password_dialog_mode, PasswordDialogMode::Unlock);
+    ASSERT_TRUE(w().password->password_dialog_open);
+    EXPECT_EQ(w().password->password_dialog_mode, PasswordDialogMode::Unlock);
     EXPECT_EQ(tw->find("e2ee-modal-title")->text, "🔓 解锁端到端加密笔记 (E2EE Unlock)");
     EXPECT_NE(w().doc.path, secret);
 
@@ -153,8 +154,8 @@ TEST_F(PasswordDialogTest, WrongPasswordsAreRefusedAndTheRightOneOpensTheNote) {
         SCOPED_TRACE(c.typed);
         type_password(c.typed);
         ASSERT_TRUE(tw->click("e2ee-confirm-btn"));
-        EXPECT_TRUE(w().password.password_dialog_open);
-        EXPECT_EQ(w().password.password_dialog_error, c.error);
+        EXPECT_TRUE(w().password->password_dialog_open);
+        EXPECT_EQ(w().password->password_dialog_error, c.error);
         EXPECT_EQ(tw->find("e2ee-modal-error")->text, fmt::format("⚠️ {}", c.error));
     }
     auto shot = fs::temp_directory_path() / "ombrix_password_error.png";
@@ -162,7 +163,7 @@ TEST_F(PasswordDialogTest, WrongPasswordsAreRefusedAndTheRightOneOpensTheNote) {
 
     type_password(kPassword);
     ASSERT_TRUE(tw->type_keys("enter"));
-    EXPECT_FALSE(w().password.password_dialog_open);
+    EXPECT_FALSE(w().password->password_dialog_open);
     EXPECT_EQ(w().doc.path, secret);
     EXPECT_NE(w().editor_text(w().doc.editor, *app).find(kSecretLine), std::string::npos);
     EXPECT_EQ(w().feedback.status_message, "已成功验证主密码并解锁笔记");
@@ -171,25 +172,25 @@ TEST_F(PasswordDialogTest, WrongPasswordsAreRefusedAndTheRightOneOpensTheNote) {
 
     // A second note with the same password opens without the dialog.
     update([&](AppWindow& win, auto& cx) { open_note(win, second, cx); });
-    EXPECT_FALSE(w().password.password_dialog_open);
+    EXPECT_FALSE(w().password->password_dialog_open);
     EXPECT_EQ(w().doc.path, second);
     EXPECT_NE(w().editor_text(w().doc.editor, *app).find("OTTER-42"), std::string::npos);
 
     // Cancel and Escape close the dialog and change nothing.
     forget_passwords();
     update([&](AppWindow& win, auto& cx) { open_note(win, secret, cx); });
-    ASSERT_TRUE(w().password.password_dialog_open);
+    ASSERT_TRUE(w().password->password_dialog_open);
     ASSERT_TRUE(tw->click("e2ee-cancel-btn"));
-    EXPECT_FALSE(w().password.password_dialog_open);
+    EXPECT_FALSE(w().password->password_dialog_open);
     EXPECT_EQ(w().doc.path, second);
 }
 
 TEST_F(PasswordDialogTest, EachNoteKeepsItsOwnPasswordAndIsSavedWithItFirst) {
     start();
     update([&](AppWindow& win, auto& cx) {
-        win.password.master_password = "first-pass";
+        win.password->master_password = "first-pass";
         toggle_file_encryption(win, secret, cx);
-        win.password.master_password = "second-pass";
+        win.password->master_password = "second-pass";
         toggle_file_encryption(win, second, cx);
     });
     forget_passwords();
@@ -210,7 +211,7 @@ TEST_F(PasswordDialogTest, EachNoteKeepsItsOwnPasswordAndIsSavedWithItFirst) {
     update([&](AppWindow& win, auto& cx) { open_note(win, second, cx); });
     // The first note was saved on leaving, with its own password.
     EXPECT_FALSE(w().doc.note_dirty);
-    ASSERT_TRUE(w().password.password_dialog_open);  // "first-pass" does not open it
+    ASSERT_TRUE(w().password->password_dialog_open);  // "first-pass" does not open it
     type_password("second-pass");
     ASSERT_TRUE(tw->type_keys("enter"));
     EXPECT_EQ(w().doc.path, second);
@@ -223,7 +224,7 @@ TEST_F(PasswordDialogTest, EachNoteKeepsItsOwnPasswordAndIsSavedWithItFirst) {
 
     // Back to the first note: its own password opens it, no dialog.
     update([&](AppWindow& win, auto& cx) { open_note(win, secret, cx); });
-    EXPECT_FALSE(w().password.password_dialog_open);
+    EXPECT_FALSE(w().password->password_dialog_open);
     EXPECT_EQ(w().doc.path, secret);
 }
 

@@ -9,6 +9,8 @@
 #include "ombrix/core/json.hpp"
 #include "shell_state/global_state.hpp"
 #include "ui/dialogs/settings/settings_model.hpp"
+#include "ui/dialogs/settings/settings_state.hpp"
+#include "ui/update/update_state.hpp"
 #include "ui/window_fixture.hpp"
 
 using namespace ombrix;
@@ -22,7 +24,7 @@ protected:
     void start() {
         open();
         update([](AppWindow& win, WindowCx& cx) {
-            win.settings.settings_open = true;
+            win.settings->settings_open = true;
             cx.notify();
         });
         ASSERT_TRUE(tw->find("settings-modal-backdrop"));
@@ -87,7 +89,7 @@ TEST_F(SettingsDialogTest, EachControlSavesItsSettingInTheRightFile) {
          "settings-autosave-toggle", File::Vault, "auto_save", false},
         {"auto-save on", [](AppWindow& win) { win.doc.auto_save = false; },
          "settings-autosave-toggle", File::Vault, "auto_save", true},
-        {"auto-update off", [](AppWindow& win) { win.update.auto_update_enabled = true; },
+        {"auto-update off", [](AppWindow& win) { win.update->auto_update_enabled = true; },
          "settings-autoupdate-toggle", File::Global, "auto_update_enabled", false},
     };
     for (const Case& c : cases) {
@@ -101,7 +103,7 @@ TEST_F(SettingsDialogTest, EachControlSavesItsSettingInTheRightFile) {
         tw->draw();
         core::Json state = c.file == File::Vault ? vault_state() : global_state();
         EXPECT_EQ(state[c.key], c.value) << c.what << ": " << state.dump();
-        EXPECT_TRUE(w().settings.settings_open) << c.what;
+        EXPECT_TRUE(w().settings->settings_open) << c.what;
     }
     EXPECT_FLOAT_EQ(w().appearance.preview_font_size, 16);
     EXPECT_EQ(w().feedback.status_message, "已关闭后台自动检查更新");
@@ -143,7 +145,7 @@ TEST_F(SettingsDialogTest, ClearingTheFeedWritesTheDefaultAddress) {
     // Edits as typing makes them: each replaces the field's whole text.
     auto edit_feed = [&](std::string_view text) {
         update([&](AppWindow& win, WindowCx& cx) {
-            win.update_editor(win.update.update_feed_input, cx.app(),
+            win.update_editor(win.update->update_feed_input, cx.app(),
                               [&](MarkdownEditor& e, EditorContext& ecx) {
                                   e.apply_text_edit(0, e.content().size(), text, ecx);
                               });
@@ -154,16 +156,16 @@ TEST_F(SettingsDialogTest, ClearingTheFeedWritesTheDefaultAddress) {
     ASSERT_TRUE(tw->click("settings-feed-box"));
     edit_feed("  https://example.org/feed.json ");
     EXPECT_EQ(global_state()["update_feed_url"], "https://example.org/feed.json");
-    EXPECT_EQ(w().update.update_feed_url, "https://example.org/feed.json");
+    EXPECT_EQ(w().update->update_feed_url, "https://example.org/feed.json");
 
     for (std::string_view blank : {"", "   "}) {
         edit_feed(blank);
         EXPECT_EQ(global_state()["update_feed_url"], default_update_feed_url());
-        EXPECT_EQ(w().update.update_feed_url, "");
-        EXPECT_EQ(w().editor_text(w().update.update_feed_input, *app), blank);
+        EXPECT_EQ(w().update->update_feed_url, "");
+        EXPECT_EQ(w().editor_text(w().update->update_feed_input, *app), blank);
     }
     // Editing in the card never closes the dialog.
-    EXPECT_TRUE(w().settings.settings_open);
+    EXPECT_TRUE(w().settings->settings_open);
 }
 
 TEST_F(SettingsDialogTest, AutoSaveSwitchedOnSavesTheUnsavedNote) {
@@ -175,7 +177,7 @@ TEST_F(SettingsDialogTest, AutoSaveSwitchedOnSavesTheUnsavedNote) {
         win.update_editor(win.doc.editor, cx.app(), [](MarkdownEditor& e, EditorContext& ecx) {
             e.apply_text_edit(0, e.content().size(), "# Alpha\n\nEdited.\n", ecx);
         });
-        win.settings.settings_open = true;
+        win.settings->settings_open = true;
     });
     tw->run_until_parked();
     tw->draw();
@@ -212,7 +214,7 @@ TEST_F(SettingsDialogTest, UpdateSectionFollowsTheStatus) {
     };
     for (const Case& c : cases) {
         update([&](AppWindow& win, WindowCx& cx) {
-            win.update.update_status.value = c.status;
+            win.update->update_status.value = c.status;
             cx.notify();
         });
         EXPECT_TRUE(shows(c.line)) << c.line;
@@ -235,12 +237,12 @@ TEST_F(SettingsDialogTest, BackdropAndCloseButtonCloseIt) {
     tw->draw();
     EXPECT_FALSE(tw->find("settings-modal-backdrop"));
     update([](AppWindow& win, WindowCx& cx) {
-        win.settings.settings_open = true;
+        win.settings->settings_open = true;
         cx.notify();
     });
     ASSERT_TRUE(tw->click_at({4, 4}));
     tw->draw();
-    EXPECT_FALSE(w().settings.settings_open);
+    EXPECT_FALSE(w().settings->settings_open);
 }
 
 TEST_F(SettingsDialogTest, Screenshots) {

@@ -1,7 +1,9 @@
 #include <fmt/format.h>
 
 #include "ombrix/vault/snapshots.hpp"
+#include "ui/dialogs/password/password_state.hpp"
 #include "ui/dialogs/snapshots/snapshot_ops.hpp"
+#include "ui/dialogs/snapshots/snapshots_state.hpp"
 #include "ui/window_fixture.hpp"
 
 using namespace ombrix;
@@ -30,9 +32,9 @@ protected:
     void open_dialog() {
         update([&](AppWindow& win, auto& cx) {
             open_note(win, note, cx);
-            win.snapshots.snapshot_modal_open = true;
+            win.snapshots->snapshot_modal_open = true;
             auto list = vault::list_snapshots(win.vault, note);
-            win.snapshots.selected_snapshot =
+            win.snapshots->selected_snapshot =
                 list.empty() ? std::nullopt : std::optional<std::string>(list.front().id);
             cx.notify();
         });
@@ -49,13 +51,14 @@ TEST_F(SnapshotDialogTest, ThreeLinesAgainstFiveShowTheSnapshotRowFirst) {
     }
     write_text(note, "one\nTWO\nthree\n");
     open_dialog();
-    ASSERT_TRUE(w().snapshots.diff_rows);
-    EXPECT_EQ(*w().snapshots.diff_rows, (std::vector<SnapshotDiffRow>{{Kind::Same, "  one"},
-                                                                      {Kind::Snapshot, "+ two"},
-                                                                      {Kind::Note, "- TWO"},
-                                                                      {Kind::Same, "  three"},
-                                                                      {Kind::Snapshot, "+ four"},
-                                                                      {Kind::Snapshot, "+ five"}}));
+    ASSERT_TRUE(w().snapshots->diff_rows);
+    EXPECT_EQ(*w().snapshots->diff_rows,
+              (std::vector<SnapshotDiffRow>{{Kind::Same, "  one"},
+                                            {Kind::Snapshot, "+ two"},
+                                            {Kind::Note, "- TWO"},
+                                            {Kind::Same, "  three"},
+                                            {Kind::Snapshot, "+ four"},
+                                            {Kind::Snapshot, "+ five"}}));
     ASSERT_TRUE(tw->find("snapshot-restore-btn"));
     for (const char* locale : {"zh-CN", "en-US"}) {
         update([&](AppWindow& win, auto& cx) {
@@ -67,9 +70,9 @@ TEST_F(SnapshotDialogTest, ThreeLinesAgainstFiveShowTheSnapshotRowFirst) {
         ASSERT_TRUE(tw->save_png(shot.string()));
     }
     // Not read again per frame.
-    const auto* rows = &*w().snapshots.diff_rows;
+    const auto* rows = &*w().snapshots->diff_rows;
     tw->draw();
-    EXPECT_EQ(&*w().snapshots.diff_rows, rows);
+    EXPECT_EQ(&*w().snapshots->diff_rows, rows);
 }
 
 TEST_F(SnapshotDialogTest, CrlfEqualsLfAndCreateSelectsTheNewSnapshot) {
@@ -81,11 +84,11 @@ TEST_F(SnapshotDialogTest, CrlfEqualsLfAndCreateSelectsTheNewSnapshot) {
     EXPECT_NE(tw->dump().find("无差异或尚未选择快照"), std::string::npos);
 
     ASSERT_TRUE(tw->click("snapshot-create-new-btn"));
-    ASSERT_EQ(w().snapshots.snapshot_items.size(), 1u);
-    EXPECT_EQ(w().snapshots.selected_snapshot, w().snapshots.snapshot_items[0].id);
+    ASSERT_EQ(w().snapshots->snapshot_items.size(), 1u);
+    EXPECT_EQ(w().snapshots->selected_snapshot, w().snapshots->snapshot_items[0].id);
     EXPECT_EQ(w().feedback.status_message, "已创建新快照");
     // Just saved: every line compares equal.
-    for (const auto& row : *w().snapshots.diff_rows) EXPECT_EQ(row.kind, Kind::Same) << row.text;
+    for (const auto& row : *w().snapshots->diff_rows) EXPECT_EQ(row.kind, Kind::Same) << row.text;
 
     // A snapshot with CRLF ends equals the same text with LF ends.
     write_text(note, "one\r\ntwo\r\n");
@@ -93,8 +96,8 @@ TEST_F(SnapshotDialogTest, CrlfEqualsLfAndCreateSelectsTheNewSnapshot) {
     ASSERT_TRUE(crlf);
     write_text(note, "one\ntwo\n");
     update([&](AppWindow& win, auto& cx) { select_snapshot(win, crlf->id, cx); });
-    ASSERT_TRUE(w().snapshots.diff_rows);
-    EXPECT_EQ(*w().snapshots.diff_rows,
+    ASSERT_TRUE(w().snapshots->diff_rows);
+    EXPECT_EQ(*w().snapshots->diff_rows,
               (std::vector<SnapshotDiffRow>{{Kind::Same, "  one"}, {Kind::Same, "  two"}}));
 }
 
@@ -114,7 +117,7 @@ TEST_F(SnapshotDialogTest, RestoreSavesSnapshotsFirstAndCannotBeUndone) {
     ASSERT_TRUE(w().doc.note_dirty);
 
     ASSERT_TRUE(tw->click("snapshot-restore-btn"));
-    EXPECT_FALSE(w().snapshots.snapshot_modal_open);
+    EXPECT_FALSE(w().snapshots->snapshot_modal_open);
     EXPECT_EQ(read_text(note), "---\ntags: [a]\n---\nold body\n");
     EXPECT_EQ(w().editor_text(w().doc.editor, *app), "old body\n");
     EXPECT_FALSE(w().doc.note_dirty);
@@ -146,7 +149,7 @@ TEST_F(SnapshotDialogTest, EncryptedNotesAreRefused) {
     open();
     ASSERT_TRUE(vault::create_snapshot_at(w().vault, note, "手动快照", 1600000000));
     update([&](AppWindow& win, auto& cx) {
-        win.password.master_password = "pw";
+        win.password->master_password = "pw";
         toggle_file_encryption(win, note, cx);
     });
     ASSERT_TRUE(w().vault.is_file_encrypted(note));

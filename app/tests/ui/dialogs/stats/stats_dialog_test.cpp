@@ -2,7 +2,9 @@
 
 #include "ombrix/core/unicode.hpp"
 
+#include "ui/dialogs/password/password_state.hpp"
 #include "ui/dialogs/stats/stats_ops.hpp"
+#include "ui/dialogs/stats/stats_state.hpp"
 #include "ui/dialogs/stats/vault_statistics.hpp"
 #include "ui/window_fixture.hpp"
 
@@ -95,7 +97,7 @@ protected:
     void open_stats() {
         update([](AppWindow& win, auto& cx) {
             win.graph.index_vault(win.vault);
-            win.stats.stats_modal_open = true;
+            win.stats->stats_modal_open = true;
             cx.notify();
         });
     }
@@ -104,8 +106,8 @@ protected:
 TEST_F(StatsDialogTest, EveryFigureOfAFixtureVault) {
     open();
     open_stats();
-    ASSERT_TRUE(w().stats.figures);
-    const VaultStatistics s = *w().stats.figures;
+    ASSERT_TRUE(w().stats->figures);
+    const VaultStatistics s = *w().stats->figures;
     EXPECT_EQ(s.notes, 6u);
     EXPECT_EQ(s.canvases, 1u);
     EXPECT_EQ(s.drawings, 1u);
@@ -154,22 +156,22 @@ TEST_F(StatsDialogTest, EveryFigureOfAFixtureVault) {
     EXPECT_EQ(tw->find("stats-clean-orphan-assets-btn")->text, "🧹 Clean Orphan Assets (1)");
 
     // The figures are kept between frames, and computed anew after an action.
-    const VaultStatistics* before = &*w().stats.figures;
+    const VaultStatistics* before = &*w().stats->figures;
     tw->draw();
-    EXPECT_EQ(&*w().stats.figures, before);
+    EXPECT_EQ(&*w().stats->figures, before);
     ASSERT_TRUE(tw->click("stats-task-done-0"));
-    EXPECT_TRUE(w().stats.stats_modal_open);
+    EXPECT_TRUE(w().stats->stats_modal_open);
     EXPECT_NE(read_text(vault_dir / "Delta.md").find("- [x] call Bob"), std::string::npos);
-    EXPECT_TRUE(w().stats.figures->open_tasks.empty());
+    EXPECT_TRUE(w().stats->figures->open_tasks.empty());
     EXPECT_NE(tw->dump().find("全库所有 Markdown 待办均已完成！"), std::string::npos);
 
     // A click on an orphan opens it and closes the dialog.
     size_t lonely = 0;
-    const auto& orphans = w().stats.figures->orphan_notes;
+    const auto& orphans = w().stats->figures->orphan_notes;
     while (lonely < orphans.size() && orphans[lonely].first != "Lonely") ++lonely;
     ASSERT_LT(lonely, orphans.size());
     ASSERT_TRUE(tw->click(fmt::format("stats-orphan-{}", lonely)));
-    EXPECT_FALSE(w().stats.stats_modal_open);
+    EXPECT_FALSE(w().stats->stats_modal_open);
     EXPECT_EQ(w().doc.path.filename(), "Lonely.md");
 }
 
@@ -179,13 +181,13 @@ TEST_F(StatsDialogTest, AHundredOpenTasksShowAsEighty) {
     write_text(vault_dir / "Tasks.md", tasks);
     open();
     open_stats();
-    EXPECT_EQ(w().stats.figures->open_tasks.size(), 80u);
+    EXPECT_EQ(w().stats->figures->open_tasks.size(), 80u);
     EXPECT_NE(tw->dump().find("☑️ 全库未完成待办 (80)"), std::string::npos);
     // Only the rows in view are built; the last one comes with scrolling.
     EXPECT_TRUE(tw->find("stats-task-row-0"));
     EXPECT_FALSE(tw->find("stats-task-row-79"));
     update([](AppWindow& win, auto& cx) {
-        win.stats.diagnostics_scroll.scroll_to_item(win.stats.diagnostic_rows->size() - 1);
+        win.stats->diagnostics_scroll.scroll_to_item(win.stats->diagnostic_rows->size() - 1);
         cx.notify();
     });
     EXPECT_TRUE(tw->find("stats-task-row-79"));
@@ -196,11 +198,11 @@ TEST_F(StatsDialogTest, AHundredOpenTasksShowAsEighty) {
 
     // Jumping to a task (scrolled into view) opens its note at the line:
     // Delta's task comes first, so row 4 is the fourth line of Tasks.md.
-    const vault::VaultTaskItem task = w().stats.figures->open_tasks[4];
+    const vault::VaultTaskItem task = w().stats->figures->open_tasks[4];
     EXPECT_EQ(task.path.filename(), "Tasks.md");
     EXPECT_EQ(task.line, 4u);
     update([](AppWindow& win, auto& cx) { jump_to_listed_task(win, 4, nullptr, cx); });
-    EXPECT_FALSE(w().stats.stats_modal_open);
+    EXPECT_FALSE(w().stats->stats_modal_open);
     EXPECT_EQ(w().doc.path.filename(), "Tasks.md");
     EXPECT_EQ(w().feedback.status_message, "已跳转至待办第 4 行");
 }
@@ -218,7 +220,7 @@ TEST_F(StatsDialogTest, CleanUpMovesNothingWhileANoteIsUnreadable) {
     open();
     // An encrypted note cannot be read: it may mention the attachment.
     update([](AppWindow& win, auto& cx) {
-        win.password.master_password = "pw";
+        win.password->master_password = "pw";
         toggle_file_encryption(win, win.vault.root() / "Uses.md", cx);
     });
     ASSERT_TRUE(w().vault.is_file_encrypted(w().vault.root() / "Uses.md"));
@@ -249,7 +251,7 @@ TEST_F(StatsDialogTest, MissingNotesAreCreatedInsideTheVaultOnly) {
     write_text(vault_dir / "Escape.md", "[[../outside]] [[Wanted]]\n");
     open();
     open_stats();
-    const auto& unresolved = w().stats.figures->unresolved;
+    const auto& unresolved = w().stats->figures->unresolved;
     ASSERT_EQ(unresolved.size(), 4u);
     size_t outside = 0, wanted = 0;
     for (size_t i = 0; i < unresolved.size(); ++i) {
@@ -258,10 +260,10 @@ TEST_F(StatsDialogTest, MissingNotesAreCreatedInsideTheVaultOnly) {
     }
     ASSERT_TRUE(tw->click(fmt::format("stats-create-missing-{}", outside)));
     EXPECT_FALSE(fs::exists(dir / "outside.md"));
-    ASSERT_TRUE(w().stats.stats_modal_open);
+    ASSERT_TRUE(w().stats->stats_modal_open);
     ASSERT_TRUE(tw->click(fmt::format("stats-create-missing-{}", wanted)));
     EXPECT_TRUE(fs::exists(vault_dir / "Wanted.md"));
-    EXPECT_FALSE(w().stats.stats_modal_open);
+    EXPECT_FALSE(w().stats->stats_modal_open);
 }
 
 TEST_F(StatsDialogTest, AnEmptyVaultShowsZerosAndTheEmptyTexts) {
@@ -279,9 +281,9 @@ TEST_F(StatsDialogTest, AnEmptyVaultShowsZerosAndTheEmptyTexts) {
     EXPECT_EQ(tw->find("stats-clean-orphan-assets-btn")->text, "🧹 清理未引用附件 (0)");
     // Pressing inside the card keeps it; the backdrop closes it.
     ASSERT_TRUE(tw->click("stats-modal-title"));
-    EXPECT_TRUE(w().stats.stats_modal_open);
+    EXPECT_TRUE(w().stats->stats_modal_open);
     ASSERT_TRUE(tw->click("stats-modal-close"));
-    EXPECT_FALSE(w().stats.stats_modal_open);
+    EXPECT_FALSE(w().stats->stats_modal_open);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "markdown_editor/key_map.hpp"
 #include "ui/dialogs/tag_rename/tag_rename_ops.hpp"
+#include "ui/dialogs/tag_rename/tag_rename_state.hpp"
 #include "ui/window_fixture.hpp"
 
 using namespace ombrix;
@@ -22,7 +23,7 @@ protected:
     void set_input(const std::string& text) {
         update([&](AppWindow& win, auto& cx) {
             win.update_editor(
-                win.tag_rename.tag_rename_input, cx.app(),
+                win.tag_rename->tag_rename_input, cx.app(),
                 [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(text, ecx); });
         });
     }
@@ -34,8 +35,8 @@ protected:
 TEST_F(TagRenameTest, OpensWithTheBareTagAndRenamesEveryNote) {
     open();
     start("  ##project ");
-    ASSERT_EQ(w().tag_rename.tag_rename_source, "project");
-    EXPECT_EQ(w().editor_text(w().tag_rename.tag_rename_input, *app), "project");
+    ASSERT_EQ(w().tag_rename->tag_rename_source, "project");
+    EXPECT_EQ(w().editor_text(w().tag_rename->tag_rename_input, *app), "project");
     EXPECT_EQ(tw->find("tag-rename-title")->text, "✏️ 全局重命名标签 #project");
     ASSERT_TRUE(tw->find("tag-rename-backdrop"));
     for (const char* locale : {"zh-CN", "en-US"}) {
@@ -50,7 +51,7 @@ TEST_F(TagRenameTest, OpensWithTheBareTagAndRenamesEveryNote) {
 
     set_input("  ##work ");
     ASSERT_TRUE(tw->click("tag-rename-confirm"));
-    EXPECT_FALSE(w().tag_rename.tag_rename_source);
+    EXPECT_FALSE(w().tag_rename->tag_rename_source);
     EXPECT_EQ(read_text(vault_dir / "P2.md"), "# P2\n\n#work and #other\n");
     EXPECT_NE(read_text(vault_dir / "P1.md").find("- work\n"), std::string::npos);
     EXPECT_EQ(read_text(vault_dir / "Plain.md"), "# Plain\n\nNo tags.\n");
@@ -90,7 +91,7 @@ TEST_F(TagRenameTest, EmptySameAndBadNamesChangeNothing) {
         start("project");
         set_input(c.typed);
         ASSERT_TRUE(tw->type_keys("enter"));
-        EXPECT_FALSE(w().tag_rename.tag_rename_source);
+        EXPECT_FALSE(w().tag_rename->tag_rename_source);
         EXPECT_EQ(read_text(vault_dir / "P2.md"), p2);
         if (c.refused) {
             EXPECT_NE(w().feedback.status_message.find("#"), std::string::npos);
@@ -101,10 +102,10 @@ TEST_F(TagRenameTest, EmptySameAndBadNamesChangeNothing) {
     }
     // Blank tags do not open the dialog; cancel closes it untouched.
     start(" ## ");
-    EXPECT_FALSE(w().tag_rename.tag_rename_source);
+    EXPECT_FALSE(w().tag_rename->tag_rename_source);
     start("project");
     ASSERT_TRUE(tw->click("tag-rename-cancel"));
-    EXPECT_FALSE(w().tag_rename.tag_rename_source);
+    EXPECT_FALSE(w().tag_rename->tag_rename_source);
     EXPECT_EQ(read_text(vault_dir / "P2.md"), p2);
 }
 

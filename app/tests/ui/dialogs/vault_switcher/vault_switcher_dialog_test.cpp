@@ -2,6 +2,7 @@
 
 #include "markdown_editor/key_map.hpp"
 #include "shell_state/global_state.hpp"
+#include "ui/dialogs/vault_switcher/vault_switcher_state.hpp"
 #include "ui/vault_session/vault_session.hpp"
 #include "ui/window_fixture.hpp"
 
@@ -37,7 +38,7 @@ protected:
             OmbrixGlobalState global = OmbrixGlobalState::load(file);
             global.record_vault(file, fs::canonical(work));
             global.record_vault(file, win.vault.root());
-            win.vault_switcher.recent_vaults = global.recent_vaults;
+            win.vault_switcher->recent_vaults = global.recent_vaults;
             open_vault_switcher(win, nullptr, cx);
         });
     }
@@ -48,7 +49,7 @@ protected:
 
 TEST_F(VaultSwitcherDialogTest, ShowsTheRecentVaultsAndMarksTheOpenOne) {
     start();
-    EXPECT_EQ(w().editor_text(w().vault_switcher.vault_path_input, *app),
+    EXPECT_EQ(w().editor_text(w().vault_switcher->vault_path_input, *app),
               w().vault.root().string());
     ASSERT_TRUE(tw->find("vault-switcher-card"));
     EXPECT_TRUE(tw->find("recent-vault-0"));
@@ -71,7 +72,7 @@ TEST_F(VaultSwitcherDialogTest, ShowsTheRecentVaultsAndMarksTheOpenOne) {
     // A click on a row switches and closes the dialog.
     ASSERT_TRUE(tw->click("recent-vault-1"));
     EXPECT_EQ(w().vault.root(), fs::canonical(work));
-    EXPECT_FALSE(w().vault_switcher.vault_switcher_open);
+    EXPECT_FALSE(w().vault_switcher->vault_switcher_open);
 }
 
 TEST_F(VaultSwitcherDialogTest, RemoveAndClearTheRecentList) {
@@ -80,19 +81,19 @@ TEST_F(VaultSwitcherDialogTest, RemoveAndClearTheRecentList) {
     // ✕ removes its entry only; the row beneath does not switch.
     ASSERT_TRUE(tw->click("remove-recent-vault-1"));
     EXPECT_EQ(w().vault.root(), vault_root);
-    EXPECT_TRUE(w().vault_switcher.vault_switcher_open);
-    EXPECT_EQ(w().vault_switcher.recent_vaults, std::vector<fs::path>{vault_root});
+    EXPECT_TRUE(w().vault_switcher->vault_switcher_open);
+    EXPECT_EQ(w().vault_switcher->recent_vaults, std::vector<fs::path>{vault_root});
     EXPECT_EQ(stored_recent(), std::vector<fs::path>{vault_root});
     EXPECT_EQ(w().feedback.status_message,
               fmt::format("已从历史中移除: {}", fs::canonical(work).string()));
     EXPECT_FALSE(tw->find("recent-vault-1"));
 
     ASSERT_TRUE(tw->click("clear-recent-vaults-btn"));
-    EXPECT_TRUE(w().vault_switcher.recent_vaults.empty());
+    EXPECT_TRUE(w().vault_switcher->recent_vaults.empty());
     EXPECT_TRUE(stored_recent().empty());
     EXPECT_FALSE(tw->find("recent-vault-0"));
     EXPECT_FALSE(tw->find("clear-recent-vaults-btn"));
-    EXPECT_TRUE(w().vault_switcher.vault_switcher_open);
+    EXPECT_TRUE(w().vault_switcher->vault_switcher_open);
 }
 
 TEST_F(VaultSwitcherDialogTest, ImportCopiesAFolderAndACancelledPickerDoesNothing) {
@@ -104,7 +105,7 @@ TEST_F(VaultSwitcherDialogTest, ImportCopiesAFolderAndACancelledPickerDoesNothin
     tw->draw();
     EXPECT_EQ(picks, 1);
     EXPECT_EQ(w().feedback.status_message, status);
-    EXPECT_TRUE(w().vault_switcher.vault_switcher_open);
+    EXPECT_TRUE(w().vault_switcher->vault_switcher_open);
     ASSERT_TRUE(tw->click("vault-picker-open-btn"));
     app->run_until_parked();
     tw->draw();
@@ -117,7 +118,7 @@ TEST_F(VaultSwitcherDialogTest, ImportCopiesAFolderAndACancelledPickerDoesNothin
     app->run_until_parked();
     tw->draw();
     EXPECT_EQ(w().vault.root(), vault_root);
-    EXPECT_FALSE(w().vault_switcher.vault_switcher_open);
+    EXPECT_FALSE(w().vault_switcher->vault_switcher_open);
     EXPECT_EQ(w().feedback.status_message, "已成功将 1 篇笔记与 1 个附件导入到当前工作区");
     bool found = false;
     for (const auto& entry : fs::recursive_directory_iterator(vault_dir))
@@ -149,7 +150,7 @@ TEST_F(VaultSwitcherDialogTest, TypedPathsOpenOrAreRefused) {
         update([&](AppWindow& win, auto& cx) {
             open_vault_switcher(win, nullptr, cx);
             win.update_editor(
-                win.vault_switcher.vault_path_input, cx.app(),
+                win.vault_switcher->vault_path_input, cx.app(),
                 [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(c.typed, ecx); });
         });
         ASSERT_TRUE(tw->click("vault-switcher-submit"));
@@ -163,7 +164,7 @@ TEST_F(VaultSwitcherDialogTest, TypedPathsOpenOrAreRefused) {
     // A missing folder is created and becomes a vault.
     update([&](AppWindow& win, auto& cx) {
         open_vault_switcher(win, nullptr, cx);
-        win.update_editor(win.vault_switcher.vault_path_input, cx.app(),
+        win.update_editor(win.vault_switcher->vault_path_input, cx.app(),
                           [&](MarkdownEditor& e, EditorContext& ecx) {
                               e.set_content((dir / "Brand" / "New").string(), ecx);
                           });
