@@ -8,6 +8,7 @@
 #include "ombrix/bases/base_status.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/core/yaml.hpp"
+#include "ombrix/vault/tag_text.hpp"
 #include "ombrix/vault/vault.hpp"
 
 namespace ombrix::bases {
@@ -16,35 +17,11 @@ namespace {
 
 constexpr std::string_view kRootFolder = "根目录";
 
-bool is_tag_char(char32_t cp) {
-    return cp == '_' || cp == '-' || core::is_alphanumeric(cp);
-}
-
-// Cuts the characters other than letters, digits, "_" and "-" from both
-// ends; an invalid byte counts as such a character.
-std::string_view trim_to_tag(std::string_view word) {
-    size_t start = 0;
-    while (start < word.size()) {
-        size_t next = start;
-        auto cp = core::decode_utf8(word, next);
-        if (cp && is_tag_char(*cp)) break;
-        start = cp ? next : start + 1;
-    }
-    size_t end = word.size();
-    while (end > start) {
-        size_t prev = end;
-        auto cp = core::decode_utf8_before(word, prev);
-        if (cp && is_tag_char(*cp)) break;
-        end = cp ? prev : end - 1;
-    }
-    return word.substr(start, end - start);
-}
-
 // The inline tag a piece of a body split at white space gives: the piece
 // after a leading "#", trimmed to tag characters; empty for none.
 std::string_view piece_tag(std::string_view piece) {
     if (piece.front() != '#') return {};
-    return trim_to_tag(piece.substr(1));
+    return vault::trim_to_tag(piece.substr(1));
 }
 
 // The front matter's "status" when it is a YAML string, tags looked

@@ -7,6 +7,7 @@
 #include "byte_finder.hpp"
 #include "inline_tags.hpp"
 #include "ombrix/core/unicode.hpp"
+#include "ombrix/vault/tag_text.hpp"
 #include "ombrix/vault/vault.hpp"
 #include "text_scan.hpp"
 
@@ -202,6 +203,10 @@ size_t rename_tag_across_vault(Vault& vault, std::string_view old_tag, std::stri
         if (vault.write_raw(ref.path, content, PathOrigin::Tree)) ++written;
     }
     return written;
+}
+
+std::string_view trim_to_tag(std::string_view word) {
+    return detail::trim_to_tag(word);
 }
 
 }  // namespace ombrix::vault
