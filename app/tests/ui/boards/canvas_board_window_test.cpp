@@ -15,6 +15,7 @@
 #include "ombrix/canvas/canvas_reader.hpp"
 #include "ombrix/core/json.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"
+#include "ui/image_difference.hpp"
 #include "ui/window_fixture.hpp"
 
 namespace ombrix::app::testing {
@@ -647,14 +648,7 @@ TEST_F(CanvasBoardWindowTest, EveryKindOfChangeRepaintsWhatAFullRepaintPaints) {
         // its anti-aliased edge may round a level or two differently in a
         // repainted area; anything left over from an earlier frame differs
         // by far more.
-        int worst = 0;
-        for (int y = 0; y < full.height(); ++y) {
-            for (int x = 0; x < full.width(); ++x) {
-                const QRgb a = repainted.pixel(x, y), b = full.pixel(x, y);
-                worst = std::max({worst, std::abs(qRed(a) - qRed(b)),
-                                  std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-            }
-        }
+        const int worst = largest_channel_difference(repainted, full);
         EXPECT_LE(worst, 2);
     }
 }

@@ -17,6 +17,7 @@
 #include "ui/boards/drawing/drawing_board_view.hpp"
 #include "ui/boards/drawing/shape_layer.hpp"
 #include "ui/preview/preview_fixture.hpp"
+#include "ui/image_difference.hpp"
 #include "ui/window_fixture.hpp"
 
 namespace ombrix::app::testing {
@@ -584,15 +585,7 @@ TEST_F(DrawingBoardWindowTest, FramesOfADragPaintWhatAFullRepaintPaints) {
             // Qt's anti-aliased edge of the selection frame may round a
             // level or two differently where a repainted area cuts it;
             // anything left from an earlier frame differs by far more.
-            int worst = 0;
-            for (int y = 0; y < full.height(); ++y) {
-                for (int x = 0; x < full.width(); ++x) {
-                    const QRgb a = repainted.pixel(x, y), b = full.pixel(x, y);
-                    worst =
-                        std::max({worst, std::abs(qRed(a) - qRed(b)),
-                                  std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-                }
-            }
+            const int worst = largest_channel_difference(repainted, full);
             EXPECT_LE(worst, 2) << "frame " << i;
         }
         tw->mouse_up(at, button);
