@@ -4,6 +4,7 @@
 #include <span>
 
 #include "block_cache.hpp"
+#include "ombrix/core/ellipsis_cut.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/window.hpp"
 
@@ -200,12 +201,9 @@ void Text::paint(Bounds bounds, Window& window) {
                 ShapedLine dots = st.ts->shape_line(
                     "…", st.font, st.font_size,
                     std::vector<TextRun>{{3, st.font, st.style.color, {}, {}, false}});
-                std::size_t cut =
-                    line.shaped.index_for_x(std::max(0.0f, bounds.size.width - dots.width()));
-                while (cut > 0 && line.shaped.x_for_index(cut) > bounds.size.width - dots.width()) {
-                    --cut;
-                    while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xc0) == 0x80) --cut;
-                }
+                std::size_t cut = core::ellipsis_cut(
+                    t, bounds.size.width - dots.width(),
+                    [&](std::size_t end) { return line.shaped.x_for_index(end); });
                 auto runs =
                     slice_runs(slice_runs(st.runs, line.start, line.start + t.size()), 0, cut);
                 Rgba last_color = runs.empty() ? st.style.color : runs.back().color;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ombrix/core/unicode.hpp"
 #include "ombrix/ui/test_window.hpp"
 #include "ombrix/ui/ui.hpp"
 
@@ -214,6 +215,46 @@ TEST(TextElement, WrapsToItsWidthOrTruncates) {
         }
     }
     EXPECT_TRUE(found);
+}
+
+TEST(TextElement, TruncatedTextKeepsWholeCharactersAndFits) {
+    struct Case {
+        const char* name;
+        std::string text;
+        float width;
+    } cases[] = {
+        {"chinese", "二零二六年第一季度产品路线图与里程碑评审会议纪要", 130},
+        {"latin after chinese", "资料/Quarterly planning notes for the whole team", 150},
+        {"emoji with its variation selector",
+         "🖼️🖼️🖼️🖼️🖼️🖼️🖼️🖼️🖼️🖼️🖼️🖼️🖼"
+         "️🖼️🖼️🖼️",
+         70},
+        {"accents", "cafe\xcc\x81 cafe\xcc\x81 cafe\xcc\x81 cafe\xcc\x81 cafe\xcc\x81", 90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        App app({.manual_clock = true});
+        auto p = app.make_value(Paragraph{c.text, c.width, true});
+        TestWindow w(app, p, {400, 300});
+        int painted = 0;
+        for (const auto& op : w.window().scene().ops()) {
+            auto* t = std::get_if<PaintText>(&op.primitive);
+            if (!t) continue;
+            ++painted;
+            const std::string& shown = t->line.text();
+            ASSERT_TRUE(shown.ends_with("…")) << shown;
+            std::string kept = shown.substr(0, shown.size() - std::string_view("…").size());
+            EXPECT_FALSE(kept.empty());
+            EXPECT_TRUE(c.text.starts_with(kept)) << shown;
+            // The cut falls between two characters as the eye sees them.
+            EXPECT_EQ(ombrix::core::prev_grapheme_boundary(
+                          c.text, ombrix::core::next_grapheme_boundary(c.text, kept.size())),
+                      kept.size())
+                << shown;
+            EXPECT_LE(t->line.width(), c.width + 0.5f);
+        }
+        EXPECT_EQ(painted, 1);
+    }
 }
 
 namespace {
