@@ -205,12 +205,20 @@ EdgeBadgeContent edge_badge_content(const CanvasEdge& edge) {
     return {"›", false};
 }
 
-std::string node_short_title(const CanvasNode& card) {
+namespace {
+
+// The short title and whether characters of its line were left out.
+struct ShortTitle {
+    std::string text;
+    bool cut = false;
+};
+
+ShortTitle short_title(const CanvasNode& card) {
     const std::optional<std::string>* source = card.file    ? &card.file
                                                : card.label ? &card.label
                                                : card.text  ? &card.text
                                                             : nullptr;
-    if (!source || (*source)->empty()) return card.id;
+    if (!source || (*source)->empty()) return {card.id};
     std::string_view line = **source;
     line = line.substr(0, line.find('\n'));
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -221,8 +229,20 @@ std::string node_short_title(const CanvasNode& card) {
         end += std::min(core::utf8_sequence_length(static_cast<unsigned char>(line[end])),
                         line.size() - end);
     }
-    if (end == 0) return card.id;
-    return std::string(line.substr(0, end));
+    if (end == 0) return {card.id};
+    return {std::string(line.substr(0, end)), end < line.size()};
+}
+
+}  // namespace
+
+std::string node_short_title(const CanvasNode& card) {
+    return short_title(card).text;
+}
+
+std::string node_shown_title(const CanvasNode& card) {
+    ShortTitle title = short_title(card);
+    if (!title.cut) return title.text;
+    return std::string(core::trim_end(title.text)) + "…";
 }
 
 }  // namespace ombrix::canvas

@@ -140,22 +140,38 @@ TEST(ConnectorGeometryTest, BadgeContentAndArrowModes) {
 }
 
 TEST(ConnectorGeometryTest, ShortTitles) {
+    // The short title, and the same as the panels show it.
     struct Case {
         CanvasNode card;
         const char* title;
+        const char* shown;
     } cases[] = {
         {{.id = "f", .text = "x", .file = "## Project plan for the quarter\nmore"},
-         "Project plan for t"},
-        {{.id = "hashes", .text = "###"}, "hashes"},
-        {{.id = "g", .text = "from text", .label = "Label"}, "Label"},
-        {{.id = "empty-file", .text = "text", .file = ""}, "empty-file"},
-        {{.id = "none"}, "none"},
-        {{.id = "crlf", .text = "## Title  \r\nbody"}, "Title"},
-        {{.id = "space-first", .text = " # x"}, "# x"},
+         "Project plan for t",
+         "Project plan for t…"},
+        {{.id = "hashes", .text = "###"}, "hashes", "hashes"},
+        {{.id = "g", .text = "from text", .label = "Label"}, "Label", "Label"},
+        {{.id = "empty-file", .text = "text", .file = ""}, "empty-file", "empty-file"},
+        {{.id = "none"}, "none", "none"},
+        {{.id = "crlf", .text = "## Title  \r\nbody"}, "Title", "Title"},
+        {{.id = "space-first", .text = " # x"}, "# x", "# x"},
         {{.id = "cjk", .text = "一二三四五六七八九十一二三四五六七八九十"},
+         "一二三四五六七八九十一二三四五六七八",
+         "一二三四五六七八九十一二三四五六七八…"},
+        {{.id = "eighteen", .text = "一二三四五六七八九十一二三四五六七八\nmore"},
+         "一二三四五六七八九十一二三四五六七八",
          "一二三四五六七八九十一二三四五六七八"},
+        {{.id = "cut-at-space", .text = "Quarterly planning notes"},
+         "Quarterly planning",
+         "Quarterly planning…"},
+        {{.id = "space-at-cut", .text = "Quarterly plannin notes"},
+         "Quarterly plannin ",
+         "Quarterly plannin…"},
     };
-    for (const auto& c : cases) EXPECT_EQ(node_short_title(c.card), c.title) << c.card.id;
+    for (const auto& c : cases) {
+        EXPECT_EQ(node_short_title(c.card), c.title) << c.card.id;
+        EXPECT_EQ(node_shown_title(c.card), c.shown) << c.card.id;
+    }
 }
 
 TEST(CardIndexTest, FirstCardWinsAndCopiesStayValid) {

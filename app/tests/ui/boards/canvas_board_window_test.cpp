@@ -33,6 +33,22 @@ const char* kBoard = R"({
   "edges": [{"id": "e1", "fromNode": "a", "toNode": "b", "label": "next"}]
 })";
 
+// Cards whose header titles are too long for them, in Latin and Chinese
+// script, one of them locked.
+const char* kLongTitles = R"({
+  "nodes": [
+    {"id": "g", "type": "group", "x": 40, "y": 40, "width": 320, "height": 150, "locked": true,
+     "label": "一个标题非常非常长的分组用来检查省略号是否正确显示"},
+    {"id": "n1", "type": "file", "x": 400, "y": 40, "width": 260, "height": 100,
+     "file": "资料/二零二六年第一季度产品路线图与里程碑评审会议纪要.md"},
+    {"id": "n2", "type": "file", "x": 400, "y": 180, "width": 260, "height": 100,
+     "file": "projects/planning/Quarterly planning notes for the whole team.md", "color": "4"},
+    {"id": "i", "type": "image", "x": 40, "y": 240, "width": 240, "height": 120,
+     "file": "assets/Pasted_Image_1797514901139_with_a_long_name.png"}
+  ],
+  "edges": [{"id": "e", "fromNode": "n1", "toNode": "n2", "label": "依赖"}]
+})";
+
 // A clipboard holding one item, for pastes.
 class HeldClipboard final : public Clipboard {
 public:
@@ -108,6 +124,70 @@ TEST_F(CanvasBoardWindowTest, OpensTheCanvasAsABoard) {
     EXPECT_EQ(tw->find("canvas-zoom-label")->text, "缩放 100%");
     EXPECT_NE(tw->find("canvas-node-n")->text.find("📄 Alpha.md"), std::string::npos);
     EXPECT_EQ(on_disk(), kBoard) << "opening writes nothing";
+}
+
+TEST_F(CanvasBoardWindowTest, LongTitlesEndInAnEllipsisAndLeaveTheirNeighboursWhole) {
+    open_canvas(kLongTitles);
+    // The painted lines of the frame, by what they start with.
+    auto painted = [&](std::string_view start) -> std::optional<ui::PaintText> {
+        for (const auto& op : tw->window().scene().ops()) {
+            if (auto* t = std::get_if<ui::PaintText>(&op.primitive)) {
+                if (t->line.text().starts_with(start)) return *t;
+            }
+        }
+        return std::nullopt;
+    };
+    struct Case {
+        const char* card;
+        const char* title_start;
+    } cases[] = {
+        {"g", "📦 一个标题"},
+        {"n1", "📄 资料/二零"},
+        {"n2", "📄 projects/"},
+        {"i", "🖼️ assets/Pasted_Image"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.card);
+        std::optional<ui::PaintText> title = painted(c.title_start);
+        ASSERT_TRUE(title);
+        EXPECT_TRUE(title->line.text().ends_with("…")) << title->line.text();
+        auto button = tw->find(std::string("canvas-card-edit-") + c.card);
+        ASSERT_TRUE(button);
+        float title_end = title->origin.x + title->line.width();
+        EXPECT_LE(title_end, button->bounds.origin.x) << title->line.text();
+        if (std::string_view(c.card) == "g") {
+            // The lock of the locked group stays in sight between them.
+            std::optional<ui::PaintText> lock = painted("🔒");
+            ASSERT_TRUE(lock);
+            EXPECT_GE(lock->origin.x, title_end);
+            EXPECT_LE(lock->origin.x + lock->line.width(), button->bounds.origin.x);
+        }
+    }
+    // The properties panel: the name gives way to its key and ends in "…",
+    // and so does a connection's end whose title was cut to 18 characters.
+    model().set_show_inspector(true);
+    model().select_node("n1");
+    tw->draw();
+    auto panel = tw->find("canvas-property-inspector");
+    ASSERT_TRUE(panel);
+    const float panel_right = panel->bounds.origin.x + panel->bounds.size.width;
+    std::optional<ui::PaintText> key = painted("名称");
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->line.text(), "名称");
+    for (const char* start : {"资料/二零", "→ projects/planning/"}) {
+        SCOPED_TRACE(start);
+        std::optional<ui::PaintText> text = painted(start);
+        ASSERT_TRUE(text);
+        EXPECT_TRUE(text->line.text().ends_with("…")) << text->line.text();
+        EXPECT_LE(text->origin.x + text->line.width(), panel_right);
+    }
+    EXPECT_GE(painted("资料/二零")->origin.x, key->origin.x + key->line.width());
+
+    // A title that fits is drawn whole.
+    open_canvas(kBoard);
+    std::optional<ui::PaintText> whole = painted("📄 Alpha.md");
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->line.text(), "📄 Alpha.md");
 }
 
 TEST_F(CanvasBoardWindowTest, PointerInputTable) {
@@ -699,6 +779,8 @@ TEST_F(CanvasBoardWindowTest, Screenshots) {
              t.model().set_show_inspector(true);
              t.model().select_node("b");
          }},
+        {"long-titles", kLongTitles, [](auto&) {}},
+        {"long-titles-selected", kLongTitles, [](auto& t) { t.model().select_node("n1"); }},
         {"editor", kBoard,
          [](auto& t) { t.win().click_at(t.screen(600, 150), ui::MouseButton::Left, {}, 2); }},
     };

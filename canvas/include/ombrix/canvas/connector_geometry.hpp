@@ -127,4 +127,9 @@ EdgeBadgeContent edge_badge_content(const CanvasEdge& edge);
 // space trimmed; the card id when there is no source or nothing is left.
 std::string node_short_title(const CanvasNode& card);
 
+// The short title as the board's panels show it: followed by "…" when its
+// line went on past the 18 characters kept (white space before the "…"
+// dropped), so that a cut title reads as one.
+std::string node_shown_title(const CanvasNode& card);
+
 }  // namespace ombrix::canvas

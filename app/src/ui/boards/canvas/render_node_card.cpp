@@ -122,8 +122,12 @@ float header_height(float zoom) {
 
 ui::Div header(const CanvasNode& card, const CardLook& l, float zoom, CanvasBoard& board,
                WindowCx& cx) {
+    // A title too long for the card gives way to the lock and the button
+    // and ends in "…".
     ui::Div title = ui::div()
                         .flex_row()
+                        .flex_shrink()
+                        .min_w(ui::px(0))
                         .gap(ui::px(6))
                         .items_center()
                         .overflow_hidden()
@@ -131,9 +135,11 @@ ui::Div header(const CanvasNode& card, const CardLook& l, float zoom, CanvasBoar
                         .font_weight(700)
                         .text_color(pal::rgb(l.code))
                         .whitespace_nowrap()
-                        .child(header_title(card, l));
-    if (card.locked)
-        title.child(ui::div().text_color(pal::rgb(pal::kYellow)).child(with_icon("🔒", "")));
+                        .child(ui::div().min_w(ui::px(0)).truncate().child(header_title(card, l)));
+    if (card.locked) {
+        title.child(
+            ui::div().flex_shrink_0().text_color(pal::rgb(pal::kYellow)).child(with_icon("🔒", "")));
+    }
     CanvasBoard* b = &board;
     return ui::div()
         .flex_row()

@@ -65,7 +65,7 @@ ui::Div spread_row(std::string text, ui::Div control) {
 
 std::string connection_end_title(CanvasBoard& board, std::string_view id) {
     const canvas::CanvasNode* card = board.model.find_node(id);
-    return card ? canvas::node_short_title(*card) : std::string(id);
+    return card ? canvas::node_shown_title(*card) : std::string(id);
 }
 
 ui::Div render_connector_panel(CanvasBoard& board, const canvas::CanvasEdge& edge, WindowCx& cx) {

@@ -12,8 +12,8 @@ namespace ombrix::app {
 
 ui::Div render_connector_panel(CanvasBoard& board, const canvas::CanvasEdge& edge, WindowCx& cx);
 
-// The title of the card with `id` for connection texts: its short title,
-// or the id itself when no card has it.
+// The title of the card with `id` for connection texts: its short title
+// (ending in "…" when cut), or the id itself when no card has it.
 std::string connection_end_title(CanvasBoard& board, std::string_view id);
 
 }  // namespace ombrix::app

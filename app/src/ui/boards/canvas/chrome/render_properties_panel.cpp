@@ -51,14 +51,16 @@ ui::Div card(std::string id, float gap) {
         .border_color(ui::rgb(color::kSurface0));
 }
 
+// A key and its value on one line; a value too long for the panel ends in
+// "…" and leaves the key whole.
 ui::Div kv_row(std::string key, std::string value) {
     return ui::div()
         .flex_row()
         .items_center()
         .justify_between()
         .gap(ui::px(8))
-        .child(chrome::label(std::move(key), color::kSubtext))
-        .child(chrome::label(std::move(value), color::kText, true));
+        .child(chrome::label(std::move(key), color::kSubtext).flex_shrink_0().whitespace_nowrap())
+        .child(chrome::label(std::move(value), color::kText, true).min_w(ui::px(0)).truncate());
 }
 
 std::string rounded(float v) {
@@ -78,7 +80,8 @@ ui::Div grow_button(std::string id, std::string text, uint32_t text_color, ui::C
         .justify_center();
 }
 
-// One connection row: its texts at both ends; a click selects the connector.
+// One connection row: its texts at both ends, each ending in "…" when the
+// two do not fit; a click selects the connector.
 ui::Div connection_row(std::string id, std::string left, std::string right,
                        const chrome::BoardClicks& clicks, std::string edge_id) {
     return ui::div()
@@ -98,8 +101,8 @@ ui::Div connection_row(std::string id, std::string left, std::string right,
         .whitespace_nowrap()
         .overflow_hidden()
         .on_click(clicks([edge_id](BoardModel& m) { m.select_edge(edge_id, true); }))
-        .child(chrome::label(std::move(left), color::kText))
-        .child(chrome::label(std::move(right), color::kYellow));
+        .child(chrome::label(std::move(left), color::kText).min_w(ui::px(0)).truncate())
+        .child(chrome::label(std::move(right), color::kYellow).min_w(ui::px(0)).truncate());
 }
 
 // The height a list has below what sits above it: the panel is as high as
@@ -181,7 +184,7 @@ void node_section(ui::Div& body, CanvasBoard& board, const CanvasNode& node, Win
 
     body.child(card("inspector-node-card", 8)
                    .child(chrome::label(kind_title(node.type), color::kBlue, true))
-                   .child(kv_row("名称", canvas::node_short_title(node)))
+                   .child(kv_row("名称", canvas::node_shown_title(node)))
                    .child(kv_row("位置", fmt::format("{}, {}", rounded(node.x), rounded(node.y))))
                    .child(ui::div()
                               .flex_row()
