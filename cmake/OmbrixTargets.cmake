@@ -105,6 +105,69 @@ function(ombrix_tests)
       OMBRIX_${program_upper}_PATH="$<TARGET_FILE:${program}>")
     add_dependencies(${ARG_NAME} ${program})
   endforeach()
+  ombrix_compile_in_groups(${ARG_NAME})
   add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME} --gtest_brief=1)
   set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT 900)
+endfunction()
+
+# ombrix_compile_in_groups(<target>)
+# Compiles a test program's files in groups of up to six, in path order:
+# each group is one generated file including its members, so the headers
+# every test file shares (the window, the UI kit, GoogleTest) are parsed
+# once per group instead of once per file. Each test file therefore keeps
+# its helpers in a namespace named after the file. A group takes the path
+# definitions of all its members. Call it after the target's definitions
+# are set.
+function(ombrix_compile_in_groups target)
+  set(group_size 6)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(members "")
+  foreach(source ${sources})
+    # Support files (an allocation counter, say) compile alone.
+    if(source MATCHES "_test\\.cpp$")
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${source_dir}" OUTPUT_VARIABLE absolute)
+      list(APPEND members "${absolute}")
+    endif()
+  endforeach()
+  list(LENGTH members total)
+  if(total LESS 2)
+    return()
+  endif()
+  list(SORT members)
+  set(out_dir "${CMAKE_CURRENT_BINARY_DIR}/groups/${target}")
+  set(index 0)
+  set(seen 0)
+  set(content "")
+  set(definitions "")
+  foreach(member ${members})
+    file(RELATIVE_PATH relative "${out_dir}" "${member}")
+    string(APPEND content "#include \"${relative}\"\n")
+    get_source_file_property(own "${member}" TARGET_DIRECTORY ${target} COMPILE_DEFINITIONS)
+    if(own)
+      list(APPEND definitions ${own})
+    endif()
+    set_source_files_properties("${member}" TARGET_DIRECTORY ${target}
+      PROPERTIES HEADER_FILE_ONLY ON)
+    math(EXPR seen "${seen} + 1")
+    math(EXPR in_group "${seen} % ${group_size}")
+    if(in_group EQUAL 0 OR seen EQUAL total)
+      set(group "${out_dir}/group_${index}.cpp")
+      file(CONFIGURE OUTPUT "${group}"
+        CONTENT "// Generated: compiles these test files as one.\n${content}")
+      target_sources(${target} PRIVATE "${group}")
+      # The members are source files, not headers: a test type built on a
+      # fixture of the file's own anonymous namespace is fine there.
+      set_source_files_properties("${group}" TARGET_DIRECTORY ${target}
+        PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+      if(definitions)
+        list(REMOVE_DUPLICATES definitions)
+        set_source_files_properties("${group}" TARGET_DIRECTORY ${target}
+          PROPERTIES COMPILE_DEFINITIONS "${definitions}")
+      endif()
+      math(EXPR index "${index} + 1")
+      set(content "")
+      set(definitions "")
+    endif()
+  endforeach()
 endfunction()

@@ -5,7 +5,7 @@
 #include "ombrix/testing/temp_folder.hpp"
 #include "ombrix/vault/crypto.hpp"
 
-namespace ombrix::agent {
+namespace ombrix::agent::fs_requests_test {
 namespace {
 
 using testing::TempFolder;
@@ -156,4 +156,4 @@ TEST_F(FsRequests, EncryptedNotesAreNeverDisclosedNorOverwritten) {
 }
 
 }  // namespace
-}  // namespace ombrix::agent
+}  // namespace ombrix::agent::fs_requests_test

@@ -8,7 +8,7 @@
 #include "ombrix/agent/login_launch.hpp"
 #include "ombrix/testing/temp_folder.hpp"
 
-namespace ombrix::agent {
+namespace ombrix::agent::login_launch_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -66,4 +66,4 @@ TEST_F(LoginLaunch, TerminalLoginRunsTheConfirmedArgv) {
 }
 
 }  // namespace
-}  // namespace ombrix::agent
+}  // namespace ombrix::agent::login_launch_test

@@ -8,7 +8,7 @@
 #include "agent_fixture.hpp"
 #include "ombrix/agent/panel_model.hpp"
 
-namespace ombrix::agent {
+namespace ombrix::agent::panel_model_test {
 namespace {
 
 using testing::AgentFixture;
@@ -358,4 +358,4 @@ TEST(PanelModel, RowCacheRebuildsOnlyTheGrowingRow) {
 }
 
 }  // namespace
-}  // namespace ombrix::agent
+}  // namespace ombrix::agent::panel_model_test

@@ -14,7 +14,7 @@
 #include "ombrix/core/process_tree.hpp"
 #include "ombrix/testing/process_watch.hpp"
 
-namespace ombrix::agent {
+namespace ombrix::agent::process_hygiene_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -205,4 +205,4 @@ TEST(AgentQuit, NothingOutlivesAProgramThatQuitsRightAfterDisconnect) {
 }
 
 }  // namespace
-}  // namespace ombrix::agent
+}  // namespace ombrix::agent::process_hygiene_test

@@ -3,7 +3,7 @@
 #include "ombrix/agent/list_readers.hpp"
 #include "ombrix/agent/protocol.hpp"
 
-namespace ombrix::agent {
+namespace ombrix::agent::protocol_test {
 namespace {
 
 core::Json parse(std::string_view text) {
@@ -203,4 +203,4 @@ TEST(Protocol, ElicitationLinks) {
 }
 
 }  // namespace
-}  // namespace ombrix::agent
+}  // namespace ombrix::agent::protocol_test

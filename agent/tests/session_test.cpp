@@ -9,7 +9,7 @@
 #include "ombrix/agent/protocol.hpp"
 #include "ombrix/core/unicode.hpp"
 
-namespace ombrix::agent {
+namespace ombrix::agent::session_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -387,9 +387,9 @@ TEST(AcpClientIdle, ReportsNotConnected) {
 }
 
 }  // namespace
-}  // namespace ombrix::agent
+}  // namespace ombrix::agent::session_test
 
-namespace ombrix::agent {
+namespace ombrix::agent::session_test {
 namespace {
 
 // ==== published schema ====================================================
@@ -522,4 +522,4 @@ TEST(SessionSchema, AnOptionalMemberOfTheWrongTypeFails) {
 }
 
 }  // namespace
-}  // namespace ombrix::agent
+}  // namespace ombrix::agent::session_test

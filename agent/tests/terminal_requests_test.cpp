@@ -11,7 +11,7 @@
 #include "ombrix/testing/temp_folder.hpp"
 #include "terminal_requests.hpp"
 
-namespace ombrix::agent {
+namespace ombrix::agent::terminal_requests_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -195,4 +195,4 @@ TEST(TerminalOutput, CutsAtACharacterBoundary) {
 }
 
 }  // namespace
-}  // namespace ombrix::agent
+}  // namespace ombrix::agent::terminal_requests_test

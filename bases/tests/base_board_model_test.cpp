@@ -6,6 +6,8 @@
 #include "ombrix/bases/base_board_model.hpp"
 #include "ombrix/bases/base_csv.hpp"
 
+namespace base_board_model_test {
+
 namespace {
 
 using namespace ombrix::bases;
@@ -242,3 +244,4 @@ TEST(BaseBoardModelOpenTest, UnreadableBaseIsReadOnlyWithTheDefaultView) {
 }
 
 }  // namespace
+}  // namespace base_board_model_test

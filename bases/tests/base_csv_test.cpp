@@ -10,6 +10,8 @@
 #include "ombrix/testing/run_program.hpp"
 #include "ombrix/testing/temp_folder.hpp"
 
+namespace base_csv_test {
+
 namespace {
 
 using namespace ombrix::bases;
@@ -116,3 +118,4 @@ TEST(BaseCsvTest, HostileCellsReadBackAsOneCellInPython) {
 }
 
 }  // namespace
+}  // namespace base_csv_test

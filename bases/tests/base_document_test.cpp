@@ -7,6 +7,8 @@
 
 #include "ombrix/bases/base_document.hpp"
 
+namespace base_document_test {
+
 namespace {
 
 using namespace ombrix::bases;
@@ -268,3 +270,4 @@ TEST(BaseDocumentTest, OnePassReadAgreesWithTheTreeReader) {
         EXPECT_TRUE(std::holds_alternative<UnreadableBaseText>(read_base_text(text)));
     }
 }
+}  // namespace base_document_test

@@ -5,6 +5,8 @@
 
 #include "ombrix/bases/base_filter.hpp"
 
+namespace base_filter_test {
+
 namespace {
 
 using namespace ombrix::bases;
@@ -123,3 +125,4 @@ TEST_F(BaseFilterTest, FilteringSortedRowsEqualsFilterThenSort) {
 }
 
 }  // namespace
+}  // namespace base_filter_test

@@ -10,6 +10,8 @@
 #include "ombrix/testing/temp_folder.hpp"
 #include "ombrix/vault/vault.hpp"
 
+namespace base_rows_test {
+
 namespace {
 
 using namespace ombrix::bases;
@@ -183,3 +185,4 @@ TEST(BaseRowHelpersTest, InlineTagsAndWords) {
 }
 
 }  // namespace
+}  // namespace base_rows_test

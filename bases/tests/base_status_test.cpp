@@ -2,6 +2,8 @@
 
 #include "ombrix/bases/base_status.hpp"
 
+namespace base_status_test {
+
 namespace {
 
 using namespace ombrix::bases;
@@ -36,3 +38,4 @@ TEST(BaseStatusTest, Vocabulary) {
 }
 
 }  // namespace
+}  // namespace base_status_test

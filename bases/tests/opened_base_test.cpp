@@ -7,6 +7,8 @@
 #include "ombrix/bases/opened_base.hpp"
 #include "ombrix/testing/temp_folder.hpp"
 
+namespace opened_base_test {
+
 namespace {
 
 using namespace ombrix::bases;
@@ -71,3 +73,4 @@ TEST(OpenedBaseTest, DocumentsAndBlankTextAreEditable) {
 }
 
 }  // namespace
+}  // namespace opened_base_test

@@ -12,6 +12,8 @@
 #include "ombrix/canvas/board_model.hpp"
 #include "ombrix/canvas/canvas_paste.hpp"
 
+namespace board_chrome_test {
+
 using namespace ombrix::canvas;
 
 namespace {
@@ -401,3 +403,4 @@ TEST(BoardChromeTest, PastedLibrariesInsertTheirItemsAsOneStep) {
     EXPECT_EQ(b.undo_stack().size(), 1u) << "nothing to insert, no step";
     EXPECT_EQ(changed_events(b.take_outbox()), 0u);
 }
+}  // namespace board_chrome_test

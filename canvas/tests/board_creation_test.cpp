@@ -6,6 +6,8 @@
 
 #include "ombrix/canvas/board_model.hpp"
 
+namespace board_creation_test {
+
 using namespace ombrix::canvas;
 
 namespace {
@@ -336,3 +338,4 @@ TEST(BoardCreationTest, SelectAllIsViewOnly) {
     EXPECT_TRUE(board.document().nodes.empty());
     EXPECT_TRUE(board.document().edges.empty());
 }
+}  // namespace board_creation_test

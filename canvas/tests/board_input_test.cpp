@@ -2,6 +2,8 @@
 
 #include "ombrix/canvas/board_model.hpp"
 
+namespace board_input_test {
+
 using namespace ombrix::canvas;
 
 namespace {
@@ -292,3 +294,4 @@ TEST(BoardInputTest, ControlASelectsEveryCardUnlessACardIsBeingEdited) {
         {.key = "a", .modifiers = {.control = true}, .edge_label_editor_focused = true}));
     EXPECT_TRUE(labelling.selected_node_ids().empty());
 }
+}  // namespace board_input_test

@@ -5,6 +5,8 @@
 #include "ombrix/canvas/board_model.hpp"
 #include "ombrix/canvas/canvas_reader.hpp"
 
+namespace board_model_test {
+
 using namespace ombrix::canvas;
 
 namespace {
@@ -410,3 +412,4 @@ TEST(BoardModelTest, GroupChildrenAndConnectTargets) {
             << c.name;
     }
 }
+}  // namespace board_model_test

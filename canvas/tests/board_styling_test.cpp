@@ -4,6 +4,8 @@
 
 #include "ombrix/canvas/board_model.hpp"
 
+namespace board_styling_test {
+
 using namespace ombrix::canvas;
 
 namespace {
@@ -219,3 +221,4 @@ TEST(BoardStylingTest, LabelCycle) {
                  {" 依赖 ", "输出"},     {"输出", std::nullopt}, {"other", std::nullopt}};
     for (const auto& c : cases) EXPECT_EQ(next_edge_label_cycle(c.in), c.out) << c.in.value_or("-");
 }
+}  // namespace board_styling_test

@@ -9,6 +9,8 @@
 
 #include "ombrix/canvas/canvas_assets.hpp"
 
+namespace canvas_assets_test {
+
 using namespace ombrix::canvas;
 
 namespace {
@@ -272,3 +274,4 @@ TEST(CanvasAssetsTest, DamagedLibrariesNeverBreakTheCardRules) {
         }
     }
 }
+}  // namespace canvas_assets_test

@@ -2,6 +2,8 @@
 
 #include "ombrix/canvas/canvas_colors.hpp"
 
+namespace canvas_colors_test {
+
 using namespace ombrix::canvas;
 
 TEST(CanvasColorsTest, CodesAndFallbacks) {
@@ -55,3 +57,4 @@ TEST(CanvasColorsTest, VectorColoursOnTheDarkBoard) {
     EXPECT_EQ(vector_path_fill_color(without), 0x1e1e2eu);
     EXPECT_EQ(vector_path_fill_color(CanvasVectorPath{}), 0x1e1e2eu);
 }
+}  // namespace canvas_colors_test

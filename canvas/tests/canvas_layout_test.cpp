@@ -9,6 +9,8 @@
 #include "ombrix/canvas/board_model.hpp"
 #include "ombrix/canvas/canvas_layout.hpp"
 
+namespace canvas_layout_test {
+
 using namespace ombrix::canvas;
 
 namespace {
@@ -268,3 +270,4 @@ TEST(CanvasLayoutTest, TemplateReplacesTheBoardAndClearsTheSelection) {
     board.undo();
     EXPECT_EQ(board.document(), before);
 }
+}  // namespace canvas_layout_test

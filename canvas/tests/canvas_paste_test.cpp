@@ -8,6 +8,8 @@
 #include "ombrix/canvas/canvas_paste.hpp"
 #include "ombrix/testing/temp_folder.hpp"
 
+namespace canvas_paste_test {
+
 using namespace ombrix::canvas;
 namespace fs = std::filesystem;
 
@@ -74,3 +76,4 @@ TEST(CanvasPasteTest, AFailedWriteSaysWhy) {
     auto bad_ext = save_pasted_canvas_image(root, "../x", "bytes", 1);
     EXPECT_FALSE(bad_ext);
 }
+}  // namespace canvas_paste_test

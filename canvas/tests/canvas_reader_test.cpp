@@ -7,6 +7,8 @@
 
 #include "ombrix/canvas/canvas_reader.hpp"
 
+namespace canvas_reader_test {
+
 using namespace ombrix::canvas;
 using ombrix::core::UuidGenerator;
 
@@ -217,3 +219,4 @@ TEST(CanvasReaderTest, UnknownKeysAreKeptInOrderAtEveryLevel) {
     other.nodes.edit(0).unknown_keys[0].second = "https://y.org";
     EXPECT_NE(other, *doc);
 }
+}  // namespace canvas_reader_test

@@ -12,6 +12,8 @@
 #include "ombrix/canvas/canvas_reader.hpp"
 #include "ombrix/canvas/float_text.hpp"
 
+namespace canvas_writer_test {
+
 using namespace ombrix::canvas;
 using ombrix::core::UuidGenerator;
 
@@ -462,3 +464,4 @@ TEST(CanvasWriterTest, NumbersAndAbsentMembers) {
     EXPECT_EQ(text.find("null"), std::string::npos) << "absent members are left out\n" << text;
     EXPECT_EQ(read_or_die(text), bare);
 }
+}  // namespace canvas_writer_test

@@ -6,6 +6,8 @@
 #include "ombrix/canvas/connector_ends.hpp"
 #include "ombrix/canvas/connector_geometry.hpp"
 
+namespace connector_geometry_test {
+
 using namespace ombrix::canvas;
 
 namespace {
@@ -204,3 +206,4 @@ TEST(ConnectorGeometryTest, ConnectorEndsFindTheFirstCardOfEachId) {
     EXPECT_TRUE(ends.ends()[0].complete());
     EXPECT_FALSE(ends.ends()[1].complete());
 }
+}  // namespace connector_geometry_test

@@ -7,6 +7,8 @@
 
 #include "ombrix/canvas/cow_list.hpp"
 
+namespace cow_list_test {
+
 using ombrix::canvas::CowList;
 
 namespace {
@@ -86,3 +88,4 @@ TEST(CowListTest, EqualityComparesValuesNotIdentity) {
     EXPECT_NE(a, numbered(5));
     EXPECT_EQ(CowList<std::string>{}, CowList<std::string>{});
 }
+}  // namespace cow_list_test

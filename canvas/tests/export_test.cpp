@@ -15,6 +15,8 @@
 #include "ombrix/testing/run_program.hpp"
 #include "ombrix/testing/temp_folder.hpp"
 
+namespace export_test {
+
 using namespace ombrix::canvas;
 
 namespace {
@@ -293,3 +295,4 @@ TEST(ExportTest, MermaidIdsKeepTheFirstCardsTextAndNumberLaterOnes) {
     EXPECT_EQ(ids("__"), "n___");
     EXPECT_EQ(safe_label(""), " ");
 }
+}  // namespace export_test

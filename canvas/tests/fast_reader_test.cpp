@@ -8,6 +8,8 @@
 #include "ombrix/canvas/canvas_reader.hpp"
 #include "ombrix/testing/temp_folder.hpp"
 
+namespace fast_reader_test {
+
 using namespace ombrix::canvas;
 using ombrix::core::UuidGenerator;
 
@@ -162,3 +164,4 @@ TEST(FastReaderTest, FilesReadInOnePassAsTheirText) {
     EXPECT_NE(missing.error().full_message().find("Failed to read file at"), std::string::npos)
         << missing.error().full_message();
 }
+}  // namespace fast_reader_test

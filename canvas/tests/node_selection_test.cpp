@@ -7,6 +7,8 @@
 
 #include "ombrix/canvas/node_selection.hpp"
 
+namespace node_selection_test {
+
 using ombrix::canvas::NodeSelection;
 
 TEST(NodeSelectionTest, KeepsOrderAndMembershipTogether) {
@@ -68,3 +70,4 @@ TEST(NodeSelectionTest, KeepsOrderAndMembershipTogether) {
         }
     }
 }
+}  // namespace node_selection_test

@@ -4,6 +4,8 @@
 
 #include "ombrix/canvas/note_page.hpp"
 
+namespace note_page_test {
+
 using namespace ombrix::canvas;
 namespace md = ombrix::markdown;
 
@@ -112,3 +114,4 @@ TEST(NotePageTest, LongNotesGrowThePage) {
         << svg.substr(0, 200);
     EXPECT_EQ(count(svg, "<text "), 101u);
 }
+}  // namespace note_page_test

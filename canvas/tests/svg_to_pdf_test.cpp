@@ -15,6 +15,8 @@
 #include "ombrix/testing/temp_folder.hpp"
 #include "ombrix/testing/run_program.hpp"
 
+namespace svg_to_pdf_test {
+
 using namespace ombrix::canvas;
 using ombrix::testing::run_program;
 namespace md = ombrix::markdown;
@@ -271,3 +273,4 @@ TEST(SvgToPdfTest, ExtremeCoordinatesNeverWriteNonFiniteNumbers) {
         }
     }
 }
+}  // namespace svg_to_pdf_test

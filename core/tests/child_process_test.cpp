@@ -20,6 +20,8 @@
 #include "ombrix/testing/process_watch.hpp"
 #include "ombrix/testing/temp_folder.hpp"
 
+namespace child_process_test {
+
 namespace asio = boost::asio;
 namespace fs = std::filesystem;
 using namespace ombrix::core;
@@ -252,3 +254,4 @@ TEST(ChildPathTest, FindProgramSkipsFoldersAndNonExecutables) {
     EXPECT_EQ(find_program("./x/y", ""), fs::path("./x/y"));
     EXPECT_EQ(find_program("", path), std::nullopt);
 }
+}  // namespace child_process_test

@@ -9,7 +9,7 @@
 #include "ombrix/core/confined_write.hpp"
 #include "ombrix/testing/temp_folder.hpp"
 
-namespace ombrix::core {
+namespace ombrix::core::confined_write_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -108,4 +108,4 @@ TEST(ConfinedWrite, KeepsTheModeOfTheFileItReplaces) {
 }
 
 }  // namespace
-}  // namespace ombrix::core
+}  // namespace ombrix::core::confined_write_test

@@ -4,6 +4,8 @@
 
 #include "ombrix/core/error.hpp"
 
+namespace error_test {
+
 using namespace ombrix::core;
 
 TEST(ErrorTest, ContextChainsOutermostFirst) {
@@ -63,3 +65,4 @@ TEST(ErrorTest, KindSurvivesContextAndCanBeReplaced) {
     auto failed = fail(ErrorKind::Cancelled, "stopped");
     EXPECT_EQ(failed.error().kind(), ErrorKind::Cancelled);
 }
+}  // namespace error_test

@@ -7,6 +7,8 @@
 #include "ombrix/core/file_io.hpp"
 #include "ombrix/core/uuid.hpp"
 
+namespace file_io_test {
+
 namespace fs = std::filesystem;
 using namespace ombrix::core;
 
@@ -114,3 +116,4 @@ TEST(FileIoTest, LargeFilesAreReadIntoOneBufferOfTheirSize) {
     EXPECT_FALSE(read_file_lines(dir, 0, 1).has_value());
     fs::remove_all(dir);
 }
+}  // namespace file_io_test

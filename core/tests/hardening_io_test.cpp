@@ -16,7 +16,7 @@
 #include "ombrix/core/temp_file.hpp"
 #include "ombrix/testing/temp_folder.hpp"
 
-namespace ombrix::core {
+namespace ombrix::core::hardening_io_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -206,4 +206,4 @@ TEST_F(Confinement, RealLocationFollowsLinksLikeTheSystem) {
 }
 
 }  // namespace
-}  // namespace ombrix::core
+}  // namespace ombrix::core::hardening_io_test

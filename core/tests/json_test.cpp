@@ -2,6 +2,8 @@
 
 #include "ombrix/core/json.hpp"
 
+namespace json_test {
+
 using namespace ombrix::core;
 
 TEST(JsonTest, StrictReaderRefusesWhatLooseReadersAccept) {
@@ -86,3 +88,4 @@ TEST(JsonTest, UnitVariantNames) {
         unit_variant_name(parse_json_strict(R"({"A": null, "B": null})").value()).has_value());
     EXPECT_FALSE(unit_variant_name(Json(3)).has_value());
 }
+}  // namespace json_test

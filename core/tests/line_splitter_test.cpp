@@ -5,6 +5,8 @@
 
 #include "ombrix/core/line_splitter.hpp"
 
+namespace line_splitter_test {
+
 using namespace ombrix::core;
 
 namespace {
@@ -78,3 +80,4 @@ TEST(LineSplitterTest, MemoryStaysBoundedOnAnEndlessLine) {
     EXPECT_EQ(biggest, 1024u);
     EXPECT_EQ(splitter.finish()->size(), 1024u);
 }
+}  // namespace line_splitter_test

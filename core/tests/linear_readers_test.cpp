@@ -10,7 +10,7 @@
 #include "ombrix/core/json.hpp"
 #include "ombrix/core/yaml.hpp"
 
-namespace ombrix::core {
+namespace ombrix::core::linear_readers_test {
 namespace {
 
 std::string object_of(size_t keys) {
@@ -187,4 +187,4 @@ TEST(LinearYaml, AnchorsRedefinedAfterManyOthersWinForLaterAliases) {
 }
 
 }  // namespace
-}  // namespace ombrix::core
+}  // namespace ombrix::core::linear_readers_test

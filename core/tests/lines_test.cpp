@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace ombrix::core {
+namespace ombrix::core::lines_test {
 namespace {
 
 using Views = std::vector<std::string_view>;
@@ -114,4 +114,4 @@ TEST(Lines, LeadingBlanksAreSpacesAndTabs) {
 }
 
 }  // namespace
-}  // namespace ombrix::core
+}  // namespace ombrix::core::lines_test

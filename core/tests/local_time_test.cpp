@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace ombrix::core {
+namespace ombrix::core::local_time_test {
 namespace {
 
 TEST(LocalTimeTest, FormatsPadDateAndTime) {
@@ -27,4 +27,4 @@ TEST(LocalTimeTest, SystemClockGivesAPlausibleDate) {
 }
 
 }  // namespace
-}  // namespace ombrix::core
+}  // namespace ombrix::core::local_time_test

@@ -3,7 +3,7 @@
 #include "ombrix/core/json_depth.hpp"
 #include "ombrix/core/path_compare.hpp"
 
-namespace ombrix::core {
+namespace ombrix::core::path_compare_test {
 namespace {
 
 TEST(PathCompare, ComponentWiseEquality) {
@@ -40,4 +40,4 @@ TEST(JsonDepth, CountsNestingAndStopsEarly) {
 }
 
 }  // namespace
-}  // namespace ombrix::core
+}  // namespace ombrix::core::path_compare_test

@@ -5,6 +5,8 @@
 
 #include "ombrix/core/path.hpp"
 
+namespace path_test {
+
 namespace fs = std::filesystem;
 using namespace ombrix::core;
 
@@ -114,3 +116,4 @@ TEST(PathTest, PlainFileNames) {
         EXPECT_EQ(ombrix::core::is_plain_file_name(c.name), c.plain) << c.name;
     }
 }
+}  // namespace path_test

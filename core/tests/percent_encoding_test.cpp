@@ -2,7 +2,7 @@
 
 #include "ombrix/core/percent_encoding.hpp"
 
-namespace ombrix::core {
+namespace ombrix::core::percent_encoding_test {
 namespace {
 
 TEST(PercentDecode, EscapesBecomeBytesAndTheRestStays) {
@@ -26,4 +26,4 @@ TEST(PercentDecode, EscapesBecomeBytesAndTheRestStays) {
 }
 
 }  // namespace
-}  // namespace ombrix::core
+}  // namespace ombrix::core::percent_encoding_test

@@ -18,6 +18,8 @@
 #include "ombrix/core/process_tree.hpp"
 #include "ombrix/testing/process_watch.hpp"
 
+namespace process_tree_test {
+
 namespace asio = boost::asio;
 using namespace ombrix::core;
 using ombrix::testing::all_ended;
@@ -252,3 +254,4 @@ TEST_F(ProcessTreeTest, ChildEndsWithTheThreadThatStartedIt) {
     EXPECT_EQ(text, std::to_string(::getpid()) + "\n");
     EXPECT_EQ(output->wait(), (ChildExit{.code = 0}));
 }
+}  // namespace process_tree_test

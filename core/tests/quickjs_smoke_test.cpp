@@ -6,6 +6,8 @@ extern "C" {
 #include "quickjs.h"
 }
 
+namespace quickjs_smoke_test {
+
 TEST(QuickJsTest, EvaluatesAScript) {
     JSRuntime* runtime = JS_NewRuntime();
     ASSERT_NE(runtime, nullptr);
@@ -23,3 +25,5 @@ TEST(QuickJsTest, EvaluatesAScript) {
     JS_FreeContext(context);
     JS_FreeRuntime(runtime);
 }
+
+}  // namespace quickjs_smoke_test

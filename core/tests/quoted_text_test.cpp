@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace ombrix::core {
+namespace ombrix::core::quoted_text_test {
 namespace {
 
 constexpr QuoteOptions kMessageForm{.control = QuoteOptions::Control::Braced,
@@ -46,4 +46,4 @@ TEST(QuoteEscaped, SpellsEachEscapeInBothForms) {
 }
 
 }  // namespace
-}  // namespace ombrix::core
+}  // namespace ombrix::core::quoted_text_test

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace ombrix::core {
+namespace ombrix::core::sha256_stream_test {
 namespace {
 
 TEST(Sha256Stream, PiecesGiveTheDigestOfTheWhole) {
@@ -27,4 +27,4 @@ TEST(Sha256Stream, EmptyInputAndRestartAfterFinish) {
 }
 
 }  // namespace
-}  // namespace ombrix::core
+}  // namespace ombrix::core::sha256_stream_test

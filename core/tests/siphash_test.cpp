@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace ombrix::core {
+namespace ombrix::core::siphash_test {
 namespace {
 
 std::string counting_bytes(size_t n) {
@@ -76,4 +76,4 @@ TEST(SipHash, U64IsWrittenLittleEndian) {
 }
 
 }  // namespace
-}  // namespace ombrix::core
+}  // namespace ombrix::core::siphash_test

@@ -6,6 +6,8 @@
 #include "ombrix/core/lines.hpp"
 #include "ombrix/core/unicode.hpp"
 
+namespace unicode_test {
+
 using namespace ombrix::core;
 
 TEST(UnicodeTest, FullCaseMapping) {
@@ -112,3 +114,4 @@ TEST(UnicodeTrimTest, TrimBytesTakesOnlyTheGivenBytes) {
     EXPECT_EQ(trim_bytes("\r\n\v\fctrl-s \t", kAsciiWhiteSpace), "ctrl-s");
     EXPECT_EQ(trim_bytes("\u3000x\u3000", kAsciiWhiteSpace), "\u3000x\u3000");
 }
+}  // namespace unicode_test

@@ -8,7 +8,7 @@
 
 #include "ombrix/core/unicode.hpp"
 
-namespace ombrix::core {
+namespace ombrix::core::utf8_validation_test {
 namespace {
 
 // The straightforward validator (decode_utf8 is exact: no overlong forms,
@@ -157,4 +157,4 @@ TEST(Utf8Validation, RandomTextAgainstTheDecoder) {
 }
 
 }  // namespace
-}  // namespace ombrix::core
+}  // namespace ombrix::core::utf8_validation_test

@@ -5,7 +5,7 @@
 
 #include "ombrix/core/yaml.hpp"
 
-namespace ombrix::core {
+namespace ombrix::core::yaml_reader_test {
 namespace {
 
 YamlValue seq(std::initializer_list<YamlValue> items) {
@@ -227,4 +227,4 @@ TEST(YamlReader, InvalidUtf8AndControlCharactersAreErrors) {
 }
 
 }  // namespace
-}  // namespace ombrix::core
+}  // namespace ombrix::core::yaml_reader_test

@@ -7,7 +7,7 @@
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/core/yaml.hpp"
 
-namespace ombrix::core {
+namespace ombrix::core::yaml_writer_test {
 namespace {
 
 YamlValue seq(std::initializer_list<YamlValue> items) {
@@ -371,4 +371,4 @@ TEST(YamlRoundTrip, NanStaysNan) {
 }
 
 }  // namespace
-}  // namespace ombrix::core
+}  // namespace ombrix::core::yaml_writer_test

@@ -8,6 +8,8 @@
 #include "ombrix/canvas/canvas_document.hpp"
 #include "ombrix/drawing/canvas_conversion.hpp"
 
+namespace canvas_conversion_test {
+
 namespace {
 
 using namespace ombrix::drawing;
@@ -164,3 +166,4 @@ TEST(CanvasToDrawingTest, ArchitecturePresetMatchesGolden) {
 }
 
 }  // namespace
+}  // namespace canvas_conversion_test

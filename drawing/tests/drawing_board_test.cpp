@@ -11,6 +11,8 @@
 #include "ombrix/drawing/drawing_board.hpp"
 #include "ombrix/drawing/drawing_reader.hpp"
 
+namespace drawing_board_test {
+
 namespace {
 
 using namespace ombrix::drawing;
@@ -508,3 +510,4 @@ TEST_F(DrawingBoardTest, ClearAllEmptiesTheDrawingAndForgetsTheSelection) {
 }
 
 }  // namespace
+}  // namespace drawing_board_test

@@ -5,6 +5,8 @@
 
 #include "ombrix/drawing/drawing_geometry.hpp"
 
+namespace drawing_geometry_test {
+
 namespace {
 
 using namespace ombrix::drawing;
@@ -257,3 +259,4 @@ TEST(DrawingGeometryTest, MappingAndPenSampling) {
 }
 
 }  // namespace
+}  // namespace drawing_geometry_test

@@ -11,6 +11,8 @@
 #include "ombrix/core/json.hpp"
 #include "ombrix/drawing/drawing_reader.hpp"
 
+namespace drawing_reader_test {
+
 namespace {
 
 using namespace ombrix::drawing;
@@ -299,3 +301,4 @@ TEST(DrawingToolTest, NamesAreExact) {
 }
 
 }  // namespace
+}  // namespace drawing_reader_test

@@ -13,6 +13,8 @@
 
 #include "ombrix/drawing/drawing_document.hpp"
 
+namespace drawing_svg_test {
+
 namespace {
 
 using namespace ombrix::drawing;
@@ -105,3 +107,4 @@ TEST(DrawingSvgTest, DiagonalArrowHeadIsSymmetric) {
 }
 
 }  // namespace
+}  // namespace drawing_svg_test

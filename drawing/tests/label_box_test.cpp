@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace label_box_test {
+
 namespace {
 
 using namespace ombrix::drawing;
@@ -76,3 +78,4 @@ TEST(LabelBoxTest, DegenerateLooksAreSafe) {
 }
 
 }  // namespace
+}  // namespace label_box_test

@@ -7,6 +7,8 @@
 #include "ombrix/drawing/opened_drawing.hpp"
 #include "ombrix/testing/temp_folder.hpp"
 
+namespace opened_drawing_test {
+
 namespace {
 
 using namespace ombrix::drawing;
@@ -84,3 +86,4 @@ TEST(OpenedDrawingTest, DrawingsAndBlankTextAreEditable) {
 }
 
 }  // namespace
+}  // namespace opened_drawing_test

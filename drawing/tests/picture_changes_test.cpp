@@ -10,6 +10,8 @@
 
 #include "ombrix/drawing/drawing_geometry.hpp"
 
+namespace picture_changes_test {
+
 namespace {
 
 using namespace ombrix::drawing;
@@ -205,3 +207,4 @@ TEST(PictureChangesTest, NearAreasAreJoinedAndFarOnesKeptApart) {
 }
 
 }  // namespace
+}  // namespace picture_changes_test

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+namespace shape_outline_test {
+
 namespace {
 
 using namespace ombrix::drawing;
@@ -86,3 +88,4 @@ TEST(ShapeOutlineTest, GridAxisWrapsThePanIntoOneSpacing) {
 }
 
 }  // namespace
+}  // namespace shape_outline_test

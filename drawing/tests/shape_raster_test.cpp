@@ -8,6 +8,8 @@
 
 #include "ombrix/drawing/drawing_geometry.hpp"
 
+namespace shape_raster_test {
+
 namespace {
 
 using namespace ombrix::drawing;
@@ -222,3 +224,4 @@ TEST(ShapeRasterTest, OddWidthsAndEmptyPicturesAreSafe) {
 }
 
 }  // namespace
+}  // namespace shape_raster_test

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+namespace board_frame_test {
+
 using namespace ombrix::graph;
 
 namespace {
@@ -303,3 +305,4 @@ TEST(BoardFrameTest, DenseNodesLeaveOutHiddenCirclesAndThinLabels) {
                       [](const FrameNode& n) { return n.label == NodeLabel::Shown; });
     EXPECT_EQ(labels, 20u + 1u);  // the cap plus the focus
 }
+}  // namespace board_frame_test

@@ -18,6 +18,8 @@
 #include "ombrix/testing/temp_folder.hpp"
 #include "ombrix/vault/vault.hpp"
 
+namespace deferred_index_test {
+
 using namespace ombrix::graph;
 using ombrix::testing::TempFolder;
 using ombrix::vault::CachedNoteEntry;
@@ -212,3 +214,4 @@ TEST(DeferredIndexTest, ABuildThatFailsReportsToTheReader) {
     EXPECT_FALSE(graph.index_pending());
     EXPECT_EQ(graph.node_count(), 0u);
 }
+}  // namespace deferred_index_test

@@ -9,6 +9,8 @@
 
 #include "ombrix/graph/force_simulation.hpp"
 
+namespace force_simulation_test {
+
 using namespace ombrix::graph;
 using NodeList = std::vector<std::pair<std::string, bool>>;
 using EdgeList = std::vector<std::pair<std::string, std::string>>;
@@ -284,3 +286,4 @@ TEST(ForceSimulationTest, BarnesHutStaysCloseToTheExactLayout) {
         EXPECT_LT(max_diff, 0.01 * extent);
     }
 }
+}  // namespace force_simulation_test

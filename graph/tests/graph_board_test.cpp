@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+namespace graph_board_test {
+
 using namespace ombrix::graph;
 
 namespace {
@@ -434,3 +436,4 @@ TEST(GraphBoardSyncTest, FollowsTheGraphAndKeepsTheLayoutWhenUnchanged) {
     EXPECT_EQ(board.nodes.size(), 4u);
     EXPECT_EQ(board.simulation.nodes().size(), 4u);
 }
+}  // namespace graph_board_test

@@ -8,6 +8,8 @@
 
 #include "ombrix/graph/graph_topology.hpp"
 
+namespace graph_topology_test {
+
 using namespace ombrix::graph;
 using Names = std::vector<std::string>;
 using EdgeList = std::vector<std::pair<std::string, std::string>>;
@@ -234,3 +236,4 @@ TEST(GraphTopologyTest, RevisionGrowsWithEveryChangeAndNeverGoesBack) {
         EXPECT_EQ(graph.revision(), seen) << what << " then reads";
     }
 }
+}  // namespace graph_topology_test

@@ -14,6 +14,8 @@
 #include "ombrix/testing/temp_folder.hpp"
 #include "ombrix/vault/vault.hpp"
 
+namespace incremental_update_test {
+
 using namespace ombrix::graph;
 using ombrix::testing::TempFolder;
 using ombrix::vault::FileTreeNode;
@@ -216,3 +218,4 @@ TEST(IncrementalUpdateTest, ForgettingReportsTheNamesAndKeepsLinksToThem) {
 }
 
 }  // namespace
+}  // namespace incremental_update_test

@@ -16,6 +16,8 @@
 #include "ombrix/vault/link_resolver.hpp"
 #include "ombrix/vault/vault.hpp"
 
+namespace index_vault_differential_test {
+
 using namespace ombrix::graph;
 using ombrix::testing::TempFolder;
 using ombrix::vault::FileTreeNode;
@@ -253,3 +255,4 @@ TEST(WikiLinkScannerTest, ViewsPointIntoTheTextAndMatchExtractAll) {
     EXPECT_EQ(owned[0].alias, "al");
     EXPECT_FALSE(scanner.next().has_value());
 }
+}  // namespace index_vault_differential_test

@@ -9,6 +9,8 @@
 #include "ombrix/vault/vault.hpp"
 #include "ombrix/testing/temp_folder.hpp"
 
+namespace index_vault_test {
+
 using namespace ombrix::graph;
 using ombrix::testing::TempFolder;
 using ombrix::vault::CachedNoteEntry;
@@ -228,3 +230,4 @@ TEST(IndexVaultTest, NoteHeaderGivesTagsAndNoLinks) {
     EXPECT_EQ(graph.get_forward_links("Daily"), Names{"Plan"});
     EXPECT_EQ(graph.find("NotALink"), nullptr);
 }
+}  // namespace index_vault_test

@@ -6,6 +6,8 @@
 #include "ombrix/graph/flat_id_table.hpp"
 #include "ombrix/graph/large_block_allocator.hpp"
 
+namespace large_block_allocator_test {
+
 using ombrix::graph::FlatIdTable;
 using ombrix::graph::LargeBlockAllocator;
 
@@ -34,3 +36,4 @@ TEST(FlatIdTableTest, ReserveKeepsEntriesAndLaterInsertsFindable) {
     EXPECT_FALSE(inserted);
     EXPECT_EQ(value, 5u);
 }
+}  // namespace large_block_allocator_test

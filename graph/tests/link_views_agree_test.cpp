@@ -15,6 +15,8 @@
 #include "ombrix/vault/links.hpp"
 #include "ombrix/vault/vault.hpp"
 
+namespace link_views_agree_test {
+
 using namespace ombrix::graph;
 using ombrix::testing::TempFolder;
 using ombrix::vault::Vault;
@@ -112,3 +114,4 @@ TEST(LinkViewsAgree, EveryViewNamesTheSameFileForEveryLinkForm) {
     EXPECT_EQ(graph.backlink_count(graph.name_of(vault.root() / "Welcome.md", "")), 2u);
     EXPECT_EQ(graph.backlink_count(graph.name_of(vault.root() / "Daily/2026-12-16.md", "")), 2u);
 }
+}  // namespace link_views_agree_test

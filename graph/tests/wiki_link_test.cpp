@@ -7,6 +7,8 @@
 
 #include "ombrix/graph/wiki_link.hpp"
 
+namespace wiki_link_test {
+
 using ombrix::graph::WikiLink;
 
 namespace {
@@ -120,3 +122,4 @@ TEST(WikiLinkTest, ManyLinksInALongTextAreAllFound) {
     EXPECT_EQ(links.back().target, "n1999");
     EXPECT_TRUE(links.back().embed);
 }
+}  // namespace wiki_link_test

@@ -6,7 +6,7 @@
 #include "ombrix/markdown/markdown_parser.hpp"
 #include "test_support.hpp"
 
-namespace ombrix::markdown {
+namespace ombrix::markdown::block_parser_test {
 namespace {
 
 using testing::describe;
@@ -268,4 +268,4 @@ TEST(BlockParser, LineHelpers) {
 }
 
 }  // namespace
-}  // namespace ombrix::markdown
+}  // namespace ombrix::markdown::block_parser_test

@@ -2,7 +2,7 @@
 
 #include "ombrix/markdown/custom_syntax.hpp"
 
-namespace ombrix::markdown {
+namespace ombrix::markdown::custom_syntax_test {
 namespace {
 
 TEST(CustomSyntax, FindsDefinitionsByNameOrAlias) {
@@ -64,4 +64,4 @@ TEST(CustomSyntax, JsonForm) {
 }
 
 }  // namespace
-}  // namespace ombrix::markdown
+}  // namespace ombrix::markdown::custom_syntax_test

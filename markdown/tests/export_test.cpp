@@ -8,7 +8,7 @@
 #include "ombrix/markdown/document_tree.hpp"
 #include "ombrix/markdown/html_export.hpp"
 
-namespace ombrix::markdown {
+namespace ombrix::markdown::export_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -215,4 +215,4 @@ TEST(DocumentTree, ParsesKeepsPathAndWritesBack) {
 }
 
 }  // namespace
-}  // namespace ombrix::markdown
+}  // namespace ombrix::markdown::export_test

@@ -8,7 +8,7 @@
 #include "ombrix/core/lines.hpp"
 #include "test_support.hpp"
 
-namespace ombrix::markdown {
+namespace ombrix::markdown::highlight_test {
 namespace {
 
 using testing::describe;
@@ -194,4 +194,4 @@ TEST(Registry, FilledRegistryReplacesBuiltInDefinitions) {
 }
 
 }  // namespace
-}  // namespace ombrix::markdown
+}  // namespace ombrix::markdown::highlight_test

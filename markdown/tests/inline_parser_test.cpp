@@ -5,7 +5,7 @@
 #include "ombrix/markdown/inline_span.hpp"
 #include "test_support.hpp"
 
-namespace ombrix::markdown {
+namespace ombrix::markdown::inline_parser_test {
 namespace {
 
 using testing::describe;
@@ -100,4 +100,4 @@ TEST(InlineParser, ThousandsOfUnclosedOpenersStayPlain) {
 }
 
 }  // namespace
-}  // namespace ombrix::markdown
+}  // namespace ombrix::markdown::inline_parser_test

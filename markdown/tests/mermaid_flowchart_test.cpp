@@ -6,7 +6,7 @@
 
 #include "ombrix/markdown/mermaid_flowchart.hpp"
 
-namespace ombrix::markdown {
+namespace ombrix::markdown::mermaid_flowchart_test {
 namespace {
 
 using Nodes = std::vector<MermaidNode>;
@@ -106,4 +106,4 @@ TEST(MermaidArrow, LabelNeedsAClosingBar) {
 }
 
 }  // namespace
-}  // namespace ombrix::markdown
+}  // namespace ombrix::markdown::mermaid_flowchart_test

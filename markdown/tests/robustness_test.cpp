@@ -10,7 +10,7 @@
 #include "ombrix/core/lines.hpp"
 #include "test_support.hpp"
 
-namespace ombrix::markdown {
+namespace ombrix::markdown::robustness_test {
 namespace {
 
 using testing::describe;
@@ -216,4 +216,4 @@ TEST(Robustness, DeepNestingAndHugeTables) {
 }
 
 }  // namespace
-}  // namespace ombrix::markdown
+}  // namespace ombrix::markdown::robustness_test

@@ -6,7 +6,7 @@
 #include "ombrix/markdown/markdown_parser.hpp"
 #include "test_support.hpp"
 
-namespace ombrix::markdown {
+namespace ombrix::markdown::serializer_test {
 namespace {
 
 using testing::describe;
@@ -140,4 +140,4 @@ TEST(Serializer, WritesPayloadNotText) {
 }
 
 }  // namespace
-}  // namespace ombrix::markdown
+}  // namespace ombrix::markdown::serializer_test

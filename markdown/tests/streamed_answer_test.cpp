@@ -9,7 +9,7 @@
 #include "ombrix/markdown/document_tree.hpp"
 #include "test_support.hpp"
 
-namespace ombrix::markdown {
+namespace ombrix::markdown::streamed_answer_test {
 namespace {
 
 using testing::describe;
@@ -110,4 +110,4 @@ TEST(StreamedAnswerTest, SearchesOnlyTheBlocksTheNewTextChanged) {
 }
 
 }  // namespace
-}  // namespace ombrix::markdown
+}  // namespace ombrix::markdown::streamed_answer_test

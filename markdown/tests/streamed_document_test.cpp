@@ -10,7 +10,7 @@
 
 #include "test_support.hpp"
 
-namespace ombrix::markdown {
+namespace ombrix::markdown::streamed_document_test {
 namespace {
 
 using testing::describe;
@@ -187,4 +187,4 @@ TEST(StreamedDocumentTest, ReplacedTextIsReadWhole) {
 }
 
 }  // namespace
-}  // namespace ombrix::markdown
+}  // namespace ombrix::markdown::streamed_document_test

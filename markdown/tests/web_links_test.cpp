@@ -8,7 +8,7 @@
 #include "ombrix/markdown/inline_span.hpp"
 #include "test_support.hpp"
 
-namespace ombrix::markdown {
+namespace ombrix::markdown::web_links_test {
 namespace {
 
 using testing::describe;
@@ -95,4 +95,4 @@ TEST(WebLinksTest, WebAddresses) {
 }
 
 }  // namespace
-}  // namespace ombrix::markdown
+}  // namespace ombrix::markdown::web_links_test

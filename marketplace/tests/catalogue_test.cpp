@@ -4,7 +4,7 @@
 
 #include "ombrix/testing/temp_folder.hpp"
 
-namespace ombrix::marketplace {
+namespace ombrix::marketplace::catalogue_test {
 namespace {
 
 using ombrix::testing::TempFolder;
@@ -138,4 +138,4 @@ TEST(Catalogue, WrittenEntryReadsBackTheSame) {
 }
 
 }  // namespace
-}  // namespace ombrix::marketplace
+}  // namespace ombrix::marketplace::catalogue_test

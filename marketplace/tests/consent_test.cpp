@@ -4,7 +4,7 @@
 
 #include "ombrix/testing/temp_folder.hpp"
 
-namespace ombrix::marketplace {
+namespace ombrix::marketplace::consent_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -148,4 +148,4 @@ TEST(InstallConsent, FailuresTable) {
 }
 
 }  // namespace
-}  // namespace ombrix::marketplace
+}  // namespace ombrix::marketplace::consent_test

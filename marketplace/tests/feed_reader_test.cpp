@@ -9,7 +9,7 @@
 #include "ombrix/core/json.hpp"
 #include "ombrix/marketplace/catalogue.hpp"
 
-namespace ombrix::marketplace {
+namespace ombrix::marketplace::feed_reader_test {
 namespace {
 
 // The general reader: a JSON tree first, then the record readers.
@@ -228,4 +228,4 @@ TEST(FeedReader, NeverTakesWhatTheGeneralReaderRefuses) {
 }
 
 }  // namespace
-}  // namespace ombrix::marketplace
+}  // namespace ombrix::marketplace::feed_reader_test

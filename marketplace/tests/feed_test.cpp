@@ -7,7 +7,7 @@
 #include "ombrix/net/testing/https_server.hpp"
 #include "ombrix/testing/temp_folder.hpp"
 
-namespace ombrix::marketplace {
+namespace ombrix::marketplace::feed_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -138,4 +138,4 @@ TEST(MarketplaceExport, LayoutAndRoundTrip) {
 }
 
 }  // namespace
-}  // namespace ombrix::marketplace
+}  // namespace ombrix::marketplace::feed_test

@@ -17,7 +17,7 @@
 #include "ombrix/plugins/quickjs_engine.hpp"
 #include "ombrix/testing/temp_folder.hpp"
 
-namespace ombrix::marketplace {
+namespace ombrix::marketplace::install_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -485,4 +485,4 @@ TEST(Approvals, CheckAndReplace) {
 }
 
 }  // namespace
-}  // namespace ombrix::marketplace
+}  // namespace ombrix::marketplace::install_test

@@ -7,7 +7,7 @@
 #include "ombrix/marketplace/install.hpp"
 #include "ombrix/testing/temp_folder.hpp"
 
-namespace ombrix::marketplace {
+namespace ombrix::marketplace::snapshot_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -203,4 +203,4 @@ TEST(CatalogueSnapshotCache, RebuildsOnlyWhenInputsChange) {
 }
 
 }  // namespace
-}  // namespace ombrix::marketplace
+}  // namespace ombrix::marketplace::snapshot_test

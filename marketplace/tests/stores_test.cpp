@@ -10,7 +10,7 @@
 #include "ombrix/marketplace/preferences.hpp"
 #include "ombrix/testing/temp_folder.hpp"
 
-namespace ombrix::marketplace {
+namespace ombrix::marketplace::stores_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -212,4 +212,4 @@ TEST(AgentPresets, ServersFileMergesOverTheBuiltIns) {
 }
 
 }  // namespace
-}  // namespace ombrix::marketplace
+}  // namespace ombrix::marketplace::stores_test

@@ -8,6 +8,8 @@
 #include "ombrix/net/testing/https_server.hpp"
 #include "ombrix/testing/temp_folder.hpp"
 
+namespace fetch_test {
+
 using namespace ombrix;
 using net::FetchErrc;
 using net::FetchOptions;
@@ -238,3 +240,4 @@ TEST(FetchAddressTest, LocalFilesOverTheCapAreRefused) {
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().message(), "读取本地文件失败: File too large");
 }
+}  // namespace fetch_test

@@ -2,6 +2,8 @@
 
 #include "fetch_internal.hpp"
 
+namespace utf8_error_test {
+
 using ombrix::net::utf8_error_description;
 
 TEST(Utf8ErrorTest, DescribesTheFirstInvalidSequence) {
@@ -49,3 +51,4 @@ TEST(CurlArgumentsTest, AddressAlwaysComesLastAfterTheOptionEnd) {
                                               "https://x/"};
     EXPECT_EQ(full, expected_full);
 }
+}  // namespace utf8_error_test

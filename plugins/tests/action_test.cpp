@@ -7,6 +7,8 @@
 #include "ombrix/plugins/action.hpp"
 #include "ombrix/plugins/context.hpp"
 
+namespace action_test {
+
 using namespace ombrix::plugins;
 
 TEST(ActionReader, AcceptsAndRejectsWholeLists) {
@@ -95,3 +97,4 @@ TEST(ContextWriter, NonFiniteIsNullAndFloatsAreShortest) {
     EXPECT_EQ(write_plugin_context(context),
               R"({"viewport_center":[null,1e+10],"existing_node_count":0,"selected_node_ids":[]})");
 }
+}  // namespace action_test

@@ -9,6 +9,8 @@
 #include "ombrix/testing/temp_folder.hpp"
 #include "wasm_cache_for_tests.hpp"
 
+namespace builtin_components_test {
+
 using namespace ombrix::plugins;
 namespace fs = std::filesystem;
 
@@ -104,3 +106,4 @@ TEST_F(BuiltinComponentsTest, GtdCards) {
     EXPECT_NE(nodes[0].id, nodes[1].id);
     EXPECT_EQ(notices(*result), std::vector<std::string>{"📋 GTD 看板已生成 3 张待办卡片"});
 }
+}  // namespace builtin_components_test

@@ -5,6 +5,8 @@
 #include "ombrix/core/json.hpp"
 #include "ombrix/plugins/builtin_plugins.hpp"
 
+namespace builtin_plugins_test {
+
 using namespace ombrix::plugins;
 using namespace ombrix::plugins::builtins;
 
@@ -203,3 +205,4 @@ TEST(BuiltinEngine, DispatchesByIdOnly) {
     ASSERT_FALSE(unknown);
     EXPECT_EQ(unknown.error(), "未知插件: other");
 }
+}  // namespace builtin_plugins_test

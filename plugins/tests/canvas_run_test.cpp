@@ -11,6 +11,8 @@
 #include "ombrix/testing/temp_folder.hpp"
 #include "wasm_cache_for_tests.hpp"
 
+namespace canvas_run_test {
+
 using namespace ombrix;
 using namespace ombrix::plugins;
 using namespace std::chrono_literals;
@@ -222,3 +224,4 @@ TEST(CanvasRun, WithoutAVaultOnlyBuiltInsRunNeverTheWorkingFolder) {
     EXPECT_EQ(builtin, CanvasPluginRun::Applied);
     EXPECT_EQ(board.document().nodes.size(), 3u);
 }
+}  // namespace canvas_run_test

@@ -10,6 +10,8 @@
 #include "ombrix/plugins/builtin_components.hpp"
 #include "ombrix/testing/temp_folder.hpp"
 
+namespace component_sources_test {
+
 using namespace ombrix::plugins;
 namespace fs = std::filesystem;
 
@@ -56,3 +58,4 @@ TEST(ComponentSources, CommittedBinariesMatchTheirSources) {
         EXPECT_TRUE(*committed == component.bytes) << component.file_name;
     }
 }
+}  // namespace component_sources_test

@@ -8,6 +8,8 @@
 #include "ombrix/plugins/discovery.hpp"
 #include "ombrix/testing/temp_folder.hpp"
 
+namespace composite_engine_test {
+
 using namespace ombrix::plugins;
 namespace fs = std::filesystem;
 
@@ -71,3 +73,4 @@ TEST(CompositeEngine, ScriptsComeFromItsFolderNotTheWorkingFolder) {
     ASSERT_FALSE(result);
     EXPECT_TRUE(result.error().starts_with("读取 QuickJS 插件 ")) << result.error();
 }
+}  // namespace composite_engine_test

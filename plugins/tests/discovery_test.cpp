@@ -8,6 +8,8 @@
 #include "ombrix/plugins/discovery.hpp"
 #include "ombrix/testing/temp_folder.hpp"
 
+namespace discovery_test {
+
 using namespace ombrix::plugins;
 namespace fs = std::filesystem;
 
@@ -135,3 +137,4 @@ TEST(Discovery, SlashCommandsFollowDiscoveryOrder) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"gtd", "one-cmd"}));
 }
+}  // namespace discovery_test

@@ -5,6 +5,8 @@
 #include "ombrix/core/json.hpp"
 #include "ombrix/plugins/manifest.hpp"
 
+namespace manifest_test {
+
 using namespace ombrix::plugins;
 
 namespace {
@@ -157,3 +159,4 @@ TEST(ManifestVocabulary, StringsRoundTrip) {
     EXPECT_EQ(to_string(PluginRuntimeKind::QuickJs), "quickJs");
     EXPECT_EQ(parse_plugin_pref_type("checkbox"), PluginPrefType::Checkbox);
 }
+}  // namespace manifest_test

@@ -11,6 +11,8 @@
 #include "ombrix/testing/temp_folder.hpp"
 #include "wasm_cache_for_tests.hpp"
 
+namespace network_fetch_test {
+
 using namespace ombrix::plugins;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -109,3 +111,4 @@ TEST_F(NetworkFetchTest, WasmFetchNeedsApproval) {
               "fetched");
     EXPECT_EQ(server_->request_count("/actions"), 1u);
 }
+}  // namespace network_fetch_test

@@ -9,6 +9,8 @@
 #include "ombrix/plugins/quickjs_engine.hpp"
 #include "ombrix/testing/temp_folder.hpp"
 
+namespace quickjs_engine_test {
+
 using namespace ombrix::plugins;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -365,3 +367,4 @@ TEST_F(QuickJsEngineTest, NodeFilesMustStayInTheVault) {
         run("function run() { return [{AddNodes: [{type: 'file', file: 'notes/a.md'}]}]; }");
     EXPECT_TRUE(inside) << inside.error();
 }
+}  // namespace quickjs_engine_test

@@ -13,6 +13,8 @@
 #include "ombrix/testing/temp_folder.hpp"
 #include "wasm_cache_for_tests.hpp"
 
+namespace wasm_engine_test {
+
 using namespace ombrix::plugins;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -262,3 +264,4 @@ TEST_F(WasmEngineTest, EntryFileStaysInThePluginFolder) {
         EXPECT_TRUE(refused.error().starts_with("读取 Wasm 组件 \"")) << refused.error();
     }
 }
+}  // namespace wasm_engine_test

@@ -2,6 +2,8 @@
 
 #include "ombrix/terminal/ansi.hpp"
 
+namespace ansi_test {
+
 using namespace ombrix::terminal;
 
 namespace {
@@ -57,3 +59,4 @@ TEST(AnsiTest, NoDefaultColourUntilOneIsSet) {
         parse_ansi_line("a\x1b[31mb\x1b[0mc", std::nullopt),
         (Segments{{"a", std::nullopt, false}, {"b", 0xf38ba8, false}, {"c", std::nullopt, false}}));
 }
+}  // namespace ansi_test

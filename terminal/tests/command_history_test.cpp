@@ -5,6 +5,8 @@
 
 #include "ombrix/terminal/command_history.hpp"
 
+namespace command_history_test {
+
 using ombrix::terminal::CommandHistory;
 
 namespace {
@@ -95,3 +97,4 @@ TEST(CommandHistoryTest, CursorFollowsTheSteps) {
     EXPECT_EQ(history.cursor(), std::nullopt);
     EXPECT_EQ(history.entries(), (std::deque<std::string>{"a", "b"}));
 }
+}  // namespace command_history_test

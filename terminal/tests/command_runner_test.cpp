@@ -16,6 +16,8 @@
 #include "ombrix/testing/process_watch.hpp"
 #include "ombrix/testing/temp_folder.hpp"
 
+namespace command_runner_test {
+
 using namespace ombrix::terminal;
 namespace fs = std::filesystem;
 
@@ -265,3 +267,4 @@ TEST_F(RunnerTest, IdleOnlyOnceTheShellAndItsOutputHaveEnded) {
     EXPECT_FALSE(state.running);
     EXPECT_TRUE(contains(state, "[已终止该命令进程]"));
 }
+}  // namespace command_runner_test

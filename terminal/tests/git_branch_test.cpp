@@ -5,6 +5,8 @@
 #include "ombrix/terminal/git_branch.hpp"
 #include "ombrix/testing/temp_folder.hpp"
 
+namespace git_branch_test {
+
 using ombrix::terminal::detect_git_branch;
 namespace fs = std::filesystem;
 
@@ -56,3 +58,4 @@ TEST(GitBranchTest, NothingWithoutGitOrWithOddFiles) {
     big.write(".git/HEAD", "ref: refs/heads/" + std::string(100000, 'x'));
     EXPECT_EQ(detect_git_branch(big.path()), std::nullopt);
 }
+}  // namespace git_branch_test

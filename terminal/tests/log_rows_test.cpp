@@ -5,6 +5,8 @@
 
 #include "ombrix/terminal/log_rows.hpp"
 
+namespace log_rows_test {
+
 using namespace ombrix::terminal;
 
 namespace {
@@ -96,3 +98,4 @@ TEST(LogRowsTest, ALineOfSixtyFourKibibytesIsCutIntoRowsThatKeepEveryCharacter) 
     }
     EXPECT_EQ(total, text.size());
 }
+}  // namespace log_rows_test

@@ -9,6 +9,8 @@
 #include "ombrix/terminal/terminal_queue.hpp"
 #include "ombrix/terminal/terminal_state.hpp"
 
+namespace terminal_state_test {
+
 using namespace ombrix::terminal;
 namespace fs = std::filesystem;
 
@@ -260,3 +262,4 @@ TEST(TerminalStateTest, ShowingWritesTheBannerOnlyOnAnEmptyLog) {
               (std::vector<std::string>{"3:Ombrix 内置终端 · 当前工作区: Notes (输入 help "
                                         "查看常用命令，输入 clear 清屏)"}));
 }
+}  // namespace terminal_state_test

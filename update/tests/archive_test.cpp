@@ -6,7 +6,7 @@
 #include "archive_builder.hpp"
 #include "ombrix/testing/temp_folder.hpp"
 
-namespace ombrix::update {
+namespace ombrix::update::archive_test {
 namespace {
 
 using ombrix::testing::TempFolder;
@@ -156,4 +156,4 @@ TEST(ArchiveExtract, NotAnArchiveFails) {
 }
 
 }  // namespace
-}  // namespace ombrix::update
+}  // namespace ombrix::update::archive_test

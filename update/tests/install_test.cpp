@@ -21,7 +21,7 @@
 #include "ombrix/net/testing/https_server.hpp"
 #include "ombrix/testing/temp_folder.hpp"
 
-namespace ombrix::update {
+namespace ombrix::update::install_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -480,4 +480,4 @@ TEST(Relaunch, StartsInstalledProgramInItsOwnSession) {
 }
 
 }  // namespace
-}  // namespace ombrix::update
+}  // namespace ombrix::update::install_test

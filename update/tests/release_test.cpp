@@ -7,7 +7,7 @@
 #include "ombrix/net/testing/https_server.hpp"
 #include "ombrix/testing/temp_folder.hpp"
 
-namespace ombrix::update {
+namespace ombrix::update::release_test {
 namespace {
 
 using ombrix::testing::TempFolder;
@@ -207,4 +207,4 @@ TEST_F(ReleaseServer, AStalledFeedIsGivenUpAfterTheTimeLimit) {
 }
 
 }  // namespace
-}  // namespace ombrix::update
+}  // namespace ombrix::update::release_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace ombrix::update {
+namespace ombrix::update::version_test {
 namespace {
 
 struct ParseCase {
@@ -70,4 +70,4 @@ TEST(SemVer, ReleaseWantedSkipsWhatAwaitsRestart) {
 }
 
 }  // namespace
-}  // namespace ombrix::update
+}  // namespace ombrix::update::version_test

@@ -8,6 +8,8 @@
 #include "case_fold.hpp"
 #include "ombrix/core/unicode.hpp"
 
+namespace case_fold_test {
+
 using namespace ombrix::vault::detail;
 namespace core = ombrix::core;
 
@@ -114,3 +116,4 @@ TEST(CaseFoldTest, AnchorIsTheLongestCaselessOrAsciiRun) {
     EXPECT_TRUE(anchor.contains("abc 知识库X def"));
     EXPECT_TRUE(anchor_for_lowered("ßé").empty());
 }
+}  // namespace case_fold_test

@@ -14,7 +14,7 @@
 #include "ombrix/vault/vault.hpp"
 #include "temp_vault.hpp"
 
-namespace ombrix::vault {
+namespace ombrix::vault::crypto_test {
 namespace {
 
 namespace crypto = ombrix::vault::crypto;
@@ -399,4 +399,4 @@ TEST_F(EncryptedNotes, FailedWriteLeavesTheNoteWhole) {
 }
 
 }  // namespace
-}  // namespace ombrix::vault
+}  // namespace ombrix::vault::crypto_test

@@ -11,7 +11,7 @@
 #include "ombrix/vault/file_tree.hpp"
 #include "ombrix/vault/vault.hpp"
 
-namespace ombrix::vault {
+namespace ombrix::vault::encrypted_scan_test {
 namespace {
 
 using ombrix::testing::TempFolder;
@@ -86,4 +86,4 @@ TEST(EncryptedScanTest, OpeningWithoutDeferringScansAtOnce) {
 }
 
 }  // namespace
-}  // namespace ombrix::vault
+}  // namespace ombrix::vault::encrypted_scan_test

@@ -16,7 +16,7 @@
 #include "ombrix/vault/vault.hpp"
 #include "temp_vault.hpp"
 
-namespace ombrix::vault {
+namespace ombrix::vault::file_ops_test {
 namespace {
 
 using testing::TempFolder;
@@ -588,4 +588,4 @@ TEST_F(FileOps, CleanOrphansCountsWhatItMoved) {
 }
 
 }  // namespace
-}  // namespace ombrix::vault
+}  // namespace ombrix::vault::file_ops_test

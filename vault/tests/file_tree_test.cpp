@@ -7,6 +7,8 @@
 #include "ombrix/vault/file_tree.hpp"
 #include "temp_vault.hpp"
 
+namespace file_tree_test {
+
 using namespace ombrix::vault;
 using ombrix::vault::testing::TempFolder;
 
@@ -208,3 +210,4 @@ TEST(FileTreeTest, ManyFoldersScanAsOneWalkDoes) {
     EXPECT_EQ(child_names(scanned.children[0]),
               (std::vector<std::string>{"Sub 0", "Sub 1", "Sub 2"}));
 }
+}  // namespace file_tree_test

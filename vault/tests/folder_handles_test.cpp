@@ -9,7 +9,7 @@
 #include "folder_handles.hpp"
 #include "ombrix/testing/temp_folder.hpp"
 
-namespace ombrix::vault::detail {
+namespace ombrix::vault::detail::folder_handles_test {
 namespace {
 
 using ombrix::testing::TempFolder;
@@ -75,4 +75,4 @@ TEST(FolderHandles, EachFileOpensWhatItsPathOpens) {
 }
 
 }  // namespace
-}  // namespace ombrix::vault::detail
+}  // namespace ombrix::vault::detail::folder_handles_test

@@ -5,7 +5,7 @@
 
 #include "ombrix/vault/frontmatter.hpp"
 
-namespace ombrix::vault {
+namespace ombrix::vault::frontmatter_edit_test {
 namespace {
 
 using core::YamlValue;
@@ -195,4 +195,4 @@ TEST(FrontmatterEdit, ExtraDisplayPairsSortedByKeyBytes) {
 }
 
 }  // namespace
-}  // namespace ombrix::vault
+}  // namespace ombrix::vault::frontmatter_edit_test

@@ -21,7 +21,7 @@
 
 extern char** environ;
 
-namespace ombrix::vault {
+namespace ombrix::vault::frontmatter_fast_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -595,4 +595,4 @@ TEST(FrontmatterFast, FromYamlWithoutTheFinalLineBreak) {
 }
 
 }  // namespace
-}  // namespace ombrix::vault
+}  // namespace ombrix::vault::frontmatter_fast_test

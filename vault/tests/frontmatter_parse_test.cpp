@@ -8,7 +8,7 @@
 
 #include "ombrix/vault/frontmatter.hpp"
 
-namespace ombrix::vault {
+namespace ombrix::vault::frontmatter_parse_test {
 namespace {
 
 using core::YamlValue;
@@ -351,4 +351,4 @@ TEST(FrontmatterParse, AliasesInsideTheHeaderAreCopies) {
 }
 
 }  // namespace
-}  // namespace ombrix::vault
+}  // namespace ombrix::vault::frontmatter_parse_test

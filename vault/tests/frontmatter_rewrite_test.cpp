@@ -9,7 +9,7 @@
 #include "ombrix/vault/vault.hpp"
 #include "temp_vault.hpp"
 
-namespace ombrix::vault {
+namespace ombrix::vault::frontmatter_rewrite_test {
 namespace {
 
 using testing::open_vault;
@@ -106,4 +106,4 @@ TEST(NoteEdits, LinkingAMentionKeepsTheBlankLinesAfterTheHeader) {
 }
 
 }  // namespace
-}  // namespace ombrix::vault
+}  // namespace ombrix::vault::frontmatter_rewrite_test

@@ -13,7 +13,7 @@
 
 #include "ombrix/vault/frontmatter.hpp"
 
-namespace ombrix::vault {
+namespace ombrix::vault::frontmatter_roundtrip_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -174,4 +174,4 @@ TEST(FrontmatterRoundTrip, MutatedHeadersNeverCrashAndRoundTrip) {
 }
 
 }  // namespace
-}  // namespace ombrix::vault
+}  // namespace ombrix::vault::frontmatter_roundtrip_test

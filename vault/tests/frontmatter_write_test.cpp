@@ -4,7 +4,7 @@
 
 #include "ombrix/vault/frontmatter.hpp"
 
-namespace ombrix::vault {
+namespace ombrix::vault::frontmatter_write_test {
 namespace {
 
 using core::YamlValue;
@@ -128,4 +128,4 @@ TEST(FrontmatterWrite, ClosingLineNeverAppearsInsideTheWrittenYaml) {
 }
 
 }  // namespace
-}  // namespace ombrix::vault
+}  // namespace ombrix::vault::frontmatter_write_test

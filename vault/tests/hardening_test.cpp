@@ -23,7 +23,7 @@
 #include "ombrix/vault/tasks.hpp"
 #include "ombrix/vault/vault.hpp"
 
-namespace ombrix::vault {
+namespace ombrix::vault::hardening_test {
 namespace {
 
 using ombrix::testing::TempFolder;
@@ -553,4 +553,4 @@ TEST(HugeLines, MentionAtTheEndOfAHugeLineIsFoundAndLinked) {
 }
 
 }  // namespace
-}  // namespace ombrix::vault
+}  // namespace ombrix::vault::hardening_test

@@ -8,7 +8,7 @@
 #include "ombrix/vault/vault.hpp"
 #include "temp_vault.hpp"
 
-namespace ombrix::vault {
+namespace ombrix::vault::link_resolver_test {
 namespace {
 
 using testing::open_vault;
@@ -139,4 +139,4 @@ TEST(LinkResolver, AdoptedOnlyForTheTreeItWasBuiltFrom) {
 }
 
 }  // namespace
-}  // namespace ombrix::vault
+}  // namespace ombrix::vault::link_resolver_test

@@ -7,6 +7,8 @@
 #include "ombrix/vault/vault.hpp"
 #include "temp_vault.hpp"
 
+namespace links_test {
+
 using namespace ombrix::vault;
 using ombrix::vault::testing::open_vault;
 using ombrix::vault::testing::TempFolder;
@@ -281,3 +283,4 @@ TEST(RenameLinksTest, NothingForAFileTheResolverDoesNotHold) {
         RenamedLinks{});
     EXPECT_EQ(dir.read("a.md"), "[[Gone]]\n");
 }
+}  // namespace links_test

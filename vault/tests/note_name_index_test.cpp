@@ -5,6 +5,8 @@
 #include "ombrix/vault/vault.hpp"
 #include "temp_vault.hpp"
 
+namespace note_name_index_test {
+
 using namespace ombrix::vault;
 using ombrix::vault::testing::open_vault;
 using ombrix::vault::testing::TempFolder;
@@ -55,3 +57,4 @@ TEST(NoteNameIndexTest, EmptyTreeFindsNothing) {
     EXPECT_EQ(index.size(), 0u);
     EXPECT_FALSE(index.find("x").has_value());
 }
+}  // namespace note_name_index_test

@@ -9,6 +9,8 @@
 #include "ombrix/vault/vault.hpp"
 #include "temp_vault.hpp"
 
+namespace note_terms_test {
+
 using namespace ombrix::vault;
 using ombrix::vault::testing::open_vault;
 using ombrix::vault::testing::TempFolder;
@@ -90,3 +92,4 @@ TEST(NoteTermsTest, CachedNotesCarryTermsAndQueriesAgreeWithoutThem) {
     EXPECT_EQ(collect_tag_counts(vault), tags);
     EXPECT_EQ(find_backlink_mentions(vault, vault.root() / "Target.md"), backlinks);
 }
+}  // namespace note_terms_test

@@ -3,6 +3,8 @@
 #include "ombrix/vault/packed_tree.hpp"
 #include "temp_vault.hpp"
 
+namespace packed_tree_test {
+
 using namespace ombrix::vault;
 using ombrix::vault::testing::TempFolder;
 
@@ -52,3 +54,4 @@ TEST(PackedTreeTest, EmptyPackGivesAnEmptyNode) {
     EXPECT_EQ(PackedTree().unpack(), FileTreeNode());
     EXPECT_EQ(PackedTree().size(), 0u);
 }
+}  // namespace packed_tree_test

@@ -12,7 +12,7 @@
 #include "ombrix/vault/tasks.hpp"
 #include "temp_vault.hpp"
 
-namespace ombrix::vault {
+namespace ombrix::vault::query_index_test {
 namespace {
 
 // The note a link by this name opens.
@@ -145,4 +145,4 @@ TEST(QueryIndex, PartsOfALargeVaultJoinLikeOneWalk) {
 }
 
 }  // namespace
-}  // namespace ombrix::vault
+}  // namespace ombrix::vault::query_index_test

@@ -18,7 +18,7 @@
 #include "temp_vault.hpp"
 #include "text_scan.hpp"
 
-namespace ombrix::vault {
+namespace ombrix::vault::query_reference_test {
 namespace {
 
 // The note a link by this name opens.
@@ -324,9 +324,9 @@ TEST(QueryReference, EveryQueryTheSameWhereverTheTextsLie) {
 }
 
 }  // namespace
-}  // namespace ombrix::vault
+}  // namespace ombrix::vault::query_reference_test
 
-namespace ombrix::vault {
+namespace ombrix::vault::query_reference_test {
 namespace {
 
 // Filling the cache leaves what is cached as it is and never caches an
@@ -353,4 +353,4 @@ TEST(Preload, KeepsCachedEntriesAndSkipsEncryptedNotes) {
 }
 
 }  // namespace
-}  // namespace ombrix::vault
+}  // namespace ombrix::vault::query_reference_test

@@ -6,6 +6,8 @@
 #include "ombrix/vault/vault.hpp"
 #include "temp_vault.hpp"
 
+namespace search_test {
+
 using namespace ombrix::vault;
 using ombrix::vault::testing::open_vault;
 using ombrix::vault::testing::TempFolder;
@@ -368,3 +370,4 @@ TEST(SearchVaultTest, FileNameMatchesFollowTheRuleForEveryName) {
     EXPECT_NE(std::find(got.begin(), got.end(), "zeta/kelvin late.md"), got.end());
     EXPECT_EQ(std::find(got.begin(), got.end(), "Kel.md"), got.end());
 }
+}  // namespace search_test

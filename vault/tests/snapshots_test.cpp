@@ -9,6 +9,8 @@
 #include "ombrix/vault/vault.hpp"
 #include "temp_vault.hpp"
 
+namespace snapshots_test {
+
 using namespace ombrix::vault;
 using ombrix::vault::testing::open_vault;
 using ombrix::vault::testing::TempFolder;
@@ -151,3 +153,4 @@ TEST(SnapshotsTest, CreateFailsForAMissingNoteAndRenamedNotesLoseTheirList) {
     EXPECT_TRUE(list_snapshots(vault, vault.root() / "b.md").empty());
     EXPECT_EQ(list_snapshots(vault, note).size(), 1u);
 }
+}  // namespace snapshots_test

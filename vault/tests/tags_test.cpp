@@ -4,6 +4,8 @@
 #include "ombrix/vault/vault.hpp"
 #include "temp_vault.hpp"
 
+namespace tags_test {
+
 using namespace ombrix::vault;
 using ombrix::vault::testing::open_vault;
 using ombrix::vault::testing::TempFolder;
@@ -99,3 +101,4 @@ TEST(RenameTagTest, FrontMatterTagsAreRenamedAndTheHeaderRewritten) {
     auto counts = collect_tag_counts(vault);
     EXPECT_EQ(counts, (std::vector<TagCount>{{"keep", 1}, {"新", 1}}));
 }
+}  // namespace tags_test

@@ -6,6 +6,8 @@
 #include "ombrix/vault/vault.hpp"
 #include "temp_vault.hpp"
 
+namespace tasks_test {
+
 using namespace ombrix::vault;
 using ombrix::vault::testing::open_vault;
 using ombrix::vault::testing::TempFolder;
@@ -177,3 +179,4 @@ TEST(CompleteTaskTest, ExpectedTextMustStillBeOnTheLine) {
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_TRUE(complete_task_at_line(vault, note, 1, {.expected_text = listed[0].text}).value());
 }
+}  // namespace tasks_test

@@ -4,6 +4,8 @@
 #include "ombrix/vault/vault.hpp"
 #include "temp_vault.hpp"
 
+namespace templates_test {
+
 using namespace ombrix::vault;
 using ombrix::vault::testing::open_vault;
 using ombrix::vault::testing::TempFolder;
@@ -125,3 +127,4 @@ TEST(TemplatesTest, FillingPlaceholders) {
     EXPECT_NE(filled.find("\n# Idea\n"), std::string::npos);
     EXPECT_NE(filled.find("\ncreated: 2024-01-02\n"), std::string::npos);
 }
+}  // namespace templates_test

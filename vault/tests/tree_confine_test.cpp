@@ -6,7 +6,7 @@
 #include "ombrix/core/path.hpp"
 #include "temp_vault.hpp"
 
-namespace ombrix::vault {
+namespace ombrix::vault::tree_confine_test {
 namespace {
 
 using testing::open_vault;
@@ -63,4 +63,4 @@ TEST(TreeConfine, EveryFormGivesWhatTheCoreRuleGives) {
 }
 
 }  // namespace
-}  // namespace ombrix::vault
+}  // namespace ombrix::vault::tree_confine_test

@@ -5,6 +5,8 @@
 #include "ombrix/vault/vault.hpp"
 #include "temp_vault.hpp"
 
+namespace vault_store_test {
+
 using namespace ombrix::vault;
 using ombrix::vault::testing::open_vault;
 using ombrix::vault::testing::TempFolder;
@@ -282,3 +284,4 @@ TEST(VaultStoreTest, CountTrashItemsWithoutTrash) {
     TempFolder dir;
     EXPECT_EQ(count_trash_items(dir.path()), 0u);
 }
+}  // namespace vault_store_test

@@ -21,7 +21,7 @@
 
 extern char** environ;
 
-namespace ombrix::vault {
+namespace ombrix::vault::watcher_test {
 namespace {
 
 using testing::TempFolder;
@@ -246,4 +246,4 @@ TEST(VaultOpen, RefusesAFile) {
 }
 
 }  // namespace
-}  // namespace ombrix::vault
+}  // namespace ombrix::vault::watcher_test

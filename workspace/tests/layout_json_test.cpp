@@ -4,7 +4,7 @@
 #include "ombrix/workspace/layout_json.hpp"
 #include "test_support.hpp"
 
-namespace ombrix::workspace {
+namespace ombrix::workspace::layout_json_test {
 namespace {
 
 using core::Json;
@@ -302,4 +302,4 @@ TEST(LayoutJson, NestingLimitMatchesTheDeepestSplitTheModelMakes) {
 }
 
 }  // namespace
-}  // namespace ombrix::workspace
+}  // namespace ombrix::workspace::layout_json_test

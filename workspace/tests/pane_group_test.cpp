@@ -2,7 +2,7 @@
 
 #include "test_support.hpp"
 
-namespace ombrix::workspace {
+namespace ombrix::workspace::pane_group_test {
 namespace {
 
 using testing::note_tab;
@@ -140,4 +140,4 @@ TEST_F(PaneGroupTest, SplittingStopsAtTheDepthTheSavedFormCanHold) {
 }
 
 }  // namespace
-}  // namespace ombrix::workspace
+}  // namespace ombrix::workspace::pane_group_test

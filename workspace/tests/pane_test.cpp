@@ -2,7 +2,7 @@
 
 #include "test_support.hpp"
 
-namespace ombrix::workspace {
+namespace ombrix::workspace::pane_test {
 namespace {
 
 using testing::make_pane;
@@ -151,4 +151,4 @@ TEST_F(PaneTest, MoveTabNeverCrossesThePinnedBoundary) {
 }
 
 }  // namespace
-}  // namespace ombrix::workspace
+}  // namespace ombrix::workspace::pane_test

@@ -2,7 +2,7 @@
 
 #include "ombrix/workspace/tab.hpp"
 
-namespace ombrix::workspace {
+namespace ombrix::workspace::tab_test {
 namespace {
 
 struct ForPathCase {
@@ -64,4 +64,4 @@ TEST(ItemKind, SameContentComparesPathsByComponent) {
 }
 
 }  // namespace
-}  // namespace ombrix::workspace
+}  // namespace ombrix::workspace::tab_test

@@ -2,7 +2,7 @@
 
 #include "ombrix/workspace/uuid.hpp"
 
-namespace ombrix::workspace {
+namespace ombrix::workspace::uuid_test {
 namespace {
 
 TEST(Uuid, GeneratedIdsAreVersionFourAndDistinct) {
@@ -40,4 +40,4 @@ TEST(Uuid, RefusesMalformedText) {
 }
 
 }  // namespace
-}  // namespace ombrix::workspace
+}  // namespace ombrix::workspace::uuid_test

@@ -2,7 +2,7 @@
 
 #include "test_support.hpp"
 
-namespace ombrix::workspace {
+namespace ombrix::workspace::workspace_test {
 namespace {
 
 using testing::note_tab;
@@ -84,4 +84,4 @@ TEST(WorkspaceState, ExportAndRestoreLayout) {
 }
 
 }  // namespace
-}  // namespace ombrix::workspace
+}  // namespace ombrix::workspace::workspace_test

@@ -2,7 +2,7 @@
 
 #include "callouts/callout_style.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::callout_style_test {
 namespace {
 
 TEST(CalloutStyle, KindsAndFallback) {
@@ -17,4 +17,4 @@ TEST(CalloutStyle, KindsAndFallback) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::callout_style_test

@@ -12,7 +12,7 @@
 #include "commands/shortcut_text.hpp"
 #include "markdown_editor/key_map.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::chord_table_test {
 namespace {
 
 using C = ChordCommand;
@@ -246,4 +246,4 @@ TEST(ChordTable, TheGraphHasAChordOfItsOwn) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::chord_table_test

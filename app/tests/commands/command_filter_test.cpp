@@ -5,7 +5,7 @@
 #include <map>
 #include <set>
 
-namespace ombrix::app {
+namespace ombrix::app::command_filter_test {
 namespace {
 
 std::vector<std::string_view> ids(const std::vector<CommandEntry>& entries) {
@@ -178,4 +178,4 @@ TEST(PaletteHighlight, StepsWrapAndRunFallsBackToTheFirstRow) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::command_filter_test

@@ -15,7 +15,7 @@
 
 #include "commands/chord_table.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::demo_vault_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -121,4 +121,4 @@ TEST(DemoVault, NotesUseOnlySyntaxThePreviewRenders) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::demo_vault_test

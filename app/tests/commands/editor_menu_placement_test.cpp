@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace ombrix::app {
+namespace ombrix::app::editor_menu_placement_test {
 namespace {
 
 TEST(EditorMenuPlacement, Table) {
@@ -44,4 +44,4 @@ TEST(EditorMenuPlacement, Table) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::editor_menu_placement_test

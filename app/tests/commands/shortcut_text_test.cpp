@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace ombrix::app {
+namespace ombrix::app::shortcut_text_test {
 namespace {
 
 TEST(ShortcutText, LabelsShowCtrlForCmdOnLinux) {
@@ -96,4 +96,4 @@ TEST(ShortcutText, RunningTextNamesLinuxKeys) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::shortcut_text_test

@@ -2,7 +2,7 @@
 
 #include "dates/dates.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::dates_test {
 namespace {
 
 std::vector<std::optional<uint32_t>> expected_grid(size_t blanks, uint32_t days, size_t total) {
@@ -60,4 +60,4 @@ TEST(ShiftYmd, StepsAcrossMonthsAndYears) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::dates_test

@@ -5,7 +5,7 @@
 
 #include "ombrix/testing/temp_folder.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::file_facts_test {
 namespace {
 
 TEST(FileSizeText, BytesBelowOneKilobyteElseOneDecimal) {
@@ -62,4 +62,4 @@ TEST(ImageFileCheck, OnlyRegularFilesUpToTheLimitAreDecoded) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::file_facts_test

@@ -4,7 +4,7 @@
 
 #include "markdown_editor/text_search.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::find_replace_test {
 namespace {
 
 TEST(FindQuery, SeedsFromAOneLineSelectionOnly) {
@@ -76,4 +76,4 @@ TEST(ClampMatch, LimitsToTextAndCharacterStarts) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::find_replace_test

@@ -9,7 +9,7 @@
 #include "ombrix/testing/temp_folder.hpp"
 #include "ombrix/vault/vault.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::inline_completion_test {
 namespace {
 
 std::vector<std::string> labels(const std::vector<InlineCompletionItem>& items) {
@@ -177,4 +177,4 @@ TEST(CompletionSources, ListsAreKeptUntilTheVaultChanges) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::inline_completion_test

@@ -6,7 +6,7 @@
 
 #include "markdown_editor/editor_test_support.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::insert_toolbar_test {
 namespace {
 
 // Each button once on the selection "word" of "a word b" and once on a
@@ -63,4 +63,4 @@ TEST(InsertToolbar, ElevenButtonsOnASelectionAndOnABareCaret) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::insert_toolbar_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace ombrix::app {
+namespace ombrix::app::view_geometry_test {
 namespace {
 
 TEST(Zoom, StaysWithinBoundsAndResets) {
@@ -73,4 +73,4 @@ TEST(Slides, StepStaysWithinTheDeck) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::view_geometry_test

@@ -2,7 +2,7 @@
 
 #include "file_tree/tree_helpers.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::tree_helpers_test {
 namespace {
 
 using vault::FileTreeNode;
@@ -73,4 +73,4 @@ TEST(TreeHelpers, CollectAllFolderPathsInPreOrder) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::tree_helpers_test

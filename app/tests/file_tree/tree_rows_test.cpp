@@ -7,7 +7,7 @@
 #include <atomic>
 #include <fstream>
 
-namespace ombrix::app {
+namespace ombrix::app::tree_rows_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -181,4 +181,4 @@ TEST_F(TreeRowsTest, RightAndLeftFollowTheTree) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::tree_rows_test

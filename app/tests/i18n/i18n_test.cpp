@@ -12,7 +12,7 @@
 #include "ombrix/core/json.hpp"
 #include "ombrix/testing/temp_folder.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::i18n_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -268,4 +268,4 @@ TEST(I18nRegistry, LookupsOfKnownKeysDoNotAllocate) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::i18n_test

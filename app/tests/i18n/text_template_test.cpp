@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace ombrix::app {
+namespace ombrix::app::text_template_test {
 namespace {
 
 TEST(TextTemplateTest, ReadsTheValuesBack) {
@@ -37,4 +37,4 @@ TEST(TextTemplateTest, ReadsTheValuesBack) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::text_template_test

@@ -11,6 +11,8 @@
 #include "main/startup.hpp"
 #include "ombrix/testing/temp_folder.hpp"
 
+namespace command_line_test {
+
 using namespace ombrix::app;
 namespace fs = std::filesystem;
 
@@ -101,3 +103,4 @@ TEST(CommandLineTest, TheProgramAnswersAndCreatesNothing) {
 }
 
 }  // namespace
+}  // namespace command_line_test

@@ -8,6 +8,8 @@
 
 #include "main/desktop_credentials.hpp"
 
+namespace desktop_credentials_test {
+
 namespace {
 
 // Runs only where the session has a Secret Service (a desktop session, or a
@@ -30,3 +32,4 @@ TEST(DesktopCredentials, WhatIsWrittenReadsBackAndAMissingItemReadsAsNone) {
 }
 
 }  // namespace
+}  // namespace desktop_credentials_test

@@ -3,8 +3,12 @@
 
 #include <filesystem>
 
+#include "main/dock_icon.hpp"
+#include "main/logging.hpp"
 #include "main/startup.hpp"
 #include "ombrix/testing/temp_folder.hpp"
+
+namespace startup_test {
 
 using namespace ombrix::app;
 namespace fs = std::filesystem;
@@ -67,9 +71,6 @@ TEST(StartupTest, XdgDocumentsDir) {
     EXPECT_FALSE(parse_xdg_documents_dir("", "/home/u").has_value());
 }
 
-#include "main/dock_icon.hpp"
-#include "main/logging.hpp"
-
 TEST(StartupTest, LogFilter) {
     EXPECT_EQ(parse_log_filter(nullptr).level, spdlog::level::info);
     EXPECT_EQ(parse_log_filter("DEBUG").level, spdlog::level::debug);
@@ -105,3 +106,4 @@ TEST(StartupTest, ADamagedIconFallsBackToTheNextCandidate) {
     EXPECT_EQ(first_decodable_icon({missing, folder, bad, good}, decodes), good);
     EXPECT_EQ(first_decodable_icon({bad, missing}, decodes), std::nullopt);
 }
+}  // namespace startup_test

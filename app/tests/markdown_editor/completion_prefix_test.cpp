@@ -3,7 +3,7 @@
 #include "editor_test_support.hpp"
 #include "markdown_editor/completion_prefix.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::completion_prefix_test {
 namespace {
 
 using testing::editor_with;
@@ -111,4 +111,4 @@ TEST(CompleteSlashCommand, ReplacesSlashAndTypedWord) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::completion_prefix_test

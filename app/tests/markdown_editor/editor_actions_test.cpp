@@ -5,7 +5,7 @@
 #include "editor_test_support.hpp"
 #include "markdown_editor/markdown_editor.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::editor_actions_test {
 namespace {
 
 using testing::editor_with;
@@ -173,4 +173,4 @@ TEST(EditorKeys, LineTransformsAndEvents) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::editor_actions_test

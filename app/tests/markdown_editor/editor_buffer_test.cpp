@@ -3,7 +3,7 @@
 #include "editor_test_support.hpp"
 #include "markdown_editor/text_boundaries.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::editor_buffer_test {
 namespace {
 
 using testing::editor_with;
@@ -304,4 +304,4 @@ TEST(WrapSelection, TogglesMarkersAndFocuses) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::editor_buffer_test

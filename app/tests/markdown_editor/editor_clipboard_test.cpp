@@ -5,7 +5,7 @@
 
 #include "editor_test_support.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::editor_clipboard_test {
 namespace {
 
 using testing::editor_with;
@@ -152,4 +152,4 @@ TEST_F(ClipboardTest, EmptyClipboardDoesNothing) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::editor_clipboard_test

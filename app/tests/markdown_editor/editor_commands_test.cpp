@@ -4,7 +4,7 @@
 #include "markdown_editor/list_prefix.hpp"
 #include "markdown_editor/text_search.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::editor_commands_test {
 namespace {
 
 using testing::editor_with;
@@ -179,4 +179,4 @@ TEST(CaseTransform, SelectionOfEmojiAndCjkKeepsBoundaries) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::editor_commands_test

@@ -9,7 +9,7 @@
 #include "ombrix/core/lines.hpp"
 #include "ombrix/markdown/highlight.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::editor_layout_test {
 namespace {
 
 using testing::FixedWidthShaper;
@@ -139,4 +139,4 @@ TEST(EditorLayout, ShapedRowCountsReplaceEstimates) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::editor_layout_test

@@ -7,7 +7,7 @@
 #include "fixed_width_shaper.hpp"
 #include "markdown_editor/markdown_editor.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::editor_positions_test {
 namespace {
 
 using testing::RecordingContext;
@@ -189,4 +189,4 @@ TEST(EditorPositionsEstimate, RowsBeforeShapingAreEstimated) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::editor_positions_test

@@ -2,7 +2,7 @@
 
 #include "editor_test_support.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::editor_text_input_test {
 namespace {
 
 using testing::editor_with;
@@ -155,4 +155,4 @@ TEST(TypedText, InsertsPlainlyWhileComposing) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::editor_text_input_test

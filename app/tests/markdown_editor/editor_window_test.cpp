@@ -11,7 +11,7 @@
 #include "ombrix/ui/test_window.hpp"
 #include "ombrix/ui/ui.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::editor_window_test {
 namespace {
 
 // Embeds the editor the way the window does: in a scrolling pane with the
@@ -344,4 +344,4 @@ TEST(EditorWindow, HighlightedNoteScreenshot) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::editor_window_test

@@ -2,7 +2,7 @@
 
 #include "markdown_editor/markdown_table.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::markdown_table_test {
 namespace {
 
 using Cells = std::vector<std::string>;
@@ -108,4 +108,4 @@ TEST(ConvertDelimited, PastedTableFormatsWithoutLosingCells) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::markdown_table_test

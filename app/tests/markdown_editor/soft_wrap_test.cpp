@@ -4,7 +4,7 @@
 
 #include "fixed_width_shaper.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::soft_wrap_test {
 namespace {
 
 using testing::FixedWidthRow;
@@ -94,4 +94,4 @@ TEST(SoftWrap, RowsCoverTheLineWithoutGaps) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::soft_wrap_test

@@ -2,7 +2,7 @@
 
 #include "markdown_editor/text_boundaries.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::text_boundaries_test {
 namespace {
 
 using Range = std::pair<size_t, size_t>;
@@ -92,4 +92,4 @@ TEST(Utf16Offsets, CountSurrogatePairsAsTwoUnits) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::text_boundaries_test

@@ -2,7 +2,7 @@
 
 #include "markdown_editor/text_transforms.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::text_transforms_test {
 namespace {
 
 // Applies an edit to the text and returns the result with the new
@@ -306,4 +306,4 @@ TEST(PairBackspace, DeletesEmptyPairsOnly) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::text_transforms_test

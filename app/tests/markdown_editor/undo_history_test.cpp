@@ -7,7 +7,7 @@
 #include "markdown_editor/text_patch.hpp"
 #include "ombrix/core/unicode.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::undo_history_test {
 namespace {
 
 using testing::RecordingContext;
@@ -135,4 +135,4 @@ TEST(UndoHistory, SingleCharacterEditsOnALargeNoteStayCompact) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::undo_history_test

@@ -6,7 +6,7 @@
 
 #include "markdown_editor/text_boundaries.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::utf16_offsets_test {
 namespace {
 
 TEST(Utf16Offsets, AgreeWithTheCharacterWalkOnLongTexts) {
@@ -27,4 +27,4 @@ TEST(Utf16Offsets, AgreeWithTheCharacterWalkOnLongTexts) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::utf16_offsets_test

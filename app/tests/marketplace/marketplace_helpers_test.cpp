@@ -2,7 +2,7 @@
 
 #include "marketplace/marketplace_helpers.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::marketplace_helpers_test {
 namespace {
 
 TEST(Marketplace, SearchAndCategory) {
@@ -20,4 +20,4 @@ TEST(Marketplace, SearchAndCategory) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::marketplace_helpers_test

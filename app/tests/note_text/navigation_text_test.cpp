@@ -10,7 +10,7 @@
 #include "note_text/template_text.hpp"
 #include "ombrix/markdown/document_tree.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::navigation_text_test {
 namespace {
 
 // The index of the first task block of `body`, as the preview numbers them.
@@ -176,4 +176,4 @@ TEST(AgentText, PromptAndConversationNote) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::navigation_text_test

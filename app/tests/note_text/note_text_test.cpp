@@ -5,7 +5,7 @@
 #include "note_text/note_text.hpp"
 #include "note_text/text_metrics.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::note_text_test {
 namespace {
 
 TEST(TextMetrics, CountsLinesWordsCharsAndMinutes) {
@@ -86,4 +86,4 @@ TEST(ExtractedTitle, CleansTheFirstLine) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::note_text_test

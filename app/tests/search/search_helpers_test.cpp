@@ -5,7 +5,7 @@
 
 #include "search/search_helpers.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::search_helpers_test {
 namespace {
 
 TEST(QuickJump, ParsesLinesAndHeadings) {
@@ -163,4 +163,4 @@ TEST(SearchHelpers, TheSearchsOwnTextsReadInEnglish) {
     for (const Case& c : cases) EXPECT_EQ(english_hit_text(c.text), c.english) << c.text;
 }
 
-}  // namespace ombrix::app
+}  // namespace ombrix::app::search_helpers_test

@@ -4,7 +4,7 @@
 #include "shell_state/global_state.hpp"
 #include "temp_dir.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::global_state_test {
 namespace {
 
 using testing::read_file;
@@ -180,4 +180,4 @@ TEST(FormatRecentVaultTitle, NamesAndParents) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::global_state_test

@@ -9,7 +9,7 @@
 #include "shell_state/state_gather.hpp"
 #include "temp_dir.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::persisted_state_test {
 namespace {
 
 using testing::read_file;
@@ -256,4 +256,4 @@ TEST(StateGather, RelativeListsAndTabs) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::persisted_state_test

@@ -12,7 +12,7 @@
 
 #include "temp_dir.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::state_file_writer_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -151,4 +151,4 @@ TEST(StateFileWriterTest, FlushWithNothingWaitingReturns) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::state_file_writer_test

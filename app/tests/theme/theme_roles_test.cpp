@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace ombrix::app {
+namespace ombrix::app::theme_roles_test {
 namespace {
 
 TEST(ThemeRolesTest, RolesAreTheBaseDesignMappedThroughThePalette) {
@@ -130,4 +130,4 @@ TEST(ThemeRolesTest, LightPalettesDrawTreeRowsLightAndDarkPalettesAsDesigned) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::theme_roles_test

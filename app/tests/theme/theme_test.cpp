@@ -6,7 +6,7 @@
 #include "theme/theme_presets.hpp"
 #include "theme/token_colors.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::theme_test {
 namespace {
 
 TEST(ThemePalette, ForThemeForcesTheLightFlagOfNamedThemes) {
@@ -174,4 +174,4 @@ TEST(ThemePresets, NamesShowInTheInterfaceLanguage) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::theme_test

@@ -3,7 +3,7 @@
 #include "ombrix/markdown/block.hpp"
 #include "transclusion/transclusion.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::transclusion_test {
 namespace {
 
 class TransclusionTest : public ::testing::Test {
@@ -62,4 +62,4 @@ TEST_F(TransclusionTest, BlockRefSectionAndWholeNote) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::transclusion_test

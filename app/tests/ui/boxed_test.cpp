@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+namespace boxed_test {
+
 namespace {
 
 using ombrix::app::Boxed;
@@ -61,3 +63,4 @@ TEST(Boxed, MoveAssignmentLeavesTheSourceUsable) {
 }
 
 }  // namespace
+}  // namespace boxed_test

@@ -16,6 +16,8 @@
 #include "ui/terminal/terminal_state.hpp"
 #include "window_fixture.hpp"
 
+namespace key_handler_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 using namespace ombrix::app::testing;
@@ -403,3 +405,4 @@ TEST_F(KeyHandlerTest, MovingTheCaretPastTheViewScrollsTheSourceView) {
     for (int i = 0; i < 60; ++i) tw->type_keys("up");
     EXPECT_EQ(w().doc.editor_scroll.offset().y, 0);
 }
+}  // namespace key_handler_test

@@ -4,6 +4,8 @@
 #include "ui/terminal/terminal_state.hpp"
 #include "window_fixture.hpp"
 
+namespace root_frame_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 using namespace ombrix::app::testing;
@@ -160,3 +162,4 @@ TEST_F(RootFrameTest, BackdropClosesTheDialogAndTheCardDoesNot) {
     ASSERT_TRUE(tw->click_at({20, 300}));
     EXPECT_FALSE(w().shortcuts->shortcuts_open);
 }
+}  // namespace root_frame_test

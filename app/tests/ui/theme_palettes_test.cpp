@@ -9,6 +9,8 @@
 #include "shell_state/persisted_state.hpp"
 #include "window_fixture.hpp"
 
+namespace theme_palettes_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 using namespace ombrix::app::testing;
@@ -98,3 +100,4 @@ TEST_F(ThemePalettesTest, EachPaletteColoursTheWindowRegions) {
     EXPECT_EQ(panels.size(), std::size(kThemes));
     EXPECT_EQ(surfaces.size(), std::size(kThemes));
 }
+}  // namespace theme_palettes_test

@@ -14,6 +14,8 @@
 #include "ui/vault_session/vault_paths.hpp"
 #include "window_fixture.hpp"
 
+namespace window_behaviour_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 using namespace ombrix::app::testing;
@@ -470,3 +472,4 @@ TEST_F(WindowBehaviourTest, ClickOnTheBackgroundLeavesFocusOnAShownInput) {
         EXPECT_EQ(w().focused_slot(tw->window()), c.focus_after);
     }
 }
+}  // namespace window_behaviour_test

@@ -14,7 +14,7 @@
 #include "ui/operations.hpp"
 #include "ui/window_fixture.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::window_parts_test {
 namespace {
 
 using testing::WindowFixture;
@@ -235,4 +235,4 @@ TEST_F(WindowPartsTest, AChangeBehindTheOpenPaletteShowsInTheNextFrame) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::window_parts_test

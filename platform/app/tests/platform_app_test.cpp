@@ -16,6 +16,8 @@
 #include "ombrix/ui/sample_view.hpp"
 #include "ombrix/ui/ui.hpp"
 
+namespace platform_app_test {
+
 using namespace ombrix;
 
 namespace menu_actions {
@@ -133,3 +135,4 @@ TEST(NativeWindow, QtKeysAndInputMethodReachTheFocusedInput) {
     auto shot = std::filesystem::temp_directory_path() / "ombrix_native_window.png";
     EXPECT_TRUE(window.save_screenshot(shot.string()));
 }
+}  // namespace platform_app_test

@@ -18,6 +18,8 @@
 
 extern char** environ;
 
+namespace recursive_watcher_test {
+
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -348,3 +350,4 @@ TEST(RecursiveWatcher, PreparedWithoutItsRootCannotRun) {
     (*prepared)->watch_folder(dir.path / "a");
     EXPECT_FALSE((*prepared)->run_events());
 }
+}  // namespace recursive_watcher_test

@@ -16,6 +16,8 @@
 #include "ombrix/ui/test_window.hpp"
 #include "ombrix/ui/ui.hpp"
 
+namespace cached_view_test {
+
 using namespace ombrix::ui;
 
 namespace {
@@ -534,3 +536,4 @@ TEST(CachedSubtrees, AReusedSubtreeKeepsItsListenersAndHover) {
     f.draw();
     f.expect_same_pixels("subtree-hover-left");
 }
+}  // namespace cached_view_test

@@ -10,6 +10,8 @@
 #include "ombrix/ui/test_window.hpp"
 #include "ombrix/ui/ui.hpp"
 
+namespace custom_element_test {
+
 using namespace ombrix::ui;
 
 namespace {
@@ -90,3 +92,4 @@ TEST(CustomElement, PhasesRunInOrderWithLaidOutBounds) {
     std::string dump = w.dump();
     EXPECT_NE(dump.find("div#after [10,160 280x5]"), std::string::npos) << dump;
 }
+}  // namespace custom_element_test

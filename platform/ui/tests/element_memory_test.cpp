@@ -12,6 +12,8 @@
 
 #include "ombrix/ui/ui.hpp"
 
+namespace element_memory_test {
+
 using namespace ombrix::ui;
 
 namespace {
@@ -72,3 +74,4 @@ TEST(ElementMemory, RecycledBlocksNeverMixSizesOrLiveElements) {
         }
     }
 }
+}  // namespace element_memory_test

@@ -10,6 +10,8 @@
 #include "ombrix/ui/test_window.hpp"
 #include "ombrix/ui/ui.hpp"
 
+namespace entity_test {
+
 using namespace ombrix::ui;
 using namespace std::chrono_literals;
 
@@ -203,3 +205,4 @@ TEST(Executors, BackgroundResultsComeBackToTheInterfaceThread) {
     app.run_until_parked();
     EXPECT_EQ(order, "ab");
 }
+}  // namespace entity_test

@@ -12,6 +12,8 @@
 #include "ombrix/ui/test_window.hpp"
 #include "ombrix/ui/ui.hpp"
 
+namespace events_test {
+
 using namespace ombrix::ui;
 
 namespace {
@@ -423,3 +425,4 @@ TEST(Keys, ReleasesFollowTheFocusedPath) {
     EXPECT_TRUE(f.window->key_up(*Keystroke::parse("space")));
     EXPECT_EQ(f.take(), (Strings{"root release space"}));
 }
+}  // namespace events_test

@@ -12,6 +12,8 @@
 
 #include "ombrix/ui/inline_function.hpp"
 
+namespace inline_function_test {
+
 using ombrix::ui::InlineFunction;
 
 namespace {
@@ -71,3 +73,4 @@ TEST(InlineFunction, EmptySourcesGiveEmptyFunctions) {
     from_full();
     EXPECT_EQ(calls, 1);
 }
+}  // namespace inline_function_test

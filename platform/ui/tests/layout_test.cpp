@@ -10,6 +10,8 @@
 #include "ombrix/ui/div.hpp"
 #include "ombrix/ui/layout.hpp"
 
+namespace layout_test {
+
 using namespace ombrix::ui;
 
 namespace {
@@ -353,3 +355,4 @@ TEST(LayoutCache, UnchangedFrameKeepsSubtreesForTheNextChange) {
     EXPECT_EQ(computed_after(1), direct);
     EXPECT_EQ(computed_after(3), direct);
 }
+}  // namespace layout_test

@@ -12,6 +12,8 @@
 #include "ombrix/ui/test_window.hpp"
 #include "ombrix/ui/ui.hpp"
 
+namespace paint_test {
+
 using namespace ombrix::ui;
 
 namespace {
@@ -718,3 +720,4 @@ TEST(Painting, CircleBatchSkipsCirclesWithoutAPlaceOnScreen) {
     EXPECT_EQ(w.pixel_at({30, 10}), rgb(0x89b4fa).to_u32());
     EXPECT_EQ(w.pixel_at({50, 25}), 0x000000ffu);
 }
+}  // namespace paint_test

@@ -15,6 +15,8 @@
 #include "ombrix/ui/ui.hpp"
 #include "scene_damage.hpp"
 
+namespace repaint_test {
+
 using namespace ombrix::ui;
 
 namespace {
@@ -210,3 +212,4 @@ TEST(Painting, RepaintingWhatChangedGivesThePictureOfAFullRepaint) {
         EXPECT_TRUE(file_bytes(dir / "incremental.png") == file_bytes(dir / "fresh.png"));
     }
 }
+}  // namespace repaint_test

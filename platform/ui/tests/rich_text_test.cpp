@@ -11,6 +11,8 @@
 #include "ombrix/ui/test_window.hpp"
 #include "ombrix/ui/ui.hpp"
 
+namespace rich_text_test {
+
 using namespace ombrix::ui;
 
 namespace {
@@ -213,3 +215,4 @@ TEST(RichText, PressesBubbleUnlessStoppedAndTextReadsInOrder) {
     f.window->click("bold");
     EXPECT_EQ(*log, (std::vector<std::string>{"code", "para"}));
 }
+}  // namespace rich_text_test

@@ -6,6 +6,8 @@
 #include "ombrix/ui/test_window.hpp"
 #include "ombrix/ui/ui.hpp"
 
+namespace sample_view_test {
+
 using namespace ombrix::ui;
 
 namespace {
@@ -74,3 +76,4 @@ TEST(SampleView, ClickScrollAndType) {
     EXPECT_EQ(view.read(app).input.read(app).text(), "Hi a");
     ASSERT_TRUE(w.save_png((out_dir() / "sample_view_after_input.png").string()));
 }
+}  // namespace sample_view_test

@@ -13,6 +13,8 @@
 #include "ombrix/ui/test_window.hpp"
 #include "ombrix/ui/ui.hpp"
 
+namespace scrollbar_test {
+
 using namespace ombrix::ui;
 using namespace std::chrono_literals;
 
@@ -257,3 +259,4 @@ TEST(ScrollToItem, SidewaysRowsBringTheItemIntoViewMovingTheLeast) {
 }
 
 }  // namespace
+}  // namespace scrollbar_test

@@ -3,6 +3,8 @@
 #include "ombrix/ui/ui.hpp"
 #include "ombrix/ui/test_window.hpp"
 
+namespace smoke_test {
+
 using namespace ombrix::ui;
 
 namespace {
@@ -27,3 +29,4 @@ TEST(Smoke, DrawsAFrame) {
     EXPECT_EQ(a->bounds.size.width, 200);
     EXPECT_EQ(a->text, "hello");
 }
+}  // namespace smoke_test

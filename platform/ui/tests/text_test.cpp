@@ -12,6 +12,8 @@
 #include "ombrix/ui/test_window.hpp"
 #include "ombrix/ui/ui.hpp"
 
+namespace text_test {
+
 using namespace ombrix::ui;
 
 namespace {
@@ -370,3 +372,4 @@ TEST(InputMethod, Utf16Conversions) {
     EXPECT_EQ(byte_offset_for_utf16(s, 99), s.size());
     EXPECT_EQ(byte_offset_for_utf16("", 3), 0u);
 }
+}  // namespace text_test

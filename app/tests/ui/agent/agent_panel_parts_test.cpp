@@ -16,7 +16,7 @@
 #include "ui/panes/pane_commands.hpp"
 #include "ui/window_fixture.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::agent_panel_parts_test {
 namespace {
 
 using agent::AcpEvent;
@@ -186,4 +186,4 @@ TEST_F(AgentPanelPartsTest, HiddenPanelAsksForNoFrame) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::agent_panel_parts_test

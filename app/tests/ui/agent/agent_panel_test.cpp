@@ -18,6 +18,8 @@
 #include "ui/periodic_tasks.hpp"
 #include "ui/window_fixture.hpp"
 
+namespace agent_panel_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 using namespace ombrix::app::testing;
@@ -552,3 +554,4 @@ TEST_F(AgentPanelTest, TranscriptWithLinkCodeAndErrorScreenshots) {
 }
 
 }  // namespace
+}  // namespace agent_panel_test

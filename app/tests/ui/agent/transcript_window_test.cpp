@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace ombrix::app {
+namespace ombrix::app::transcript_window_test {
 namespace {
 
 TEST(TranscriptWindow, BuildsTheChildrenOverlappingTheRange) {
@@ -48,4 +48,4 @@ TEST(TranscriptWindow, EmptyColumnBuildsNothing) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::transcript_window_test

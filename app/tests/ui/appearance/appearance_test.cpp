@@ -13,6 +13,8 @@
 #include "ui/update/update_state.hpp"
 #include "ui/window_fixture.hpp"
 
+namespace appearance_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 using namespace ombrix::app::testing;
@@ -138,3 +140,4 @@ TEST_F(AppearanceTest, SetLocaleCodeFindsThePackOrChangesNothing) {
 }
 
 }  // namespace
+}  // namespace appearance_test

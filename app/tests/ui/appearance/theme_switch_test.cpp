@@ -24,6 +24,8 @@
 #include "ui/update/update_state.hpp"
 #include "ui/window_fixture.hpp"
 
+namespace theme_switch_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 using namespace ombrix::app::testing;
@@ -158,3 +160,4 @@ TEST_F(ThemeSwitchTest, DemoVaultInEveryPaletteAndLanguage) {
 }
 
 }  // namespace
+}  // namespace theme_switch_test

@@ -18,7 +18,7 @@
 #include "ui/vault_session/background_index.hpp"
 #include "ui/window_fixture.hpp"
 
-namespace ombrix::app::testing {
+namespace ombrix::app::testing::base_board_window_test {
 namespace {
 
 using bases::BaseDocument;
@@ -438,4 +438,4 @@ TEST_F(BaseBoardWindowTest, Screenshots) {
 }
 
 }  // namespace
-}  // namespace ombrix::app::testing
+}  // namespace ombrix::app::testing::base_board_window_test

@@ -18,7 +18,7 @@
 #include "ui/image_difference.hpp"
 #include "ui/window_fixture.hpp"
 
-namespace ombrix::app::testing {
+namespace ombrix::app::testing::canvas_board_window_test {
 namespace {
 
 // Cards a (text), b (text), n (note of Alpha.md), g (group around a),
@@ -802,4 +802,4 @@ TEST_F(CanvasBoardWindowTest, Screenshots) {
     EXPECT_TRUE(tw->find("canvas-card-editor-modal"));
 }
 }  // namespace
-}  // namespace ombrix::app::testing
+}  // namespace ombrix::app::testing::canvas_board_window_test

@@ -15,7 +15,7 @@
 #include "ui/boards/canvas/canvas_board.hpp"
 #include "ui/window_fixture.hpp"
 
-namespace ombrix::app::testing {
+namespace ombrix::app::testing::canvas_chrome_window_test {
 namespace {
 
 const char* kBoard = R"({
@@ -638,4 +638,4 @@ TEST_F(CanvasChromeWindowTest, Screenshots) {
 }
 
 }  // namespace
-}  // namespace ombrix::app::testing
+}  // namespace ombrix::app::testing::canvas_chrome_window_test

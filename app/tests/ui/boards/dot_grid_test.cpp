@@ -8,7 +8,7 @@
 
 #include "ui/boards/canvas/dot_grid.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::dot_grid_test {
 namespace {
 
 TEST(DotGridTest, PixelsTakeTheCoveredShareOfTheColour) {
@@ -92,4 +92,4 @@ TEST(DotGridTest, OffsetAndStepFollowPanAndZoom) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::dot_grid_test

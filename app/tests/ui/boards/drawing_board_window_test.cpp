@@ -20,7 +20,7 @@
 #include "ui/image_difference.hpp"
 #include "ui/window_fixture.hpp"
 
-namespace ombrix::app::testing {
+namespace ombrix::app::testing::drawing_board_window_test {
 namespace {
 
 using drawing::DrawShape;
@@ -829,4 +829,4 @@ TEST_F(DrawingBoardWindowTest, ScreenshotsAtHighDensity) {
 }
 
 }  // namespace
-}  // namespace ombrix::app::testing
+}  // namespace ombrix::app::testing::drawing_board_window_test

@@ -4,7 +4,7 @@
 
 #include "ui/boards/boards_state.hpp"
 
-namespace ombrix::app::testing {
+namespace ombrix::app::testing::fake_board_test {
 namespace {
 
 TEST(FakeBoardTest, LoadsObjectsAndKeepsItsContentOnBadText) {
@@ -29,4 +29,4 @@ TEST(FakeBoardTest, SlotsAnswerOnlyForBoardKinds) {
 }
 
 }  // namespace
-}  // namespace ombrix::app::testing
+}  // namespace ombrix::app::testing::fake_board_test

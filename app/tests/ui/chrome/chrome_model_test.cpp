@@ -11,6 +11,8 @@
 #include "ui/chrome/tab_strip/tab_strip_model.hpp"
 #include "ui/chrome/toolbar/toolbar_model.hpp"
 
+namespace chrome_model_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 namespace fs = std::filesystem;
@@ -361,3 +363,4 @@ TEST(MenuRowsTest, PreviewRowsAndSnippets) {
 }
 
 }  // namespace
+}  // namespace chrome_model_test

@@ -20,6 +20,8 @@
 #include "ui/terminal/terminal_state.hpp"
 #include "ui/window_fixture.hpp"
 
+namespace chrome_view_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 using namespace ombrix::app::testing;
@@ -480,3 +482,4 @@ TEST_F(ChromeTest, Screenshots) {
 }
 
 }  // namespace
+}  // namespace chrome_view_test

@@ -22,7 +22,7 @@
 #include "ui/vault_session/vault_session.hpp"
 #include "ui/window_fixture.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::one_language_test {
 namespace {
 
 using testing::WindowFixture;
@@ -192,7 +192,7 @@ TEST_F(OneLanguageTest, StatusTextsFollowTheLanguage) {
     write_text(outside / "Imported.md", "# Imported\n");
     struct Case {
         const char* name;
-        ::ombrix::app::Setup act;
+        ::ombrix::app::one_language_test::Setup act;
     };
     const Case cases[] = {
         {"tree sort",
@@ -301,4 +301,4 @@ TEST_F(OneLanguageTest, Screenshots) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::one_language_test

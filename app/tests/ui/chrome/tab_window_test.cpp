@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace tab_window_test {
+
 using namespace ombrix::app;
 
 namespace {
@@ -82,3 +84,4 @@ TEST(TabWidthCacheTest, MeasuredWidthsWinOverTheEstimate) {
 }
 
 }  // namespace
+}  // namespace tab_window_test

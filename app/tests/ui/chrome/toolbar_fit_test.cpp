@@ -10,7 +10,7 @@
 #include "editor_tools/insert_toolbar.hpp"
 #include "ui/window_fixture.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::toolbar_fit_test {
 namespace {
 
 using testing::WindowFixture;
@@ -176,4 +176,4 @@ TEST_F(ToolbarFitTest, RightSidebarTabsReadWhole) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::toolbar_fit_test

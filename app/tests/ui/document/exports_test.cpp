@@ -9,6 +9,8 @@
 #include "ui/document/note_exports.hpp"
 #include "ui/window_fixture.hpp"
 
+namespace exports_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 using namespace ombrix::app::testing;
@@ -324,3 +326,4 @@ TEST_F(ExportsTest, PdfOfAnotherDocumentIsAWarning) {
 }
 
 }  // namespace
+}  // namespace exports_test

@@ -4,6 +4,8 @@
 
 #include "ui/window_fixture.hpp"
 
+namespace extract_selection_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 using namespace ombrix::app::testing;
@@ -168,3 +170,4 @@ TEST_F(ExtractSelectionTest, AFailedSaveKeepsTheLinkUnsavedAndSaysSo) {
 }
 
 }  // namespace
+}  // namespace extract_selection_test

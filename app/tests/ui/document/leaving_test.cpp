@@ -6,6 +6,8 @@
 #include "ui/panes/pane_commands.hpp"
 #include "ui/window_fixture.hpp"
 
+namespace leaving_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 using namespace ombrix::app::testing;
@@ -165,3 +167,4 @@ TEST_F(LeavingTest, AFailedSaveKeepsTheUserOnTheUnsavedNote) {
 }
 
 }  // namespace
+}  // namespace leaving_test

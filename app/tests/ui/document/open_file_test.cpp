@@ -10,6 +10,8 @@
 #include "ui/document/pdf_annotation.hpp"
 #include "ui/window_fixture.hpp"
 
+namespace open_file_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 using namespace ombrix::app::testing;
@@ -369,3 +371,4 @@ TEST_F(OpenFileTest, PdfReadingNoteIsMadeOnceAndAFailedWriteIsReported) {
 }
 
 }  // namespace
+}  // namespace open_file_test

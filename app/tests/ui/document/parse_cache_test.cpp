@@ -4,6 +4,8 @@
 
 #include "ui/document/parse_cache.hpp"
 
+namespace parse_cache_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 
@@ -53,3 +55,4 @@ TEST(NoteParseCacheTest, UnknownParsesAreDroppedAndFewAreKept) {
 }
 
 }  // namespace
+}  // namespace parse_cache_test

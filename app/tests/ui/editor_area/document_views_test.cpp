@@ -10,6 +10,8 @@
 #include "ui/editor_area/editor_area_fixture.hpp"
 #include "ui/graph_board/graph_board_state.hpp"
 
+namespace document_views_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 using namespace ombrix::app::testing;
@@ -265,3 +267,4 @@ TEST_F(DocumentViewsTest, OtherFilesShowSizeTextOrNotice) {
 }
 
 }  // namespace
+}  // namespace document_views_test

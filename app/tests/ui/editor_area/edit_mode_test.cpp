@@ -5,6 +5,8 @@
 
 #include "ui/editor_area/editor_area_fixture.hpp"
 
+namespace edit_mode_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 using namespace ombrix::app::testing;
@@ -228,3 +230,4 @@ TEST_F(CompletionTest, StepsWrapAndAcceptInserts) {
 }
 
 }  // namespace
+}  // namespace edit_mode_test

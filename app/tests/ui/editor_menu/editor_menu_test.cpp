@@ -3,7 +3,7 @@
 
 #include "ui/window_fixture.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::editor_menu_test {
 namespace {
 
 using testing::WindowFixture;
@@ -101,4 +101,4 @@ TEST_F(EditorMenuTest, OpensUpwardsNearTheBottom) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::editor_menu_test

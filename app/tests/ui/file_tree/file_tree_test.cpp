@@ -9,6 +9,8 @@
 #include "ui/file_tree/file_tree_ops.hpp"
 #include "ui/window_fixture.hpp"
 
+namespace file_tree_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 using namespace ombrix::app::testing;
@@ -591,3 +593,4 @@ TEST_F(FileTreeTest, MoveDialogListsManyFoldersLazily) {
 }
 
 }  // namespace
+}  // namespace file_tree_test

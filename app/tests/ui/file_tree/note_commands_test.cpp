@@ -7,6 +7,8 @@
 #include "ui/file_tree/file_commands.hpp"
 #include "ui/window_fixture.hpp"
 
+namespace note_commands_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 using namespace ombrix::app::testing;
@@ -224,3 +226,4 @@ TEST_F(NoteCommandsTest, BoardFilesAreCreatedWithStarterContentAndOpened) {
 }
 
 }  // namespace
+}  // namespace note_commands_test

@@ -10,7 +10,7 @@
 #include <map>
 #include <vector>
 
-namespace ombrix::app::testing {
+namespace ombrix::app::testing::graph_board_window_test {
 namespace {
 
 class GraphBoardWindowTest : public WindowFixture {
@@ -241,4 +241,4 @@ TEST_F(GraphBoardWindowTest, ScreenshotOfAHoveredHighlight) {
 }
 
 }  // namespace
-}  // namespace ombrix::app::testing
+}  // namespace ombrix::app::testing::graph_board_window_test

@@ -21,6 +21,8 @@
 #include "ui/marketplace/marketplace_state.hpp"
 #include "ui/window_fixture.hpp"
 
+namespace marketplace_dialog_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 using namespace ombrix::app::testing;
@@ -391,3 +393,4 @@ TEST_F(MarketplaceDialogTest, ScrollingBuildsTheCardsComingIntoViewAndANewSearch
 }
 
 }  // namespace
+}  // namespace marketplace_dialog_test

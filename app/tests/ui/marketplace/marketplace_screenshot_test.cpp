@@ -9,6 +9,8 @@
 #include "ui/marketplace/marketplace_ops.hpp"
 #include "ui/window_fixture.hpp"
 
+namespace marketplace_screenshot_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 using namespace ombrix::app::testing;
@@ -130,3 +132,4 @@ TEST_F(MarketplaceScreenshotTest, DialogsInDarkAndLight) {
 }
 
 }  // namespace
+}  // namespace marketplace_screenshot_test

@@ -18,7 +18,7 @@
 #include "ui/native_menu.hpp"
 #include "ui/window_fixture.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::menu_bar_test {
 namespace {
 
 using testing::WindowFixture;
@@ -248,4 +248,4 @@ TEST_F(MenuBarTest, ThemedMenusWithShortcutTextsFollowTheTheme) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::menu_bar_test

@@ -10,7 +10,7 @@
 #include "ui/panes/pane_commands.hpp"
 #include "ui/window_fixture.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::keep_view_test {
 namespace {
 
 using testing::WindowFixture;
@@ -130,4 +130,4 @@ TEST_F(KeepViewTest, ALongLineOfATextFileWraps) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::keep_view_test

@@ -7,6 +7,8 @@
 #include "ombrix/core/unicode.hpp"
 #include "ui/window_fixture.hpp"
 
+namespace navigation_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 using namespace ombrix::app::testing;
@@ -318,3 +320,4 @@ TEST_F(NavigationTest, HoverCardCountsWordsOncePerVersionOfTheNote) {
 }
 
 }  // namespace
+}  // namespace navigation_test

@@ -7,6 +7,8 @@
 #include "ui/overlays.hpp"
 #include "ui/window_fixture.hpp"
 
+namespace overlay_table_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 using namespace ombrix::app::testing;
@@ -97,3 +99,4 @@ TEST_F(OverlayTableTest, ClickAwayClosesEveryContextMenuButNotTheHoverCard) {
 }
 
 }  // namespace
+}  // namespace overlay_table_test

@@ -13,7 +13,7 @@
 #include "ui/terminal/terminal_state.hpp"
 #include "ui/window_fixture.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::palette_test {
 namespace {
 
 using testing::WindowFixture;
@@ -220,4 +220,4 @@ TEST_F(PaletteTest, CommandsReachTheirOperations) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::palette_test

@@ -8,6 +8,8 @@
 #include "ui/panes/pane_commands.hpp"
 #include "ui/window_fixture.hpp"
 
+namespace pane_commands_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 using namespace ombrix::app::testing;
@@ -306,3 +308,4 @@ TEST_F(PaneCommandsTest, Screenshots) {
 }
 
 }  // namespace
+}  // namespace pane_commands_test

@@ -7,6 +7,8 @@
 
 #include "ui/panes/pane_header_fit.hpp"
 
+namespace pane_header_fit_test {
+
 using namespace ombrix::app;
 
 namespace {
@@ -54,3 +56,4 @@ TEST(PaneHeaderFitTest, AnUnknownWidthShowsEverything) {
 }
 
 }  // namespace
+}  // namespace pane_header_fit_test

@@ -5,7 +5,7 @@
 
 #include "ui/window_fixture.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::pasted_images_test {
 namespace {
 
 using testing::read_text;
@@ -115,4 +115,4 @@ TEST_F(PastedImagesTest, StatusWriteKeepsTheOpenNotesUnsavedEdits) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::pasted_images_test

@@ -7,6 +7,8 @@
 
 #include "ui/preview/preview_fixture.hpp"
 
+namespace preview_flow_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 using namespace ombrix::app::testing;
@@ -94,3 +96,4 @@ TEST_F(PreviewFlowTest, ScreenshotsOfRealLookingNotes) {
     update([&](AppWindow& win, auto& cx) { open_note(win, vault_dir / "写作指南.md", cx); });
     save_shot("writing_guide");
 }
+}  // namespace preview_flow_test

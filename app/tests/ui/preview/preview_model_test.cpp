@@ -3,6 +3,8 @@
 #include "ombrix/markdown/document_tree.hpp"
 #include "ui/preview/preview_model.hpp"
 
+namespace preview_model_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 
@@ -84,3 +86,4 @@ TEST(PreviewText, TocAndFootnoteLookups) {
     EXPECT_EQ(find_heading(blocks, " TWO "), 2u);
     EXPECT_EQ(find_heading(blocks, "three"), std::nullopt);
 }
+}  // namespace preview_model_test

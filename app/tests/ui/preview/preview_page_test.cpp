@@ -3,6 +3,8 @@
 #include "ui/preview/preview_fixture.hpp"
 #include "ui/dialogs/slides/slides_state.hpp"
 
+namespace preview_page_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 using namespace ombrix::app::testing;
@@ -395,3 +397,4 @@ TEST_F(PreviewPageTest, ALongNoteBuildsTheBlocksNearTheViewport) {
         EXPECT_LT(heading->bounds.origin.y, scroll->bounds.origin.y + scroll->bounds.size.height);
     }
 }
+}  // namespace preview_page_test

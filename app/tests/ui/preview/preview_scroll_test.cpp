@@ -5,6 +5,8 @@
 
 #include "ui/preview/preview_fixture.hpp"
 
+namespace preview_scroll_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 using namespace ombrix::app::testing;
@@ -60,3 +62,4 @@ TEST_F(PreviewScrollTest, EachNoteOpensAtItsOwnPlace) {
         }
     }
 }
+}  // namespace preview_scroll_test

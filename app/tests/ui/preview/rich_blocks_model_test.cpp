@@ -5,6 +5,8 @@
 #include "ombrix/core/uuid.hpp"
 #include "ui/preview/rich_blocks_model.hpp"
 
+namespace rich_blocks_model_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 namespace fs = std::filesystem;
@@ -114,3 +116,4 @@ TEST(RichBlocksModel, ImageLookupOrderAndConfinement) {
 }
 
 }  // namespace
+}  // namespace rich_blocks_model_test

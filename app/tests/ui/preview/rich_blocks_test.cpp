@@ -7,6 +7,8 @@
 #include "ui/preview/properties_ops.hpp"
 #include "ui/preview/preview_fixture.hpp"
 
+namespace rich_blocks_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 using namespace ombrix::app::testing;
@@ -534,3 +536,4 @@ TEST_F(PropertiesTest, UnsavedBodyEditsAreKept) {
 }
 
 }  // namespace
+}  // namespace rich_blocks_test

@@ -2,6 +2,8 @@
 #include "ui/dialogs/slides/slides_state.hpp"
 #include "note_text/note_text.hpp"
 
+namespace slides_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 using namespace ombrix::app::testing;
@@ -88,3 +90,4 @@ TEST_F(SlidesTest, EmptyBodyGivesTheBlankSlideAndEscapeCloses) {
     tw->type_keys("escape");
     EXPECT_FALSE(w().slides->slides_open);
 }
+}  // namespace slides_test

@@ -4,6 +4,8 @@
 #include "ui/dialogs/quick_capture/quick_capture_state.hpp"
 #include "ui/window_fixture.hpp"
 
+namespace quick_capture_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 using namespace ombrix::app::testing;
@@ -114,3 +116,4 @@ TEST_F(QuickCaptureTest, AnEncryptedDailyNoteIsNotWritten) {
 }
 
 }  // namespace
+}  // namespace quick_capture_test

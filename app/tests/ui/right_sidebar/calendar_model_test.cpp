@@ -2,6 +2,8 @@
 
 #include "ui/right_sidebar/calendar_model.hpp"
 
+namespace calendar_model_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 
@@ -91,3 +93,4 @@ TEST(CalendarModelTest, MarksKeysAndTheMonthList) {
 }
 
 }  // namespace
+}  // namespace calendar_model_test

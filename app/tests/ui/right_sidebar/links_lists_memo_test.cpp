@@ -11,7 +11,7 @@
 #include "ui/right_sidebar/links_lists_memo.hpp"
 #include "ui/window_fixture.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::links_lists_memo_test {
 namespace {
 
 using testing::unique_temp_dir;
@@ -102,4 +102,4 @@ TEST_F(LinksListsMemoTest, KeepsTheLastNotesShown) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::links_lists_memo_test

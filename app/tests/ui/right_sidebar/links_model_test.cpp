@@ -5,6 +5,8 @@
 
 #include "ui/right_sidebar/links_model.hpp"
 
+namespace links_model_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 
@@ -87,3 +89,4 @@ TEST(LinksModelTest, MissingTargetsAreMarkedInGraphOrder) {
 }
 
 }  // namespace
+}  // namespace links_model_test

@@ -8,6 +8,8 @@
 
 #include "ui/window_fixture.hpp"
 
+namespace long_lists_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 using namespace ombrix::app::testing;
@@ -253,3 +255,4 @@ TEST_F(LongListsTest, LinkRowsAreDerivedOncePerChangeOfTheGraph) {
 }
 
 }  // namespace
+}  // namespace long_lists_test

@@ -3,6 +3,8 @@
 #include "ui/dialogs/tag_rename/tag_rename_state.hpp"
 #include "ui/window_fixture.hpp"
 
+namespace right_sidebar_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 using namespace ombrix::app::testing;
@@ -502,3 +504,4 @@ TEST_F(DemoVaultSidebarTest, EveryTabOnTheDemoVault) {
 }
 
 }  // namespace
+}  // namespace right_sidebar_test

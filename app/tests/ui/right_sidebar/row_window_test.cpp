@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace row_window_test {
+
 using namespace ombrix::app;
 
 namespace {
@@ -103,3 +105,4 @@ TEST(RowWindowTest, EmptyAndUnplacedLists) {
 }
 
 }  // namespace
+}  // namespace row_window_test

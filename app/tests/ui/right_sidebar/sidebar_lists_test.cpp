@@ -3,6 +3,8 @@
 #include "ombrix/markdown/document_tree.hpp"
 #include "ui/right_sidebar/sidebar_lists.hpp"
 
+namespace sidebar_lists_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 
@@ -101,3 +103,4 @@ TEST(OutlineTest, CurrentHeadingAndIndent) {
 }
 
 }  // namespace
+}  // namespace sidebar_lists_test

@@ -3,6 +3,8 @@
 #include "ui/search/search_ops.hpp"
 #include "ui/window_fixture.hpp"
 
+namespace search_dialog_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 using namespace ombrix::app::testing;
@@ -187,3 +189,4 @@ TEST_F(SearchDialogTest, DialogScreenshotAndOptionToggles) {
 }
 
 }  // namespace
+}  // namespace search_dialog_test

@@ -7,7 +7,7 @@
 #include "ui/dialogs/shortcuts/shortcuts_state.hpp"
 #include "ui/window_fixture.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::shortcut_sheet_test {
 namespace {
 
 using testing::WindowFixture;
@@ -79,4 +79,4 @@ TEST_F(ShortcutSheetTest, ClickingARowClosesTheSheetAndRunsTheCommand) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::shortcut_sheet_test

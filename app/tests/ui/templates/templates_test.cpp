@@ -5,6 +5,8 @@
 #include "ui/dialogs/templates/templates_state.hpp"
 #include "ui/window_fixture.hpp"
 
+namespace templates_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 using namespace ombrix::app::testing;
@@ -152,3 +154,4 @@ TEST_F(TemplatesTest, ToolbarButtonAndCtrlTOpenThePickerAsThePaletteCommandDoes)
 }
 
 }  // namespace
+}  // namespace templates_test

@@ -17,6 +17,8 @@
 #include "ui/terminal/terminal_state.hpp"
 #include "ui/window_fixture.hpp"
 
+namespace terminal_drawer_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 using namespace ombrix::app::testing;
@@ -396,3 +398,4 @@ TEST_F(TerminalTest, Screenshots) {
     ASSERT_TRUE(tw->type_keys("ctrl-c"));
     ASSERT_TRUE(frames_until([&] { return log_has("[已终止该命令进程]"); }));
 }
+}  // namespace terminal_drawer_test

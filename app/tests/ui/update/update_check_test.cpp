@@ -16,6 +16,8 @@
 #include "ui/update/update_state.hpp"
 #include "ui/window_fixture.hpp"
 
+namespace update_check_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 using namespace ombrix::app::testing;
@@ -387,3 +389,4 @@ TEST_F(UpdateCheckTest, Screenshots) {
         close();
     }
 }
+}  // namespace update_check_test

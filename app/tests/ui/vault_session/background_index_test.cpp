@@ -12,7 +12,7 @@
 #include "ui/vault_session/background_index.hpp"
 #include "ui/window_fixture.hpp"
 
-namespace ombrix::app::testing {
+namespace ombrix::app::testing::background_index_test {
 namespace {
 
 class BackgroundIndexTest : public WindowFixture {
@@ -175,4 +175,4 @@ TEST_F(BackgroundIndexTest, RenameBeforeTheIndexLandsIsNotUndoneByIt) {
 }
 
 }  // namespace
-}  // namespace ombrix::app::testing
+}  // namespace ombrix::app::testing::background_index_test

@@ -7,7 +7,7 @@
 #include "ui/vault_session/vault_session.hpp"
 #include "ui/window_fixture.hpp"
 
-namespace ombrix::app::testing {
+namespace ombrix::app::testing::folder_picker_test {
 namespace {
 
 // A native folder dialog runs its own event loop: while it is open, timers
@@ -61,4 +61,4 @@ TEST_F(FolderPicker, PickedFolderBecomesTheVault) {
 }
 
 }  // namespace
-}  // namespace ombrix::app::testing
+}  // namespace ombrix::app::testing::folder_picker_test

@@ -17,7 +17,7 @@
 #include "ui/file_tree/file_commands.hpp"
 #include "ui/window_fixture.hpp"
 
-namespace ombrix::app {
+namespace ombrix::app::graph_sync_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -158,4 +158,4 @@ TEST_F(GraphSyncWindowTest, FileOperationsLeaveTheGraphAsAFullIndexWould) {
 }
 
 }  // namespace
-}  // namespace ombrix::app
+}  // namespace ombrix::app::graph_sync_test

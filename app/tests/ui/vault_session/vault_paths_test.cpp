@@ -3,6 +3,8 @@
 #include "ui/vault_session/vault_paths.hpp"
 #include "ui/window_fixture.hpp"
 
+namespace vault_paths_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 using namespace ombrix::app::testing;
@@ -47,3 +49,4 @@ TEST(FindMdByStem, FirstNoteOfTheNameInTreeOrder) {
 }
 
 }  // namespace
+}  // namespace vault_paths_test

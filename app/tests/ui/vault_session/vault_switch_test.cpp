@@ -3,6 +3,8 @@
 #include "ui/vault_session/vault_session.hpp"
 #include "ui/window_fixture.hpp"
 
+namespace vault_switch_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 using namespace ombrix::app::testing;
@@ -134,3 +136,4 @@ TEST_F(VaultSwitchTest, HomeAndRootAreRefusedWhicheverWayTheyCome) {
 }
 
 }  // namespace
+}  // namespace vault_switch_test

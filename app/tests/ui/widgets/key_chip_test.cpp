@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace ombrix::app::widgets {
+namespace ombrix::app::widgets::key_chip_test {
 namespace {
 
 TEST(KeyChipTest, ChipTexts) {
@@ -28,4 +28,4 @@ TEST(KeyChipTest, ChipTexts) {
 }
 
 }  // namespace
-}  // namespace ombrix::app::widgets
+}  // namespace ombrix::app::widgets::key_chip_test

@@ -4,6 +4,8 @@
 
 #include "ui/widgets/windowed_column.hpp"
 
+namespace windowed_column_test {
+
 using namespace ombrix::app::widgets;
 
 namespace {
@@ -36,3 +38,4 @@ TEST(WindowedColumn, RowsInViewTable) {
 }
 
 }  // namespace
+}  // namespace windowed_column_test

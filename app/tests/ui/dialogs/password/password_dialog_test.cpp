@@ -6,6 +6,8 @@
 #include "ui/preview/preview_fixture.hpp"
 #include "ui/window_fixture.hpp"
 
+namespace password_dialog_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 using namespace ombrix::app::testing;
@@ -229,3 +231,4 @@ TEST_F(PasswordDialogTest, EachNoteKeepsItsOwnPasswordAndIsSavedWithItFirst) {
 }
 
 }  // namespace
+}  // namespace password_dialog_test

@@ -13,6 +13,8 @@
 #include "ui/update/update_state.hpp"
 #include "ui/window_fixture.hpp"
 
+namespace settings_dialog_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 using namespace ombrix::app::testing;
@@ -258,3 +260,4 @@ TEST_F(SettingsDialogTest, Screenshots) {
 }
 
 }  // namespace
+}  // namespace settings_dialog_test

@@ -6,6 +6,8 @@
 #include "ui/dialogs/snapshots/snapshots_state.hpp"
 #include "ui/window_fixture.hpp"
 
+namespace snapshot_dialog_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 using namespace ombrix::app::testing;
@@ -172,3 +174,4 @@ TEST_F(SnapshotDialogTest, EncryptedNotesAreRefused) {
 }
 
 }  // namespace
+}  // namespace snapshot_dialog_test

@@ -8,6 +8,8 @@
 #include "ui/dialogs/stats/vault_statistics.hpp"
 #include "ui/window_fixture.hpp"
 
+namespace stats_dialog_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 using namespace ombrix::app::testing;
@@ -287,3 +289,4 @@ TEST_F(StatsDialogTest, AnEmptyVaultShowsZerosAndTheEmptyTexts) {
 }
 
 }  // namespace
+}  // namespace stats_dialog_test

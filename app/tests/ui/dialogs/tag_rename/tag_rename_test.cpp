@@ -5,6 +5,8 @@
 #include "ui/dialogs/tag_rename/tag_rename_state.hpp"
 #include "ui/window_fixture.hpp"
 
+namespace tag_rename_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 using namespace ombrix::app::testing;
@@ -132,3 +134,4 @@ TEST_F(TagRenameTest, TheOpenNotesEditsAreSavedFirstAndReadBack) {
 }
 
 }  // namespace
+}  // namespace tag_rename_test

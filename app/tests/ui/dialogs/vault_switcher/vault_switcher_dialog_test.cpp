@@ -6,6 +6,8 @@
 #include "ui/vault_session/vault_session.hpp"
 #include "ui/window_fixture.hpp"
 
+namespace vault_switcher_dialog_test {
+
 using namespace ombrix;
 using namespace ombrix::app;
 using namespace ombrix::app::testing;
@@ -176,3 +178,4 @@ TEST_F(VaultSwitcherDialogTest, TypedPathsOpenOrAreRefused) {
 }
 
 }  // namespace
+}  // namespace vault_switcher_dialog_test
