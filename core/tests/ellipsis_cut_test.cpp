@@ -10,7 +10,7 @@
 
 #include "ombrix/core/unicode.hpp"
 
-namespace ombrix::core {
+namespace ombrix::core::ellipsis_cut_test {
 namespace {
 
 // A monospace measure: a wide character two cells, a combining mark or a
@@ -68,4 +68,4 @@ TEST(EllipsisCut, MeasuresOnlyAtClusterBoundaries) {
 }
 
 }  // namespace
-}  // namespace ombrix::core
+}  // namespace ombrix::core::ellipsis_cut_test
