@@ -5,10 +5,14 @@
 // file of the window.
 
 #include <cstddef>
+#include <map>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "ombrix/agent/panel_model.hpp"
 #include "ombrix/markdown/streamed_answer.hpp"
+#include "ui/preview/code_block_lines.hpp"
 
 namespace ombrix::app {
 
@@ -34,11 +38,15 @@ struct AgentTranscriptViews {
     agent::RowCache<markdown::StreamedAnswer> parsed_rows;
     // By row position; written while frames are laid out.
     std::vector<DrawnRow> drawn_rows;
+    // Long code blocks of answers, by row position and block index: their
+    // lines, indexed as they stream in, and how they were drawn.
+    std::map<std::pair<size_t, size_t>, std::shared_ptr<KeptCodeBlock>> code_blocks;
 
     // After the transcript was emptied.
     void forget() {
         parsed_rows.trim(0);
         drawn_rows.clear();
+        code_blocks.clear();
     }
 };
 

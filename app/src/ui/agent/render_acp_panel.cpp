@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "i18n/locale.hpp"
@@ -29,6 +31,7 @@
 #include "ui/marketplace/marketplace_state.hpp"
 #include "ui/operations.hpp"
 #include "ombrix/core/unicode.hpp"
+#include "ui/preview/code_block_lines.hpp"
 #include "ui/preview/render_preview_block.hpp"
 
 namespace ombrix::app {
@@ -335,12 +338,36 @@ ui::Div render_permission_card(AppWindow& w, const agent::AcpPermissionRequest& 
 
 // ==== transcript ==========================================================
 
+// A transcript whose answers hold more blocks than this builds only the
+// rows and answer blocks near its viewport.
+constexpr size_t kVirtualFromBlocks = 64;
+// How far beyond the viewport rows and blocks are built.
+constexpr float kOverscan = 600;
+// The same for the lines of a long code block, whose heights are exact.
+constexpr float kCodeOverscan = 200;
+constexpr float kRowGap = 6;
+constexpr float kBlockGap = 4;
+// Heights taken for what was never drawn: below what most take, so a frame
+// builds more of them rather than leaving part of the viewport empty.
+constexpr float kEstimatedBlock = 16;
+constexpr float kEstimatedRow = 32;
+// An answer's padding and label above its body, and its padding below.
+constexpr float kEstimatedBodyOffset = 28;
+constexpr float kAnswerBottom = 8;
+// The show-older button above the rows.
+constexpr float kEstimatedFoldButton = 24;
+
 // The rows and answer blocks a long transcript builds (see `plan_transcript`).
 struct RowPlan {
     // Each built row records where it was drawn.
     std::shared_ptr<AgentTranscriptViews> views;
     // An answer's blocks to build; spacers stand for the others.
     ColumnWindow blocks;
+    // The heights the plan took for the answer's blocks, and the part of
+    // its body near the viewport, from the body's top.
+    std::span<const float> heights;
+    float from = 0;
+    float to = 0;
 };
 
 // A box over its parent that hands the parent's drawn bounds to `record`.
@@ -363,13 +390,29 @@ const markdown::StreamedAnswer& parsed_answer(AppWindow& w, size_t index,
         [&](markdown::StreamedAnswer& parsed) { parsed.update(message.text); });
 }
 
+// Block `b` of answer `index` when it is a long code block: what the
+// transcript keeps of it, its lines brought up to its text. None for any
+// other block.
+std::shared_ptr<KeptCodeBlock> long_code_block(AppWindow& w, size_t index, size_t b,
+                                               const markdown::Block& block) {
+    // n lines take at least n - 1 line feeds.
+    if (!block.kind.is<markdown::BlockKind::CodeBlock>() ||
+        block.text.size() + 1 < kWindowedCodeLines) {
+        return nullptr;
+    }
+    std::shared_ptr<KeptCodeBlock>& kept = w.agent->transcript_views->code_blocks[{index, b}];
+    if (!kept) kept = std::make_shared<KeptCodeBlock>();
+    kept->lines.update(block.text);
+    return kept->lines.size() >= kWindowedCodeLines ? kept : nullptr;
+}
+
 ui::AnyElement render_answer_body(AppWindow& w, size_t index, const agent::AcpChatMessage& message,
                                   const RowPlan* plan, const ThemeRoles& r, Cx& cx) {
     // Web links in the text are drawn as links.
     const markdown::StreamedAnswer& answer = parsed_answer(w, index, message);
     const bool zh = prefers_chinese(w.appearance.locale);
     ui::Div body = ui::div().flex_col().gap(ui::px(4)).text_size(ui::px(kText)).text_color(r.text);
-    auto block = [&](size_t b) {
+    auto block = [&](size_t b, const CodeWindow* code_window) {
         return render_block_view(BlockView{.w = w,
                                            .cx = cx,
                                            .roles = r,
@@ -379,21 +422,35 @@ ui::AnyElement render_answer_body(AppWindow& w, size_t index, const agent::AcpCh
                                            .host = BlockHost::Slide,
                                            .body_size = kText,
                                            .chinese = zh,
-                                           .open_link = &open_answer_link});
+                                           .open_link = &open_answer_link,
+                                           .code_window = code_window});
     };
     if (!plan) {
-        for (size_t b = 0; b < answer.size(); ++b) body.child(block(b));
+        for (size_t b = 0; b < answer.size(); ++b) body.child(block(b, nullptr));
         return ui::AnyElement(std::move(body));
     }
     const ColumnWindow& range = plan->blocks;
     if (range.first > 0) body.child(spacer(fmt::format("acp-msg-{}-before", index), range.before));
+    // The top of block b in the body, from the heights the plan took.
+    float top = range.first > 0 ? range.before + kBlockGap : 0;
     for (size_t b = range.first; b < range.last && b < answer.size(); ++b) {
-        body.child(ui::div().flex_col().child(block(b)).child(
-            bounds_probe([views = plan->views, index, b](ui::Bounds bounds) {
-                if (index >= views->drawn_rows.size()) return;
-                std::vector<float>& heights = views->drawn_rows[index].block_heights;
-                if (b < heights.size()) heights[b] = bounds.size.height;
-            })));
+        // A long code block builds the lines near the viewport.
+        std::optional<CodeWindow> code_window;
+        if (auto kept = long_code_block(w, index, b, answer.block(b))) {
+            const float trim = kOverscan - kCodeOverscan;
+            code_window = CodeWindow{.kept = std::move(kept),
+                                     .top = plan->from - top + trim,
+                                     .bottom = plan->to - top - trim};
+        }
+        if (b < plan->heights.size()) top += plan->heights[b] + kBlockGap;
+        body.child(ui::div()
+                       .flex_col()
+                       .child(block(b, code_window ? &*code_window : nullptr))
+                       .child(bounds_probe([views = plan->views, index, b](ui::Bounds bounds) {
+                           if (index >= views->drawn_rows.size()) return;
+                           std::vector<float>& heights = views->drawn_rows[index].block_heights;
+                           if (b < heights.size()) heights[b] = bounds.size.height;
+                       })));
     }
     if (range.last < answer.size()) {
         body.child(spacer(fmt::format("acp-msg-{}-after", index), range.after));
@@ -500,29 +557,28 @@ ui::Div render_row(AppWindow& w, size_t i, const agent::AcpChatMessage& message,
     return row;
 }
 
-// A transcript whose answers hold more blocks than this builds only the
-// rows and answer blocks near its viewport.
-constexpr size_t kVirtualFromBlocks = 64;
-// How far beyond the viewport rows and blocks are built.
-constexpr float kOverscan = 600;
-constexpr float kRowGap = 6;
-constexpr float kBlockGap = 4;
-// Heights taken for what was never drawn: below what most take, so a frame
-// builds more of them rather than leaving part of the viewport empty.
-constexpr float kEstimatedBlock = 16;
-constexpr float kEstimatedRow = 32;
-// An answer's padding and label above its body, and its padding below.
-constexpr float kEstimatedBodyOffset = 28;
-constexpr float kAnswerBottom = 8;
-// The show-older button above the rows.
-constexpr float kEstimatedFoldButton = 24;
-
 struct TranscriptPlan {
     // The shown rows (position less the hidden count) to build.
     ColumnWindow rows;
-    // Per shown row: its answer blocks to build.
+    // Per shown row: its answer blocks to build, the heights taken for its
+    // blocks and the part of its body near the viewport.
     std::vector<ColumnWindow> blocks;
+    std::vector<std::vector<float>> block_heights;
+    std::vector<std::pair<float, float>> body_ranges;
 };
+
+// Whether an answer among the shown rows holds a long code block.
+bool shows_long_code(AppWindow& w, size_t hidden) {
+    const auto& messages = w.agent->model.messages;
+    for (size_t i = hidden; i < messages.size(); ++i) {
+        if (messages[i].role != "assistant") continue;
+        const markdown::StreamedAnswer& answer = parsed_answer(w, i, messages[i]);
+        for (size_t b = 0; b < answer.size(); ++b) {
+            if (long_code_block(w, i, b, answer.block(b))) return true;
+        }
+    }
+    return false;
+}
 
 // Which rows and blocks to build, from where they were drawn last; none
 // when the transcript is short enough to build whole.
@@ -534,14 +590,16 @@ std::optional<TranscriptPlan> plan_transcript(AppWindow& w, size_t hidden) {
     for (size_t i = hidden; i < messages.size(); ++i) {
         if (messages[i].role == "assistant") blocks += parsed_answer(w, i, messages[i]).size();
     }
-    if (blocks <= kVirtualFromBlocks) return std::nullopt;
+    if (blocks <= kVirtualFromBlocks && !shows_long_code(w, hidden)) return std::nullopt;
 
     std::vector<DrawnRow>& drawn = a.transcript_views->drawn_rows;
     drawn.resize(messages.size());
     TranscriptPlan plan;
     plan.blocks.resize(shown);
+    plan.body_ranges.resize(shown);
     std::vector<float> row_heights(shown);
-    std::vector<std::vector<float>> block_heights(shown);
+    std::vector<std::vector<float>>& block_heights = plan.block_heights;
+    block_heights.resize(shown);
     for (size_t k = 0; k < shown; ++k) {
         const size_t i = hidden + k;
         DrawnRow& d = drawn[i];
@@ -549,10 +607,20 @@ std::optional<TranscriptPlan> plan_transcript(AppWindow& w, size_t hidden) {
             row_heights[k] = d.height > 0 ? d.height : kEstimatedRow;
             continue;
         }
-        d.block_heights.resize(parsed_answer(w, i, messages[i]).size());
+        const markdown::StreamedAnswer& answer = parsed_answer(w, i, messages[i]);
+        d.block_heights.resize(answer.size());
         std::vector<float>& heights = block_heights[k];
         heights.reserve(d.block_heights.size());
-        for (float h : d.block_heights) heights.push_back(h > 0 ? h : kEstimatedBlock);
+        for (size_t b = 0; b < d.block_heights.size(); ++b) {
+            // A long code block's height follows its lines, also while it
+            // grows: where the transcript's end is depends on it.
+            if (auto kept = long_code_block(w, i, b, answer.block(b))) {
+                heights.push_back(kept->height());
+                continue;
+            }
+            const float h = d.block_heights[b];
+            heights.push_back(h > 0 ? h : kEstimatedBlock);
+        }
         const float body = column_height(heights, kBlockGap);
         // A drawn row keeps what is around its body (a Mermaid button too).
         row_heights[k] = d.height > 0 && d.body_height > 0
@@ -575,6 +643,7 @@ std::optional<TranscriptPlan> plan_transcript(AppWindow& w, size_t hidden) {
         const DrawnRow& d = drawn[hidden + k];
         const float body_top = y + (d.body_height > 0 ? d.body_offset : kEstimatedBodyOffset);
         plan.blocks[k] = column_window(block_heights[k], kBlockGap, from - body_top, to - body_top);
+        plan.body_ranges[k] = {from - body_top, to - body_top};
         y += row_heights[k] + kRowGap;
     }
     return plan;
@@ -613,7 +682,11 @@ ui::Div render_transcript(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     if (plan->rows.first > 0) list.child(spacer("acp-rows-before", plan->rows.before));
     for (size_t k = plan->rows.first; k < plan->rows.last; ++k) {
         const size_t i = hidden + k;
-        const RowPlan row_plan{.views = w.agent->transcript_views, .blocks = plan->blocks[k]};
+        const RowPlan row_plan{.views = w.agent->transcript_views,
+                               .blocks = plan->blocks[k],
+                               .heights = plan->block_heights[k],
+                               .from = plan->body_ranges[k].first,
+                               .to = plan->body_ranges[k].second};
         list.child(render_row(w, i, messages[i], &row_plan, r, cx)
                        .child(bounds_probe([views = row_plan.views, i](ui::Bounds bounds) {
                            if (i >= views->drawn_rows.size()) return;

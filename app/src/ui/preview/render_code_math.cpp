@@ -12,6 +12,7 @@
 #include "theme/token_colors.hpp"
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
+#include "ui/preview/code_block_lines.hpp"
 #include "ui/preview/preview_ops.hpp"
 #include "ui/preview/render_preview_block.hpp"
 
@@ -38,9 +39,16 @@ ui::Div card_button(std::string id, std::string label, ui::Rgba color, const The
         .child(ui::text(std::move(label)));
 }
 
-ui::AnyElement code_line_row(size_t i, std::string_view line, std::string_view language, bool light,
-                             const ThemeRoles& r) {
-    ui::Div text_box = ui::div().flex_1();
+// Line `i`: its number, then its text coloured by the highlighter. A row of
+// a windowed block never wraps and is as wide as its text.
+ui::Div code_line_row(size_t i, std::string_view line, std::string_view language, bool light,
+                      const ThemeRoles& r, float number_width, bool windowed) {
+    ui::Div text_box = ui::div();
+    if (windowed) {
+        text_box.flex_shrink_0();
+    } else {
+        text_box.flex_1();
+    }
     if (line.empty()) {
         text_box.child(ui::text(" "));
     } else {
@@ -60,7 +68,7 @@ ui::AnyElement code_line_row(size_t i, std::string_view line, std::string_view l
         .items_start()
         .gap(ui::px(12))
         .child(ui::div()
-                   .w(ui::px(24))
+                   .w(ui::px(number_width))
                    .flex_shrink_0()
                    .flex_row()
                    .justify_end()
@@ -69,18 +77,61 @@ ui::AnyElement code_line_row(size_t i, std::string_view line, std::string_view l
         .child(std::move(text_box));
 }
 
+// A box over its parent that hands the parent's drawn bounds to `record`.
+template <typename Record>
+ui::AnyElement bounds_probe(Record record) {
+    return ui::canvas([record = std::move(record)](ui::Bounds b, ui::Window&) { record(b); },
+                      [](ui::Bounds, ui::Window&) {})
+        .absolute()
+        .inset_0();
+}
+
+ui::Div lines_spacer(float height) {
+    return ui::div().w(ui::px(1)).h(ui::px(height)).flex_shrink_0();
+}
+
+// The lines of a long block near the viewport, spacers of their exact
+// height for the others. The rows never wrap: the lines scroll sideways
+// (a vertical wheel passes on to the page, the lines' height being their
+// own). Records where the lines were drawn into `lines_bounds`.
+ui::Div windowed_lines(const CodeWindow& window, std::string_view language, bool light,
+                       const ThemeRoles& r, std::shared_ptr<ui::Bounds> lines_bounds) {
+    const KeptCodeBlock& kept = *window.kept;
+    const size_t count = kept.lines.size();
+    const LineWindow range = kept.window(window.top, window.bottom);
+    const float number_width = code_line_number_width(count);
+    ui::Div lines = ui::div()
+                        .flex_col()
+                        .items_start()
+                        .gap(ui::px(kCodeLineGap))
+                        .whitespace_nowrap()
+                        .overflow_scroll();
+    if (range.first > 0) lines.child(lines_spacer(range.before));
+    for (size_t i = range.first; i < range.last; ++i) {
+        lines.child(code_line_row(i, kept.lines.line(i), language, light, r, number_width, true)
+                        .h(ui::px(kCodeLineHeight))
+                        .flex_shrink_0());
+    }
+    if (range.last < count) lines.child(lines_spacer(range.after));
+    return lines.child(bounds_probe(
+        [lines_bounds = std::move(lines_bounds)](ui::Bounds b) { *lines_bounds = b; }));
+}
+
 }  // namespace
 
 ui::AnyElement render_code_block(const BlockView& v, const markdown::BlockKind::CodeBlock& c) {
     const ThemeRoles& r = v.roles;
     const bool zh = v.chinese;
     const bool light = v.w.appearance.light_mode;
-    std::vector<std::string_view> lines = core::split_at_line_feeds(v.block.text);
-    std::vector<ui::AnyElement> rows;
-    rows.reserve(lines.size());
-    for (size_t i = 0; i < lines.size(); ++i) {
-        rows.push_back(code_line_row(i, lines[i], c.language, light, r));
-    }
+    // A long block the host keeps builds the lines near the viewport; any
+    // other builds every line.
+    const CodeWindow* window = v.code_window && v.code_window->kept &&
+                                       v.code_window->kept->lines.size() >= kWindowedCodeLines
+                                   ? v.code_window
+                                   : nullptr;
+    std::vector<std::string_view> lines;
+    if (!window) lines = core::split_at_line_feeds(v.block.text);
+    const size_t line_count = window ? window->kept->lines.size() : lines.size();
     // Fold buttons act on the note by index; in a slide they stay inert.
     const bool on_page = v.host == BlockHost::Page;
     const bool folded = on_page && is_code_block_folded(v.w, v.index);
@@ -88,8 +139,8 @@ ui::AnyElement render_code_block(const BlockView& v, const markdown::BlockKind::
 
     ui::Div fold_btn =
         card_button(fmt::format("code-fold-btn-{}", index),
-                    folded ? (zh ? fmt::format("▸ 展开 ({} 行)", lines.size())
-                                 : fmt::format("▸ Expand ({} lines)", lines.size()))
+                    folded ? (zh ? fmt::format("▸ 展开 ({} 行)", line_count)
+                                 : fmt::format("▸ Expand ({} lines)", line_count))
                            : std::string(zh ? "▾ 折叠" : "▾ Fold"),
                     folded ? r.warning : r.text_muted, r)
             .on_mouse_down(ui::MouseButton::Left,
@@ -98,15 +149,25 @@ ui::AnyElement render_code_block(const BlockView& v, const markdown::BlockKind::
                                cx.stop_propagation();
                                if (on_page) toggle_code_block_fold(w, index, cx);
                            }));
+    // A windowed block's handler shares the host's copy of the text rather
+    // than copying a long text every frame.
+    std::shared_ptr<const KeptCodeBlock> kept_text;
+    std::string text;
+    if (window) {
+        kept_text = window->kept;
+    } else {
+        text = v.block.text;
+    }
     ui::Div copy_btn =
         card_button(fmt::format("code-copy-btn-{}", index), zh ? "📋 复制代码" : "📋 Copy", r.success,
                     r)
             .on_mouse_down(
                 ui::MouseButton::Left,
-                v.cx.listener([text = v.block.text](AppWindow& w, const ui::MouseDownEvent&,
-                                                    ui::Window&, Cx& cx) {
+                v.cx.listener([kept_text, text = std::move(text)](
+                                  AppWindow& w, const ui::MouseDownEvent&, ui::Window&, Cx& cx) {
                     cx.stop_propagation();
-                    copy_text_with_toast(w, text, "📋 已复制代码块内容", "📋 Copied code block", cx);
+                    copy_text_with_toast(w, kept_text ? kept_text->lines.text() : text,
+                                         "📋 已复制代码块内容", "📋 Copied code block", cx);
                 }));
 
     ui::Div header =
@@ -137,18 +198,39 @@ ui::AnyElement render_code_block(const BlockView& v, const markdown::BlockKind::
                        .border_color(r.border)
                        .p(ui::px(12))
                        .child(std::move(header));
-    if (!folded) {
-        card.child(ui::div()
-                       .id(fmt::format("preview-code-body-{}", index))
-                       .flex_col()
-                       .gap(ui::px(2))
-                       .font_family(kCodeFont)
-                       .text_size(ui::px(12))
-                       .line_height(ui::px(20))
-                       .text_color(r.text)
-                       .children(std::move(rows)));
+    if (folded) return card;
+    if (!window) {
+        std::vector<ui::AnyElement> rows;
+        rows.reserve(lines.size());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            rows.push_back(code_line_row(i, lines[i], c.language, light, r, 24, false));
+        }
+        return card.child(ui::div()
+                              .id(fmt::format("preview-code-body-{}", index))
+                              .flex_col()
+                              .gap(ui::px(2))
+                              .font_family(kCodeFont)
+                              .text_size(ui::px(12))
+                              .line_height(ui::px(20))
+                              .text_color(r.text)
+                              .children(std::move(rows)));
     }
-    return card;
+    // The block's lines and the rest of it as drawn, for the host's next
+    // frame: where its lines begin and how tall the rest is.
+    auto lines_bounds = std::make_shared<ui::Bounds>();
+    return card
+        .child(windowed_lines(*window, c.language, light, r, lines_bounds)
+                   .id(fmt::format("preview-code-body-{}", index))
+                   .font_family(kCodeFont)
+                   .text_size(ui::px(12))
+                   .line_height(ui::px(kCodeLineHeight))
+                   .text_color(r.text))
+        .child(bounds_probe([kept = window->kept, lines_bounds](ui::Bounds inside) {
+            // The probe fills the card inside its 1 px border.
+            if (lines_bounds->size.height <= 0) return;
+            kept->lines_top = lines_bounds->top() - inside.top() + 1;
+            kept->chrome = inside.size.height + 2 - lines_bounds->size.height;
+        }));
 }
 
 ui::AnyElement render_math_block(const BlockView& v) {

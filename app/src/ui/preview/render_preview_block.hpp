@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "ombrix/markdown/block.hpp"
@@ -26,6 +27,17 @@ enum class BlockHost : uint8_t { Page, Slide };
 // What a click on a link of a block does; none: links are drawn only.
 using LinkOpener = void (*)(AppWindow& w, const std::string& url, ui::Context<AppWindow>& cx);
 
+struct KeptCodeBlock;
+
+// A long code block drawn a window of lines at a time: what the host keeps
+// of it (its lines brought up to the block's text) and the part of the
+// block near the viewport, in px from the block's top.
+struct CodeWindow {
+    std::shared_ptr<KeptCodeBlock> kept;
+    float top = 0;
+    float bottom = 0;
+};
+
 // Everything a block renderer reads.
 struct BlockView {
     AppWindow& w;
@@ -43,6 +55,9 @@ struct BlockView {
     bool chinese = true;
     // Where the block's links go when clicked (the agent panel's answers).
     LinkOpener open_link = nullptr;
+    // For a code block of `kWindowedCodeLines` lines or more: only the lines
+    // near the viewport are built. None: every line is built.
+    const CodeWindow* code_window = nullptr;
 };
 
 // The element of one block. Never fails; changes no state while building.

@@ -169,6 +169,74 @@ TEST_F(AgentPanelPartsTest, LongAnswerBuildsTheBlocksInViewOnly) {
     EXPECT_TRUE(tw->find("acp-msg-1-after"));
 }
 
+// A code block of thousands of lines streamed in 4 KB chunks builds only
+// the lines near the viewport, and its frames paint what a full rebuild
+// paints while it grows and after the wheel took the transcript to the
+// block's top and middle.
+TEST_F(AgentPanelPartsTest, LongCodeBlockBuildsTheLinesInViewOnly) {
+    start(RightPanelTab::Ai);
+    std::string answer = "The whole file:\n\n```cpp\n";
+    for (int i = 1; i <= 3000; ++i) {
+        answer += fmt::format("int line_{:04} = {}; // `x` *y* [z]\n", i, i);
+    }
+    answer += "```\n";
+    size_t step = 0;
+    for (size_t sent = 0; sent < answer.size(); sent += 4096, ++step) {
+        pump({chunk(answer.substr(sent, 4096))});
+        // The block short, crossing into windowed lines, and long.
+        if (step < 3 || step % 10 == 0) {
+            EXPECT_EQ(expect_frame_matches_full_rebuild(fmt::format("code grows {}", step)), 3u);
+        } else {
+            tw->window().draw();
+        }
+    }
+    auto code_text = [&] {
+        const auto body = tw->find("preview-code-body-1");
+        return body ? body->text : std::string();
+    };
+    EXPECT_NE(code_text().find("line_3000"), std::string::npos) << "streaming shows the end";
+    EXPECT_EQ(code_text().find("line_2500"), std::string::npos) << "lines far above are a spacer";
+    EXPECT_EQ(code_text().find("line_0001"), std::string::npos);
+    const char* dir_env = std::getenv("OMBRIX_SCREENSHOT_DIR");
+    const fs::path out = dir_env ? fs::path(dir_env) : fs::temp_directory_path();
+    ASSERT_TRUE(tw->save_png((out / "agent_panel_long_code_dark.png").string()));
+    update([](AppWindow& win, Cx& cx) { set_theme_id(win, "catppuccin-latte", cx); });
+    ASSERT_TRUE(tw->save_png((out / "agent_panel_long_code_light.png").string()));
+    update([](AppWindow& win, Cx& cx) { set_theme_id(win, "catppuccin-mocha", cx); });
+    tw->draw();
+
+    // The wheel over the block moves the transcript, not the block.
+    const auto wheel = [&](float dy) {
+        const auto at = tw->center_of("acp-chat-scroll");
+        ASSERT_TRUE(at);
+        tw->window().dispatch_scroll_wheel({*at, {ui::ScrollDelta::Unit::Pixels, {0, dy}}, {}});
+    };
+    const float end = w().agent->chat_scroll.offset().y;
+    ASSERT_GT(end, 60'000);
+    wheel(-end);
+    expect_frame_matches_full_rebuild("code top");
+    EXPECT_NE(code_text().find("line_0001"), std::string::npos);
+    EXPECT_EQ(code_text().find("line_0500"), std::string::npos);
+    EXPECT_EQ(code_text().find("line_3000"), std::string::npos);
+
+    wheel(end / 2);
+    expect_frame_matches_full_rebuild("code middle");
+    const std::string middle = code_text();
+    EXPECT_EQ(middle.find("line_0001"), std::string::npos);
+    EXPECT_EQ(middle.find("line_3000"), std::string::npos);
+    EXPECT_NE(middle.find("line_1500"), std::string::npos);
+
+    // Lines longer than the panel scroll sideways.
+    const auto dir = fs::temp_directory_path() / "ombrix_agent_panel_parts";
+    ASSERT_TRUE(tw->save_png((dir / "code-before-sideways.png").string()));
+    const auto at = tw->center_of("preview-code-body-1");
+    ASSERT_TRUE(at);
+    EXPECT_TRUE(tw->scroll_at(*at, {ui::ScrollDelta::Unit::Pixels, {80, 0}}));
+    ASSERT_TRUE(tw->save_png((dir / "code-sideways.png").string()));
+    EXPECT_FALSE(QImage(QString::fromStdString((dir / "code-before-sideways.png").string())) ==
+                 QImage(QString::fromStdString((dir / "code-sideways.png").string())));
+}
+
 TEST_F(AgentPanelPartsTest, HiddenPanelAsksForNoFrame) {
     start(RightPanelTab::Outline);
     ASSERT_FALSE(tw->find("acp-panel"));
