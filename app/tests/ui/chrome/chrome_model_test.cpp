@@ -10,6 +10,7 @@
 #include "ui/chrome/status_bar/status_model.hpp"
 #include "ui/chrome/tab_strip/tab_strip_model.hpp"
 #include "ui/chrome/toolbar/toolbar_model.hpp"
+#include "ui/update/update_state.hpp"
 
 namespace chrome_model_test {
 

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "ui/update/update_state.hpp"
+
 namespace ombrix::app {
 
 ModeLabel status_mode_label(const ViewModeFlags& v) {

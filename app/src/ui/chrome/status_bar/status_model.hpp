@@ -11,11 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/document/view_kind.hpp"
-#include "ui/update/update_state.hpp"
 #include "note_text/text_metrics.hpp"
+#include "ui/document/view_kind.hpp"
 
 namespace ombrix::app {
+
+struct AutoUpdateStatus;  // ui/update/update_state.hpp
 
 // The mode label: a locale key, or an inline pair for the agent and
 // terminal views.

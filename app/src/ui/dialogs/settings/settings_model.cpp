@@ -5,6 +5,7 @@
 #include "ombrix/core/unicode.hpp"
 #include "i18n/locale.hpp"
 #include "ombrix/update/version.hpp"
+#include "ui/update/update_state.hpp"
 
 namespace ombrix::app {
 

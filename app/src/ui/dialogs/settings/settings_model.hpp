@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "ui/update/update_state.hpp"
-
 namespace ombrix::app {
+
+struct AutoUpdateStatus;  // ui/update/update_state.hpp
 
 // A pack button is marked when its code equals the window's locale, ASCII
 // case ignored; an empty locale counts as "zh-CN".
