@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include <QtGui/QImage>
+
 #include <algorithm>
 #include <functional>
 
@@ -13,6 +15,7 @@
 #include "markdown_editor/key_map.hpp"
 #include "ombrix/canvas/canvas_assets.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"
+#include "ui/image_difference.hpp"
 #include "ui/window_fixture.hpp"
 
 namespace ombrix::app::testing::canvas_chrome_window_test {
@@ -583,6 +586,67 @@ TEST_F(CanvasChromeWindowTest, OpenFromTheBarStaysInTheVault) {
 }
 
 // Screenshots, dark and light: look at them.
+TEST_F(CanvasChromeWindowTest, NoDropdownHidesTheFloatingBar) {
+    // The bar as it looks, then with each toolbar dropdown open: it must look
+    // the same, and the dropdown must begin below it.
+    struct Selection {
+        const char* name;
+        const char* bar;
+        std::function<void(CanvasChromeWindowTest&)> select;
+    } selections[] = {
+        {"a card", "canvas-floating-node-toolbar", [](auto& t) { t.model().select_node("a"); }},
+        {"a card with the colour row", "canvas-floating-node-toolbar",
+         [](auto& t) {
+             t.model().select_node("a");
+             t.model().toggle_menu(canvas::BoardMenu::ColorRow);
+         }},
+        {"a connector", "canvas-floating-edge-toolbar",
+         [](auto& t) { t.model().select_edge("e1", false); }},
+    };
+    const fs::path dir = fs::path(::testing::TempDir());
+    for (const Selection& s : selections) {
+        SCOPED_TRACE(s.name);
+        open_canvas();
+        s.select(*this);
+        tw->draw();
+        auto bar = tw->find(s.bar);
+        ASSERT_TRUE(bar);
+        const QRect area(static_cast<int>(bar->bounds.origin.x),
+                         static_cast<int>(bar->bounds.origin.y),
+                         static_cast<int>(std::ceil(bar->bounds.size.width)),
+                         static_cast<int>(std::ceil(bar->bounds.size.height)));
+        auto picture = [&](const char* name) {
+            fs::path out = dir / name;
+            EXPECT_TRUE(tw->save_png(out.string()));
+            return QImage(QString::fromStdString(out.string())).copy(area);
+        };
+        const QImage alone = picture("canvas-bar-alone.png");
+        // A toolbar button closes the colour row with the other menus; it is
+        // opened again so that the bar is compared with itself.
+        const bool colors = model().menus().color_row_open;
+        auto keep_colors = [&] {
+            if (colors && !model().menus().color_row_open) {
+                model().toggle_menu(canvas::BoardMenu::ColorRow);
+                tw->draw();
+            }
+        };
+        for (const MenuButton& m : kMenuButtons) {
+            SCOPED_TRACE(m.panel);
+            click(m.button);
+            keep_colors();
+            auto panel = tw->find(m.panel);
+            ASSERT_TRUE(panel);
+            EXPECT_GE(panel->bounds.origin.y, bar->bounds.origin.y + bar->bounds.size.height);
+            const QImage with_panel = picture("canvas-bar-with-panel.png");
+            ASSERT_EQ(with_panel.size(), alone.size());
+            EXPECT_EQ(largest_channel_difference(alone, with_panel), 0);
+            click(m.button);  // closed again
+            keep_colors();
+            EXPECT_TRUE(open_panels().empty());
+        }
+    }
+}
+
 TEST_F(CanvasChromeWindowTest, Screenshots) {
     struct Shot {
         const char* name;

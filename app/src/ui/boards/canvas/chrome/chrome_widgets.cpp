@@ -113,7 +113,7 @@ ui::Div panel_frame(const PanelFrame& frame) {
     ui::Div panel = ui::div()
                         .id(frame.id)
                         .absolute()
-                        .top(ui::px(8))
+                        .top(ui::px(frame.top))
                         .w(ui::px(frame.width))
                         .p(ui::px(frame.padding))
                         .bg(ui::rgb(color::kMantle))

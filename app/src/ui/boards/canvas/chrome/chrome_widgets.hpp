@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ombrix/canvas/board_model.hpp"
+#include "ombrix/canvas/chrome_placement.hpp"
 #include "ombrix/ui/div.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"
 
@@ -127,10 +128,13 @@ struct PanelFrame {
     // The board surface's width: a left-anchored panel that would reach past
     // its right edge moves left to stay whole (none: as anchored).
     std::optional<float> surface_width;
+    // Its top edge, px below the surface's top: canvas::dropdown_top, so
+    // that it hangs below the floating selection bar while that is shown.
+    float top = canvas::kDropdownGap;
 };
 
-// The dropdown frame: 8 px below the surface's top, its accent border, a
-// large shadow, a column; keeps the pointer.
+// The dropdown frame: at `top`, its accent border, a large shadow, a
+// column; keeps the pointer.
 ui::Div panel_frame(const PanelFrame& frame);
 
 // 12 px text in one colour, bold or not.

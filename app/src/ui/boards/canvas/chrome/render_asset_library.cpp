@@ -178,7 +178,8 @@ ui::Div render_asset_library(CanvasBoard& board, WindowCx& cx) {
                                          .max_height = 460,
                                          .accent = color::kPeach,
                                          .padding = 10,
-                                         .gap = 8})
+                                         .gap = 8,
+                                         .top = canvas::dropdown_top(board.model)})
                         .child(std::move(title))
                         .child(std::move(search_row))
                         .child(std::move(chips));

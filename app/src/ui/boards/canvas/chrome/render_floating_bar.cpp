@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "ombrix/canvas/chrome_placement.hpp"
 #include "ui/app_window.hpp"
 #include "ui/boards/canvas/chrome/chrome_widgets.hpp"
 
@@ -62,6 +63,7 @@ ui::Div color_row(CanvasBoard& board, WindowCx& cx, bool nodes) {
     ui::Div row =
         ui::div()
             .id("canvas-floating-color-row")
+            .h(ui::px(canvas::kFloatingColorRowHeight))
             .flex_row()
             .items_center()
             .gap(ui::px(6))
@@ -91,15 +93,17 @@ ui::Div bar_frame(std::string id) {
     return chrome::keep_pointer(ui::div()
                                     .id(std::move(id))
                                     .absolute()
-                                    .top(ui::px(14))
-                                    .right(ui::px(16))
+                                    .top(ui::px(canvas::kFloatingBarTop))
+                                    .right(ui::px(canvas::kFloatingBarRight))
                                     .flex_col()
                                     .items_end()
-                                    .gap(ui::px(6)));
+                                    .gap(ui::px(canvas::kFloatingBarGap)));
 }
 
+// The bar's rows keep the heights the dropdowns below them are placed by.
 ui::Div main_row(uint32_t border) {
     return ui::div()
+        .h(ui::px(canvas::kFloatingBarRowHeight))
         .flex_row()
         .items_center()
         .gap(ui::px(6))
@@ -205,17 +209,9 @@ ui::Div edge_bar(CanvasBoard& board, const canvas::CanvasEdge& edge, WindowCx& c
 }  // namespace
 
 std::optional<ui::Div> render_floating_selection_bar(CanvasBoard& board, WindowCx& cx) {
-    const BoardModel& m = board.model;
-    if (m.primary_node_id()) {
-        const canvas::CanvasNode* card = m.find_node(*m.primary_node_id());
-        if (!card) return std::nullopt;
-        return node_bar(board, *card, cx);
-    }
-    if (m.selected_edge_id()) {
-        for (const canvas::CanvasEdge& e : m.document().edges) {
-            if (e.id == *m.selected_edge_id()) return edge_bar(board, e, cx);
-        }
-    }
+    canvas::FloatingBarTarget target = canvas::floating_bar_target(board.model);
+    if (target.card) return node_bar(board, *target.card, cx);
+    if (target.connector) return edge_bar(board, *target.connector, cx);
     return std::nullopt;
 }
 

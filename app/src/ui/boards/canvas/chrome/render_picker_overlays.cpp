@@ -78,7 +78,8 @@ ui::Div note_picker(CanvasBoard& board, WindowCx& cx) {
                                          .accent = color::kMauve,
                                          .padding = 8,
                                          .gap = 4,
-                                         .surface_width = surface_width(board)})
+                                         .surface_width = surface_width(board),
+                                         .top = canvas::dropdown_top(board.model)})
                         .child(picker_header("选择要嵌入白板的 Vault 笔记:", color::kMauve));
     const auto& picks = board.chrome.note_picks;
     if (picks.empty()) {
@@ -120,7 +121,8 @@ ui::Div image_picker(CanvasBoard& board, WindowCx& cx) {
                                          .accent = color::kPeach,
                                          .padding = 8,
                                          .gap = 4,
-                                         .surface_width = surface_width(board)})
+                                         .surface_width = surface_width(board),
+                                         .top = canvas::dropdown_top(board.model)})
                         .child(picker_header("选择插入图片卡片:", color::kPeach));
     chrome::BoardClicks clicks(board, cx);
     panel.child(pick_list(
@@ -151,6 +153,7 @@ struct MenuRow {
 
 ui::Div menu(CanvasBoard& board, WindowCx& cx, chrome::PanelFrame frame,
              std::vector<MenuRow> rows) {
+    frame.top = canvas::dropdown_top(board.model);
     ui::Div panel = chrome::panel_frame(frame);
     for (MenuRow& row : rows) {
         panel.child(chrome::menu_action_item(row.id, row.label, board, cx, std::move(row.action)));
@@ -223,7 +226,8 @@ ui::Div export_menu(CanvasBoard& board, WindowCx& cx) {
     ui::Div panel = chrome::panel_frame({.id = "canvas-export-dropdown",
                                          .anchor = {.right = 64},
                                          .width = 184,
-                                         .accent = color::kSky});
+                                         .accent = color::kSky,
+                                         .top = canvas::dropdown_top(board.model)});
     struct Row {
         const char* id;
         const char* label;
@@ -254,7 +258,8 @@ ui::Div plugin_menu(CanvasBoard& board, WindowCx& cx) {
                                          .width = 300,
                                          .accent = color::kMauve,
                                          .padding = 8,
-                                         .gap = 6})
+                                         .gap = 6,
+                                         .top = canvas::dropdown_top(board.model)})
                         .child(ui::div()
                                    .px(ui::px(4))
                                    .font_weight(700)
