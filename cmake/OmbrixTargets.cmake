@@ -105,9 +105,17 @@ function(ombrix_tests)
       OMBRIX_${program_upper}_PATH="$<TARGET_FILE:${program}>")
     add_dependencies(${ARG_NAME} ${program})
   endforeach()
+  ombrix_test_flags(${ARG_NAME})
   ombrix_compile_in_groups(${ARG_NAME})
   add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME} --gtest_brief=1)
   set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT 900)
+endfunction()
+
+# ombrix_test_flags(<target>)
+# Test code gains nothing from the Release build's heavy optimisation and
+# costs a third more to compile with it; the libraries it tests keep theirs.
+function(ombrix_test_flags target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-Og>)
 endfunction()
 
 # ombrix_compile_in_groups(<target>)
