@@ -128,11 +128,12 @@ TEST_F(CanvasBoardWindowTest, OpensTheCanvasAsABoard) {
 
 TEST_F(CanvasBoardWindowTest, LongTitlesEndInAnEllipsisAndLeaveTheirNeighboursWhole) {
     open_canvas(kLongTitles);
-    // The painted lines of the frame, by what they start with.
-    auto painted = [&](std::string_view start) -> std::optional<ui::PaintText> {
+    // The painted lines of the frame, by what they start with, from `left`
+    // rightwards.
+    auto painted = [&](std::string_view start, float left = 0) -> std::optional<ui::PaintText> {
         for (const auto& op : tw->window().scene().ops()) {
             if (auto* t = std::get_if<ui::PaintText>(&op.primitive)) {
-                if (t->line.text().starts_with(start)) return *t;
+                if (t->line.text().starts_with(start) && t->origin.x >= left) return *t;
             }
         }
         return std::nullopt;
@@ -163,14 +164,25 @@ TEST_F(CanvasBoardWindowTest, LongTitlesEndInAnEllipsisAndLeaveTheirNeighboursWh
             EXPECT_LE(lock->origin.x + lock->line.width(), button->bounds.origin.x);
         }
     }
-    // The properties panel: the name gives way to its key and ends in "…",
-    // and so does a connection's end whose title was cut to 18 characters.
+    // The properties panel's list of connections: the two ends give way to
+    // the connector's label, which stays whole.
     model().set_show_inspector(true);
-    model().select_node("n1");
     tw->draw();
     auto panel = tw->find("canvas-property-inspector");
     ASSERT_TRUE(panel);
     const float panel_right = panel->bounds.origin.x + panel->bounds.size.width;
+    std::optional<ui::PaintText> ends = painted("资料/二零", panel->bounds.origin.x);
+    std::optional<ui::PaintText> label = painted("依赖", panel->bounds.origin.x);
+    ASSERT_TRUE(ends && label);
+    EXPECT_TRUE(ends->line.text().ends_with("…")) << ends->line.text();
+    EXPECT_EQ(label->line.text(), "依赖");
+    EXPECT_LE(ends->origin.x + ends->line.width(), label->origin.x);
+    EXPECT_LE(label->origin.x + label->line.width(), panel_right);
+
+    // The selected card: the name gives way to its key and ends in "…", and
+    // so does a connection's end whose title was cut to 18 characters.
+    model().select_node("n1");
+    tw->draw();
     std::optional<ui::PaintText> key = painted("名称");
     ASSERT_TRUE(key);
     EXPECT_EQ(key->line.text(), "名称");

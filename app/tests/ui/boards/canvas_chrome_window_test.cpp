@@ -586,6 +586,41 @@ TEST_F(CanvasChromeWindowTest, OpenFromTheBarStaysInTheVault) {
 }
 
 // Screenshots, dark and light: look at them.
+TEST_F(CanvasChromeWindowTest, LongNamesInThePickersEndInAnEllipsis) {
+    const std::string image = "路线图配图_二零二六年第一季度产品发布会主视觉.png";
+    const std::string note = "写作指南与团队协作约定（第二版，含示例和常见问题解答）";
+    write_text(vault_dir / image,
+               read_text(fs::path(OMBRIX_SOURCE_DIR) / "assets/ombrix_icon.png"));
+    write_text(vault_dir / (note + ".md"),
+               "这一行是笔记正文的第一行，它很长，长到在选择器里放不下为止。\n");
+    open_canvas();
+    struct Case {
+        const char* button;
+        const char* panel;
+        std::string start;  // how the cut line begins
+    } cases[] = {
+        {"canvas-add-image", "canvas-image-picker", "🖼️ 路线图配图"},
+        {"canvas-add-note-card", "canvas-note-picker", "📄 写作指南"},
+        {"canvas-add-note-card", "canvas-note-picker", "这一行是笔记正文"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        if (open_panels() != std::vector<std::string>{c.panel}) click(c.button);
+        auto panel = tw->find(c.panel);
+        ASSERT_TRUE(panel);
+        std::optional<ui::PaintText> line;
+        for (const auto& op : tw->window().scene().ops()) {
+            if (auto* t = std::get_if<ui::PaintText>(&op.primitive)) {
+                if (t->line.text().starts_with(c.start)) line = *t;
+            }
+        }
+        ASSERT_TRUE(line);
+        EXPECT_TRUE(line->line.text().ends_with("…")) << line->line.text();
+        EXPECT_LE(line->origin.x + line->line.width(),
+                  panel->bounds.origin.x + panel->bounds.size.width);
+    }
+}
+
 TEST_F(CanvasChromeWindowTest, NoDropdownHidesTheFloatingBar) {
     // The bar as it looks, then with each toolbar dropdown open: it must look
     // the same, and the dropdown must begin below it.

@@ -100,13 +100,11 @@ ui::Div note_picker(CanvasBoard& board, WindowCx& cx) {
                               .child(ui::div()
                                          .font_weight(700)
                                          .text_color(ui::rgb(color::kRosewater))
-                                         .whitespace_nowrap()
-                                         .overflow_hidden()
+                                         .truncate()
                                          .child(fmt::format("📄 {}", pick.name)));
             row.child(ui::div()
                           .text_color(ui::rgb(color::kOverlay))
-                          .whitespace_nowrap()
-                          .overflow_hidden()
+                          .truncate()
                           .child(pick.excerpt.empty() ? std::string(" ") : pick.excerpt));
             return row;
         }));
@@ -133,8 +131,7 @@ ui::Div image_picker(CanvasBoard& board, WindowCx& cx) {
                             clicks([path = pick.path](BoardModel& m) { m.add_image_card(path); }))
                 .child(ui::div()
                            .text_color(ui::rgb(color::kText))
-                           .whitespace_nowrap()
-                           .overflow_hidden()
+                           .truncate()
                            .child(fmt::format("🖼️ {}", pick.name)));
         }));
     return panel.child(chrome::chrome_button(

@@ -80,8 +80,9 @@ ui::Div grow_button(std::string id, std::string text, uint32_t text_color, ui::C
         .justify_center();
 }
 
-// One connection row: its texts at both ends, each ending in "…" when the
-// two do not fit; a click selects the connector.
+// One connection row: its texts at both ends; the left one gives way and
+// ends in "…" when the two do not fit, the right one only past 45 % of the
+// row. A click selects the connector.
 ui::Div connection_row(std::string id, std::string left, std::string right,
                        const chrome::BoardClicks& clicks, std::string edge_id) {
     return ui::div()
@@ -102,7 +103,10 @@ ui::Div connection_row(std::string id, std::string left, std::string right,
         .overflow_hidden()
         .on_click(clicks([edge_id](BoardModel& m) { m.select_edge(edge_id, true); }))
         .child(chrome::label(std::move(left), color::kText).min_w(ui::px(0)).truncate())
-        .child(chrome::label(std::move(right), color::kYellow).min_w(ui::px(0)).truncate());
+        .child(chrome::label(std::move(right), color::kYellow)
+                   .flex_shrink_0()
+                   .max_w(ui::relative(0.45f))
+                   .truncate());
 }
 
 // The height a list has below what sits above it: the panel is as high as
