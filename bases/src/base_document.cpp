@@ -5,6 +5,7 @@
 #include <array>
 #include <utility>
 
+#include "ombrix/core/json.hpp"
 #include "ombrix/core/json_event_scanner.hpp"
 #include "ombrix/core/json_object_keys.hpp"
 #include "ombrix/core/unicode.hpp"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ombrix/bases/base_document.hpp"
+#include "ombrix/core/json.hpp"
 
 namespace base_document_test {
 

@@ -5,6 +5,7 @@
 
 #include "feed_reader.hpp"
 #include "ombrix/core/file_io.hpp"
+#include "ombrix/core/json.hpp"
 
 namespace ombrix::marketplace {
 

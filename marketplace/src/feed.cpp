@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "ombrix/core/file_io.hpp"
+#include "ombrix/core/json.hpp"
 #include "store_files.hpp"
 #include "ombrix/core/unicode.hpp"
 

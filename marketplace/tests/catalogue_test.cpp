@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ombrix/core/json.hpp"
 #include "ombrix/testing/temp_folder.hpp"
 
 namespace ombrix::marketplace::catalogue_test {

@@ -7,8 +7,6 @@
 #include <variant>
 #include <vector>
 
-#include "ombrix/core/json.hpp"
-
 namespace ombrix::bases {
 
 // The column a base's rows are sorted by; written as its lower-case word.

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ombrix/core/error.hpp"
-#include "ombrix/core/json.hpp"
+#include "ombrix/core/json_fwd.hpp"
 #include "ombrix/plugins/manifest.hpp"
 
 namespace ombrix::marketplace {
