@@ -47,6 +47,7 @@ const PreviewLayoutCache& preview_layout(AppWindow& w) {
     if (!same_parse) {
         c.section_lengths = heading_section_lengths(blocks);
         c.block_heights = std::make_shared<std::vector<float>>(blocks.size(), 0.0f);
+        c.code_blocks.clear();
         if (!c.header_height) c.header_height = std::make_shared<float>(0.0f);
     }
     c.visible = visible_blocks(blocks, c.section_lengths, folds);

@@ -22,6 +22,8 @@
 
 namespace ombrix::app {
 
+struct KeptCodeBlock;
+
 struct PreviewContextMenuState {
     float x = 0;
     float y = 0;
@@ -47,6 +49,10 @@ struct PreviewLayoutCache {
     // builds only the blocks near the viewport and sizes the rest by these.
     std::shared_ptr<std::vector<float>> block_heights;
     std::shared_ptr<float> header_height;
+    // Long code blocks of this parse by block index: their lines and how
+    // they were drawn (code_block_lines.hpp), so that the page builds only
+    // their lines near the viewport.
+    std::map<size_t, std::shared_ptr<KeptCodeBlock>> code_blocks;
 };
 
 struct PreviewState {

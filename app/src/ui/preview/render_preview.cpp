@@ -10,6 +10,7 @@
 #include "ui/app_window.hpp"
 #include "ui/document/view_modes.hpp"
 #include "ui/operations.hpp"
+#include "ui/preview/code_block_lines.hpp"
 #include "ui/preview/page_geometry.hpp"
 #include "ui/preview/preview_ops.hpp"
 #include "ui/preview/render_preview_block.hpp"
@@ -23,6 +24,8 @@ using Cx = ui::Context<AppWindow>;
 constexpr float kReadableWidth = 760;
 // Blocks built beyond each edge of the viewport on a long page.
 constexpr float kOverscan = 600;
+// Lines of a long code block built beyond each edge of the viewport.
+constexpr float kCodeOverscan = 200;
 
 // A box over its parent that records the parent's drawn height.
 ui::AnyElement height_probe(std::shared_ptr<std::vector<float>> heights, size_t index) {
@@ -43,6 +46,21 @@ ui::AnyElement header_probe(std::shared_ptr<float> height) {
                [](ui::Bounds, ui::Window&) {})
         .absolute()
         .inset_0();
+}
+
+// Block `index` when it is a long code block: what the page keeps of it,
+// its lines brought up to its text. None for any other block.
+std::shared_ptr<KeptCodeBlock> long_code_block(AppWindow& w, size_t index,
+                                               const markdown::Block& block) {
+    // n lines take at least n - 1 line feeds.
+    if (!block.kind.is<markdown::BlockKind::CodeBlock>() ||
+        block.text.size() + 1 < kWindowedCodeLines) {
+        return nullptr;
+    }
+    std::shared_ptr<KeptCodeBlock>& kept = w.preview.layout_cache.code_blocks[index];
+    if (!kept) kept = std::make_shared<KeptCodeBlock>();
+    kept->lines.update(block.text);
+    return kept->lines.size() >= kWindowedCodeLines ? kept : nullptr;
 }
 
 ui::Div spacer(std::string id, float height) {
@@ -201,16 +219,24 @@ ui::Div render_preview_mode_view(AppWindow& w, Cx& cx) {
     auto selection = preview_selected_blocks(w);
     // A long page builds the blocks near the viewport; spacers of the
     // others' last drawn (or estimated) heights keep the scroll range.
+    // Long code blocks build their lines near the viewport likewise.
+    const ui::ScrollHandle& scroll = w.preview.preview_scroll;
+    const float viewport = scroll.bounds().size.height > 0 ? scroll.bounds().size.height : 1200;
+    const PageGeometry geometry = page_geometry(layout);
     PageWindow range{0, visible.size(), 0, 0};
-    if (is_virtual_page(layout)) {
-        const ui::ScrollHandle& scroll = w.preview.preview_scroll;
-        float viewport = scroll.bounds().size.height;
-        range = page_geometry(layout).window(scroll.offset().y, viewport > 0 ? viewport : 1200,
-                                             kOverscan);
-    }
+    if (is_virtual_page(layout)) range = geometry.window(scroll.offset().y, viewport, kOverscan);
     if (range.first > 0) page.child(spacer("preview-space-before", range.space_before));
+    float block_top = geometry.block_top(range.first);
     for (size_t p = range.first; p < range.last; ++p) {
         const VisibleBlock& vb = visible[p];
+        std::optional<CodeWindow> code_window;
+        if (auto kept = long_code_block(w, vb.index, blocks[vb.index])) {
+            code_window =
+                CodeWindow{.kept = std::move(kept),
+                           .top = scroll.offset().y - kCodeOverscan - block_top,
+                           .bottom = scroll.offset().y + viewport + kCodeOverscan - block_top};
+        }
+        block_top += geometry.heights[p] + kPageGap;
         const BlockView view{
             .w = w,
             .cx = cx,
@@ -221,6 +247,7 @@ ui::Div render_preview_mode_view(AppWindow& w, Cx& cx) {
             .host = BlockHost::Page,
             .body_size = w.appearance.preview_font_size,
             .chinese = zh,
+            .code_window = code_window ? &*code_window : nullptr,
         };
         bool selected = selection && selection->contains(vb.index);
         page.child(block_wrapper(vb.index, selected, readable_width, r, layout.block_heights, cx)

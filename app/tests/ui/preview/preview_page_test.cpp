@@ -397,4 +397,43 @@ TEST_F(PreviewPageTest, ALongNoteBuildsTheBlocksNearTheViewport) {
         EXPECT_LT(heading->bounds.origin.y, scroll->bounds.origin.y + scroll->bounds.size.height);
     }
 }
+
+// A code block of thousands of lines builds the lines near the viewport,
+// wherever the page is scrolled; its copy and fold buttons still act on the
+// whole block.
+TEST_F(PreviewPageTest, ALongCodeBlockBuildsTheLinesNearTheViewport) {
+    std::string code;
+    for (int i = 1; i <= 2000; ++i) code += fmt::format("let line_{:04} = {};\n", i, i);
+    open_preview("Code.md", "# Code\n\nBefore.\n\n```rust\n" + code + "```\n\nAfter.\n", "en-US");
+    auto code_text = [&] {
+        const auto body = tw->find("preview-code-body-2");
+        return body ? body->text : std::string();
+    };
+    EXPECT_NE(code_text().find("let line_0001 = 1;"), std::string::npos);
+    EXPECT_EQ(code_text().find("line_0200"), std::string::npos) << "far below: a spacer";
+    EXPECT_TRUE(tw->find("preview-footer"));
+
+    // The wheel over the block scrolls the page to the block's middle: the
+    // line at the viewport's top sits where a full block would put it.
+    const auto body = tw->find("preview-code-body-2");
+    ASSERT_TRUE(body);
+    const float line_1000_top = body->bounds.origin.y + 999 * 22;
+    const auto page = tw->find("editor-preview-scroll");
+    ASSERT_TRUE(tw->scroll("preview-code-body-2", {0, line_1000_top - page->bounds.origin.y}));
+    tw->draw();
+    EXPECT_EQ(code_text().find("line_0001"), std::string::npos);
+    EXPECT_EQ(code_text().find("line_2000"), std::string::npos);
+    EXPECT_NE(code_text().find("let line_1000 = 1000;"), std::string::npos);
+    const auto moved = tw->find("preview-code-body-2");
+    EXPECT_FLOAT_EQ(moved->bounds.origin.y + 999 * 22, page->bounds.origin.y);
+    ASSERT_TRUE(
+        tw->save_png((fs::temp_directory_path() / "ombrix_preview_long_code.png").string()));
+
+    // Copy takes every line; fold counts them all.
+    update([](AppWindow& win, auto&) { win.preview.preview_scroll.set_offset({0, 0}); });
+    ASSERT_TRUE(tw->click("code-copy-btn-2"));
+    EXPECT_EQ(clipboard->text(), code.substr(0, code.size() - 1));
+    ASSERT_TRUE(tw->click("code-fold-btn-2"));
+    EXPECT_EQ(tw->find("code-fold-btn-2")->text, "▸ Expand (2000 lines)");
+}
 }  // namespace preview_page_test
