@@ -5,6 +5,7 @@
 #include "ombrix/agent/login_launch.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/markdown/web_links.hpp"
+#include "ombrix/marketplace/preferences.hpp"
 #include "ui/agent/agent_state.hpp"
 #include "ui/agent/agent_transcript_views.hpp"
 #include "ui/app_window.hpp"
@@ -32,6 +33,17 @@ std::string open_note_name(const AppWindow& w) {
     return name;
 }
 
+// Asks for the window parts that hold the panel to be drawn again, the
+// others kept.
+void redraw_panel(AgentState& a, AgentCx& cx) {
+    if (!a.panel_redraw) {
+        cx.notify();
+        return;
+    }
+    a.panel_redraw.update(
+        cx.app(), [](AgentPanelRedraw&, ui::Context<AgentPanelRedraw>& pcx) { pcx.notify(); });
+}
+
 void forget_transcript_views(AgentState& a) {
     a.acp_expanded_thoughts.clear();
     a.acp_show_all_messages = false;
@@ -40,13 +52,29 @@ void forget_transcript_views(AgentState& a) {
 
 }  // namespace
 
+const std::vector<plugins::AcpAgentPreset>& acp_agent_presets(AppWindow& w) {
+    std::optional<AgentPresetCache>& cache = w.agent->presets;
+    const uint64_t generation = w.vault.tree_generation();
+    if (!cache || cache->root != w.vault.root() || cache->tree_generation != generation) {
+        cache = AgentPresetCache{
+            .root = w.vault.root(),
+            .tree_generation = generation,
+            .presets = marketplace::discover_acp_agent_presets(w.vault.root() / ".plugins")};
+    }
+    return cache->presets;
+}
+
+void forget_acp_agent_presets(AppWindow& w) {
+    w.agent->presets.reset();
+}
+
 void handle_agent_command_input_event(AppWindow& w, const MarkdownEditorEvent& e, AgentCx& cx) {
     if (auto* changed = e.get<MarkdownEditorEvent::Changed>()) w.agent->acp_command = changed->text;
     if (e.is<MarkdownEditorEvent::Submitted>()) connect_acp(w, cx);
 }
 
 void handle_agent_prompt_input_event(AppWindow& w, const MarkdownEditorEvent& e, AgentCx& cx) {
-    if (e.is<MarkdownEditorEvent::Changed>()) cx.notify();
+    if (e.is<MarkdownEditorEvent::Changed>()) redraw_panel(*w.agent, cx);
     if (e.is<MarkdownEditorEvent::Submitted>()) send_acp_prompt(w, false, cx);
 }
 
@@ -123,12 +151,7 @@ void apply_agent_events(AppWindow& w, std::vector<agent::AcpEvent> events, Agent
     auto outcome = agent::apply_events(a.model, std::move(events));
     if (!outcome.changed) return;
     a.chat_scroll.scroll_to_bottom();
-    if (!a.panel_redraw) {
-        cx.notify();
-        return;
-    }
-    a.panel_redraw.update(
-        cx.app(), [](AgentPanelRedraw&, ui::Context<AgentPanelRedraw>& pcx) { pcx.notify(); });
+    redraw_panel(a, cx);
 }
 
 void stop_acp_turn(AppWindow& w, AgentCx& cx) {

@@ -12,6 +12,7 @@
 #include "markdown_editor/markdown_editor_event.hpp"
 #include "ombrix/agent/acp_types.hpp"
 #include "ombrix/agent/panel_model.hpp"
+#include "ombrix/plugins/manifest.hpp"
 #include "ombrix/ui/app.hpp"
 
 namespace ombrix::app {
@@ -24,6 +25,14 @@ using AgentCx = ui::Context<AppWindow>;
 inline constexpr std::string_view kAgentGreeting =
     "已就绪：输入本地 ACP Agent 命令（如 gemini --experimental-acp 或 "
     "claude-code-acp）并点击连接。";
+
+// The agent presets the header offers (`discover_acp_agent_presets` over
+// the vault's ".plugins" folder), read once per vault and tree generation
+// rather than every frame.
+const std::vector<plugins::AcpAgentPreset>& acp_agent_presets(AppWindow& w);
+// After the marketplace installed or removed something: the presets are
+// read again when next drawn.
+void forget_acp_agent_presets(AppWindow& w);
 
 // Copies the command input's text into the state; Enter connects.
 void handle_agent_command_input_event(AppWindow& w, const MarkdownEditorEvent& e, AgentCx& cx);

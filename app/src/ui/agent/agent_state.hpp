@@ -3,13 +3,18 @@
 // The agent panel: the connection, what the panel shows (a Qt-free model
 // the event pump fills) and the panel's own switches.
 
+#include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "ombrix/agent/acp_client.hpp"
 #include "ombrix/agent/panel_model.hpp"
 #include "ombrix/marketplace/credentials.hpp"
+#include "ombrix/plugins/manifest.hpp"
 #include "ombrix/ui/app.hpp"
 #include "ombrix/ui/scroll.hpp"
 #include "ui/editor_input.hpp"
@@ -21,6 +26,14 @@ namespace ombrix::app {
 struct AgentPanelRedraw {};
 
 struct AgentTranscriptViews;
+
+// The agent presets the header offers, as read from a vault's plugins
+// folder at one generation of its tree.
+struct AgentPresetCache {
+    std::filesystem::path root;
+    uint64_t tree_generation = 0;
+    std::vector<plugins::AcpAgentPreset> presets;
+};
 
 struct AgentState {
     // Command that starts the agent program; saved in the vault state.
@@ -35,6 +48,10 @@ struct AgentState {
     // Notified by the event pump instead of the window: the window parts
     // that hold the panel are drawn again, the others are kept.
     ui::Entity<AgentPanelRedraw> panel_redraw;
+    // The header's presets, read again when the vault or its tree changes;
+    // none until first drawn and after the marketplace installed or removed
+    // something.
+    std::optional<AgentPresetCache> presets;
     // Where API keys typed for a login are kept (never the state file).
     std::shared_ptr<marketplace::CredentialStore> credentials =
         std::make_shared<marketplace::MemoryCredentialStore>();

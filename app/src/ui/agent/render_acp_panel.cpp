@@ -205,8 +205,7 @@ ui::Div render_header(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                                    .child(std::move(connect)));
 
     ui::Div chips = ui::div().flex_row().flex_wrap().gap(ui::px(4));
-    for (const auto& preset :
-         marketplace::discover_acp_agent_presets(w.vault.root() / ".plugins")) {
+    for (const auto& preset : acp_agent_presets(w)) {
         std::string command = preset.command;
         chips.child(chip(fmt::format("acp-preset-{}", preset.id), preset.name, r.text_muted, r)
                         .on_click(on_chrome_click(cx, [command](AppWindow& s, ui::Window&, Cx& c) {

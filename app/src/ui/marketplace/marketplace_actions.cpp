@@ -8,6 +8,7 @@
 #include "ombrix/marketplace/consent.hpp"
 #include "ombrix/marketplace/preferences.hpp"
 #include "ombrix/plugins/discovery.hpp"
+#include "ui/agent/agent_ops.hpp"
 #include "ui/agent/agent_state.hpp"
 #include "ui/app_window.hpp"
 #include "ui/dialogs/plugin_preferences/plugin_preferences_ops.hpp"
@@ -51,6 +52,7 @@ void install_marketplace_entry(AppWindow& w, const marketplace::RegistryPluginEn
     (void)marketplace::save_install_approval(
         folder, marketplace::approval_for_entry(entry, marketplace::approval_timestamp_now()));
     w.doc.plugin_slash_commands = plugins::discover_plugin_slash_commands(folder);
+    forget_acp_agent_presets(w);
     show_toast(w, fmt::format("已成功安装插件「{}」", entry.name), ToastKind::Success, cx);
     cx.notify();
 }
@@ -64,6 +66,7 @@ void uninstall_marketplace_entry(AppWindow& w, const std::string& id, const std:
         show_toast(w, fmt::format("卸载失败: {}", removed.error().message()), ToastKind::Error, cx);
     } else {
         w.doc.plugin_slash_commands = plugins::discover_plugin_slash_commands(folder);
+        forget_acp_agent_presets(w);
         show_toast(w, fmt::format("已卸载插件「{}」", name), ToastKind::Info, cx);
     }
     cx.notify();

@@ -57,9 +57,12 @@ protected:
     // Draws the frame the pump asked for, keeping what it may, then the
     // same state with every part drawn again, and compares the pixels.
     // Returns how many parts the first frame kept.
-    size_t expect_frame_matches_full_rebuild(const std::string& name) {
-        EXPECT_TRUE(tw->window().needs_frame()) << name;
-        tw->window().draw();
+    // `drawn`: the frame was drawn already (as typing draws it).
+    size_t expect_frame_matches_full_rebuild(const std::string& name, bool drawn = false) {
+        if (!drawn) {
+            EXPECT_TRUE(tw->window().needs_frame()) << name;
+            tw->window().draw();
+        }
         const size_t kept_parts = tw->window().reused_view_count();
         const auto dir = fs::temp_directory_path() / "ombrix_agent_panel_parts";
         fs::create_directories(dir);
@@ -235,6 +238,56 @@ TEST_F(AgentPanelPartsTest, LongCodeBlockBuildsTheLinesInViewOnly) {
     ASSERT_TRUE(tw->save_png((dir / "code-sideways.png").string()));
     EXPECT_FALSE(QImage(QString::fromStdString((dir / "code-before-sideways.png").string())) ==
                  QImage(QString::fromStdString((dir / "code-sideways.png").string())));
+}
+
+// A keystroke in the prompt draws the panel's window part again and keeps
+// the others, painting what a full rebuild paints.
+TEST_F(AgentPanelPartsTest, PromptKeystrokeDrawsThePanelAlone) {
+    start(RightPanelTab::Ai);
+    update(
+        [this](AppWindow& win, Cx&) { win.agent->agent_prompt_input.focus.focus(tw->window()); });
+    tw->draw();
+    for (const char* key : {"h", "i", "space"}) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(tw->type_keys(key));
+        EXPECT_EQ(expect_frame_matches_full_rebuild(std::string("prompt ") + key, true), 3u)
+            << "the header, the left sidebar and the editor column are kept";
+    }
+    EXPECT_EQ(w().editor_text(w().agent->agent_prompt_input, *app), "hi ");
+}
+
+// The header's presets are read from the plugins folder when the vault's
+// tree changes or the marketplace installed or removed something, not in
+// every frame.
+TEST_F(AgentPanelPartsTest, PresetsAreReadAgainWhenTheTreeChanges) {
+    start(RightPanelTab::Ai);
+    const auto presets = [&] {
+        size_t n = 0;
+        for (const auto& record : tw->window().element_records()) {
+            n += record.id.starts_with("acp-preset-");
+        }
+        return n;
+    };
+    EXPECT_EQ(presets(), 5u) << "the built-in presets";
+    testing::write_text(vault_dir / ".plugins" / "agent_servers.json",
+                        R"([{"id": "mine", "name": "Mine", "command": "mine-acp"}])");
+    pump({chunk("a frame")});
+    tw->draw();
+    EXPECT_EQ(presets(), 5u) << "a frame reads no folder";
+    update([](AppWindow& win, Cx& cx) {
+        win.vault.refresh_tree();
+        cx.notify();
+    });
+    tw->draw();
+    EXPECT_EQ(presets(), 6u);
+    EXPECT_TRUE(tw->find("acp-preset-mine"));
+    fs::remove(vault_dir / ".plugins" / "agent_servers.json");
+    update([](AppWindow& win, Cx& cx) {
+        forget_acp_agent_presets(win);
+        cx.notify();
+    });
+    tw->draw();
+    EXPECT_EQ(presets(), 5u) << "after the marketplace removed something";
 }
 
 TEST_F(AgentPanelPartsTest, HiddenPanelAsksForNoFrame) {

@@ -8,6 +8,7 @@
 
 #include "ombrix/marketplace/consent.hpp"
 #include "ombrix/plugins/discovery.hpp"
+#include "ui/agent/agent_ops.hpp"
 #include "ui/app_window.hpp"
 #include "ui/marketplace/marketplace_ops.hpp"
 #include "ui/marketplace/marketplace_state.hpp"
@@ -28,6 +29,7 @@ void approve_and_install_pending_plugin(AppWindow& w, ui::Context<AppWindow>& cx
             using R = std::decay_t<decltype(result)>;
             if constexpr (std::is_same_v<R, marketplace::ConsentInstalled>) {
                 w.doc.plugin_slash_commands = plugins::discover_plugin_slash_commands(folder);
+                forget_acp_agent_presets(w);
                 show_toast(w, fmt::format("已授权并成功安装「{}」", shown.name), ToastKind::Success,
                            cx);
             } else if constexpr (std::is_same_v<R, marketplace::ConsentOutdated>) {
