@@ -29,6 +29,7 @@
 #include "ombrix/markdown/streamed_answer.hpp"
 #include "ui/agent/agent_ops.hpp"
 #include "ui/agent/agent_state.hpp"
+#include "ui/chrome/chrome_state.hpp"
 #include "window_bench.hpp"
 
 namespace {
@@ -106,7 +107,7 @@ Frames window_frames(const fs::path& dir, const Stream& s) {
         bench::BenchWindow::open(dir / "vault", {.home = dir / "home", .record_elements = false});
     if (!window) return {};
     window->change([](app::AppWindow& w, Cx&) {
-        w.chrome.right_sidebar_open = true;
+        w.chrome->right_sidebar_open = true;
         w.right_sidebar.right_panel_tab = app::RightPanelTab::Ai;
         add_earlier_rows(w.agent->model);
     });

@@ -27,6 +27,7 @@
 #include <string>
 #include <thread>
 
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/operations.hpp"
 #include "window_bench.hpp"
 
@@ -61,7 +62,7 @@ std::unique_ptr<bench::BenchWindow> open_window(const fs::path& note) {
 std::string last_toast(bench::BenchWindow& win) {
     std::string message;
     win.update([&](app::AppWindow& w, auto&) {
-        if (!w.feedback.toasts.empty()) message = w.feedback.toasts.back().message;
+        if (!w.feedback->toasts.empty()) message = w.feedback->toasts.back().message;
     });
     return message;
 }
@@ -98,7 +99,7 @@ void BM_PdfExport2000Lines(benchmark::State& state) {
     win->update([](app::AppWindow& w, auto& cx) { app::export_current_note_pdf(w, cx); });
     win->tw().run_until_parked();
     if (!finished()) return state.SkipWithError("the warm-up export did not finish");
-    win->update([](app::AppWindow& w, auto&) { w.feedback.toasts.clear(); });
+    win->update([](app::AppWindow& w, auto&) { w.feedback->toasts.clear(); });
 
     constexpr auto kFramePeriod = std::chrono::microseconds(16667);
     Clock::duration total{}, frames{};
@@ -125,7 +126,7 @@ void BM_PdfExport2000Lines(benchmark::State& state) {
         if (!last_toast(*win).starts_with("已导出"))
             return state.SkipWithError("the export failed");
         // The next export starts from a fresh toast stack.
-        win->update([](app::AppWindow& w, auto&) { w.feedback.toasts.clear(); });
+        win->update([](app::AppWindow& w, auto&) { w.feedback->toasts.clear(); });
     }
     g_pdf_ms = bench::ms_per_iteration(total, state.iterations());
     g_frame_ms = frame_count ? ms(frames) / static_cast<double>(frame_count) : 0;

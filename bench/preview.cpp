@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/chrome/chrome_state.hpp"
 #include "ui/graph_board/graph_board_state.hpp"
 #include "ui/operations.hpp"
 #include "window_bench.hpp"
@@ -118,7 +119,7 @@ struct Session {
         // is what is measured here.
         window->update([&](app::AppWindow& aw, ui::Context<app::AppWindow>& cx) {
             aw.graph_view->show_graph_view = false;
-            aw.chrome.right_sidebar_open = right_sidebar_open;
+            aw.chrome->right_sidebar_open = right_sidebar_open;
             aw.right_sidebar.right_panel_tab = app::RightPanelTab::Links;
             cx.notify();
         });

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/chrome/chrome_state.hpp"
 #include "ui/operations.hpp"
 #include "window_bench.hpp"
 
@@ -96,7 +97,7 @@ int main(int argc, char** argv) {
     if (!window) return 1;
     ui::TestWindow& tw = window->tw();
     window->update([&](app::AppWindow& w, auto& cx) {
-        w.chrome.right_sidebar_open = true;
+        w.chrome->right_sidebar_open = true;
         w.right_sidebar.right_panel_tab = app::RightPanelTab::Links;
         app::open_note(w, vault_dir / (std::string(kHub) + ".md"), cx);
     });
@@ -130,7 +131,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     // The same frame without the sidebar, for comparison.
     window->update([](app::AppWindow& win, auto& cx) {
-        win.chrome.right_sidebar_open = false;
+        win.chrome->right_sidebar_open = false;
         cx.notify();
     });
     tw.draw();

@@ -6,6 +6,7 @@
 #include "ombrix/ui/window.hpp"
 #include "ui/app_menu.hpp"
 #include "ui/appearance/font_size.hpp"
+#include "ui/chrome/chrome_state.hpp"
 #include "ui/dialogs/about/about_state.hpp"
 #include "ui/dialogs/quick_capture/quick_capture_state.hpp"
 #include "ui/dialogs/settings/settings_state.hpp"
@@ -149,12 +150,12 @@ ui::Div bind_app_menu_actions(ui::Div root, ui::Context<AppWindow>& cx) {
     bind<ToggleSplitPreviewAction>(
         root, cx, [](W& w, ui::Window& win, Cx& c) { toggle_split_preview(w, &win, c); });
     bind<ToggleLeftSidebarAction>(root, cx, [](W& w, ui::Window&, Cx& c) {
-        w.chrome.left_sidebar_open = !w.chrome.left_sidebar_open;
+        w.chrome->left_sidebar_open = !w.chrome->left_sidebar_open;
         persist_app_state(w);
         c.notify();
     });
     bind<ToggleRightSidebarAction>(root, cx, [](W& w, ui::Window&, Cx& c) {
-        w.chrome.right_sidebar_open = !w.chrome.right_sidebar_open;
+        w.chrome->right_sidebar_open = !w.chrome->right_sidebar_open;
         persist_app_state(w);
         c.notify();
     });

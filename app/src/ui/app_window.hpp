@@ -23,12 +23,9 @@
 #include "shell_state/persisted_state.hpp"
 #include "theme/theme_palette.hpp"
 #include "theme/theme_roles.hpp"
-#include "ui/appearance/appearance_state.hpp"
 #include "ui/boards/boards_state.hpp"
-#include "ui/chrome/chrome_state.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/environment.hpp"
-#include "ui/feedback/feedback_state.hpp"
 #include "ui/file_tree/file_tree_state.hpp"
 #include "ui/find/find_state.hpp"
 #include "ui/focus.hpp"
@@ -39,7 +36,6 @@
 #include "ui/preview/preview_state.hpp"
 #include "ui/right_sidebar/right_sidebar_state.hpp"
 #include "ui/search/search_state.hpp"
-#include "ui/vault_session/vault_session_state.hpp"
 
 namespace ombrix::ui {
 class Window;
@@ -53,7 +49,10 @@ namespace fs = std::filesystem;
 // feature's state header.
 struct AboutDialogState;
 struct AgentState;
+struct AppearanceState;
+struct ChromeState;
 struct DeleteConfirmState;
+struct FeedbackState;
 struct GraphBoardState;
 struct MarketplaceState;
 struct MoveDialogState;
@@ -71,6 +70,7 @@ struct TemplatePickerState;
 struct TerminalState;
 struct TrashDialogState;
 struct UpdateState;
+struct VaultSessionState;
 struct VaultSwitcherState;
 
 // How often the periodic tasks ran, for the curious (tests, benchmarks).
@@ -93,10 +93,9 @@ public:
 
     // ---- the frame ----
     ui::AnyElement render(ui::Window& window, ui::Context<AppWindow>& cx);
-    ThemePalette palette() const {
-        return window_palette(appearance.theme_id, appearance.light_mode);
-    }
-    ThemeRoles roles() const { return theme_roles(palette()); }
+    // The palette and colour roles of the window's theme and mode.
+    ThemePalette palette() const;
+    ThemeRoles roles() const;
 
     // ---- keys no focused element took ----
     // True when the key was acted on (its propagation then stops).
@@ -126,7 +125,7 @@ public:
     // the window's bare background; it keeps focus over the root.
     std::optional<ui::FocusHandle> focus_kept_on_click;
     TaskPasses task_passes;
-    VaultSessionState session;
+    Boxed<VaultSessionState> session;
 
     // ---- features ----
     DocumentState doc;
@@ -136,11 +135,11 @@ public:
     SearchState search;
     FindState find;
     PaletteState command_palette;
-    ChromeState chrome;
+    Boxed<ChromeState> chrome;
     RightSidebarState right_sidebar;
     PreviewState preview;
-    AppearanceState appearance;
-    FeedbackState feedback;
+    Boxed<AppearanceState> appearance;
+    Boxed<FeedbackState> feedback;
     Boxed<GraphBoardState> graph_view;
     BoardsState boards;
     Boxed<AgentState> agent;

@@ -18,9 +18,11 @@
 #include "ui/agent/agent_state.hpp"
 #include "ui/agent/agent_transcript_views.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/boards/base/base_board.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"
 #include "ui/boards/drawing/drawing_board_view.hpp"
+#include "ui/chrome/chrome_state.hpp"
 #include "ui/dialogs/about/about_state.hpp"
 #include "ui/dialogs/delete_confirm/delete_confirm_state.hpp"
 #include "ui/dialogs/move/move_state.hpp"
@@ -41,6 +43,7 @@
 #include "ui/dialogs/trash/trash_state.hpp"
 #include "ui/dialogs/vault_switcher/vault_switcher_state.hpp"
 #include "ui/document/document_events.hpp"
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/find/find_ops.hpp"
 #include "ui/graph_board/graph_board_state.hpp"
 #include "ui/marketplace/marketplace_ops.hpp"
@@ -57,6 +60,7 @@
 #include "ui/vault_session/background_index.hpp"
 #include "ui/vault_session/vault_opening.hpp"
 #include "ui/vault_session/vault_session.hpp"
+#include "ui/vault_session/vault_session_state.hpp"
 
 namespace ombrix::app {
 
@@ -138,7 +142,7 @@ void create_note_editor(AppWindow& w, Cx& cx) {
         return e.focus_handle(cx.app());
     });
     w.update_editor(ed, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
-        e.set_font_size(w.appearance.preview_font_size - 1, ecx);
+        e.set_font_size(w.appearance->preview_font_size - 1, ecx);
     });
     subscribe_input(cx, ed, &handle_note_editor_event);
 }
@@ -212,8 +216,9 @@ void set_calendar_to_today(AppWindow& w) {
 }
 
 void load_locale_packs(AppWindow& w, const std::string& requested_locale) {
-    w.appearance.i18n = I18nRegistry::load_with_vault(w.vault.root(), requested_locale, w.env.home);
-    w.appearance.locale = w.appearance.i18n.active_pack().code;
+    w.appearance->i18n =
+        I18nRegistry::load_with_vault(w.vault.root(), requested_locale, w.env.home);
+    w.appearance->locale = w.appearance->i18n.active_pack().code;
 }
 
 void set_fixed_texts(AppWindow& w) {

@@ -6,6 +6,7 @@
 #include "ui/app_window.hpp"
 #include "ui/boards/base/base_board.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"
+#include "ui/chrome/chrome_state.hpp"
 #include "ui/dialogs/password/password_state.hpp"
 #include "ui/dialogs/plugin_preferences/plugin_preferences_state.hpp"
 #include "ui/dialogs/quick_capture/quick_capture_state.hpp"
@@ -25,9 +26,9 @@ FocusFlags AppWindow::focus_flags(const ui::App& app) const {
     FocusFlags f;
     collect_overlay_focus(*this, app, f);
     f.find_bar_open = find.find_bar_open;
-    f.left_sidebar_open = chrome.left_sidebar_open;
+    f.left_sidebar_open = chrome->left_sidebar_open;
     f.show_tree_filter = tree.show_tree_filter;
-    f.right_sidebar_open = chrome.right_sidebar_open;
+    f.right_sidebar_open = chrome->right_sidebar_open;
     f.right_panel_tab = right_sidebar.right_panel_tab;
     f.show_property_input = preview.show_property_input;
     f.terminal_open = terminal->terminal_open;

@@ -10,6 +10,7 @@
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
 #include "ui/appearance/font_size.hpp"
+#include "ui/chrome/chrome_state.hpp"
 #include "ui/dialogs/delete_confirm/delete_confirm_state.hpp"
 #include "ui/dialogs/quick_capture/quick_capture_state.hpp"
 #include "ui/dialogs/settings/settings_state.hpp"
@@ -113,14 +114,14 @@ bool run_chord(AppWindow& w, const Chord& chord, ui::Window& window, Cx& cx) {
             if (is_source_view(w) && has_editor_selection(w, cx.app())) {
                 wrap_in_editor(w, "**", "**", "加粗文本", cx);
             } else {
-                w.chrome.left_sidebar_open = !w.chrome.left_sidebar_open;
+                w.chrome->left_sidebar_open = !w.chrome->left_sidebar_open;
             }
             break;
         case C::LeftSidebar:
-            w.chrome.left_sidebar_open = !w.chrome.left_sidebar_open;
+            w.chrome->left_sidebar_open = !w.chrome->left_sidebar_open;
             break;
         case C::RightSidebar:
-            w.chrome.right_sidebar_open = !w.chrome.right_sidebar_open;
+            w.chrome->right_sidebar_open = !w.chrome->right_sidebar_open;
             break;
         case C::QuickCapture:
             open_quick_capture(w, &window, cx);
@@ -226,7 +227,7 @@ bool AppWindow::handle_key_down(const ui::KeyDownEvent& event, ui::Window& windo
         cx.notify();
         return true;
     }
-    if (!mod && chrome.left_sidebar_open && tree.selected_tree_row && !doc.is_editing &&
+    if (!mod && chrome->left_sidebar_open && tree.selected_tree_row && !doc.is_editing &&
         handle_tree_key(*this, k.key, cx)) {
         return true;
     }

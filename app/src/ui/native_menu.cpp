@@ -4,6 +4,7 @@
 
 #include "i18n/locale.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 
 namespace ombrix::app {
 
@@ -79,12 +80,12 @@ ui::Subscription keep_menu_theme(ui::NativeWindow& window, ui::App& app,
 ui::Subscription keep_menu_language(ui::NativeWindow& window, ui::App& app,
                                     const ui::Entity<AppWindow>& entity,
                                     std::vector<std::filesystem::path> recent_vaults) {
-    auto shown = std::make_shared<bool>(prefers_chinese(entity.read(app).appearance.locale));
+    auto shown = std::make_shared<bool>(prefers_chinese(entity.read(app).appearance->locale));
     install_native_menu(window, recent_vaults, app.keymap(), *shown);
     ui::NativeWindow* target = &window;
     return app.observe(entity, [target, shown, recent = std::move(recent_vaults)](
                                    const ui::Entity<AppWindow>& e, ui::App& a) {
-        bool chinese = prefers_chinese(e.read(a).appearance.locale);
+        bool chinese = prefers_chinese(e.read(a).appearance->locale);
         if (chinese == *shown) return;
         *shown = chinese;
         install_native_menu(*target, recent, a.keymap(), chinese);

@@ -9,7 +9,9 @@
 #include "ombrix/ui/window.hpp"
 #include "ui/actions.hpp"
 #include "ui/app_window.hpp"
+#include "ui/chrome/chrome_state.hpp"
 #include "ui/chrome/render_chrome.hpp"
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/feedback/render_toasts.hpp"
 #include "ui/file_tree/render_left_sidebar.hpp"
 #include "ui/operations.hpp"
@@ -50,10 +52,10 @@ ui::Div render_editor_column(AppWindow& w, float column_width, const ThemeRoles&
 ui::Div render_body_row(AppWindow& w, float window_width, const ThemeRoles& r, Cx& cx) {
     // The editor column takes what the sidebars and their 4 px resizers leave.
     float column_width = window_width;
-    if (w.chrome.left_sidebar_open) column_width -= w.chrome.left_sidebar_width + 4;
-    if (w.chrome.right_sidebar_open) column_width -= w.chrome.right_sidebar_width + 4;
+    if (w.chrome->left_sidebar_open) column_width -= w.chrome->left_sidebar_width + 4;
+    if (w.chrome->right_sidebar_open) column_width -= w.chrome->right_sidebar_width + 4;
     ui::Div body = ui::div().id("body-row").flex_1().w_full().overflow_hidden().flex_row();
-    if (w.chrome.left_sidebar_open) {
+    if (w.chrome->left_sidebar_open) {
         body.child(window_part("left-sidebar", cx,
                                [r](AppWindow& self, ui::Window&, Cx& pcx) {
                                    return ui::AnyElement(render_left_sidebar(self, r, pcx));
@@ -63,9 +65,9 @@ ui::Div render_body_row(AppWindow& w, float window_width, const ThemeRoles& r, C
                                       cx.listener([](AppWindow& self, const ui::MouseDownEvent& e,
                                                      ui::Window&, Cx& wcx) {
                                           wcx.stop_propagation();
-                                          self.chrome.panel_resize_drag.value =
+                                          self.chrome->panel_resize_drag.value =
                                               PanelDrag::LeftSidebar{
-                                                  e.position.x, self.chrome.left_sidebar_width};
+                                                  e.position.x, self.chrome->left_sidebar_width};
                                           wcx.notify();
                                       })));
     }
@@ -73,15 +75,15 @@ ui::Div render_body_row(AppWindow& w, float window_width, const ThemeRoles& r, C
         window_part("editor-column", cx, [r, column_width](AppWindow& self, ui::Window&, Cx& pcx) {
             return ui::AnyElement(render_editor_column(self, column_width, r, pcx));
         }));
-    if (w.chrome.right_sidebar_open) {
+    if (w.chrome->right_sidebar_open) {
         body.child(resizer("right-sidebar-resizer", ResizerAxis::Column, r.accent_alt, r)
                        .on_mouse_down(ui::MouseButton::Left,
                                       cx.listener([](AppWindow& self, const ui::MouseDownEvent& e,
                                                      ui::Window&, Cx& wcx) {
                                           wcx.stop_propagation();
-                                          self.chrome.panel_resize_drag.value =
+                                          self.chrome->panel_resize_drag.value =
                                               PanelDrag::RightSidebar{
-                                                  e.position.x, self.chrome.right_sidebar_width};
+                                                  e.position.x, self.chrome->right_sidebar_width};
                                           wcx.notify();
                                       })))
             .child(window_part("right-sidebar", cx, [r](AppWindow& self, ui::Window&, Cx& pcx) {
@@ -106,7 +108,7 @@ ui::Div with_root_pointer_handlers(ui::Div root, Cx& cx) {
             }))
         .on_mouse_move(cx.listener([](AppWindow& self, const ui::MouseMoveEvent& e, ui::Window& win,
                                       Cx& wcx) {
-            ChromeState& c = self.chrome;
+            ChromeState& c = *self.chrome;
             if (!c.panel_resize_drag.active()) return;
             PanelSizes sizes{c.left_sidebar_width,           c.right_sidebar_width,
                              self.terminal->terminal_height, c.left_sidebar_open,
@@ -129,8 +131,8 @@ ui::Div with_root_pointer_handlers(ui::Div root, Cx& cx) {
                                                            ui::Window&, Cx& wcx) {
             self.preview.preview_drag_selecting = false;
             self.focus_kept_on_click.reset();
-            if (!self.chrome.panel_resize_drag.active()) return;
-            self.chrome.panel_resize_drag = PanelDrag{};
+            if (!self.chrome->panel_resize_drag.active()) return;
+            self.chrome->panel_resize_drag = PanelDrag{};
             persist_app_state(self);
             wcx.notify();
         }));
@@ -146,7 +148,7 @@ ui::AnyElement AppWindow::render(ui::Window& window, ui::Context<AppWindow>& cx)
     }
     sync_window_focus(window, cx.app());
     refresh_right_sidebar_data_if_needed(*this);
-    chrome.viewport = window.viewport_size();
+    chrome->viewport = window.viewport_size();
     ThemeRoles r = roles();
     window.set_scrollbar_style(
         {.thumb = r.border_strong.with_alpha(0.8f), .thumb_active = r.border_muted});
@@ -172,7 +174,7 @@ ui::AnyElement AppWindow::render(ui::Window& window, ui::Context<AppWindow>& cx)
         if (overlay.render && overlay.is_open(*this, cx.app()))
             root.child(overlay.render(overlay, *this, r, cx));
     }
-    if (!feedback.toasts.empty()) root.child(render_toasts(*this, r, cx));
+    if (!feedback->toasts.empty()) root.child(render_toasts(*this, r, cx));
     return ui::AnyElement(std::move(root));
 }
 

@@ -4,13 +4,16 @@
 #include <functional>
 
 #include "markdown_editor/key_map.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/appearance/font_size.hpp"
+#include "ui/chrome/chrome_state.hpp"
 #include "ui/dialogs/quick_capture/quick_capture_state.hpp"
 #include "ui/dialogs/settings/settings_state.hpp"
 #include "ui/dialogs/shortcuts/shortcuts_state.hpp"
 #include "ui/dialogs/slides/slides_state.hpp"
 #include "ui/dialogs/templates/templates_state.hpp"
 #include "ui/editor_bridge.hpp"
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/graph_board/graph_board_state.hpp"
 #include "ui/marketplace/marketplace_state.hpp"
 #include "ui/terminal/terminal_state.hpp"
@@ -38,7 +41,7 @@ protected:
                 w.quick_capture->quick_capture_open = w.slides->slides_open = false;
             w.panes.tab_context_menu.reset();
             w.nav.hover_preview.reset();
-            w.chrome.left_sidebar_open = w.chrome.right_sidebar_open = true;
+            w.chrome->left_sidebar_open = w.chrome->right_sidebar_open = true;
             w.search.search_file_names_only = false;
             w.search.search_grouped = true;
             w.update_editor(w.doc.editor, cx.app(), [](MarkdownEditor& e, EditorContext& ecx) {
@@ -108,20 +111,20 @@ TEST_F(KeyHandlerTest, ChordTable) {
          [](KeyHandlerTest& t) { EXPECT_EQ(t.search_text(), "@"); }},
         {"ctrl-b in the preview flips the left sidebar", none, "ctrl-b",
          [](KeyHandlerTest& t) {
-             EXPECT_FALSE(t.win().chrome.left_sidebar_open);
-             EXPECT_TRUE(t.win().chrome.right_sidebar_open);
+             EXPECT_FALSE(t.win().chrome->left_sidebar_open);
+             EXPECT_TRUE(t.win().chrome->right_sidebar_open);
          }},
         {"ctrl-alt-b flips the right sidebar", none, "ctrl-alt-b",
          [](KeyHandlerTest& t) {
-             EXPECT_TRUE(t.win().chrome.left_sidebar_open);
-             EXPECT_FALSE(t.win().chrome.right_sidebar_open);
+             EXPECT_TRUE(t.win().chrome->left_sidebar_open);
+             EXPECT_FALSE(t.win().chrome->right_sidebar_open);
          }},
         {"ctrl-\\ flips the left sidebar", none, "ctrl-\\",
-         [](KeyHandlerTest& t) { EXPECT_FALSE(t.win().chrome.left_sidebar_open); }},
+         [](KeyHandlerTest& t) { EXPECT_FALSE(t.win().chrome->left_sidebar_open); }},
         {"ctrl-shift-\\ flips the right sidebar", none, "ctrl-shift-\\",
          [](KeyHandlerTest& t) {
-             EXPECT_TRUE(t.win().chrome.left_sidebar_open);
-             EXPECT_FALSE(t.win().chrome.right_sidebar_open);
+             EXPECT_TRUE(t.win().chrome->left_sidebar_open);
+             EXPECT_FALSE(t.win().chrome->right_sidebar_open);
          }},
         {"ctrl-, opens the settings", none, "ctrl-,",
          [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().settings->settings_open); }},
@@ -161,13 +164,13 @@ TEST_F(KeyHandlerTest, ChordTable) {
         {"ctrl-b with a selection bolds it", editing_with_selection, "ctrl-b",
          [](KeyHandlerTest& t) {
              EXPECT_EQ(t.editor_text(), "**word**");
-             EXPECT_TRUE(t.win().chrome.left_sidebar_open);
+             EXPECT_TRUE(t.win().chrome->left_sidebar_open);
          }},
         {"ctrl-b while editing without a selection flips the sidebar",
          [](AppWindow& w, ui::Context<AppWindow>&) { w.doc.is_editing = true; }, "ctrl-b",
          [](KeyHandlerTest& t) {
              EXPECT_EQ(t.editor_text(), "word");
-             EXPECT_FALSE(t.win().chrome.left_sidebar_open);
+             EXPECT_FALSE(t.win().chrome->left_sidebar_open);
          }},
         {"ctrl-i without a selection inserts the italic placeholder",
          [](AppWindow& w, ui::Context<AppWindow>&) { w.doc.is_editing = true; }, "ctrl-i",
@@ -179,14 +182,14 @@ TEST_F(KeyHandlerTest, ChordTable) {
                        t.win().doc.document.blocks.size() - 1);
          }},
         {"ctrl-= zooms in", none,
-         "ctrl-=", [](KeyHandlerTest& t) { EXPECT_EQ(t.win().appearance.preview_font_size, 16); }},
+         "ctrl-=", [](KeyHandlerTest& t) { EXPECT_EQ(t.win().appearance->preview_font_size, 16); }},
         {"ctrl-- zooms out", none, "ctrl--",
-         [](KeyHandlerTest& t) { EXPECT_EQ(t.win().appearance.preview_font_size, 14); }},
+         [](KeyHandlerTest& t) { EXPECT_EQ(t.win().appearance->preview_font_size, 14); }},
         {"ctrl-f opens the find bar", none, "ctrl-f",
          [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().find.find_bar_open); }},
         {"ctrl-shift-a turns to the agent", none, "ctrl-shift-a",
          [](KeyHandlerTest& t) {
-             EXPECT_TRUE(t.win().chrome.right_sidebar_open);
+             EXPECT_TRUE(t.win().chrome->right_sidebar_open);
              EXPECT_EQ(t.win().right_sidebar.right_panel_tab, RightPanelTab::Ai);
          }},
         {"ctrl-j shows the terminal", none, "ctrl-j",
@@ -214,18 +217,18 @@ TEST_F(KeyHandlerTest, ChordTable) {
          }},
         {"ctrl-shift-s exports the share card", none, "ctrl-shift-s",
          [](KeyHandlerTest& t) {
-             EXPECT_TRUE(t.win().feedback.status_message.starts_with(
+             EXPECT_TRUE(t.win().feedback->status_message.starts_with(
                  "🖼️ 已生成分享卡片 _exports/"));
              EXPECT_TRUE(fs::exists(t.win().vault.root() / "_exports" /
                                     (t.win().doc.path.stem().string() + "_Card.svg")));
          }},
         {"ctrl-shift-e reveals the open file", none, "ctrl-shift-e",
-         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().chrome.left_sidebar_open); }},
+         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().chrome->left_sidebar_open); }},
         {"ctrl-0 resets the size",
          [](AppWindow& w, ui::Context<AppWindow>& cx) {
              adjust_font_size(w, FontSizeStep::Larger, cx);
          },
-         "ctrl-0", [](KeyHandlerTest& t) { EXPECT_EQ(t.win().appearance.preview_font_size, 15); }},
+         "ctrl-0", [](KeyHandlerTest& t) { EXPECT_EQ(t.win().appearance->preview_font_size, 15); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,7 @@
+#include "ui/chrome/chrome_state.hpp"
 #include "ui/dialogs/settings/settings_state.hpp"
 #include "ui/dialogs/shortcuts/shortcuts_state.hpp"
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/graph_board/graph_board_state.hpp"
 #include "ui/terminal/terminal_state.hpp"
 #include "window_fixture.hpp"
@@ -59,8 +61,8 @@ TEST_F(RootFrameTest, RegionsHaveTheirSizesAndColours) {
 TEST_F(RootFrameTest, ClosedSidebarsAndTerminalLeaveTheColumnAlone) {
     open();
     update([](AppWindow& win, auto&) {
-        win.chrome.left_sidebar_open = false;
-        win.chrome.right_sidebar_open = false;
+        win.chrome->left_sidebar_open = false;
+        win.chrome->right_sidebar_open = false;
     });
     EXPECT_FALSE(tw->find("left-sidebar"));
     EXPECT_FALSE(tw->find("left-sidebar-resizer"));
@@ -101,9 +103,9 @@ TEST_F(RootFrameTest, FourToastsLieAboveAnOpenDialog) {
         for (int i = 0; i < 5; ++i)
             show_toast(win, "note " + std::to_string(i), static_cast<ToastKind>(i % 4), cx);
     });
-    EXPECT_EQ(w().feedback.toasts.size(), 4u);
-    EXPECT_EQ(w().feedback.toasts.front().message, "note 1");
-    EXPECT_EQ(w().feedback.status_message, "note 4");
+    EXPECT_EQ(w().feedback->toasts.size(), 4u);
+    EXPECT_EQ(w().feedback->toasts.front().message, "note 1");
+    EXPECT_EQ(w().feedback->status_message, "note 4");
     EXPECT_FALSE(tw->find("toast-pill-1"));
     for (int id = 2; id <= 5; ++id) EXPECT_TRUE(tw->find("toast-pill-" + std::to_string(id))) << id;
 
@@ -126,17 +128,17 @@ TEST_F(RootFrameTest, ToastsExpireThreeSecondsAfterTheyWereShown) {
     tw->advance_clock(std::chrono::seconds(1));
     update([](AppWindow& win, auto& cx) { show_toast(win, "second", ToastKind::Error, cx); });
     tw->advance_clock(std::chrono::milliseconds(1999));
-    EXPECT_EQ(w().feedback.toasts.size(), 2u);
+    EXPECT_EQ(w().feedback->toasts.size(), 2u);
     tw->advance_clock(std::chrono::milliseconds(1));
-    ASSERT_EQ(w().feedback.toasts.size(), 1u);
-    EXPECT_EQ(w().feedback.toasts.front().message, "second");
+    ASSERT_EQ(w().feedback->toasts.size(), 1u);
+    EXPECT_EQ(w().feedback->toasts.front().message, "second");
     tw->draw();
     EXPECT_FALSE(tw->find("toast-pill-1"));
     tw->advance_clock(std::chrono::seconds(1));
-    EXPECT_TRUE(w().feedback.toasts.empty());
+    EXPECT_TRUE(w().feedback->toasts.empty());
     tw->draw();
     EXPECT_FALSE(tw->find("toast-stack"));
-    EXPECT_EQ(w().feedback.status_message, "second");
+    EXPECT_EQ(w().feedback->status_message, "second");
 }
 
 TEST_F(RootFrameTest, DismissingTheMiddleToastKeepsTheOthersInOrder) {
@@ -147,10 +149,10 @@ TEST_F(RootFrameTest, DismissingTheMiddleToastKeepsTheOthersInOrder) {
         show_toast(win, "c", ToastKind::Warning, cx);
     });
     ASSERT_TRUE(tw->click("dismiss-toast-2"));
-    ASSERT_EQ(w().feedback.toasts.size(), 2u);
-    EXPECT_EQ(w().feedback.toasts[0].message, "a");
-    EXPECT_EQ(w().feedback.toasts[1].message, "c");
-    EXPECT_EQ(w().feedback.status_message, "c");
+    ASSERT_EQ(w().feedback->toasts.size(), 2u);
+    EXPECT_EQ(w().feedback->toasts[0].message, "a");
+    EXPECT_EQ(w().feedback->toasts[1].message, "c");
+    EXPECT_EQ(w().feedback->status_message, "c");
     EXPECT_EQ(toast_look(ToastKind::Error, w().roles()).accent, w().roles().danger);
 }
 

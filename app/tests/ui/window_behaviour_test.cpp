@@ -1,10 +1,13 @@
 #include "ui/agent/agent_state.hpp"
 #include "ui/app_menu.hpp"
+#include "ui/appearance/appearance_state.hpp"
+#include "ui/chrome/chrome_state.hpp"
 #include "ui/dialogs/password/password_state.hpp"
 #include "ui/dialogs/rename/rename_state.hpp"
 #include "ui/dialogs/settings/settings_state.hpp"
 #include "ui/dialogs/shortcuts/shortcuts_state.hpp"
 #include "ui/dialogs/vault_switcher/vault_switcher_state.hpp"
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/focus.hpp"
 #include "ui/chrome/panel_drag.hpp"
 #include "ui/graph_board/graph_board_state.hpp"
@@ -71,15 +74,15 @@ TEST_F(WindowBehaviourTest, DraggingTheLeftResizerStopsAtItsBoundAndSaves) {
     auto centre = tw->center_of("left-sidebar-resizer");
     ASSERT_TRUE(centre);
     tw->drag(*centre, {centre->x + 1000, centre->y});
-    EXPECT_EQ(w().chrome.left_sidebar_width, 440);
-    EXPECT_FALSE(w().chrome.panel_resize_drag.active());
+    EXPECT_EQ(w().chrome->left_sidebar_width, 440);
+    EXPECT_FALSE(w().chrome->panel_resize_drag.active());
     flush_app_state(w());
     auto saved = load_persisted_state(w().vault.root());
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->left_sidebar_width, 440);
     // No drag: moving the pointer changes nothing.
     tw->mouse_move({10, 10});
-    EXPECT_EQ(w().chrome.left_sidebar_width, 440);
+    EXPECT_EQ(w().chrome->left_sidebar_width, 440);
 }
 
 TEST(FocusTest, ArbitrationTable) {
@@ -207,7 +210,7 @@ TEST_F(WindowBehaviourTest, ActionTable) {
     open();
     // Toggling a sidebar flips it and writes the state file.
     ASSERT_TRUE(tw->dispatch_action(ui::AnyAction::of(app_menu::ToggleLeftSidebarAction{})));
-    EXPECT_FALSE(w().chrome.left_sidebar_open);
+    EXPECT_FALSE(w().chrome->left_sidebar_open);
     flush_app_state(w());
     EXPECT_FALSE(load_persisted_state(w().vault.root())->left_sidebar_open);
 
@@ -225,10 +228,10 @@ TEST_F(WindowBehaviourTest, ActionTable) {
     EXPECT_FALSE(w().search.search_file_names_only);
 
     tw->dispatch_action(ui::AnyAction::of(app_menu::ZoomInAction{}));
-    EXPECT_EQ(w().appearance.preview_font_size, 16);
-    EXPECT_EQ(w().feedback.status_message, "预览字号: 16px (编辑字号: 15px)");
+    EXPECT_EQ(w().appearance->preview_font_size, 16);
+    EXPECT_EQ(w().feedback->status_message, "预览字号: 16px (编辑字号: 15px)");
     tw->dispatch_action(ui::AnyAction::of(app_menu::ResetZoomAction{}));
-    EXPECT_EQ(w().appearance.preview_font_size, 15);
+    EXPECT_EQ(w().appearance->preview_font_size, 15);
 
     // With a dialog open its input holds focus; closed, the graph view gives the root.
     EXPECT_EQ(w().focused_slot(tw->window()), FocusSlot::SearchInput);
@@ -278,12 +281,12 @@ TEST_F(WindowBehaviourTest, MenuItemsRunTheirOperations) {
          }},
         {"Check for Updates starts a check that reports itself",
          ui::AnyAction::of(app_menu::CheckForUpdatesAction{}),
-         [](AppWindow& win) { EXPECT_FALSE(win.feedback.status_message.empty()); }},
+         [](AppWindow& win) { EXPECT_FALSE(win.feedback->status_message.empty()); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         open();
-        update([](AppWindow& win, auto&) { win.feedback.status_message.clear(); });
+        update([](AppWindow& win, auto&) { win.feedback->status_message.clear(); });
         ASSERT_TRUE(tw->dispatch_action(c.action));
         tw->draw();
         c.check(w());
@@ -300,7 +303,7 @@ TEST_F(WindowBehaviourTest, OpenRecentOpensTheVaultItsLabelNames) {
     tw->dispatch_action(ui::AnyAction::of(app_menu::OpenRecent0{}));
     EXPECT_TRUE(same_path(w().vault.root(), fs::canonical(other)));
     EXPECT_EQ(w().doc.title, "Other");
-    EXPECT_EQ(w().feedback.status_message, "已切换仓库: other");
+    EXPECT_EQ(w().feedback->status_message, "已切换仓库: other");
 }
 
 TEST_F(WindowBehaviourTest, QuitSavesAnEditedNoteAndDirtyFlagOutlivesStatusMessages) {
@@ -312,7 +315,7 @@ TEST_F(WindowBehaviourTest, QuitSavesAnEditedNoteAndDirtyFlagOutlivesStatusMessa
     });
     tw->draw();
     EXPECT_TRUE(w().doc.note_dirty);
-    EXPECT_EQ(w().feedback.status_message, "未保存 *");
+    EXPECT_EQ(w().feedback->status_message, "未保存 *");
     // A toast replaces the status text but the note stays unsaved.
     update([](AppWindow& win, auto& cx) { show_toast(win, "hello", ToastKind::Info, cx); });
     EXPECT_TRUE(w().doc.note_dirty);
@@ -364,7 +367,7 @@ TEST_F(WindowBehaviourTest, OutsideEditReloadsTheOpenNoteOrOnlyWarnsWhenEdited) 
     ASSERT_EQ(w().doc.title, "Alpha");
     write_text(note, "# Alpha\n\nChanged outside.\n");
     ASSERT_TRUE(
-        settle(*this, *tw, [&] { return w().feedback.status_message == "已从磁盘同步更新"; }));
+        settle(*this, *tw, [&] { return w().feedback->status_message == "已从磁盘同步更新"; }));
     EXPECT_EQ(w().doc.raw_text, "# Alpha\n\nChanged outside.\n");
     EXPECT_EQ(w().doc.editor.entity.read(*app).content(), w().doc.raw_text);
 
@@ -375,7 +378,7 @@ TEST_F(WindowBehaviourTest, OutsideEditReloadsTheOpenNoteOrOnlyWarnsWhenEdited) 
     });
     write_text(note, "# Alpha\n\nChanged again.\n");
     ASSERT_TRUE(settle(*this, *tw, [&] {
-        return w().feedback.status_message == "⚠️ 磁盘已被外部修改 (未保存 *)";
+        return w().feedback->status_message == "⚠️ 磁盘已被外部修改 (未保存 *)";
     }));
     EXPECT_TRUE(w().doc.note_dirty);
     EXPECT_TRUE(w().doc.raw_text.starts_with("Mine. "));
@@ -386,7 +389,7 @@ TEST_F(WindowBehaviourTest, EmptyVaultGetsTheWelcomeNote) {
     fs::create_directories(vault_dir);
     open();
     EXPECT_EQ(w().doc.title, "Welcome");
-    EXPECT_EQ(w().feedback.status_message, "已保存");
+    EXPECT_EQ(w().feedback->status_message, "已保存");
     EXPECT_TRUE(fs::exists(vault_dir / "Welcome.md"));
     EXPECT_EQ(w().right_sidebar.calendar_year, 2025);
     EXPECT_EQ(w().right_sidebar.calendar_month, 3);
@@ -403,9 +406,9 @@ TEST_F(WindowBehaviourTest, SavedSizesAreClampedAndTabsRestored) {
     state.acp_command = "   ";
     ASSERT_TRUE(write_persisted_state(vault_dir, state));
     open();
-    EXPECT_EQ(w().chrome.left_sidebar_width, 180);
-    EXPECT_EQ(w().chrome.right_sidebar_width, 460);
-    EXPECT_EQ(w().appearance.preview_font_size, 24);
+    EXPECT_EQ(w().chrome->left_sidebar_width, 180);
+    EXPECT_EQ(w().chrome->right_sidebar_width, 460);
+    EXPECT_EQ(w().appearance->preview_font_size, 24);
     EXPECT_EQ(w().doc.editor.entity.read(*app).font_size, 23);
     EXPECT_EQ(w().agent->acp_command, "gemini --experimental-acp");
     const auto* pane = w().panes.workspace.active_pane();

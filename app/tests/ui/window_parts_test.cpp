@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "markdown_editor/key_map.hpp"
+#include "ui/chrome/chrome_state.hpp"
 #include "ui/dialogs/shortcuts/shortcuts_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/window_fixture.hpp"
@@ -154,7 +155,7 @@ TEST_F(WindowPartsTest, APaletteKeystrokeKeepsEveryPartOfTheWindow) {
     tw->window().draw();
     EXPECT_EQ(tw->window().reused_view_count(), 4u);
     // A change of the window's own state draws the parts again.
-    change([](AppWindow& w, Cx&) { w.chrome.left_sidebar_width += 20; });
+    change([](AppWindow& w, Cx&) { w.chrome->left_sidebar_width += 20; });
     tw->draw();
     EXPECT_EQ(tw->window().reused_view_count(), 0u);
 }

@@ -9,6 +9,7 @@
 
 #include "i18n/text_template.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 
 namespace ombrix::app {
 
@@ -83,7 +84,7 @@ std::string say(const I18nRegistry& i18n, const std::string& key, const Template
 
 std::string agent_row_text(const AppWindow& w, const agent::AcpChatMessage& message) {
     if (message.role != "system") return message.text;
-    const I18nRegistry& i18n = w.appearance.i18n;
+    const I18nRegistry& i18n = w.appearance->i18n;
     auto found = read_back(i18n, kRowKeys, message.text);
     // The agent's errors ("⚠️ {message}") last: the client's own warnings
     // start the same way.

@@ -27,6 +27,7 @@
 #include "ui/agent/agent_transcript_views.hpp"
 #include "ui/agent/transcript_window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/chrome/chrome_look.hpp"
 #include "ui/marketplace/marketplace_state.hpp"
 #include "ui/operations.hpp"
@@ -46,10 +47,10 @@ constexpr size_t kSlashChips = 6;
 
 // The panel's text of `key` (keys "sidebar.agent.…") in the window's language.
 std::string tr(const AppWindow& w, std::string_view key) {
-    return w.appearance.i18n.t(fmt::format("sidebar.agent.{}", key)).str();
+    return w.appearance->i18n.t(fmt::format("sidebar.agent.{}", key)).str();
 }
 std::string trf(const AppWindow& w, std::string_view key, std::initializer_list<TextArg> args) {
-    return w.appearance.i18n.tf(fmt::format("sidebar.agent.{}", key), args);
+    return w.appearance->i18n.tf(fmt::format("sidebar.agent.{}", key), args);
 }
 
 // ==== controls ============================================================
@@ -409,7 +410,7 @@ ui::AnyElement render_answer_body(AppWindow& w, size_t index, const agent::AcpCh
                                   const RowPlan* plan, const ThemeRoles& r, Cx& cx) {
     // Web links in the text are drawn as links.
     const markdown::StreamedAnswer& answer = parsed_answer(w, index, message);
-    const bool zh = prefers_chinese(w.appearance.locale);
+    const bool zh = prefers_chinese(w.appearance->locale);
     ui::Div body = ui::div().flex_col().gap(ui::px(4)).text_size(ui::px(kText)).text_color(r.text);
     auto block = [&](size_t b, const CodeWindow* code_window) {
         return render_block_view(BlockView{.w = w,

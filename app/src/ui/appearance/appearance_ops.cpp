@@ -7,6 +7,7 @@
 #include "theme/theme_presets.hpp"
 #include "ui/agent/agent_state.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/appearance/theme_status.hpp"
 #include "ui/dialogs/plugin_preferences/plugin_preferences_state.hpp"
 #include "ui/dialogs/quick_capture/quick_capture_state.hpp"
@@ -26,7 +27,7 @@ namespace {
 // After the active pack changed: the window's code, both state files, the
 // status text in the new language and a redraw.
 void adopt_active_locale(AppWindow& w, WindowCx& cx) {
-    AppearanceState& a = w.appearance;
+    AppearanceState& a = *w.appearance;
     a.locale = a.i18n.active_pack().code;
     auto file = global_state_file(w.env.home);
     OmbrixGlobalState global = OmbrixGlobalState::load(file);
@@ -40,6 +41,14 @@ void adopt_active_locale(AppWindow& w, WindowCx& cx) {
 
 }  // namespace
 
+ThemePalette AppWindow::palette() const {
+    return window_palette(appearance->theme_id, appearance->light_mode);
+}
+
+ThemeRoles AppWindow::roles() const {
+    return theme_roles(palette());
+}
+
 void sync_editors_theme(AppWindow& w, WindowCx& cx) {
     for (EditorInput* input :
          {&w.doc.editor, &w.rename->rename_input, &w.search.search_input, &w.find.find_input,
@@ -50,20 +59,20 @@ void sync_editors_theme(AppWindow& w, WindowCx& cx) {
           &w.update->update_feed_input, &w.shortcuts->shortcut_filter_input,
           &w.terminal->terminal_input, &w.marketplace->marketplace_query_input}) {
         input->entity.update(cx.app(), [&](MarkdownEditor& e, ui::Context<MarkdownEditor>& ecx) {
-            e.light_theme = w.appearance.light_mode;
+            e.light_theme = w.appearance->light_mode;
             ecx.notify();
         });
     }
     for (auto& [name, input] : w.plugin_prefs->plugin_pref_editors) {
         input.entity.update(cx.app(), [&](MarkdownEditor& e, ui::Context<MarkdownEditor>& ecx) {
-            e.light_theme = w.appearance.light_mode;
+            e.light_theme = w.appearance->light_mode;
             ecx.notify();
         });
     }
 }
 
 void set_theme_id(AppWindow& w, std::string_view theme_id, WindowCx& cx) {
-    AppearanceState& a = w.appearance;
+    AppearanceState& a = *w.appearance;
     a.theme_id = std::string(theme_id);
     a.light_mode = theme_id == "catppuccin-latte";
     sync_editors_theme(w, cx);
@@ -73,12 +82,12 @@ void set_theme_id(AppWindow& w, std::string_view theme_id, WindowCx& cx) {
 }
 
 void toggle_locale(AppWindow& w, WindowCx& cx) {
-    w.appearance.i18n.cycle_active();
+    w.appearance->i18n.cycle_active();
     adopt_active_locale(w, cx);
 }
 
 bool set_locale_code(AppWindow& w, std::string_view code, WindowCx& cx) {
-    if (!w.appearance.i18n.set_active_code(code)) return false;
+    if (!w.appearance->i18n.set_active_code(code)) return false;
     adopt_active_locale(w, cx);
     return true;
 }

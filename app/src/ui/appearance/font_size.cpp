@@ -3,15 +3,16 @@
 #include <fmt/format.h>
 
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/operations.hpp"
 
 namespace ombrix::app {
 
 void adjust_font_size(AppWindow& w, FontSizeStep step, ui::Context<AppWindow>& cx) {
-    ZoomSizes sizes = zoomed_font_sizes(w.appearance.preview_font_size, step);
+    ZoomSizes sizes = zoomed_font_sizes(w.appearance->preview_font_size, step);
     float preview = sizes.preview;
     float editor_size = sizes.editor;
-    w.appearance.preview_font_size = preview;
+    w.appearance->preview_font_size = preview;
     w.update_editor(w.doc.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
         e.set_font_size(editor_size, ecx);
     });

@@ -3,6 +3,7 @@
 #include "i18n/locale.hpp"
 #include "theme/theme_presets.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/operations.hpp"
 
 namespace ombrix::app {
@@ -26,7 +27,7 @@ std::string fill_name(const I18nRegistry& i18n, const LocalePack& pack, std::str
 }  // namespace
 
 void set_theme_status(AppWindow& w, std::string_view key) {
-    const AppearanceState& a = w.appearance;
+    const AppearanceState& a = *w.appearance;
     const I18nRegistry& i18n = a.i18n;
     // The registry's first two packs are the built-in Chinese and English.
     if (i18n.active() <= 1 && i18n.packs().size() >= 2) {

@@ -3,6 +3,7 @@
 
 #include "markdown_editor/completion_prefix.hpp"
 #include "ui/app_window.hpp"
+#include "ui/chrome/chrome_state.hpp"
 #include "ui/document/inline_completion_ops.hpp"
 #include "ui/document/view_modes.hpp"
 #include "ui/find/find_ops.hpp"
@@ -32,7 +33,7 @@ void handle_note_editor_event(AppWindow& w, const MarkdownEditorEvent& e, Window
         // editor) have set the text and the status already.
         bool echo = changed->text == d.raw_text;
         if (!echo) d.raw_text = changed->text;
-        bool outline_shown = w.chrome.right_sidebar_open &&
+        bool outline_shown = w.chrome->right_sidebar_open &&
                              w.right_sidebar.right_panel_tab == RightPanelTab::Outline;
         if (!echo && (!d.is_editing || d.split_preview || outline_shown)) {
             d.document = markdown::DocumentTree::from_markdown(d.raw_text, d.path);

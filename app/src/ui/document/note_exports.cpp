@@ -10,7 +10,9 @@
 #include "ombrix/core/path.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/document/export_names.hpp"
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/preview/preview_ops.hpp"
 #include "ui/preview/rich_blocks_model.hpp"
@@ -108,7 +110,7 @@ void export_current_note_html(AppWindow& w, WindowCx& cx) {
                      : std::string(source);
     };
     std::string html =
-        current_tree(w, cx).to_html_with_theme(w.doc.title, !w.appearance.light_mode, image_src);
+        current_tree(w, cx).to_html_with_theme(w.doc.title, !w.appearance->light_mode, image_src);
     report_export(w, write_export_bytes(w, w.doc.title, "html", html), cx);
 }
 
@@ -125,7 +127,7 @@ void export_current_note_share_card(AppWindow& w, WindowCx& cx) {
     std::optional<std::string> text = share_card_text(w, cx);
     std::optional<std::string_view> selection;
     if (text) selection = *text;
-    std::string svg = tree.to_share_card_svg(w.doc.title, selection, !w.appearance.light_mode);
+    std::string svg = tree.to_share_card_svg(w.doc.title, selection, !w.appearance->light_mode);
     auto written = write_export_bytes(w, fmt::format("{}_Card", w.doc.title), "svg", svg);
     if (!written) {
         show_toast(w,
@@ -165,10 +167,10 @@ void export_current_note_pdf(AppWindow& w, WindowCx& cx) {
     std::filesystem::path path = w.doc.path;
     std::string title = w.doc.title;
     canvas::PageTheme theme =
-        w.appearance.light_mode ? canvas::PageTheme::Light : canvas::PageTheme::Dark;
+        w.appearance->light_mode ? canvas::PageTheme::Light : canvas::PageTheme::Dark;
     show_toast(w, LocalText{"正在导出 PDF…", "Exporting PDF…"}, ToastKind::Info, cx);
     // The progress toast stays until the export ends.
-    ToastNotification& progress = w.feedback.toasts.back();
+    ToastNotification& progress = w.feedback->toasts.back();
     progress.lifetime = kPdfProgressLifetime;
     uint64_t progress_id = progress.id;
     cx.background(
@@ -176,7 +178,7 @@ void export_current_note_pdf(AppWindow& w, WindowCx& cx) {
               return note_pdf_bytes(title, text, path, theme);
           },
           [title, progress_id](AppWindow& self, core::Result<std::string> pdf, WindowCx& c) {
-              dismiss_toast(self.feedback.toasts, progress_id);
+              dismiss_toast(self.feedback->toasts, progress_id);
               if (!pdf) {
                   report_export(self, std::unexpected(pdf.error()), c);
                   return;

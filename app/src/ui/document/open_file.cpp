@@ -12,6 +12,7 @@
 #include "ui/boards/base/base_board.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"
 #include "ui/boards/drawing/drawing_board_view.hpp"
+#include "ui/chrome/chrome_state.hpp"
 #include "ui/graph_board/graph_board_state.hpp"
 #include "ui/preview/preview_ops.hpp"
 #include "ui/dialogs/password/password_ops.hpp"
@@ -112,7 +113,7 @@ std::optional<std::string> open_board(AppWindow& w, const fs::path& path, std::s
     auto read = w.vault.read_raw(path);
     std::string text = read ? std::move(*read) : std::string();
     show_viewer(w, path, std::move(title), kind);
-    if (kind == ViewKind::Canvas) w.chrome.right_sidebar_open = false;
+    if (kind == ViewKind::Canvas) w.chrome->right_sidebar_open = false;
     if (BoardSlot* slot = w.boards.slot_for(kind); slot && slot->document) {
         if (auto loaded = slot->document->load_json(text, path); !loaded) {
             // The board keeps its defaults for a file it cannot read.

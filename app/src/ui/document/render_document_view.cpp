@@ -7,6 +7,7 @@
 #include "ui/boards/base/render_base_board.hpp"
 #include "ui/boards/canvas/render_canvas_board.hpp"
 #include "ui/boards/drawing/render_drawing_board.hpp"
+#include "ui/chrome/chrome_state.hpp"
 #include "ui/preview/render_preview.hpp"
 #include "ui/terminal/render_terminal_drawer.hpp"
 
@@ -102,7 +103,7 @@ ui::Div render_editor_view(AppWindow& w, const ThemeRoles& r, ui::Context<AppWin
     return ui::div()
         .id("terminal-slot")
         .size_full()
-        .child(render_terminal_panel(w, TerminalHost::Tab, w.chrome.viewport.width, r, cx));
+        .child(render_terminal_panel(w, TerminalHost::Tab, w.chrome->viewport.width, r, cx));
 }
 
 }  // namespace ombrix::app

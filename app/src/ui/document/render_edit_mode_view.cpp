@@ -11,6 +11,7 @@
 #include "ombrix/ui/view.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/document/inline_completion_ops.hpp"
 #include "ui/document/render_document_view.hpp"
 #include "ui/find/find_ops.hpp"
@@ -305,7 +306,7 @@ ui::Div render_completion_panel(AppWindow& w, const InlineCandidates& c, bool zh
 }  // namespace
 
 ui::Div render_edit_mode_view(AppWindow& w, const ThemeRoles& r, Cx& cx) {
-    bool zh = prefers_chinese(w.appearance.locale);
+    bool zh = prefers_chinese(w.appearance->locale);
     ui::Div column = ui::div()
                          .id("edit-mode-view")
                          .size_full()

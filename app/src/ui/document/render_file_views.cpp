@@ -9,6 +9,7 @@
 #include "ombrix/ui/image.hpp"
 #include "ombrix/ui/view.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/document/other_file.hpp"
 #include "ui/document/pdf_annotation.hpp"
 #include "ui/document/render_document_view.hpp"
@@ -26,7 +27,7 @@ inline constexpr float kImageMaxWidth = 880;
 inline constexpr float kImageMaxHeight = 580;
 
 std::string_view reveal_label(const AppWindow& w) {
-    return prefers_chinese(w.appearance.locale) ? "在文件管理器中显示" : "Show in File Manager";
+    return prefers_chinese(w.appearance->locale) ? "在文件管理器中显示" : "Show in File Manager";
 }
 
 // The small buttons of the image and other-file views.
@@ -234,7 +235,7 @@ ui::Div render_pdf_viewer(AppWindow& w, const ThemeRoles& r, Cx& cx) {
 
 ui::Div render_other_file_viewer(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     const DocumentState& d = w.doc;
-    bool zh = prefers_chinese(w.appearance.locale);
+    bool zh = prefers_chinese(w.appearance->locale);
     ui::Div left = ui::div()
                        .flex_row()
                        .items_center()

@@ -11,6 +11,8 @@
 #include "ombrix/ui/view.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
+#include "ui/chrome/chrome_state.hpp"
 #include "ui/editor_menu/editor_menu.hpp"
 #include "ui/operations.hpp"
 #include "ui/panes/pane_commands.hpp"
@@ -106,12 +108,12 @@ constexpr Format kFormats[] = {
 ui::AnyElement render_editor_context_menu(const Overlay& overlay, AppWindow& w, const ThemeRoles& r,
                                           Cx& cx) {
     const EditorContextMenuState menu = *w.doc.editor_context_menu;
-    const bool zh = prefers_chinese_texts(w.appearance.locale);
+    const bool zh = prefers_chinese_texts(w.appearance->locale);
     auto tr = [zh](const char* zh_text, const char* en_text) {
         return std::string(zh ? zh_text : en_text);
     };
     const EditorMenuPlacement place = place_editor_menu(
-        menu.x, menu.y, w.chrome.viewport.width, w.chrome.viewport.height, menu.has_selection);
+        menu.x, menu.y, w.chrome->viewport.width, w.chrome->viewport.height, menu.has_selection);
 
     ui::Div box =
         ui::div()

@@ -5,6 +5,8 @@
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/chrome/chrome_state.hpp"
+#include "ui/feedback/feedback_state.hpp"
 
 namespace ombrix::app {
 
@@ -13,8 +15,8 @@ ui::Div render_toasts(const AppWindow& w, const ThemeRoles& r, ui::Context<AppWi
     // right sidebar: the toasts stand left of the sidebar, clear of its
     // buttons.
     const bool agent_panel_open =
-        w.chrome.right_sidebar_open && w.right_sidebar.right_panel_tab == RightPanelTab::Ai;
-    const float right = 24 + (agent_panel_open ? w.chrome.right_sidebar_width + 4 : 0);
+        w.chrome->right_sidebar_open && w.right_sidebar.right_panel_tab == RightPanelTab::Ai;
+    const float right = 24 + (agent_panel_open ? w.chrome->right_sidebar_width + 4 : 0);
     ui::Div stack = ui::div()
                         .id("toast-stack")
                         .absolute()
@@ -23,7 +25,7 @@ ui::Div render_toasts(const AppWindow& w, const ThemeRoles& r, ui::Context<AppWi
                         .flex_col()
                         .gap(ui::rems(0.5f))
                         .items_end();
-    for (const auto& toast : w.feedback.toasts) {
+    for (const auto& toast : w.feedback->toasts) {
         ToastLook look = toast_look(toast.kind, r);
         uint64_t id = toast.id;
         stack.child(
@@ -57,7 +59,7 @@ ui::Div render_toasts(const AppWindow& w, const ThemeRoles& r, ui::Context<AppWi
                            .on_click(cx.listener([id](AppWindow& self, const ui::ClickEvent&,
                                                       ui::Window&, ui::Context<AppWindow>& wcx) {
                                wcx.stop_propagation();
-                               dismiss_toast(self.feedback.toasts, id);
+                               dismiss_toast(self.feedback->toasts, id);
                                wcx.notify();
                            }))
                            .child(ui::text("✕"))));

@@ -8,6 +8,7 @@
 #include "i18n/locale.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/move/move_state.hpp"
 #include "ui/file_tree/file_commands.hpp"
 #include "ui/file_tree/file_tree_ops.hpp"
@@ -61,7 +62,7 @@ ui::Div separator(const ThemeRoles& r) {
 
 ui::AnyElement render_context_menu(const Overlay&, AppWindow& w, const ThemeRoles& r, Cx& cx) {
     const TreeContextMenuState menu = *w.tree.tree_context_menu;
-    const I18nRegistry& t = w.appearance.i18n;
+    const I18nRegistry& t = w.appearance->i18n;
     auto text = [&](std::string_view key) { return std::string(t.t(key)); };
     const fs::path path = menu.target;
     fs::path folder = menu.target_is_folder ? path : path.parent_path();
@@ -178,8 +179,8 @@ ui::AnyElement render_context_menu(const Overlay&, AppWindow& w, const ThemeRole
             [path](AppWindow& s, ui::Window&, Cx& c) { (void)duplicate_target(s, path, c); });
         add_move_bookmark();
         add("ctx-add-to-canvas",
-            prefers_chinese(w.appearance.locale) ? "🧩 添加至当前白板 (Add to Canvas)"
-                                                 : "🧩 Add to Canvas",
+            prefers_chinese(w.appearance->locale) ? "🧩 添加至当前白板 (Add to Canvas)"
+                                                  : "🧩 Add to Canvas",
             r.accent, RowStyle::Ordinary, [path](AppWindow& s, ui::Window&, Cx& c) {
                 close_menu(s);
                 add_note_to_canvas(s, path, c);

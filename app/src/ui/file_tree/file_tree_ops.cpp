@@ -11,6 +11,7 @@
 #include "ombrix/platform_app/desktop.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/chrome/chrome_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/vault_session/vault_paths.hpp"
 #include "file_tree/tree_helpers.hpp"
@@ -101,7 +102,7 @@ void reveal_active_file_in_tree(AppWindow& w, ui::Context<AppWindow>& cx) {
 
 void reveal_file_in_tree(AppWindow& w, const fs::path& current, ui::Context<AppWindow>& cx) {
     if (current.empty()) return;
-    w.chrome.left_sidebar_open = true;
+    w.chrome->left_sidebar_open = true;
     const fs::path& root = w.vault.root();
     for (fs::path folder = current.parent_path();; folder = folder.parent_path()) {
         w.tree.collapsed_folders.erase(folder);

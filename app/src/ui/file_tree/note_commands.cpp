@@ -10,6 +10,7 @@
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/file_tree/file_commands.hpp"
 #include "ui/operations.hpp"
 #include "ui/vault_session/graph_sync.hpp"
@@ -118,12 +119,12 @@ void copy_current_wikilink(AppWindow& w, ui::Context<AppWindow>& cx) {
     std::string name(core::trim(w.doc.title));
     if (name.empty()) return;
     std::string link = fmt::format("[[{}]]", name);
-    std::string message = w.appearance.i18n.tf("status.copied_wikilink", {{"link", link}});
+    std::string message = w.appearance->i18n.tf("status.copied_wikilink", {{"link", link}});
     copy_with_toast(w, std::move(link), std::move(message), cx);
 }
 
 void copy_current_note_markdown(AppWindow& w, MarkdownCopy what, ui::Context<AppWindow>& cx) {
-    const I18nRegistry& t = w.appearance.i18n;
+    const I18nRegistry& t = w.appearance->i18n;
     if (w.doc.view_kind != ViewKind::Markdown || w.doc.path.empty()) {
         show_toast(w, std::string(t.t("status.markdown_only_copy")), ToastKind::Warning, cx);
         return;
@@ -143,7 +144,7 @@ void copy_current_relative_path(AppWindow& w, ui::Context<AppWindow>& cx) {
     if (w.doc.path.empty()) return;
     fs::path rel = core::strip_path_prefix(w.doc.path, w.vault.root()).value_or(w.doc.path);
     std::string text = core::to_valid_utf8(rel.native());
-    std::string message = w.appearance.i18n.tf("status.copied_rel_path", {{"path", text}});
+    std::string message = w.appearance->i18n.tf("status.copied_rel_path", {{"path", text}});
     copy_with_toast(w, std::move(text), std::move(message), cx);
 }
 

@@ -15,6 +15,8 @@
 #include "ombrix/ui/view.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
+#include "ui/chrome/chrome_state.hpp"
 #include "ui/file_tree/file_tree_ops.hpp"
 #include "ui/file_tree/render_tree_row.hpp"
 #include "ui/operations.hpp"
@@ -86,7 +88,7 @@ ui::Div render_header(const AppWindow& w, const ThemeRoles& r, Cx& cx) {
                        .on_click(cx.listener([](AppWindow& self, const ui::ClickEvent&, ui::Window&,
                                                 Cx& c) { open_random_note(self, c); })))
             .child(tool_button("sidebar-new-menu-btn",
-                               std::string(w.appearance.i18n.t("sidebar.left.new_btn")), r.success,
+                               std::string(w.appearance->i18n.t("sidebar.left.new_btn")), r.success,
                                r.border, r.border_strong)
                        .px(ui::px(6))
                        .font_weight(uint16_t{700})
@@ -118,7 +120,7 @@ ui::Div render_header(const AppWindow& w, const ThemeRoles& r, Cx& cx) {
                    .flex_shrink()
                    .min_w(ui::px(0))
                    .truncate()
-                   .child(ui::text(std::string(w.appearance.i18n.t("sidebar.left.title")))))
+                   .child(ui::text(std::string(w.appearance->i18n.t("sidebar.left.title")))))
         .child(std::move(tools));
 }
 
@@ -182,7 +184,7 @@ ui::Div render_bookmarks(const AppWindow& w, const ThemeRoles& r, Cx& cx) {
                                      .text_size(ui::px(12))
                                      .font_weight(uint16_t{700})
                                      .text_color(r.warning)
-                                     .child(ui::text(w.appearance.i18n.tf(
+                                     .child(ui::text(w.appearance->i18n.tf(
                                          "sidebar.left.bookmarks",
                                          {{"count", std::to_string(w.tree.bookmarks.size())}}))));
     for (const fs::path& mark : w.tree.bookmarks) {
@@ -268,7 +270,7 @@ ui::Div render_tree_area(const AppWindow& w, const TreeRows& rows, const std::st
                 .justify_center()
                 .text_size(ui::px(12))
                 .text_color(r.text_faint)
-                .child(ui::text(std::string(w.appearance.i18n.t("sidebar.left.empty_filter")))));
+                .child(ui::text(std::string(w.appearance->i18n.t("sidebar.left.empty_filter")))));
     }
     return area;
 }
@@ -359,7 +361,7 @@ ui::Div render_left_sidebar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     TreeRows rows = visible_tree_rows(w, filter);
     ui::Div sidebar = ui::div()
                           .id("left-sidebar")
-                          .w(ui::px(w.chrome.left_sidebar_width))
+                          .w(ui::px(w.chrome->left_sidebar_width))
                           .h_full()
                           .flex_shrink_0()
                           .flex_col()

@@ -22,6 +22,7 @@
 #include "ombrix/ui/text_system.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/graph_board/graph_board_ops.hpp"
 #include "ui/graph_board/graph_board_palette.hpp"
 
@@ -422,7 +423,7 @@ ui::AnyElement render_graph_board(AppWindow& w, Cx& cx) {
         .bg(pal::background())
         .text_size(ui::px(kTextSize))
         .track_focus(w.graph_view->graph_board_focus)
-        .child(top_bar(board, *view, prefers_chinese(w.appearance.locale), cx))
+        .child(top_bar(board, *view, prefers_chinese(w.appearance->locale), cx))
         .child(std::move(area));
 }
 

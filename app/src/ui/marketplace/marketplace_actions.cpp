@@ -11,6 +11,7 @@
 #include "ui/agent/agent_ops.hpp"
 #include "ui/agent/agent_state.hpp"
 #include "ui/app_window.hpp"
+#include "ui/chrome/chrome_state.hpp"
 #include "ui/dialogs/plugin_preferences/plugin_preferences_ops.hpp"
 #include "ui/marketplace/marketplace_ops.hpp"
 #include "ui/marketplace/marketplace_state.hpp"
@@ -23,7 +24,7 @@ void connect_marketplace_agent(AppWindow& w, const std::string& command, const s
     w.agent->acp_command = command;
     w.update_editor(w.agent->agent_command_input, cx.app(),
                     [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(command, ecx); });
-    w.chrome.right_sidebar_open = true;
+    w.chrome->right_sidebar_open = true;
     w.right_sidebar.right_panel_tab = RightPanelTab::Ai;
     w.marketplace->marketplace_open = false;
     set_status(w, fmt::format("已连接 ACP 智能体「{}」", name));

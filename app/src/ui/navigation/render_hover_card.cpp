@@ -6,6 +6,7 @@
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/view.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/operations.hpp"
 
 namespace ombrix::app {
@@ -13,7 +14,7 @@ namespace ombrix::app {
 ui::Div render_hover_card(AppWindow& w, const ThemeRoles& r, ui::Context<AppWindow>& cx) {
     using Cx = ui::Context<AppWindow>;
     const HoverPreviewState& card = *w.nav.hover_preview;
-    bool zh = prefers_chinese(w.appearance.locale);
+    bool zh = prefers_chinese(w.appearance->locale);
     std::string body =
         card.excerpt.empty() ? std::string(zh ? "（空白笔记）" : "(Empty note)") : card.excerpt;
     ui::Div header =

@@ -26,6 +26,7 @@
 #include "ui/palette/command_dispatch.hpp"
 
 #include "i18n/pick_text.hpp"
+#include "ui/chrome/chrome_state.hpp"
 #include "ui/palette/palette_ops.hpp"
 #include "ui/panes/pane_commands.hpp"
 #include "ui/search/search_ops.hpp"
@@ -50,7 +51,7 @@ void redraw_after(W&, Cx& cx) {
 }
 
 void right_panel(W& w, RightPanelTab tab, Cx& cx) {
-    w.chrome.right_sidebar_open = true;
+    w.chrome->right_sidebar_open = true;
     w.right_sidebar.right_panel_tab = tab;
     cx.notify();
 }
@@ -168,12 +169,12 @@ constexpr std::array<CommandRun, 91> kRuns{{
     {"toggle_edit", [](W& w, Win win, Cx& cx) { toggle_edit_mode(w, win, cx); }},
     {"toggle_left_sidebar",
      [](W& w, Win, Cx& cx) {
-         w.chrome.left_sidebar_open = !w.chrome.left_sidebar_open;
+         w.chrome->left_sidebar_open = !w.chrome->left_sidebar_open;
          redraw_after(w, cx);
      }},
     {"toggle_right_sidebar",
      [](W& w, Win, Cx& cx) {
-         w.chrome.right_sidebar_open = !w.chrome.right_sidebar_open;
+         w.chrome->right_sidebar_open = !w.chrome->right_sidebar_open;
          redraw_after(w, cx);
      }},
     {"toggle_graph", [](W& w, Win, Cx& cx) { toggle_view_mode(w, cx); }},
@@ -190,12 +191,12 @@ constexpr std::array<CommandRun, 91> kRuns{{
     {"toggle_tree_sort", [](W& w, Win, Cx& cx) { toggle_tree_sort(w, cx); }},
     {"toggle_tree_filter",
      [](W& w, Win win, Cx& cx) {
-         w.chrome.left_sidebar_open = true;
+         w.chrome->left_sidebar_open = true;
          toggle_file_tree_filter(w, win, cx);
      }},
     {"toggle_collapse_all_folders",
      [](W& w, Win, Cx& cx) {
-         w.chrome.left_sidebar_open = true;
+         w.chrome->left_sidebar_open = true;
          toggle_collapse_all_folders(w, cx);
      }},
     {"open_calendar", [](W& w, Win, Cx& cx) { right_panel(w, RightPanelTab::Calendar, cx); }},

@@ -2,6 +2,7 @@
 
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/widgets/search_field.hpp"
 #include "ui/window_parts.hpp"
@@ -9,7 +10,7 @@
 namespace ombrix::app {
 
 PackLookup active_pack_lookup(const AppWindow& w) {
-    const I18nRegistry* i18n = &w.appearance.i18n;
+    const I18nRegistry* i18n = &w.appearance->i18n;
     return [i18n](std::string_view key) -> std::optional<std::string> {
         if (auto found = i18n->get_active(key)) return found->str();
         return std::nullopt;
@@ -18,7 +19,7 @@ PackLookup active_pack_lookup(const AppWindow& w) {
 
 std::vector<CommandEntry> palette_entries(const AppWindow& w, const ui::App& app) {
     return filter_palette_commands(w.editor_text(w.command_palette.palette_input, app),
-                                   w.appearance.locale, active_pack_lookup(w));
+                                   w.appearance->locale, active_pack_lookup(w));
 }
 
 void open_command_palette(AppWindow& w, ui::Window* window, ui::Context<AppWindow>& cx) {

@@ -8,6 +8,7 @@
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/view.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/overlay_input.hpp"
 #include "ui/operations.hpp"
 #include "ui/palette/palette_ops.hpp"
@@ -72,7 +73,7 @@ ui::AnyElement render_row(const CommandEntry& entry, bool highlighted, const The
 }
 
 ui::AnyElement render_palette(const Overlay& overlay, AppWindow& w, const ThemeRoles& r, Cx& cx) {
-    const I18nRegistry& t = w.appearance.i18n;
+    const I18nRegistry& t = w.appearance->i18n;
     const PaletteState& p = w.command_palette;
     auto entries = std::make_shared<const std::vector<CommandEntry>>(palette_entries(w, cx.app()));
     const auto highlighted = highlighted_row(p.palette_selected, entries->size());

@@ -3,6 +3,7 @@
 
 #include "i18n/locale.hpp"
 #include "ui/app_window.hpp"
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/operations.hpp"
 
 namespace ombrix::app {
@@ -163,11 +164,11 @@ void close_tabs_to_right(AppWindow& w, size_t index, PaneCx& cx) {
     // The active tab may have gone with the others: show the one that
     // replaced it, keeping the status that says what was closed.
     if (active_closed) {
-        std::string status = w.feedback.status_message;
-        TextSource source = w.feedback.status_source;
+        std::string status = w.feedback->status_message;
+        TextSource source = w.feedback->status_source;
         if (open_active_file_tab(w, cx)) {
-            w.feedback.status_message = std::move(status);
-            w.feedback.status_source = std::move(source);
+            w.feedback->status_message = std::move(status);
+            w.feedback->status_source = std::move(source);
             cx.notify();
             return;
         }

@@ -4,6 +4,7 @@
 #include "ui/boards/base/base_board.hpp"
 #include "ui/boards/drawing/drawing_board_view.hpp"
 #include "ui/document/editor_sessions.hpp"
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/panes/pane_commands.hpp"
 
@@ -46,8 +47,8 @@ PaneSnapshot capture_active_pane_snapshot(AppWindow& w, ui::App& app, ParseHando
     s.split_preview = d.split_preview;
     s.text = d.view_kind == ViewKind::Markdown && d.is_editing ? w.editor_text(d.editor, app)
                                                                : d.raw_text;
-    s.status = w.feedback.status_message;
-    s.status_source = w.feedback.status_source;
+    s.status = w.feedback->status_message;
+    s.status_source = w.feedback->status_source;
     s.history = w.nav.history;
     s.history_index = w.nav.history_index;
     s.canvas_json = board_json(w.boards.canvas_board);
@@ -91,8 +92,8 @@ void restore_pane_snapshot(AppWindow& w, PaneSnapshot s, PaneCx& cx) {
     d.split_preview = s.split_preview;
     d.raw_text = std::move(s.text);
     d.note_dirty = s.note_dirty;
-    w.feedback.status_message = std::move(s.status);
-    w.feedback.status_source = std::move(s.status_source);
+    w.feedback->status_message = std::move(s.status);
+    w.feedback->status_source = std::move(s.status_source);
     // The language may have changed since the pane was left.
     say_status_again(w);
     w.nav.history = std::move(s.history);

@@ -9,6 +9,8 @@
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
+#include "ui/chrome/chrome_state.hpp"
 #include "ui/document/render_document_view.hpp"
 #include "ui/panes/pane_commands.hpp"
 #include "ui/panes/pane_header_fit.hpp"
@@ -53,7 +55,7 @@ ui::Div render_divider(const workspace::Split& split, float box_share, const The
                            wcx.stop_propagation();
                            float coord = direction == SplitDirection::Horizontal ? e.position.x
                                                                                  : e.position.y;
-                           self.chrome.panel_resize_drag.value =
+                           self.chrome->panel_resize_drag.value =
                                PanelDrag::PaneSplit{direction, id, coord, ratio, box_share};
                            wcx.notify();
                        }));
@@ -169,7 +171,7 @@ ui::Div render_pane_mini_header(AppWindow& w, const workspace::Pane& pane, bool 
         {"close-split-pane", "✕ 关闭", "✕ Close", r.danger, r.border_strong,
          [](AppWindow& s, const workspace::Uuid& id, Cx& c) { close_split_pane(s, id, c); }},
     };
-    bool zh = prefers_chinese(w.appearance.locale);
+    bool zh = prefers_chinese(w.appearance->locale);
     std::string label =
         active ? fmt::format("● {}", title) : fmt::format("○ {} (点击激活此窗格)", title);
 
@@ -285,7 +287,7 @@ ui::Div render_inactive_pane_body(const AppWindow& w, const PaneSnapshot* s,
                     .font_weight(ui::FontWeight{ui::FontWeight::BOLD})
                     .text_color(r.heading);
             } else {
-                line.text_size(ui::px(w.appearance.preview_font_size))
+                line.text_size(ui::px(w.appearance->preview_font_size))
                     .font_weight(ui::FontWeight{ui::FontWeight::NORMAL})
                     .text_color(r.text_soft);
             }

@@ -11,6 +11,7 @@
 #include "ombrix/ui/view.hpp"
 #include "theme/token_colors.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/preview/code_block_lines.hpp"
 #include "ui/preview/preview_ops.hpp"
@@ -122,7 +123,7 @@ ui::Div windowed_lines(const CodeWindow& window, std::string_view language, bool
 ui::AnyElement render_code_block(const BlockView& v, const markdown::BlockKind::CodeBlock& c) {
     const ThemeRoles& r = v.roles;
     const bool zh = v.chinese;
-    const bool light = v.w.appearance.light_mode;
+    const bool light = v.w.appearance->light_mode;
     // A long block the host keeps builds the lines near the viewport; any
     // other builds every line.
     const CodeWindow* window = v.code_window && v.code_window->kept &&

@@ -8,6 +8,7 @@
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/view.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/document/view_modes.hpp"
 #include "ui/operations.hpp"
 #include "ui/preview/code_block_lines.hpp"
@@ -130,7 +131,7 @@ ui::Div header_column(AppWindow& w, const ThemeRoles& r, bool zh, Cx& cx) {
                          .child(header_probe(w.preview.layout_cache.header_height))
                          .child(std::move(title_row));
     column.child(render_properties_panel(w, r, zh, cx));
-    return readable(std::move(column), w.appearance.readable_line_width);
+    return readable(std::move(column), w.appearance->readable_line_width);
 }
 
 ui::Div footer(const ThemeRoles& r, bool zh, Cx& cx) {
@@ -199,8 +200,8 @@ ui::Div block_wrapper(size_t index, bool selected, bool readable_width, const Th
 
 ui::Div render_preview_mode_view(AppWindow& w, Cx& cx) {
     const ThemeRoles r = w.roles();
-    const bool zh = prefers_chinese(w.appearance.locale);
-    const bool readable_width = w.appearance.readable_line_width;
+    const bool zh = prefers_chinese(w.appearance->locale);
+    const bool readable_width = w.appearance->readable_line_width;
     const PreviewLayoutCache& layout = preview_layout(w);
     ui::Div page = ui::div()
                        .id("editor-preview-scroll")
@@ -245,7 +246,7 @@ ui::Div render_preview_mode_view(AppWindow& w, Cx& cx) {
             .block = blocks[vb.index],
             .section_len = vb.section_len,
             .host = BlockHost::Page,
-            .body_size = w.appearance.preview_font_size,
+            .body_size = w.appearance->preview_font_size,
             .chinese = zh,
             .code_window = code_window ? &*code_window : nullptr,
         };

@@ -4,6 +4,7 @@
 
 #include "i18n/locale.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 
 namespace ombrix::app {
 
@@ -49,8 +50,8 @@ ui::AnyElement render_preview_block(AppWindow& w, size_t index, const markdown::
         .block = block,
         .section_len = host == BlockHost::Slide ? 0 : section_len,
         .host = host,
-        .body_size = w.appearance.preview_font_size,
-        .chinese = prefers_chinese(w.appearance.locale),
+        .body_size = w.appearance->preview_font_size,
+        .chinese = prefers_chinese(w.appearance->locale),
     };
     return render_block_view(v);
 }

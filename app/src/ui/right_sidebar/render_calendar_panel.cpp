@@ -7,6 +7,7 @@
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/file_tree/file_commands.hpp"
 #include "ui/operations.hpp"
 #include "ui/right_sidebar/calendar_model.hpp"
@@ -49,7 +50,7 @@ ui::Div nav_button(const char* id, const char* label, ui::Rgba fg, ui::Rgba bg, 
 
 ui::Div render_month_bar(const AppWindow& w, const ThemeRoles& r, Cx& cx) {
     YearMonth m = shown_month(w);
-    const bool zh = prefers_chinese(w.appearance.locale);
+    const bool zh = prefers_chinese(w.appearance->locale);
     auto step = [&cx](int32_t delta) {
         return cx.listener([delta](AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {
             show_month(self, step_month(shown_month(self), delta));
@@ -213,7 +214,7 @@ ui::Div render_month_notes(const AppWindow& w, const ThemeRoles& r, Cx& cx) {
                        .font_weight(uint16_t{700})
                        .text_color(r.text_muted)
                        .child(ui::text(fmt::format(
-                           fmt::runtime(pick_text(w.appearance.locale, "本月日记 ({} 篇)",
+                           fmt::runtime(pick_text(w.appearance->locale, "本月日记 ({} 篇)",
                                                   "Daily notes this month ({})")),
                            notes.size()))));
     for (const std::string& date : notes) {
@@ -239,7 +240,7 @@ ui::Div render_month_notes(const AppWindow& w, const ThemeRoles& r, Cx& cx) {
 
 ui::Div render_calendar_panel(const AppWindow& w, const ThemeRoles& r, SidebarCx& cx) {
     std::string today = today_text(w.env.now());
-    const bool zh = prefers_chinese(w.appearance.locale);
+    const bool zh = prefers_chinese(w.appearance->locale);
     return ui::div()
         .id("calendar-panel")
         .flex_col()

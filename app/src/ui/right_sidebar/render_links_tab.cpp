@@ -7,6 +7,7 @@
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/right_sidebar/links_model.hpp"
 #include "ui/right_sidebar/sidebar_tabs.hpp"
@@ -79,12 +80,12 @@ ui::Div mention_card(std::string id, const ThemeRoles& r) {
 ui::Div render_backlinks(const AppWindow& w, const LinksModel& model, const ThemeRoles& r, Cx& cx) {
     const auto& mentions = w.right_sidebar.backlink_mentions;
     ui::Div section = ui::div().flex_col().gap(ui::px(6)).child(
-        section_header(w.appearance.i18n.tf("sidebar.right.backlinks",
-                                            {{"count", std::to_string(model.backlink_count)}}),
+        section_header(w.appearance->i18n.tf("sidebar.right.backlinks",
+                                             {{"count", std::to_string(model.backlink_count)}}),
                        r.accent_alt));
     if (mentions.empty() && model.other_backlinks.empty()) {
         return section.child(
-            sidebar_empty_text(std::string(w.appearance.i18n.t("sidebar.right.no_backlinks")), r));
+            sidebar_empty_text(std::string(w.appearance->i18n.t("sidebar.right.no_backlinks")), r));
     }
     const SidebarViewCache& cache = w.right_sidebar.view_cache;
     ui::Div list = ui::div().flex_col().gap(ui::px(6));
@@ -171,13 +172,13 @@ ui::Div render_backlinks(const AppWindow& w, const LinksModel& model, const Them
 
 ui::Div render_outgoing(const AppWindow& w, const LinksModel& model, const ThemeRoles& r, Cx& cx) {
     ui::Div section = ui::div().flex_col().gap(ui::px(4)).child(section_header(
-        fmt::format(fmt::runtime(pick_text(w.appearance.locale, "出链 (Outgoing - {})",
+        fmt::format(fmt::runtime(pick_text(w.appearance->locale, "出链 (Outgoing - {})",
                                            "Outgoing Links ({})")),
                     model.outgoing.size()),
         r.success));
     if (model.outgoing.empty())
         return section.child(sidebar_empty_text(
-            std::string(pick_text(w.appearance.locale, "暂无出链", "No outgoing links")), r));
+            std::string(pick_text(w.appearance->locale, "暂无出链", "No outgoing links")), r));
     const SidebarViewCache& cache = w.right_sidebar.view_cache;
     ui::Div list = ui::div().id("outgoing-list").flex_col().gap(ui::px(4));
     append_list_rows(
@@ -209,8 +210,8 @@ ui::Div render_outgoing(const AppWindow& w, const LinksModel& model, const Theme
                                       .text_color(row.missing ? r.warning : r.success)
                                       .child(ui::text((row.missing ? "✨ " : "→ ") + row.name)));
                    if (row.missing) {
-                       item.child(sidebar_badge(std::string(pick_text(w.appearance.locale, "待创建",
-                                                                      "To create")),
+                       item.child(sidebar_badge(std::string(pick_text(w.appearance->locale,
+                                                                      "待创建", "To create")),
                                                 r.warning, r.border)
                                       .flex_shrink_0());
                    }
@@ -226,7 +227,7 @@ ui::Div render_outgoing(const AppWindow& w, const LinksModel& model, const Theme
 ui::Div render_unlinked(const AppWindow& w, const ThemeRoles& r, Cx& cx) {
     const auto& mentions = w.right_sidebar.unlinked_mentions;
     ui::Div header = ui::div().flex_row().items_center().justify_between().child(section_header(
-        fmt::format(fmt::runtime(pick_text(w.appearance.locale, "未链接提及 (Unlinked - {})",
+        fmt::format(fmt::runtime(pick_text(w.appearance->locale, "未链接提及 (Unlinked - {})",
                                            "Unlinked Mentions ({})")),
                     mentions.size()),
         r.warning));
@@ -245,14 +246,14 @@ ui::Div render_unlinked(const AppWindow& w, const ThemeRoles& r, Cx& cx) {
                     s.bg(bg).text_color(fg);
                 })
                 .child(ui::text(
-                    std::string(pick_text(w.appearance.locale, "🔗 全部链接", "🔗 Link All"))))
+                    std::string(pick_text(w.appearance->locale, "🔗 全部链接", "🔗 Link All"))))
                 .on_click(cx.listener([](AppWindow& self, const ui::ClickEvent&, ui::Window&,
                                          Cx& c) { convert_all_unlinked_mentions(self, c); })));
     }
     ui::Div section = ui::div().flex_col().gap(ui::px(6)).child(std::move(header));
     if (mentions.empty())
         return section.child(sidebar_empty_text(
-            std::string(pick_text(w.appearance.locale, "暂无未加 [[]] 的纯文本提及",
+            std::string(pick_text(w.appearance->locale, "暂无未加 [[]] 的纯文本提及",
                                   "No unlinked mentions")),
             r));
     const SidebarViewCache& cache = w.right_sidebar.view_cache;
@@ -288,7 +289,7 @@ ui::Div render_unlinked(const AppWindow& w, const ThemeRoles& r, Cx& cx) {
                                                    open_file_by_path_internal(
                                                        self, path, vault::NodeType::Markdown, c);
                                                })))
-                                    .child(sidebar_badge(std::string(pick_text(w.appearance.locale,
+                                    .child(sidebar_badge(std::string(pick_text(w.appearance->locale,
                                                                                "🔗 链接", "🔗 Link")),
                                                          r.accent, r.border)
                                                .id(fmt::format("unlinked-link-btn-{}", i))

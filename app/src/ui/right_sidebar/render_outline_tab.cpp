@@ -6,6 +6,7 @@
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/right_sidebar/sidebar_lists.hpp"
 #include "ui/right_sidebar/sidebar_tabs.hpp"
@@ -23,11 +24,11 @@ void render_outline_tab(ui::Div& into, AppWindow& w, std::string_view filter, co
     const std::vector<size_t>& shown = sidebar_shown_headings(w, filter);
     if (shown.empty()) {
         into.child(sidebar_empty_text(
-            std::string(
-                filter.empty()
-                    ? pick_text(w.appearance.locale, "当前文档暂无 Markdown 标题",
-                                "This note has no headings")
-                    : pick_text(w.appearance.locale, "暂无匹配的大纲标题", "No matching headings")),
+            std::string(filter.empty()
+                            ? pick_text(w.appearance->locale, "当前文档暂无 Markdown 标题",
+                                        "This note has no headings")
+                            : pick_text(w.appearance->locale, "暂无匹配的大纲标题",
+                                        "No matching headings")),
             r));
         return;
     }

@@ -11,6 +11,8 @@
 #include "ombrix/ui/window.hpp"
 #include "ui/agent/render_acp_panel.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
+#include "ui/chrome/chrome_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/right_sidebar/sidebar_lists.hpp"
 #include "ui/right_sidebar/sidebar_tabs.hpp"
@@ -42,7 +44,7 @@ constexpr std::array<TabButton, 6> kTabs{{
 }};
 
 std::string tab_label(const AppWindow& w, RightPanelTab tab, size_t headings) {
-    const auto& i18n = w.appearance.i18n;
+    const auto& i18n = w.appearance->i18n;
     switch (tab) {
         case RightPanelTab::Links:
             return std::string(i18n.t("sidebar.right.tab.links"));
@@ -137,7 +139,7 @@ ui::Div render_tab_strip(const AppWindow& w, size_t headings, const ThemeRoles& 
                 s.bg(bg).text_color(fg);
             })
             .on_click(cx.listener([](AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {
-                self.chrome.right_sidebar_open = false;
+                self.chrome->right_sidebar_open = false;
                 c.notify();
             })));
     return strip;
@@ -197,7 +199,7 @@ ui::Div render_right_sidebar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
         scrolls[std::min<size_t>(static_cast<size_t>(tab), scrolls.size() - 1)];
     ui::Div panel = ui::div()
                         .id("right-sidebar")
-                        .w(ui::px(w.chrome.right_sidebar_width))
+                        .w(ui::px(w.chrome->right_sidebar_width))
                         .h_full()
                         .flex_shrink_0()
                         .flex_col()
@@ -239,7 +241,7 @@ ui::Div render_right_sidebar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                 .id("right-sidebar-loading")
                 .text_size(ui::px(12))
                 .text_color(r.text_faint)
-                .child(ui::text(std::string(w.appearance.i18n.t("sidebar.right.loading")))));
+                .child(ui::text(std::string(w.appearance->i18n.t("sidebar.right.loading")))));
     } else if (tab == RightPanelTab::Outline || tab == RightPanelTab::Tasks ||
                tab == RightPanelTab::Tags) {
         std::string filter =

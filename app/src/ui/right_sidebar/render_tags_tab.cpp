@@ -6,6 +6,7 @@
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/right_sidebar/sidebar_lists.hpp"
 #include "ui/right_sidebar/sidebar_tabs.hpp"
@@ -25,8 +26,8 @@ void render_tags_tab(ui::Div& into, AppWindow& w, std::string_view filter, const
         into.child(sidebar_empty_text(
             std::string(
                 filter.empty()
-                    ? pick_text(w.appearance.locale, "全库暂无 #标签", "No #tags in the vault")
-                    : pick_text(w.appearance.locale, "暂无匹配的 #标签", "No matching #tags")),
+                    ? pick_text(w.appearance->locale, "全库暂无 #标签", "No #tags in the vault")
+                    : pick_text(w.appearance->locale, "暂无匹配的 #标签", "No matching #tags")),
             r));
         return;
     }

@@ -9,6 +9,7 @@
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/stats/stats_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/right_sidebar/sidebar_lists.hpp"
@@ -28,8 +29,8 @@ void render_tasks_tab(ui::Div& into, const AppWindow& w, std::string_view filter
         into.child(sidebar_empty_text(
             std::string(
                 filter.empty()
-                    ? pick_text(w.appearance.locale, "当前库中暂无待办任务 🎉", "No tasks yet 🎉")
-                    : pick_text(w.appearance.locale, "暂无匹配的待办任务", "No matching tasks")),
+                    ? pick_text(w.appearance->locale, "当前库中暂无待办任务 🎉", "No tasks yet 🎉")
+                    : pick_text(w.appearance->locale, "暂无匹配的待办任务", "No matching tasks")),
             r));
         return;
     }
@@ -93,7 +94,7 @@ void render_tasks_tab(ui::Div& into, const AppWindow& w, std::string_view filter
                                                         self, line, LineJumpFrom::Task, &window, c);
                                                 })))
                                  .child(
-                                     sidebar_badge(std::string(pick_text(w.appearance.locale,
+                                     sidebar_badge(std::string(pick_text(w.appearance->locale,
                                                                          "✓ 勾选完成", "✓ Done")),
                                                    r.success, r.border)
                                          .id(fmt::format("vault-task-check-{}", i))

@@ -4,6 +4,7 @@
 #include "ombrix/vault/tags.hpp"
 #include "ombrix/vault/tasks.hpp"
 #include "ui/app_window.hpp"
+#include "ui/chrome/chrome_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/right_sidebar/calendar_model.hpp"
 #include "ui/right_sidebar/sidebar_tabs.hpp"
@@ -79,7 +80,7 @@ void force_refresh_right_sidebar_data(AppWindow& w) {
 
 void refresh_right_sidebar_data_if_needed(AppWindow& w) {
     const RightSidebarState& s = w.right_sidebar;
-    if (!w.chrome.right_sidebar_open) return;
+    if (!w.chrome->right_sidebar_open) return;
     // The vault-wide lists wait for the first index: the tab shows its
     // loading state and the landing asks for them again.
     if (vault_index_pending(w) && right_tab_needs_vault_index(s.right_panel_tab)) return;

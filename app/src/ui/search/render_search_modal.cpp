@@ -10,6 +10,7 @@
 #include "ombrix/ui/view.hpp"
 #include "search/search_helpers.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/overlay_input.hpp"
 #include "ui/search/search_ops.hpp"
 #include "ui/widgets/modal_card.hpp"
@@ -39,7 +40,7 @@ std::string_view file_icon(const AppWindow& w, const fs::path& path, vault::Node
 }
 
 ui::Div line_label(const AppWindow& w, const vault::SearchHit& hit, const ThemeRoles& r) {
-    const I18nRegistry& t = w.appearance.i18n;
+    const I18nRegistry& t = w.appearance->i18n;
     std::string label = hit.line ? t.tf("modal.search.line", {{"line", std::to_string(*hit.line)}})
                                  : t.t("modal.search.file_name").str();
     return ui::div()
@@ -54,7 +55,7 @@ ui::Div render_search_hit_row(AppWindow& w, size_t index, const vault::SearchHit
     ui::Div row = widgets::result_row(
         fmt::format("search-hit-{}", index), selected,
         {.highlight_border = r.accent, .rest_background = compact ? r.panel : r.chrome}, r);
-    const bool zh = prefers_chinese(w.appearance.locale);
+    const bool zh = prefers_chinese(w.appearance->locale);
     auto shown = [zh](const std::string& text) { return zh ? text : english_hit_text(text); };
     ui::Div preview = ui::div()
                           .text_size(ui::px(12))
@@ -123,7 +124,7 @@ std::string scope_text(const AppWindow& w, const std::string& scope) {
 
 ui::AnyElement render_search_modal(const Overlay& overlay, AppWindow& w, const ThemeRoles& r,
                                    Cx& cx) {
-    const I18nRegistry& t = w.appearance.i18n;
+    const I18nRegistry& t = w.appearance->i18n;
     const SearchState& s = w.search;
     const auto& hits = s.search_hits;
     size_t selected = clamp_search_selection(s.search_selected, hits.size());

@@ -2,6 +2,7 @@
 
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/chrome/chrome_state.hpp"
 #include "ui/chrome/render_chrome.hpp"
 #include "ui/terminal/terminal_state.hpp"
 
@@ -31,7 +32,7 @@ ui::Div render_terminal_drawer(AppWindow& w, float width, const ThemeRoles& r,
                                   cx.listener([](AppWindow& self, const ui::MouseDownEvent& e,
                                                  ui::Window&, ui::Context<AppWindow>& wcx) {
                                       wcx.stop_propagation();
-                                      self.chrome.panel_resize_drag.value = PanelDrag::Terminal{
+                                      self.chrome->panel_resize_drag.value = PanelDrag::Terminal{
                                           e.position.y, self.terminal->terminal_height};
                                       wcx.notify();
                                   })))

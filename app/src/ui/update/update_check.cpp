@@ -10,6 +10,7 @@
 
 #include "ombrix/update/version.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/update/update_ops.hpp"
 #include "ui/update/update_services.hpp"
@@ -122,7 +123,7 @@ void trigger_update_check(AppWindow& w, bool silent, WindowCx& cx) {
     std::shared_ptr<const UpdateServices> services = services_of(w);
     std::string feed =
         update::resolve_update_feed_url(w.update->update_feed_url, services->feed_url_override);
-    std::string locale = w.appearance.locale;
+    std::string locale = w.appearance->locale;
     S before = w.update->update_status;
     w.update->update_status.value = S::Checking{};
     if (!silent) set_status(w, in_both(update_texts::check_started));

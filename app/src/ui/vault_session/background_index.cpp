@@ -19,6 +19,7 @@
 #include "ui/app_window.hpp"
 #include "ui/boards/base/base_board.hpp"
 #include "ui/search/search_ops.hpp"
+#include "ui/vault_session/vault_session_state.hpp"
 
 namespace ombrix::app {
 
@@ -93,7 +94,7 @@ struct CacheFill {
 };
 
 void finish_fill(AppWindow& w, Cx& cx) {
-    w.session.note_cache_filling = false;
+    w.session->note_cache_filling = false;
     // The vault-wide lists of the right sidebar are made again from the
     // landed data, and an open search, which answered from the file names
     // meanwhile, searches the notes' text now.
@@ -140,7 +141,7 @@ void land(AppWindow& w, const graph::DeferredIndex& index,
         finish_fill(w, cx);
         return;
     }
-    w.session.note_cache_filling = true;
+    w.session->note_cache_filling = true;
     // A base shown before the graph landed counts its links now.
     if (w.doc.view_kind == ViewKind::Base) refresh_base_rows(w, cx);
     fill_cache_slice(w,
@@ -187,7 +188,7 @@ void index_vault_in_background(AppWindow& w, Cx& cx) {
 }
 
 bool vault_index_pending(const AppWindow& w) {
-    return w.graph.index_pending() || w.session.note_cache_filling;
+    return w.graph.index_pending() || w.session->note_cache_filling;
 }
 
 void scan_encrypted_in_background(AppWindow& w, Cx& cx) {

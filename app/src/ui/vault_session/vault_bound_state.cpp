@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
+#include "ui/chrome/chrome_state.hpp"
 #include "ui/dialogs/password/password_state.hpp"
 #include "ui/graph_board/graph_board_state.hpp"
 #include "ui/vault_session/vault_paths.hpp"
@@ -92,25 +94,26 @@ void load_vault_bound_state(AppWindow& w, const PersistedAppState& state, GraphI
     }
 
     // Sizes.
-    w.appearance.preview_font_size = clamp_size(state.preview_font_size, 12, 24);
-    w.chrome.left_sidebar_width =
+    w.appearance->preview_font_size = clamp_size(state.preview_font_size, 12, 24);
+    w.chrome->left_sidebar_width =
         clamp_size(state.left_sidebar_width, kLeftSidebarMin, kLeftSidebarMax);
-    w.chrome.right_sidebar_width =
+    w.chrome->right_sidebar_width =
         clamp_size(state.right_sidebar_width, kRightSidebarMin, kRightSidebarMax);
 
     // Copied flags.
     d.is_editing = state.is_editing;
     d.split_preview = state.split_preview;
     d.auto_save = state.auto_save;
-    w.chrome.left_sidebar_open = state.left_sidebar_open;
-    w.chrome.right_sidebar_open = state.right_sidebar_open;
-    w.appearance.readable_line_width = state.readable_line_width;
+    w.chrome->left_sidebar_open = state.left_sidebar_open;
+    w.chrome->right_sidebar_open = state.right_sidebar_open;
+    w.appearance->readable_line_width = state.readable_line_width;
     w.right_sidebar.right_panel_tab = state.right_panel_tab;
     w.tree.file_tree_sort_desc = state.file_tree_sort_desc;
-    w.appearance.light_mode = state.theme_mode == ThemeMode::Light;
-    w.appearance.theme_id =
-        state.theme_id.empty() ? (w.appearance.light_mode ? "catppuccin-latte" : "catppuccin-mocha")
-                               : state.theme_id;
+    w.appearance->light_mode = state.theme_mode == ThemeMode::Light;
+    w.appearance->theme_id =
+        state.theme_id.empty()
+            ? (w.appearance->light_mode ? "catppuccin-latte" : "catppuccin-mocha")
+            : state.theme_id;
 
     // Bookmarks and collapsed folders that still exist.
     w.tree.bookmarks.clear();

@@ -7,6 +7,7 @@
 #include "shell_state/global_state.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/delete_confirm/delete_confirm_state.hpp"
 #include "ui/dialogs/stats/stats_state.hpp"
 #include "ui/dialogs/vault_switcher/vault_switcher_state.hpp"
@@ -61,12 +62,12 @@ void switch_vault(AppWindow& w, const fs::path& folder, WindowCx& cx) {
 
     w.update_editor(w.doc.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
         e.set_content(w.doc.raw_text, ecx);
-        e.set_font_size(w.appearance.preview_font_size - 1, ecx);
+        e.set_font_size(w.appearance->preview_font_size - 1, ecx);
     });
     sync_editors_theme(w, cx);
     std::string requested = global.locale ? global.locale->code() : state.locale.code();
-    w.appearance.i18n = I18nRegistry::load_with_vault(w.vault.root(), requested, w.env.home);
-    w.appearance.locale = w.appearance.i18n.active_pack().code;
+    w.appearance->i18n = I18nRegistry::load_with_vault(w.vault.root(), requested, w.env.home);
+    w.appearance->locale = w.appearance->i18n.active_pack().code;
     w.search.search_hits = vault::search_vault_with_options(w.vault, "", std::nullopt, {});
     sync_graph_board(w);
 

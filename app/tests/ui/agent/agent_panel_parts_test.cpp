@@ -13,6 +13,7 @@
 
 #include "ui/agent/agent_ops.hpp"
 #include "ui/agent/agent_state.hpp"
+#include "ui/chrome/chrome_state.hpp"
 #include "ui/panes/pane_commands.hpp"
 #include "ui/window_fixture.hpp"
 
@@ -41,7 +42,7 @@ protected:
     void start(RightPanelTab tab) {
         open();
         update([tab](AppWindow& win, Cx& cx) {
-            win.chrome.right_sidebar_open = true;
+            win.chrome->right_sidebar_open = true;
             win.right_sidebar.right_panel_tab = tab;
             cx.notify();
         });

@@ -14,7 +14,10 @@
 
 #include "ui/agent/agent_ops.hpp"
 #include "ui/agent/agent_state.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"
+#include "ui/chrome/chrome_state.hpp"
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/periodic_tasks.hpp"
 #include "ui/window_fixture.hpp"
 
@@ -91,7 +94,7 @@ public:
         write_text(vault_dir / "Long.md", note + "TAIL-NOT-SENT");
         open();
         update([&](AppWindow& win, WindowCx& cx) {
-            win.chrome.right_sidebar_open = true;
+            win.chrome->right_sidebar_open = true;
             win.right_sidebar.right_panel_tab = RightPanelTab::Ai;
             open_file_by_path_internal(win, vault_dir / "Long.md", vault::NodeType::Markdown, cx);
             win.update_editor(win.agent->agent_command_input, cx.app(),
@@ -339,7 +342,7 @@ TEST_F(AgentPanelTest, MermaidGoesToTheLoadedCanvas) {
         open_file_by_path_internal(win, vault_dir / "Board.canvas", vault::NodeType::Canvas, cx);
         open_file_by_path_internal(win, vault_dir / "Long.md", vault::NodeType::Markdown, cx);
         // Opening the canvas closed the sidebar.
-        win.chrome.right_sidebar_open = true;
+        win.chrome->right_sidebar_open = true;
         win.right_sidebar.right_panel_tab = RightPanelTab::Ai;
     });
     ASSERT_TRUE(tw->click(button));
@@ -365,8 +368,8 @@ TEST_F(AgentPanelTest, MermaidGoesToTheLoadedCanvas) {
 TEST_F(AgentPanelTest, SpeaksEnglishInEnglish) {
     start();
     update([](AppWindow& win, WindowCx& cx) {
-        win.appearance.i18n.set_active_code("en-US");
-        win.appearance.locale = "en-US";
+        win.appearance->i18n.set_active_code("en-US");
+        win.appearance->locale = "en-US";
         for (int i = 0; i < 41; ++i) win.agent->model.append("user", fmt::format("message {}", i));
         win.agent->model.append("thought", "abc");
         cx.notify();
@@ -450,7 +453,7 @@ TEST_F(AgentPanelTest, AnswerLinksOpenOnlyWebAddresses) {
 
     const size_t rows = w().agent->model.messages.size();
     update([](AppWindow& win, WindowCx& cx) { open_answer_link(win, "javascript:alert(1)", cx); });
-    EXPECT_EQ(w().feedback.status_message, "仅支持打开 http/https 链接，已拒绝打开此链接");
+    EXPECT_EQ(w().feedback->status_message, "仅支持打开 http/https 链接，已拒绝打开此链接");
     update([](AppWindow& win, WindowCx& cx) { open_answer_link(win, "file:///etc/passwd", cx); });
     EXPECT_EQ(w().agent->model.messages.size(), rows);
     EXPECT_EQ(opener.lines(2).size(), 2u);
@@ -476,8 +479,8 @@ TEST_F(AgentPanelTest, ClientRowsFollowTheInterfaceLanguage) {
         send_mermaid_to_canvas(win, "graph TD\n  A-->B", cx);
         agent::after_stop(win.agent->model);
         win.agent->model.append("system", "ACP Agent 尚未连接");
-        win.appearance.i18n.set_active_code("en-US");
-        win.appearance.locale = "en-US";
+        win.appearance->i18n.set_active_code("en-US");
+        win.appearance->locale = "en-US";
     });
     tw->draw();
     const std::vector<std::string> english = {
@@ -497,8 +500,8 @@ TEST_F(AgentPanelTest, ClientRowsFollowTheInterfaceLanguage) {
         EXPECT_NE(row->text.find(english[i]), std::string::npos) << row->text;
     }
     update([](AppWindow& win, WindowCx&) {
-        win.appearance.i18n.set_active_code("zh-CN");
-        win.appearance.locale = "zh-CN";
+        win.appearance->i18n.set_active_code("zh-CN");
+        win.appearance->locale = "zh-CN";
     });
     tw->draw();
     EXPECT_NE(tw->find("acp-msg-0")->text.find("已断开 ACP 会话。"), std::string::npos);
@@ -547,8 +550,8 @@ TEST_F(AgentPanelTest, TranscriptWithLinkCodeAndErrorScreenshots) {
     });
     screenshots("agent_panel_links_zh");
     update([](AppWindow& win, WindowCx&) {
-        win.appearance.i18n.set_active_code("en-US");
-        win.appearance.locale = "en-US";
+        win.appearance->i18n.set_active_code("en-US");
+        win.appearance->locale = "en-US";
     });
     screenshots("agent_panel_links_en");
 }

@@ -7,8 +7,10 @@
 #include <cstdlib>
 
 #include "ui/agent/agent_state.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/rename/rename_state.hpp"
 #include "ui/dialogs/vault_switcher/vault_switcher_state.hpp"
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/palette/palette_ops.hpp"
 #include "ui/update/update_state.hpp"
 #include "ui/window_fixture.hpp"
@@ -73,10 +75,10 @@ TEST_F(AppearanceTest, SetThemeIdMovesEveryInputAndIsSaved) {
     };
     for (const Case& c : cases) {
         run([&](AppWindow& win, WindowCx& cx) { set_theme_id(win, c.theme, cx); });
-        EXPECT_EQ(w().appearance.light_mode, c.light) << c.theme;
-        EXPECT_EQ(w().appearance.theme_id, c.theme);
+        EXPECT_EQ(w().appearance->light_mode, c.light) << c.theme;
+        EXPECT_EQ(w().appearance->theme_id, c.theme);
         EXPECT_EQ(inputs_not_light(c.light), std::vector<std::string>{}) << c.theme;
-        EXPECT_EQ(w().feedback.status_message, fmt::format("主题皮肤已切换为「{}」", c.name));
+        EXPECT_EQ(w().feedback->status_message, fmt::format("主题皮肤已切换为「{}」", c.name));
         flush_app_state(w());
         std::string state = read_text(vault_dir / ".ombrix_state.json");
         EXPECT_NE(state.find(fmt::format("\"theme_id\": \"{}\"", c.theme)), std::string::npos)
@@ -108,7 +110,7 @@ TEST_F(AppearanceTest, SwitchingToALightVaultMovesEveryInput) {
     write_text(light_vault / ".ombrix_state.json",
                R"({"theme_mode": "Light", "theme_id": "catppuccin-latte"})");
     run([&](AppWindow& win, WindowCx& cx) { switch_vault(win, light_vault, cx); });
-    ASSERT_TRUE(w().appearance.light_mode);
+    ASSERT_TRUE(w().appearance->light_mode);
     EXPECT_EQ(inputs_not_light(true), std::vector<std::string>{});
 }
 
@@ -131,8 +133,8 @@ TEST_F(AppearanceTest, SetLocaleCodeFindsThePackOrChangesNothing) {
         bool found = false;
         run([&](AppWindow& win, WindowCx& cx) { found = set_locale_code(win, c.code, cx); });
         EXPECT_EQ(found, c.found) << c.code;
-        EXPECT_EQ(w().appearance.locale, c.locale) << c.code;
-        EXPECT_EQ(w().feedback.status_message, c.status) << c.code;
+        EXPECT_EQ(w().appearance->locale, c.locale) << c.code;
+        EXPECT_EQ(w().feedback->status_message, c.status) << c.code;
         std::string global = read_text(*global_state_file(home));
         EXPECT_NE(global.find(fmt::format("\"locale\": \"{}\"", c.locale)), std::string::npos)
             << c.code << ": " << global;

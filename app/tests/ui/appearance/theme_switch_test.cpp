@@ -12,6 +12,7 @@
 #include "theme/theme_presets.hpp"
 #include "ui/agent/agent_state.hpp"
 #include "ui/app_menu.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/quick_capture/quick_capture_state.hpp"
 #include "ui/dialogs/rename/rename_state.hpp"
 #include "ui/dialogs/settings/settings_state.hpp"
@@ -97,8 +98,8 @@ TEST_F(ThemeSwitchTest, PillsRecolourInputsAndMenuBarInTheNextFrame) {
         ASSERT_TRUE(tw->click(fmt::format("theme-pill-{}", preset.id))) << preset.id;
         tw->draw();  // the next frame: nothing else has run in between
         const bool light = !preset.dark;
-        EXPECT_EQ(w().appearance.theme_id, preset.id);
-        EXPECT_EQ(w().appearance.light_mode, light) << preset.id;
+        EXPECT_EQ(w().appearance->theme_id, preset.id);
+        EXPECT_EQ(w().appearance->light_mode, light) << preset.id;
         EXPECT_EQ(inputs_not_following(light), std::vector<std::string>{}) << preset.id;
         const ThemeRoles roles = w().roles();
         const MenuColors menu = menu_colors(roles);

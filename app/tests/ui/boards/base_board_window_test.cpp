@@ -15,6 +15,8 @@
 #include "ombrix/bases/base_document.hpp"
 #include "markdown_editor/key_map.hpp"
 #include "ui/boards/base/base_board.hpp"
+#include "ui/chrome/chrome_state.hpp"
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/vault_session/background_index.hpp"
 #include "ui/window_fixture.hpp"
 
@@ -60,7 +62,7 @@ public:
         open();
         update([&](AppWindow& win, auto& cx) {
             // The whole editor area for the board.
-            win.chrome.right_sidebar_open = false;
+            win.chrome->right_sidebar_open = false;
             open_file_by_path_internal(win, base_path, vault::NodeType::Base, cx);
         });
         tw->run_until_parked();
@@ -100,7 +102,7 @@ const std::string kBase = BaseDocument{.title = "任务表"}.to_json_pretty();
 
 TEST_F(BaseBoardWindowTest, OpensWithEveryFileAsARowBuiltInTheBackground) {
     open_base(kBase);
-    EXPECT_EQ(w().feedback.status_message, "数据库已就绪");
+    EXPECT_EQ(w().feedback->status_message, "数据库已就绪");
     EXPECT_FALSE(board().rows_pending);
     ASSERT_TRUE(tw->find("base-title"));
     EXPECT_EQ(tw->find("base-title")->text, "📊 任务表 (9 条记录)");
@@ -168,7 +170,7 @@ TEST_F(BaseBoardWindowTest, SortHeadersSortByEveryColumnKindAndWriteTheBase) {
         EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + s.first.size()), s.first);
     }
     EXPECT_EQ(tw->find("base-sort-name")->text, "名称");
-    EXPECT_EQ(w().feedback.status_message, "已自动保存");
+    EXPECT_EQ(w().feedback->status_message, "已自动保存");
 }
 
 TEST_F(BaseBoardWindowTest, FilterInputAndTypePills) {
@@ -181,7 +183,7 @@ TEST_F(BaseBoardWindowTest, FilterInputAndTypePills) {
     // "done" and "doing" as statuses, "Done.md" by name, "todo" holds "do".
     EXPECT_EQ(tw->find("base-title")->text, "📊 任务表 (3 条记录)");
     EXPECT_EQ(screen_order(), (std::vector<std::string>{"Done.md", "Review.md", "Write.md"}));
-    EXPECT_EQ(w().feedback.status_message, "已自动保存");
+    EXPECT_EQ(w().feedback->status_message, "已自动保存");
 
     EXPECT_TRUE(tw->type_keys("backspace backspace"));
     EXPECT_EQ(w().editor_text(board().filter_editor, *app), "");
@@ -231,7 +233,7 @@ TEST_F(BaseBoardWindowTest, StatusBadgeRewritesOnlyTheStatusLine) {
                   .replace(std::string(kWriteNote).find("todo   # next up"), 16, "doing"));
     EXPECT_EQ(read_text(vault_dir / "Done.md"), other_before);
     EXPECT_EQ(w().doc.path, w().vault.root() / "Table.base") << "the badge opens nothing";
-    EXPECT_EQ(w().feedback.status_message, "Write.md 状态 → doing");
+    EXPECT_EQ(w().feedback->status_message, "Write.md 状态 → doing");
     EXPECT_NE(tw->find("base-status-" + note.string())->text.find("🚧 doing"), std::string::npos);
 
     // Elsewhere on the row the click opens the note.
@@ -296,8 +298,8 @@ TEST_F(BaseBoardWindowTest, CsvExportReadsBackWithPythonCsv) {
     open_base(doc.to_json_pretty());
     ASSERT_TRUE(tw->click("base-export-csv-btn"));
     const fs::path csv = vault_dir / "_exports" / "Table.csv";
-    ASSERT_TRUE(fs::exists(csv)) << w().feedback.status_message;
-    EXPECT_EQ(w().feedback.status_message, "已导出 _exports/Table.csv");
+    ASSERT_TRUE(fs::exists(csv)) << w().feedback->status_message;
+    EXPECT_EQ(w().feedback->status_message, "已导出 _exports/Table.csv");
 
     const fs::path json = dir / "cells.json";
     std::string command = fmt::format(
@@ -332,7 +334,7 @@ TEST_F(BaseBoardWindowTest, UnreadableBaseOpensReadOnlyAndIsNeverWritten) {
     auto notice = tw->find("base-read-only-notice");
     ASSERT_TRUE(notice);
     EXPECT_NE(notice->text.find("无法读取此多维表文件"), std::string::npos);
-    EXPECT_EQ(w().feedback.status_message, board().load_problem().value_or(""));
+    EXPECT_EQ(w().feedback->status_message, board().load_problem().value_or(""));
     EXPECT_EQ(tw->find("base-title")->text, "📊 知识库多维表 (9 条记录)");
 
     ASSERT_TRUE(tw->click("base-sort-words"));
@@ -350,7 +352,7 @@ TEST_F(BaseBoardWindowTest, BaseThatCannotBeReadAtAllIsNeverWritten) {
     open_base(bytes);
     ASSERT_TRUE(tw->find("base-read-only-notice"));
     EXPECT_TRUE(board().model.read_only());
-    EXPECT_NE(w().feedback.status_message.find("无法读取此多维表文件"), std::string::npos);
+    EXPECT_NE(w().feedback->status_message.find("无法读取此多维表文件"), std::string::npos);
     ASSERT_TRUE(tw->click("base-sort-status"));
     ASSERT_TRUE(tw->click("base-view-kanban-btn"));
     EXPECT_EQ(read_text(base_path), bytes);
@@ -364,8 +366,8 @@ TEST_F(BaseBoardWindowTest, FailedWriteSaysSoAndKeepsTheChange) {
     fs::remove_all(sub);
     write_text(sub, "not a folder");
     ASSERT_TRUE(tw->click("base-sort-words"));
-    EXPECT_TRUE(w().feedback.status_message.starts_with("保存失败: "))
-        << w().feedback.status_message;
+    EXPECT_TRUE(w().feedback->status_message.starts_with("保存失败: "))
+        << w().feedback->status_message;
     EXPECT_TRUE(board().save_error.has_value());
     EXPECT_EQ(board().model.document().sort_by, BaseSortColumn::Words);
     EXPECT_EQ(tw->find("base-sort-words")->text, "词数 ↑");
@@ -426,7 +428,7 @@ TEST_F(BaseBoardWindowTest, Screenshots) {
     // title and pills instead of squeezing the title away.
     update([](AppWindow& win, auto& cx) {
         toggle_theme(win, cx);
-        win.chrome.right_sidebar_open = true;
+        win.chrome->right_sidebar_open = true;
     });
     ASSERT_TRUE(tw->click("base-view-table-btn"));
     auto title = tw->find("base-title");

@@ -14,7 +14,9 @@
 #include "markdown_editor/clipboard.hpp"
 #include "ombrix/canvas/canvas_reader.hpp"
 #include "ombrix/core/json.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/image_difference.hpp"
 #include "ui/window_fixture.hpp"
 
@@ -340,7 +342,7 @@ TEST_F(CanvasBoardWindowTest, PointerInputTable) {
         EXPECT_EQ(model().undo_stack().size(), static_cast<std::size_t>(c.writes));
         if (c.writes) {
             EXPECT_EQ(on_disk(), model().document().to_json_pretty());
-            EXPECT_EQ(w().feedback.status_message, "已自动保存");
+            EXPECT_EQ(w().feedback->status_message, "已自动保存");
         }
     }
 }
@@ -403,7 +405,7 @@ TEST_F(CanvasBoardWindowTest, AnUnreadableCanvasOpensReadOnlyAndIsNeverOverwritt
     open_canvas(broken);
     EXPECT_TRUE(model().read_only());
     ASSERT_TRUE(tw->find("canvas-board-notice"));
-    EXPECT_NE(w().feedback.status_message.find("只读"), std::string::npos);
+    EXPECT_NE(w().feedback->status_message.find("只读"), std::string::npos);
     tw->click_at(screen(300, 300), ui::MouseButton::Left, {}, 2);  // would make a text card
     tw->type_keys("ctrl-s");
     tw->draw();
@@ -418,13 +420,13 @@ TEST_F(CanvasBoardWindowTest, AFailedWriteSaysSoAndKeepsTheChange) {
     fs::create_directories(canvas_path);
     drag(screen(600, 180), screen(650, 210));
     EXPECT_EQ(at("b"), (canvas::Point{550, 130})) << "the change stays on the board";
-    EXPECT_TRUE(w().feedback.status_message.starts_with("保存失败: "))
-        << w().feedback.status_message;
+    EXPECT_TRUE(w().feedback->status_message.starts_with("保存失败: "))
+        << w().feedback->status_message;
     EXPECT_TRUE(tw->find("canvas-board-notice"));
     // Once the file can be written again the next change saves everything.
     fs::remove_all(canvas_path);
     drag(screen(150, 150), screen(160, 150));
-    EXPECT_EQ(w().feedback.status_message, "已自动保存");
+    EXPECT_EQ(w().feedback->status_message, "已自动保存");
     EXPECT_EQ(on_disk(), model().document().to_json_pretty());
     EXPECT_FALSE(tw->find("canvas-board-notice"));
 }
@@ -450,7 +452,7 @@ TEST_F(CanvasBoardWindowTest, NoteCardsOpenOnlyNotesInsideTheVault) {
         tw->draw();
         EXPECT_EQ(w().doc.view_kind == ViewKind::Markdown, c.opens);
         if (!c.opens) {
-            EXPECT_NE(w().feedback.status_message.find(c.file), std::string::npos);
+            EXPECT_NE(w().feedback->status_message.find(c.file), std::string::npos);
         }
     }
 }
@@ -459,8 +461,8 @@ TEST_F(CanvasBoardWindowTest, AddToCanvasPutsTheNoteOnTheLoadedCanvas) {
     open();
     update([&](AppWindow& win, auto& cx) { add_note_to_canvas(win, vault_dir / "Beta.md", cx); });
     EXPECT_FALSE(fs::exists(canvas_path));
-    ASSERT_FALSE(w().feedback.toasts.empty());
-    EXPECT_EQ(w().feedback.toasts.back().message, "没有打开的白板，未添加卡片");
+    ASSERT_FALSE(w().feedback->toasts.empty());
+    EXPECT_EQ(w().feedback->toasts.back().message, "没有打开的白板，未添加卡片");
 
     open_canvas(kBoard);
     update([&](AppWindow& win, auto& cx) { add_note_to_canvas(win, vault_dir / "Beta.md", cx); });
@@ -571,7 +573,7 @@ TEST_F(CanvasBoardWindowTest, PasteTable) {
             EXPECT_EQ(read_text(vault_dir / *nodes[4].file), png);
         }
         if (*c.status_prefix) {
-            const std::string& status = w().feedback.status_message;
+            const std::string& status = w().feedback->status_message;
             EXPECT_TRUE(status.starts_with(c.status_prefix)) << status;
             EXPECT_EQ(status.find(c.status_prefix, 1), std::string::npos)
                 << "said once: " << status;
@@ -632,7 +634,7 @@ TEST_F(CanvasBoardWindowTest, PasteOntoABoardThatTakesNoChangesLeavesEverythingA
         EXPECT_TRUE(model().undo_stack().empty());
         EXPECT_FALSE(fs::exists(vault_dir / "assets")) << "no image file is written";
         EXPECT_EQ(w().vault.collect_files().size(), files);
-        EXPECT_EQ(w().feedback.status_message, c.status);
+        EXPECT_EQ(w().feedback->status_message, c.status);
         if (c.canvas_open) {
             EXPECT_EQ(on_disk(), broken);
         }
@@ -803,7 +805,7 @@ TEST_F(CanvasBoardWindowTest, Screenshots) {
             // The theme is kept with the vault between openings: switch
             // only when the window is not in the one this shot is for.
             update([light](AppWindow& win, auto& cx) {
-                if (win.appearance.light_mode != light) toggle_theme(win, cx);
+                if (win.appearance->light_mode != light) toggle_theme(win, cx);
             });
             s.setup(*this);
             tw->draw();

@@ -14,7 +14,9 @@
 #include "markdown_editor/clipboard.hpp"
 #include "markdown_editor/key_map.hpp"
 #include "ombrix/canvas/canvas_assets.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/image_difference.hpp"
 #include "ui/window_fixture.hpp"
 
@@ -471,11 +473,11 @@ TEST_F(CanvasChromeWindowTest, ExportsLandBesideTheCanvasUnderFreeNames) {
         tw->draw();
         EXPECT_TRUE(open_panels().empty()) << c.row;
         fs::path out = vault_dir / c.file;
-        ASSERT_TRUE(fs::exists(out)) << c.file << "; status: " << w().feedback.status_message;
+        ASSERT_TRUE(fs::exists(out)) << c.file << "; status: " << w().feedback->status_message;
         EXPECT_NE(read_text(out).find(c.contains), std::string::npos)
             << c.file << ": " << read_text(out).substr(0, 200);
-        EXPECT_NE(w().feedback.status_message.find(c.file), std::string::npos)
-            << w().feedback.status_message;
+        EXPECT_NE(w().feedback->status_message.find(c.file), std::string::npos)
+            << w().feedback->status_message;
     }
     EXPECT_EQ(read_text(canvas_path), kBoard) << "the canvas itself is never overwritten";
 }
@@ -580,8 +582,8 @@ TEST_F(CanvasChromeWindowTest, OpenFromTheBarStaysInTheVault) {
         tw->draw();
         click("float-card-edit");
         EXPECT_EQ(w().doc.view_kind, ViewKind::Canvas);
-        EXPECT_NE(w().feedback.status_message.find(file), std::string::npos)
-            << w().feedback.status_message;
+        EXPECT_NE(w().feedback->status_message.find(file), std::string::npos)
+            << w().feedback->status_message;
     }
 }
 
@@ -726,8 +728,8 @@ TEST_F(CanvasChromeWindowTest, Screenshots) {
             SCOPED_TRACE(s.name);
             open_canvas();
             update([light](AppWindow& win, auto&) {
-                win.appearance.light_mode = light;
-                win.appearance.theme_id = light ? "catppuccin-latte" : "catppuccin-mocha";
+                win.appearance->light_mode = light;
+                win.appearance->theme_id = light ? "catppuccin-latte" : "catppuccin-mocha";
             });
             s.setup(*this);
             tw->draw();

@@ -16,6 +16,7 @@
 #include "ombrix/drawing/shape_raster.hpp"
 #include "ui/boards/drawing/drawing_board_view.hpp"
 #include "ui/boards/drawing/shape_layer.hpp"
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/preview/preview_fixture.hpp"
 #include "ui/image_difference.hpp"
 #include "ui/window_fixture.hpp"
@@ -689,7 +690,7 @@ TEST_F(DrawingBoardWindowTest, ExportCopyAndConvert) {
 
     ASSERT_TRUE(tw->click("draw-copy-wikilink-btn"));
     EXPECT_EQ(clipboard->text(), "![[Sketch.draw]]");
-    EXPECT_EQ(w().feedback.status_message, "已复制嵌入语法 ![[Sketch.draw]] 到剪贴板");
+    EXPECT_EQ(w().feedback->status_message, "已复制嵌入语法 ![[Sketch.draw]] 到剪贴板");
 
     // A canvas of the drawing's name already exists: it is kept, and the
     // conversion takes the next free name.
@@ -703,7 +704,7 @@ TEST_F(DrawingBoardWindowTest, ExportCopyAndConvert) {
     EXPECT_NE(made, vault_dir / "Sketch.canvas");
     EXPECT_EQ(made.parent_path(), vault_dir);
     EXPECT_NE(read_text(made).find("draw-node-1"), std::string::npos);
-    EXPECT_EQ(w().feedback.status_message,
+    EXPECT_EQ(w().feedback->status_message,
               fmt::format("已将草图转换为结构化白板 {}.canvas", made.stem().string()));
 }
 
@@ -717,8 +718,8 @@ TEST_F(DrawingBoardWindowTest, AFailedConversionOpensNothingAndSaysWhy) {
     ASSERT_TRUE(tw->click("draw-to-canvas-btn"));
     EXPECT_EQ(w().doc.view_kind, ViewKind::Drawing);
     EXPECT_EQ(w().doc.path, drawing_path);
-    EXPECT_TRUE(w().feedback.status_message.starts_with("转换为白板失败: "))
-        << w().feedback.status_message;
+    EXPECT_TRUE(w().feedback->status_message.starts_with("转换为白板失败: "))
+        << w().feedback->status_message;
 }
 
 TEST_F(DrawingBoardWindowTest, AnUnreadableDrawingOpensReadOnlyAndIsNeverOverwritten) {
@@ -727,7 +728,7 @@ TEST_F(DrawingBoardWindowTest, AnUnreadableDrawingOpensReadOnlyAndIsNeverOverwri
     open_drawing(broken);
     EXPECT_TRUE(board().read_only());
     ASSERT_TRUE(tw->find("drawing-board-notice"));
-    EXPECT_NE(w().feedback.status_message.find("只读"), std::string::npos);
+    EXPECT_NE(w().feedback->status_message.find("只读"), std::string::npos);
     drag({screen(100, 100), screen(200, 150), screen(300, 100)});
     tw->click("draw-clear-btn");
     tw->type_keys("ctrl-s");
@@ -743,12 +744,12 @@ TEST_F(DrawingBoardWindowTest, AFailedWriteSaysSoAndKeepsTheChange) {
     fs::create_directories(drawing_path);
     drag({screen(500, 300), screen(540, 300), screen(540, 340)});
     EXPECT_EQ(shapes().size(), 4u) << "the stroke stays on the board";
-    EXPECT_TRUE(w().feedback.status_message.starts_with("保存失败: "))
-        << w().feedback.status_message;
+    EXPECT_TRUE(w().feedback->status_message.starts_with("保存失败: "))
+        << w().feedback->status_message;
     EXPECT_TRUE(tw->find("drawing-board-notice"));
     fs::remove_all(drawing_path);
     drag({screen(500, 400), screen(540, 400)});
-    EXPECT_EQ(w().feedback.status_message, "已自动保存");
+    EXPECT_EQ(w().feedback->status_message, "已自动保存");
     EXPECT_EQ(saved_shapes(), shapes());
     EXPECT_EQ(shapes().size(), 5u);
     EXPECT_FALSE(tw->find("drawing-board-notice"));

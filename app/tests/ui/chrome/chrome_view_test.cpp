@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "ui/appearance/appearance_state.hpp"
+#include "ui/chrome/chrome_state.hpp"
 #include "ui/chrome/status_bar/status_model.hpp"
 #include "ui/dialogs/password/password_state.hpp"
 #include "ui/dialogs/rename/rename_state.hpp"
@@ -14,6 +16,7 @@
 #include "ui/dialogs/stats/stats_state.hpp"
 #include "ui/dialogs/templates/templates_state.hpp"
 #include "ui/dialogs/vault_switcher/vault_switcher_state.hpp"
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/graph_board/graph_board_state.hpp"
 #include "ui/marketplace/marketplace_state.hpp"
 #include "ui/panes/pane_commands.hpp"
@@ -68,14 +71,14 @@ TEST_F(ChromeTest, EveryControlDoesItsJob) {
     auto none = [](AppWindow&) {};
     const Case cases[] = {
         // Global header.
-        {"toggle-left-sidebar-btn", [](AppWindow& w) { w.chrome.left_sidebar_open = true; },
-         [](AppWindow& w) { return !w.chrome.left_sidebar_open; }},
-        {"toggle-left-sidebar-btn", none, [](AppWindow& w) { return w.chrome.left_sidebar_open; }},
+        {"toggle-left-sidebar-btn", [](AppWindow& w) { w.chrome->left_sidebar_open = true; },
+         [](AppWindow& w) { return !w.chrome->left_sidebar_open; }},
+        {"toggle-left-sidebar-btn", none, [](AppWindow& w) { return w.chrome->left_sidebar_open; }},
         {"top-search-btn", none, [](AppWindow& w) { return w.search.search_modal_open; }},
         {"global-vault-title-btn", [](AppWindow& w) { w.search.search_modal_open = false; },
          [](AppWindow& w) { return w.vault_switcher->vault_switcher_open; }},
         {"top-locale-btn", [](AppWindow& w) { w.vault_switcher->vault_switcher_open = false; },
-         [](AppWindow& w) { return w.appearance.locale == "en-US"; }},
+         [](AppWindow& w) { return w.appearance->locale == "en-US"; }},
         {"top-marketplace-btn", none, [](AppWindow& w) { return w.marketplace->marketplace_open; }},
         {"top-settings-btn", [](AppWindow& w) { w.marketplace->marketplace_open = false; },
          [](AppWindow& w) { return w.settings->settings_open; }},
@@ -84,17 +87,17 @@ TEST_F(ChromeTest, EveryControlDoesItsJob) {
         {"toggle-ai-sidebar-btn",
          [](AppWindow& w) {
              w.shortcuts->shortcuts_open = false;
-             w.chrome.right_sidebar_open = true;
+             w.chrome->right_sidebar_open = true;
              w.right_sidebar.right_panel_tab = RightPanelTab::Links;
          },
          [](AppWindow& w) {
-             return w.chrome.right_sidebar_open &&
+             return w.chrome->right_sidebar_open &&
                     w.right_sidebar.right_panel_tab == RightPanelTab::Ai;
          }},
-        {"toggle-ai-sidebar-btn", none, [](AppWindow& w) { return !w.chrome.right_sidebar_open; }},
+        {"toggle-ai-sidebar-btn", none, [](AppWindow& w) { return !w.chrome->right_sidebar_open; }},
         {"toggle-right-sidebar-btn", none,
          [](AppWindow& w) {
-             return w.chrome.right_sidebar_open &&
+             return w.chrome->right_sidebar_open &&
                     w.right_sidebar.right_panel_tab == RightPanelTab::Ai;
          }},
         // Document toolbar.
@@ -123,16 +126,16 @@ TEST_F(ChromeTest, EveryControlDoesItsJob) {
         {"breadcrumb-folder-0",
          [](AppWindow& w) {
              w.vault_switcher->vault_switcher_open = false;
-             w.chrome.left_sidebar_open = false;
+             w.chrome->left_sidebar_open = false;
              w.tree.collapsed_folders.insert(w.vault.root() / "Projects");
          },
          [](AppWindow& w) {
-             return w.chrome.left_sidebar_open &&
+             return w.chrome->left_sidebar_open &&
                     !w.tree.collapsed_folders.contains(w.vault.root() / "Projects");
          }},
         {"breadcrumb-copy-link-btn", none,
          [](AppWindow& w) {
-             return w.feedback.status_message.find("[[plan]]") != std::string::npos;
+             return w.feedback->status_message.find("[[plan]]") != std::string::npos;
          }},
         {"breadcrumb-outline-jump-btn", none,
          [](AppWindow& w) { return w.search.search_modal_open; }},
@@ -142,21 +145,21 @@ TEST_F(ChromeTest, EveryControlDoesItsJob) {
         {"status-links-jump",
          [](AppWindow& w) {
              w.rename->rename_target.reset();
-             w.chrome.right_sidebar_open = false;
+             w.chrome->right_sidebar_open = false;
          },
          [](AppWindow& w) {
-             return w.chrome.right_sidebar_open &&
+             return w.chrome->right_sidebar_open &&
                     w.right_sidebar.right_panel_tab == RightPanelTab::Links;
          }},
         {"status-metrics-jump", none, [](AppWindow& w) { return w.stats->stats_modal_open; }},
         {"status-terminal-btn", [](AppWindow& w) { w.stats->stats_modal_open = false; },
          [](AppWindow& w) { return w.terminal->terminal_open; }},
-        {"status-theme-toggle", none, [](AppWindow& w) { return w.appearance.light_mode; }},
+        {"status-theme-toggle", none, [](AppWindow& w) { return w.appearance->light_mode; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         update([&](AppWindow& win, auto&) {
-            win.feedback.toasts.clear();  // toasts would cover the status bar's right end
+            win.feedback->toasts.clear();  // toasts would cover the status bar's right end
             c.before(win);
         });
         ASSERT_TRUE(tw->click(c.id));
@@ -175,10 +178,10 @@ TEST_F(ChromeTest, BreadcrumbsAndStatusOfANote) {
     EXPECT_EQ(text_of("status-mode-label"), "👁️ 阅读预览");
     EXPECT_EQ(text_of("status-links-jump"), "🔗 1 出链 / 0 反链");
     // The metrics are counted once for one text, not every frame.
-    uint64_t counts = w().chrome.status_metrics.counts;
+    uint64_t counts = w().chrome->status_metrics.counts;
     tw->draw();
     tw->draw();
-    EXPECT_EQ(w().chrome.status_metrics.counts, counts);
+    EXPECT_EQ(w().chrome->status_metrics.counts, counts);
 
     // An empty note shows zeros.
     write_text(vault_dir / "Empty.md", "");
@@ -395,7 +398,7 @@ TEST_F(ChromeTest, ContextMenusOpenPlaceAndClose) {
     ASSERT_TRUE(tw->click("tab-ctx-copy-path"));
     tw->draw();
     EXPECT_FALSE(w().panes.tab_context_menu);
-    EXPECT_EQ(w().feedback.status_message, "已复制路径: Projects/2024/plan.md");
+    EXPECT_EQ(w().feedback->status_message, "已复制路径: Projects/2024/plan.md");
     // Escape closes it, as does a left press elsewhere.
     ASSERT_TRUE(tw->click("workspace-tab-0", ui::MouseButton::Right));
     tw->draw();
@@ -469,10 +472,10 @@ TEST_F(ChromeTest, Screenshots) {
     for (const auto& s : shots) {
         SCOPED_TRACE(s.name);
         update([&](AppWindow& win, WindowCx& cx) {
-            win.appearance.light_mode = s.light;
-            win.appearance.theme_id = s.light ? "catppuccin-latte" : "catppuccin-mocha";
-            win.appearance.i18n.set_active_code(s.locale);
-            win.appearance.locale = s.locale;
+            win.appearance->light_mode = s.light;
+            win.appearance->theme_id = s.light ? "catppuccin-latte" : "catppuccin-mocha";
+            win.appearance->i18n.set_active_code(s.locale);
+            win.appearance->locale = s.locale;
             s.set(win, cx);
         });
         ASSERT_TRUE(tw->find("global-header"));

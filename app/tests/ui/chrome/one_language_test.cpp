@@ -11,9 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "ui/appearance/appearance_state.hpp"
+#include "ui/chrome/chrome_state.hpp"
 #include "ui/dialogs/settings/settings_state.hpp"
 #include "ui/dialogs/slides/slides_state.hpp"
 #include "ui/dialogs/trash/trash_state.hpp"
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/file_tree/file_commands.hpp"
 #include "ui/file_tree/file_tree_ops.hpp"
 #include "ui/graph_board/graph_board_state.hpp"
@@ -102,7 +105,7 @@ struct View {
 std::vector<View> views() {
     auto sidebar = [](RightPanelTab tab) {
         return [tab](AppWindow& w, WindowCx& cx) {
-            w.chrome.right_sidebar_open = true;
+            w.chrome->right_sidebar_open = true;
             w.right_sidebar.right_panel_tab = tab;
             cx.notify();
         };
@@ -157,8 +160,8 @@ std::vector<View> views() {
 TEST_F(OneLanguageTest, EnglishShowsNoChineseAndNoMacKeys) {
     open();
     update([&](AppWindow& win, WindowCx& cx) {
-        win.appearance.i18n.set_active_code("en-US");
-        win.appearance.locale = "en-US";
+        win.appearance->i18n.set_active_code("en-US");
+        win.appearance->locale = "en-US";
         open_note(win, "Field notes", cx);
     });
     tw->run_until_parked();
@@ -167,13 +170,13 @@ TEST_F(OneLanguageTest, EnglishShowsNoChineseAndNoMacKeys) {
         update([&](AppWindow& win, WindowCx& cx) {
             close_all_modals(win, cx);
             win.graph_view->show_graph_view = false;
-            win.chrome.right_sidebar_open = false;
+            win.chrome->right_sidebar_open = false;
             v.setup(win, cx);
         });
         tw->run_until_parked();
         // A language's own name ("简体中文 (zh-CN)") is how a picker offers it.
         std::set<std::string> names;
-        for (const auto& pack : w().appearance.i18n.packs()) names.insert(pack.name.str());
+        for (const auto& pack : w().appearance->i18n.packs()) names.insert(pack.name.str());
         std::set<std::string> leaks;
         for (const std::string& text : drawn_texts()) {
             if (names.contains(text)) continue;
@@ -215,13 +218,13 @@ TEST_F(OneLanguageTest, StatusTextsFollowTheLanguage) {
             set_locale_code(win, "en-US", cx);
             c.act(win, cx);
         });
-        const std::string english = w().feedback.status_message;
+        const std::string english = w().feedback->status_message;
         EXPECT_FALSE(has_cjk(english)) << english;
         update([&](AppWindow& win, WindowCx& cx) {
             set_locale_code(win, "zh-CN", cx);
             c.act(win, cx);
         });
-        EXPECT_TRUE(has_cjk(w().feedback.status_message)) << w().feedback.status_message;
+        EXPECT_TRUE(has_cjk(w().feedback->status_message)) << w().feedback->status_message;
     }
 }
 
@@ -287,7 +290,7 @@ TEST_F(OneLanguageTest, Screenshots) {
             update([&](AppWindow& win, WindowCx& cx) {
                 close_all_modals(win, cx);
                 win.graph_view->show_graph_view = false;
-                win.chrome.right_sidebar_open = false;
+                win.chrome->right_sidebar_open = false;
                 set_locale_code(win, look.locale, cx);
                 set_theme_id(win, look.light ? "catppuccin-latte" : "catppuccin-mocha", cx);
                 v.setup(win, cx);

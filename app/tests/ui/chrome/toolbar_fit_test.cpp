@@ -8,6 +8,8 @@
 #include <algorithm>
 
 #include "editor_tools/insert_toolbar.hpp"
+#include "ui/appearance/appearance_state.hpp"
+#include "ui/chrome/chrome_state.hpp"
 #include "ui/window_fixture.hpp"
 
 namespace ombrix::app::toolbar_fit_test {
@@ -21,10 +23,10 @@ protected:
         open();
         tw = std::make_unique<ui::TestWindow>(*app, entity, size);
         update([&](AppWindow& win, WindowCx& cx) {
-            win.appearance.i18n.set_active_code(locale);
-            win.appearance.locale = locale;
-            win.chrome.left_sidebar_open = true;
-            win.chrome.right_sidebar_open = true;
+            win.appearance->i18n.set_active_code(locale);
+            win.appearance->locale = locale;
+            win.chrome->left_sidebar_open = true;
+            win.chrome->right_sidebar_open = true;
             open_note(win, "Alpha", cx);
         });
         tw->run_until_parked();
@@ -77,7 +79,7 @@ TEST_F(ToolbarFitTest, EveryControlIsOnTheBarOrInItsMenu) {
                 on_bar.push_back(k.control);
             }
         }
-        std::vector<ToolbarControl> in_menu = w().chrome.toolbar_overflowed;
+        std::vector<ToolbarControl> in_menu = w().chrome->toolbar_overflowed;
         EXPECT_EQ(on_bar.size() + in_menu.size(), std::size(kControls));
         if (menu) {
             ASSERT_TRUE(tw->click("toolbar-overflow-btn"));
@@ -92,7 +94,7 @@ TEST_F(ToolbarFitTest, EveryControlIsOnTheBarOrInItsMenu) {
 
 TEST_F(ToolbarFitTest, MenuEntriesRunTheirControlAndClose) {
     open_at({760, 820}, "en-US");
-    auto menu = w().chrome.toolbar_overflowed;
+    auto menu = w().chrome->toolbar_overflowed;
     ASSERT_FALSE(menu.empty());
     ASSERT_NE(std::find(menu.begin(), menu.end(), ToolbarControl::SplitRight), menu.end());
     size_t panes = w().panes.workspace.center_panes.pane_count();
@@ -100,12 +102,12 @@ TEST_F(ToolbarFitTest, MenuEntriesRunTheirControlAndClose) {
     ASSERT_TRUE(tw->click(
         fmt::format("toolbar-overflow-item-{}", static_cast<int>(ToolbarControl::SplitRight))));
     EXPECT_EQ(w().panes.workspace.center_panes.pane_count(), panes + 1);
-    EXPECT_FALSE(w().chrome.toolbar_overflow_menu);
+    EXPECT_FALSE(w().chrome->toolbar_overflow_menu);
     // The button toggles the menu; Escape closes it too.
     ASSERT_TRUE(tw->click("toolbar-overflow-btn"));
-    EXPECT_TRUE(w().chrome.toolbar_overflow_menu);
+    EXPECT_TRUE(w().chrome->toolbar_overflow_menu);
     tw->type_keys("escape");
-    EXPECT_FALSE(w().chrome.toolbar_overflow_menu);
+    EXPECT_FALSE(w().chrome->toolbar_overflow_menu);
 }
 
 // The source editor's insert buttons wrap onto a second row in a narrow

@@ -7,6 +7,7 @@
 
 #include "ui/document/export_names.hpp"
 #include "ui/document/note_exports.hpp"
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/window_fixture.hpp"
 
 namespace exports_test {
@@ -76,7 +77,7 @@ protected:
     void run(Op op) {
         update([&](AppWindow& win, WindowCx& cx) { op(win, cx); });
     }
-    const ToastNotification& last_toast() { return w().feedback.toasts.back(); }
+    const ToastNotification& last_toast() { return w().feedback->toasts.back(); }
     fs::path exports() { return w().vault.root() / "_exports"; }
 };
 
@@ -264,14 +265,14 @@ TEST_F(ExportsTest, DrawingSvgIsNamedAfterTheDrawingAndReportedInTheStatus) {
             export_drawing_svg(win, svg, cx);
         });
         EXPECT_EQ(read_text(exports() / c.file), svg) << c.title;
-        EXPECT_EQ(w().feedback.status_message, fmt::format("已导出 _exports/{}", c.file));
+        EXPECT_EQ(w().feedback->status_message, fmt::format("已导出 _exports/{}", c.file));
     }
     // A failed write says so and leaves the file in the way alone.
     fs::remove_all(exports());
     write_text(exports(), "in the way");
     run([&](AppWindow& win, WindowCx& cx) { export_drawing_svg(win, svg, cx); });
-    EXPECT_TRUE(w().feedback.status_message.starts_with("导出失败: "))
-        << w().feedback.status_message;
+    EXPECT_TRUE(w().feedback->status_message.starts_with("导出失败: "))
+        << w().feedback->status_message;
     EXPECT_EQ(read_text(exports()), "in the way");
 }
 
@@ -295,7 +296,7 @@ TEST_F(ExportsTest, PdfOfAChineseNoteGivesBackItsTitleAndText) {
     EXPECT_FALSE(w().doc.note_dirty);  // saved first
     tw->run_until_parked();
     tw->draw();
-    for (const ToastNotification& toast : w().feedback.toasts) {
+    for (const ToastNotification& toast : w().feedback->toasts) {
         EXPECT_NE(toast.message, "正在导出 PDF…");  // the progress toast is gone
     }
     EXPECT_EQ(last_toast().kind, ToastKind::Success);

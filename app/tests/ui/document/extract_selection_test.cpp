@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/window_fixture.hpp"
 
 namespace extract_selection_test {
@@ -44,7 +45,7 @@ protected:
     }
     std::vector<std::string> toasts() {
         std::vector<std::string> out;
-        for (const auto& t : w().feedback.toasts) out.push_back(t.message);
+        for (const auto& t : w().feedback->toasts) out.push_back(t.message);
         return out;
     }
     // In the source editor or in the preview, the editor's selection is what
@@ -123,7 +124,7 @@ TEST_F(ExtractSelectionTest, NothingHappensWithoutANoteOrASelection) {
         });
         select(c.selection);
         extract();
-        EXPECT_EQ(w().feedback.status_message, c.status);
+        EXPECT_EQ(w().feedback->status_message, c.status);
         EXPECT_EQ(files_in(vault_dir), files);
         EXPECT_EQ(read_text(host), kHost);
         EXPECT_EQ(editor_text(), kHost);
@@ -140,7 +141,7 @@ TEST_F(ExtractSelectionTest, ANoteThatCannotBeWrittenLeavesTheOpenNoteAsItWas) {
     extract();
     ASSERT_FALSE(toasts().empty());
     EXPECT_TRUE(toasts().back().starts_with("提取新笔记失败: ")) << toasts().back();
-    EXPECT_EQ(w().feedback.toasts.back().kind, ToastKind::Error);
+    EXPECT_EQ(w().feedback->toasts.back().kind, ToastKind::Error);
     EXPECT_EQ(editor_text(), kHost);
     EXPECT_EQ(w().doc.raw_text, kHost);
     EXPECT_FALSE(w().doc.note_dirty);
@@ -165,7 +166,7 @@ TEST_F(ExtractSelectionTest, AFailedSaveKeepsTheLinkUnsavedAndSaysSo) {
     EXPECT_TRUE(w().doc.note_dirty);
     EXPECT_EQ(editor_text(), "intro\n[[Moved idea]]outro\n");
     ASSERT_FALSE(toasts().empty());
-    EXPECT_EQ(w().feedback.toasts.back().kind, ToastKind::Error);
+    EXPECT_EQ(w().feedback->toasts.back().kind, ToastKind::Error);
     for (const auto& t : toasts()) EXPECT_EQ(t.find("已提取为新笔记"), std::string::npos) << t;
 }
 

@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/panes/pane_commands.hpp"
 #include "ui/window_fixture.hpp"
 
@@ -40,7 +41,7 @@ protected:
     // Toasts saying the note was saved since `first_id`.
     int saves_since(uint64_t first_id) {
         int n = 0;
-        for (const auto& t : w().feedback.toasts)
+        for (const auto& t : w().feedback->toasts)
             n += t.id >= first_id && t.message == "已保存" && t.kind == ToastKind::Success;
         return n;
     }
@@ -121,7 +122,7 @@ TEST_F(LeavingTest, EveryRouteSavesOnce) {
             });
         }
         edit();
-        uint64_t first = w().feedback.next_toast_id;
+        uint64_t first = w().feedback->next_toast_id;
         update([&](AppWindow& win, auto& cx) { route.leave(win, cx); });
         EXPECT_EQ(saves_since(first), 1);
         EXPECT_FALSE(w().doc.note_dirty && w().doc.title == "Alpha");
@@ -156,8 +157,8 @@ TEST_F(LeavingTest, AFailedSaveKeepsTheUserOnTheUnsavedNote) {
         EXPECT_EQ(w().doc.path, alpha);
         EXPECT_TRUE(w().doc.raw_text.starts_with("Edited. ") ||
                     w().editor_text(w().doc.editor, *app).starts_with("Edited. "));
-        ASSERT_FALSE(w().feedback.toasts.empty());
-        EXPECT_EQ(w().feedback.toasts.back().kind, ToastKind::Error);
+        ASSERT_FALSE(w().feedback->toasts.empty());
+        EXPECT_EQ(w().feedback->toasts.back().kind, ToastKind::Error);
         if (route.left) {
             EXPECT_FALSE(route.left(w()));
         } else {

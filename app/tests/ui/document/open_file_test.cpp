@@ -8,6 +8,7 @@
 #include "ui/dialogs/password/password_state.hpp"
 #include "ui/document/other_file.hpp"
 #include "ui/document/pdf_annotation.hpp"
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/window_fixture.hpp"
 
 namespace open_file_test {
@@ -91,7 +92,7 @@ TEST_F(OpenFileTest, EveryKindOfFile) {
         EXPECT_EQ(d.view_kind, c.kind);
         EXPECT_EQ(d.title, c.title);
         EXPECT_EQ(d.path, p);
-        EXPECT_EQ(w().feedback.status_message, c.status);
+        EXPECT_EQ(w().feedback->status_message, c.status);
         EXPECT_FALSE(d.note_dirty);
         EXPECT_EQ(active_tab_title(), fs::path(c.file).stem().string());
         EXPECT_EQ(w().nav.recent_files.front().first, p);
@@ -151,7 +152,7 @@ TEST_F(OpenFileTest, EncryptedNotesNeedTheirPassword) {
     EXPECT_EQ(w().doc.path, secret);
     EXPECT_EQ(w().doc.raw_text, "hidden body\n");
     EXPECT_EQ(w().doc.frontmatter_block, std::optional<std::string>("---\ntitle: s\n---\n"));
-    EXPECT_EQ(w().feedback.status_message, "已通过主密码解密加载 (E2EE)");
+    EXPECT_EQ(w().feedback->status_message, "已通过主密码解密加载 (E2EE)");
     // Saving writes the encrypted payload, never plain text.
     update([](AppWindow& win, auto& cx) { EXPECT_TRUE(save_current_note(win, cx)); });
     EXPECT_EQ(read_text(secret).find("hidden body"), std::string::npos);
@@ -187,7 +188,7 @@ TEST_F(OpenFileTest, ACutEncryptedNoteOpensReadOnlyAndIsNeverRewritten) {
         EXPECT_FALSE(w().password->password_dialog_open);
         EXPECT_EQ(w().doc.path, path);
         EXPECT_EQ(w().doc.view_kind, ViewKind::Other);
-        EXPECT_EQ(w().feedback.status_message,
+        EXPECT_EQ(w().feedback->status_message,
                   "加密笔记已损坏: 加密数据过短或格式不完整，已以只读方式打开");
         update([](AppWindow& win, auto& cx) { (void)save_current_note(win, cx); });
         EXPECT_EQ(read_text(path), cut);
@@ -352,7 +353,7 @@ TEST_F(OpenFileTest, PdfReadingNoteIsMadeOnceAndAFailedWriteIsReported) {
     });
     fs::path note = w().vault.root() / "paper 读书批注.md";
     EXPECT_EQ(w().doc.path, note);
-    EXPECT_EQ(w().feedback.status_message, "已打开 paper 批注笔记");
+    EXPECT_EQ(w().feedback->status_message, "已打开 paper 批注笔记");
     EXPECT_NE(read_text(note).find("date: 2025-03-14"), std::string::npos);
     write_text(note, "mine\n");
     update([](AppWindow& win, auto& cx) {
@@ -366,8 +367,8 @@ TEST_F(OpenFileTest, PdfReadingNoteIsMadeOnceAndAFailedWriteIsReported) {
     update([](AppWindow& win, auto& cx) {
         open_or_create_pdf_annotation(win, "blockfile/y", "y.pdf", cx);
     });
-    EXPECT_EQ(w().feedback.toasts.back().kind, ToastKind::Error);
-    EXPECT_EQ(w().feedback.status_message.find("已打开"), std::string::npos);
+    EXPECT_EQ(w().feedback->toasts.back().kind, ToastKind::Error);
+    EXPECT_EQ(w().feedback->status_message.find("已打开"), std::string::npos);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "ui/editor_area/editor_area_fixture.hpp"
+#include "ui/feedback/feedback_state.hpp"
 
 namespace edit_mode_test {
 
@@ -66,7 +67,7 @@ TEST_F(EditModeTest, FindBarCountsStepsWrapsAndReplacesAll) {
     EXPECT_EQ(editor_text(), dogs);
     EXPECT_EQ(w().doc.raw_text, dogs);
     EXPECT_TRUE(w().doc.note_dirty);
-    EXPECT_EQ(w().feedback.status_message, "已替换 5 处 *");
+    EXPECT_EQ(w().feedback->status_message, "已替换 5 处 *");
     EXPECT_EQ(text_of("find-match-counter"), "0 匹配");
 
     // One undo step takes the whole replacement back.
@@ -99,7 +100,7 @@ TEST_F(EditModeTest, ReplaceCurrentTakesTheNextMatchAndUndoesInOneStep) {
     ASSERT_TRUE(tw->click("replace-one-btn"));
     tw->draw();
     EXPECT_EQ(editor_text(), "a cat cat, a cat");
-    EXPECT_EQ(w().feedback.status_message, "未保存 *");
+    EXPECT_EQ(w().feedback->status_message, "未保存 *");
     EXPECT_TRUE(w().doc.note_dirty);
     // The first match of the new text (inside the inserted text) is current.
     EXPECT_EQ(w().find.find_match_index, 0u);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ui/chrome/chrome_state.hpp"
 #include "ui/document/inline_completion_ops.hpp"
 #include "ui/document/view_modes.hpp"
 #include "ui/find/find_ops.hpp"
@@ -18,8 +19,8 @@ protected:
         open();
         tw = std::make_unique<ui::TestWindow>(*app, entity, ui::Size{1400, 1000});
         update([](AppWindow& win, auto&) {
-            win.chrome.left_sidebar_open = false;
-            win.chrome.right_sidebar_open = false;
+            win.chrome->left_sidebar_open = false;
+            win.chrome->right_sidebar_open = false;
             win.graph_view->show_graph_view = false;
         });
     }

@@ -1,10 +1,13 @@
 #include <fmt/format.h>
 
 #include "ombrix/core/path.hpp"
+#include "ui/appearance/appearance_state.hpp"
+#include "ui/chrome/chrome_state.hpp"
 #include "ui/dialogs/delete_confirm/delete_confirm_state.hpp"
 #include "ui/dialogs/move/move_state.hpp"
 #include "ui/dialogs/rename/rename_state.hpp"
 #include "ui/dialogs/trash/trash_state.hpp"
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/file_tree/file_commands.hpp"
 #include "ui/file_tree/file_tree_ops.hpp"
 #include "ui/window_fixture.hpp"
@@ -143,9 +146,9 @@ TEST_F(FileTreeTest, SidebarShowsRowsBadgesCountsAndScreenshots) {
                  {true, "en-US", "Explorer"}};
     for (const auto& look : looks) {
         update([&](AppWindow& win, auto& cx) {
-            win.appearance.light_mode = look.light;
-            win.appearance.locale = look.locale;
-            win.appearance.i18n.set_active_code(look.locale);
+            win.appearance->light_mode = look.light;
+            win.appearance->locale = look.locale;
+            win.appearance->i18n.set_active_code(look.locale);
             cx.notify();
         });
         EXPECT_EQ(tw->find("sidebar-title")->text, look.title);
@@ -310,7 +313,7 @@ TEST_F(FileTreeTest, RenamingANoteRewritesItsLinks) {
     EXPECT_FALSE(w().rename->rename_target);
     EXPECT_TRUE(fs::exists(vault_dir / "Aim.md"));
     EXPECT_EQ(read_text(vault_dir / "Notes" / "L3.md"), "See [[Aim]].\n");
-    EXPECT_EQ(w().feedback.status_message, "已重命名并同步 3 处双链");
+    EXPECT_EQ(w().feedback->status_message, "已重命名并同步 3 处双链");
 
     // A refused rename closes the dialog and says why.
     update([&](AppWindow& win, auto& cx) {
@@ -321,8 +324,8 @@ TEST_F(FileTreeTest, RenamingANoteRewritesItsLinks) {
         confirm_rename(win, cx);
     });
     EXPECT_FALSE(w().rename->rename_target);
-    EXPECT_EQ(w().feedback.status_message.rfind("重命名失败: ", 0), 0u)
-        << w().feedback.status_message;
+    EXPECT_EQ(w().feedback->status_message.rfind("重命名失败: ", 0), 0u)
+        << w().feedback->status_message;
     EXPECT_EQ(read_text(vault_dir / "Beta.md"), "# Beta\n\nBody.\n");
 
     // A name that walks out of the folder is refused.
@@ -389,7 +392,7 @@ TEST_F(FileTreeTest, DeletingAFolderGoesToTheTrashAndRestoreOpens) {
     EXPECT_FALSE(w().delete_confirm->delete_target);
     EXPECT_FALSE(fs::exists(vault_dir / "Notes"));
     EXPECT_TRUE(fs::exists(vault_dir / ".trash" / "Notes" / "Inbox.md"));
-    EXPECT_EQ(w().feedback.status_message, "已移入回收站 (.trash)");
+    EXPECT_EQ(w().feedback->status_message, "已移入回收站 (.trash)");
     // The deleted note was not written back; another note is open.
     EXPECT_FALSE(fs::exists(inbox));
     EXPECT_NE(w().doc.path, inbox);
@@ -404,28 +407,28 @@ TEST_F(FileTreeTest, DeletingAFolderGoesToTheTrashAndRestoreOpens) {
     update([&](AppWindow& win, auto& cx) { delete_target(win, vault_dir / "Beta.md", cx); });
     EXPECT_FALSE(fs::exists(vault_dir / "Beta.md"));
     update([&](AppWindow& win, auto& cx) { execute_delete_path(win, vault_dir, cx); });
-    EXPECT_EQ(w().feedback.status_message.rfind("删除失败: ", 0), 0u);
+    EXPECT_EQ(w().feedback->status_message.rfind("删除失败: ", 0), 0u);
 }
 
 TEST_F(FileTreeTest, CollapseAllAndRevealAndBookmarks) {
     open();
     ASSERT_TRUE(tw->click("sidebar-collapse-all-btn"));
-    EXPECT_EQ(w().feedback.status_message, "已折叠全部文件夹");
+    EXPECT_EQ(w().feedback->status_message, "已折叠全部文件夹");
     EXPECT_EQ(tw->find("sidebar-collapse-all-btn")->text, "⊞");
     EXPECT_EQ(shown_rows(),
               (std::vector<std::string>{"Notes", "Notes2", "Projects", "Alpha.md", "Beta.md"}));
     ASSERT_TRUE(tw->click("sidebar-collapse-all-btn"));
-    EXPECT_EQ(w().feedback.status_message, "已展开全部文件夹");
+    EXPECT_EQ(w().feedback->status_message, "已展开全部文件夹");
 
     update([&](AppWindow& win, auto& cx) {
         open_note(win, vault_dir / "Notes" / "Ideas" / "Spark.md", cx);
         win.tree.collapsed_folders = {vault_dir / "Notes", vault_dir / "Notes" / "Ideas"};
-        win.chrome.left_sidebar_open = false;
+        win.chrome->left_sidebar_open = false;
     });
     ASSERT_TRUE(tw->type_keys("cmd-shift-e"));
-    EXPECT_TRUE(w().chrome.left_sidebar_open);
+    EXPECT_TRUE(w().chrome->left_sidebar_open);
     EXPECT_EQ(w().tree.selected_tree_row, 2u);
-    EXPECT_EQ(w().feedback.status_message, "📍 已在文件树中定位: Spark");
+    EXPECT_EQ(w().feedback->status_message, "📍 已在文件树中定位: Spark");
 
     update([&](AppWindow& win, auto& cx) {
         toggle_bookmark(win, vault_dir / "Alpha.md", cx);
@@ -493,7 +496,7 @@ TEST_F(FileTreeTest, ContextMenusListTheirRowsInsideTheWindow) {
     EXPECT_LE(menu->bounds.origin.x + menu->bounds.size.width, 1280);
     // The copy rows put the path on the clipboard's status and close the menu.
     ASSERT_TRUE(tw->click("ctx-copy-rel-path"));
-    EXPECT_EQ(w().feedback.status_message, "已复制相对路径");
+    EXPECT_EQ(w().feedback->status_message, "已复制相对路径");
     EXPECT_FALSE(w().tree.tree_context_menu);
 }
 
@@ -537,7 +540,7 @@ TEST_F(FileTreeTest, DialogsShowTheirContent) {
     ASSERT_TRUE(tw->save_png((fs::temp_directory_path() / "ombrix_move_dialog.png").string()));
     ASSERT_TRUE(tw->click("move-dest-" + (vault_dir / "Projects").string()));
     EXPECT_TRUE(fs::exists(vault_dir / "Projects" / "Alpha.md"));
-    EXPECT_EQ(w().feedback.status_message, "移动完成");
+    EXPECT_EQ(w().feedback->status_message, "移动完成");
     EXPECT_FALSE(w().move_dialog->move_target);
 
     // Moving a folder into itself is refused, closed and reported.
@@ -545,7 +548,7 @@ TEST_F(FileTreeTest, DialogsShowTheirContent) {
         win.move_dialog->move_target = vault_dir / "Notes";
         confirm_move(win, vault_dir / "Notes" / "Ideas", cx);
     });
-    EXPECT_EQ(w().feedback.status_message, "移动失败: Cannot move a folder into itself");
+    EXPECT_EQ(w().feedback->status_message, "移动失败: Cannot move a folder into itself");
     EXPECT_FALSE(w().move_dialog->move_target);
 
     update(
@@ -562,7 +565,7 @@ TEST_F(FileTreeTest, DialogsShowTheirContent) {
     ASSERT_TRUE(tw->click("trash-restore-0"));
     EXPECT_FALSE(w().trash->trash_modal_open);
     EXPECT_EQ(w().doc.path, vault_dir / "Beta.md");
-    EXPECT_EQ(w().feedback.status_message, "已从回收站恢复: Beta.md");
+    EXPECT_EQ(w().feedback->status_message, "已从回收站恢复: Beta.md");
 }
 
 // Only the folders in view are built; the list follows the vault's tree.

@@ -4,6 +4,8 @@
 #include <fmt/format.h>
 
 #include "ombrix/canvas/canvas_document.hpp"
+#include "ui/appearance/appearance_state.hpp"
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/file_tree/file_commands.hpp"
 #include "ui/window_fixture.hpp"
 
@@ -32,7 +34,7 @@ protected:
         env.clipboard = clipboard;
         open(std::move(env));
     }
-    const ToastNotification& last_toast() { return w().feedback.toasts.back(); }
+    const ToastNotification& last_toast() { return w().feedback->toasts.back(); }
 };
 
 TEST_F(NoteCommandsTest, TimeStampedNotesTakeTheMinuteAndTheNextFreeName) {
@@ -44,14 +46,14 @@ TEST_F(NoteCommandsTest, TimeStampedNotesTakeTheMinuteAndTheNextFreeName) {
               "# 202503140900\n\n");
     EXPECT_EQ(w().doc.path, first);
     EXPECT_TRUE(w().doc.is_editing);
-    EXPECT_EQ(w().feedback.status_message, "已创建唯一编码笔记 202503140900");
+    EXPECT_EQ(w().feedback->status_message, "已创建唯一编码笔记 202503140900");
 
     // The same minute again: the name gets a number, the stamp inside does not.
     update([](AppWindow& win, auto& cx) { create_unique_note(win, nullptr, cx); });
     fs::path second = vault_dir / "202503140900 1.md";
     EXPECT_EQ(read_text(second), read_text(first));
     EXPECT_EQ(w().doc.path, second);
-    EXPECT_EQ(w().feedback.status_message, "已创建唯一编码笔记 202503140900 1");
+    EXPECT_EQ(w().feedback->status_message, "已创建唯一编码笔记 202503140900 1");
 }
 
 TEST_F(NoteCommandsTest, TimeStampedNoteWithoutAClockIsNamedZettel) {
@@ -95,8 +97,8 @@ TEST_F(NoteCommandsTest, MissingLinkTargetsAreCreatedOnceAndInsideTheVault) {
     });
     EXPECT_FALSE(fs::exists(dir / "Outside.md"));
     EXPECT_TRUE(w().stats->stats_modal_open);
-    EXPECT_EQ(w().feedback.status_message.rfind("创建失败: ", 0), 0u)
-        << w().feedback.status_message;
+    EXPECT_EQ(w().feedback->status_message.rfind("创建失败: ", 0), 0u)
+        << w().feedback->status_message;
 }
 
 TEST_F(NoteCommandsTest, AdjacentDailyNotesStepFromTheOpenDateOrToday) {
@@ -170,8 +172,8 @@ TEST_F(NoteCommandsTest, CopyCommandsPutTheOpenNoteOnTheClipboard) {
     // A title with blanks around it is trimmed; English messages by locale.
     update([](AppWindow& win, auto& cx) {
         win.doc.title = "  Meta  ";
-        win.appearance.locale = "en-US";
-        win.appearance.i18n.set_active_code("en-US");
+        win.appearance->locale = "en-US";
+        win.appearance->i18n.set_active_code("en-US");
         copy_current_wikilink(win, cx);
     });
     EXPECT_EQ(clipboard->text(), "[[Meta]]");

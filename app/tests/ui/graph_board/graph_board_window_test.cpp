@@ -2,6 +2,7 @@
 // ghost filter changes the counts, ghost nodes open only inside the vault,
 // and screenshots of the board.
 
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/graph_board/graph_board_ops.hpp"
 #include "ui/graph_board/graph_board_state.hpp"
 #include "ui/window_fixture.hpp"
@@ -156,8 +157,8 @@ TEST_F(GraphBoardWindowTest, GhostNodeClickCreatesTheNoteOnlyInsideTheVault) {
     EXPECT_FALSE(fs::exists(dir / "escape.md"));
     EXPECT_FALSE(fs::exists(dir.parent_path() / "escape.md"));
     EXPECT_EQ(w().doc.title, "Alpha");
-    ASSERT_FALSE(w().feedback.toasts.empty());
-    EXPECT_EQ(w().feedback.toasts.back().kind, ToastKind::Error);
+    ASSERT_FALSE(w().feedback->toasts.empty());
+    EXPECT_EQ(w().feedback->toasts.back().kind, ToastKind::Error);
 
     tw->click_at(centred_node_point("Idea"));
     tw->draw();

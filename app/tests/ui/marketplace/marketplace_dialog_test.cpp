@@ -14,9 +14,11 @@
 #include "ombrix/marketplace/catalogue.hpp"
 #include "ombrix/net/testing/https_server.hpp"
 #include "ui/agent/agent_state.hpp"
+#include "ui/chrome/chrome_state.hpp"
 #include "ui/dialogs/plugin_consent/plugin_consent_ops.hpp"
 #include "ui/dialogs/plugin_preferences/plugin_preferences_ops.hpp"
 #include "ui/dialogs/plugin_preferences/plugin_preferences_state.hpp"
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/marketplace/marketplace_ops.hpp"
 #include "ui/marketplace/marketplace_state.hpp"
 #include "ui/window_fixture.hpp"
@@ -192,7 +194,7 @@ TEST_F(MarketplaceDialogTest, FiltersInstallsWithConsentSetsPreferencesAndUninst
     ASSERT_TRUE(tw->click("registry-install-tidy-notes"));
     EXPECT_FALSE(shown("plugin-consent-card"));
     EXPECT_TRUE(fs::exists(plugins() / "tidy-notes.js"));
-    EXPECT_EQ(w().feedback.status_message, "已成功安装插件「Tidy Notes」");
+    EXPECT_EQ(w().feedback->status_message, "已成功安装插件「Tidy Notes」");
 
     // The network asks first: the consent dialog lists both permissions.
     search("weather");
@@ -205,7 +207,7 @@ TEST_F(MarketplaceDialogTest, FiltersInstallsWithConsentSetsPreferencesAndUninst
     ASSERT_TRUE(tw->click("consent-approve-btn"));
     EXPECT_FALSE(shown("plugin-consent-card"));
     EXPECT_EQ(read_text(plugins() / "weather-proxy.js"), kWeatherScript);
-    EXPECT_EQ(w().feedback.status_message, "已授权并成功安装「Weather Proxy」");
+    EXPECT_EQ(w().feedback->status_message, "已授权并成功安装「Weather Proxy」");
     auto approvals = marketplace::load_install_approvals(plugins());
     ASSERT_TRUE(approvals.contains("weather-proxy"));
     EXPECT_EQ(approvals["weather-proxy"].permissions,
@@ -227,7 +229,7 @@ TEST_F(MarketplaceDialogTest, FiltersInstallsWithConsentSetsPreferencesAndUninst
     tw->type_text(" Lyon");
     ASSERT_TRUE(tw->click("prefs-save-btn"));
     EXPECT_FALSE(shown("plugin-prefs-card"));
-    EXPECT_EQ(w().feedback.status_message, "已保存「Weather Proxy」偏好配置");
+    EXPECT_EQ(w().feedback->status_message, "已保存「Weather Proxy」偏好配置");
     auto saved =
         core::parse_json_strict(read_text(plugins() / "preferences" / "weather-proxy.json"));
     ASSERT_TRUE(saved);
@@ -244,7 +246,7 @@ TEST_F(MarketplaceDialogTest, FiltersInstallsWithConsentSetsPreferencesAndUninst
     // Uninstalled: the file goes, the approval stays, no consent again.
     ASSERT_TRUE(tw->click("registry-uninstall-weather-proxy"));
     EXPECT_FALSE(fs::exists(plugins() / "weather-proxy.js"));
-    EXPECT_EQ(w().feedback.status_message, "已卸载插件「Weather Proxy」");
+    EXPECT_EQ(w().feedback->status_message, "已卸载插件「Weather Proxy」");
     EXPECT_EQ(text_of("registry-install-weather-proxy"), "一键安装");
     EXPECT_FALSE(shown("registry-uninstall-weather-proxy"));
     ASSERT_TRUE(tw->click("registry-install-weather-proxy"));
@@ -261,7 +263,7 @@ TEST_F(MarketplaceDialogTest, OfflineRefreshKeepsTheCachedListAndSaysWhyOnce) {
     open_dialog();
     search("cached");
     EXPECT_TRUE(shown("registry-item-cached-one"));
-    EXPECT_EQ(w().feedback.status_message, "已保存");  // the quiet refresh says nothing
+    EXPECT_EQ(w().feedback->status_message, "已保存");  // the quiet refresh says nothing
 
     // Two clicks while the fetch runs start one fetch.
     ASSERT_TRUE(tw->click("registry-sync-remote-btn"));
@@ -270,10 +272,10 @@ TEST_F(MarketplaceDialogTest, OfflineRefreshKeepsTheCachedListAndSaysWhyOnce) {
     tw->run_until_parked();
     tw->draw();
     EXPECT_EQ(server->request_count("/gone.json"), 2u);  // the quiet one and one click
-    EXPECT_TRUE(w().feedback.status_message.starts_with("同步失败: "))
-        << w().feedback.status_message;
-    EXPECT_TRUE(w().feedback.status_message.ends_with("，已使用本地底座"));
-    EXPECT_TRUE(w().feedback.toasts.empty());
+    EXPECT_TRUE(w().feedback->status_message.starts_with("同步失败: "))
+        << w().feedback->status_message;
+    EXPECT_TRUE(w().feedback->status_message.ends_with("，已使用本地底座"));
+    EXPECT_TRUE(w().feedback->toasts.empty());
     EXPECT_EQ(text_of("registry-sync-remote-btn"), "🔄 刷新云端源");
     EXPECT_TRUE(shown("registry-item-cached-one"));
 }
@@ -309,7 +311,7 @@ TEST_F(MarketplaceDialogTest, AFailedPreferencesSaveKeepsTheDialogAndTheEdits) {
         c.break_store();
         ASSERT_TRUE(tw->click("prefs-save-btn"));
         ASSERT_TRUE(shown("plugin-prefs-card"));
-        EXPECT_TRUE(w().feedback.status_message.starts_with("保存偏好配置失败: "));
+        EXPECT_TRUE(w().feedback->status_message.starts_with("保存偏好配置失败: "));
         EXPECT_NE(text_of("plugin-prefs-error").find("保存偏好配置失败"), std::string::npos);
         EXPECT_EQ(w().plugin_prefs->active_plugin_preferences->values.at("style"), "rich");
         EXPECT_EQ(w().editor_text(*plugin_preference_input(*w().plugin_prefs, "city"), *app),
@@ -317,7 +319,7 @@ TEST_F(MarketplaceDialogTest, AFailedPreferencesSaveKeepsTheDialogAndTheEdits) {
         c.mend_store();
         ASSERT_TRUE(tw->click("prefs-save-btn"));
         EXPECT_FALSE(shown("plugin-prefs-card"));
-        EXPECT_EQ(w().feedback.status_message, "已保存「Weather Proxy」偏好配置");
+        EXPECT_EQ(w().feedback->status_message, "已保存「Weather Proxy」偏好配置");
         fs::remove_all(plugins() / "preferences");
     }
 }
@@ -359,9 +361,9 @@ TEST_F(MarketplaceDialogTest, ConnectingAnAgentFillsThePanelsCommandAndStartsNot
     EXPECT_FALSE(w().marketplace->marketplace_open);
     EXPECT_EQ(w().agent->acp_command, first.command_or_script);
     EXPECT_EQ(w().editor_text(w().agent->agent_command_input, *app), first.command_or_script);
-    EXPECT_TRUE(w().chrome.right_sidebar_open);
+    EXPECT_TRUE(w().chrome->right_sidebar_open);
     EXPECT_EQ(w().right_sidebar.right_panel_tab, RightPanelTab::Ai);
-    EXPECT_EQ(w().feedback.status_message, fmt::format("已连接 ACP 智能体「{}」", first.name));
+    EXPECT_EQ(w().feedback->status_message, fmt::format("已连接 ACP 智能体「{}」", first.name));
 }
 
 TEST_F(MarketplaceDialogTest, ScrollingBuildsTheCardsComingIntoViewAndANewSearchStartsAtTheTop) {

@@ -13,6 +13,7 @@
 #include "markdown_editor/key_map.hpp"
 #include "ombrix/ui/native_window.hpp"
 #include "ui/app_menu.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/about/about_state.hpp"
 #include "ui/dialogs/shortcuts/shortcuts_state.hpp"
 #include "ui/native_menu.hpp"
@@ -231,7 +232,7 @@ TEST_F(MenuBarTest, ThemedMenusWithShortcutTextsFollowTheTheme) {
 
     // Switching to a light theme recolours the menus.
     update([](AppWindow& win, ui::Context<AppWindow>& cx) {
-        win.appearance.light_mode = true;
+        win.appearance->light_mode = true;
         cx.notify();
     });
     app->run_pending();

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "ui/chrome/chrome_state.hpp"
 #include "ui/dialogs/stats/stats_state.hpp"
 #include "ui/document/other_file.hpp"
 #include "ui/panes/pane_commands.hpp"
@@ -59,7 +60,7 @@ TEST_F(KeepViewTest, EachSidebarTabKeepsItsScrollPosition) {
     open();
     auto show = [&](RightPanelTab tab) {
         update([&](AppWindow& win, WindowCx& cx) {
-            win.chrome.right_sidebar_open = true;
+            win.chrome->right_sidebar_open = true;
             win.right_sidebar.right_panel_tab = tab;
             cx.notify();
         });
@@ -82,7 +83,7 @@ TEST_F(KeepViewTest, AnotherVaultStartsAtTheTop) {
     for (int i = 0; i < 80; ++i) write_text(vault_dir / fmt::format("Mine {}.md", i), "# m\n");
     open();
     update([](AppWindow& win, WindowCx&) {
-        win.chrome.left_sidebar_open = true;
+        win.chrome->left_sidebar_open = true;
         win.tree.selected_tree_row = 5;
     });
     ASSERT_TRUE(tw->scroll("file-tree-list", {0, 600}));

@@ -5,6 +5,8 @@
 #include "ombrix/core/lines.hpp"
 #include "note_text/hover_card_text.hpp"
 #include "ombrix/core/unicode.hpp"
+#include "ui/chrome/chrome_state.hpp"
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/window_fixture.hpp"
 
 namespace navigation_test {
@@ -25,7 +27,7 @@ protected:
         ASSERT_TRUE(tw->click(id)) << id;
         tw->draw();
     }
-    std::string status() { return w().feedback.status_message; }
+    std::string status() { return w().feedback->status_message; }
     std::string selected_text() {
         std::string text;
         update([&](AppWindow& win, auto& cx) {
@@ -214,15 +216,15 @@ TEST_F(NavigationTest, RandomNoteInAVaultWithoutNotesSaysSo) {
 TEST_F(NavigationTest, FocusWritingModeRestoresTheSidebarsExactly) {
     open();
     update([](AppWindow& win, auto&) {
-        win.chrome.left_sidebar_open = true;
-        win.chrome.right_sidebar_open = false;
+        win.chrome->left_sidebar_open = true;
+        win.chrome->right_sidebar_open = false;
     });
     update([](AppWindow& win, auto& cx) { toggle_zen_mode(win, cx); });
-    EXPECT_FALSE(w().chrome.left_sidebar_open);
+    EXPECT_FALSE(w().chrome->left_sidebar_open);
     EXPECT_EQ(status(), "🧘 已进入专注写作模式");
     update([](AppWindow& win, auto& cx) { toggle_zen_mode(win, cx); });
-    EXPECT_TRUE(w().chrome.left_sidebar_open);
-    EXPECT_FALSE(w().chrome.right_sidebar_open);
+    EXPECT_TRUE(w().chrome->left_sidebar_open);
+    EXPECT_FALSE(w().chrome->right_sidebar_open);
     EXPECT_EQ(status(), "已退出专注写作模式");
 }
 

@@ -1,11 +1,14 @@
 // The command palette in the window: rows, filter, highlight, running.
 
 #include "markdown_editor/key_map.hpp"
+#include "ui/appearance/appearance_state.hpp"
+#include "ui/chrome/chrome_state.hpp"
 #include "ui/dialogs/settings/settings_state.hpp"
 #include "ui/dialogs/shortcuts/shortcuts_state.hpp"
 #include "ui/dialogs/stats/stats_state.hpp"
 #include "ui/dialogs/trash/trash_state.hpp"
 #include "ui/dialogs/vault_switcher/vault_switcher_state.hpp"
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/graph_board/graph_board_state.hpp"
 #include "ui/marketplace/marketplace_state.hpp"
 #include "ui/palette/command_dispatch.hpp"
@@ -113,11 +116,11 @@ TEST_F(PaletteTest, EnterRunsTheHighlightedRowAndAClickRunsItsRow) {
     start();
     open_palette();
     tw->type_text("toggle_theme");
-    const bool light = w().appearance.light_mode;
+    const bool light = w().appearance->light_mode;
     tw->type_keys("enter");
     tw->draw();
     EXPECT_FALSE(w().command_palette.palette_open);
-    EXPECT_NE(w().appearance.light_mode, light);
+    EXPECT_NE(w().appearance->light_mode, light);
 
     open_palette();
     tw->type_text("preferences");
@@ -159,7 +162,7 @@ TEST_F(PaletteTest, EveryCommandHasItsDispatchRow) {
         execute_command(win, "Toggle_Theme", nullptr, cx);
     });
     EXPECT_FALSE(w().command_palette.palette_open);
-    EXPECT_FALSE(w().appearance.light_mode);
+    EXPECT_FALSE(w().appearance->light_mode);
 }
 
 TEST_F(PaletteTest, CommandsReachTheirOperations) {
@@ -175,11 +178,11 @@ TEST_F(PaletteTest, CommandsReachTheirOperations) {
         {"switch_vault", [](AppWindow& win) { return win.vault_switcher->vault_switcher_open; }},
         {"open_calendar",
          [](AppWindow& win) {
-             return win.chrome.right_sidebar_open &&
+             return win.chrome->right_sidebar_open &&
                     win.right_sidebar.right_panel_tab == RightPanelTab::Calendar;
          }},
         {"toggle_zen_mode",
-         [](AppWindow& win) { return win.chrome.zen_mode && !win.chrome.left_sidebar_open; }},
+         [](AppWindow& win) { return win.chrome->zen_mode && !win.chrome->left_sidebar_open; }},
         {"toggle_graph", [](AppWindow& win) { return win.graph_view->show_graph_view; }},
         {"keyboard_shortcuts", [](AppWindow& win) { return win.shortcuts->shortcuts_open; }},
         {"open_acp_registry", [](AppWindow& win) { return win.marketplace->marketplace_open; }},
@@ -188,15 +191,15 @@ TEST_F(PaletteTest, CommandsReachTheirOperations) {
         {"toggle_tree_sort",
          [](AppWindow& win) {
              return win.tree.file_tree_sort_desc &&
-                    win.feedback.status_message == "文件树排序: Z → A";
+                    win.feedback->status_message == "文件树排序: Z → A";
          }},
         {"follow_link_at_cursor",
          [](AppWindow& win) {
-             return win.feedback.status_message == "光标未处于 [[WikiLink]] 内";
+             return win.feedback->status_message == "光标未处于 [[WikiLink]] 内";
          }},
         {"export_html",
          [](AppWindow& win) {
-             return win.feedback.status_message.starts_with("已导出 _exports/") &&
+             return win.feedback->status_message.starts_with("已导出 _exports/") &&
                     fs::exists(win.vault.root() / "_exports" /
                                (win.doc.path.stem().string() + ".html"));
          }},
@@ -205,8 +208,8 @@ TEST_F(PaletteTest, CommandsReachTheirOperations) {
         update([&](AppWindow& win, ui::Context<AppWindow>& cx) {
             close_all_modals(win, cx);
             win.graph_view->show_graph_view = false;
-            win.chrome.zen_mode = false;
-            win.chrome.left_sidebar_open = true;
+            win.chrome->zen_mode = false;
+            win.chrome->left_sidebar_open = true;
             win.terminal->terminal_open = false;
             win.find.find_bar_open = false;
             win.tree.file_tree_sort_desc = false;

@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "shell_state/persisted_state.hpp"
+#include "ui/chrome/chrome_state.hpp"
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/panes/pane_commands.hpp"
 #include "ui/window_fixture.hpp"
 
@@ -124,7 +126,7 @@ TEST_F(PaneCommandsTest, ALeftPanesStatusFollowsALanguageSwitch) {
             auto& panes = win.panes.workspace;
             focus_pane(win, panes.other_pane_ids(panes.active_pane_id).front(), cx);
         });
-        EXPECT_EQ(w().feedback.status_message, c.shown_after);
+        EXPECT_EQ(w().feedback->status_message, c.shown_after);
         update([&](AppWindow& win, auto& cx) {
             auto& panes = win.panes.workspace;
             close_split_pane(win, panes.other_pane_ids(panes.active_pane_id).front(), cx);
@@ -145,9 +147,9 @@ TEST_F(PaneCommandsTest, TabCommands) {
     EXPECT_EQ(w().doc.title, "Gamma");
     // Pinned tabs are protected.
     update([](AppWindow& win, auto& cx) { toggle_pin_tab(win, 0, cx); });
-    EXPECT_EQ(w().feedback.status_message, "📌 已固定标签页");
+    EXPECT_EQ(w().feedback->status_message, "📌 已固定标签页");
     update([](AppWindow& win, auto& cx) { close_tab(win, 0, cx); });
-    EXPECT_EQ(w().feedback.status_message, "📌 已固定标签无法直接关闭，请先取消固定");
+    EXPECT_EQ(w().feedback->status_message, "📌 已固定标签无法直接关闭，请先取消固定");
     EXPECT_EQ(pane().items.size(), 3u);
     // Closing to the right of the pinned tab takes the active tab too: the
     // one left becomes active and is shown.
@@ -155,7 +157,7 @@ TEST_F(PaneCommandsTest, TabCommands) {
     ASSERT_EQ(pane().items.size(), 1u);
     EXPECT_EQ(pane().active_index, 0u);
     EXPECT_EQ(w().doc.path, *pane().items[0].kind.file_path());
-    EXPECT_EQ(w().feedback.status_message, "已关闭右侧 2 个标签页");
+    EXPECT_EQ(w().feedback->status_message, "已关闭右侧 2 个标签页");
     // A pane's last tab is never closed.
     update([](AppWindow& win, auto& cx) {
         toggle_pin_tab(win, 0, cx);
@@ -163,7 +165,7 @@ TEST_F(PaneCommandsTest, TabCommands) {
     });
     EXPECT_EQ(pane().items.size(), 1u);
     update([](AppWindow& win, auto& cx) { close_other_tabs(win, cx); });
-    EXPECT_EQ(w().feedback.status_message, "无可关闭的非固定标签页");
+    EXPECT_EQ(w().feedback->status_message, "无可关闭的非固定标签页");
 }
 
 TEST_F(PaneCommandsTest, SplittingWithTheAgentAndClosingPanes) {
@@ -188,8 +190,8 @@ TEST_F(PaneCommandsTest, SplittingWithTheAgentAndClosingPanes) {
 TEST_F(PaneCommandsTest, DividerDragMovesByTheSplitsOwnBoxAndSavesOnRelease) {
     start();
     update([](AppWindow& win, auto& cx) {
-        win.chrome.left_sidebar_open = false;
-        win.chrome.right_sidebar_open = false;
+        win.chrome->left_sidebar_open = false;
+        win.chrome->right_sidebar_open = false;
         split_active_pane(win, SplitDirection::Horizontal, cx);
         split_active_pane(win, SplitDirection::Horizontal, cx);  // nested in the right half
     });
@@ -218,7 +220,7 @@ TEST_F(PaneCommandsTest, DividerDragMovesByTheSplitsOwnBoxAndSavesOnRelease) {
         EXPECT_NEAR(split().ratio, 0.15f, 1e-4);
         tw->mouse_move({at.x + box / 10, at.y}, ui::MouseButton::Left);
         tw->mouse_up({at.x + box / 10, at.y});
-        EXPECT_FALSE(w().chrome.panel_resize_drag.active());
+        EXPECT_FALSE(w().chrome->panel_resize_drag.active());
         EXPECT_NEAR(split().ratio, start + 0.1f, 1e-3);
     }
     // Saved on release: the state file holds the new ratios.
@@ -234,7 +236,7 @@ TEST_F(PaneCommandsTest, HeadersFitNarrowPanes) {
     open_path(w().vault.root() / "A note with a rather long title for a narrow pane.md");
     // Four panes side by side next to both sidebars.
     update([](AppWindow& win, auto& cx) {
-        win.chrome.right_sidebar_open = true;
+        win.chrome->right_sidebar_open = true;
         for (int i = 0; i < 3; ++i) split_active_pane(win, SplitDirection::Horizontal, cx);
     });
     tw->draw();

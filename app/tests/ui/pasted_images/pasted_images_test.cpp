@@ -3,6 +3,7 @@
 #include <regex>
 #include <set>
 
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/window_fixture.hpp"
 
 namespace ombrix::app::pasted_images_test {
@@ -53,7 +54,7 @@ TEST_F(PastedImagesTest, PngAndWebpBecomeFilesWithTheClipboardsBytes) {
         ASSERT_TRUE(std::regex_match(text, m, embed)) << text;
         const fs::path file = vault_dir / (m[1].str() + c.suffix);
         EXPECT_EQ(read_text(file), c.bytes);
-        EXPECT_NE(w().feedback.status_message.find("已粘贴图片至 assets/"), std::string::npos);
+        EXPECT_NE(w().feedback->status_message.find("已粘贴图片至 assets/"), std::string::npos);
     }
 }
 
@@ -76,7 +77,7 @@ TEST_F(PastedImagesTest, AFailedWriteIsReportedAndInsertsNothing) {
         handle_pasted_image_in_editor(win, "png", "bytes", cx);
     });
     EXPECT_EQ(editor_text(), "text");
-    EXPECT_EQ(w().feedback.status_message, "粘贴图片保存失败");
+    EXPECT_EQ(w().feedback->status_message, "粘贴图片保存失败");
     EXPECT_EQ(normalise_image_extension(" ..JPG "), "jpg");
     EXPECT_EQ(normalise_image_extension("  "), "png");
 }
@@ -101,7 +102,7 @@ TEST_F(PastedImagesTest, StatusWriteKeepsTheOpenNotesUnsavedEdits) {
     EXPECT_NE(task.find("status: Done"), std::string::npos) << task;
     EXPECT_NE(task.find("new body"), std::string::npos) << task;
     EXPECT_NE(read_text(vault_dir / "Other.md").find("status: Todo"), std::string::npos);
-    EXPECT_EQ(w().feedback.status_message, "Other.md 状态 → Todo");
+    EXPECT_EQ(w().feedback->status_message, "Other.md 状态 → Todo");
     // A later save of the open note keeps the status.
     edit("newer body\n");
     update([](AppWindow& win, ui::Context<AppWindow>& cx) { save_current_note(win, cx); });

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "markdown_editor/clipboard.hpp"
+#include "ui/appearance/appearance_state.hpp"
+#include "ui/chrome/chrome_state.hpp"
 #include "ui/graph_board/graph_board_state.hpp"
 #include "ui/preview/preview_ops.hpp"
 #include "ui/window_fixture.hpp"
@@ -71,8 +73,8 @@ protected:
         env.clipboard = clipboard;
         open(std::move(env));
         update([&](AppWindow& win, ui::Context<AppWindow>& cx) {
-            if (locale) win.appearance.locale = *locale;
-            win.chrome.right_sidebar_open = false;
+            if (locale) win.appearance->locale = *locale;
+            win.chrome->right_sidebar_open = false;
             open_note(win, vault_dir / name, cx);
             win.doc.is_editing = false;
             win.doc.split_preview = false;

@@ -1,5 +1,7 @@
 #include <fmt/format.h>
 
+#include "ui/appearance/appearance_state.hpp"
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/preview/preview_fixture.hpp"
 #include "ui/dialogs/slides/slides_state.hpp"
 
@@ -60,14 +62,14 @@ TEST_F(PreviewPageTest, EveryTextKindRendersInDarkAndLightThemes) {
     EXPECT_EQ(tw->find("wikilink-Beta-11")->text, "the beta note");
     ASSERT_TRUE(tw->save_png((fs::temp_directory_path() / "ombrix_preview_dark.png").string()));
 
-    update([](AppWindow& win, auto&) { win.appearance.light_mode = true; });
+    update([](AppWindow& win, auto&) { win.appearance->light_mode = true; });
     EXPECT_NE(tw->find("preview-heading-0")->style.text.color, ui::rgb(0xf38ba8));
     ASSERT_TRUE(tw->save_png((fs::temp_directory_path() / "ombrix_preview_light.png").string()));
 }
 
 TEST_F(PreviewPageTest, ReadableWidthOffSpansTheColumn) {
     open_preview("Guide.md", kGuideNote);
-    update([](AppWindow& win, auto&) { win.appearance.readable_line_width = false; });
+    update([](AppWindow& win, auto&) { win.appearance->readable_line_width = false; });
     float inner = tw->find("editor-preview-scroll")->bounds.size.width - 96;
     EXPECT_EQ(tw->find("preview-header")->bounds.size.width, inner);
     EXPECT_EQ(tw->find(wrap(guide::kIntro))->bounds.size.width, inner);
@@ -276,26 +278,26 @@ TEST_F(PreviewPageTest, FoldAllAndUnfoldAllTouchOnlyTheOpenNote) {
     update(
         [](AppWindow& win, auto& cx) { execute_command(win, "fold_all_headings", nullptr, cx); });
     EXPECT_EQ(w().preview.folded_headings.at(w().doc.path), (std::set<size_t>{0, 1, 3, 6}));
-    EXPECT_EQ(w().feedback.status_message, "已折叠当前文档所有章节标题");
+    EXPECT_EQ(w().feedback->status_message, "已折叠当前文档所有章节标题");
     // Only the top heading is left to see; its badge counts its section.
     EXPECT_TRUE(tw->find(wrap(0)));
     for (size_t hidden = 1; hidden < 8; ++hidden) EXPECT_FALSE(tw->find(wrap(hidden))) << hidden;
 
     update([](AppWindow& win, auto& cx) { toggle_fold_all_headings(win, false, cx); });
     EXPECT_FALSE(w().preview.folded_headings.contains(w().doc.path));
-    EXPECT_EQ(w().feedback.status_message, "已展开当前文档所有章节标题");
+    EXPECT_EQ(w().feedback->status_message, "已展开当前文档所有章节标题");
     for (size_t shown = 0; shown < 8; ++shown) EXPECT_TRUE(tw->find(wrap(shown))) << shown;
     EXPECT_EQ(w().preview.folded_headings.at(vault_dir / "Kept.md"), (std::set<size_t>{1}));
 
     // A note without headings folds nothing; English status in English.
     update([&](AppWindow& win, auto& cx) {
-        win.appearance.locale = "en-US";
+        win.appearance->locale = "en-US";
         write_text(vault_dir / "Flat.md", "just text\n");
         open_note(win, vault_dir / "Flat.md", cx);
         toggle_fold_all_headings(win, true, cx);
     });
     EXPECT_FALSE(w().preview.folded_headings.contains(vault_dir / "Flat.md"));
-    EXPECT_EQ(w().feedback.status_message, "Folded all headings in current note");
+    EXPECT_EQ(w().feedback->status_message, "Folded all headings in current note");
 }
 
 TEST_F(PreviewPageTest, TocJumpAndFootnoteJumpUnfoldTheirTargets) {

@@ -2,7 +2,9 @@
 
 #include <fstream>
 
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/document/view_modes.hpp"
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/preview/embed_cache.hpp"
 #include "ui/preview/properties_ops.hpp"
 #include "ui/preview/preview_fixture.hpp"
@@ -202,7 +204,7 @@ TEST_F(RichBlocksTest, EveryRichBlockInDarkAndLightThemes) {
         }
     };
     shots("dark");
-    update([](AppWindow& win, auto&) { win.appearance.light_mode = true; });
+    update([](AppWindow& win, auto&) { win.appearance->light_mode = true; });
     shots("light");
 }
 
@@ -493,11 +495,11 @@ TEST_F(PropertiesTest, PanelRowsButtonsAndStatusTexts) {
     EXPECT_EQ(text_of("preview-properties"), "📋 Properties+ Status+ Alias+ Add Tag / Property");
     // The status texts follow the interface language.
     press("fm-quick-status-btn");
-    EXPECT_EQ(w().feedback.status_message, "Status → todo");
+    EXPECT_EQ(w().feedback->status_message, "Status → todo");
     press("fm-quick-status-btn");
     press("fm-quick-status-btn");
     press("fm-quick-status-btn");
-    EXPECT_EQ(w().feedback.status_message, "Cleared the status property");
+    EXPECT_EQ(w().feedback->status_message, "Cleared the status property");
     // The alias button replaces typed text and keeps the row open.
     press("fm-add-prop-toggle");
     type_property("half typed");

@@ -2,6 +2,7 @@
 
 #include "ombrix/vault/crypto.hpp"
 #include "ui/dialogs/quick_capture/quick_capture_state.hpp"
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/window_fixture.hpp"
 
 namespace quick_capture_test {
@@ -24,7 +25,7 @@ protected:
         });
         update([](AppWindow& win, auto& cx) { submit_quick_capture(win, cx); });
     }
-    std::string status() { return w().feedback.status_message; }
+    std::string status() { return w().feedback->status_message; }
 };
 
 TEST_F(QuickCaptureTest, CreatesTheDailyNoteAndAppendsTheThreeForms) {

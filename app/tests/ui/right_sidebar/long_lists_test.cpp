@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "ui/chrome/chrome_state.hpp"
 #include "ui/window_fixture.hpp"
 
 namespace long_lists_test {
@@ -22,7 +23,7 @@ class LongListsTest : public WindowFixture {
 protected:
     void show(RightPanelTab tab, const fs::path& note) {
         update([&](AppWindow& win, auto& cx) {
-            win.chrome.right_sidebar_open = true;
+            win.chrome->right_sidebar_open = true;
             win.right_sidebar.right_panel_tab = tab;
             open_note(win, note, cx);
         });

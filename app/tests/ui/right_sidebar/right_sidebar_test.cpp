@@ -1,6 +1,8 @@
 #include <fmt/format.h>
 
+#include "ui/chrome/chrome_state.hpp"
 #include "ui/dialogs/tag_rename/tag_rename_state.hpp"
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/window_fixture.hpp"
 
 namespace right_sidebar_test {
@@ -15,13 +17,13 @@ class RightSidebarTest : public WindowFixture {
 protected:
     void open_at(const fs::path& note) {
         update([&](AppWindow& win, auto& cx) {
-            win.chrome.right_sidebar_open = true;
+            win.chrome->right_sidebar_open = true;
             open_note(win, note, cx);
         });
     }
     void show_tab(RightPanelTab tab) {
         update([&](AppWindow& win, auto& cx) {
-            win.chrome.right_sidebar_open = true;
+            win.chrome->right_sidebar_open = true;
             win.right_sidebar.right_panel_tab = tab;
             cx.notify();
         });
@@ -43,7 +45,7 @@ protected:
         auto e = tw->find(id);
         return e ? e->text : std::string("<missing " + std::string(id) + ">");
     }
-    std::string status() { return w().feedback.status_message; }
+    std::string status() { return w().feedback->status_message; }
 };
 
 // ---- frame and refresh ----
@@ -73,7 +75,7 @@ TEST_F(RightSidebarTest, TabClicksRefreshOnlyTheirOwnData) {
     EXPECT_EQ(passes(), before + 3);
     // Opening it with a stale key refreshes on the next frame.
     update([](AppWindow& win, auto& cx) {
-        win.chrome.right_sidebar_open = true;
+        win.chrome->right_sidebar_open = true;
         cx.notify();
     });
     EXPECT_EQ(passes(), before + 4);

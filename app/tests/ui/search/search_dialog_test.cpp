@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/search/search_ops.hpp"
 #include "ui/window_fixture.hpp"
 
@@ -56,7 +57,7 @@ TEST_F(SearchDialogTest, LineJumpOnlyWhileANoteIsShown) {
     key("enter");
     EXPECT_FALSE(w().search.search_modal_open);
     EXPECT_TRUE(w().doc.is_editing);
-    EXPECT_EQ(w().feedback.status_message, "已跳转至第 3 行");
+    EXPECT_EQ(w().feedback->status_message, "已跳转至第 3 行");
 
     // With a canvas shown ":12" is an ordinary search of the vault.
     update([&](AppWindow& win, auto& cx) {

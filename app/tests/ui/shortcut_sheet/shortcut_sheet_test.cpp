@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "commands/command_registry.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/settings/settings_state.hpp"
 #include "ui/dialogs/shortcuts/shortcuts_state.hpp"
 #include "ui/window_fixture.hpp"
@@ -50,8 +51,8 @@ TEST_F(ShortcutSheetTest, ChipsListTheirRowsAndTheChipIsKept) {
 TEST_F(ShortcutSheetTest, ChineseFilterFindsCommandsWhileEnglishIsActive) {
     open();
     update([](AppWindow& win, ui::Context<AppWindow>&) {
-        ASSERT_TRUE(win.appearance.i18n.set_active_code("en-US"));
-        win.appearance.locale = "en-US";
+        ASSERT_TRUE(win.appearance->i18n.set_active_code("en-US"));
+        win.appearance->locale = "en-US";
     });
     tw->type_keys("ctrl-shift-/");
     tw->type_text("保存");

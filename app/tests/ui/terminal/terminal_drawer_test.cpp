@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "markdown_editor/key_map.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/panes/pane_commands.hpp"
 #include "ui/terminal/terminal_ops.hpp"
 #include "ui/terminal/terminal_state.hpp"
@@ -96,8 +97,8 @@ public:
 
     void set_light(bool light) {
         update([light](AppWindow& w, WindowCx&) {
-            w.appearance.light_mode = light;
-            w.appearance.theme_id = light ? "catppuccin-latte" : "catppuccin-mocha";
+            w.appearance->light_mode = light;
+            w.appearance->theme_id = light ? "catppuccin-latte" : "catppuccin-mocha";
         });
     }
     void screenshot(const std::string& name) {

@@ -11,7 +11,9 @@
 #include "ombrix/core/crypto_primitives.hpp"
 #include "ombrix/net/testing/https_server.hpp"
 #include "ombrix/update/install_folder.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/settings/settings_state.hpp"
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/update/update_services.hpp"
 #include "ui/update/update_state.hpp"
 #include "ui/window_fixture.hpp"
@@ -74,8 +76,8 @@ public:
         env.update_services = services;
         open(std::move(env));
         update([&](AppWindow& w, WindowCx& cx) {
-            w.appearance.i18n.set_active_code(locale);
-            w.appearance.locale = locale;
+            w.appearance->i18n.set_active_code(locale);
+            w.appearance->locale = locale;
             w.update->update_feed_url = server->url("/latest.json");
             w.settings->settings_open = true;
             cx.notify();
@@ -104,7 +106,7 @@ public:
         tw->draw();
     }
 
-    std::string status_text() { return w().feedback.status_message; }
+    std::string status_text() { return w().feedback->status_message; }
     std::string shown(std::string_view id) {
         auto e = tw->find(id);
         return e ? e->text : std::string("<none>");
@@ -367,8 +369,8 @@ TEST_F(UpdateCheckTest, Screenshots) {
         start(light ? "en-US" : "zh-CN");
         for (const auto& [name, status] : states) {
             update([&](AppWindow& w, WindowCx& cx) {
-                w.appearance.light_mode = light;
-                w.appearance.theme_id = light ? "catppuccin-latte" : "catppuccin-mocha";
+                w.appearance->light_mode = light;
+                w.appearance->theme_id = light ? "catppuccin-latte" : "catppuccin-mocha";
                 w.update->update_status.value = status;
                 cx.notify();
             });

@@ -1,4 +1,5 @@
 #include "ui/dialogs/vault_switcher/vault_switcher_state.hpp"
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/vault_session/vault_path_guard.hpp"
 #include "ui/vault_session/vault_session.hpp"
 #include "ui/window_fixture.hpp"
@@ -109,8 +110,8 @@ TEST_F(VaultSwitchTest, HomeAndRootAreRefusedWhicheverWayTheyCome) {
         });
         EXPECT_EQ(w().vault.root(), fs::canonical(vault_dir));
         EXPECT_TRUE(w().vault_switcher->vault_switcher_open);
-        EXPECT_EQ(w().feedback.status_message.rfind("⚠️ 不能", 0), 0u)
-            << w().feedback.status_message;
+        EXPECT_EQ(w().feedback->status_message.rfind("⚠️ 不能", 0), 0u)
+            << w().feedback->status_message;
     }
     // Typed into the switcher: "~/" is the home folder too.
     update([&](AppWindow& win, auto& cx) {

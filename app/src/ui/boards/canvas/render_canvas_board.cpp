@@ -17,6 +17,7 @@
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/boards/canvas/canvas_board_palette.hpp"
 #include "ui/boards/canvas/chrome/render_floating_bar.hpp"
 #include "ui/boards/canvas/chrome/render_properties_panel.hpp"
@@ -270,7 +271,7 @@ ui::Div editor_overlay(CanvasBoard& board, WindowCx& cx) {
 // A line over the board while the canvas is read-only or its last write
 // failed.
 std::optional<ui::Div> notice_bar(const AppWindow& w, const CanvasBoard& board) {
-    bool chinese = prefers_chinese(w.appearance.locale);
+    bool chinese = prefers_chinese(w.appearance->locale);
     std::string text;
     if (auto problem = board.model.load_error()) {
         text = fmt::format(

@@ -16,6 +16,7 @@
 #include "ombrix/ui/key_release.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/boards/drawing/drawing_board_palette.hpp"
 #include "ui/boards/drawing/paint_drawing_layer.hpp"
 
@@ -231,7 +232,7 @@ std::optional<ui::Div> notice_bar(const AppWindow& w, const DrawingBoardView& vi
         text = view.board.read_only_notice();
     } else if (view.save_error) {
         text = fmt::format(
-            fmt::runtime(pick_text(w.appearance.locale, "保存失败: {}", "Save failed: {}")),
+            fmt::runtime(pick_text(w.appearance->locale, "保存失败: {}", "Save failed: {}")),
             *view.save_error);
     } else {
         return std::nullopt;

@@ -6,8 +6,10 @@
 
 #include "i18n/locale.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/chrome/breadcrumbs/breadcrumb_trail.hpp"
 #include "ui/chrome/chrome_look.hpp"
+#include "ui/chrome/chrome_state.hpp"
 #include "ui/chrome/render_chrome.hpp"
 #include "ui/file_tree/file_commands.hpp"
 #include "ui/file_tree/note_commands.hpp"
@@ -34,7 +36,7 @@ size_t heading_count(const markdown::DocumentTree& tree) {
 }  // namespace
 
 ui::Div render_breadcrumbs(AppWindow& w, const ThemeRoles& r, Cx& cx) {
-    bool zh = prefers_chinese(w.appearance.locale);
+    bool zh = prefers_chinese(w.appearance->locale);
     ui::Div row = ui::div()
                       .id("breadcrumbs")
                       .flex_row()
@@ -73,7 +75,7 @@ ui::Div render_breadcrumbs(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                           cx,
                           [folder = crumb.folder](AppWindow& s, ui::Window&, Cx& c) {
                               s.tree.collapsed_folders.erase(folder);
-                              s.chrome.left_sidebar_open = true;
+                              s.chrome->left_sidebar_open = true;
                               c.notify();
                           }))
                       .child(ui::text(crumb.text)));

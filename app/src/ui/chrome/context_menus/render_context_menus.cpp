@@ -10,6 +10,8 @@
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/vault/file_tree.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
+#include "ui/chrome/chrome_state.hpp"
 #include "ui/chrome/context_menus/menu_placement.hpp"
 #include "ui/chrome/context_menus/menu_rows.hpp"
 #include "ui/chrome/context_menus/render_context_menus.hpp"
@@ -61,7 +63,7 @@ ui::Div separator(const ThemeRoles& r) {
 
 ui::Div menu_box(std::string_view id, const MenuBox& box, ui::Point at, const AppWindow& w,
                  const ThemeRoles& r) {
-    ui::Point p = place_menu(box, at, w.chrome.viewport);
+    ui::Point p = place_menu(box, at, w.chrome->viewport);
     auto swallow = [](const ui::MouseDownEvent&, ui::Window&, ui::App& app) {
         app.stop_propagation();
     };
@@ -72,7 +74,7 @@ ui::Div menu_box(std::string_view id, const MenuBox& box, ui::Point at, const Ap
         .top(ui::px(p.y))
         .w(ui::px(box.width))
         // Rows that do not fit below the placed top scroll inside the menu.
-        .max_h(ui::px(std::max(w.chrome.viewport.height - p.y - 8, 40.0f)))
+        .max_h(ui::px(std::max(w.chrome->viewport.height - p.y - 8, 40.0f)))
         .overflow_y_scroll()
         .rounded(ui::px(8))
         .bg(r.surface)
@@ -95,9 +97,9 @@ size_t active_tab_count(const AppWindow& w) {
 
 ui::Div render_tab_menu(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     const TabContextMenuState& m = *w.panes.tab_context_menu;
-    const I18nRegistry& i18n = w.appearance.i18n;
+    const I18nRegistry& i18n = w.appearance->i18n;
     auto t = [&](std::string_view key) { return std::string(i18n.t(key)); };
-    bool zh = prefers_chinese(w.appearance.locale);
+    bool zh = prefers_chinese(w.appearance->locale);
     const auto& ws = w.panes.workspace;
     std::vector<workspace::Uuid> others = ws.other_pane_ids(ws.active_pane_id);
     size_t count = active_tab_count(w);
@@ -173,7 +175,7 @@ ui::Div render_tab_menu(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                 // document is open.
                 row("tab-ctx-reveal-tree", t("ctx.tab.reveal_tree"), "", r.accent_alt,
                     [path](AppWindow& s, ui::Window&, Cx& c) {
-                        s.chrome.left_sidebar_open = true;
+                        s.chrome->left_sidebar_open = true;
                         reveal_file_in_tree(s, *path, c);
                     });
                 break;
@@ -207,9 +209,9 @@ ui::Div render_tab_menu(AppWindow& w, const ThemeRoles& r, Cx& cx) {
 
 ui::Div render_preview_menu(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     const PreviewContextMenuState& m = *w.preview.preview_context_menu;
-    const I18nRegistry& i18n = w.appearance.i18n;
+    const I18nRegistry& i18n = w.appearance->i18n;
     auto t = [&](std::string_view key) { return std::string(i18n.t(key)); };
-    bool zh = prefers_chinese(w.appearance.locale);
+    bool zh = prefers_chinese(w.appearance->locale);
     const auto& blocks = w.doc.document.blocks;
     std::string block_text = m.block_index < blocks.size() ? blocks[m.block_index].text : "";
     std::string agent_text = w.preview.preview_selected_text.value_or(block_text);

@@ -2,8 +2,10 @@
 // name.
 
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/chrome/breadcrumbs/breadcrumb_trail.hpp"
 #include "ui/chrome/chrome_look.hpp"
+#include "ui/chrome/chrome_state.hpp"
 #include "ui/chrome/render_chrome.hpp"
 #include "ui/dialogs/quick_capture/quick_capture_state.hpp"
 #include "ui/dialogs/settings/settings_state.hpp"
@@ -21,7 +23,7 @@ namespace {
 using Cx = ui::Context<AppWindow>;
 
 bool ai_panel_showing(const AppWindow& w) {
-    return w.chrome.right_sidebar_open && w.right_sidebar.right_panel_tab == RightPanelTab::Ai;
+    return w.chrome->right_sidebar_open && w.right_sidebar.right_panel_tab == RightPanelTab::Ai;
 }
 
 // A header button: glyph buttons have 8 px sides, labelled ones 10 px.
@@ -39,10 +41,10 @@ ui::Div header_button(std::string id, std::string label, HeaderPad pad, ui::Rgba
 }  // namespace
 
 ui::Div render_global_header(AppWindow& w, const ThemeRoles& r, Cx& cx) {
-    const I18nRegistry& i18n = w.appearance.i18n;
+    const I18nRegistry& i18n = w.appearance->i18n;
     auto t = [&](std::string_view key) { return std::string(i18n.t(key)); };
-    bool left_open = w.chrome.left_sidebar_open;
-    bool right_open = w.chrome.right_sidebar_open;
+    bool left_open = w.chrome->left_sidebar_open;
+    bool right_open = w.chrome->right_sidebar_open;
     bool ai = ai_panel_showing(w);
 
     ui::Div left = ui::div().flex_row().items_center().gap(ui::px(6));
@@ -50,7 +52,7 @@ ui::Div render_global_header(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                              left_open ? r.chrome : r.border, left_open ? r.text_muted : r.accent,
                              false, r)
                    .on_click(on_chrome_click(cx, [](AppWindow& s, ui::Window&, Cx& c) {
-                       s.chrome.left_sidebar_open = !s.chrome.left_sidebar_open;
+                       s.chrome->left_sidebar_open = !s.chrome->left_sidebar_open;
                        c.notify();
                    })));
     left.child(header_button("global-new-note-btn", t("header.new_note"), HeaderPad::Labelled,
@@ -116,9 +118,9 @@ ui::Div render_global_header(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                     .font_weight(ui::FontWeight{ui::FontWeight::BOLD})
                     .on_click(on_chrome_click(cx, [](AppWindow& s, ui::Window&, Cx& c) {
                         if (ai_panel_showing(s)) {
-                            s.chrome.right_sidebar_open = false;
+                            s.chrome->right_sidebar_open = false;
                         } else {
-                            s.chrome.right_sidebar_open = true;
+                            s.chrome->right_sidebar_open = true;
                             s.right_sidebar.right_panel_tab = RightPanelTab::Ai;
                         }
                         c.notify();
@@ -127,7 +129,7 @@ ui::Div render_global_header(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                               right_open ? r.chrome : r.border,
                               right_open ? r.text_muted : r.accent_alt, false, r)
                     .on_click(on_chrome_click(cx, [](AppWindow& s, ui::Window&, Cx& c) {
-                        s.chrome.right_sidebar_open = !s.chrome.right_sidebar_open;
+                        s.chrome->right_sidebar_open = !s.chrome->right_sidebar_open;
                         c.notify();
                     })));
 

@@ -3,11 +3,14 @@
 
 #include "i18n/locale.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/chrome/chrome_look.hpp"
+#include "ui/chrome/chrome_state.hpp"
 #include "ui/chrome/render_chrome.hpp"
 #include "ui/chrome/status_bar/status_model.hpp"
 #include "ui/dialogs/settings/settings_state.hpp"
 #include "ui/dialogs/stats/stats_state.hpp"
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/graph_board/graph_board_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/terminal/terminal_state.hpp"
@@ -23,8 +26,8 @@ using Cx = ui::Context<AppWindow>;
 }  // namespace
 
 ui::Div render_bottom_status_bar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
-    const I18nRegistry& i18n = w.appearance.i18n;
-    bool zh = prefers_chinese(w.appearance.locale);
+    const I18nRegistry& i18n = w.appearance->i18n;
+    bool zh = prefers_chinese(w.appearance->locale);
     const DocumentState& d = w.doc;
     bool note = d.view_kind == ViewKind::Markdown;
 
@@ -54,7 +57,7 @@ ui::Div render_bottom_status_bar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                                   .flex_shrink()
                                   .min_w(ui::px(0))
                                   .truncate()  // a long message ends in "…" before the counts
-                                  .child(ui::text(w.feedback.status_message)));
+                                  .child(ui::text(w.feedback->status_message)));
 
     ui::Div right = ui::div().flex_row().items_center().gap(ui::px(12)).flex_shrink_0();
     if (note) {
@@ -69,7 +72,7 @@ ui::Div render_bottom_status_bar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
         right.child(chrome_chip("status-links-jump", r.accent_alt, {.text = r.text_strong}, 0, 0, 0)
                         .on_click(on_chrome_click(cx,
                                                   [](AppWindow& s, ui::Window&, Cx& c) {
-                                                      s.chrome.right_sidebar_open = true;
+                                                      s.chrome->right_sidebar_open = true;
                                                       s.right_sidebar.right_panel_tab =
                                                           RightPanelTab::Links;
                                                       c.notify();
@@ -79,18 +82,18 @@ ui::Div render_bottom_status_bar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     std::string metrics_text;
     if (note) {
         uint64_t revision = d.editor.entity.read(cx.app()).content_revision();
-        FrameMetrics shown = text_metrics_for_frame(w.chrome.status_metrics,
+        FrameMetrics shown = text_metrics_for_frame(w.chrome->status_metrics,
                                                     {.editor_revision = revision,
                                                      .path = d.path,
                                                      .size = d.raw_text.size(),
                                                      .data = d.raw_text.data()},
                                                     d.raw_text, cx.app().now());
-        if (shown.recount_in && !w.chrome.status_metrics.wake_pending) {
+        if (shown.recount_in && !w.chrome->status_metrics.wake_pending) {
             // One wake-up at a time: it draws again, and that frame counts
             // the text or, while typing goes on, asks for the next one.
-            w.chrome.status_metrics.wake_pending = true;
+            w.chrome->status_metrics.wake_pending = true;
             cx.timer(*shown.recount_in, [](AppWindow& s, Cx& c) {
-                  s.chrome.status_metrics.wake_pending = false;
+                  s.chrome->status_metrics.wake_pending = false;
                   c.notify();
               }).detach();
         }
@@ -148,7 +151,7 @@ ui::Div render_bottom_status_bar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                     .on_click(on_chrome_click(
                         cx, [](AppWindow& s, ui::Window&, Cx& c) { toggle_theme(s, c); }))
                     .child(ui::text(std::string(i18n.t(
-                        w.appearance.light_mode ? "status.theme.light" : "status.theme.dark")))));
+                        w.appearance->light_mode ? "status.theme.light" : "status.theme.dark")))));
 
     return ui::div()
         .id("status-bar")

@@ -7,7 +7,9 @@
 
 #include "i18n/locale.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/chrome/chrome_look.hpp"
+#include "ui/chrome/chrome_state.hpp"
 #include "ui/chrome/render_chrome.hpp"
 #include "ui/chrome/tab_strip/tab_strip_model.hpp"
 #include "ui/chrome/tab_strip/tab_window.hpp"
@@ -87,7 +89,7 @@ ui::Div render_tab_strip(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                        .items_center()
                        .gap(ui::px(kTabGap))
                        .overflow_x_scroll()
-                       .track_scroll(w.chrome.tab_strip_scroll);
+                       .track_scroll(w.chrome->tab_strip_scroll);
 
     // Only the tabs in or near the visible part of the strip are built.
     struct TabLook {
@@ -100,7 +102,7 @@ ui::Div render_tab_strip(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     std::vector<float> widths;
     looks.reserve(n);
     widths.reserve(n);
-    const std::shared_ptr<TabWidthCache>& cache = w.chrome.tab_widths;
+    const std::shared_ptr<TabWidthCache>& cache = w.chrome->tab_widths;
     for (size_t i = 0; i < n; ++i) {
         const workspace::TabItem& tab = tabs[i];
         const fs::path* path = tab.kind.file_path();
@@ -112,16 +114,16 @@ ui::Div render_tab_strip(AppWindow& w, const ThemeRoles& r, Cx& cx) {
         widths.push_back(cache->width(key, tab.title, packed_buttons(buttons)));
         looks.push_back({encrypted, active, buttons, std::move(key)});
     }
-    const ui::Bounds seen = w.chrome.tab_strip_scroll.bounds();
+    const ui::Bounds seen = w.chrome->tab_strip_scroll.bounds();
     // A tab that opens or becomes active is scrolled into view once, moving
     // the strip the least; the user's own scrolling stays until the active
     // tab changes again. It waits for the strip's first frame (its width).
     if (pane && pane->active_index < n && seen.size.width > 0 &&
-        w.chrome.tab_strip_shown_active != pane->active_index) {
-        w.chrome.tab_strip_shown_active = pane->active_index;
+        w.chrome->tab_strip_shown_active != pane->active_index) {
+        w.chrome->tab_strip_shown_active = pane->active_index;
         float left = 0;
         for (size_t i = 0; i < pane->active_index; ++i) left += widths[i] + kTabGap;
-        ui::ScrollHandle& strip = w.chrome.tab_strip_scroll;
+        ui::ScrollHandle& strip = w.chrome->tab_strip_scroll;
         float x = ui::scroll_offset_for_item(strip.offset().x, seen.size.width, left,
                                              left + widths[pane->active_index],
                                              ui::ScrollStrategy::Nearest);
@@ -130,8 +132,8 @@ ui::Div render_tab_strip(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     TabWindow shown = visible_tab_window(
         {.widths = widths,
          .gap = kTabGap,
-         .scroll_offset = w.chrome.tab_strip_scroll.offset().x,
-         .viewport_width = seen.size.width > 0 ? seen.size.width : w.chrome.viewport.width,
+         .scroll_offset = w.chrome->tab_strip_scroll.offset().x,
+         .viewport_width = seen.size.width > 0 ? seen.size.width : w.chrome->viewport.width,
          .margin = 200});
     if (shown.lead_width > 0) list.child(tab_space("tabs-strip-lead", shown.lead_width));
     for (size_t i = shown.first; i < shown.last; ++i) {
@@ -225,7 +227,7 @@ ui::Div render_tab_strip(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     }
     if (shown.trail_width > 0) list.child(tab_space("tabs-strip-trail", shown.trail_width));
 
-    bool zh = prefers_chinese(w.appearance.locale);
+    bool zh = prefers_chinese(w.appearance->locale);
     ui::Div strip =
         ui::div()
             .id("tab-strip")

@@ -10,11 +10,14 @@
 #include "ombrix/ui/text_system.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/chrome/chrome_look.hpp"
+#include "ui/chrome/chrome_state.hpp"
 #include "ui/chrome/render_chrome.hpp"
 #include "ui/chrome/toolbar/toolbar_model.hpp"
 #include "ui/dialogs/slides/slides_state.hpp"
 #include "ui/dialogs/templates/templates_state.hpp"
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/graph_board/graph_board_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/panes/pane_commands.hpp"
@@ -81,7 +84,7 @@ ui::Div action_button(std::string id, std::string label, ui::Rgba text, const Th
 }  // namespace
 
 ui::Div render_top_toolbar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
-    bool zh = prefers_chinese(w.appearance.locale);
+    bool zh = prefers_chinese(w.appearance->locale);
     const DocumentState& d = w.doc;
     bool note = d.view_kind == ViewKind::Markdown;
     bool graph = w.graph_view->show_graph_view;
@@ -101,7 +104,7 @@ ui::Div render_top_toolbar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                         .items_center()
                         .gap(ui::px(kGap))
                         .flex_shrink_0()
-                        .child(measure_width(w.chrome.toolbar_measure, &ToolbarMeasure::left));
+                        .child(measure_width(w.chrome->toolbar_measure, &ToolbarMeasure::left));
     fixed.child(history_button("toolbar-nav-back-btn", "←", nav.history_index > 0, r)
                     .on_click(on_chrome_click(
                         cx, [](AppWindow& s, ui::Window&, Cx& c) { go_back(s, c); })));
@@ -171,7 +174,7 @@ ui::Div render_top_toolbar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                        .right(ui::px(12))
                        .top(ui::px(0))
                        .h(ui::px(1))
-                       .child(measure_width(w.chrome.toolbar_measure, &ToolbarMeasure::bar)));
+                       .child(measure_width(w.chrome->toolbar_measure, &ToolbarMeasure::bar)));
 
     bool encrypted = !d.path.empty() && w.vault.is_file_encrypted(d.path);
     bool agent_view = d.view_kind == ViewKind::AgentChat || d.view_kind == ViewKind::Terminal;
@@ -242,7 +245,7 @@ ui::Div render_top_toolbar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
         // The unsaved colour follows the note's own flag, so a toast or a copied
         // link in the status text never hides unsaved edits. The bottom status
         // bar shows the same text, so here it is the first to give way.
-        controls.push_back({std::nullopt, w.feedback.status_message, 0, [&](std::string text) {
+        controls.push_back({std::nullopt, w.feedback->status_message, 0, [&](std::string text) {
                                 return ui::div()
                                     .id("toolbar-status-text")
                                     .text_size(ui::px(12))
@@ -291,17 +294,17 @@ ui::Div render_top_toolbar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     }
     // What the bar had beside its fixed part in the last frame: one gap
     // after the view modes, and the wider gap between the two groups.
-    const ToolbarMeasure& measured = *w.chrome.toolbar_measure;
+    const ToolbarMeasure& measured = *w.chrome->toolbar_measure;
     std::optional<float> available;
     if (measured.bar > 0) available = measured.bar - measured.left - kGap - (kGroupGap - kGap);
     std::vector<ControlFit> fits = fit_toolbar_controls(items, available, kGap, width_of("»") + 14);
 
     ui::Div right = ui::div().flex_row().items_center().gap(ui::px(kGap)).flex_shrink_0();
-    w.chrome.toolbar_overflowed.clear();
+    w.chrome->toolbar_overflowed.clear();
     for (size_t i = 0; i < controls.size(); ++i) {
         const Control& c = controls[i];
         if (fits[i] == ControlFit::Overflow) {
-            if (c.control) w.chrome.toolbar_overflowed.push_back(*c.control);
+            if (c.control) w.chrome->toolbar_overflowed.push_back(*c.control);
             continue;
         }
         std::string text =
@@ -315,12 +318,12 @@ ui::Div render_top_toolbar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
         }
         right.child(std::move(chip));
     }
-    if (w.chrome.toolbar_overflowed.empty()) {
-        w.chrome.toolbar_overflow_menu.reset();
+    if (w.chrome->toolbar_overflowed.empty()) {
+        w.chrome->toolbar_overflow_menu.reset();
     } else {
         right.child(
             chrome_chip("toolbar-overflow-btn", r.text, {.bg = r.border}, 6, 2, 4)
-                .bg(w.chrome.toolbar_overflow_menu ? r.border : r.surface)
+                .bg(w.chrome->toolbar_overflow_menu ? r.border : r.surface)
                 .border_1()
                 .border_color(r.border)
                 // Its own press: the root's press would close the menu first.
@@ -328,10 +331,10 @@ ui::Div render_top_toolbar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                                                          ui::App& app) { app.stop_propagation(); })
                 .on_click(
                     cx.listener([](AppWindow& s, const ui::ClickEvent& e, ui::Window&, Cx& cc) {
-                        if (s.chrome.toolbar_overflow_menu) {
-                            s.chrome.toolbar_overflow_menu.reset();
+                        if (s.chrome->toolbar_overflow_menu) {
+                            s.chrome->toolbar_overflow_menu.reset();
                         } else {
-                            s.chrome.toolbar_overflow_menu = e.up.position;
+                            s.chrome->toolbar_overflow_menu = e.up.position;
                         }
                         cc.notify();
                     }))
@@ -341,10 +344,10 @@ ui::Div render_top_toolbar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
 }
 
 std::string toolbar_control_label(const AppWindow& w, ToolbarControl control) {
-    const I18nRegistry& i18n = w.appearance.i18n;
+    const I18nRegistry& i18n = w.appearance->i18n;
     auto t = [&](std::string_view key) { return std::string(i18n.t(key)); };
-    auto pick = [zh = prefers_chinese(w.appearance.locale)](const char* chinese,
-                                                            const char* english) {
+    auto pick = [zh = prefers_chinese(w.appearance->locale)](const char* chinese,
+                                                             const char* english) {
         return std::string(zh ? chinese : english);
     };
     switch (control) {

@@ -7,6 +7,7 @@
 
 #include "ombrix/ui/elements.hpp"
 #include "ui/app_window.hpp"
+#include "ui/chrome/chrome_state.hpp"
 #include "ui/chrome/render_chrome.hpp"
 
 namespace ombrix::app {
@@ -18,10 +19,10 @@ using Cx = ui::Context<AppWindow>;
 constexpr float kMenuWidth = 200;
 
 ui::AnyElement render_overflow_menu(const Overlay&, AppWindow& w, const ThemeRoles& r, Cx& cx) {
-    ui::Point at = *w.chrome.toolbar_overflow_menu;
+    ui::Point at = *w.chrome->toolbar_overflow_menu;
     // Right-aligned under the button, kept inside the window.
     float left = std::clamp(at.x - kMenuWidth + 12, 8.0f,
-                            std::max(8.0f, w.chrome.viewport.width - kMenuWidth - 8));
+                            std::max(8.0f, w.chrome->viewport.width - kMenuWidth - 8));
     ui::Div box =
         ui::div()
             .id("toolbar-overflow-menu")
@@ -39,7 +40,7 @@ ui::AnyElement render_overflow_menu(const Overlay&, AppWindow& w, const ThemeRol
             .gap(ui::px(2))
             .on_mouse_down(ui::MouseButton::Left, [](const ui::MouseDownEvent&, ui::Window&,
                                                      ui::App& app) { app.stop_propagation(); });
-    for (ToolbarControl control : w.chrome.toolbar_overflowed) {
+    for (ToolbarControl control : w.chrome->toolbar_overflowed) {
         box.child(ui::div()
                       .id(fmt::format("toolbar-overflow-item-{}", static_cast<int>(control)))
                       .py(ui::px(6))
@@ -52,7 +53,7 @@ ui::AnyElement render_overflow_menu(const Overlay&, AppWindow& w, const ThemeRol
                       .hover([bg = r.border](ui::StyleBuilder& s) { s.bg(bg); })
                       .on_click(cx.listener(
                           [control](AppWindow& s, const ui::ClickEvent&, ui::Window& win, Cx& c) {
-                              s.chrome.toolbar_overflow_menu.reset();
+                              s.chrome->toolbar_overflow_menu.reset();
                               run_toolbar_control(s, control, win, c);
                               c.notify();
                           }))
@@ -67,8 +68,8 @@ Overlay toolbar_overflow_overlay() {
     return Overlay{
         .id = "toolbar-overflow",
         .is_open = [](const AppWindow& w,
-                      const ui::App&) { return w.chrome.toolbar_overflow_menu.has_value(); },
-        .close = [](AppWindow& w, Overlay::Cx&) { w.chrome.toolbar_overflow_menu.reset(); },
+                      const ui::App&) { return w.chrome->toolbar_overflow_menu.has_value(); },
+        .close = [](AppWindow& w, Overlay::Cx&) { w.chrome->toolbar_overflow_menu.reset(); },
         .render = &render_overflow_menu,
         .escape_priority = 0,
         .after_escape = AfterEscape::KeepFocus,

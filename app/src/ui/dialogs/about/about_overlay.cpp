@@ -8,6 +8,7 @@
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/update/version.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/about/about_state.hpp"
 #include "ui/dialogs/shortcuts/shortcuts_state.hpp"
 #include "ui/operations.hpp"
@@ -20,7 +21,7 @@ namespace {
 using Cx = ui::Context<AppWindow>;
 
 ui::AnyElement render_about(const Overlay& overlay, AppWindow& w, const ThemeRoles& r, Cx& cx) {
-    const bool zh = prefers_chinese(w.appearance.locale);
+    const bool zh = prefers_chinese(w.appearance->locale);
     auto pick = [zh](std::string_view chinese, std::string_view english) {
         return std::string(zh ? chinese : english);
     };

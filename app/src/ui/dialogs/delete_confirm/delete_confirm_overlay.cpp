@@ -1,6 +1,7 @@
 #include "ombrix/core/path.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/delete_confirm/delete_confirm_state.hpp"
 #include "ui/file_tree/file_commands.hpp"
 #include "ui/widgets/confirm_row.hpp"
@@ -14,7 +15,7 @@ using Cx = ui::Context<AppWindow>;
 
 ui::AnyElement render_delete_confirm(const Overlay& overlay, AppWindow& w, const ThemeRoles& r,
                                      Cx& cx) {
-    const I18nRegistry& t = w.appearance.i18n;
+    const I18nRegistry& t = w.appearance->i18n;
     fs::path folder = w.delete_confirm->delete_target.value_or(fs::path());
     std::string name = core::file_name_utf8(folder).value_or("Folder");
     size_t count = count_files_under(w.vault.tree(), folder);

@@ -4,6 +4,7 @@
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/move/move_state.hpp"
 #include "ui/file_tree/file_commands.hpp"
 
@@ -47,7 +48,7 @@ ui::AnyElement destination_row(const MoveDestination& d, const ThemeRoles& r,
 }
 
 ui::AnyElement render_move(const Overlay& overlay, AppWindow& w, const ThemeRoles& r, Cx& cx) {
-    const I18nRegistry& t = w.appearance.i18n;
+    const I18nRegistry& t = w.appearance->i18n;
     std::string name = w.move_dialog->move_target
                            ? core::file_name_utf8(*w.move_dialog->move_target).value_or("条目")
                            : "条目";

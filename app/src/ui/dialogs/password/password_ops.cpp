@@ -4,6 +4,7 @@
 
 #include "ombrix/core/unicode.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/password/password_state.hpp"
 #include "ui/graph_board/graph_board_state.hpp"
 #include "ui/operations.hpp"
@@ -13,7 +14,7 @@ namespace ombrix::app {
 namespace {
 
 std::string text_of(const AppWindow& w, std::string_view key) {
-    return std::string(w.appearance.i18n.t(key));
+    return std::string(w.appearance->i18n.t(key));
 }
 
 // Empties the input so the password stays in no editor (its history goes too).

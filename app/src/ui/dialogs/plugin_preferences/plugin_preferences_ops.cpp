@@ -6,6 +6,7 @@
 
 #include "ombrix/core/unicode.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/plugin_preferences/plugin_preferences_state.hpp"
 #include "ui/marketplace/marketplace_ops.hpp"
 #include "ui/operations.hpp"
@@ -31,7 +32,7 @@ EditorInput make_preference_input(AppWindow& w, const std::string& text, bool ma
         e.padding_x = 8;
         e.padding_y = 4;
         e.masked = masked;
-        e.light_theme = w.appearance.light_mode;
+        e.light_theme = w.appearance->light_mode;
         return e;
     });
     input.focus = input.entity.update(

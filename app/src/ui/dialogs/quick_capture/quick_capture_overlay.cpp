@@ -6,6 +6,7 @@
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/view.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/overlay_input.hpp"
 #include "ui/dialogs/quick_capture/quick_capture_state.hpp"
 #include "ui/widgets/modal_card.hpp"
@@ -19,7 +20,7 @@ using Cx = ui::Context<AppWindow>;
 
 ui::AnyElement render_quick_capture(const Overlay& overlay, AppWindow& w, const ThemeRoles& r,
                                     Cx& cx) {
-    bool zh = prefers_chinese(w.appearance.locale);
+    bool zh = prefers_chinese(w.appearance->locale);
     std::string date = today_daily_note_date(w);
     ui::Div header = widgets::modal_header(
         {.title = zh ? "⚡ 闪念速记 (Quick Capture)" : "⚡ Quick Capture",

@@ -1,6 +1,7 @@
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/view.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/overlay_input.hpp"
 #include "ui/dialogs/rename/rename_state.hpp"
 #include "ui/file_tree/file_commands.hpp"
@@ -15,7 +16,7 @@ namespace {
 using Cx = ui::Context<AppWindow>;
 
 ui::AnyElement render_rename(const Overlay& overlay, AppWindow& w, const ThemeRoles& r, Cx& cx) {
-    const I18nRegistry& t = w.appearance.i18n;
+    const I18nRegistry& t = w.appearance->i18n;
     ui::Div card =
         widgets::modal_card({.id = "rename-modal-card",
                              .width = 380,

@@ -12,6 +12,7 @@
 #include "ombrix/update/version.hpp"
 #include "theme/theme_presets.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/appearance/font_size.hpp"
 #include "ui/dialogs/settings/settings_model.hpp"
 #include "ui/dialogs/settings/settings_state.hpp"
@@ -81,10 +82,10 @@ ui::Rgba tone_color(UpdateLineTone tone, const ThemeRoles& r) {
 }
 
 ui::Div language_section(AppWindow& w, const ThemeRoles& r, Cx& cx) {
-    const I18nRegistry& i18n = w.appearance.i18n;
+    const I18nRegistry& i18n = w.appearance->i18n;
     ui::Div packs = ui::div().flex_row().items_center().gap(ui::px(6));
     for (const LocalePack& pack : i18n.packs()) {
-        bool active = is_active_locale_pack(pack.code, w.appearance.locale);
+        bool active = is_active_locale_pack(pack.code, w.appearance->locale);
         ui::Rgba hover = active ? r.accent : r.border_strong;
         packs.child(
             button(fmt::format("settings-locale-{}", pack.code), pack.name.str(), cx,
@@ -113,7 +114,7 @@ std::string theme_chip_text(const AppearanceState& a) {
 }
 
 ui::Div theme_section(AppWindow& w, const ThemeRoles& r, Cx& cx) {
-    const AppearanceState& a = w.appearance;
+    const AppearanceState& a = *w.appearance;
     ui::Div toggle = button("settings-theme-toggle", theme_chip_text(a), cx,
                             [](AppWindow& self, Cx& c) { toggle_theme(self, c); })
                          .px(ui::px(10))
@@ -161,15 +162,15 @@ ui::Div font_size_row(AppWindow& w, const ThemeRoles& r, Cx& cx) {
             .items_center()
             .gap(ui::px(8))
             .child(step_button("settings-font-dec", "A-", FontSizeStep::Smaller))
-            .child(small(fmt::format("{:.0f} px", w.appearance.preview_font_size), r.success)
+            .child(small(fmt::format("{:.0f} px", w.appearance->preview_font_size), r.success)
                        .id("settings-font-value")
                        .font_weight(uint16_t{700}))
             .child(step_button("settings-font-inc", "A+", FontSizeStep::Larger));
-    return setting_row(w.appearance.i18n.t("modal.settings.font_size").str(), std::move(group), r);
+    return setting_row(w.appearance->i18n.t("modal.settings.font_size").str(), std::move(group), r);
 }
 
 ui::Div update_section(AppWindow& w, const ThemeRoles& r, Cx& cx) {
-    const bool zh = prefers_chinese(w.appearance.locale);
+    const bool zh = prefers_chinese(w.appearance->locale);
     auto pick = [zh](const char* c, const char* e) { return std::string(zh ? c : e); };
     const AutoUpdateStatus& status = w.update->update_status;
     const bool auto_on = w.update->auto_update_enabled;
@@ -243,7 +244,7 @@ ui::Div update_section(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                                   .justify_center()
                                   .overflow_hidden()
                                   .child(w.update->update_feed_input.entity));
-    UpdateStatusLine line = update_status_line(status, w.appearance.locale);
+    UpdateStatusLine line = update_status_line(status, w.appearance->locale);
     return ui::div()
         .id("settings-updates")
         .pt(ui::px(12))
@@ -259,9 +260,9 @@ ui::Div update_section(AppWindow& w, const ThemeRoles& r, Cx& cx) {
 }  // namespace
 
 ui::AnyElement render_settings(const Overlay& overlay, AppWindow& w, const ThemeRoles& r, Cx& cx) {
-    const I18nRegistry& i18n = w.appearance.i18n;
+    const I18nRegistry& i18n = w.appearance->i18n;
     auto t = [&](std::string_view key) { return i18n.t(key).str(); };
-    const bool readable = w.appearance.readable_line_width;
+    const bool readable = w.appearance->readable_line_width;
     const bool auto_save = w.doc.auto_save;
 
     ui::Div card =

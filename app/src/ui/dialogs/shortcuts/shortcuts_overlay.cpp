@@ -8,6 +8,7 @@
 #include "ombrix/ui/view.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/overlay_input.hpp"
 #include "ui/widgets/key_chip.hpp"
 #include "ui/widgets/modal_card.hpp"
@@ -86,11 +87,11 @@ ui::Div render_row(const CommandEntry& entry, const ThemeRoles& r, Cx& cx) {
 }
 
 ui::AnyElement render_sheet(const Overlay& overlay, AppWindow& w, const ThemeRoles& r, Cx& cx) {
-    const I18nRegistry& t = w.appearance.i18n;
+    const I18nRegistry& t = w.appearance->i18n;
     const ShortcutSheetState& s = *w.shortcuts;
-    const bool zh = prefers_chinese_texts(w.appearance.locale);
+    const bool zh = prefers_chinese_texts(w.appearance->locale);
     const auto rows = filter_shortcut_sheet(s.shortcut_filter, s.shortcuts_category,
-                                            w.appearance.locale, active_pack_lookup(w));
+                                            w.appearance->locale, active_pack_lookup(w));
 
     ui::Div chips =
         ui::div().flex_row().items_center().gap(ui::px(6)).p(ui::px(4)).rounded(ui::px(6));

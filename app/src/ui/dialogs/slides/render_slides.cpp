@@ -10,6 +10,7 @@
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/view.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/slides/slides_state.hpp"
 #include "ui/preview/render_preview_block.hpp"
 #include "note_text/note_text.hpp"
@@ -70,7 +71,7 @@ Deck current_deck(const AppWindow& w) {
     Deck d;
     d.count = std::max<size_t>(slides.size(), 1);
     d.current = std::min(w.slides->slide_index, d.count - 1);
-    d.tx = &slide_texts(prefers_chinese(w.appearance.locale));
+    d.tx = &slide_texts(prefers_chinese(w.appearance->locale));
     d.text = d.current < slides.size() ? slides[d.current] : std::string(d.tx->empty_slide);
     return d;
 }

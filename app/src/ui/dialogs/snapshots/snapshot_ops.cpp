@@ -5,6 +5,7 @@
 
 #include "i18n/locale.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/snapshots/snapshots_state.hpp"
 #include "ui/file_tree/file_commands.hpp"
 #include "ui/operations.hpp"
@@ -14,7 +15,7 @@ namespace ombrix::app {
 namespace {
 
 std::string text_of(const AppWindow& w, std::string_view key) {
-    return std::string(w.appearance.i18n.t(key));
+    return std::string(w.appearance->i18n.t(key));
 }
 
 void compare_selected(AppWindow& w) {

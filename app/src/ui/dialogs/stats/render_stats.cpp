@@ -8,6 +8,7 @@
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/view.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/stats/stat_badge.hpp"
 #include "ui/dialogs/stats/stats_ops.hpp"
 #include "ui/dialogs/stats/stats_state.hpp"
@@ -217,7 +218,7 @@ ui::AnyElement render_stats_dialog(const Overlay& overlay, AppWindow& w, const T
     auto weak = cx.weak_entity();
     const bool has_orphans = !s.orphan_attachments.empty();
     const char* clean_label =
-        prefers_chinese(w.appearance.locale) ? "清理未引用附件" : "Clean Orphan Assets";
+        prefers_chinese(w.appearance->locale) ? "清理未引用附件" : "Clean Orphan Assets";
 
     ui::Div counters = ui::div().flex_row().flex_wrap().items_start().gap(ui::px(8));
     const struct {

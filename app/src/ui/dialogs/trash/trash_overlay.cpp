@@ -4,6 +4,7 @@
 #include "ombrix/core/path.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/trash/trash_state.hpp"
 #include "ui/file_tree/file_commands.hpp"
 #include "ui/widgets/modal_card.hpp"
@@ -15,7 +16,7 @@ namespace {
 using Cx = ui::Context<AppWindow>;
 
 ui::AnyElement render_trash(const Overlay& overlay, AppWindow& w, const ThemeRoles& r, Cx& cx) {
-    const I18nRegistry& t = w.appearance.i18n;
+    const I18nRegistry& t = w.appearance->i18n;
     std::vector<fs::path> items = w.vault.list_trash();
     ui::Div body = ui::div();
     if (items.empty()) {

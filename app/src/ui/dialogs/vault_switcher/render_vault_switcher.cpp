@@ -9,6 +9,7 @@
 #include "ombrix/ui/view.hpp"
 #include "shell_state/global_state.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/vault_switcher/vault_switcher_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/vault_session/vault_session.hpp"
@@ -83,7 +84,7 @@ ui::Div recent_row(size_t index, const std::filesystem::path& path, bool current
 
 ui::AnyElement render_vault_switcher(const Overlay& overlay, AppWindow& w, const ThemeRoles& r,
                                      Cx& cx) {
-    const I18nRegistry& i18n = w.appearance.i18n;
+    const I18nRegistry& i18n = w.appearance->i18n;
     auto t = [&](std::string_view key) { return std::string(i18n.t(key)); };
     auto picker_button = [](std::string id) {
         return ui::div()

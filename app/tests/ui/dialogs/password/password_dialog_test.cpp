@@ -1,8 +1,10 @@
 #include <fmt/format.h>
 
 #include "markdown_editor/key_map.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/password/password_ops.hpp"
 #include "ui/dialogs/password/password_state.hpp"
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/preview/preview_fixture.hpp"
 #include "ui/window_fixture.hpp"
 
@@ -85,8 +87,8 @@ TEST_F(PasswordDialogTest, EncryptingLeavesNoPlaintextAndTheInputShowsOnlyBullet
     EXPECT_EQ(dump.find("hunter"), std::string::npos);
     for (const char* locale : {"zh-CN", "en-US"}) {
         update([&](AppWindow& win, auto& cx) {
-            win.appearance.locale = locale;
-            win.appearance.i18n.set_active_code(locale);
+            win.appearance->locale = locale;
+            win.appearance->i18n.set_active_code(locale);
             cx.notify();
         });
         auto shot = fs::temp_directory_path() / fmt::format("ombrix_password_{}.png", locale);
@@ -109,7 +111,7 @@ TEST_F(PasswordDialogTest, EncryptingLeavesNoPlaintextAndTheInputShowsOnlyBullet
     EXPECT_FALSE(w().password->password_dialog_open);
     EXPECT_TRUE(w().vault.is_file_encrypted(secret));
     // The locale is en-US since the last screenshot.
-    EXPECT_EQ(w().feedback.status_message, "Encrypted note with master password (E2EE)");
+    EXPECT_EQ(w().feedback->status_message, "Encrypted note with master password (E2EE)");
     EXPECT_TRUE(files_holding(vault_dir, "ZEBRA-7731").empty());
     EXPECT_TRUE(files_holding(vault_dir, kPassword).empty());
     // The input is emptied: the password is held by the window alone.
@@ -125,7 +127,7 @@ TEST_F(PasswordDialogTest, EncryptingLeavesNoPlaintextAndTheInputShowsOnlyBullet
     toggle(second);
     EXPECT_FALSE(w().vault.is_file_encrypted(second));
     EXPECT_EQ(read_text(second), "# Second\n\nAlso private: OTTER-42\n");
-    EXPECT_EQ(w().feedback.status_message, "Decrypted note to plain Markdown");
+    EXPECT_EQ(w().feedback->status_message, "Decrypted note to plain Markdown");
 }
 
 TEST_F(PasswordDialogTest, WrongPasswordsAreRefusedAndTheRightOneOpensTheNote) {
@@ -168,7 +170,7 @@ TEST_F(PasswordDialogTest, WrongPasswordsAreRefusedAndTheRightOneOpensTheNote) {
     EXPECT_FALSE(w().password->password_dialog_open);
     EXPECT_EQ(w().doc.path, secret);
     EXPECT_NE(w().editor_text(w().doc.editor, *app).find(kSecretLine), std::string::npos);
-    EXPECT_EQ(w().feedback.status_message, "已成功验证主密码并解锁笔记");
+    EXPECT_EQ(w().feedback->status_message, "已成功验证主密码并解锁笔记");
     // The file stays encrypted on disk.
     EXPECT_TRUE(files_holding(vault_dir, "ZEBRA-7731").empty());
 

@@ -8,8 +8,10 @@
 
 #include "ombrix/core/json.hpp"
 #include "shell_state/global_state.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/settings/settings_model.hpp"
 #include "ui/dialogs/settings/settings_state.hpp"
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/update/update_state.hpp"
 #include "ui/window_fixture.hpp"
 
@@ -79,13 +81,13 @@ TEST_F(SettingsDialogTest, EachControlSavesItsSettingInTheRightFile) {
          "catppuccin-mocha"},
         {"dracula pill", {}, "theme-pill-dracula", File::Vault, "theme_id", "dracula"},
         {"latte pill", {}, "theme-pill-catppuccin-latte", File::Vault, "theme_mode", "Light"},
-        {"A+ at 24 stays 24", [](AppWindow& win) { win.appearance.preview_font_size = 24; },
+        {"A+ at 24 stays 24", [](AppWindow& win) { win.appearance->preview_font_size = 24; },
          "settings-font-inc", File::Vault, "preview_font_size", 24.0},
-        {"A- at 12 stays 12", [](AppWindow& win) { win.appearance.preview_font_size = 12; },
+        {"A- at 12 stays 12", [](AppWindow& win) { win.appearance->preview_font_size = 12; },
          "settings-font-dec", File::Vault, "preview_font_size", 12.0},
-        {"A+ at 15", [](AppWindow& win) { win.appearance.preview_font_size = 15; },
+        {"A+ at 15", [](AppWindow& win) { win.appearance->preview_font_size = 15; },
          "settings-font-inc", File::Vault, "preview_font_size", 16.0},
-        {"readable width off", [](AppWindow& win) { win.appearance.readable_line_width = true; },
+        {"readable width off", [](AppWindow& win) { win.appearance->readable_line_width = true; },
          "settings-readable-width", File::Vault, "readable_line_width", false},
         {"auto-save off", [](AppWindow& win) { win.doc.auto_save = true; },
          "settings-autosave-toggle", File::Vault, "auto_save", false},
@@ -107,8 +109,8 @@ TEST_F(SettingsDialogTest, EachControlSavesItsSettingInTheRightFile) {
         EXPECT_EQ(state[c.key], c.value) << c.what << ": " << state.dump();
         EXPECT_TRUE(w().settings->settings_open) << c.what;
     }
-    EXPECT_FLOAT_EQ(w().appearance.preview_font_size, 16);
-    EXPECT_EQ(w().feedback.status_message, "已关闭后台自动检查更新");
+    EXPECT_FLOAT_EQ(w().appearance->preview_font_size, 16);
+    EXPECT_EQ(w().feedback->status_message, "已关闭后台自动检查更新");
 }
 
 TEST_F(SettingsDialogTest, InlineTextsFollowTheLocaleAndTheActivePackIsMarked) {
@@ -128,7 +130,7 @@ TEST_F(SettingsDialogTest, InlineTextsFollowTheLocaleAndTheActivePackIsMarked) {
     };
     for (const Case& c : cases) {
         update([&](AppWindow& win, WindowCx& cx) {
-            win.appearance.locale = c.locale;
+            win.appearance->locale = c.locale;
             cx.notify();
         });
         EXPECT_TRUE(shows(c.update_title)) << c.locale;

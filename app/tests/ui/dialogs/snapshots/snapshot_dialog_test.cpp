@@ -1,9 +1,11 @@
 #include <fmt/format.h>
 
 #include "ombrix/vault/snapshots.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/password/password_state.hpp"
 #include "ui/dialogs/snapshots/snapshot_ops.hpp"
 #include "ui/dialogs/snapshots/snapshots_state.hpp"
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/window_fixture.hpp"
 
 namespace snapshot_dialog_test {
@@ -64,8 +66,8 @@ TEST_F(SnapshotDialogTest, ThreeLinesAgainstFiveShowTheSnapshotRowFirst) {
     ASSERT_TRUE(tw->find("snapshot-restore-btn"));
     for (const char* locale : {"zh-CN", "en-US"}) {
         update([&](AppWindow& win, auto& cx) {
-            win.appearance.locale = locale;
-            win.appearance.i18n.set_active_code(locale);
+            win.appearance->locale = locale;
+            win.appearance->i18n.set_active_code(locale);
             cx.notify();
         });
         auto shot = fs::temp_directory_path() / fmt::format("ombrix_snapshots_{}.png", locale);
@@ -88,7 +90,7 @@ TEST_F(SnapshotDialogTest, CrlfEqualsLfAndCreateSelectsTheNewSnapshot) {
     ASSERT_TRUE(tw->click("snapshot-create-new-btn"));
     ASSERT_EQ(w().snapshots->snapshot_items.size(), 1u);
     EXPECT_EQ(w().snapshots->selected_snapshot, w().snapshots->snapshot_items[0].id);
-    EXPECT_EQ(w().feedback.status_message, "已创建新快照");
+    EXPECT_EQ(w().feedback->status_message, "已创建新快照");
     // Just saved: every line compares equal.
     for (const auto& row : *w().snapshots->diff_rows) EXPECT_EQ(row.kind, Kind::Same) << row.text;
 
@@ -123,7 +125,7 @@ TEST_F(SnapshotDialogTest, RestoreSavesSnapshotsFirstAndCannotBeUndone) {
     EXPECT_EQ(read_text(note), "---\ntags: [a]\n---\nold body\n");
     EXPECT_EQ(w().editor_text(w().doc.editor, *app), "old body\n");
     EXPECT_FALSE(w().doc.note_dirty);
-    EXPECT_EQ(w().feedback.status_message, "已成功回滚到历史版本");
+    EXPECT_EQ(w().feedback->status_message, "已成功回滚到历史版本");
 
     auto list = vault::list_snapshots(w().vault, note);
     ASSERT_EQ(list.size(), 2u);
@@ -161,7 +163,7 @@ TEST_F(SnapshotDialogTest, EncryptedNotesAreRefused) {
     const size_t snapshots = vault::list_snapshots(w().vault, note).size();
     ASSERT_TRUE(tw->click("snapshot-create-new-btn"));
     EXPECT_EQ(vault::list_snapshots(w().vault, note).size(), snapshots);
-    EXPECT_NE(w().feedback.status_message.find("加密"), std::string::npos);
+    EXPECT_NE(w().feedback->status_message.find("加密"), std::string::npos);
     if (tw->find("snapshot-restore-btn")) {
         ASSERT_TRUE(tw->click("snapshot-restore-btn"));
     }

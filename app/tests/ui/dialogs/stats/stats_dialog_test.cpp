@@ -2,10 +2,12 @@
 
 #include "ombrix/core/unicode.hpp"
 
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/password/password_state.hpp"
 #include "ui/dialogs/stats/stats_ops.hpp"
 #include "ui/dialogs/stats/stats_state.hpp"
 #include "ui/dialogs/stats/vault_statistics.hpp"
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/window_fixture.hpp"
 
 namespace stats_dialog_test {
@@ -148,8 +150,8 @@ TEST_F(StatsDialogTest, EveryFigureOfAFixtureVault) {
     EXPECT_EQ(tw->find("stats-clean-orphan-assets-btn")->text, "🧹 清理未引用附件 (1)");
     for (const char* locale : {"zh-CN", "en-US"}) {
         update([&](AppWindow& win, auto& cx) {
-            win.appearance.locale = locale;
-            win.appearance.i18n.set_active_code(locale);
+            win.appearance->locale = locale;
+            win.appearance->i18n.set_active_code(locale);
             cx.notify();
         });
         auto shot = fs::temp_directory_path() / fmt::format("ombrix_stats_{}.png", locale);
@@ -206,7 +208,7 @@ TEST_F(StatsDialogTest, AHundredOpenTasksShowAsEighty) {
     update([](AppWindow& win, auto& cx) { jump_to_listed_task(win, 4, nullptr, cx); });
     EXPECT_FALSE(w().stats->stats_modal_open);
     EXPECT_EQ(w().doc.path.filename(), "Tasks.md");
-    EXPECT_EQ(w().feedback.status_message, "已跳转至待办第 4 行");
+    EXPECT_EQ(w().feedback->status_message, "已跳转至待办第 4 行");
 }
 
 TEST_F(StatsDialogTest, TheCardHangsSixtyFourPixelsBelowTheTop) {
@@ -230,7 +232,7 @@ TEST_F(StatsDialogTest, CleanUpMovesNothingWhileANoteIsUnreadable) {
     ASSERT_TRUE(tw->click("stats-clean-orphan-assets-btn"));
     EXPECT_TRUE(fs::exists(vault_dir / "assets" / "unused.png"));
     EXPECT_TRUE(fs::exists(vault_dir / "assets" / "used.png"));
-    EXPECT_EQ(w().feedback.status_message.rfind("⚠️", 0), 0u) << w().feedback.status_message;
+    EXPECT_EQ(w().feedback->status_message.rfind("⚠️", 0), 0u) << w().feedback->status_message;
 
     // Readable again: the unused one goes, the used one stays.
     update([](AppWindow& win, auto& cx) {
@@ -239,13 +241,13 @@ TEST_F(StatsDialogTest, CleanUpMovesNothingWhileANoteIsUnreadable) {
     ASSERT_TRUE(tw->click("stats-clean-orphan-assets-btn"));
     EXPECT_FALSE(fs::exists(vault_dir / "assets" / "unused.png"));
     EXPECT_TRUE(fs::exists(vault_dir / "assets" / "used.png"));
-    EXPECT_EQ(w().feedback.status_message,
+    EXPECT_EQ(w().feedback->status_message,
               "🧹 已将 1 个未引用孤立附件移至回收站 (.trash)");
     EXPECT_EQ(tw->find("stats-clean-orphan-assets-btn")->text, "🧹 清理未引用附件 (0)");
 
     // Nothing left to clean: said so, nothing moves.
     ASSERT_TRUE(tw->click("stats-clean-orphan-assets-btn"));
-    EXPECT_EQ(w().feedback.status_message, "✨ 未发现孤立未引用的附件，assets/ 目录非常整洁");
+    EXPECT_EQ(w().feedback->status_message, "✨ 未发现孤立未引用的附件，assets/ 目录非常整洁");
     EXPECT_TRUE(fs::exists(vault_dir / "assets" / "used.png"));
 }
 

@@ -1,8 +1,10 @@
 #include <fmt/format.h>
 
 #include "markdown_editor/key_map.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/tag_rename/tag_rename_ops.hpp"
 #include "ui/dialogs/tag_rename/tag_rename_state.hpp"
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/window_fixture.hpp"
 
 namespace tag_rename_test {
@@ -43,8 +45,8 @@ TEST_F(TagRenameTest, OpensWithTheBareTagAndRenamesEveryNote) {
     ASSERT_TRUE(tw->find("tag-rename-backdrop"));
     for (const char* locale : {"zh-CN", "en-US"}) {
         update([&](AppWindow& win, auto& cx) {
-            win.appearance.locale = locale;
-            win.appearance.i18n.set_active_code(locale);
+            win.appearance->locale = locale;
+            win.appearance->i18n.set_active_code(locale);
             cx.notify();
         });
         auto shot = fs::temp_directory_path() / fmt::format("ombrix_tag_rename_{}.png", locale);
@@ -58,22 +60,22 @@ TEST_F(TagRenameTest, OpensWithTheBareTagAndRenamesEveryNote) {
     EXPECT_NE(read_text(vault_dir / "P1.md").find("- work\n"), std::string::npos);
     EXPECT_EQ(read_text(vault_dir / "Plain.md"), "# Plain\n\nNo tags.\n");
     // The window speaks English now (the last language shown above).
-    EXPECT_EQ(w().feedback.status_message, "Tag #project → #work (2 notes updated)");
+    EXPECT_EQ(w().feedback->status_message, "Tag #project → #work (2 notes updated)");
 
     // No note carries the tag: the count says so.
     start("absent");
     set_input("gone");
     ASSERT_TRUE(tw->click("tag-rename-confirm"));
-    EXPECT_EQ(w().feedback.status_message, "Tag #absent → #gone (0 notes updated)");
+    EXPECT_EQ(w().feedback->status_message, "Tag #absent → #gone (0 notes updated)");
     update([](AppWindow& win, auto& cx) {
-        win.appearance.locale = "zh-CN";
-        win.appearance.i18n.set_active_code("zh-CN");
+        win.appearance->locale = "zh-CN";
+        win.appearance->i18n.set_active_code("zh-CN");
         cx.notify();
     });
     start("absent");
     set_input("gone");
     ASSERT_TRUE(tw->click("tag-rename-confirm"));
-    EXPECT_EQ(w().feedback.status_message, "标签 #absent → #gone（已更新 0 篇）");
+    EXPECT_EQ(w().feedback->status_message, "标签 #absent → #gone（已更新 0 篇）");
 }
 
 TEST_F(TagRenameTest, EmptySameAndBadNamesChangeNothing) {
@@ -89,17 +91,17 @@ TEST_F(TagRenameTest, EmptySameAndBadNamesChangeNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        update([](AppWindow& win, auto&) { win.feedback.status_message = "before"; });
+        update([](AppWindow& win, auto&) { win.feedback->status_message = "before"; });
         start("project");
         set_input(c.typed);
         ASSERT_TRUE(tw->type_keys("enter"));
         EXPECT_FALSE(w().tag_rename->tag_rename_source);
         EXPECT_EQ(read_text(vault_dir / "P2.md"), p2);
         if (c.refused) {
-            EXPECT_NE(w().feedback.status_message.find("#"), std::string::npos);
-            EXPECT_NE(w().feedback.status_message, "before");
+            EXPECT_NE(w().feedback->status_message.find("#"), std::string::npos);
+            EXPECT_NE(w().feedback->status_message, "before");
         } else {
-            EXPECT_EQ(w().feedback.status_message, "before");
+            EXPECT_EQ(w().feedback->status_message, "before");
         }
     }
     // Blank tags do not open the dialog; cancel closes it untouched.

@@ -2,7 +2,9 @@
 
 #include "markdown_editor/key_map.hpp"
 #include "shell_state/global_state.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/vault_switcher/vault_switcher_state.hpp"
+#include "ui/feedback/feedback_state.hpp"
 #include "ui/vault_session/vault_session.hpp"
 #include "ui/window_fixture.hpp"
 
@@ -63,8 +65,8 @@ TEST_F(VaultSwitcherDialogTest, ShowsTheRecentVaultsAndMarksTheOpenOne) {
     EXPECT_NE(dump.find("— 📁 Projects"), std::string::npos);
     for (const char* locale : {"zh-CN", "en-US"}) {
         update([&](AppWindow& win, auto& cx) {
-            win.appearance.locale = locale;
-            win.appearance.i18n.set_active_code(locale);
+            win.appearance->locale = locale;
+            win.appearance->i18n.set_active_code(locale);
             cx.notify();
         });
         auto shot = fs::temp_directory_path() / fmt::format("ombrix_vault_switcher_{}.png", locale);
@@ -86,7 +88,7 @@ TEST_F(VaultSwitcherDialogTest, RemoveAndClearTheRecentList) {
     EXPECT_TRUE(w().vault_switcher->vault_switcher_open);
     EXPECT_EQ(w().vault_switcher->recent_vaults, std::vector<fs::path>{vault_root});
     EXPECT_EQ(stored_recent(), std::vector<fs::path>{vault_root});
-    EXPECT_EQ(w().feedback.status_message,
+    EXPECT_EQ(w().feedback->status_message,
               fmt::format("已从历史中移除: {}", fs::canonical(work).string()));
     EXPECT_FALSE(tw->find("recent-vault-1"));
 
@@ -101,19 +103,19 @@ TEST_F(VaultSwitcherDialogTest, RemoveAndClearTheRecentList) {
 TEST_F(VaultSwitcherDialogTest, ImportCopiesAFolderAndACancelledPickerDoesNothing) {
     start();
     const fs::path vault_root = w().vault.root();
-    const std::string status = w().feedback.status_message;
+    const std::string status = w().feedback->status_message;
     ASSERT_TRUE(tw->click("vault-picker-obsidian-btn"));
     app->run_until_parked();
     tw->draw();
     EXPECT_EQ(picks, 1);
-    EXPECT_EQ(w().feedback.status_message, status);
+    EXPECT_EQ(w().feedback->status_message, status);
     EXPECT_TRUE(w().vault_switcher->vault_switcher_open);
     ASSERT_TRUE(tw->click("vault-picker-open-btn"));
     app->run_until_parked();
     tw->draw();
     EXPECT_EQ(picks, 2);
     EXPECT_EQ(w().vault.root(), vault_root);
-    EXPECT_EQ(w().feedback.status_message, status);
+    EXPECT_EQ(w().feedback->status_message, status);
 
     picked = import_source;
     ASSERT_TRUE(tw->click("vault-picker-obsidian-btn"));
@@ -121,7 +123,7 @@ TEST_F(VaultSwitcherDialogTest, ImportCopiesAFolderAndACancelledPickerDoesNothin
     tw->draw();
     EXPECT_EQ(w().vault.root(), vault_root);
     EXPECT_FALSE(w().vault_switcher->vault_switcher_open);
-    EXPECT_EQ(w().feedback.status_message, "已成功将 1 篇笔记与 1 个附件导入到当前工作区");
+    EXPECT_EQ(w().feedback->status_message, "已成功将 1 篇笔记与 1 个附件导入到当前工作区");
     bool found = false;
     for (const auto& entry : fs::recursive_directory_iterator(vault_dir))
         found |= entry.path().filename() == "Imported.md";
@@ -130,7 +132,7 @@ TEST_F(VaultSwitcherDialogTest, ImportCopiesAFolderAndACancelledPickerDoesNothin
     // A folder that does not exist reports the failure.
     update(
         [&](AppWindow& win, auto& cx) { import_external_vault(win, dir / "no-such-folder", cx); });
-    EXPECT_EQ(w().feedback.status_message.rfind("导入失败: ", 0), 0u);
+    EXPECT_EQ(w().feedback->status_message.rfind("导入失败: ", 0), 0u);
 }
 
 TEST_F(VaultSwitcherDialogTest, TypedPathsOpenOrAreRefused) {
