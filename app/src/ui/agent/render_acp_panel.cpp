@@ -611,15 +611,19 @@ std::optional<TranscriptPlan> plan_transcript(AppWindow& w, size_t hidden) {
         d.block_heights.resize(answer.size());
         std::vector<float>& heights = block_heights[k];
         heights.reserve(d.block_heights.size());
-        for (size_t b = 0; b < d.block_heights.size(); ++b) {
-            // A long code block's height follows its lines, also while it
-            // grows: where the transcript's end is depends on it.
-            if (auto kept = long_code_block(w, i, b, answer.block(b))) {
-                heights.push_back(kept->height());
-                continue;
-            }
-            const float h = d.block_heights[b];
-            heights.push_back(h > 0 ? h : kEstimatedBlock);
+        for (float h : d.block_heights) heights.push_back(h > 0 ? h : kEstimatedBlock);
+        // A long code block is as tall as its lines make it, also in the
+        // frame it grew in: where the transcript's end lies depends on it.
+        // The last block may be one still growing; the others are those
+        // kept since they were drawn or grew last.
+        if (!heights.empty())
+            (void)long_code_block(w, i, heights.size() - 1, answer.block(heights.size() - 1));
+        const auto& kept_blocks = a.transcript_views->code_blocks;
+        for (auto it = kept_blocks.lower_bound({i, 0});
+             it != kept_blocks.end() && it->first.first == i; ++it) {
+            const size_t b = it->first.second;
+            if (b >= heights.size()) break;
+            if (auto kept = long_code_block(w, i, b, answer.block(b))) heights[b] = kept->height();
         }
         const float body = column_height(heights, kBlockGap);
         // A drawn row keeps what is around its body (a Mermaid button too).

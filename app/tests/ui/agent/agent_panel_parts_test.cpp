@@ -183,12 +183,13 @@ TEST_F(AgentPanelPartsTest, LongCodeBlockBuildsTheLinesInViewOnly) {
     for (int i = 1; i <= 3000; ++i) {
         answer += fmt::format("int line_{:04} = {}; // `x` *y* [z]\n", i, i);
     }
-    answer += "```\n";
+    answer += "```\n\nThe end of the answer.\n";
     size_t step = 0;
     for (size_t sent = 0; sent < answer.size(); sent += 4096, ++step) {
         pump({chunk(answer.substr(sent, 4096))});
-        // The block short, crossing into windowed lines, and long.
-        if (step < 3 || step % 10 == 0) {
+        // The block short, crossing into windowed lines, long, and closed
+        // with text after it in the last chunk.
+        if (step < 3 || step % 10 == 0 || sent + 4096 >= answer.size()) {
             EXPECT_EQ(expect_frame_matches_full_rebuild(fmt::format("code grows {}", step)), 3u);
         } else {
             tw->window().draw();
@@ -199,6 +200,7 @@ TEST_F(AgentPanelPartsTest, LongCodeBlockBuildsTheLinesInViewOnly) {
         return body ? body->text : std::string();
     };
     EXPECT_NE(code_text().find("line_3000"), std::string::npos) << "streaming shows the end";
+    EXPECT_NE(tw->find("acp-msg-1")->text.find("The end of the answer."), std::string::npos);
     EXPECT_EQ(code_text().find("line_2500"), std::string::npos) << "lines far above are a spacer";
     EXPECT_EQ(code_text().find("line_0001"), std::string::npos);
     const char* dir_env = std::getenv("OMBRIX_SCREENSHOT_DIR");
