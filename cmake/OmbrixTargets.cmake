@@ -108,7 +108,7 @@ function(ombrix_tests)
   ombrix_test_flags(${ARG_NAME})
   ombrix_compile_in_groups(${ARG_NAME})
   add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME} --gtest_brief=1)
-  set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT 900)
+  set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT ${OMBRIX_TEST_TIMEOUT})
 endfunction()
 
 # ombrix_test_flags(<target>)
