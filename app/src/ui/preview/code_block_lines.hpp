@@ -22,7 +22,7 @@ inline constexpr float kCodeLineHeight = 20;
 inline constexpr float kCodeLineGap = 2;
 
 // Where each line of a code block's text starts, kept between frames. The
-// lines are the pieces of `core::split_at_line_feeds`: n line feeds make
+// lines are those `core::split_at_line_feeds` gives: n line feeds make
 // n + 1 lines, the last possibly empty.
 class CodeLineIndex {
 public:
