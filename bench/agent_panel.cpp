@@ -30,6 +30,7 @@
 #include "ui/agent/agent_ops.hpp"
 #include "ui/agent/agent_state.hpp"
 #include "ui/chrome/chrome_state.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
 #include "window_bench.hpp"
 
 namespace {
@@ -108,7 +109,7 @@ Frames window_frames(const fs::path& dir, const Stream& s) {
     if (!window) return {};
     window->change([](app::AppWindow& w, Cx&) {
         w.chrome->right_sidebar_open = true;
-        w.right_sidebar.right_panel_tab = app::RightPanelTab::Ai;
+        w.right_sidebar->right_panel_tab = app::RightPanelTab::Ai;
         add_earlier_rows(w.agent->model);
     });
     window->frame();

@@ -20,6 +20,7 @@
 
 #include "ombrix/ui/ui.hpp"
 #include "ui/chrome/render_chrome.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/operations.hpp"
 #include "window_bench.hpp"
 
@@ -76,7 +77,7 @@ struct Bench {
         entity = *opened;
         entity.update(*app, [&](app::AppWindow& w, auto& cx) {
             app::open_file_by_path_internal(w, note, vault::NodeType::Markdown, cx);
-            w.doc.is_editing = true;
+            w.doc->is_editing = true;
         });
         chrome = app->make<ChromeOnly>([&](auto&) { return ChromeOnly{entity}; });
         tw = std::make_unique<ui::TestWindow>(*app, chrome, ui::Size{1280, 820});
@@ -113,7 +114,7 @@ void BM_ChromeWhileTyping1MB(benchmark::State& state) {
     for (auto _ : state) {
         // A keystroke in the note (not timed), then the chrome's frame.
         b.entity.update(*b.app, [&](app::AppWindow& w, auto&) {
-            w.update_editor(w.doc.editor, *b.app,
+            w.update_editor(w.doc->editor, *b.app,
                             [](app::MarkdownEditor& e, app::EditorContext& ecx) {
                                 size_t end = e.content().size();
                                 e.replace_text_in_range(app::ByteRange{end, end}, "x", ecx);

@@ -17,7 +17,9 @@
 #include "commands/command_filter.hpp"
 #include "main/allocator.hpp"
 #include "ui/palette/palette_ops.hpp"
+#include "ui/palette/palette_state.hpp"
 #include "ui/search/search_ops.hpp"
+#include "ui/search/search_state.hpp"
 #include "window_bench.hpp"
 
 namespace {
@@ -89,7 +91,7 @@ int main(int argc, char** argv) {
     // registry and the window draws the new rows.
     auto keystroke = [&](int i) {
         window->update([&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) {
-            w.update_editor(w.command_palette.palette_input, cx.app(),
+            w.update_editor(w.command_palette->palette_input, cx.app(),
                             [&](app::MarkdownEditor& e, app::EditorContext& ecx) {
                                 e.set_content(kTyped[static_cast<size_t>(i) % kTyped.size()], ecx);
                             });
@@ -123,15 +125,15 @@ int main(int argc, char** argv) {
     };
     auto time_search = [&](bool file_names_only, const auto& typed) {
         window->update([&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) {
-            w.search.search_file_names_only = file_names_only;
-            w.search.search_grouped = !file_names_only;
+            w.search->search_file_names_only = file_names_only;
+            w.search->search_grouped = !file_names_only;
             app::open_search_modal_with_query(w, "", std::nullopt, &tw.window(), cx);
         });
         tw.draw();
         size_t next = 0;
         auto type_next = [&](auto&& after_edit) {
             window->update([&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) {
-                w.update_editor(w.search.search_input, cx.app(),
+                w.update_editor(w.search->search_input, cx.app(),
                                 [&](app::MarkdownEditor& e, app::EditorContext& ecx) {
                                     e.set_content(typed[next++ % typed.size()], ecx);
                                 });
@@ -154,7 +156,7 @@ int main(int argc, char** argv) {
             });
         });
         tw.draw();
-        out.hits = window->state().search.search_hits.size();
+        out.hits = window->state().search->search_hits.size();
         return out;
     };
     const SearchKeystroke text_search = time_search(false, kSearched);

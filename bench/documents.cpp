@@ -14,9 +14,11 @@
 #include <optional>
 #include <string>
 
+#include "ui/document/document_state.hpp"
 #include "ui/document/other_file.hpp"
 #include "ui/operations.hpp"
 #include "ui/panes/pane_commands.hpp"
+#include "ui/panes/panes_state.hpp"
 #include "window_bench.hpp"
 
 namespace {
@@ -97,7 +99,7 @@ void BM_OpenNote1MB(benchmark::State& state) {
     }
     bool opened = false;
     win->update([&](app::AppWindow& w, auto&) {
-        opened = w.doc.path == notes[(i - 1) % 2] && w.doc.raw_text.size() > (1u << 19);
+        opened = w.doc->path == notes[(i - 1) % 2] && w.doc->raw_text.size() > (1u << 19);
     });
     if (!opened) return state.SkipWithError("the note did not open");
     g_open_ms = ms_per_iteration(total, state.iterations());
@@ -129,10 +131,10 @@ void BM_FocusPane(benchmark::State& state) {
     workspace::Uuid ids[2];
     win->update([&](app::AppWindow& w, auto& cx) {
         app::open_file_by_path_internal(w, g_dir / "big-a.md", vault::NodeType::Markdown, cx);
-        ids[0] = w.panes.workspace.active_pane_id;
+        ids[0] = w.panes->workspace.active_pane_id;
         app::split_active_pane(w, workspace::SplitDirection::Horizontal, cx);
         app::open_file_by_path_internal(w, g_dir / "big-b.md", vault::NodeType::Markdown, cx);
-        ids[1] = w.panes.workspace.active_pane_id;
+        ids[1] = w.panes->workspace.active_pane_id;
     });
     size_t i = 0;
     const uint64_t writes_before = writes_of_this_thread();
@@ -149,9 +151,9 @@ void BM_SwitchTabs1MB(benchmark::State& state) {
     size_t tabs[2];
     win->update([&](app::AppWindow& w, auto& cx) {
         app::open_file_by_path_internal(w, g_dir / "big-a.md", vault::NodeType::Markdown, cx);
-        tabs[0] = w.panes.workspace.active_pane()->active_index;
+        tabs[0] = w.panes->workspace.active_pane()->active_index;
         app::open_file_by_path_internal(w, g_dir / "big-b.md", vault::NodeType::Markdown, cx);
-        tabs[1] = w.panes.workspace.active_pane()->active_index;
+        tabs[1] = w.panes->workspace.active_pane()->active_index;
     });
     size_t i = 0;
     const uint64_t writes_before = writes_of_this_thread();

@@ -20,8 +20,10 @@
 #include <optional>
 #include <string>
 
+#include "ui/document/document_state.hpp"
 #include "ui/document/inline_completion_ops.hpp"
 #include "ui/find/find_ops.hpp"
+#include "ui/find/find_state.hpp"
 #include "ui/operations.hpp"
 #include "window_bench.hpp"
 
@@ -72,7 +74,7 @@ void edit(bench::BenchWindow& win, const fs::path& note) {
 // Types `text` at the caret as the keyboard would.
 void type(bench::BenchWindow& win, std::string_view text) {
     win.update([&](app::AppWindow& w, auto& cx) {
-        w.update_editor(w.doc.editor, cx.app(),
+        w.update_editor(w.doc->editor, cx.app(),
                         [&](app::MarkdownEditor& e, app::EditorContext& ecx) {
                             e.replace_text_in_range(std::nullopt, text, ecx);
                         });
@@ -82,7 +84,7 @@ void type(bench::BenchWindow& win, std::string_view text) {
 void set_text(bench::BenchWindow& win, const std::string& text) {
     win.update([&](app::AppWindow& w, auto& cx) {
         w.update_editor(
-            w.doc.editor, cx.app(),
+            w.doc->editor, cx.app(),
             [&](app::MarkdownEditor& e, app::EditorContext& ecx) { e.set_content(text, ecx); });
         app::refresh_autocomplete_state(w, cx);
     });
@@ -91,7 +93,7 @@ void set_text(bench::BenchWindow& win, const std::string& text) {
 bool popup_open(bench::BenchWindow& win) {
     bool open = false;
     win.update([&](app::AppWindow& w, auto& cx) {
-        open = w.doc.editor.entity.read(cx.app()).completion_active;
+        open = w.doc->editor.entity.read(cx.app()).completion_active;
     });
     return open;
 }
@@ -145,12 +147,12 @@ void BM_FindKeystroke1MB(benchmark::State& state) {
     size_t matches = 0;
     win->update([&](app::AppWindow& w, auto& cx) {
         app::open_find_bar(w, nullptr, cx);
-        w.update_editor(w.find.find_input, cx.app(),
+        w.update_editor(w.find->find_input, cx.app(),
                         [](app::MarkdownEditor& e, app::EditorContext& ecx) {
                             e.replace_text_in_range(std::nullopt, "needle", ecx);
                         });
     });
-    win->update([&](app::AppWindow& w, auto&) { matches = w.find.find_matches.size(); });
+    win->update([&](app::AppWindow& w, auto&) { matches = w.find->find_matches.size(); });
     if (matches != 10000) return state.SkipWithError("the note does not hold 10,000 matches");
     win->tw().draw();
     size_t i = 0;

@@ -14,8 +14,10 @@
 #include <functional>
 #include <iterator>
 
+#include "ui/navigation/navigation_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/search/search_ops.hpp"
+#include "ui/search/search_state.hpp"
 #include "window_bench.hpp"
 
 namespace {
@@ -81,8 +83,8 @@ int main(int argc, char** argv) {
 
     // The search dialog, full text, grouped.
     window->update([](app::AppWindow& win, auto& cx) {
-        win.search.search_file_names_only = false;
-        win.search.search_grouped = true;
+        win.search->search_file_names_only = false;
+        win.search->search_grouped = true;
         app::open_search_modal_with_query(win, "", std::nullopt, nullptr, cx);
     });
     tw.draw();
@@ -93,15 +95,15 @@ int main(int argc, char** argv) {
         const char* text = kQueries[query++ % std::size(kQueries)];
         window->update([&](app::AppWindow& win, auto& cx) {
             win.update_editor(
-                win.search.search_input, cx.app(),
+                win.search->search_input, cx.app(),
                 [&](app::MarkdownEditor& e, app::EditorContext& ecx) { e.set_content(text, ecx); });
             app::refresh_search_results(win, cx);
         });
         tw.draw();
-        last_hits = w.search.search_hits.size();
+        last_hits = w.search->search_hits.size();
     };
     double keystroke = median_ms(25, g_keystroke);
-    window->update([](app::AppWindow& win, auto&) { win.search.search_modal_open = false; });
+    window->update([](app::AppWindow& win, auto&) { win.search->search_modal_open = false; });
     tw.draw();
 
     // The hover card of a 1 MB note.
@@ -110,12 +112,12 @@ int main(int argc, char** argv) {
     });
     g_hover = [&] {
         window->update([](app::AppWindow& win, auto& cx) {
-            win.nav.hover_preview.reset();
+            win.nav->hover_preview.reset();
             app::show_hover_preview(win, kBig, cx);
         });
     };
     double hover = median_ms(25, g_hover);
-    size_t hover_words = w.nav.hover_preview ? w.nav.hover_preview->word_count : 0;
+    size_t hover_words = w.nav->hover_preview ? w.nav->hover_preview->word_count : 0;
 
     // Linking all unlinked mentions of the open note's name: each run links
     // the next batch of notes that still mention it.

@@ -17,8 +17,10 @@
 #include <vector>
 
 #include "ui/chrome/chrome_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/graph_board/graph_board_state.hpp"
 #include "ui/operations.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
 #include "window_bench.hpp"
 
 namespace {
@@ -120,7 +122,7 @@ struct Session {
         window->update([&](app::AppWindow& aw, ui::Context<app::AppWindow>& cx) {
             aw.graph_view->show_graph_view = false;
             aw.chrome->right_sidebar_open = right_sidebar_open;
-            aw.right_sidebar.right_panel_tab = app::RightPanelTab::Links;
+            aw.right_sidebar->right_panel_tab = app::RightPanelTab::Links;
             cx.notify();
         });
         tw->draw();
@@ -131,7 +133,7 @@ struct Session {
         auto start = Clock::now();
         window->update([&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) {
             app::open_note(w, note, cx);
-            w.doc.is_editing = false;
+            w.doc->is_editing = false;
         });
         tw->draw();
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();

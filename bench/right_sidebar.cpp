@@ -20,6 +20,7 @@
 
 #include "ui/chrome/chrome_state.hpp"
 #include "ui/operations.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
 #include "window_bench.hpp"
 
 namespace {
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
     ui::TestWindow& tw = window->tw();
     window->update([&](app::AppWindow& w, auto& cx) {
         w.chrome->right_sidebar_open = true;
-        w.right_sidebar.right_panel_tab = app::RightPanelTab::Links;
+        w.right_sidebar->right_panel_tab = app::RightPanelTab::Links;
         app::open_note(w, vault_dir / (std::string(kHub) + ".md"), cx);
     });
     tw.draw();
@@ -106,10 +107,10 @@ int main(int argc, char** argv) {
     const app::AppWindow& w = window->state();
     size_t backlinks = w.graph.get_backlinks(kHub).size();
     size_t outgoing = w.graph.get_forward_links(kHub).size();
-    size_t mentions = w.right_sidebar.backlink_mentions.size();
-    size_t unlinked = w.right_sidebar.unlinked_mentions.size();
+    size_t mentions = w.right_sidebar->backlink_mentions.size();
+    size_t unlinked = w.right_sidebar->unlinked_mentions.size();
     // The tab lists the missing targets (its rows near the viewport only).
-    const auto& rows = w.right_sidebar.view_cache.links.outgoing;
+    const auto& rows = w.right_sidebar->view_cache.links.outgoing;
     const bool lists_missing = std::any_of(rows.begin(), rows.end(), [](const auto& row) {
         return row.missing && row.name == "Missing Target 0";
     });

@@ -11,6 +11,7 @@
 #include "ui/dialogs/quick_capture/quick_capture_state.hpp"
 #include "ui/dialogs/settings/settings_state.hpp"
 #include "ui/dialogs/shortcuts/shortcuts_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/document/view_modes.hpp"
 #include "ui/file_tree/file_commands.hpp"
 #include "ui/file_tree/file_tree_ops.hpp"
@@ -19,6 +20,7 @@
 #include "ui/palette/palette_ops.hpp"
 #include "ui/preview/preview_ops.hpp"
 #include "ui/search/search_ops.hpp"
+#include "ui/search/search_state.hpp"
 #include "ui/vault_session/vault_session.hpp"
 
 namespace ombrix::app {
@@ -55,15 +57,15 @@ void bind_recent(ui::Div& root, ui::Context<AppWindow>& cx, size_t index) {
 }  // namespace
 
 void forward_edit_action(AppWindow& w, EditAction action, ui::Context<AppWindow>& cx) {
-    if (w.doc.view_kind != ViewKind::Markdown) return;
-    if (!w.doc.is_editing) {
+    if (w.doc->view_kind != ViewKind::Markdown) return;
+    if (!w.doc->is_editing) {
         // The preview's copy and select-all act on its block selection.
         if (action == EditAction::SelectAll) select_all_preview(w, cx);
         if (action == EditAction::Copy) copy_preview_selection(w, cx);
         return;
     }
     Clipboard& clip = clipboard_of(w);
-    w.update_editor(w.doc.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
+    w.update_editor(w.doc->editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
         switch (action) {
             case EditAction::Undo:
                 e.undo(ecx);
@@ -112,14 +114,14 @@ ui::Div bind_app_menu_actions(ui::Div root, ui::Context<AppWindow>& cx) {
     });
     bind<SaveFileAction>(root, cx, [](W& w, ui::Window&, Cx& c) { save_current_note(w, c); });
     bind<QuickOpenAction>(root, cx, [](W& w, ui::Window& win, Cx& c) {
-        w.search.search_file_names_only = true;
+        w.search->search_file_names_only = true;
         open_search_modal_with_query(w, "", std::nullopt, &win, c);
     });
     bind<CommandPaletteAction>(
         root, cx, [](W& w, ui::Window& win, Cx& c) { open_command_palette(w, &win, c); });
     bind<FindInVaultAction>(root, cx, [](W& w, ui::Window& win, Cx& c) {
-        w.search.search_file_names_only = false;
-        w.search.search_grouped = true;
+        w.search->search_file_names_only = false;
+        w.search->search_grouped = true;
         open_search_modal_with_query(w, "", std::nullopt, &win, c);
     });
     bind<RevealActiveFileAction>(

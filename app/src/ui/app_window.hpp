@@ -18,24 +18,16 @@
 #include "ombrix/graph/graph_topology.hpp"
 #include "ombrix/ui/app.hpp"
 #include "ombrix/ui/element.hpp"
+#include "ombrix/ui/focus.hpp"
 #include "ombrix/ui/input.hpp"
 #include "ombrix/vault/vault.hpp"
 #include "shell_state/persisted_state.hpp"
 #include "theme/theme_palette.hpp"
 #include "theme/theme_roles.hpp"
-#include "ui/boards/boards_state.hpp"
-#include "ui/document/document_state.hpp"
+#include "ui/editor_input.hpp"
 #include "ui/environment.hpp"
-#include "ui/file_tree/file_tree_state.hpp"
-#include "ui/find/find_state.hpp"
 #include "ui/focus.hpp"
 #include "ui/boxed.hpp"
-#include "ui/navigation/navigation_state.hpp"
-#include "ui/palette/palette_state.hpp"
-#include "ui/panes/panes_state.hpp"
-#include "ui/preview/preview_state.hpp"
-#include "ui/right_sidebar/right_sidebar_state.hpp"
-#include "ui/search/search_state.hpp"
 
 namespace ombrix::ui {
 class Window;
@@ -50,16 +42,26 @@ namespace fs = std::filesystem;
 struct AboutDialogState;
 struct AgentState;
 struct AppearanceState;
+struct BoardsState;
 struct ChromeState;
 struct DeleteConfirmState;
+struct DocumentState;
 struct FeedbackState;
+struct FileTreeState;
+struct FindState;
 struct GraphBoardState;
 struct MarketplaceState;
 struct MoveDialogState;
+struct NavigationState;
+struct PaletteState;
+struct PanesState;
 struct PasswordDialogState;
 struct PluginPreferencesState;
+struct PreviewState;
 struct QuickCaptureState;
 struct RenameDialogState;
+struct RightSidebarState;
+struct SearchState;
 struct SettingsDialogState;
 struct ShortcutSheetState;
 struct SlidesState;
@@ -128,20 +130,20 @@ public:
     Boxed<VaultSessionState> session;
 
     // ---- features ----
-    DocumentState doc;
-    PanesState panes;
-    NavigationState nav;
-    FileTreeState tree;
-    SearchState search;
-    FindState find;
-    PaletteState command_palette;
+    Boxed<DocumentState> doc;
+    Boxed<PanesState> panes;
+    Boxed<NavigationState> nav;
+    Boxed<FileTreeState> tree;
+    Boxed<SearchState> search;
+    Boxed<FindState> find;
+    Boxed<PaletteState> command_palette;
     Boxed<ChromeState> chrome;
-    RightSidebarState right_sidebar;
-    PreviewState preview;
+    Boxed<RightSidebarState> right_sidebar;
+    Boxed<PreviewState> preview;
     Boxed<AppearanceState> appearance;
     Boxed<FeedbackState> feedback;
     Boxed<GraphBoardState> graph_view;
-    BoardsState boards;
+    Boxed<BoardsState> boards;
     Boxed<AgentState> agent;
     Boxed<TerminalState> terminal;
     Boxed<MarketplaceState> marketplace;

@@ -20,6 +20,7 @@
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/boards/base/base_board.hpp"
+#include "ui/boards/boards_state.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"
 #include "ui/boards/drawing/drawing_board_view.hpp"
 #include "ui/chrome/chrome_state.hpp"
@@ -43,16 +44,25 @@
 #include "ui/dialogs/trash/trash_state.hpp"
 #include "ui/dialogs/vault_switcher/vault_switcher_state.hpp"
 #include "ui/document/document_events.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/feedback/feedback_state.hpp"
+#include "ui/file_tree/file_tree_state.hpp"
 #include "ui/find/find_ops.hpp"
+#include "ui/find/find_state.hpp"
 #include "ui/graph_board/graph_board_state.hpp"
 #include "ui/marketplace/marketplace_ops.hpp"
 #include "ui/marketplace/marketplace_state.hpp"
+#include "ui/navigation/navigation_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/palette/palette_ops.hpp"
+#include "ui/palette/palette_state.hpp"
+#include "ui/panes/panes_state.hpp"
 #include "ui/periodic_tasks.hpp"
+#include "ui/preview/preview_state.hpp"
 #include "ui/preview/properties_ops.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
 #include "ui/search/search_ops.hpp"
+#include "ui/search/search_state.hpp"
 #include "ui/terminal/terminal_ops.hpp"
 #include "ui/terminal/terminal_state.hpp"
 #include "ui/update/update_ops.hpp"
@@ -135,9 +145,9 @@ void make_inputs(Cx& cx, std::initializer_list<InputSpec> specs) {
 // ---- steps ----
 
 void create_note_editor(AppWindow& w, Cx& cx) {
-    EditorInput& ed = w.doc.editor;
+    EditorInput& ed = w.doc->editor;
     ed.entity = cx.app().make<MarkdownEditor>(
-        [&](ui::Context<MarkdownEditor>&) { return MarkdownEditor(w.doc.raw_text); });
+        [&](ui::Context<MarkdownEditor>&) { return MarkdownEditor(w.doc->raw_text); });
     ed.focus = ed.entity.update(cx.app(), [&](MarkdownEditor& e, ui::Context<MarkdownEditor>&) {
         return e.focus_handle(cx.app());
     });
@@ -150,9 +160,9 @@ void create_note_editor(AppWindow& w, Cx& cx) {
 void create_boards(AppWindow& w, Cx& cx) {
     // Focus handles now; each board's view brings its document.
     w.graph_view->graph_board_focus = cx.focus_handle();
-    w.boards.canvas_board.focus = cx.focus_handle();
-    w.boards.drawing_board.focus = cx.focus_handle();
-    w.boards.base_board.focus = cx.focus_handle();
+    w.boards->canvas_board.focus = cx.focus_handle();
+    w.boards->drawing_board.focus = cx.focus_handle();
+    w.boards->base_board.focus = cx.focus_handle();
     create_canvas_board(w, cx);
     create_base_board(w, cx);
     create_drawing_board(w, cx);
@@ -164,15 +174,15 @@ void create_first_inputs(AppWindow& w, const PersistedAppState& state, Cx& cx) {
     make_inputs(cx,
                 {
                     {&w.rename->rename_input, "", &handle_rename_input_event},
-                    {&w.search.search_input, "", &handle_search_input_event},
-                    {&w.find.find_input, "", &handle_find_input_event},
-                    {&w.find.replace_input, "", &handle_replace_input_event},
-                    {&w.command_palette.palette_input, "", &handle_palette_input_event},
-                    {&w.preview.property_input, "", &handle_property_input_event},
+                    {&w.search->search_input, "", &handle_search_input_event},
+                    {&w.find->find_input, "", &handle_find_input_event},
+                    {&w.find->replace_input, "", &handle_replace_input_event},
+                    {&w.command_palette->palette_input, "", &handle_palette_input_event},
+                    {&w.preview->property_input, "", &handle_property_input_event},
                     {&w.vault_switcher->vault_path_input, "", &handle_vault_path_input_event},
                     {&w.tag_rename->tag_rename_input, "", &handle_tag_rename_input_event},
-                    {&w.tree.tree_filter_input, "", &redraw_on_input},
-                    {&w.right_sidebar.sidebar_filter_input, "", &redraw_on_input},
+                    {&w.tree->tree_filter_input, "", &redraw_on_input},
+                    {&w.right_sidebar->sidebar_filter_input, "", &redraw_on_input},
                     {&w.password->password_input, "", &handle_password_input_event},
                     {&w.quick_capture->quick_capture_input, "", &handle_quick_capture_input_event},
                     {&w.agent->agent_command_input, w.agent->acp_command,
@@ -210,8 +220,8 @@ void create_remaining_inputs(AppWindow& w, Cx& cx) {
 
 void set_calendar_to_today(AppWindow& w) {
     if (auto now = w.env.now()) {
-        w.right_sidebar.calendar_year = now->year;
-        w.right_sidebar.calendar_month = now->month;
+        w.right_sidebar->calendar_year = now->year;
+        w.right_sidebar->calendar_month = now->month;
     }
 }
 
@@ -274,7 +284,7 @@ AppWindow AppWindow::create(vault::Vault opened, AppEnvironment env_in, Cx& cx) 
     w.agent->panel_redraw = cx.app().make_value(AgentPanelRedraw{});
     w.agent->transcript_views = std::make_shared<AgentTranscriptViews>();
     start_periodic_tasks_agent(cx);
-    w.search.search_hits = vault::search_vault_with_options(w.vault, "", std::nullopt, {});
+    w.search->search_hits = vault::search_vault_with_options(w.vault, "", std::nullopt, {});
     std::string requested_locale = load_global_state(w, state, cx);
     start_periodic_tasks_sync(cx);
     create_remaining_inputs(w, cx);

@@ -5,6 +5,7 @@
 #include "ui/agent/agent_state.hpp"
 #include "ui/app_window.hpp"
 #include "ui/boards/base/base_board.hpp"
+#include "ui/boards/boards_state.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"
 #include "ui/chrome/chrome_state.hpp"
 #include "ui/dialogs/password/password_state.hpp"
@@ -14,9 +15,16 @@
 #include "ui/dialogs/shortcuts/shortcuts_state.hpp"
 #include "ui/dialogs/tag_rename/tag_rename_state.hpp"
 #include "ui/dialogs/vault_switcher/vault_switcher_state.hpp"
+#include "ui/document/document_state.hpp"
+#include "ui/file_tree/file_tree_state.hpp"
+#include "ui/find/find_state.hpp"
 #include "ui/graph_board/graph_board_state.hpp"
 #include "ui/marketplace/marketplace_state.hpp"
 #include "ui/overlays.hpp"
+#include "ui/palette/palette_state.hpp"
+#include "ui/preview/preview_state.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
+#include "ui/search/search_state.hpp"
 #include "ui/terminal/terminal_state.hpp"
 #include "ui/update/update_state.hpp"
 
@@ -25,29 +33,29 @@ namespace ombrix::app {
 FocusFlags AppWindow::focus_flags(const ui::App& app) const {
     FocusFlags f;
     collect_overlay_focus(*this, app, f);
-    f.find_bar_open = find.find_bar_open;
+    f.find_bar_open = find->find_bar_open;
     f.left_sidebar_open = chrome->left_sidebar_open;
-    f.show_tree_filter = tree.show_tree_filter;
+    f.show_tree_filter = tree->show_tree_filter;
     f.right_sidebar_open = chrome->right_sidebar_open;
-    f.right_panel_tab = right_sidebar.right_panel_tab;
-    f.show_property_input = preview.show_property_input;
+    f.right_panel_tab = right_sidebar->right_panel_tab;
+    f.show_property_input = preview->show_property_input;
     f.terminal_open = terminal->terminal_open;
     f.show_graph_view = graph_view->show_graph_view;
-    f.view_kind = doc.view_kind;
-    f.is_editing = doc.is_editing;
+    f.view_kind = doc->view_kind;
+    f.is_editing = doc->is_editing;
     return f;
 }
 
 ui::FocusHandle AppWindow::handle_for(FocusSlot slot) const {
     switch (slot) {
         case FocusSlot::PaletteInput:
-            return command_palette.palette_input.focus;
+            return command_palette->palette_input.focus;
         case FocusSlot::MarketplaceQueryInput:
             return marketplace->marketplace_query_input.focus;
         case FocusSlot::ShortcutFilterInput:
             return shortcuts->shortcut_filter_input.focus;
         case FocusSlot::SearchInput:
-            return search.search_input.focus;
+            return search->search_input.focus;
         case FocusSlot::RenameInput:
             return rename->rename_input.focus;
         case FocusSlot::TagRenameInput:
@@ -61,13 +69,13 @@ ui::FocusHandle AppWindow::handle_for(FocusSlot slot) const {
         case FocusSlot::PasswordInput:
             return password->password_input.focus;
         case FocusSlot::FindInput:
-            return find.find_input.focus;
+            return find->find_input.focus;
         case FocusSlot::ReplaceInput:
-            return find.replace_input.focus;
+            return find->replace_input.focus;
         case FocusSlot::TreeFilterInput:
-            return tree.tree_filter_input.focus;
+            return tree->tree_filter_input.focus;
         case FocusSlot::SidebarFilterInput:
-            return right_sidebar.sidebar_filter_input.focus;
+            return right_sidebar->sidebar_filter_input.focus;
         case FocusSlot::AgentCommandInput:
             return agent->agent_command_input.focus;
         case FocusSlot::AgentPromptInput:
@@ -77,15 +85,15 @@ ui::FocusHandle AppWindow::handle_for(FocusSlot slot) const {
         case FocusSlot::TerminalInput:
             return terminal->terminal_input.focus;
         case FocusSlot::PropertyInput:
-            return preview.property_input.focus;
+            return preview->property_input.focus;
         case FocusSlot::MainEditor:
-            return doc.editor.focus;
+            return doc->editor.focus;
         case FocusSlot::CanvasBoard:
-            return boards.canvas_board.focus;
+            return boards->canvas_board.focus;
         case FocusSlot::DrawingBoard:
-            return boards.drawing_board.focus;
+            return boards->drawing_board.focus;
         case FocusSlot::BaseBoard:
-            return boards.base_board.focus;
+            return boards->base_board.focus;
         case FocusSlot::PluginPreferenceInput:
             return {};
         case FocusSlot::Root:

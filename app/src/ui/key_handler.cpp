@@ -17,9 +17,11 @@
 #include "ui/dialogs/shortcuts/shortcuts_state.hpp"
 #include "ui/dialogs/slides/slides_state.hpp"
 #include "ui/dialogs/templates/templates_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/document/view_modes.hpp"
 #include "ui/file_tree/file_commands.hpp"
 #include "ui/file_tree/file_tree_ops.hpp"
+#include "ui/file_tree/file_tree_state.hpp"
 #include "ui/graph_board/graph_board_state.hpp"
 #include "ui/marketplace/marketplace_state.hpp"
 #include "ui/operations.hpp"
@@ -28,6 +30,7 @@
 #include "ui/palette/palette_ops.hpp"
 #include "ui/preview/preview_ops.hpp"
 #include "ui/search/search_ops.hpp"
+#include "ui/search/search_state.hpp"
 
 namespace ombrix::app {
 
@@ -36,21 +39,21 @@ namespace {
 using Cx = ui::Context<AppWindow>;
 
 bool is_source_view(const AppWindow& w) {
-    return w.doc.view_kind == ViewKind::Markdown && w.doc.is_editing;
+    return w.doc->view_kind == ViewKind::Markdown && w.doc->is_editing;
 }
 bool is_preview_view(const AppWindow& w) {
-    return w.doc.view_kind == ViewKind::Markdown && !w.doc.is_editing &&
+    return w.doc->view_kind == ViewKind::Markdown && !w.doc->is_editing &&
            !w.graph_view->show_graph_view;
 }
 
 bool has_editor_selection(const AppWindow& w, const ui::App& app) {
-    const MarkdownEditor& e = w.doc.editor.entity.read(app);
+    const MarkdownEditor& e = w.doc->editor.entity.read(app);
     return e.selected_range.start < e.selected_range.end;
 }
 
 void wrap_in_editor(AppWindow& w, std::string_view prefix, std::string_view suffix,
                     std::string_view placeholder, Cx& cx) {
-    w.update_editor(w.doc.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
+    w.update_editor(w.doc->editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
         e.wrap_selection(prefix, suffix, placeholder, ecx);
     });
 }
@@ -64,8 +67,8 @@ bool handle_escape(AppWindow& w, Cx& cx) {
 
 void open_search(AppWindow& w, std::string_view query, std::optional<bool> names_only,
                  std::optional<bool> grouped, ui::Window& window, Cx& cx) {
-    if (names_only) w.search.search_file_names_only = *names_only;
-    if (grouped) w.search.search_grouped = *grouped;
+    if (names_only) w.search->search_file_names_only = *names_only;
+    if (grouped) w.search->search_grouped = *grouped;
     open_search_modal_with_query(w, query, std::nullopt, &window, cx);
 }
 
@@ -227,7 +230,7 @@ bool AppWindow::handle_key_down(const ui::KeyDownEvent& event, ui::Window& windo
         cx.notify();
         return true;
     }
-    if (!mod && chrome->left_sidebar_open && tree.selected_tree_row && !doc.is_editing &&
+    if (!mod && chrome->left_sidebar_open && tree->selected_tree_row && !doc->is_editing &&
         handle_tree_key(*this, k.key, cx)) {
         return true;
     }

@@ -23,8 +23,16 @@
 #include "ui/dialogs/templates/templates_state.hpp"
 #include "ui/dialogs/trash/trash_state.hpp"
 #include "ui/dialogs/vault_switcher/vault_switcher_state.hpp"
+#include "ui/document/document_state.hpp"
+#include "ui/file_tree/file_tree_state.hpp"
+#include "ui/find/find_state.hpp"
 #include "ui/marketplace/marketplace_state.hpp"
+#include "ui/navigation/navigation_state.hpp"
 #include "ui/overlays.hpp"
+#include "ui/palette/palette_state.hpp"
+#include "ui/panes/panes_state.hpp"
+#include "ui/preview/preview_state.hpp"
+#include "ui/search/search_state.hpp"
 
 namespace ombrix::app {
 

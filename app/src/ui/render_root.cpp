@@ -16,7 +16,9 @@
 #include "ui/file_tree/render_left_sidebar.hpp"
 #include "ui/operations.hpp"
 #include "ui/overlays.hpp"
+#include "ui/panes/panes_state.hpp"
 #include "ui/panes/render_editor_area.hpp"
+#include "ui/preview/preview_state.hpp"
 #include "ui/right_sidebar/render_right_sidebar.hpp"
 #include "ui/terminal/render_terminal_drawer.hpp"
 #include "ui/terminal/terminal_state.hpp"
@@ -119,7 +121,8 @@ ui::Div with_root_pointer_handlers(ui::Div root, Cx& cx) {
             c.right_sidebar_width = sizes.right_sidebar_width;
             self.terminal->terminal_height = sizes.terminal_height;
             if (split) {
-                self.panes.workspace.center_panes.adjust_split_ratio(split->split_id, split->ratio);
+                self.panes->workspace.center_panes.adjust_split_ratio(split->split_id,
+                                                                      split->ratio);
             }
             wcx.notify();
         }))
@@ -129,7 +132,7 @@ ui::Div with_root_pointer_handlers(ui::Div root, Cx& cx) {
             }))
         .on_mouse_up(ui::MouseButton::Left, cx.listener([](AppWindow& self, const ui::MouseUpEvent&,
                                                            ui::Window&, Cx& wcx) {
-            self.preview.preview_drag_selecting = false;
+            self.preview->preview_drag_selecting = false;
             self.focus_kept_on_click.reset();
             if (!self.chrome->panel_resize_drag.active()) return;
             self.chrome->panel_resize_drag = PanelDrag{};

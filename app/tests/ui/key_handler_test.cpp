@@ -12,10 +12,18 @@
 #include "ui/dialogs/shortcuts/shortcuts_state.hpp"
 #include "ui/dialogs/slides/slides_state.hpp"
 #include "ui/dialogs/templates/templates_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/editor_bridge.hpp"
 #include "ui/feedback/feedback_state.hpp"
+#include "ui/find/find_state.hpp"
 #include "ui/graph_board/graph_board_state.hpp"
 #include "ui/marketplace/marketplace_state.hpp"
+#include "ui/navigation/navigation_state.hpp"
+#include "ui/palette/palette_state.hpp"
+#include "ui/panes/panes_state.hpp"
+#include "ui/preview/preview_state.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
+#include "ui/search/search_state.hpp"
 #include "ui/terminal/terminal_state.hpp"
 #include "window_fixture.hpp"
 
@@ -32,19 +40,19 @@ protected:
     // Back to the note's preview with nothing open.
     void reset() {
         update([](AppWindow& w, ui::Context<AppWindow>& cx) {
-            w.doc.view_kind = ViewKind::Markdown;
-            w.doc.is_editing = false;
+            w.doc->view_kind = ViewKind::Markdown;
+            w.doc->is_editing = false;
             w.graph_view->show_graph_view = false;
-            w.search.search_modal_open = w.command_palette.palette_open =
+            w.search->search_modal_open = w.command_palette->palette_open =
                 w.settings->settings_open = w.templates->template_modal_open = false;
             w.marketplace->marketplace_open = w.shortcuts->shortcuts_open =
                 w.quick_capture->quick_capture_open = w.slides->slides_open = false;
-            w.panes.tab_context_menu.reset();
-            w.nav.hover_preview.reset();
+            w.panes->tab_context_menu.reset();
+            w.nav->hover_preview.reset();
             w.chrome->left_sidebar_open = w.chrome->right_sidebar_open = true;
-            w.search.search_file_names_only = false;
-            w.search.search_grouped = true;
-            w.update_editor(w.doc.editor, cx.app(), [](MarkdownEditor& e, EditorContext& ecx) {
+            w.search->search_file_names_only = false;
+            w.search->search_grouped = true;
+            w.update_editor(w.doc->editor, cx.app(), [](MarkdownEditor& e, EditorContext& ecx) {
                 e.set_content("word", ecx);
                 e.selected_range = ByteRange{0, 0};
                 e.completion_active = false;
@@ -55,8 +63,8 @@ protected:
 public:
     AppWindow& win() { return w(); }
     ui::TestWindow& test_window() { return *tw; }
-    std::string search_text() { return w().editor_text(w().search.search_input, *app); }
-    std::string editor_text() { return w().editor_text(w().doc.editor, *app); }
+    std::string search_text() { return w().editor_text(w().search->search_input, *app); }
+    std::string editor_text() { return w().editor_text(w().doc->editor, *app); }
 };
 
 }  // namespace
@@ -73,37 +81,37 @@ TEST_F(KeyHandlerTest, ChordTable) {
     };
     auto none = [](AppWindow&, ui::Context<AppWindow>&) {};
     auto editing_with_selection = [](AppWindow& w, ui::Context<AppWindow>& cx) {
-        w.doc.is_editing = true;
-        w.update_editor(w.doc.editor, cx.app(), [](MarkdownEditor& e, EditorContext&) {
+        w.doc->is_editing = true;
+        w.update_editor(w.doc->editor, cx.app(), [](MarkdownEditor& e, EditorContext&) {
             e.selected_range = ByteRange{0, 4};
         });
     };
     const Case cases[] = {
         {"ctrl-p opens the file finder", none, "ctrl-p",
          [](KeyHandlerTest& t) {
-             EXPECT_TRUE(t.win().search.search_modal_open);
-             EXPECT_TRUE(t.win().search.search_file_names_only);
-             EXPECT_FALSE(t.win().search.search_grouped);
+             EXPECT_TRUE(t.win().search->search_modal_open);
+             EXPECT_TRUE(t.win().search->search_file_names_only);
+             EXPECT_FALSE(t.win().search->search_grouped);
          }},
         {"ctrl-o too", none, "ctrl-o",
-         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().search.search_file_names_only); }},
+         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().search->search_file_names_only); }},
         {"ctrl-shift-p opens the palette", none, "ctrl-shift-p",
          [](KeyHandlerTest& t) {
-             EXPECT_TRUE(t.win().command_palette.palette_open);
-             EXPECT_FALSE(t.win().search.search_modal_open);
+             EXPECT_TRUE(t.win().command_palette->palette_open);
+             EXPECT_FALSE(t.win().search->search_modal_open);
          }},
         {"f1 opens the palette", none, "f1",
-         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().command_palette.palette_open); }},
+         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().command_palette->palette_open); }},
         {"ctrl-shift-f searches the text, grouped",
          [](AppWindow& w, ui::Context<AppWindow>&) {
-             w.search.search_file_names_only = true;
-             w.search.search_grouped = false;
+             w.search->search_file_names_only = true;
+             w.search->search_grouped = false;
          },
          "ctrl-shift-f",
          [](KeyHandlerTest& t) {
-             EXPECT_TRUE(t.win().search.search_modal_open);
-             EXPECT_FALSE(t.win().search.search_file_names_only);
-             EXPECT_TRUE(t.win().search.search_grouped);
+             EXPECT_TRUE(t.win().search->search_modal_open);
+             EXPECT_FALSE(t.win().search->search_file_names_only);
+             EXPECT_TRUE(t.win().search->search_grouped);
          }},
         {"ctrl-g goes to a line", none, "ctrl-g",
          [](KeyHandlerTest& t) { EXPECT_EQ(t.search_text(), ":"); }},
@@ -132,10 +140,11 @@ TEST_F(KeyHandlerTest, ChordTable) {
          [](AppWindow& w, ui::Context<AppWindow>&) { w.settings->settings_open = true; }, "ctrl-,",
          [](KeyHandlerTest& t) { EXPECT_FALSE(t.win().settings->settings_open); }},
         {"ctrl-t opens templates and closes the search",
-         [](AppWindow& w, ui::Context<AppWindow>&) { w.search.search_modal_open = true; }, "ctrl-t",
+         [](AppWindow& w, ui::Context<AppWindow>&) { w.search->search_modal_open = true; },
+         "ctrl-t",
          [](KeyHandlerTest& t) {
              EXPECT_TRUE(t.win().templates->template_modal_open);
-             EXPECT_FALSE(t.win().search.search_modal_open);
+             EXPECT_FALSE(t.win().search->search_modal_open);
          }},
         {"ctrl-shift-x flips the marketplace", none, "ctrl-shift-x",
          [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().marketplace->marketplace_open); }},
@@ -145,21 +154,21 @@ TEST_F(KeyHandlerTest, ChordTable) {
          [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().quick_capture->quick_capture_open); }},
         {"ctrl-e switches to the source view", none, "ctrl-e",
          [](KeyHandlerTest& t) {
-             EXPECT_TRUE(t.win().doc.is_editing);
+             EXPECT_TRUE(t.win().doc->is_editing);
              EXPECT_EQ(t.win().focused_slot(t.test_window().window()), FocusSlot::MainEditor);
          }},
         {"ctrl-k without a selection opens the palette", none, "ctrl-k",
-         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().command_palette.palette_open); }},
+         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().command_palette->palette_open); }},
         {"ctrl-k on a canvas opens the palette",
          [](AppWindow& w, ui::Context<AppWindow>&) {
-             w.doc.view_kind = ViewKind::Canvas;
-             w.doc.is_editing = true;
+             w.doc->view_kind = ViewKind::Canvas;
+             w.doc->is_editing = true;
          },
-         "ctrl-k", [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().command_palette.palette_open); }},
+         "ctrl-k", [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().command_palette->palette_open); }},
         {"ctrl-k with a selection makes a link", editing_with_selection, "ctrl-k",
          [](KeyHandlerTest& t) {
              EXPECT_EQ(t.editor_text(), "[word](https://)");
-             EXPECT_FALSE(t.win().command_palette.palette_open);
+             EXPECT_FALSE(t.win().command_palette->palette_open);
          }},
         {"ctrl-b with a selection bolds it", editing_with_selection, "ctrl-b",
          [](KeyHandlerTest& t) {
@@ -167,30 +176,30 @@ TEST_F(KeyHandlerTest, ChordTable) {
              EXPECT_TRUE(t.win().chrome->left_sidebar_open);
          }},
         {"ctrl-b while editing without a selection flips the sidebar",
-         [](AppWindow& w, ui::Context<AppWindow>&) { w.doc.is_editing = true; }, "ctrl-b",
+         [](AppWindow& w, ui::Context<AppWindow>&) { w.doc->is_editing = true; }, "ctrl-b",
          [](KeyHandlerTest& t) {
              EXPECT_EQ(t.editor_text(), "word");
              EXPECT_FALSE(t.win().chrome->left_sidebar_open);
          }},
         {"ctrl-i without a selection inserts the italic placeholder",
-         [](AppWindow& w, ui::Context<AppWindow>&) { w.doc.is_editing = true; }, "ctrl-i",
+         [](AppWindow& w, ui::Context<AppWindow>&) { w.doc->is_editing = true; }, "ctrl-i",
          [](KeyHandlerTest& t) { EXPECT_EQ(t.editor_text(), "*斜体文本*word"); }},
         {"ctrl-a in the preview selects every block", none, "ctrl-a",
          [](KeyHandlerTest& t) {
-             EXPECT_EQ(t.win().preview.preview_selection_anchor, 0u);
-             EXPECT_EQ(t.win().preview.preview_selection_focus,
-                       t.win().doc.document.blocks.size() - 1);
+             EXPECT_EQ(t.win().preview->preview_selection_anchor, 0u);
+             EXPECT_EQ(t.win().preview->preview_selection_focus,
+                       t.win().doc->document.blocks.size() - 1);
          }},
         {"ctrl-= zooms in", none,
          "ctrl-=", [](KeyHandlerTest& t) { EXPECT_EQ(t.win().appearance->preview_font_size, 16); }},
         {"ctrl-- zooms out", none, "ctrl--",
          [](KeyHandlerTest& t) { EXPECT_EQ(t.win().appearance->preview_font_size, 14); }},
         {"ctrl-f opens the find bar", none, "ctrl-f",
-         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().find.find_bar_open); }},
+         [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().find->find_bar_open); }},
         {"ctrl-shift-a turns to the agent", none, "ctrl-shift-a",
          [](KeyHandlerTest& t) {
              EXPECT_TRUE(t.win().chrome->right_sidebar_open);
-             EXPECT_EQ(t.win().right_sidebar.right_panel_tab, RightPanelTab::Ai);
+             EXPECT_EQ(t.win().right_sidebar->right_panel_tab, RightPanelTab::Ai);
          }},
         {"ctrl-j shows the terminal", none, "ctrl-j",
          [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().terminal->terminal_open); }},
@@ -198,29 +207,29 @@ TEST_F(KeyHandlerTest, ChordTable) {
          [](AppWindow& w, ui::Context<AppWindow>&) { w.terminal->terminal_open = true; }, "ctrl-`",
          [](KeyHandlerTest& t) { EXPECT_FALSE(t.win().terminal->terminal_open); }},
         {"ctrl-d opens today's daily note", none, "ctrl-d",
-         [](KeyHandlerTest& t) { EXPECT_EQ(t.win().doc.path.filename(), "2025-03-14.md"); }},
+         [](KeyHandlerTest& t) { EXPECT_EQ(t.win().doc->path.filename(), "2025-03-14.md"); }},
         {"ctrl-n creates a note in the root", none, "ctrl-n",
          [](KeyHandlerTest& t) {
-             EXPECT_TRUE(t.win().doc.path.filename().string().starts_with("未命名笔记"));
-             EXPECT_EQ(t.win().doc.path.parent_path(), t.win().vault.root());
+             EXPECT_TRUE(t.win().doc->path.filename().string().starts_with("未命名笔记"));
+             EXPECT_EQ(t.win().doc->path.parent_path(), t.win().vault.root());
          }},
         {"ctrl-s saves the note",
          [](AppWindow& w, ui::Context<AppWindow>& cx) {
-             w.doc.is_editing = true;
-             w.update_editor(w.doc.editor, cx.app(), [](MarkdownEditor& e, EditorContext& ecx) {
+             w.doc->is_editing = true;
+             w.update_editor(w.doc->editor, cx.app(), [](MarkdownEditor& e, EditorContext& ecx) {
                  e.apply_text_edit(0, 0, "saved ", ecx);
              });
          },
          "ctrl-s",
          [](KeyHandlerTest& t) {
-             EXPECT_NE(read_text(t.win().doc.path).find("saved word"), std::string::npos);
+             EXPECT_NE(read_text(t.win().doc->path).find("saved word"), std::string::npos);
          }},
         {"ctrl-shift-s exports the share card", none, "ctrl-shift-s",
          [](KeyHandlerTest& t) {
              EXPECT_TRUE(t.win().feedback->status_message.starts_with(
                  "🖼️ 已生成分享卡片 _exports/"));
              EXPECT_TRUE(fs::exists(t.win().vault.root() / "_exports" /
-                                    (t.win().doc.path.stem().string() + "_Card.svg")));
+                                    (t.win().doc->path.stem().string() + "_Card.svg")));
          }},
         {"ctrl-shift-e reveals the open file", none, "ctrl-shift-e",
          [](KeyHandlerTest& t) { EXPECT_TRUE(t.win().chrome->left_sidebar_open); }},
@@ -250,15 +259,15 @@ TEST_F(KeyHandlerTest, TabAndHistoryChords) {
         open_note(w, vault_dir / "Alpha.md", cx);
         open_note(w, vault_dir / "Beta.md", cx);
     });
-    auto pane = [&]() { return *w().panes.workspace.active_pane(); };
+    auto pane = [&]() { return *w().panes->workspace.active_pane(); };
     const size_t n = pane().items.size();
     ASSERT_GE(n, 2u);
-    EXPECT_EQ(w().doc.path.filename(), "Beta.md");
+    EXPECT_EQ(w().doc->path.filename(), "Beta.md");
 
     tw->type_keys("ctrl-[");
-    EXPECT_EQ(w().doc.path.filename(), "Alpha.md");
+    EXPECT_EQ(w().doc->path.filename(), "Alpha.md");
     tw->type_keys("ctrl-]");
-    EXPECT_EQ(w().doc.path.filename(), "Beta.md");
+    EXPECT_EQ(w().doc->path.filename(), "Beta.md");
 
     tw->type_keys("ctrl-1");
     EXPECT_EQ(pane().active_index, 0u);
@@ -281,20 +290,20 @@ TEST_F(KeyHandlerTest, EscapeClosesMenusFirstThenOneDialogAtATime) {
     open();
     reset();
     update([](AppWindow& w, ui::Context<AppWindow>&) {
-        w.search.search_modal_open = true;
+        w.search->search_modal_open = true;
         w.settings->settings_open = true;
-        w.panes.tab_context_menu = TabContextMenuState{};
-        w.nav.hover_preview = HoverPreviewState{};
+        w.panes->tab_context_menu = TabContextMenuState{};
+        w.nav->hover_preview = HoverPreviewState{};
     });
     // The tab menu and the hover card go together; no dialog closes.
     tw->type_keys("escape");
-    EXPECT_FALSE(w().panes.tab_context_menu);
-    EXPECT_FALSE(w().nav.hover_preview);
-    EXPECT_TRUE(w().search.search_modal_open);
+    EXPECT_FALSE(w().panes->tab_context_menu);
+    EXPECT_FALSE(w().nav->hover_preview);
+    EXPECT_TRUE(w().search->search_modal_open);
     EXPECT_TRUE(w().settings->settings_open);
     // Then the search dialog, then the settings dialog.
     tw->type_keys("escape");
-    EXPECT_FALSE(w().search.search_modal_open);
+    EXPECT_FALSE(w().search->search_modal_open);
     EXPECT_TRUE(w().settings->settings_open);
     tw->type_keys("escape");
     EXPECT_FALSE(w().settings->settings_open);
@@ -305,13 +314,13 @@ TEST_F(KeyHandlerTest, EscapeWithTheCompletionPopupOnlyHidesIt) {
     reset();
     update([](AppWindow& w, ui::Context<AppWindow>& cx) {
         w.settings->settings_open = true;
-        w.doc.completion_selected = 2;
-        w.update_editor(w.doc.editor, cx.app(),
+        w.doc->completion_selected = 2;
+        w.update_editor(w.doc->editor, cx.app(),
                         [](MarkdownEditor& e, EditorContext&) { e.completion_active = true; });
     });
     tw->type_keys("escape");
-    EXPECT_FALSE(w().doc.editor.entity.read(*app).completion_active);
-    EXPECT_EQ(w().doc.completion_selected, 0u);
+    EXPECT_FALSE(w().doc->editor.entity.read(*app).completion_active);
+    EXPECT_EQ(w().doc->completion_selected, 0u);
     EXPECT_TRUE(w().settings->settings_open);
 }
 
@@ -319,7 +328,7 @@ TEST_F(KeyHandlerTest, PresentationKeysPageSlidesButModifiedArrowsDoNot) {
     open();
     reset();
     update([](AppWindow& w, ui::Context<AppWindow>&) {
-        w.doc.raw_text = "one\n\n---\n\ntwo\n\n---\n\nthree\n";
+        w.doc->raw_text = "one\n\n---\n\ntwo\n\n---\n\nthree\n";
         w.slides->slides_open = true;
         w.slides->slide_index = 0;
     });
@@ -362,7 +371,7 @@ TEST_F(KeyHandlerTest, OnlyKeysItActsOnAreTaken) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         reset();
-        update([&](AppWindow& win, ui::Context<AppWindow>&) { win.doc.is_editing = c.editing; });
+        update([&](AppWindow& win, ui::Context<AppWindow>&) { win.doc->is_editing = c.editing; });
         auto keystroke = ui::Keystroke::parse(c.key);
         ASSERT_TRUE(keystroke);
         bool taken = false;
@@ -370,7 +379,7 @@ TEST_F(KeyHandlerTest, OnlyKeysItActsOnAreTaken) {
             taken = win.handle_key_down(ui::KeyDownEvent{*keystroke, false}, tw->window(), cx);
         });
         EXPECT_EQ(taken, c.taken);
-        EXPECT_FALSE(w().search.search_modal_open || w().command_palette.palette_open ||
+        EXPECT_FALSE(w().search->search_modal_open || w().command_palette->palette_open ||
                      w().settings->settings_open);
     }
 }
@@ -381,31 +390,31 @@ TEST_F(KeyHandlerTest, MovingTheCaretPastTheViewScrollsTheSourceView) {
     std::string text;
     for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i) + "\n";
     update([&](AppWindow& win, ui::Context<AppWindow>& cx) {
-        win.doc.is_editing = true;
-        win.update_editor(win.doc.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
+        win.doc->is_editing = true;
+        win.update_editor(win.doc->editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
             e.set_content(text, ecx);
             e.selected_range = ByteRange{0, 0};
         });
     });
     tw->draw();
     ASSERT_EQ(w().focused_slot(tw->window()), FocusSlot::MainEditor);
-    EXPECT_EQ(w().doc.editor_scroll.offset().y, 0);
+    EXPECT_EQ(w().doc->editor_scroll.offset().y, 0);
     // Walk the caret down past the bottom edge: the view follows it.
     for (int i = 0; i < 60; ++i) tw->type_keys("down");
     tw->draw();
     float y =
-        w().doc.editor.entity.update(*app, [](MarkdownEditor& e, ui::Context<MarkdownEditor>&) {
+        w().doc->editor.entity.update(*app, [](MarkdownEditor& e, ui::Context<MarkdownEditor>&) {
             return e.y_offset_for_byte_offset(e.cursor());
         });
-    float top = w().doc.editor_scroll.offset().y;
-    float height = w().doc.editor_scroll.bounds().size.height;
-    EXPECT_GT(top, 0) << "content " << w().doc.editor_scroll.content_size().height << " cursor "
-                      << w().doc.editor.entity.read(*app).cursor() << " view " << height;
+    float top = w().doc->editor_scroll.offset().y;
+    float height = w().doc->editor_scroll.bounds().size.height;
+    EXPECT_GT(top, 0) << "content " << w().doc->editor_scroll.content_size().height << " cursor "
+                      << w().doc->editor.entity.read(*app).cursor() << " view " << height;
     EXPECT_GE(y, top);
     EXPECT_LE(y, top + height);
     // Back to the first line: the view returns to the very top.
     tw->type_keys("ctrl-home");
     for (int i = 0; i < 60; ++i) tw->type_keys("up");
-    EXPECT_EQ(w().doc.editor_scroll.offset().y, 0);
+    EXPECT_EQ(w().doc->editor_scroll.offset().y, 0);
 }
 }  // namespace key_handler_test

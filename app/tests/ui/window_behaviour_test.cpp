@@ -7,11 +7,16 @@
 #include "ui/dialogs/settings/settings_state.hpp"
 #include "ui/dialogs/shortcuts/shortcuts_state.hpp"
 #include "ui/dialogs/vault_switcher/vault_switcher_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/feedback/feedback_state.hpp"
+#include "ui/file_tree/file_tree_state.hpp"
 #include "ui/focus.hpp"
 #include "ui/chrome/panel_drag.hpp"
 #include "ui/graph_board/graph_board_state.hpp"
 #include "ui/marketplace/marketplace_state.hpp"
+#include "ui/panes/panes_state.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
+#include "ui/search/search_state.hpp"
 #include "ui/terminal/terminal_state.hpp"
 #include "ui/update/update_state.hpp"
 #include "ui/vault_session/vault_paths.hpp"
@@ -165,10 +170,10 @@ TEST(FocusTest, ArbitrationTable) {
 TEST_F(WindowBehaviourTest, FocusFollowsTheEditModeOnTheNextFrame) {
     open();
     EXPECT_EQ(w().focused_slot(tw->window()), FocusSlot::Root);
-    update([](AppWindow& win, auto&) { win.doc.is_editing = true; });
+    update([](AppWindow& win, auto&) { win.doc->is_editing = true; });
     tw->draw();
     EXPECT_EQ(w().focused_slot(tw->window()), FocusSlot::MainEditor);
-    update([](AppWindow& win, auto&) { win.search.search_modal_open = true; });
+    update([](AppWindow& win, auto&) { win.search->search_modal_open = true; });
     tw->draw();
     EXPECT_EQ(w().focused_slot(tw->window()), FocusSlot::SearchInput);
 }
@@ -222,10 +227,10 @@ TEST_F(WindowBehaviourTest, ActionTable) {
     EXPECT_TRUE(w().settings->settings_open);
 
     tw->dispatch_action(ui::AnyAction::of(app_menu::QuickOpenAction{}));
-    EXPECT_TRUE(w().search.search_modal_open);
-    EXPECT_TRUE(w().search.search_file_names_only);
+    EXPECT_TRUE(w().search->search_modal_open);
+    EXPECT_TRUE(w().search->search_file_names_only);
     tw->dispatch_action(ui::AnyAction::of(app_menu::FindInVaultAction{}));
-    EXPECT_FALSE(w().search.search_file_names_only);
+    EXPECT_FALSE(w().search->search_file_names_only);
 
     tw->dispatch_action(ui::AnyAction::of(app_menu::ZoomInAction{}));
     EXPECT_EQ(w().appearance->preview_font_size, 16);
@@ -235,7 +240,7 @@ TEST_F(WindowBehaviourTest, ActionTable) {
 
     // With a dialog open its input holds focus; closed, the graph view gives the root.
     EXPECT_EQ(w().focused_slot(tw->window()), FocusSlot::SearchInput);
-    update([](AppWindow& win, auto&) { win.search.search_modal_open = false; });
+    update([](AppWindow& win, auto&) { win.search->search_modal_open = false; });
     tw->dispatch_action(ui::AnyAction::of(app_menu::ToggleGraphViewAction{}));
     EXPECT_TRUE(w().graph_view->show_graph_view);
     EXPECT_EQ(w().focused_slot(tw->window()), FocusSlot::Root);
@@ -243,10 +248,10 @@ TEST_F(WindowBehaviourTest, ActionTable) {
     // Select all reaches the editor only while editing.
     update([](AppWindow& win, auto&) {
         win.graph_view->show_graph_view = false;
-        win.doc.is_editing = true;
+        win.doc->is_editing = true;
     });
     tw->dispatch_action(ui::AnyAction::of(app_menu::SelectAllAction{}));
-    const auto& ed = w().doc.editor.entity.read(*app);
+    const auto& ed = w().doc->editor.entity.read(*app);
     EXPECT_EQ(ed.selected_range.start, 0u);
     EXPECT_EQ(ed.selected_range.end, ed.content().size());
 }
@@ -263,21 +268,21 @@ TEST_F(WindowBehaviourTest, MenuItemsRunTheirOperations) {
         {"New Note creates a note in the vault root and opens it",
          ui::AnyAction::of(app_menu::NewFileAction{}),
          [](AppWindow& win) {
-             EXPECT_TRUE(win.doc.path.filename().string().starts_with("未命名笔记"));
-             EXPECT_EQ(win.doc.path.parent_path(), win.vault.root());
-             EXPECT_TRUE(fs::exists(win.doc.path));
+             EXPECT_TRUE(win.doc->path.filename().string().starts_with("未命名笔记"));
+             EXPECT_EQ(win.doc->path.parent_path(), win.vault.root());
+             EXPECT_TRUE(fs::exists(win.doc->path));
          }},
         {"Open Today's Daily Note opens today's note",
          ui::AnyAction::of(app_menu::OpenDailyNoteAction{}),
          [](AppWindow& win) {
-             EXPECT_EQ(win.doc.path.filename(), "2025-03-14.md");
-             EXPECT_TRUE(fs::exists(win.doc.path));
+             EXPECT_EQ(win.doc->path.filename(), "2025-03-14.md");
+             EXPECT_TRUE(fs::exists(win.doc->path));
          }},
         {"Export Share Card writes the card of the open note",
          ui::AnyAction::of(app_menu::ExportShareCardAction{}),
          [](AppWindow& win) {
              EXPECT_TRUE(fs::exists(win.vault.root() / "_exports" /
-                                    (win.doc.path.stem().string() + "_Card.svg")));
+                                    (win.doc->path.stem().string() + "_Card.svg")));
          }},
         {"Check for Updates starts a check that reports itself",
          ui::AnyAction::of(app_menu::CheckForUpdatesAction{}),
@@ -302,25 +307,25 @@ TEST_F(WindowBehaviourTest, OpenRecentOpensTheVaultItsLabelNames) {
     EXPECT_TRUE(same_path(w().vault_switcher->recent_vaults.front(), w().vault.root()));
     tw->dispatch_action(ui::AnyAction::of(app_menu::OpenRecent0{}));
     EXPECT_TRUE(same_path(w().vault.root(), fs::canonical(other)));
-    EXPECT_EQ(w().doc.title, "Other");
+    EXPECT_EQ(w().doc->title, "Other");
     EXPECT_EQ(w().feedback->status_message, "已切换仓库: other");
 }
 
 TEST_F(WindowBehaviourTest, QuitSavesAnEditedNoteAndDirtyFlagOutlivesStatusMessages) {
     open();
-    update([](AppWindow& win, auto&) { win.doc.is_editing = true; });
-    fs::path note = w().doc.path;
-    w().update_editor(w().doc.editor, *app, [](MarkdownEditor& e, EditorContext& ecx) {
+    update([](AppWindow& win, auto&) { win.doc->is_editing = true; });
+    fs::path note = w().doc->path;
+    w().update_editor(w().doc->editor, *app, [](MarkdownEditor& e, EditorContext& ecx) {
         e.replace_text_in_range(ByteRange{0, 0}, "Edited. ", ecx);
     });
     tw->draw();
-    EXPECT_TRUE(w().doc.note_dirty);
+    EXPECT_TRUE(w().doc->note_dirty);
     EXPECT_EQ(w().feedback->status_message, "未保存 *");
     // A toast replaces the status text but the note stays unsaved.
     update([](AppWindow& win, auto& cx) { show_toast(win, "hello", ToastKind::Info, cx); });
-    EXPECT_TRUE(w().doc.note_dirty);
+    EXPECT_TRUE(w().doc->note_dirty);
     tw->dispatch_action(ui::AnyAction::of(app_menu::QuitApp{}));
-    EXPECT_FALSE(w().doc.note_dirty);
+    EXPECT_FALSE(w().doc->note_dirty);
     EXPECT_TRUE(read_text(note).starts_with("Edited. "));
 }
 
@@ -363,36 +368,36 @@ bool settle(WindowFixture& f, ui::TestWindow& tw, F done) {
 
 TEST_F(WindowBehaviourTest, OutsideEditReloadsTheOpenNoteOrOnlyWarnsWhenEdited) {
     open();
-    fs::path note = w().doc.path;
-    ASSERT_EQ(w().doc.title, "Alpha");
+    fs::path note = w().doc->path;
+    ASSERT_EQ(w().doc->title, "Alpha");
     write_text(note, "# Alpha\n\nChanged outside.\n");
     ASSERT_TRUE(
         settle(*this, *tw, [&] { return w().feedback->status_message == "已从磁盘同步更新"; }));
-    EXPECT_EQ(w().doc.raw_text, "# Alpha\n\nChanged outside.\n");
-    EXPECT_EQ(w().doc.editor.entity.read(*app).content(), w().doc.raw_text);
+    EXPECT_EQ(w().doc->raw_text, "# Alpha\n\nChanged outside.\n");
+    EXPECT_EQ(w().doc->editor.entity.read(*app).content(), w().doc->raw_text);
 
     // With unsaved edits the window keeps them and warns.
-    update([](AppWindow& win, auto&) { win.doc.is_editing = true; });
-    w().update_editor(w().doc.editor, *app, [](MarkdownEditor& e, EditorContext& ecx) {
+    update([](AppWindow& win, auto&) { win.doc->is_editing = true; });
+    w().update_editor(w().doc->editor, *app, [](MarkdownEditor& e, EditorContext& ecx) {
         e.replace_text_in_range(ByteRange{0, 0}, "Mine. ", ecx);
     });
     write_text(note, "# Alpha\n\nChanged again.\n");
     ASSERT_TRUE(settle(*this, *tw, [&] {
         return w().feedback->status_message == "⚠️ 磁盘已被外部修改 (未保存 *)";
     }));
-    EXPECT_TRUE(w().doc.note_dirty);
-    EXPECT_TRUE(w().doc.raw_text.starts_with("Mine. "));
+    EXPECT_TRUE(w().doc->note_dirty);
+    EXPECT_TRUE(w().doc->raw_text.starts_with("Mine. "));
 }
 
 TEST_F(WindowBehaviourTest, EmptyVaultGetsTheWelcomeNote) {
     fs::remove_all(vault_dir);
     fs::create_directories(vault_dir);
     open();
-    EXPECT_EQ(w().doc.title, "Welcome");
+    EXPECT_EQ(w().doc->title, "Welcome");
     EXPECT_EQ(w().feedback->status_message, "已保存");
     EXPECT_TRUE(fs::exists(vault_dir / "Welcome.md"));
-    EXPECT_EQ(w().right_sidebar.calendar_year, 2025);
-    EXPECT_EQ(w().right_sidebar.calendar_month, 3);
+    EXPECT_EQ(w().right_sidebar->calendar_year, 2025);
+    EXPECT_EQ(w().right_sidebar->calendar_month, 3);
 }
 
 TEST_F(WindowBehaviourTest, SavedSizesAreClampedAndTabsRestored) {
@@ -409,9 +414,9 @@ TEST_F(WindowBehaviourTest, SavedSizesAreClampedAndTabsRestored) {
     EXPECT_EQ(w().chrome->left_sidebar_width, 180);
     EXPECT_EQ(w().chrome->right_sidebar_width, 460);
     EXPECT_EQ(w().appearance->preview_font_size, 24);
-    EXPECT_EQ(w().doc.editor.entity.read(*app).font_size, 23);
+    EXPECT_EQ(w().doc->editor.entity.read(*app).font_size, 23);
     EXPECT_EQ(w().agent->acp_command, "gemini --experimental-acp");
-    const auto* pane = w().panes.workspace.active_pane();
+    const auto* pane = w().panes->workspace.active_pane();
     ASSERT_TRUE(pane);
     ASSERT_EQ(pane->items.size(), 2u);
     EXPECT_TRUE(pane->items[0].is_pinned);
@@ -431,13 +436,13 @@ TEST_F(WindowBehaviourTest, LightThemeReachesEveryInputButTheTreeFilterAndPasswo
     };
     const AppWindow& win = w();
     const Case cases[] = {
-        {"editor", win.doc.editor, true},
+        {"editor", win.doc->editor, true},
         {"rename", win.rename->rename_input, true},
         {"update feed", win.update->update_feed_input, true},
         {"shortcut filter", win.shortcuts->shortcut_filter_input, true},
         {"terminal", win.terminal->terminal_input, true},
         {"marketplace query", win.marketplace->marketplace_query_input, true},
-        {"tree filter", win.tree.tree_filter_input, false},
+        {"tree filter", win.tree->tree_filter_input, false},
         {"password", win.password->password_input, false},
     };
     for (const auto& c : cases) {
@@ -466,7 +471,7 @@ TEST_F(WindowBehaviourTest, ClickOnTheBackgroundLeavesFocusOnAShownInput) {
         SCOPED_TRACE(c.name);
         update([&](AppWindow& win, auto&) {
             win.terminal->terminal_open = c.terminal_open;
-            win.doc.is_editing = c.editing;
+            win.doc->is_editing = c.editing;
         });
         w().handle_for(c.focus_before).focus(tw->window());
         tw->draw();

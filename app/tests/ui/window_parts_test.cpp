@@ -12,6 +12,7 @@
 #include "markdown_editor/key_map.hpp"
 #include "ui/chrome/chrome_state.hpp"
 #include "ui/dialogs/shortcuts/shortcuts_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/window_fixture.hpp"
 
@@ -111,7 +112,7 @@ TEST_F(WindowPartsTest, EachChangePaintsWhatAFullRebuildPaints) {
          }},
         {"note typed",
          [this] {
-             w().doc.editor.focus.focus(tw->window());
+             w().doc->editor.focus.focus(tw->window());
              tw->type_text("Typed ");
          }},
         {"caret blink", [this] { tw->advance_clock(std::chrono::seconds(1)); }},

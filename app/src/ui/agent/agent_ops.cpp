@@ -10,6 +10,7 @@
 #include "ui/agent/agent_transcript_views.hpp"
 #include "ui/app_window.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/operations.hpp"
 
 namespace ombrix::app {
@@ -28,7 +29,7 @@ bool connection_active(const agent::AcpConnectionState& state) {
 
 // The name of the open note as the prompt shows it.
 std::string open_note_name(const AppWindow& w) {
-    std::string name = w.doc.path.filename().string();
+    std::string name = w.doc->path.filename().string();
     if (name.empty() || !core::is_valid_utf8(name)) return "当前笔记";
     return name;
 }
@@ -116,10 +117,10 @@ void send_acp_prompt(AppWindow& w, bool attach_note, AgentCx& cx) {
     std::string prompt = question;
     if (attach_note) {
         std::string name = open_note_name(w);
-        bool locked = w.vault.is_file_encrypted(w.doc.path) && !w.doc.note_password;
+        bool locked = w.vault.is_file_encrypted(w.doc->path) && !w.doc->note_password;
         std::optional<std::string> text;
         // The body as edited, unsaved edits included.
-        if (!locked) text = w.doc.raw_text;
+        if (!locked) text = w.doc->raw_text;
         auto attached = agent::prompt_with_note(
             question, name, text ? std::optional<std::string_view>(*text) : std::nullopt);
         prompt = std::move(attached.prompt);
@@ -299,7 +300,7 @@ void send_mermaid_to_canvas(AppWindow& w, const std::string& mermaid, AgentCx& c
     drain_canvas_board(w, nullptr, cx);
     if (board->save_error) {
         w.agent->model.append("system", fmt::format("📊 写入白板失败: {}", *board->save_error));
-    } else if (w.doc.view_kind != ViewKind::Canvas) {
+    } else if (w.doc->view_kind != ViewKind::Canvas) {
         w.agent->model.append("system", "📊 已写入白板！切换到 .canvas 标签页即可查看节点。");
     }
     cx.notify();

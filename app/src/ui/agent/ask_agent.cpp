@@ -3,18 +3,20 @@
 #include "note_text/hover_card_text.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ui/app_window.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/operations.hpp"
+#include "ui/preview/preview_state.hpp"
 
 namespace ombrix::app {
 
 void ask_agent_with_selection(AppWindow& w, WindowCx& cx) {
-    DocumentState& d = w.doc;
+    DocumentState& d = *w.doc;
     std::string text;
     if (d.is_editing) {
         w.update_editor(d.editor, cx.app(),
                         [&](MarkdownEditor& e, EditorContext&) { text = e.selected_text(); });
-    } else if (w.preview.preview_selected_text) {
-        text = *w.preview.preview_selected_text;
+    } else if (w.preview->preview_selected_text) {
+        text = *w.preview->preview_selected_text;
     }
     if (core::trim(text).empty()) {
         std::string whole = d.raw_text.empty() ? d.document.to_markdown() : d.raw_text;

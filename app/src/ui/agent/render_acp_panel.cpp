@@ -29,6 +29,7 @@
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/chrome/chrome_look.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/marketplace/marketplace_state.hpp"
 #include "ui/operations.hpp"
 #include "ombrix/core/unicode.hpp"
@@ -760,7 +761,7 @@ ui::Div render_composer(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     }
     composer.child(input_box("acp-prompt-box", a.agent_prompt_input, 32, r.border, r));
 
-    const bool encrypted = !w.doc.path.empty() && w.vault.is_file_encrypted(w.doc.path);
+    const bool encrypted = !w.doc->path.empty() && w.vault.is_file_encrypted(w.doc->path);
     ui::Div note_button =
         ui::div()
             .id("acp-send-note-btn")

@@ -15,8 +15,14 @@
 #include "ui/dialogs/shortcuts/shortcuts_state.hpp"
 #include "ui/dialogs/tag_rename/tag_rename_state.hpp"
 #include "ui/dialogs/vault_switcher/vault_switcher_state.hpp"
+#include "ui/document/document_state.hpp"
+#include "ui/find/find_state.hpp"
 #include "ui/marketplace/marketplace_state.hpp"
 #include "ui/operations.hpp"
+#include "ui/palette/palette_state.hpp"
+#include "ui/preview/preview_state.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
+#include "ui/search/search_state.hpp"
 #include "ui/terminal/terminal_state.hpp"
 #include "ui/update/update_state.hpp"
 
@@ -51,10 +57,10 @@ ThemeRoles AppWindow::roles() const {
 
 void sync_editors_theme(AppWindow& w, WindowCx& cx) {
     for (EditorInput* input :
-         {&w.doc.editor, &w.rename->rename_input, &w.search.search_input, &w.find.find_input,
-          &w.find.replace_input, &w.command_palette.palette_input, &w.preview.property_input,
+         {&w.doc->editor, &w.rename->rename_input, &w.search->search_input, &w.find->find_input,
+          &w.find->replace_input, &w.command_palette->palette_input, &w.preview->property_input,
           &w.vault_switcher->vault_path_input, &w.tag_rename->tag_rename_input,
-          &w.right_sidebar.sidebar_filter_input, &w.quick_capture->quick_capture_input,
+          &w.right_sidebar->sidebar_filter_input, &w.quick_capture->quick_capture_input,
           &w.agent->agent_command_input, &w.agent->agent_prompt_input, &w.agent->api_key_input,
           &w.update->update_feed_input, &w.shortcuts->shortcut_filter_input,
           &w.terminal->terminal_input, &w.marketplace->marketplace_query_input}) {

@@ -4,6 +4,7 @@
 
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/operations.hpp"
 
 namespace ombrix::app {
@@ -13,7 +14,7 @@ void adjust_font_size(AppWindow& w, FontSizeStep step, ui::Context<AppWindow>& c
     float preview = sizes.preview;
     float editor_size = sizes.editor;
     w.appearance->preview_font_size = preview;
-    w.update_editor(w.doc.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
+    w.update_editor(w.doc->editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
         e.set_font_size(editor_size, ecx);
     });
     persist_app_state(w);

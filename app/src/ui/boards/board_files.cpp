@@ -12,6 +12,7 @@
 #include "ombrix/drawing/drawing_document.hpp"
 #include "ui/app_window.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"
+#include "ui/file_tree/file_tree_state.hpp"
 #include "ui/operations.hpp"
 
 namespace ombrix::app {
@@ -19,8 +20,8 @@ namespace ombrix::app {
 namespace {
 
 void close_tree_menu(AppWindow& w) {
-    w.tree.tree_context_menu.reset();
-    w.tree.tree_context_target.reset();
+    w.tree->tree_context_menu.reset();
+    w.tree->tree_context_target.reset();
 }
 
 // Writes `content` as "<stem>.<extension>" (the next free name) in the
@@ -38,8 +39,8 @@ void create_board_file(AppWindow& w, const std::optional<std::filesystem::path>&
         cx.notify();
         return;
     }
-    if (folder) w.tree.collapsed_folders.erase(*folder);
-    w.tree.tree_rows_cache.invalidate();
+    if (folder) w.tree->collapsed_folders.erase(*folder);
+    w.tree->tree_rows_cache.invalidate();
     open_file_by_path_internal(w, *created, kind, cx);
     cx.notify();
 }

@@ -4,10 +4,14 @@
 #include "markdown_editor/completion_prefix.hpp"
 #include "ui/app_window.hpp"
 #include "ui/chrome/chrome_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/document/inline_completion_ops.hpp"
 #include "ui/document/view_modes.hpp"
+#include "ui/file_tree/file_tree_state.hpp"
 #include "ui/find/find_ops.hpp"
+#include "ui/find/find_state.hpp"
 #include "ui/operations.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
 
 namespace ombrix::app {
 
@@ -26,7 +30,7 @@ size_t char_start(std::string_view text, size_t offset) {
 }  // namespace
 
 void handle_note_editor_event(AppWindow& w, const MarkdownEditorEvent& e, WindowCx& cx) {
-    DocumentState& d = w.doc;
+    DocumentState& d = *w.doc;
     if (auto* changed = e.get<MarkdownEditorEvent::Changed>()) {
         d.editor_context_menu.reset();
         // The window's own edits (a replacement, the note put into the
@@ -34,7 +38,7 @@ void handle_note_editor_event(AppWindow& w, const MarkdownEditorEvent& e, Window
         bool echo = changed->text == d.raw_text;
         if (!echo) d.raw_text = changed->text;
         bool outline_shown = w.chrome->right_sidebar_open &&
-                             w.right_sidebar.right_panel_tab == RightPanelTab::Outline;
+                             w.right_sidebar->right_panel_tab == RightPanelTab::Outline;
         if (!echo && (!d.is_editing || d.split_preview || outline_shown)) {
             d.document = markdown::DocumentTree::from_markdown(d.raw_text, d.path);
         }
@@ -43,7 +47,7 @@ void handle_note_editor_event(AppWindow& w, const MarkdownEditorEvent& e, Window
             set_status(w, LocalText{"未保存 *", "Unsaved *"});
         }
         refresh_autocomplete_state(w, cx);
-        if (w.find.find_bar_open) sync_find_matches(w, FindSync::KeepCurrent, cx);
+        if (w.find->find_bar_open) sync_find_matches(w, FindSync::KeepCurrent, cx);
         cx.notify();
     } else if (auto* moved = e.get<MarkdownEditorEvent::CursorMoved>()) {
         ensure_editor_cursor_visible(w, moved->offset, cx);
@@ -61,8 +65,8 @@ void handle_note_editor_event(AppWindow& w, const MarkdownEditorEvent& e, Window
     } else if (auto* image = e.get<MarkdownEditorEvent::ImagePasted>()) {
         handle_pasted_image_in_editor(w, image->extension, image->bytes, cx);
     } else if (auto* menu = e.get<MarkdownEditorEvent::ContextMenu>()) {
-        w.tree.tree_context_target.reset();
-        w.tree.tree_context_menu.reset();
+        w.tree->tree_context_target.reset();
+        w.tree->tree_context_menu.reset();
         // The menu alone opens: a completion under way ends, so the text
         // does not move under the menu.
         if (d.editor.entity.read(cx.app()).completion_active) {

@@ -4,6 +4,7 @@
 #include "ombrix/core/lines.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ui/app_window.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/document/view_modes.hpp"
 #include "ui/operations.hpp"
 
@@ -24,7 +25,7 @@ std::string_view first_non_blank_line(std::string_view text) {
 }  // namespace
 
 void edit_at_block_text(AppWindow& w, std::string_view text, ui::Window* window, WindowCx& cx) {
-    DocumentState& d = w.doc;
+    DocumentState& d = *w.doc;
     if (d.view_kind != ViewKind::Markdown) return;
     std::string needle(first_non_blank_line(text));
     if (!d.is_editing) toggle_edit_mode(w, window, cx);

@@ -1,20 +1,22 @@
 #include "ui/document/editor_sessions.hpp"
 
 #include "ui/app_window.hpp"
+#include "ui/document/document_state.hpp"
+#include "ui/preview/preview_state.hpp"
 
 namespace ombrix::app {
 
 void save_active_editor_session(AppWindow& w, ui::App& app) {
-    DocumentState& d = w.doc;
+    DocumentState& d = *w.doc;
     if (d.view_kind != ViewKind::Markdown || d.path.empty()) return;
     EditorSession session{d.editor.entity.read(app).export_session_state(),
-                          d.editor_scroll.offset().y, w.preview.preview_scroll.offset().y};
+                          d.editor_scroll.offset().y, w.preview->preview_scroll.offset().y};
     d.editor_sessions.insert_or_assign(d.path, std::move(session));
 }
 
 void load_or_restore_editor_session(AppWindow& w, const std::filesystem::path& path,
                                     std::string_view text, ui::App& app) {
-    DocumentState& d = w.doc;
+    DocumentState& d = *w.doc;
     float offset = 0;
     float preview_offset = 0;
     auto it = d.editor_sessions.find(path);
@@ -33,7 +35,7 @@ void load_or_restore_editor_session(AppWindow& w, const std::filesystem::path& p
     // The preview starts where this note's session left it, else at the
     // top: never at the offset of the note shown before. A jump queued for
     // the note shown before is dropped with it.
-    ui::ScrollHandle& preview = w.preview.preview_scroll;
+    ui::ScrollHandle& preview = w.preview->preview_scroll;
     preview.set_offset({0, preview_offset});
     preview.state().pending_item.reset();
     preview.state().pending_bottom = false;

@@ -8,6 +8,7 @@
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/operations.hpp"
 
 namespace ombrix::app {
@@ -24,7 +25,7 @@ void status_and_redraw(AppWindow& w, Text text, WindowCx& cx) {
 }  // namespace
 
 void extract_selection_to_note(AppWindow& w, ui::Window* window, WindowCx& cx) {
-    DocumentState& d = w.doc;
+    DocumentState& d = *w.doc;
     if (d.view_kind != ViewKind::Markdown || d.path.empty()) {
         return status_and_redraw(w, PackText{.key = "status.markdown_only_extract"}, cx);
     }

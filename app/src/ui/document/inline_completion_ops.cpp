@@ -2,6 +2,7 @@
 
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/operations.hpp"
 
 namespace ombrix::app {
@@ -30,7 +31,7 @@ std::vector<std::string> headings_of(AppWindow& w, const std::filesystem::path& 
 }
 
 std::vector<InlineCompletionItem> wikilink_items(AppWindow& w, const std::string& typed) {
-    DocumentState& d = w.doc;
+    DocumentState& d = *w.doc;
     auto heading = split_heading_query(typed);
     if (!heading) return note_name_items(d.completion_sources.note_stems(w.vault), typed);
     std::optional<std::filesystem::path> note;
@@ -46,7 +47,7 @@ std::vector<InlineCompletionItem> wikilink_items(AppWindow& w, const std::string
 }  // namespace
 
 std::optional<InlineCandidates> current_inline_candidates(AppWindow& w, const ui::App& app) {
-    DocumentState& d = w.doc;
+    DocumentState& d = *w.doc;
     if (d.view_kind != ViewKind::Markdown || !d.is_editing) return std::nullopt;
     CompletionPrefixes p = prefixes_at_caret(d.editor.entity.read(app));
     InlineCandidates out;
@@ -67,11 +68,11 @@ std::optional<InlineCandidates> current_inline_candidates(AppWindow& w, const ui
 
 void refresh_autocomplete_state(AppWindow& w, WindowCx& cx) {
     bool open = current_inline_candidates(w, cx.app()).has_value();
-    if (open != w.doc.editor.entity.read(cx.app()).completion_active) {
-        w.update_editor(w.doc.editor, cx.app(),
+    if (open != w.doc->editor.entity.read(cx.app()).completion_active) {
+        w.update_editor(w.doc->editor, cx.app(),
                         [&](MarkdownEditor& e, EditorContext&) { e.completion_active = open; });
     }
-    if (!open) w.doc.completion_selected = 0;
+    if (!open) w.doc->completion_selected = 0;
 }
 
 void step_autocomplete_selection(AppWindow& w, int64_t step, WindowCx& cx) {
@@ -80,8 +81,8 @@ void step_autocomplete_selection(AppWindow& w, int64_t step, WindowCx& cx) {
         refresh_autocomplete_state(w, cx);
         return;
     }
-    w.doc.completion_selected =
-        step_completion_index(w.doc.completion_selected, candidates->items.size(), step);
+    w.doc->completion_selected =
+        step_completion_index(w.doc->completion_selected, candidates->items.size(), step);
     cx.notify();
 }
 
@@ -90,7 +91,7 @@ void apply_inline_completion_item(AppWindow& w, InlineCompletionKind kind, std::
     std::string text = kind == InlineCompletionKind::SlashCommand
                            ? expand_today_token(insert, w.env.now())
                            : std::string(insert);
-    w.update_editor(w.doc.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
+    w.update_editor(w.doc->editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
         e.completion_active = false;
         switch (kind) {
             case InlineCompletionKind::WikiLink:
@@ -104,8 +105,8 @@ void apply_inline_completion_item(AppWindow& w, InlineCompletionKind kind, std::
                 break;
         }
     });
-    w.doc.completion_selected = 0;
-    if (focus) w.doc.editor.focus.focus(*focus);
+    w.doc->completion_selected = 0;
+    if (focus) w.doc->editor.focus.focus(*focus);
     cx.notify();
 }
 
@@ -115,7 +116,7 @@ void apply_selected_inline_completion(AppWindow& w, WindowCx& cx) {
         refresh_autocomplete_state(w, cx);
         return;
     }
-    size_t index = w.doc.completion_selected;
+    size_t index = w.doc->completion_selected;
     const InlineCompletionItem& item =
         candidates->items[index < candidates->items.size() ? index : 0];
     apply_inline_completion_item(w, candidates->kind, item.insert, nullptr, cx);

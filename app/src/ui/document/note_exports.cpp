@@ -11,10 +11,12 @@
 #include "ombrix/core/unicode.hpp"
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/document/export_names.hpp"
 #include "ui/feedback/feedback_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/preview/preview_ops.hpp"
+#include "ui/preview/preview_state.hpp"
 #include "ui/preview/rich_blocks_model.hpp"
 
 namespace ombrix::app {
@@ -25,14 +27,15 @@ namespace {
 constexpr std::chrono::nanoseconds kPdfProgressLifetime = std::chrono::minutes(10);
 
 bool is_markdown_note(const AppWindow& w) {
-    return w.doc.view_kind == ViewKind::Markdown && !w.doc.path.empty();
+    return w.doc->view_kind == ViewKind::Markdown && !w.doc->path.empty();
 }
 
 // Saves unsaved edits first (the flag decides), then parses the editor's
 // text as it is now: an export never shows an older state of the note.
 markdown::DocumentTree current_tree(AppWindow& w, WindowCx& cx) {
-    if (w.doc.note_dirty) save_current_note(w, cx);
-    return markdown::DocumentTree::from_markdown(w.editor_text(w.doc.editor, cx.app()), w.doc.path);
+    if (w.doc->note_dirty) save_current_note(w, cx);
+    return markdown::DocumentTree::from_markdown(w.editor_text(w.doc->editor, cx.app()),
+                                                 w.doc->path);
 }
 
 // Success or error toast of an HTML or PDF export.
@@ -56,8 +59,8 @@ std::optional<std::string> share_card_text(AppWindow& w, WindowCx& cx) {
         if (core::trim(text).empty()) return std::nullopt;
         return text;
     };
-    if (w.doc.is_editing) return unless_blank(w.doc.editor.entity.read(cx.app()).selected_text());
-    if (auto text = unless_blank(w.preview.preview_selected_text.value_or(""))) return text;
+    if (w.doc->is_editing) return unless_blank(w.doc->editor.entity.read(cx.app()).selected_text());
+    if (auto text = unless_blank(w.preview->preview_selected_text.value_or(""))) return text;
     return unless_blank(preview_selected_blocks_plain(w));
 }
 
@@ -84,8 +87,8 @@ void export_current_note_html(AppWindow& w, WindowCx& cx) {
     auto image_src = [&](std::string_view source) -> std::string {
         if (is_url_source(source)) return std::string(source);
         ImageLookup lookup{.root = w.vault.root(),
-                           .note_folder = w.doc.path.has_parent_path()
-                                              ? std::optional<fs::path>(w.doc.path.parent_path())
+                           .note_folder = w.doc->path.has_parent_path()
+                                              ? std::optional<fs::path>(w.doc->path.parent_path())
                                               : std::nullopt,
                            .files = {},
                            .exists =
@@ -110,8 +113,8 @@ void export_current_note_html(AppWindow& w, WindowCx& cx) {
                      : std::string(source);
     };
     std::string html =
-        current_tree(w, cx).to_html_with_theme(w.doc.title, !w.appearance->light_mode, image_src);
-    report_export(w, write_export_bytes(w, w.doc.title, "html", html), cx);
+        current_tree(w, cx).to_html_with_theme(w.doc->title, !w.appearance->light_mode, image_src);
+    report_export(w, write_export_bytes(w, w.doc->title, "html", html), cx);
 }
 
 void export_current_note_share_card(AppWindow& w, WindowCx& cx) {
@@ -127,8 +130,8 @@ void export_current_note_share_card(AppWindow& w, WindowCx& cx) {
     std::optional<std::string> text = share_card_text(w, cx);
     std::optional<std::string_view> selection;
     if (text) selection = *text;
-    std::string svg = tree.to_share_card_svg(w.doc.title, selection, !w.appearance->light_mode);
-    auto written = write_export_bytes(w, fmt::format("{}_Card", w.doc.title), "svg", svg);
+    std::string svg = tree.to_share_card_svg(w.doc->title, selection, !w.appearance->light_mode);
+    auto written = write_export_bytes(w, fmt::format("{}_Card", w.doc->title), "svg", svg);
     if (!written) {
         show_toast(w,
                    LocalText{fmt::format("生成分享卡片失败: {}", written.error().full_message()),
@@ -147,7 +150,7 @@ void export_current_note_share_card(AppWindow& w, WindowCx& cx) {
 }
 
 void export_drawing_svg(AppWindow& w, std::string_view svg, WindowCx& cx) {
-    auto written = write_export_bytes(w, w.doc.title, "svg", svg);
+    auto written = write_export_bytes(w, w.doc->title, "svg", svg);
     set_status(w, written
                       ? PackText{.key = "status.export_success", .args = {{"filename", *written}}}
                       : PackText{.key = "status.export_failed",
@@ -160,12 +163,12 @@ void export_current_note_pdf(AppWindow& w, WindowCx& cx) {
         show_toast(w, PackText{.key = "status.markdown_only_pdf"}, ToastKind::Warning, cx);
         return;
     }
-    if (w.doc.note_dirty) save_current_note(w, cx);
+    if (w.doc->note_dirty) save_current_note(w, cx);
     // The page is laid out and converted on the background pool from a copy
     // of the text as it is now; only the write comes back here.
-    std::string text = w.editor_text(w.doc.editor, cx.app());
-    std::filesystem::path path = w.doc.path;
-    std::string title = w.doc.title;
+    std::string text = w.editor_text(w.doc->editor, cx.app());
+    std::filesystem::path path = w.doc->path;
+    std::string title = w.doc->title;
     canvas::PageTheme theme =
         w.appearance->light_mode ? canvas::PageTheme::Light : canvas::PageTheme::Dark;
     show_toast(w, LocalText{"正在导出 PDF…", "Exporting PDF…"}, ToastKind::Info, cx);

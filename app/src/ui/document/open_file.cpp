@@ -10,10 +10,15 @@
 #include "ombrix/core/unicode.hpp"
 #include "ui/app_window.hpp"
 #include "ui/boards/base/base_board.hpp"
+#include "ui/boards/boards_state.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"
 #include "ui/boards/drawing/drawing_board_view.hpp"
 #include "ui/chrome/chrome_state.hpp"
+#include "ui/document/document_state.hpp"
+#include "ui/find/find_state.hpp"
 #include "ui/graph_board/graph_board_state.hpp"
+#include "ui/navigation/navigation_state.hpp"
+#include "ui/panes/panes_state.hpp"
 #include "ui/preview/preview_ops.hpp"
 #include "ui/dialogs/password/password_ops.hpp"
 #include "ui/dialogs/password/password_state.hpp"
@@ -48,7 +53,7 @@ PackText status_text(std::string_view key) {
 // Shows a note's parts: fields, editor session, parse.
 void show_note(AppWindow& w, const fs::path& path, std::string title, vault::NoteParts parts,
                ui::App& app) {
-    DocumentState& d = w.doc;
+    DocumentState& d = *w.doc;
     d.view_kind = ViewKind::Markdown;
     d.title = std::move(title);
     d.path = path;
@@ -60,12 +65,12 @@ void show_note(AppWindow& w, const fs::path& path, std::string title, vault::Not
     park_parse(d.parse_cache, std::move(d.document));
     d.document = parse_note_text(d.parse_cache, path, d.raw_text);
     w.graph_view->show_graph_view = false;
-    w.find.find_matches.clear();
+    w.find->find_matches.clear();
 }
 
 // Shows a file that has a view but no note text.
 void show_viewer(AppWindow& w, const fs::path& path, std::string title, ViewKind kind) {
-    DocumentState& d = w.doc;
+    DocumentState& d = *w.doc;
     d.view_kind = kind;
     d.title = std::move(title);
     d.path = path;
@@ -95,13 +100,13 @@ void record_history(NavigationState& nav, const fs::path& path, vault::NodeType 
 // The steps every successful open ends with.
 void finish_open(AppWindow& w, const fs::path& path, vault::NodeType kind, HistoryPush push,
                  WindowCx& cx) {
-    w.nav.hover_preview.reset();
+    w.nav->hover_preview.reset();
     clear_preview_selection(w);
-    record_recent(w.nav.recent_files, path, kind);
-    if (auto* pane = w.panes.workspace.active_pane_mut()) {
-        pane->open_or_activate(workspace::TabItem::note(w.panes.workspace.ids(), path));
+    record_recent(w.nav->recent_files, path, kind);
+    if (auto* pane = w.panes->workspace.active_pane_mut()) {
+        pane->open_or_activate(workspace::TabItem::note(w.panes->workspace.ids(), path));
     }
-    if (push == HistoryPush::Record) record_history(w.nav, path, kind);
+    if (push == HistoryPush::Record) record_history(*w.nav, path, kind);
     persist_app_state(w);
     cx.notify();
 }
@@ -114,7 +119,7 @@ std::optional<std::string> open_board(AppWindow& w, const fs::path& path, std::s
     std::string text = read ? std::move(*read) : std::string();
     show_viewer(w, path, std::move(title), kind);
     if (kind == ViewKind::Canvas) w.chrome->right_sidebar_open = false;
-    if (BoardSlot* slot = w.boards.slot_for(kind); slot && slot->document) {
+    if (BoardSlot* slot = w.boards->slot_for(kind); slot && slot->document) {
         if (auto loaded = slot->document->load_json(text, path); !loaded) {
             // The board keeps its defaults for a file it cannot read.
             (void)slot->document->load_json("", path);
@@ -158,10 +163,10 @@ bool show_damaged_encrypted_note(AppWindow& w, const fs::path& path, const std::
     if (probe || probe.error().kind() != core::ErrorKind::Invalid) return false;
     OtherFilePreview preview = read_other_file_preview(path);
     show_viewer(w, path, title, ViewKind::Other);
-    w.doc.other_text = std::move(preview.text);
-    w.doc.other_size = preview.size;
-    w.doc.other_is_binary = preview.is_binary;
-    w.doc.other_truncated = preview.truncated;
+    w.doc->other_text = std::move(preview.text);
+    w.doc->other_size = preview.size;
+    w.doc->other_is_binary = preview.is_binary;
+    w.doc->other_truncated = preview.truncated;
     set_status(w, LocalText{fmt::format("{}，已以只读方式打开", probe.error().message()),
                             "This encrypted note is damaged (cut short or in an unknown format); "
                             "it is open read-only"});
@@ -172,7 +177,7 @@ bool show_damaged_encrypted_note(AppWindow& w, const fs::path& path, const std::
 
 void open_file_by_path_internal(AppWindow& w, const fs::path& path, vault::NodeType kind,
                                 WindowCx& cx, HistoryPush push) {
-    DocumentState& d = w.doc;
+    DocumentState& d = *w.doc;
     bool same_note = d.view_kind == ViewKind::Markdown && same_path(d.path, path);
     save_active_editor_session(w, cx.app());
     if (!d.path.empty() && !same_path(d.path, path) && !save_before_leaving(w, cx)) return;
@@ -260,7 +265,7 @@ void open_note(AppWindow& w, std::string_view target, WindowCx& cx) {
         open_file_by_path_internal(w, path, vault::NodeType::Other, cx);
     }
     if (!heading) {
-        w.doc.jump_heading.reset();
+        w.doc->jump_heading.reset();
     } else if (!heading->empty()) {
         jump_to_heading(w, *heading, cx);
     }

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "ui/app_window.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/operations.hpp"
 
 namespace ombrix::app {
@@ -99,7 +100,7 @@ void open_or_create_pdf_annotation(AppWindow& w, std::string_view pdf_stem,
         w.vault.refresh_tree();
     }
     open_file_by_path_internal(w, note, vault::NodeType::Markdown, cx);
-    if (w.doc.view_kind == ViewKind::Markdown && w.doc.path == note) {
+    if (w.doc->view_kind == ViewKind::Markdown && w.doc->path == note) {
         set_status(w, LocalText{fmt::format("已打开 {} 批注笔记", pdf_stem),
                                 fmt::format("Opened the reading notes of {}", pdf_stem)});
         cx.notify();

@@ -5,9 +5,11 @@
 #include "ui/agent/render_acp_panel.hpp"
 #include "ui/app_window.hpp"
 #include "ui/boards/base/render_base_board.hpp"
+#include "ui/boards/boards_state.hpp"
 #include "ui/boards/canvas/render_canvas_board.hpp"
 #include "ui/boards/drawing/render_drawing_board.hpp"
 #include "ui/chrome/chrome_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/preview/render_preview.hpp"
 #include "ui/terminal/render_terminal_drawer.hpp"
 
@@ -28,11 +30,11 @@ ui::Div render_board_area(AppWindow& w, const BoardSlot& slot, const ThemeRoles&
                    .id("board-file-name")
                    .text_size(ui::rems(0.875f))
                    .text_color(r.text_faint)
-                   .child(ui::text(w.doc.title)));
+                   .child(ui::text(w.doc->title)));
 }
 
 ui::Div render_note_view(AppWindow& w, const ThemeRoles& r, ui::Context<AppWindow>& cx) {
-    const DocumentState& d = w.doc;
+    const DocumentState& d = *w.doc;
     if (!d.is_editing) {
         return ui::div()
             .id("document-view")
@@ -67,7 +69,7 @@ ui::Div render_note_view(AppWindow& w, const ThemeRoles& r, ui::Context<AppWindo
 }  // namespace
 
 ui::Div render_editor_view(AppWindow& w, const ThemeRoles& r, ui::Context<AppWindow>& cx) {
-    ViewKind kind = w.doc.view_kind;
+    ViewKind kind = w.doc->view_kind;
     if (kind == ViewKind::Canvas) {
         if (CanvasBoard* canvas = canvas_board(w)) return render_canvas_board(w, *canvas, cx);
     }
@@ -77,7 +79,7 @@ ui::Div render_editor_view(AppWindow& w, const ThemeRoles& r, ui::Context<AppWin
     if (kind == ViewKind::Drawing) {
         if (DrawingBoardView* d = drawing_board_view(w)) return render_drawing_board(w, *d, cx);
     }
-    if (BoardSlot* slot = w.boards.slot_for(kind)) return render_board_area(w, *slot, r);
+    if (BoardSlot* slot = w.boards->slot_for(kind)) return render_board_area(w, *slot, r);
     switch (kind) {
         case ViewKind::Markdown:
             return render_note_view(w, r, cx);

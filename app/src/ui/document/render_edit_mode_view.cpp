@@ -12,9 +12,11 @@
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/document/inline_completion_ops.hpp"
 #include "ui/document/render_document_view.hpp"
 #include "ui/find/find_ops.hpp"
+#include "ui/find/find_state.hpp"
 #include "ui/operations.hpp"
 
 namespace ombrix::app {
@@ -39,10 +41,10 @@ ui::Div toolbar_button(const ToolbarButton& button, bool zh, const ThemeRoles& r
         .child(ui::text(std::string(zh ? button.label_zh : button.label_en)))
         .on_click(cx.listener([edit = button.edit](AppWindow& win, const ui::ClickEvent&,
                                                    ui::Window& window, Cx& c) {
-            win.update_editor(win.doc.editor, c.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
+            win.update_editor(win.doc->editor, c.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
                 apply_toolbar_edit(e, edit, ecx);
             });
-            win.doc.editor.focus.focus(window);
+            win.doc->editor.focus.focus(window);
             c.notify();
         }));
 }
@@ -83,7 +85,7 @@ ui::Div render_toolbar(AppWindow& w, bool zh, const ThemeRoles& r, Cx& cx) {
     for (const ToolbarButton& b : insert_toolbar_buttons())
         buttons.child(toolbar_button(b, zh, r, cx).flex_shrink_0());
     bar.child(std::move(buttons));
-    bool open = w.find.find_bar_open;
+    bool open = w.find->find_bar_open;
     bar.child(ui::div()
                   .id("edit-find-toggle-btn")
                   .ml_auto()
@@ -101,7 +103,7 @@ ui::Div render_toolbar(AppWindow& w, bool zh, const ThemeRoles& r, Cx& cx) {
                                               chord_display_text(ChordCommand::FindInNote))))
                   .on_click(cx.listener(
                       [](AppWindow& win, const ui::ClickEvent&, ui::Window& window, Cx& c) {
-                          if (win.find.find_bar_open) {
+                          if (win.find->find_bar_open) {
                               close_find_bar(win, c);
                           } else {
                               open_find_bar(win, &window, c);
@@ -153,7 +155,7 @@ ui::Div bar_button(std::string id, std::string_view label, const ThemeRoles& r, 
 }
 
 ui::Div render_find_bar(AppWindow& w, bool zh, const ThemeRoles& r, Cx& cx) {
-    const FindState& f = w.find;
+    const FindState& f = *w.find;
     ui::Div find_row =
         ui::div()
             .flex_row()
@@ -270,7 +272,7 @@ ui::Div render_completion_panel(AppWindow& w, const InlineCandidates& c, bool zh
                        .text_color(look.header)
                        .child(ui::text(fmt::format("{} ({}{}):", zh ? look.label_zh : look.label_en,
                                                    look.open, c.query))));
-    size_t selected = shown_completion_index(w.doc.completion_selected, c.items.size());
+    size_t selected = shown_completion_index(w.doc->completion_selected, c.items.size());
     for (size_t i = 0; i < c.items.size(); ++i) {
         bool on = i == selected;
         panel.child(ui::div()
@@ -313,10 +315,10 @@ ui::Div render_edit_mode_view(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                          .flex_col()
                          .overflow_hidden()
                          .child(render_toolbar(w, zh, r, cx));
-    if (w.find.find_bar_open) column.child(render_find_bar(w, zh, r, cx));
+    if (w.find->find_bar_open) column.child(render_find_bar(w, zh, r, cx));
     // Only while completing what was typed: a caret put inside "[[…]]" by a
     // click (or a right-click for the menu) shows no bar.
-    if (w.doc.editor.entity.read(cx.app()).completion_active) {
+    if (w.doc->editor.entity.read(cx.app()).completion_active) {
         if (auto candidates = current_inline_candidates(w, cx.app()))
             column.child(render_completion_panel(w, *candidates, zh, r, cx));
     }
@@ -327,8 +329,8 @@ ui::Div render_edit_mode_view(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                                        .flex_col()
                                        .min_h(ui::px(0))
                                        .overflow_y_scroll()
-                                       .track_scroll(w.doc.editor_scroll)
-                                       .child(w.doc.editor.entity));
+                                       .track_scroll(w.doc->editor_scroll)
+                                       .child(w.doc->editor.entity));
 }
 
 }  // namespace ombrix::app

@@ -10,6 +10,7 @@
 #include "ombrix/ui/view.hpp"
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/document/other_file.hpp"
 #include "ui/document/pdf_annotation.hpp"
 #include "ui/document/render_document_view.hpp"
@@ -47,15 +48,15 @@ ui::Div file_button(std::string id, std::string_view label, ui::Rgba text, const
 
 ui::Div reveal_button(std::string id, const AppWindow& w, const ThemeRoles& r, Cx& cx) {
     return file_button(std::move(id), reveal_label(w), r.accent, r)
-        .on_click(cx.listener([path = w.doc.path](AppWindow&, const ui::ClickEvent&, ui::Window&,
-                                                  Cx&) { reveal_in_finder(path); }));
+        .on_click(cx.listener([path = w.doc->path](AppWindow&, const ui::ClickEvent&, ui::Window&,
+                                                   Cx&) { reveal_in_finder(path); }));
 }
 
 // The picture at most at its natural size and within 880 × 580, shrunk
 // further with its aspect kept when the area left above the info bar is
 // smaller.
 ui::AnyElement image_element(AppWindow& w, Cx& cx) {
-    const PreviewImage& picture = decoded_picture(w, w.doc.path, cx);
+    const PreviewImage& picture = decoded_picture(w, w.doc->path, cx);
     if (picture.state != ImageLoad::Ready || !picture.image) {
         // Still decoding, or it did not decode: the frame stays empty.
         return ui::div().id("image-view-empty");
@@ -71,7 +72,7 @@ ui::AnyElement image_element(AppWindow& w, Cx& cx) {
 }  // namespace
 
 ui::Div render_image_viewer(AppWindow& w, const ThemeRoles& r, Cx& cx) {
-    const DocumentState& d = w.doc;
+    const DocumentState& d = *w.doc;
     return ui::div()
         .id("image-viewer")
         .size_full()
@@ -127,7 +128,7 @@ ui::Div render_image_viewer(AppWindow& w, const ThemeRoles& r, Cx& cx) {
 }
 
 ui::Div render_pdf_viewer(AppWindow& w, const ThemeRoles& r, Cx& cx) {
-    const DocumentState& d = w.doc;
+    const DocumentState& d = *w.doc;
     std::string rel = relative_path_text(d.path, w.vault.root());
     std::string stem = pdf_stem_text(d.path);
     std::error_code ec;
@@ -234,7 +235,7 @@ ui::Div render_pdf_viewer(AppWindow& w, const ThemeRoles& r, Cx& cx) {
 }
 
 ui::Div render_other_file_viewer(AppWindow& w, const ThemeRoles& r, Cx& cx) {
-    const DocumentState& d = w.doc;
+    const DocumentState& d = *w.doc;
     bool zh = prefers_chinese(w.appearance->locale);
     ui::Div left = ui::div()
                        .flex_row()

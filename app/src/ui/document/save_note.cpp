@@ -5,9 +5,12 @@
 #include "i18n/locale.hpp"
 #include "ui/app_window.hpp"
 #include "ui/boards/base/base_board.hpp"
+#include "ui/boards/boards_state.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"
 #include "ui/boards/drawing/drawing_board_view.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/operations.hpp"
+#include "ui/preview/preview_state.hpp"
 
 namespace ombrix::app {
 
@@ -15,14 +18,14 @@ namespace {
 
 // Canvas, drawing and base: the board's document into its file.
 bool save_board(AppWindow& w, WindowCx& cx) {
-    BoardSlot* slot = w.boards.slot_for(w.doc.view_kind);
+    BoardSlot* slot = w.boards->slot_for(w.doc->view_kind);
     const CanvasBoard* canvas = canvas_board(w);
     const BaseBoard* base = base_board(w);
     const DrawingBoardView* drawing = drawing_board_view(w);
     const bool unreadable =
-        (w.doc.view_kind == ViewKind::Canvas && canvas && canvas->load_problem()) ||
-        (w.doc.view_kind == ViewKind::Base && base && base->load_problem()) ||
-        (w.doc.view_kind == ViewKind::Drawing && drawing && drawing->board.read_only());
+        (w.doc->view_kind == ViewKind::Canvas && canvas && canvas->load_problem()) ||
+        (w.doc->view_kind == ViewKind::Base && base && base->load_problem()) ||
+        (w.doc->view_kind == ViewKind::Drawing && drawing && drawing->board.read_only());
     if (unreadable) {
         show_toast(w,
                    LocalText{"此文件无法读取，已只读打开，未保存",
@@ -32,7 +35,7 @@ bool save_board(AppWindow& w, WindowCx& cx) {
         return false;
     }
     if (slot && slot->document) {
-        if (auto written = w.vault.write_raw(w.doc.path, slot->document->to_json_pretty());
+        if (auto written = w.vault.write_raw(w.doc->path, slot->document->to_json_pretty());
             !written) {
             std::fprintf(stderr, "Failed to save board: %s\n",
                          written.error().full_message().c_str());
@@ -48,7 +51,7 @@ bool save_board(AppWindow& w, WindowCx& cx) {
 }
 
 bool save_note(AppWindow& w, WindowCx& cx) {
-    DocumentState& d = w.doc;
+    DocumentState& d = *w.doc;
     if (d.is_editing) d.raw_text = w.editor_text(d.editor, cx.app());
     std::string text = d.frontmatter_block ? *d.frontmatter_block + d.raw_text : d.raw_text;
 
@@ -76,7 +79,7 @@ bool save_note(AppWindow& w, WindowCx& cx) {
     d.document = markdown::DocumentTree::from_markdown(d.raw_text, d.path);
     w.graph.update_markdown_note(d.title, d.path, d.frontmatter.tags, d.raw_text);
     sync_graph_board(w);
-    w.preview.transclusion_cache.clear();
+    w.preview->transclusion_cache.clear();
     force_refresh_right_sidebar_data(w);
     show_toast(w, PackText{.key = "status.saved"}, ToastKind::Success, cx);
     persist_app_state(w);
@@ -87,7 +90,7 @@ bool save_note(AppWindow& w, WindowCx& cx) {
 }  // namespace
 
 bool save_current_note(AppWindow& w, WindowCx& cx) {
-    switch (w.doc.view_kind) {
+    switch (w.doc->view_kind) {
         case ViewKind::Markdown:
             return save_note(w, cx);
         case ViewKind::Canvas:
@@ -98,7 +101,7 @@ bool save_current_note(AppWindow& w, WindowCx& cx) {
         case ViewKind::Terminal:
             // The note shown before these views stays open behind them; its
             // unsaved edits are written like any other.
-            if (w.doc.note_dirty) return save_note(w, cx);
+            if (w.doc->note_dirty) return save_note(w, cx);
             break;
         case ViewKind::Image:
         case ViewKind::Pdf:
@@ -111,13 +114,13 @@ bool save_current_note(AppWindow& w, WindowCx& cx) {
 }
 
 bool save_before_leaving(AppWindow& w, WindowCx& cx) {
-    if (!w.doc.note_dirty) return true;
+    if (!w.doc->note_dirty) return true;
     return save_current_note(w, cx);
 }
 
 void toggle_auto_save(AppWindow& w, WindowCx& cx) {
-    w.doc.auto_save = !w.doc.auto_save;
-    if (w.doc.auto_save && w.doc.note_dirty) save_current_note(w, cx);
+    w.doc->auto_save = !w.doc->auto_save;
+    if (w.doc->auto_save && w.doc->note_dirty) save_current_note(w, cx);
     persist_app_state(w);
     cx.notify();
 }

@@ -4,11 +4,12 @@
 // selection's actions, formatting, block commands and the clipboard.
 
 #include "ombrix/ui/element.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/overlays.hpp"
 
 namespace ombrix::app {
 
-// Draws the open menu (`w.doc.editor_context_menu`) placed by
+// Draws the open menu (`w.doc->editor_context_menu`) placed by
 // `place_editor_menu` against the window's size; every item closes the menu
 // first, then acts on the main editor (which gets focus back) or calls the
 // window operation it names.

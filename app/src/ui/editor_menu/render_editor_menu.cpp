@@ -13,7 +13,9 @@
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/chrome/chrome_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/editor_menu/editor_menu.hpp"
+#include "ui/find/find_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/panes/pane_commands.hpp"
 #include "ui/search/search_ops.hpp"
@@ -27,7 +29,7 @@ using Action = std::function<void(AppWindow&, ui::Window&, Cx&)>;
 
 // The selection's first line, trimmed: what the search and find rows look for.
 std::string selection_query(const AppWindow& w, const ui::App& app) {
-    std::string text = w.doc.editor.entity.read(app).selected_text();
+    std::string text = w.doc->editor.entity.read(app).selected_text();
     if (size_t nl = text.find('\n'); nl != std::string::npos) {
         text.resize(nl);
         if (!text.empty() && text.back() == '\r') text.pop_back();
@@ -39,9 +41,9 @@ std::string selection_query(const AppWindow& w, const ui::App& app) {
 Action editor_command(std::function<void(MarkdownEditor&, EditorContext&, Clipboard*)> f) {
     return [f = std::move(f)](AppWindow& w, ui::Window& window, Cx& cx) {
         Clipboard* clip = w.env.clipboard.get();
-        w.update_editor(w.doc.editor, cx.app(),
+        w.update_editor(w.doc->editor, cx.app(),
                         [&](MarkdownEditor& e, EditorContext& ecx) { f(e, ecx, clip); });
-        w.doc.editor.focus.focus(window);
+        w.doc->editor.focus.focus(window);
     };
 }
 
@@ -58,7 +60,7 @@ ui::Div item(std::string id, std::string label, ui::Rgba colour, const ThemeRole
         .hover([h = r.border](ui::StyleBuilder& s) { s.bg(h); })
         .on_click(cx.listener([action = std::move(action)](AppWindow& w, const ui::ClickEvent&,
                                                            ui::Window& window, Cx& c) {
-            w.doc.editor_context_menu.reset();
+            w.doc->editor_context_menu.reset();
             action(w, window, c);
             c.notify();
         }))
@@ -107,7 +109,7 @@ constexpr Format kFormats[] = {
 
 ui::AnyElement render_editor_context_menu(const Overlay& overlay, AppWindow& w, const ThemeRoles& r,
                                           Cx& cx) {
-    const EditorContextMenuState menu = *w.doc.editor_context_menu;
+    const EditorContextMenuState menu = *w.doc->editor_context_menu;
     const bool zh = prefers_chinese_texts(w.appearance->locale);
     auto tr = [zh](const char* zh_text, const char* en_text) {
         return std::string(zh ? zh_text : en_text);
@@ -185,7 +187,7 @@ ui::AnyElement render_editor_context_menu(const Overlay& overlay, AppWindow& w, 
                      std::string q = selection_query(self, c.app());
                      if (!q.empty()) {
                          self.update_editor(
-                             self.find.find_input, c.app(),
+                             self.find->find_input, c.app(),
                              [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(q, ecx); });
                      }
                      open_find_bar(self, &window, c);

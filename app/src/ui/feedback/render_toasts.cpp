@@ -7,6 +7,7 @@
 #include "ui/app_window.hpp"
 #include "ui/chrome/chrome_state.hpp"
 #include "ui/feedback/feedback_state.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
 
 namespace ombrix::app {
 
@@ -15,7 +16,7 @@ ui::Div render_toasts(const AppWindow& w, const ThemeRoles& r, ui::Context<AppWi
     // right sidebar: the toasts stand left of the sidebar, clear of its
     // buttons.
     const bool agent_panel_open =
-        w.chrome->right_sidebar_open && w.right_sidebar.right_panel_tab == RightPanelTab::Ai;
+        w.chrome->right_sidebar_open && w.right_sidebar->right_panel_tab == RightPanelTab::Ai;
     const float right = 24 + (agent_panel_open ? w.chrome->right_sidebar_width + 4 : 0);
     ui::Div stack = ui::div()
                         .id("toast-stack")

@@ -24,8 +24,8 @@ using Cx = ui::Context<AppWindow>;
 constexpr float kMenuWidth = 230;
 
 void close_menu(AppWindow& w) {
-    w.tree.tree_context_menu.reset();
-    w.tree.tree_context_target.reset();
+    w.tree->tree_context_menu.reset();
+    w.tree->tree_context_target.reset();
 }
 
 enum class RowStyle : uint8_t { Ordinary, Primary, Danger };
@@ -61,14 +61,14 @@ ui::Div separator(const ThemeRoles& r) {
 }
 
 ui::AnyElement render_context_menu(const Overlay&, AppWindow& w, const ThemeRoles& r, Cx& cx) {
-    const TreeContextMenuState menu = *w.tree.tree_context_menu;
+    const TreeContextMenuState menu = *w.tree->tree_context_menu;
     const I18nRegistry& t = w.appearance->i18n;
     auto text = [&](std::string_view key) { return std::string(t.t(key)); };
     const fs::path path = menu.target;
     fs::path folder = menu.target_is_folder ? path : path.parent_path();
     if (folder.empty()) folder = w.vault.root();
-    const bool bookmarked =
-        std::find(w.tree.bookmarks.begin(), w.tree.bookmarks.end(), path) != w.tree.bookmarks.end();
+    const bool bookmarked = std::find(w.tree->bookmarks.begin(), w.tree->bookmarks.end(), path) !=
+                            w.tree->bookmarks.end();
 
     std::vector<ui::Div> rows;
     auto add = [&](std::string id, std::string label, ui::Rgba colour, RowStyle style,
@@ -232,7 +232,7 @@ Overlay tree_context_menu_overlay() {
     return Overlay{
         .id = "file-context-menu",
         .is_open = [](const AppWindow& w,
-                      const ui::App&) { return w.tree.tree_context_menu.has_value(); },
+                      const ui::App&) { return w.tree->tree_context_menu.has_value(); },
         .close = [](AppWindow& w, Overlay::Cx&) { close_menu(w); },
         .render = &render_context_menu,
         .escape_priority = 0,

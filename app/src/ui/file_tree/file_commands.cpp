@@ -24,7 +24,11 @@
 #include "ombrix/vault/links.hpp"
 #include "note_text/quick_capture_text.hpp"
 #include "ui/app_window.hpp"
+#include "ui/document/document_state.hpp"
+#include "ui/file_tree/file_tree_state.hpp"
+#include "ui/navigation/navigation_state.hpp"
 #include "ui/operations.hpp"
+#include "ui/panes/panes_state.hpp"
 #include "ui/vault_session/vault_paths.hpp"
 #include "ui/vault_session/graph_sync.hpp"
 
@@ -67,22 +71,22 @@ bool lies_under(const fs::path& path, const fs::path& entry) {
 }
 
 void close_context_menu(AppWindow& w) {
-    w.tree.tree_context_menu.reset();
-    w.tree.tree_context_target.reset();
+    w.tree->tree_context_menu.reset();
+    w.tree->tree_context_target.reset();
 }
 
 // The open note's unsaved edits are written before its file (or a folder
 // above it) changes name or place, so nothing is lost and no later save
 // writes to the old path. False when that save failed.
 bool save_open_note_under(AppWindow& w, const fs::path& entry, ui::Context<AppWindow>& cx) {
-    if (!w.doc.note_dirty || !lies_under(w.doc.path, entry)) return true;
+    if (!w.doc->note_dirty || !lies_under(w.doc->path, entry)) return true;
     return save_before_leaving(w, cx);
 }
 
 }  // namespace
 
 void reload_open_note(AppWindow& w, ui::Context<AppWindow>& cx) {
-    DocumentState& d = w.doc;
+    DocumentState& d = *w.doc;
     auto parts = w.vault.read_note_full(d.path);
     if (!parts) return;
     d.frontmatter = std::move(parts->frontmatter);
@@ -106,7 +110,7 @@ std::string date_text(const core::LocalDateTime& t) {
 
 void create_new_note_in(AppWindow& w, const std::optional<fs::path>& folder, ui::Window* window,
                         ui::Context<AppWindow>& cx) {
-    std::string name = fmt::format("未命名笔记 {}", w.tree.new_note_counter++);
+    std::string name = fmt::format("未命名笔记 {}", w.tree->new_note_counter++);
     std::string body = fmt::format(
         "# {}\n\n开始撰写你的知识笔记...\n- [ ] 第一项待办\n- 支持 [[双链]] 链接到其它笔记\n",
         name);
@@ -116,13 +120,13 @@ void create_new_note_in(AppWindow& w, const std::optional<fs::path>& folder, ui:
         cx.notify();
         return;
     }
-    if (folder) w.tree.collapsed_folders.erase(*folder);
-    w.tree.tree_rows_cache.invalidate();
+    if (folder) w.tree->collapsed_folders.erase(*folder);
+    w.tree->tree_rows_cache.invalidate();
     const vault::VaultEvent made{vault::VaultEventKind::Created, *created};
     update_graph_for_events(w.graph, w.vault, {&made, 1});
     open_note(w, *created, cx);
-    w.doc.is_editing = true;
-    if (window) w.doc.editor.focus.focus(*window);
+    w.doc->is_editing = true;
+    if (window) w.doc->editor.focus.focus(*window);
     cx.notify();
 }
 
@@ -134,8 +138,8 @@ core::VoidResult create_folder_in(AppWindow& w, const std::optional<fs::path>& f
         cx.notify();
         return core::fail(created.error());
     }
-    if (folder) w.tree.collapsed_folders.erase(*folder);
-    w.tree.tree_rows_cache.invalidate();
+    if (folder) w.tree->collapsed_folders.erase(*folder);
+    w.tree->tree_rows_cache.invalidate();
     close_context_menu(w);
     w.rename->rename_target = *created;
     std::string name = core::file_name_utf8(*created).value_or("新建文件夹");
@@ -155,7 +159,7 @@ core::VoidResult duplicate_target(AppWindow& w, const fs::path& path, ui::Contex
     const vault::VaultEvent made{vault::VaultEventKind::Created, *copied};
     update_graph_for_events(w.graph, w.vault, {&made, 1});
     close_context_menu(w);
-    w.tree.tree_rows_cache.invalidate();
+    w.tree->tree_rows_cache.invalidate();
     open_file_by_path_internal(w, *copied, vault::node_type_from_path(*copied), cx);
     return {};
 }
@@ -173,12 +177,12 @@ void open_daily_note_for_date(AppWindow& w, const std::string& date, ui::Window*
         }
         w.vault.refresh_tree();
     }
-    w.tree.collapsed_folders.erase(dir);
-    w.tree.tree_rows_cache.invalidate();
+    w.tree->collapsed_folders.erase(dir);
+    w.tree->tree_rows_cache.invalidate();
     open_note(w, path, cx);
     if (window) {
-        w.doc.is_editing = true;
-        w.doc.editor.focus.focus(*window);
+        w.doc->is_editing = true;
+        w.doc->editor.focus.focus(*window);
     }
     cx.notify();
 }
@@ -218,7 +222,7 @@ void confirm_rename(AppWindow& w, ui::Context<AppWindow>& cx) {
     // Link rewriting reads the notes from disk: the open note's edits go
     // there first, wherever it lies.
     bool markdown = old_kind == vault::NodeType::Markdown;
-    if (!(markdown ? save_open_note_under(w, w.doc.path, cx)
+    if (!(markdown ? save_open_note_under(w, w.doc->path, cx)
                    : save_open_note_under(w, *target, cx))) {
         report_failure(w, FileCommand::Rename,
                        core::Error(core::ErrorKind::Io, "the open note could not be saved"));
@@ -243,8 +247,8 @@ void confirm_rename(AppWindow& w, ui::Context<AppWindow>& cx) {
         count = vault::update_wikilinks_on_rename(w.vault, *before, *target, *renamed).links;
     }
     rebind_entry_path(w, *target, *renamed);
-    if (markdown && w.doc.view_kind == ViewKind::Markdown &&
-        (same_path(w.doc.path, *renamed) || count > 0)) {
+    if (markdown && w.doc->view_kind == ViewKind::Markdown &&
+        (same_path(w.doc->path, *renamed) || count > 0)) {
         reload_open_note(w, cx);
     }
     w.graph.index_vault(w.vault);
@@ -269,7 +273,7 @@ void confirm_move(AppWindow& w, const fs::path& destination, ui::Context<AppWind
         report_failure(w, FileCommand::Move, moved.error());
         return;
     }
-    w.tree.collapsed_folders.erase(destination);
+    w.tree->collapsed_folders.erase(destination);
     rebind_entry_path(w, *source, *moved);
     const vault::VaultEvent changes[] = {{vault::VaultEventKind::Removed, *source},
                                          {vault::VaultEventKind::Created, *moved}};
@@ -302,11 +306,12 @@ void execute_delete_path(AppWindow& w, const fs::path& path, ui::Context<AppWind
     }
     const vault::VaultEvent removed{vault::VaultEventKind::Removed, path};
     update_graph_for_events(w.graph, w.vault, {&removed, 1});
-    std::erase_if(w.tree.bookmarks, [&](const fs::path& p) { return lies_under(p, path); });
-    std::erase_if(w.tree.collapsed_folders, [&](const fs::path& p) { return lies_under(p, path); });
-    w.tree.tree_rows_cache.invalidate();
+    std::erase_if(w.tree->bookmarks, [&](const fs::path& p) { return lies_under(p, path); });
+    std::erase_if(w.tree->collapsed_folders,
+                  [&](const fs::path& p) { return lies_under(p, path); });
+    w.tree->tree_rows_cache.invalidate();
 
-    if (auto* pane = w.panes.workspace.active_pane_mut()) {
+    if (auto* pane = w.panes->workspace.active_pane_mut()) {
         for (size_t i = pane->items.size(); i-- > 0;) {
             const fs::path* file = pane->items[i].kind.file_path();
             if (file && lies_under(*file, path) && pane->items.size() > 1) {
@@ -315,11 +320,11 @@ void execute_delete_path(AppWindow& w, const fs::path& path, ui::Context<AppWind
         }
     }
     // Nothing of the deleted files may be written back by a later save.
-    for (auto& [id, snapshot] : w.panes.pane_snapshots) {
+    for (auto& [id, snapshot] : w.panes->pane_snapshots) {
         if (lies_under(snapshot.path, path)) snapshot.note_dirty = false;
     }
-    if (lies_under(w.doc.path, path)) {
-        w.doc.note_dirty = false;
+    if (lies_under(w.doc->path, path)) {
+        w.doc->note_dirty = false;
         if (auto first = find_first_md(w.vault.tree())) open_note(w, *first, cx);
     }
     // After opening the next note, whose own status would hide this one.
@@ -334,7 +339,7 @@ void restore_trash_entry(AppWindow& w, const fs::path& item, ui::Context<AppWind
         report_failure(w, FileCommand::Restore, restored.error());
         return;
     }
-    w.tree.tree_rows_cache.invalidate();
+    w.tree->tree_rows_cache.invalidate();
     const vault::VaultEvent made{vault::VaultEventKind::Created, *restored};
     update_graph_for_events(w.graph, w.vault, {&made, 1});
     w.trash->trash_modal_open = false;
@@ -364,9 +369,9 @@ void rebind_entry_path(AppWindow& w, const fs::path& from, const fs::path& to) {
         }
         return false;
     };
-    if (rebase(w.doc.path)) w.doc.title = file_stem_text(w.doc.path);
+    if (rebase(w.doc->path)) w.doc->title = file_stem_text(w.doc->path);
 
-    auto& sessions = w.doc.editor_sessions;
+    auto& sessions = w.doc->editor_sessions;
     std::vector<std::pair<fs::path, EditorSession>> moved_sessions;
     for (auto it = sessions.begin(); it != sessions.end();) {
         fs::path key(it->first);
@@ -380,9 +385,9 @@ void rebind_entry_path(AppWindow& w, const fs::path& from, const fs::path& to) {
     for (auto& [key, session] : moved_sessions) sessions.insert_or_assign(key, std::move(session));
 
     std::vector<workspace::Uuid> pane_ids;
-    workspace::WorkspaceState::collect_pane_ids(w.panes.workspace.center_panes, pane_ids);
+    workspace::WorkspaceState::collect_pane_ids(w.panes->workspace.center_panes, pane_ids);
     for (const auto& id : pane_ids) {
-        workspace::Pane* pane = w.panes.workspace.center_panes.find_pane_mut(id);
+        workspace::Pane* pane = w.panes->workspace.center_panes.find_pane_mut(id);
         if (!pane) continue;
         for (auto& item : pane->items) {
             if (fs::path* file = item.kind.file_path(); file && rebase(*file)) {
@@ -390,19 +395,19 @@ void rebind_entry_path(AppWindow& w, const fs::path& from, const fs::path& to) {
             }
         }
     }
-    for (auto& [id, snapshot] : w.panes.pane_snapshots) {
+    for (auto& [id, snapshot] : w.panes->pane_snapshots) {
         if (rebase(snapshot.path)) snapshot.title = file_stem_text(snapshot.path);
     }
-    for (auto& mark : w.tree.bookmarks) rebase(mark);
-    for (auto& [p, kind] : w.nav.history) rebase(p);
+    for (auto& mark : w.tree->bookmarks) rebase(mark);
+    for (auto& [p, kind] : w.nav->history) rebase(p);
 
     std::set<fs::path> folds;
-    for (fs::path p : w.tree.collapsed_folders) {
+    for (fs::path p : w.tree->collapsed_folders) {
         rebase(p);
         folds.insert(std::move(p));
     }
-    w.tree.collapsed_folders = std::move(folds);
-    w.tree.tree_rows_cache.invalidate();
+    w.tree->collapsed_folders = std::move(folds);
+    w.tree->tree_rows_cache.invalidate();
 }
 
 }  // namespace ombrix::app

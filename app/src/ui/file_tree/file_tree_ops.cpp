@@ -12,6 +12,8 @@
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
 #include "ui/chrome/chrome_state.hpp"
+#include "ui/document/document_state.hpp"
+#include "ui/file_tree/file_tree_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/vault_session/vault_paths.hpp"
 #include "file_tree/tree_helpers.hpp"
@@ -21,43 +23,43 @@ namespace ombrix::app {
 // ---- rows ----
 
 std::string tree_filter_text(const AppWindow& w, const ui::App& app) {
-    if (!w.tree.show_tree_filter) return {};
-    return core::to_lower(core::trim(w.editor_text(w.tree.tree_filter_input, app)));
+    if (!w.tree->show_tree_filter) return {};
+    return core::to_lower(core::trim(w.editor_text(w.tree->tree_filter_input, app)));
 }
 
 TreeRows visible_tree_rows(AppWindow& w, std::string_view filter) {
     TreeRowsKey key{
         .generation = w.vault.tree_generation(),
         .filter = std::string(filter),
-        .descending = w.tree.file_tree_sort_desc,
+        .descending = w.tree->file_tree_sort_desc,
     };
-    if (TreeRows cached = w.tree.tree_rows_cache.lookup(key)) return cached;
+    if (TreeRows cached = w.tree->tree_rows_cache.lookup(key)) return cached;
     std::optional<vault::PathSet> encrypted;
     if (w.vault.encrypted_count() > 0) encrypted = w.vault.encrypted_files();
     TreeRows rows = build_visible_tree_rows({
         .root = w.vault.tree(),
-        .collapsed_folders = w.tree.collapsed_folders,
+        .collapsed_folders = w.tree->collapsed_folders,
         .encrypted = encrypted ? &*encrypted : nullptr,
         .filter = filter,
-        .descending = w.tree.file_tree_sort_desc,
+        .descending = w.tree->file_tree_sort_desc,
     });
-    w.tree.tree_rows_cache.store(std::move(key), rows);
+    w.tree->tree_rows_cache.store(std::move(key), rows);
     return rows;
 }
 
 // ---- folds, filter, bookmarks ----
 
 void toggle_folder(AppWindow& w, const fs::path& folder, ui::Context<AppWindow>& cx) {
-    auto& folded = w.tree.collapsed_folders;
+    auto& folded = w.tree->collapsed_folders;
     if (!folded.erase(folder)) folded.insert(folder);
-    w.tree.tree_rows_cache.invalidate();
+    w.tree->tree_rows_cache.invalidate();
     cx.notify();
 }
 
 void toggle_collapse_all_folders(AppWindow& w, ui::Context<AppWindow>& cx) {
     std::vector<fs::path> folders;
     for (const auto& child : w.vault.tree().children) collect_all_folder_paths(child, folders);
-    auto& folded = w.tree.collapsed_folders;
+    auto& folded = w.tree->collapsed_folders;
     bool any_open = std::any_of(folders.begin(), folders.end(),
                                 [&](const fs::path& f) { return !folded.contains(f); });
     if (!folders.empty() && any_open) {
@@ -67,12 +69,12 @@ void toggle_collapse_all_folders(AppWindow& w, ui::Context<AppWindow>& cx) {
         folded.clear();
         set_status(w, PackText{.key = "status.folders_expanded"});
     }
-    w.tree.tree_rows_cache.invalidate();
+    w.tree->tree_rows_cache.invalidate();
     cx.notify();
 }
 
 void toggle_file_tree_filter(AppWindow& w, ui::Window* window, ui::Context<AppWindow>& cx) {
-    FileTreeState& t = w.tree;
+    FileTreeState& t = *w.tree;
     t.show_tree_filter = !t.show_tree_filter;
     if (!t.show_tree_filter) {
         w.update_editor(t.tree_filter_input, cx.app(),
@@ -84,20 +86,20 @@ void toggle_file_tree_filter(AppWindow& w, ui::Window* window, ui::Context<AppWi
 }
 
 void toggle_bookmark(AppWindow& w, const fs::path& path, ui::Context<AppWindow>& cx) {
-    auto& marks = w.tree.bookmarks;
+    auto& marks = w.tree->bookmarks;
     if (auto it = std::find(marks.begin(), marks.end(), path); it != marks.end()) {
         marks.erase(it);
     } else {
         marks.push_back(path);
     }
-    w.tree.tree_context_menu.reset();
-    w.tree.tree_context_target.reset();
+    w.tree->tree_context_menu.reset();
+    w.tree->tree_context_target.reset();
     persist_app_state(w);
     cx.notify();
 }
 
 void reveal_active_file_in_tree(AppWindow& w, ui::Context<AppWindow>& cx) {
-    reveal_file_in_tree(w, w.doc.path, cx);
+    reveal_file_in_tree(w, w.doc->path, cx);
 }
 
 void reveal_file_in_tree(AppWindow& w, const fs::path& current, ui::Context<AppWindow>& cx) {
@@ -105,20 +107,20 @@ void reveal_file_in_tree(AppWindow& w, const fs::path& current, ui::Context<AppW
     w.chrome->left_sidebar_open = true;
     const fs::path& root = w.vault.root();
     for (fs::path folder = current.parent_path();; folder = folder.parent_path()) {
-        w.tree.collapsed_folders.erase(folder);
+        w.tree->collapsed_folders.erase(folder);
         if (same_path(folder, root) || !folder.has_relative_path() ||
             folder == folder.parent_path()) {
             break;
         }
     }
-    w.tree.tree_rows_cache.invalidate();
+    w.tree->tree_rows_cache.invalidate();
     TreeRows rows = visible_tree_rows(w, tree_filter_text(w, cx.app()));
     for (size_t i = 0; i < rows->size(); ++i) {
         if ((*rows)[i].path == current) {
-            w.tree.selected_tree_row = i;
-            w.tree.tree_scroll.scroll_to_item(i, ui::ScrollStrategy::Center);
+            w.tree->selected_tree_row = i;
+            w.tree->tree_scroll.scroll_to_item(i, ui::ScrollStrategy::Center);
             std::string name =
-                same_path(current, w.doc.path) ? w.doc.title : current.filename().string();
+                same_path(current, w.doc->path) ? w.doc->title : current.filename().string();
             set_status(w, LocalText{fmt::format("📍 已在文件树中定位: {}", name),
                                     fmt::format("📍 Revealed in the file tree: {}", name)});
             break;
@@ -139,8 +141,8 @@ TreeRows current_rows(AppWindow& w, ui::Context<AppWindow>& cx) {
 
 void select_row(AppWindow& w, size_t row, ui::ScrollStrategy placement,
                 ui::Context<AppWindow>& cx) {
-    w.tree.selected_tree_row = row;
-    w.tree.tree_scroll.scroll_to_item(row, placement);
+    w.tree->selected_tree_row = row;
+    w.tree->tree_scroll.scroll_to_item(row, placement);
     cx.notify();
 }
 
@@ -150,16 +152,16 @@ void apply_step(AppWindow& w, const TreeRowStep& step, ui::ScrollStrategy placem
         case TreeRowStep::Kind::Nothing:
             return;
         case TreeRowStep::Kind::Unfold:
-            w.tree.collapsed_folders.erase(step.folder);
+            w.tree->collapsed_folders.erase(step.folder);
             break;
         case TreeRowStep::Kind::Fold:
-            w.tree.collapsed_folders.insert(step.folder);
+            w.tree->collapsed_folders.insert(step.folder);
             break;
         case TreeRowStep::Kind::Select:
             select_row(w, step.row, placement, cx);
             return;
     }
-    w.tree.tree_rows_cache.invalidate();
+    w.tree->tree_rows_cache.invalidate();
     cx.notify();
 }
 
@@ -168,7 +170,7 @@ void apply_step(AppWindow& w, const TreeRowStep& step, ui::ScrollStrategy placem
 void select_next_tree_row(AppWindow& w, ui::Context<AppWindow>& cx) {
     TreeRows rows = current_rows(w, cx);
     if (!rows) return;
-    if (auto next = next_tree_row(rows->size(), w.tree.selected_tree_row)) {
+    if (auto next = next_tree_row(rows->size(), w.tree->selected_tree_row)) {
         select_row(w, *next, ui::ScrollStrategy::Bottom, cx);
     }
 }
@@ -176,14 +178,14 @@ void select_next_tree_row(AppWindow& w, ui::Context<AppWindow>& cx) {
 void select_prev_tree_row(AppWindow& w, ui::Context<AppWindow>& cx) {
     TreeRows rows = current_rows(w, cx);
     if (!rows) return;
-    if (auto prev = prev_tree_row(rows->size(), w.tree.selected_tree_row)) {
+    if (auto prev = prev_tree_row(rows->size(), w.tree->selected_tree_row)) {
         select_row(w, *prev, ui::ScrollStrategy::Top, cx);
     }
 }
 
 void activate_selected_tree_row(AppWindow& w, ui::Context<AppWindow>& cx) {
     TreeRows rows = current_rows(w, cx);
-    auto s = w.tree.selected_tree_row;
+    auto s = w.tree->selected_tree_row;
     if (!rows || !s || *s >= rows->size()) return;
     const VisibleTreeRow& row = (*rows)[*s];
     if (row.is_folder()) {
@@ -196,14 +198,15 @@ void activate_selected_tree_row(AppWindow& w, ui::Context<AppWindow>& cx) {
 void expand_or_descend_tree_row(AppWindow& w, ui::Context<AppWindow>& cx) {
     TreeRows rows = current_rows(w, cx);
     if (!rows) return;
-    apply_step(w, expand_or_descend(*rows, w.tree.selected_tree_row), ui::ScrollStrategy::Bottom,
+    apply_step(w, expand_or_descend(*rows, w.tree->selected_tree_row), ui::ScrollStrategy::Bottom,
                cx);
 }
 
 void collapse_or_parent_tree_row(AppWindow& w, ui::Context<AppWindow>& cx) {
     TreeRows rows = current_rows(w, cx);
     if (!rows) return;
-    apply_step(w, collapse_or_parent(*rows, w.tree.selected_tree_row), ui::ScrollStrategy::Top, cx);
+    apply_step(w, collapse_or_parent(*rows, w.tree->selected_tree_row), ui::ScrollStrategy::Top,
+               cx);
 }
 
 bool handle_tree_key(AppWindow& w, std::string_view key, ui::Context<AppWindow>& cx) {
@@ -249,8 +252,8 @@ void copy_path(AppWindow& w, const fs::path& path, PathForm form, ui::Context<Ap
     }
     set_status(w, form == PathForm::Relative ? LocalText{"已复制相对路径", "Copied relative path"}
                                              : LocalText{"已复制绝对路径", "Copied absolute path"});
-    w.tree.tree_context_menu.reset();
-    w.tree.tree_context_target.reset();
+    w.tree->tree_context_menu.reset();
+    w.tree->tree_context_target.reset();
     cx.notify();
 }
 

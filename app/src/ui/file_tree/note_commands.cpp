@@ -11,8 +11,11 @@
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/file_tree/file_commands.hpp"
+#include "ui/file_tree/file_tree_state.hpp"
 #include "ui/operations.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
 #include "ui/vault_session/graph_sync.hpp"
 #include "dates/dates.hpp"
 
@@ -29,13 +32,13 @@ void report_create_failure(AppWindow& w, const core::Error& error) {
 // Opens a note just written for editing, with the graph and its board up to date.
 void open_new_note(AppWindow& w, const fs::path& path, ui::Window* window,
                    ui::Context<AppWindow>& cx) {
-    w.tree.tree_rows_cache.invalidate();
+    w.tree->tree_rows_cache.invalidate();
     const vault::VaultEvent created{vault::VaultEventKind::Created, path};
     update_graph_for_events(w.graph, w.vault, {&created, 1});
     open_note(w, path, cx);
-    w.doc.is_editing = true;
+    w.doc->is_editing = true;
     sync_graph_board(w);
-    if (window) w.doc.editor.focus.focus(*window);
+    if (window) w.doc->editor.focus.focus(*window);
 }
 
 void copy_with_toast(AppWindow& w, std::string text, std::string message,
@@ -101,7 +104,7 @@ void create_missing_note_from_link(AppWindow& w, std::string_view link_name,
 
 void open_adjacent_daily_note(AppWindow& w, int64_t day_offset, ui::Window* window,
                               ui::Context<AppWindow>& cx) {
-    std::optional<Ymd> from = parse_ymd(w.doc.title);
+    std::optional<Ymd> from = parse_ymd(w.doc->title);
     if (!from) {
         auto now = w.env.now();
         if (!now) return;
@@ -109,14 +112,14 @@ void open_adjacent_daily_note(AppWindow& w, int64_t day_offset, ui::Window* wind
     }
     auto to = shift_ymd(from->year, from->month, from->day, day_offset);
     if (!to) return;
-    w.right_sidebar.calendar_year = to->year;
-    w.right_sidebar.calendar_month = static_cast<int32_t>(to->month);
+    w.right_sidebar->calendar_year = to->year;
+    w.right_sidebar->calendar_month = static_cast<int32_t>(to->month);
     open_daily_note_for_date(w, fmt::format("{:04}-{:02}-{:02}", to->year, to->month, to->day),
                              window, cx);
 }
 
 void copy_current_wikilink(AppWindow& w, ui::Context<AppWindow>& cx) {
-    std::string name(core::trim(w.doc.title));
+    std::string name(core::trim(w.doc->title));
     if (name.empty()) return;
     std::string link = fmt::format("[[{}]]", name);
     std::string message = w.appearance->i18n.tf("status.copied_wikilink", {{"link", link}});
@@ -125,13 +128,13 @@ void copy_current_wikilink(AppWindow& w, ui::Context<AppWindow>& cx) {
 
 void copy_current_note_markdown(AppWindow& w, MarkdownCopy what, ui::Context<AppWindow>& cx) {
     const I18nRegistry& t = w.appearance->i18n;
-    if (w.doc.view_kind != ViewKind::Markdown || w.doc.path.empty()) {
+    if (w.doc->view_kind != ViewKind::Markdown || w.doc->path.empty()) {
         show_toast(w, std::string(t.t("status.markdown_only_copy")), ToastKind::Warning, cx);
         return;
     }
-    std::string text = w.doc.raw_text;
-    if (what == MarkdownCopy::WithFrontmatter && w.doc.frontmatter_block) {
-        text = *w.doc.frontmatter_block + text;
+    std::string text = w.doc->raw_text;
+    if (what == MarkdownCopy::WithFrontmatter && w.doc->frontmatter_block) {
+        text = *w.doc->frontmatter_block + text;
     }
     copy_with_toast(
         w, std::move(text),
@@ -141,8 +144,8 @@ void copy_current_note_markdown(AppWindow& w, MarkdownCopy what, ui::Context<App
 }
 
 void copy_current_relative_path(AppWindow& w, ui::Context<AppWindow>& cx) {
-    if (w.doc.path.empty()) return;
-    fs::path rel = core::strip_path_prefix(w.doc.path, w.vault.root()).value_or(w.doc.path);
+    if (w.doc->path.empty()) return;
+    fs::path rel = core::strip_path_prefix(w.doc->path, w.vault.root()).value_or(w.doc->path);
     std::string text = core::to_valid_utf8(rel.native());
     std::string message = w.appearance->i18n.tf("status.copied_rel_path", {{"path", text}});
     copy_with_toast(w, std::move(text), std::move(message), cx);

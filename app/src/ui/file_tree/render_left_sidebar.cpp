@@ -17,7 +17,9 @@
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/chrome/chrome_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/file_tree/file_tree_ops.hpp"
+#include "ui/file_tree/file_tree_state.hpp"
 #include "ui/file_tree/render_tree_row.hpp"
 #include "ui/operations.hpp"
 
@@ -56,7 +58,7 @@ ui::Div tool_button(std::string id, std::string label, ui::Rgba text, ui::Rgba b
 }
 
 ui::Div render_header(const AppWindow& w, const ThemeRoles& r, Cx& cx) {
-    const FileTreeState& t = w.tree;
+    const FileTreeState& t = *w.tree;
     auto tools =
         ui::div()
             .flex_row()
@@ -77,7 +79,7 @@ ui::Div render_header(const AppWindow& w, const ThemeRoles& r, Cx& cx) {
                             t.file_tree_sort_desc ? r.accent_alt : r.text_muted, r.chrome, r.border)
                     .on_click(
                         cx.listener([](AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {
-                            self.tree.file_tree_sort_desc = !self.tree.file_tree_sort_desc;
+                            self.tree->file_tree_sort_desc = !self.tree->file_tree_sort_desc;
                             c.notify();
                         })))
             .child(tool_button("sidebar-collapse-all-btn", t.collapsed_folders.empty() ? "⊟" : "⊞",
@@ -96,9 +98,9 @@ ui::Div render_header(const AppWindow& w, const ThemeRoles& r, Cx& cx) {
                                       cx.listener([](AppWindow& self, const ui::MouseDownEvent& e,
                                                      ui::Window& window, Cx& c) {
                                           c.stop_propagation();
-                                          self.tree.tree_context_menu = root_menu_at(
+                                          self.tree->tree_context_menu = root_menu_at(
                                               self, e.position.x, e.position.y + 14, window);
-                                          self.tree.tree_context_target = self.vault.root();
+                                          self.tree->tree_context_target = self.vault.root();
                                           c.notify();
                                       })));
     return ui::div()
@@ -151,7 +153,7 @@ ui::Div render_filter_bar(const AppWindow& w, const ThemeRoles& r, Cx& cx) {
                    .flex_col()
                    .justify_center()
                    .overflow_hidden()
-                   .child(w.tree.tree_filter_input.entity))
+                   .child(w.tree->tree_filter_input.entity))
         .child(
             ui::div()
                 .id("sidebar-filter-clear-btn")
@@ -186,8 +188,8 @@ ui::Div render_bookmarks(const AppWindow& w, const ThemeRoles& r, Cx& cx) {
                                      .text_color(r.warning)
                                      .child(ui::text(w.appearance->i18n.tf(
                                          "sidebar.left.bookmarks",
-                                         {{"count", std::to_string(w.tree.bookmarks.size())}}))));
-    for (const fs::path& mark : w.tree.bookmarks) {
+                                         {{"count", std::to_string(w.tree->bookmarks.size())}}))));
+    for (const fs::path& mark : w.tree->bookmarks) {
         std::string label = core::file_name_utf8(mark).value_or("Bookmark");
         ui::Div row = ui::div()
                           .id("bookmark-" + core::to_valid_utf8(mark.native()))
@@ -201,14 +203,14 @@ ui::Div render_bookmarks(const AppWindow& w, const ThemeRoles& r, Cx& cx) {
                           .overflow_hidden()
                           .hover([bg = r.border](ui::StyleBuilder& s) { s.bg(bg); })
                           .child(ui::text(fmt::format("★ {}", label)));
-        if (!w.doc.path.empty() && mark == w.doc.path) row.bg(r.border_strong);
+        if (!w.doc->path.empty() && mark == w.doc->path) row.bg(r.border_strong);
         section.child(std::move(row).on_click(
             cx.listener([mark](AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {
                 // Asked on the click, not on every frame: what the path is now.
                 const vault::NodeType kind = vault::node_type_from_path(mark);
                 if (kind == vault::NodeType::Folder) {
-                    self.tree.collapsed_folders.erase(mark);
-                    self.tree.tree_rows_cache.invalidate();
+                    self.tree->collapsed_folders.erase(mark);
+                    self.tree->tree_rows_cache.invalidate();
                     c.notify();
                 } else {
                     open_file_by_path_internal(self, mark, kind, c);
@@ -235,15 +237,15 @@ ui::Div render_tree_area(const AppWindow& w, const TreeRows& rows, const std::st
                        .on_mouse_down(ui::MouseButton::Right,
                                       cx.listener([](AppWindow& self, const ui::MouseDownEvent& e,
                                                      ui::Window& window, Cx& c) {
-                                          self.tree.tree_context_menu = root_menu_at(
+                                          self.tree->tree_context_menu = root_menu_at(
                                               self, e.position.x, e.position.y, window);
-                                          self.tree.tree_context_target = self.vault.root();
+                                          self.tree->tree_context_target = self.vault.root();
                                           c.notify();
                                       }));
     if (!rows->empty()) {
         auto weak = cx.weak_entity();
-        std::optional<size_t> selected = w.tree.selected_tree_row;
-        fs::path open = w.doc.path;
+        std::optional<size_t> selected = w.tree->selected_tree_row;
+        fs::path open = w.doc->path;
         ThemeRoles roles = r;
         area.child(ui::uniform_list(
                        "file-tree-list", rows->size(),
@@ -260,7 +262,7 @@ ui::Div render_tree_area(const AppWindow& w, const TreeRows& rows, const std::st
                            return out;
                        })
                        .size_full()
-                       .track_scroll(w.tree.tree_scroll));
+                       .track_scroll(w.tree->tree_scroll));
     } else if (!filter.empty()) {
         area.child(
             ui::div()
@@ -369,8 +371,8 @@ ui::Div render_left_sidebar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                           .border_r_1()
                           .border_color(r.border)
                           .child(render_header(w, r, cx));
-    if (w.tree.show_tree_filter) sidebar.child(render_filter_bar(w, r, cx));
-    if (!w.tree.bookmarks.empty()) sidebar.child(render_bookmarks(w, r, cx));
+    if (w.tree->show_tree_filter) sidebar.child(render_filter_bar(w, r, cx));
+    if (!w.tree->bookmarks.empty()) sidebar.child(render_bookmarks(w, r, cx));
     return std::move(sidebar)
         .child(render_tree_area(w, rows, filter, r, cx))
         .child(render_footer(w, r, cx));

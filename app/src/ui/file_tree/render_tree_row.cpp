@@ -7,6 +7,7 @@
 #include "ui/app_window.hpp"
 #include "ui/file_tree/file_commands.hpp"
 #include "ui/file_tree/file_tree_ops.hpp"
+#include "ui/file_tree/file_tree_state.hpp"
 #include "ui/operations.hpp"
 
 namespace ombrix::app {
@@ -183,9 +184,9 @@ ui::Div render_file_tree_row(const VisibleTreeRow& row, size_t index, TreeRowLoo
             .on_click(listen(weak,
                              [path = row.path, index, type = row.node_type](
                                  AppWindow& w, const ui::ClickEvent&, ui::Window&, Cx& c) {
-                                 w.tree.tree_context_menu.reset();
-                                 w.tree.tree_context_target.reset();
-                                 w.tree.selected_tree_row = index;
+                                 w.tree->tree_context_menu.reset();
+                                 w.tree->tree_context_target.reset();
+                                 w.tree->selected_tree_row = index;
                                  if (type == NodeType::Folder) {
                                      toggle_folder(w, path, c);
                                  } else {
@@ -199,8 +200,8 @@ ui::Div render_file_tree_row(const VisibleTreeRow& row, size_t index, TreeRowLoo
                        [path = row.path, index, folder](AppWindow& w, const ui::MouseDownEvent& e,
                                                         ui::Window& window, Cx& c) {
                            c.stop_propagation();
-                           w.tree.selected_tree_row = index;
-                           w.tree.tree_context_menu = TreeContextMenuState{
+                           w.tree->selected_tree_row = index;
+                           w.tree->tree_context_menu = TreeContextMenuState{
                                .target = path,
                                .x = e.position.x,
                                .y = e.position.y,
@@ -209,7 +210,7 @@ ui::Div render_file_tree_row(const VisibleTreeRow& row, size_t index, TreeRowLoo
                                .viewport_width = window.viewport_size().width,
                                .viewport_height = window.viewport_size().height,
                            };
-                           w.tree.tree_context_target = path;
+                           w.tree->tree_context_target = path;
                            c.notify();
                        }))
             .child(std::move(left));

@@ -7,9 +7,12 @@
 #include <system_error>
 
 #include "ui/app_window.hpp"
+#include "ui/document/document_state.hpp"
+#include "ui/file_tree/file_tree_state.hpp"
 #include "ui/graph_board/graph_board_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/search/search_ops.hpp"
+#include "ui/search/search_state.hpp"
 
 namespace ombrix::app {
 
@@ -44,7 +47,7 @@ void open_ghost_note(AppWindow& w, const std::string& name, ui::Context<AppWindo
             return;
         }
         w.vault.refresh_tree();
-        w.tree.tree_rows_cache.invalidate();
+        w.tree->tree_rows_cache.invalidate();
         w.graph.index_vault(w.vault);
     }
     open_note(w, *path, cx);
@@ -58,8 +61,8 @@ void sync_graph_board(AppWindow& w) {
     // named by its path. A graph still waiting for its index is not taken
     // here.
     const std::string node = w.graph.index_pending()
-                                 ? w.doc.title
-                                 : std::string(w.graph.name_of(w.doc.path, w.doc.title));
+                                 ? w.doc->title
+                                 : std::string(w.graph.name_of(w.doc->path, w.doc->title));
     w.graph_view->graph_focus_title = node;
     if (w.graph_view->show_graph_view)
         w.graph_view->graph_board.sync_from_topology(w.graph, node);
@@ -90,9 +93,9 @@ void handle_graph_board_event(AppWindow& w, const graph::GraphBoardEvent& event,
         return;
     }
     const auto& tag = std::get<graph::SearchTag>(event);
-    w.search.search_file_names_only = false;
+    w.search->search_file_names_only = false;
     open_search_modal_with_query(w, "", std::nullopt, nullptr, cx);
-    w.update_editor(w.search.search_input, cx.app(),
+    w.update_editor(w.search->search_input, cx.app(),
                     [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(tag.name, ecx); });
     refresh_search_results(w, cx);
 }

@@ -1,6 +1,7 @@
 // Showing the graph board and its options from commands.
 
 #include "ui/app_window.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/graph_board/graph_board_state.hpp"
 #include "ui/operations.hpp"
 
@@ -18,8 +19,8 @@ void flip_graph_board_option(AppWindow& w, GraphBoardOption option, WindowCx& cx
     if (option == GraphBoardOption::TagHubs) {
         // The board is synced again so its layout takes the tag nodes in.
         board.show_tags = !board.show_tags;
-        w.graph_view->graph_focus_title = w.doc.title;
-        board.sync_from_topology(w.graph, w.doc.title, graph::Resync::Always);
+        w.graph_view->graph_focus_title = w.doc->title;
+        board.sync_from_topology(w.graph, w.doc->title, graph::Resync::Always);
     } else {
         sync_graph_board(w);
     }

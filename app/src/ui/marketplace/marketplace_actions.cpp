@@ -13,9 +13,11 @@
 #include "ui/app_window.hpp"
 #include "ui/chrome/chrome_state.hpp"
 #include "ui/dialogs/plugin_preferences/plugin_preferences_ops.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/marketplace/marketplace_ops.hpp"
 #include "ui/marketplace/marketplace_state.hpp"
 #include "ui/operations.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
 
 namespace ombrix::app {
 
@@ -25,7 +27,7 @@ void connect_marketplace_agent(AppWindow& w, const std::string& command, const s
     w.update_editor(w.agent->agent_command_input, cx.app(),
                     [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(command, ecx); });
     w.chrome->right_sidebar_open = true;
-    w.right_sidebar.right_panel_tab = RightPanelTab::Ai;
+    w.right_sidebar->right_panel_tab = RightPanelTab::Ai;
     w.marketplace->marketplace_open = false;
     set_status(w, fmt::format("已连接 ACP 智能体「{}」", name));
     persist_app_state(w);
@@ -52,7 +54,7 @@ void install_marketplace_entry(AppWindow& w, const marketplace::RegistryPluginEn
     // The record of what was granted; an install goes on without it.
     (void)marketplace::save_install_approval(
         folder, marketplace::approval_for_entry(entry, marketplace::approval_timestamp_now()));
-    w.doc.plugin_slash_commands = plugins::discover_plugin_slash_commands(folder);
+    w.doc->plugin_slash_commands = plugins::discover_plugin_slash_commands(folder);
     forget_acp_agent_presets(w);
     show_toast(w, fmt::format("已成功安装插件「{}」", entry.name), ToastKind::Success, cx);
     cx.notify();
@@ -66,7 +68,7 @@ void uninstall_marketplace_entry(AppWindow& w, const std::string& id, const std:
     if (!removed) {
         show_toast(w, fmt::format("卸载失败: {}", removed.error().message()), ToastKind::Error, cx);
     } else {
-        w.doc.plugin_slash_commands = plugins::discover_plugin_slash_commands(folder);
+        w.doc->plugin_slash_commands = plugins::discover_plugin_slash_commands(folder);
         forget_acp_agent_presets(w);
         show_toast(w, fmt::format("已卸载插件「{}」", name), ToastKind::Info, cx);
     }

@@ -13,13 +13,14 @@
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/chrome/chrome_state.hpp"
 #include "ui/operations.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
 
 namespace ombrix::app {
 
 void send_text_to_acp_agent(AppWindow& w, std::string_view text, ui::Window* window, WindowCx& cx) {
     if (core::trim(text).empty()) return;
     w.chrome->right_sidebar_open = true;
-    w.right_sidebar.right_panel_tab = RightPanelTab::Ai;
+    w.right_sidebar->right_panel_tab = RightPanelTab::Ai;
     std::string prompt = agent_prompt_for(text, prefers_chinese(w.appearance->locale));
     w.update_editor(w.agent->agent_prompt_input, cx.app(),
                     [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(prompt, ecx); });

@@ -1,13 +1,15 @@
 #include "ui/app_window.hpp"
 
+#include "ui/navigation/navigation_state.hpp"
+
 namespace ombrix::app {
 
 Overlay hover_card_overlay() {
     return Overlay{
         .id = "hover-preview-card",
         .is_open = [](const AppWindow& w,
-                      const ui::App&) { return w.nav.hover_preview.has_value(); },
-        .close = [](AppWindow& w, Overlay::Cx&) { w.nav.hover_preview.reset(); },
+                      const ui::App&) { return w.nav->hover_preview.has_value(); },
+        .close = [](AppWindow& w, Overlay::Cx&) { w.nav->hover_preview.reset(); },
         .escape_priority = 0,
         .after_escape = AfterEscape::KeepFocus,
     };

@@ -8,6 +8,7 @@
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/operations.hpp"
 #include "note_text/note_text.hpp"
 
@@ -33,7 +34,7 @@ LocalText line_jump_status(LineJumpFrom from, size_t line) {
 
 void jump_to_active_raw_line(AppWindow& w, size_t line, LineJumpFrom from, ui::Window* window,
                              WindowCx& cx) {
-    DocumentState& d = w.doc;
+    DocumentState& d = *w.doc;
     if (d.is_editing) d.raw_text = w.editor_text(d.editor, cx.app());
     std::optional<std::string_view> header;
     if (d.frontmatter_block) header = *d.frontmatter_block;

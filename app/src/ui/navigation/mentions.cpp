@@ -10,8 +10,10 @@
 #include "i18n/pick_text.hpp"
 #include "ombrix/vault/links.hpp"
 #include "ui/app_window.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/navigation/reload_note.hpp"
 #include "ui/operations.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
 
 namespace ombrix::app {
 
@@ -21,8 +23,8 @@ namespace {
 // first when it is that note, and read again afterwards.
 core::Result<bool> link_mention(AppWindow& w, const std::filesystem::path& path,
                                 std::string_view title, WindowCx& cx) {
-    bool open_note = w.doc.view_kind == ViewKind::Markdown && path == w.doc.path;
-    if (open_note && w.doc.note_dirty && !save_current_note(w, cx)) {
+    bool open_note = w.doc->view_kind == ViewKind::Markdown && path == w.doc->path;
+    if (open_note && w.doc->note_dirty && !save_current_note(w, cx)) {
         return core::fail(core::Error("the open note could not be saved"));
     }
     auto linked = vault::link_mention_in_note(w.vault, path, title);
@@ -33,17 +35,17 @@ core::Result<bool> link_mention(AppWindow& w, const std::filesystem::path& path,
 // The Links tab's mention lists follow the files at once, so a second click
 // never acts on a row that was already converted.
 void refresh_links_lists(AppWindow& w) {
-    if (w.right_sidebar.right_panel_tab == RightPanelTab::Links) {
+    if (w.right_sidebar->right_panel_tab == RightPanelTab::Links) {
         force_refresh_right_sidebar_data(w);
     } else {
-        w.right_sidebar.sidebar_data_tab.reset();
+        w.right_sidebar->sidebar_data_tab.reset();
     }
 }
 
 }  // namespace
 
 void convert_unlinked_mention(AppWindow& w, const std::filesystem::path& path, WindowCx& cx) {
-    std::string title = w.doc.title;
+    std::string title = w.doc->title;
     auto linked = link_mention(w, path, title, cx);
     if (!linked) {
         set_status(w, LocalText{fmt::format("转换链接失败: {}", linked.error().message()),
@@ -64,8 +66,8 @@ void convert_unlinked_mention(AppWindow& w, const std::filesystem::path& path, W
 }
 
 void convert_all_unlinked_mentions(AppWindow& w, WindowCx& cx) {
-    if (w.doc.view_kind != ViewKind::Markdown || w.doc.title.empty()) return;
-    std::string title = w.doc.title;
+    if (w.doc->view_kind != ViewKind::Markdown || w.doc->title.empty()) return;
+    std::string title = w.doc->title;
     auto hits = vault::find_unlinked_mentions(w.vault, title);
     if (hits.empty()) {
         set_status(w, LocalText{"暂无可转换的未链接提及", "No unlinked mentions to convert"});

@@ -5,10 +5,13 @@
 
 #include "ombrix/core/unicode.hpp"
 #include "ui/app_window.hpp"
+#include "ui/document/document_state.hpp"
+#include "ui/navigation/navigation_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/preview/preview_ops.hpp"
 #include "note_text/hover_card_text.hpp"
 #include "ombrix/core/path.hpp"
+#include "ui/preview/preview_state.hpp"
 
 namespace ombrix::app {
 
@@ -57,7 +60,7 @@ void open_note_link(AppWindow& w, std::string_view target, WindowCx& cx) {
     std::string_view heading =
         hash == std::string_view::npos ? std::string_view() : core::trim(target.substr(hash + 1));
     if (hash == std::string_view::npos) {
-        w.doc.jump_heading.reset();
+        w.doc->jump_heading.reset();
     } else if (!heading.empty()) {
         jump_to_heading(w, heading, cx);
     }
@@ -68,23 +71,23 @@ void show_hover_preview(AppWindow& w, std::string_view target, WindowCx& cx) {
     std::string_view name = link_note_name(target);
     if (name.empty()) return;
     auto path = find_path_for_note(w, name);
-    if (!path || *path == w.doc.path) return;
+    if (!path || *path == w.doc->path) return;
     // The note is read through the cache without copying its body; only
     // the excerpt is taken from it on every hover.
     auto note = w.vault.read_cached_note(*path);
     if (!note) return;
     std::optional<std::string> stem = core::file_stem(*path);
-    w.nav.hover_preview = HoverPreviewState{
+    w.nav->hover_preview = HoverPreviewState{
         .title = stem.value_or(std::string(name)),
         .path = *path,
         .excerpt = hover_card_excerpt(note->body()),
-        .word_count = hover_word_count(w.nav, *path, *note),
+        .word_count = hover_word_count(*w.nav, *path, *note),
     };
     cx.notify();
 }
 
 void jump_to_heading(AppWindow& w, std::string_view heading, WindowCx& cx) {
-    DocumentState& d = w.doc;
+    DocumentState& d = *w.doc;
     if (d.view_kind != ViewKind::Markdown) return;
     auto index = find_heading(d.document.blocks, heading);
     if (!index) return;
@@ -104,9 +107,9 @@ void jump_to_heading(AppWindow& w, std::string_view heading, WindowCx& cx) {
     }
     // Every fold above the heading opens, so the jump lands on it; the
     // heading itself is shown unfolded too.
-    if (auto it = w.preview.folded_headings.find(d.path); it != w.preview.folded_headings.end()) {
+    if (auto it = w.preview->folded_headings.find(d.path); it != w.preview->folded_headings.end()) {
         it->second.erase(it->second.begin(), it->second.lower_bound(*index));
-        if (it->second.empty()) w.preview.folded_headings.erase(it);
+        if (it->second.empty()) w.preview->folded_headings.erase(it);
     }
     unfold_heading(w, *index, cx);
     scroll_preview_to_block(w, *index);

@@ -9,6 +9,7 @@
 #include "ombrix/core/path.hpp"
 #include "ui/app_window.hpp"
 #include "ui/dialogs/password/password_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/operations.hpp"
 
 namespace ombrix::app {
@@ -28,13 +29,13 @@ void open_random_note(AppWindow& w, WindowCx& cx) {
         std::random_device seed;
         index = std::uniform_int_distribution<size_t>(0, notes.size() - 1)(seed);
         // Another note than the open one, when there is another.
-        if (notes[index] == w.doc.path) index = (index + 1) % notes.size();
+        if (notes[index] == w.doc->path) index = (index + 1) % notes.size();
     }
     const fs::path& pick = notes[index];
     open_note(w, pick, cx);
     std::string name = core::file_name_utf8(pick).value_or(pick.filename().string());
     bool asks_password = w.password->password_dialog_open;
-    if ((w.doc.view_kind == ViewKind::Markdown && w.doc.path == pick) || asks_password) {
+    if ((w.doc->view_kind == ViewKind::Markdown && w.doc->path == pick) || asks_password) {
         set_status(w, LocalText{fmt::format("🎲 随机漫步: {}", name),
                                 fmt::format("🎲 Random note: {}", name)});
     } else {

@@ -1,11 +1,12 @@
 #include "ui/navigation/reload_note.hpp"
 
 #include "ui/app_window.hpp"
+#include "ui/document/document_state.hpp"
 
 namespace ombrix::app {
 
 void reload_open_note_from_disk(AppWindow& w, ui::Context<AppWindow>& cx, ReloadUndo undo) {
-    DocumentState& d = w.doc;
+    DocumentState& d = *w.doc;
     auto parts = w.vault.read_note_full(d.path);
     if (!parts) return;
     d.frontmatter = std::move(parts->frontmatter);

@@ -7,13 +7,14 @@
 #include "ombrix/ui/view.hpp"
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
+#include "ui/navigation/navigation_state.hpp"
 #include "ui/operations.hpp"
 
 namespace ombrix::app {
 
 ui::Div render_hover_card(AppWindow& w, const ThemeRoles& r, ui::Context<AppWindow>& cx) {
     using Cx = ui::Context<AppWindow>;
-    const HoverPreviewState& card = *w.nav.hover_preview;
+    const HoverPreviewState& card = *w.nav->hover_preview;
     bool zh = prefers_chinese(w.appearance->locale);
     std::string body =
         card.excerpt.empty() ? std::string(zh ? "（空白笔记）" : "(Empty note)") : card.excerpt;
@@ -73,7 +74,7 @@ ui::Div render_hover_card(AppWindow& w, const ThemeRoles& r, ui::Context<AppWind
                                   .child(ui::text("✕"))
                                   .on_click(cx.listener([](AppWindow& self, const ui::ClickEvent&,
                                                            ui::Window&, Cx& c) {
-                                      self.nav.hover_preview.reset();
+                                      self.nav->hover_preview.reset();
                                       c.notify();
                                   }))));
     return ui::div()

@@ -4,12 +4,13 @@
 #include "note_text/block_edits.hpp"
 #include "i18n/pick_text.hpp"
 #include "ui/app_window.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/operations.hpp"
 
 namespace ombrix::app {
 
 void toggle_checklist_item(AppWindow& w, size_t block_index, WindowCx& cx) {
-    DocumentState& d = w.doc;
+    DocumentState& d = *w.doc;
     if (d.view_kind != ViewKind::Markdown) return;
     if (block_index >= d.document.blocks.size()) return;
     const markdown::Block& shown = d.document.blocks[block_index];

@@ -7,6 +7,7 @@
 #include "i18n/pick_text.hpp"
 #include "ombrix/vault/tasks.hpp"
 #include "ui/app_window.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/navigation/reload_note.hpp"
 #include "ui/operations.hpp"
 
@@ -14,7 +15,7 @@ namespace ombrix::app {
 
 void complete_vault_task(AppWindow& w, const std::filesystem::path& path, size_t line,
                          const std::optional<std::string>& expected_text, WindowCx& cx) {
-    DocumentState& d = w.doc;
+    DocumentState& d = *w.doc;
     bool open_note = d.view_kind == ViewKind::Markdown && path == d.path;
     if (open_note && d.note_dirty && !save_current_note(w, cx)) {
         cx.notify();

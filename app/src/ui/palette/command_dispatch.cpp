@@ -27,9 +27,15 @@
 
 #include "i18n/pick_text.hpp"
 #include "ui/chrome/chrome_state.hpp"
+#include "ui/document/document_state.hpp"
+#include "ui/file_tree/file_tree_state.hpp"
 #include "ui/palette/palette_ops.hpp"
+#include "ui/palette/palette_state.hpp"
 #include "ui/panes/pane_commands.hpp"
+#include "ui/panes/panes_state.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
 #include "ui/search/search_ops.hpp"
+#include "ui/search/search_state.hpp"
 
 namespace ombrix::app {
 
@@ -41,8 +47,8 @@ using Win = ui::Window*;
 
 void search(W& w, std::string_view query, std::optional<bool> names_only,
             std::optional<bool> grouped, Win win, Cx& cx) {
-    if (names_only) w.search.search_file_names_only = *names_only;
-    if (grouped) w.search.search_grouped = *grouped;
+    if (names_only) w.search->search_file_names_only = *names_only;
+    if (grouped) w.search->search_grouped = *grouped;
     open_search_modal_with_query(w, query, std::nullopt, win, cx);
 }
 
@@ -52,21 +58,21 @@ void redraw_after(W&, Cx& cx) {
 
 void right_panel(W& w, RightPanelTab tab, Cx& cx) {
     w.chrome->right_sidebar_open = true;
-    w.right_sidebar.right_panel_tab = tab;
+    w.right_sidebar->right_panel_tab = tab;
     cx.notify();
 }
 
 // Editor commands run on the open Markdown note, in the source view.
 template <typename F>
 void in_editor(W& w, Win win, Cx& cx, F f) {
-    if (w.doc.view_kind != ViewKind::Markdown) return;
-    if (!w.doc.is_editing) toggle_edit_mode(w, win, cx);
-    w.update_editor(w.doc.editor, cx.app(),
+    if (w.doc->view_kind != ViewKind::Markdown) return;
+    if (!w.doc->is_editing) toggle_edit_mode(w, win, cx);
+    w.update_editor(w.doc->editor, cx.app(),
                     [&](MarkdownEditor& e, EditorContext& ecx) { f(e, ecx); });
 }
 
 size_t active_tab_index(const W& w) {
-    const workspace::Pane* pane = w.panes.workspace.active_pane();
+    const workspace::Pane* pane = w.panes->workspace.active_pane();
     return pane ? pane->active_index : 0;
 }
 
@@ -77,10 +83,10 @@ void open_stats(W& w, Cx& cx) {
 }
 
 void create_note_snapshot(W& w, Cx& cx) {
-    if (w.doc.view_kind != ViewKind::Markdown || w.doc.path.empty()) return;
-    if (refuse_snapshot_of_encrypted(w, w.doc.path)) return cx.notify();
+    if (w.doc->view_kind != ViewKind::Markdown || w.doc->path.empty()) return;
+    if (refuse_snapshot_of_encrypted(w, w.doc->path)) return cx.notify();
     save_current_note(w, cx);
-    if (auto made = vault::create_snapshot(w.vault, w.doc.path, "手动快照")) {
+    if (auto made = vault::create_snapshot(w.vault, w.doc->path, "手动快照")) {
         set_status(w, LocalText{"已创建快照: " + made->id, "Snapshot created: " + made->id});
     } else {
         const std::string error = made.error().full_message();
@@ -90,8 +96,8 @@ void create_note_snapshot(W& w, Cx& cx) {
 }
 
 void open_note_snapshots(W& w, Cx& cx) {
-    if (w.doc.view_kind != ViewKind::Markdown || w.doc.path.empty()) return;
-    auto list = vault::list_snapshots(w.vault, w.doc.path);
+    if (w.doc->view_kind != ViewKind::Markdown || w.doc->path.empty()) return;
+    auto list = vault::list_snapshots(w.vault, w.doc->path);
     w.snapshots->snapshot_modal_open = true;
     w.snapshots->selected_snapshot =
         list.empty() ? std::nullopt : std::optional<std::string>(list.front().id);
@@ -99,8 +105,8 @@ void open_note_snapshots(W& w, Cx& cx) {
 }
 
 void follow_link_at_cursor(W& w, Cx& cx) {
-    if (w.doc.view_kind != ViewKind::Markdown) return;
-    const MarkdownEditor& e = w.doc.editor.entity.read(cx.app());
+    if (w.doc->view_kind != ViewKind::Markdown) return;
+    const MarkdownEditor& e = w.doc->editor.entity.read(cx.app());
     const size_t caret = e.selection_reversed ? e.selected_range.start : e.selected_range.end;
     if (!extract_wikilink_at_offset(e.content(), caret)) {
         set_status(
@@ -108,13 +114,13 @@ void follow_link_at_cursor(W& w, Cx& cx) {
         cx.notify();
         return;
     }
-    w.update_editor(w.doc.editor, cx.app(),
+    w.update_editor(w.doc->editor, cx.app(),
                     [](MarkdownEditor& ed, EditorContext& ecx) { ed.follow_wikilink(ecx); });
 }
 
 void toggle_tree_sort(W& w, Cx& cx) {
-    w.tree.file_tree_sort_desc = !w.tree.file_tree_sort_desc;
-    set_status(w, w.tree.file_tree_sort_desc
+    w.tree->file_tree_sort_desc = !w.tree->file_tree_sort_desc;
+    set_status(w, w.tree->file_tree_sort_desc
                       ? LocalText{"文件树排序: Z → A", "File tree sort: Z → A"}
                       : LocalText{"文件树排序: A → Z", "File tree sort: A → Z"});
     cx.notify();
@@ -154,7 +160,7 @@ constexpr std::array<CommandRun, 91> kRuns{{
          split_pane_with_terminal(w, workspace::SplitDirection::Vertical, cx);
      }},
     {"close_split_pane",
-     [](W& w, Win, Cx& cx) { close_split_pane(w, w.panes.workspace.active_pane_id, cx); }},
+     [](W& w, Win, Cx& cx) { close_split_pane(w, w.panes->workspace.active_pane_id, cx); }},
     {"toggle_pin_tab", [](W& w, Win, Cx& cx) { toggle_active_tab_pin(w, cx); }},
     {"move_tab_left", [](W& w, Win, Cx& cx) { move_active_tab(w, -1, cx); }},
     {"move_tab_right", [](W& w, Win, Cx& cx) { move_active_tab(w, 1, cx); }},
@@ -215,7 +221,7 @@ constexpr std::array<CommandRun, 91> kRuns{{
          in_editor(w, win, cx, [](MarkdownEditor& e, EditorContext& ecx) {
              e.apply_text_edit(e.selected_range.start, e.selected_range.end, "[TOC]\n", ecx);
          });
-         if (win && w.doc.view_kind == ViewKind::Markdown) w.doc.editor.focus.focus(*win);
+         if (win && w.doc->view_kind == ViewKind::Markdown) w.doc->editor.focus.focus(*win);
      }},
     {"toggle_comment",
      [](W& w, Win win, Cx& cx) {
@@ -311,7 +317,7 @@ std::span<const CommandRun> command_runs() {
 }
 
 void execute_command(AppWindow& w, std::string_view id, ui::Window* window, WindowCx& cx) {
-    w.command_palette.palette_open = false;
+    w.command_palette->palette_open = false;
     if (id == "open_marketplace") {
         open_marketplace(w, window, cx);
         return;

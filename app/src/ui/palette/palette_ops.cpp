@@ -4,6 +4,7 @@
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/operations.hpp"
+#include "ui/palette/palette_state.hpp"
 #include "ui/widgets/search_field.hpp"
 #include "ui/window_parts.hpp"
 
@@ -18,13 +19,13 @@ PackLookup active_pack_lookup(const AppWindow& w) {
 }
 
 std::vector<CommandEntry> palette_entries(const AppWindow& w, const ui::App& app) {
-    return filter_palette_commands(w.editor_text(w.command_palette.palette_input, app),
+    return filter_palette_commands(w.editor_text(w.command_palette->palette_input, app),
                                    w.appearance->locale, active_pack_lookup(w));
 }
 
 void open_command_palette(AppWindow& w, ui::Window* window, ui::Context<AppWindow>& cx) {
     close_all_modals(w, cx);
-    PaletteState& p = w.command_palette;
+    PaletteState& p = *w.command_palette;
     p.palette_open = true;
     p.palette_selected = 0;
     w.update_editor(p.palette_input, cx.app(),
@@ -35,7 +36,7 @@ void open_command_palette(AppWindow& w, ui::Window* window, ui::Context<AppWindo
 }
 
 void step_command_selection(AppWindow& w, int step, ui::Context<AppWindow>& cx) {
-    PaletteState& p = w.command_palette;
+    PaletteState& p = *w.command_palette;
     const size_t n = palette_entries(w, cx.app()).size();
     if (n == 0) {
         p.palette_selected = 0;
@@ -48,15 +49,15 @@ void step_command_selection(AppWindow& w, int step, ui::Context<AppWindow>& cx) 
 
 void execute_selected_command(AppWindow& w, ui::Context<AppWindow>& cx) {
     const auto entries = palette_entries(w, cx.app());
-    auto row = row_to_run(w.command_palette.palette_selected, entries.size());
+    auto row = row_to_run(w.command_palette->palette_selected, entries.size());
     if (!row) return;
     execute_command(w, entries[*row].id, nullptr, cx);
 }
 
 void palette_text_edited(AppWindow& w, ui::Context<AppWindow>& cx) {
     // The input drew its new text: the palette around it is drawn with it.
-    w.command_palette.palette_selected = 0;
-    redraw_overlay_input(w, w.command_palette.palette_input, cx.app());
+    w.command_palette->palette_selected = 0;
+    redraw_overlay_input(w, w.command_palette->palette_input, cx.app());
 }
 
 void handle_palette_input_event(AppWindow& w, const MarkdownEditorEvent& e,

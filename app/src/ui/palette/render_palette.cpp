@@ -12,6 +12,7 @@
 #include "ui/overlay_input.hpp"
 #include "ui/operations.hpp"
 #include "ui/palette/palette_ops.hpp"
+#include "ui/palette/palette_state.hpp"
 #include "ui/widgets/key_chip.hpp"
 #include "ui/widgets/modal_card.hpp"
 #include "ui/widgets/result_list.hpp"
@@ -74,7 +75,7 @@ ui::AnyElement render_row(const CommandEntry& entry, bool highlighted, const The
 
 ui::AnyElement render_palette(const Overlay& overlay, AppWindow& w, const ThemeRoles& r, Cx& cx) {
     const I18nRegistry& t = w.appearance->i18n;
-    const PaletteState& p = w.command_palette;
+    const PaletteState& p = *w.command_palette;
     auto entries = std::make_shared<const std::vector<CommandEntry>>(palette_entries(w, cx.app()));
     const auto highlighted = highlighted_row(p.palette_selected, entries->size());
 
@@ -115,8 +116,8 @@ Overlay palette_overlay() {
         Overlay{
             .id = "command-palette",
             .is_open = [](const AppWindow& w,
-                          const ui::App&) { return w.command_palette.palette_open; },
-            .close = [](AppWindow& w, Overlay::Cx&) { w.command_palette.palette_open = false; },
+                          const ui::App&) { return w.command_palette->palette_open; },
+            .close = [](AppWindow& w, Overlay::Cx&) { w.command_palette->palette_open = false; },
             .render = &render_palette,
             .escape_priority = 15,
         },

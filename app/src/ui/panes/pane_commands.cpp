@@ -3,8 +3,10 @@
 
 #include "i18n/locale.hpp"
 #include "ui/app_window.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/feedback/feedback_state.hpp"
 #include "ui/operations.hpp"
+#include "ui/panes/panes_state.hpp"
 
 namespace ombrix::app {
 
@@ -28,35 +30,35 @@ void persist_and_redraw(AppWindow& w, PaneCx& cx) {
 }
 
 void show_agent_view(AppWindow& w, ViewKind kind) {
-    w.doc.view_kind = kind;
-    w.doc.title = kind == ViewKind::AgentChat ? "AI 助手" : "终端";
+    w.doc->view_kind = kind;
+    w.doc->title = kind == ViewKind::AgentChat ? "AI 助手" : "终端";
     w.graph_view->show_graph_view = false;
 }
 
 // Opens the pane's active tab when it is a file other than the one shown.
 bool open_active_file_tab(AppWindow& w, PaneCx& cx) {
-    const Pane* pane = w.panes.workspace.active_pane();
+    const Pane* pane = w.panes->workspace.active_pane();
     const TabItem* tab = pane ? pane->active_item() : nullptr;
     const fs::path* path = tab ? tab->kind.file_path() : nullptr;
-    if (!path || *path == w.doc.path) return false;
+    if (!path || *path == w.doc->path) return false;
     open_file_by_path_internal(w, *path, vault::NodeType::Other, cx, HistoryPush::Skip);
     return true;
 }
 
 void store_snapshot(AppWindow& w, const workspace::Uuid& id, PaneSnapshot snapshot) {
-    w.panes.pane_snapshots.insert_or_assign(id, std::move(snapshot));
+    w.panes->pane_snapshots.insert_or_assign(id, std::move(snapshot));
 }
 
 std::optional<PaneSnapshot> take_snapshot(AppWindow& w, const workspace::Uuid& id) {
-    auto node = w.panes.pane_snapshots.extract(id);
+    auto node = w.panes->pane_snapshots.extract(id);
     if (node.empty()) return std::nullopt;
     return std::move(node.mapped());
 }
 
 TabItem tab_for_open_document(AppWindow& w) {
-    auto& ids = w.panes.workspace.ids();
-    const fs::path& path = w.doc.path;
-    switch (w.doc.view_kind) {
+    auto& ids = w.panes->workspace.ids();
+    const fs::path& path = w.doc->path;
+    switch (w.doc->view_kind) {
         case ViewKind::Canvas:
             return TabItem::canvas(ids, path);
         case ViewKind::Drawing:
@@ -74,7 +76,7 @@ TabItem tab_for_open_document(AppWindow& w) {
 
 void split_with(AppWindow& w, workspace::SplitDirection direction, TabItem tab,
                 std::optional<ViewKind> agent_view, PaneCx& cx) {
-    workspace::WorkspaceState& ws = w.panes.workspace;
+    workspace::WorkspaceState& ws = w.panes->workspace;
     PaneSnapshot before = capture_active_pane_snapshot(w, cx.app());
     // The live state moves on to the new pane; the pane left behind shows
     // the file as it is on disk when entered again.
@@ -94,7 +96,7 @@ void split_with(AppWindow& w, workspace::SplitDirection direction, TabItem tab,
 }  // namespace
 
 void switch_tab(AppWindow& w, size_t index, PaneCx& cx) {
-    Pane* pane = w.panes.workspace.active_pane_mut();
+    Pane* pane = w.panes->workspace.active_pane_mut();
     if (!pane) return;
     if (index < pane->items.size()) pane->active_index = index;
     const TabItem* tab = pane->active_item();
@@ -115,7 +117,7 @@ void switch_tab(AppWindow& w, size_t index, PaneCx& cx) {
 }
 
 void step_active_tab(AppWindow& w, int step, PaneCx& cx) {
-    const Pane* pane = w.panes.workspace.active_pane();
+    const Pane* pane = w.panes->workspace.active_pane();
     if (!pane || pane->items.size() < 2) return;
     long n = static_cast<long>(pane->items.size());
     long target = ((static_cast<long>(pane->active_index) + step) % n + n) % n;
@@ -124,7 +126,7 @@ void step_active_tab(AppWindow& w, int step, PaneCx& cx) {
 
 void close_tab(AppWindow& w, size_t index, PaneCx& cx) {
     if (!save_before_leaving(w, cx)) return;
-    Pane* pane = w.panes.workspace.active_pane_mut();
+    Pane* pane = w.panes->workspace.active_pane_mut();
     if (!pane) return persist_and_redraw(w, cx);
     if (index < pane->items.size() && pane->items[index].is_pinned) {
         set_status_key(w, "status.tab_pin_protected");
@@ -137,11 +139,11 @@ void close_tab(AppWindow& w, size_t index, PaneCx& cx) {
 }
 
 void close_active_tab(AppWindow& w, PaneCx& cx) {
-    if (const Pane* pane = w.panes.workspace.active_pane()) close_tab(w, pane->active_index, cx);
+    if (const Pane* pane = w.panes->workspace.active_pane()) close_tab(w, pane->active_index, cx);
 }
 
 void close_other_tabs(AppWindow& w, PaneCx& cx) {
-    Pane* pane = w.panes.workspace.active_pane_mut();
+    Pane* pane = w.panes->workspace.active_pane_mut();
     size_t closed = pane ? pane->close_other_tabs() : 0;
     if (closed > 0) {
         set_status_count(w, "status.tabs_closed_other", closed);
@@ -152,7 +154,7 @@ void close_other_tabs(AppWindow& w, PaneCx& cx) {
 }
 
 void close_tabs_to_right(AppWindow& w, size_t index, PaneCx& cx) {
-    Pane* pane = w.panes.workspace.active_pane_mut();
+    Pane* pane = w.panes->workspace.active_pane_mut();
     bool active_closed = pane && pane->active_index > index && index < pane->items.size();
     if (active_closed && !save_before_leaving(w, cx)) return;
     size_t closed = pane ? pane->close_tabs_to_right(index) : 0;
@@ -177,7 +179,7 @@ void close_tabs_to_right(AppWindow& w, size_t index, PaneCx& cx) {
 }
 
 void toggle_pin_tab(AppWindow& w, size_t index, PaneCx& cx) {
-    if (Pane* pane = w.panes.workspace.active_pane_mut()) {
+    if (Pane* pane = w.panes->workspace.active_pane_mut()) {
         if (auto pinned = pane->toggle_pin(index)) {
             set_status_key(w, *pinned ? "status.tab_pinned" : "status.tab_unpinned");
         }
@@ -186,17 +188,17 @@ void toggle_pin_tab(AppWindow& w, size_t index, PaneCx& cx) {
 }
 
 void toggle_active_tab_pin(AppWindow& w, PaneCx& cx) {
-    const Pane* pane = w.panes.workspace.active_pane();
+    const Pane* pane = w.panes->workspace.active_pane();
     toggle_pin_tab(w, pane ? pane->active_index : 0, cx);
 }
 
 void move_tab(AppWindow& w, size_t from, size_t to, PaneCx& cx) {
-    Pane* pane = w.panes.workspace.active_pane_mut();
+    Pane* pane = w.panes->workspace.active_pane_mut();
     if (pane && pane->move_tab(from, to)) persist_and_redraw(w, cx);
 }
 
 void move_tab_to_pane(AppWindow& w, size_t index, const workspace::Uuid& target, PaneCx& cx) {
-    workspace::WorkspaceState& ws = w.panes.workspace;
+    workspace::WorkspaceState& ws = w.panes->workspace;
     if (!ws.move_tab_to_pane(ws.active_pane_id, index, target)) return;
     persist_app_state(w);
     focus_pane(w, target, cx);
@@ -205,7 +207,7 @@ void move_tab_to_pane(AppWindow& w, size_t index, const workspace::Uuid& target,
 }
 
 void focus_pane(AppWindow& w, const workspace::Uuid& id, PaneCx& cx) {
-    workspace::WorkspaceState& ws = w.panes.workspace;
+    workspace::WorkspaceState& ws = w.panes->workspace;
     if (id == ws.active_pane_id) return;
     if (!save_before_leaving(w, cx)) return;
     // The entered pane's snapshot is shown live from now on; the next
@@ -223,21 +225,21 @@ void split_active_pane(AppWindow& w, workspace::SplitDirection direction, PaneCx
 }
 
 void split_pane_with_ai(AppWindow& w, workspace::SplitDirection direction, PaneCx& cx) {
-    split_with(w, direction, TabItem::ai_chat(w.panes.workspace.ids()), ViewKind::AgentChat, cx);
+    split_with(w, direction, TabItem::ai_chat(w.panes->workspace.ids()), ViewKind::AgentChat, cx);
 }
 
 void split_pane_with_terminal(AppWindow& w, workspace::SplitDirection direction, PaneCx& cx) {
-    split_with(w, direction, TabItem::terminal(w.panes.workspace.ids()), ViewKind::Terminal, cx);
+    split_with(w, direction, TabItem::terminal(w.panes->workspace.ids()), ViewKind::Terminal, cx);
 }
 
 void close_split_pane(AppWindow& w, const workspace::Uuid& id, PaneCx& cx) {
-    workspace::WorkspaceState& ws = w.panes.workspace;
+    workspace::WorkspaceState& ws = w.panes->workspace;
     if (ws.center_panes.pane_count() < 2) return;
     bool closing_active = id == ws.active_pane_id;
     if (closing_active && !save_before_leaving(w, cx)) return;
     auto next = ws.center_panes.close_pane(id);
     if (!next) return;
-    w.panes.pane_snapshots.erase(id);
+    w.panes->pane_snapshots.erase(id);
     if (closing_active) {
         ws.active_pane_id = *next;
         if (auto entering = take_snapshot(w, *next))

@@ -2,9 +2,13 @@
 
 #include "ui/app_window.hpp"
 #include "ui/boards/base/base_board.hpp"
+#include "ui/boards/boards_state.hpp"
 #include "ui/boards/drawing/drawing_board_view.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/document/editor_sessions.hpp"
 #include "ui/feedback/feedback_state.hpp"
+#include "ui/find/find_state.hpp"
+#include "ui/navigation/navigation_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/panes/pane_commands.hpp"
 
@@ -19,8 +23,8 @@ std::string board_json(const BoardSlot& slot) {
 // The note as it is on disk now; none when it cannot be read.
 std::optional<vault::NoteParts> reread_note(AppWindow& w, const fs::path& path) {
     auto parts = w.vault.is_file_encrypted(path)
-                     ? (w.doc.note_password
-                            ? w.vault.read_note_full_with_password(path, *w.doc.note_password)
+                     ? (w.doc->note_password
+                            ? w.vault.read_note_full_with_password(path, *w.doc->note_password)
                             : core::Result<vault::NoteParts>(core::fail("locked")))
                      : w.vault.read_note_full(path);
     if (!parts) return std::nullopt;
@@ -30,7 +34,7 @@ std::optional<vault::NoteParts> reread_note(AppWindow& w, const fs::path& path) 
 }  // namespace
 
 PaneSnapshot capture_active_pane_snapshot(AppWindow& w, ui::App& app, ParseHandover parse) {
-    DocumentState& d = w.doc;
+    DocumentState& d = *w.doc;
     PaneSnapshot s;
     if (parse == ParseHandover::Move) {
         s.document = std::move(d.document);
@@ -49,11 +53,11 @@ PaneSnapshot capture_active_pane_snapshot(AppWindow& w, ui::App& app, ParseHando
                                                                : d.raw_text;
     s.status = w.feedback->status_message;
     s.status_source = w.feedback->status_source;
-    s.history = w.nav.history;
-    s.history_index = w.nav.history_index;
-    s.canvas_json = board_json(w.boards.canvas_board);
-    s.drawing_json = board_json(w.boards.drawing_board);
-    s.base_json = board_json(w.boards.base_board);
+    s.history = w.nav->history;
+    s.history_index = w.nav->history_index;
+    s.canvas_json = board_json(w.boards->canvas_board);
+    s.drawing_json = board_json(w.boards->drawing_board);
+    s.base_json = board_json(w.boards->base_board);
     s.other_text = d.other_text;
     s.other_is_binary = d.other_is_binary;
     s.other_size = d.other_size;
@@ -66,7 +70,7 @@ PaneSnapshot capture_active_pane_snapshot(AppWindow& w, ui::App& app, ParseHando
 
 void restore_pane_snapshot(AppWindow& w, PaneSnapshot s, PaneCx& cx) {
     save_active_editor_session(w, cx.app());
-    DocumentState& d = w.doc;
+    DocumentState& d = *w.doc;
 
     // A clean note is shown as it is on disk now, not as it was captured.
     if (s.view_kind == ViewKind::Markdown && !s.note_dirty) {
@@ -96,13 +100,13 @@ void restore_pane_snapshot(AppWindow& w, PaneSnapshot s, PaneCx& cx) {
     w.feedback->status_source = std::move(s.status_source);
     // The language may have changed since the pane was left.
     say_status_again(w);
-    w.nav.history = std::move(s.history);
-    w.nav.history_index = s.history_index;
+    w.nav->history = std::move(s.history);
+    w.nav->history_index = s.history_index;
     d.other_text = std::move(s.other_text);
     d.other_is_binary = s.other_is_binary;
     d.other_truncated = s.other_truncated;
     d.other_size = s.other_size;
-    w.find.find_matches.clear();
+    w.find->find_matches.clear();
     d.jump_heading.reset();
 
     switch (d.view_kind) {
@@ -118,7 +122,7 @@ void restore_pane_snapshot(AppWindow& w, PaneSnapshot s, PaneCx& cx) {
         case ViewKind::Canvas:
         case ViewKind::Drawing:
         case ViewKind::Base: {
-            BoardSlot* slot = w.boards.slot_for(d.view_kind);
+            BoardSlot* slot = w.boards->slot_for(d.view_kind);
             if (!slot || !slot->document) break;
             std::string json = d.view_kind == ViewKind::Canvas    ? std::move(s.canvas_json)
                                : d.view_kind == ViewKind::Drawing ? std::move(s.drawing_json)

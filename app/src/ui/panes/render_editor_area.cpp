@@ -5,7 +5,9 @@
 #include "ombrix/ui/view.hpp"
 #include "ui/app_window.hpp"
 #include "ui/graph_board/render_graph_board.hpp"
+#include "ui/navigation/navigation_state.hpp"
 #include "ui/navigation/render_hover_card.hpp"
+#include "ui/panes/panes_state.hpp"
 #include "ui/panes/render_pane_group.hpp"
 
 namespace ombrix::app {
@@ -21,10 +23,10 @@ ui::Div render_editor_area(AppWindow& w, float width, const ThemeRoles& r,
                        .id("pane-group")
                        .size_full()
                        .flex_col()
-                       .child(render_pane_group(w, w.panes.workspace.center_panes,
+                       .child(render_pane_group(w, w.panes->workspace.center_panes,
                                                 {.area_width = width}, r, cx)));
     }
-    if (w.nav.hover_preview) area.child(render_hover_card(w, r, cx));
+    if (w.nav->hover_preview) area.child(render_hover_card(w, r, cx));
     return area;
 }
 

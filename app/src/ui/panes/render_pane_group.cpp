@@ -11,9 +11,11 @@
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/chrome/chrome_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/document/render_document_view.hpp"
 #include "ui/panes/pane_commands.hpp"
 #include "ui/panes/pane_header_fit.hpp"
+#include "ui/panes/panes_state.hpp"
 
 namespace ombrix::app {
 
@@ -95,7 +97,7 @@ ui::Div render_pane(AppWindow& w, const workspace::Pane& pane, PaneBoxShare shar
                     const ThemeRoles& r, Cx& cx) {
     // The pane's border takes a pixel on each side.
     float pane_width = share.area_width > 0 ? share.area_width * share.width - 2 : 0;
-    const workspace::WorkspaceState& ws = w.panes.workspace;
+    const workspace::WorkspaceState& ws = w.panes->workspace;
     bool several = ws.center_panes.pane_count() > 1;
     if (pane.id == ws.active_pane_id) {
         ui::Div container = pane_container();
@@ -107,8 +109,8 @@ ui::Div render_pane(AppWindow& w, const workspace::Pane& pane, PaneBoxShare shar
             ui::div().flex_1().w_full().h_full().overflow_hidden().child(
                 render_editor_view(w, r, cx)));
     }
-    auto it = w.panes.pane_snapshots.find(pane.id);
-    const PaneSnapshot* snapshot = it == w.panes.pane_snapshots.end() ? nullptr : &it->second;
+    auto it = w.panes->pane_snapshots.find(pane.id);
+    const PaneSnapshot* snapshot = it == w.panes->pane_snapshots.end() ? nullptr : &it->second;
     return pane_container()
         .id(fmt::format("inactive-pane-{}", pane.id.to_string()))
         .border_1()
@@ -143,8 +145,9 @@ ui::Div render_pane_mini_header(AppWindow& w, const workspace::Pane& pane, bool 
                                 float pane_width, const ThemeRoles& r, Cx& cx) {
     std::string title;
     if (active) {
-        title = w.doc.title;
-    } else if (auto it = w.panes.pane_snapshots.find(pane.id); it != w.panes.pane_snapshots.end()) {
+        title = w.doc->title;
+    } else if (auto it = w.panes->pane_snapshots.find(pane.id);
+               it != w.panes->pane_snapshots.end()) {
         title = it->second.title;
     } else if (const workspace::TabItem* tab = pane.active_item()) {
         title = tab->title;

@@ -1,5 +1,6 @@
 #include "ui/app_window.hpp"
 #include "ui/chrome/context_menus/render_context_menus.hpp"
+#include "ui/panes/panes_state.hpp"
 
 namespace ombrix::app {
 
@@ -7,8 +8,8 @@ Overlay tab_context_menu_overlay() {
     return Overlay{
         .id = "tab-context-menu",
         .is_open = [](const AppWindow& w,
-                      const ui::App&) { return w.panes.tab_context_menu.has_value(); },
-        .close = [](AppWindow& w, Overlay::Cx&) { w.panes.tab_context_menu.reset(); },
+                      const ui::App&) { return w.panes->tab_context_menu.has_value(); },
+        .close = [](AppWindow& w, Overlay::Cx&) { w.panes->tab_context_menu.reset(); },
         .render = render_tab_context_menu,
         .escape_priority = 0,
         .after_escape = AfterEscape::KeepFocus,

@@ -7,6 +7,7 @@
 
 #include "ombrix/core/unicode.hpp"
 #include "ui/app_window.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/operations.hpp"
 
 namespace ombrix::app {
@@ -45,13 +46,13 @@ void handle_pasted_image_in_editor(AppWindow& w, std::string_view extension, std
         return;
     }
     const std::string embed = fmt::format("![[{}]]", *rel);
-    w.update_editor(w.doc.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
+    w.update_editor(w.doc->editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
         e.apply_text_edit(e.selected_range.start, e.selected_range.end, embed, ecx);
     });
     // After the editor's change event (which marks the note unsaved) has
     // been handled, so the save and the message are the last word.
     cx.defer([path = *rel](AppWindow& self, WindowCx& c) {
-        if (self.doc.auto_save) save_current_note(self, c);
+        if (self.doc->auto_save) save_current_note(self, c);
         set_status(self, LocalText{fmt::format("已粘贴图片至 {}", path),
                                    fmt::format("Pasted the image to {}", path)});
         c.notify();
@@ -63,9 +64,9 @@ core::VoidResult update_note_status_frontmatter(AppWindow& w, const fs::path& no
     // The open note's unsaved edits reach the file first, so the write below
     // does not lose them.
     std::error_code ec;
-    const bool open_note = !w.doc.path.empty() && w.doc.view_kind == ViewKind::Markdown &&
-                           fs::equivalent(w.doc.path, note, ec);
-    if (open_note && w.doc.note_dirty && !save_current_note(w, cx)) {
+    const bool open_note = !w.doc->path.empty() && w.doc->view_kind == ViewKind::Markdown &&
+                           fs::equivalent(w.doc->path, note, ec);
+    if (open_note && w.doc->note_dirty && !save_current_note(w, cx)) {
         show_toast(w,
                    LocalText{"状态未写入: 当前笔记保存失败",
                              "Status not written: the open note could not be saved"},
@@ -93,8 +94,8 @@ core::VoidResult update_note_status_frontmatter(AppWindow& w, const fs::path& no
     if (open_note) {
         // The open note keeps its header in the window; a later save writes
         // it back, so it must carry the new status too.
-        w.doc.frontmatter = parts->frontmatter;
-        w.doc.frontmatter_block = header;
+        w.doc->frontmatter = parts->frontmatter;
+        w.doc->frontmatter_block = header;
     }
     std::string name = note.filename().string();
     const bool named = !name.empty() && core::is_valid_utf8(name);

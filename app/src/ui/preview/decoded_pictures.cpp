@@ -5,6 +5,7 @@
 #include "editor_tools/file_facts.hpp"
 #include "ombrix/ui/image.hpp"
 #include "ui/app_window.hpp"
+#include "ui/preview/preview_state.hpp"
 
 namespace ombrix::app {
 
@@ -19,7 +20,7 @@ const PreviewImage& decoded_picture(AppWindow& w, const fs::path& path, Cx& cx) 
     if (ec || size > kMaxPreviewImageBytes) return kFailed;
     const fs::file_time_type mtime = fs::last_write_time(path, ec);
     if (ec) return kFailed;
-    auto [it, added] = w.preview.embed_cache.images.try_emplace(path);
+    auto [it, added] = w.preview->embed_cache.images.try_emplace(path);
     PreviewImage& entry = it->second;
     if (!added && entry.mtime == mtime && entry.size == size) return entry;
     entry = PreviewImage{.mtime = mtime, .size = size, .state = ImageLoad::Loading, .image = {}};
@@ -29,8 +30,8 @@ const PreviewImage& decoded_picture(AppWindow& w, const fs::path& path, Cx& cx) 
               return loaded ? *loaded : nullptr;
           },
           [path, mtime, size](AppWindow& win, std::shared_ptr<const ui::RenderImage> image, Cx& c) {
-              auto it = win.preview.embed_cache.images.find(path);
-              if (it == win.preview.embed_cache.images.end() || it->second.mtime != mtime ||
+              auto it = win.preview->embed_cache.images.find(path);
+              if (it == win.preview->embed_cache.images.end() || it->second.mtime != mtime ||
                   it->second.size != size) {
                   return;  // the file changed again meanwhile
               }

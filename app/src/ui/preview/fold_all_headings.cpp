@@ -2,21 +2,23 @@
 
 #include "i18n/locale.hpp"
 #include "ui/app_window.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/operations.hpp"
+#include "ui/preview/preview_state.hpp"
 
 namespace ombrix::app {
 
 void toggle_fold_all_headings(AppWindow& w, bool fold, WindowCx& cx) {
-    auto& folded = w.preview.folded_headings;
-    folded.erase(w.doc.path);
+    auto& folded = w.preview->folded_headings;
+    folded.erase(w.doc->path);
     if (fold) {
         std::set<size_t> headings;
-        const auto& blocks = w.doc.document.blocks;
+        const auto& blocks = w.doc->document.blocks;
         for (size_t i = 0; i < blocks.size(); ++i) {
             if (blocks[i].kind.is<markdown::BlockKind::Heading>())
                 headings.insert(headings.end(), i);
         }
-        if (!headings.empty()) folded.emplace(w.doc.path, std::move(headings));
+        if (!headings.empty()) folded.emplace(w.doc->path, std::move(headings));
     }
     if (fold) {
         set_status(w,

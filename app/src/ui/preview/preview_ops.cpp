@@ -6,8 +6,11 @@
 #include "i18n/locale.hpp"
 #include "ui/app_window.hpp"
 #include "ui/chrome/context_menus/render_context_menus.hpp"
+#include "ui/document/document_state.hpp"
+#include "ui/file_tree/file_tree_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/preview/page_geometry.hpp"
+#include "ui/preview/preview_state.hpp"
 
 namespace ombrix::app {
 
@@ -15,8 +18,8 @@ namespace {
 
 const std::set<size_t>& note_folds(const AppWindow& w) {
     static const std::set<size_t> none;
-    auto it = w.preview.folded_headings.find(w.doc.path);
-    return it == w.preview.folded_headings.end() ? none : it->second;
+    auto it = w.preview->folded_headings.find(w.doc->path);
+    return it == w.preview->folded_headings.end() ? none : it->second;
 }
 
 void toggle_in(std::map<std::filesystem::path, std::set<size_t>>& sets,
@@ -33,16 +36,16 @@ void toggle_in(std::map<std::filesystem::path, std::set<size_t>>& sets,
 // ---------------------------------------------------------------------------
 
 const PreviewLayoutCache& preview_layout(AppWindow& w) {
-    const auto& blocks = w.doc.document.blocks;
-    PreviewLayoutCache& c = w.preview.layout_cache;
+    const auto& blocks = w.doc->document.blocks;
+    PreviewLayoutCache& c = w.preview->layout_cache;
     const std::set<size_t>& folds = note_folds(w);
     bool same =
-        c.valid && c.block_count == blocks.size() && c.path == w.doc.path &&
+        c.valid && c.block_count == blocks.size() && c.path == w.doc->path &&
         (blocks.empty() || (c.first_id == blocks.front().id && c.last_id == blocks.back().id)) &&
         c.folds == folds;
     if (same) return c;
     bool same_parse =
-        c.valid && c.block_count == blocks.size() && c.path == w.doc.path &&
+        c.valid && c.block_count == blocks.size() && c.path == w.doc->path &&
         (blocks.empty() || (c.first_id == blocks.front().id && c.last_id == blocks.back().id));
     if (!same_parse) {
         c.section_lengths = heading_section_lengths(blocks);
@@ -51,7 +54,7 @@ const PreviewLayoutCache& preview_layout(AppWindow& w) {
         if (!c.header_height) c.header_height = std::make_shared<float>(0.0f);
     }
     c.visible = visible_blocks(blocks, c.section_lengths, folds);
-    c.path = w.doc.path;
+    c.path = w.doc->path;
     c.block_count = blocks.size();
     if (!blocks.empty()) {
         c.first_id = blocks.front().id;
@@ -71,15 +74,15 @@ std::vector<VisibleBlock> visible_preview_block_indices(AppWindow& w) {
 // ---------------------------------------------------------------------------
 
 std::optional<BlockRange> preview_selected_blocks(const AppWindow& w) {
-    return selected_block_range(w.preview.preview_selection_anchor,
-                                w.preview.preview_selection_focus, w.doc.document.blocks.size());
+    return selected_block_range(w.preview->preview_selection_anchor,
+                                w.preview->preview_selection_focus, w.doc->document.blocks.size());
 }
 
 std::string preview_selected_blocks_plain(const AppWindow& w) {
     std::string joined;
     auto range = preview_selected_blocks(w);
     if (!range) return joined;
-    const auto& blocks = w.doc.document.blocks;
+    const auto& blocks = w.doc->document.blocks;
     for (size_t i = range->first; i <= range->last; ++i) {
         std::string plain = format_preview_block_plain(blocks[i]);
         if (plain.empty()) continue;
@@ -90,7 +93,7 @@ std::string preview_selected_blocks_plain(const AppWindow& w) {
 }
 
 void clear_preview_selection(AppWindow& w) {
-    PreviewState& p = w.preview;
+    PreviewState& p = *w.preview;
     p.preview_context_menu.reset();
     p.preview_selection_anchor.reset();
     p.preview_selection_focus.reset();
@@ -99,11 +102,11 @@ void clear_preview_selection(AppWindow& w) {
 }
 
 void select_all_preview(AppWindow& w, ui::Context<AppWindow>& cx) {
-    w.preview.preview_selected_text.reset();
-    size_t n = w.doc.document.blocks.size();
+    w.preview->preview_selected_text.reset();
+    size_t n = w.doc->document.blocks.size();
     if (n > 0) {
-        w.preview.preview_selection_anchor = 0;
-        w.preview.preview_selection_focus = n - 1;
+        w.preview->preview_selection_anchor = 0;
+        w.preview->preview_selection_focus = n - 1;
     }
     const std::string chord = chord_display_text(ChordCommand::CopyPreview);
     set_status(w, LocalText{fmt::format("已全选预览段落（按 {} 复制）", chord),
@@ -117,7 +120,7 @@ void copy_preview_selection(AppWindow& w, ui::Context<AppWindow>& cx) {
         set_status(w, LocalText{std::string(zh), std::string(en)});
         cx.notify();
     };
-    const PreviewState& p = w.preview;
+    const PreviewState& p = *w.preview;
     if (p.preview_selected_text && !p.preview_selected_text->empty()) {
         copy(*p.preview_selected_text, "📋 已复制选中预览片段", "📋 Copied selected preview snippet");
         return;
@@ -126,20 +129,20 @@ void copy_preview_selection(AppWindow& w, ui::Context<AppWindow>& cx) {
         copy(std::move(joined), "📋 已复制选中预览段落", "📋 Copied selected preview block(s)");
         return;
     }
-    std::string whole = w.doc.raw_text.empty() ? w.doc.document.to_markdown() : w.doc.raw_text;
+    std::string whole = w.doc->raw_text.empty() ? w.doc->document.to_markdown() : w.doc->raw_text;
     if (whole.empty()) return;
     copy(std::move(whole), "📋 已复制当前笔记全文", "📋 Copied entire note content");
 }
 
 void preview_block_mouse_down(AppWindow& w, size_t index, const ui::MouseDownEvent& event,
                               ui::Window& window, ui::Context<AppWindow>& cx) {
-    PreviewState& p = w.preview;
+    PreviewState& p = *w.preview;
     p.preview_context_menu.reset();
     p.preview_selected_text.reset();
     if (event.click_count > 1) {
         p.preview_drag_selecting = false;
-        if (index < w.doc.document.blocks.size()) {
-            std::string text = w.doc.document.blocks[index].text;
+        if (index < w.doc->document.blocks.size()) {
+            std::string text = w.doc->document.blocks[index].text;
             edit_at_block_text(w, text, &window, cx);
         }
         cx.notify();
@@ -152,7 +155,7 @@ void preview_block_mouse_down(AppWindow& w, size_t index, const ui::MouseDownEve
 }
 
 void preview_block_mouse_move(AppWindow& w, size_t index, ui::Context<AppWindow>& cx) {
-    PreviewState& p = w.preview;
+    PreviewState& p = *w.preview;
     if (!p.preview_drag_selecting || p.preview_selection_focus == index) return;
     p.preview_selection_focus = index;
     cx.notify();
@@ -160,9 +163,9 @@ void preview_block_mouse_move(AppWindow& w, size_t index, ui::Context<AppWindow>
 
 void preview_block_right_down(AppWindow& w, size_t index, const ui::MouseDownEvent& event,
                               ui::Context<AppWindow>& cx) {
-    PreviewState& p = w.preview;
-    w.tree.tree_context_menu.reset();
-    w.doc.editor_context_menu.reset();
+    PreviewState& p = *w.preview;
+    w.tree->tree_context_menu.reset();
+    w.doc->editor_context_menu.reset();
     p.preview_drag_selecting = false;
     auto range = preview_selected_blocks(w);
     if (!range || !range->contains(index)) {
@@ -179,33 +182,33 @@ void preview_block_right_down(AppWindow& w, size_t index, const ui::MouseDownEve
 // ---------------------------------------------------------------------------
 
 void toggle_heading_fold(AppWindow& w, size_t index, ui::Context<AppWindow>& cx) {
-    toggle_in(w.preview.folded_headings, w.doc.path, index);
+    toggle_in(w.preview->folded_headings, w.doc->path, index);
     cx.notify();
 }
 
 void unfold_heading(AppWindow& w, size_t index, ui::Context<AppWindow>& cx) {
-    auto it = w.preview.folded_headings.find(w.doc.path);
-    if (it != w.preview.folded_headings.end()) {
+    auto it = w.preview->folded_headings.find(w.doc->path);
+    if (it != w.preview->folded_headings.end()) {
         it->second.erase(index);
-        if (it->second.empty()) w.preview.folded_headings.erase(it);
+        if (it->second.empty()) w.preview->folded_headings.erase(it);
     }
     cx.notify();
 }
 
 bool is_code_block_folded(const AppWindow& w, size_t index) {
-    auto it = w.preview.folded_code_blocks.find(w.doc.path);
-    return it != w.preview.folded_code_blocks.end() && it->second.contains(index);
+    auto it = w.preview->folded_code_blocks.find(w.doc->path);
+    return it != w.preview->folded_code_blocks.end() && it->second.contains(index);
 }
 
 void toggle_code_block_fold(AppWindow& w, size_t index, ui::Context<AppWindow>& cx) {
-    toggle_in(w.preview.folded_code_blocks, w.doc.path, index);
+    toggle_in(w.preview->folded_code_blocks, w.doc->path, index);
     cx.notify();
 }
 
 void reveal_preview_block(AppWindow& w, size_t index, ui::Context<AppWindow>& cx) {
     for (;;) {
         const PreviewLayoutCache& layout = preview_layout(w);
-        auto hiding = folded_heading_hiding(w.doc.document.blocks, layout.section_lengths,
+        auto hiding = folded_heading_hiding(w.doc->document.blocks, layout.section_lengths,
                                             layout.folds, index);
         if (!hiding) break;
         unfold_heading(w, *hiding, cx);
@@ -216,7 +219,7 @@ void scroll_preview_to_block(AppWindow& w, size_t index) {
     const PreviewLayoutCache& layout = preview_layout(w);
     auto position = visible_position(layout.visible, index);
     if (!position) {
-        auto heading = folded_heading_hiding(w.doc.document.blocks, layout.section_lengths,
+        auto heading = folded_heading_hiding(w.doc->document.blocks, layout.section_lengths,
                                              layout.folds, index);
         if (heading) position = visible_position(layout.visible, *heading);
     }
@@ -225,14 +228,14 @@ void scroll_preview_to_block(AppWindow& w, size_t index) {
         // Only the blocks near the viewport exist: place the block's top by
         // the page's own arithmetic.
         PageGeometry g = page_geometry(layout);
-        w.preview.preview_scroll.set_offset({0, g.block_top(*position)});
+        w.preview->preview_scroll.set_offset({0, g.block_top(*position)});
         return;
     }
-    w.preview.preview_scroll.scroll_to_item(*position + 1, ui::ScrollStrategy::Top);
+    w.preview->preview_scroll.scroll_to_item(*position + 1, ui::ScrollStrategy::Top);
 }
 
 void jump_to_footnote(AppWindow& w, std::string_view id, ui::Context<AppWindow>& cx) {
-    const auto& blocks = w.doc.document.blocks;
+    const auto& blocks = w.doc->document.blocks;
     auto target = find_footnote_definition(blocks, id);
     if (!target) return;
     // Open every folded heading whose section hides the definition.
@@ -254,8 +257,8 @@ Overlay preview_context_menu_overlay() {
     return Overlay{
         .id = "preview-context-menu",
         .is_open = [](const AppWindow& w,
-                      const ui::App&) { return w.preview.preview_context_menu.has_value(); },
-        .close = [](AppWindow& w, Overlay::Cx&) { w.preview.preview_context_menu.reset(); },
+                      const ui::App&) { return w.preview->preview_context_menu.has_value(); },
+        .close = [](AppWindow& w, Overlay::Cx&) { w.preview->preview_context_menu.reset(); },
         .render = render_preview_context_menu,
         .escape_priority = 0,
         .after_escape = AfterEscape::KeepFocus,
@@ -268,15 +271,15 @@ Overlay preview_selection_overlay() {
         .id = "preview-selection",
         .is_open =
             [](const AppWindow& w, const ui::App&) {
-                return w.preview.preview_drag_selecting ||
-                       w.preview.preview_selected_text.has_value();
+                return w.preview->preview_drag_selecting ||
+                       w.preview->preview_selected_text.has_value();
             },
         .close =
             [](AppWindow& w, Overlay::Cx&) {
-                w.preview.preview_selection_anchor.reset();
-                w.preview.preview_selection_focus.reset();
-                w.preview.preview_drag_selecting = false;
-                w.preview.preview_selected_text.reset();
+                w.preview->preview_selection_anchor.reset();
+                w.preview->preview_selection_focus.reset();
+                w.preview->preview_drag_selecting = false;
+                w.preview->preview_selected_text.reset();
             },
         .escape_priority = 3,
         .after_escape = AfterEscape::KeepFocus,
@@ -286,8 +289,9 @@ Overlay preview_selection_overlay() {
 Overlay property_input_overlay() {
     return Overlay{
         .id = "property-input",
-        .is_open = [](const AppWindow& w, const ui::App&) { return w.preview.show_property_input; },
-        .close = [](AppWindow& w, Overlay::Cx&) { w.preview.show_property_input = false; },
+        .is_open = [](const AppWindow& w,
+                      const ui::App&) { return w.preview->show_property_input; },
+        .close = [](AppWindow& w, Overlay::Cx&) { w.preview->show_property_input = false; },
         .escape_priority = 19,
     };
 }

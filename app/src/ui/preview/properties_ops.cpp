@@ -6,28 +6,30 @@
 
 #include "ombrix/core/unicode.hpp"
 #include "ui/app_window.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/operations.hpp"
+#include "ui/preview/preview_state.hpp"
 #include "ui/search/search_ops.hpp"
 
 namespace ombrix::app {
 
 void edit_frontmatter(AppWindow& w, const std::function<void(vault::Frontmatter&)>& edit,
                       ui::Context<AppWindow>& cx) {
-    edit(w.doc.frontmatter);
+    edit(w.doc->frontmatter);
     rewrite_frontmatter_and_save(w, cx);
 }
 
 void rewrite_frontmatter_and_save(AppWindow& w, ui::Context<AppWindow>& cx) {
     // Only the keys that changed are written; the rest of the header and
     // the blank lines before the body stay as the user wrote them.
-    w.doc.frontmatter_block =
-        vault::rewrite_header(w.doc.frontmatter_block.value_or(""), w.doc.frontmatter);
+    w.doc->frontmatter_block =
+        vault::rewrite_header(w.doc->frontmatter_block.value_or(""), w.doc->frontmatter);
     save_current_note(w, cx);
     cx.notify();
 }
 
 void cycle_frontmatter_status(AppWindow& w, ui::Context<AppWindow>& cx) {
-    std::optional<std::string> next = w.doc.frontmatter.cycle_status();
+    std::optional<std::string> next = w.doc->frontmatter.cycle_status();
     rewrite_frontmatter_and_save(w, cx);
     set_status(w,
                next ? LocalText{fmt::format("状态 → {}", *next), fmt::format("Status → {}", *next)}
@@ -35,7 +37,7 @@ void cycle_frontmatter_status(AppWindow& w, ui::Context<AppWindow>& cx) {
 }
 
 void submit_frontmatter_property(AppWindow& w, ui::Context<AppWindow>& cx) {
-    PreviewState& p = w.preview;
+    PreviewState& p = *w.preview;
     const std::string typed = w.editor_text(p.property_input, cx.app());
     const std::string_view text = core::trim(typed);
     if (text.empty()) {
@@ -44,9 +46,9 @@ void submit_frontmatter_property(AppWindow& w, ui::Context<AppWindow>& cx) {
         return;
     }
     if (size_t colon = text.find(':'); colon != std::string_view::npos) {
-        w.doc.frontmatter.set_extra_prop(text.substr(0, colon), text.substr(colon + 1));
+        w.doc->frontmatter.set_extra_prop(text.substr(0, colon), text.substr(colon + 1));
     } else {
-        w.doc.frontmatter.add_tag(text);
+        w.doc->frontmatter.add_tag(text);
     }
     w.update_editor(p.property_input, cx.app(),
                     [](MarkdownEditor& e, EditorContext& ecx) { e.set_content("", ecx); });
@@ -56,7 +58,7 @@ void submit_frontmatter_property(AppWindow& w, ui::Context<AppWindow>& cx) {
 
 void open_property_input(AppWindow& w, std::string_view text, ui::Window* window,
                          ui::Context<AppWindow>& cx) {
-    PreviewState& p = w.preview;
+    PreviewState& p = *w.preview;
     p.show_property_input = true;
     w.update_editor(p.property_input, cx.app(),
                     [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(text, ecx); });
@@ -65,8 +67,8 @@ void open_property_input(AppWindow& w, std::string_view text, ui::Window* window
 }
 
 void toggle_property_input(AppWindow& w, ui::Window* window, ui::Context<AppWindow>& cx) {
-    if (w.preview.show_property_input) {
-        w.preview.show_property_input = false;
+    if (w.preview->show_property_input) {
+        w.preview->show_property_input = false;
         cx.notify();
         return;
     }

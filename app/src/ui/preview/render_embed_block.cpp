@@ -15,8 +15,10 @@
 #include "ombrix/ui/image.hpp"
 #include "ombrix/ui/view.hpp"
 #include "ui/app_window.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/preview/decoded_pictures.hpp"
+#include "ui/preview/preview_state.hpp"
 #include "ui/preview/render_preview_block.hpp"
 #include "ui/preview/rich_blocks_model.hpp"
 
@@ -35,13 +37,13 @@ bool inside_vault(const AppWindow& w, const fs::path& p) {
 // Empties the lookups of an older tree generation (files added, removed
 // or changed since).
 EmbedCache& fresh_embed_cache(AppWindow& w) {
-    EmbedCache& cache = w.preview.embed_cache;
+    EmbedCache& cache = w.preview->embed_cache;
     const uint64_t generation = w.vault.tree_generation();
     if (cache.generation != generation) {
         cache.generation = generation;
         cache.image_paths.clear();
         cache.files.reset();
-        w.preview.transclusion_cache.clear();
+        w.preview->transclusion_cache.clear();
     }
     return cache;
 }
@@ -49,7 +51,7 @@ EmbedCache& fresh_embed_cache(AppWindow& w) {
 std::optional<fs::path> find_image(AppWindow& w, std::string_view src) {
     EmbedCache& cache = fresh_embed_cache(w);
     std::optional<fs::path> folder;
-    if (w.doc.path.has_parent_path()) folder = w.doc.path.parent_path();
+    if (w.doc->path.has_parent_path()) folder = w.doc->path.parent_path();
     std::string key = fmt::format("{}\n{}", folder ? folder->string() : std::string(), src);
     if (auto it = cache.image_paths.find(key); it != cache.image_paths.end()) return it->second;
     auto exists = [](const fs::path& p) {
@@ -279,7 +281,7 @@ ui::AnyElement board_card(const BlockView& v, EmbedKind kind, std::string_view s
 // unreadable note is remembered too, so it is not looked for every frame).
 const std::optional<TransclusionEntry>& transclusion_for(AppWindow& w, const NoteEmbedRef& ref) {
     fresh_embed_cache(w);
-    auto& cache = w.preview.transclusion_cache;
+    auto& cache = w.preview->transclusion_cache;
     if (auto it = cache.find(ref.key); it != cache.end()) return it->second;
     std::optional<TransclusionEntry> entry;
     std::optional<fs::path> path = find_path_for_note(w, ref.name);
@@ -362,7 +364,7 @@ ui::AnyElement render_image_block(const BlockView& v, const markdown::BlockKind:
     }
     NoteEmbedRef ref = note_embed_ref(img.src);
     // A note embedding itself shows what the image steps find instead.
-    if (core::ascii_iequals(ref.name, v.w.doc.title)) return image_steps(v, img);
+    if (core::ascii_iequals(ref.name, v.w.doc->title)) return image_steps(v, img);
     const std::optional<TransclusionEntry>& entry = transclusion_for(v.w, ref);
     if (!entry || entry->texts.empty()) return image_steps(v, img);
     return transclusion_card(v, ref, *entry);

@@ -8,6 +8,7 @@
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
 #include "ui/preview/preview_ops.hpp"
+#include "ui/preview/preview_state.hpp"
 
 namespace ombrix::app {
 
@@ -33,7 +34,7 @@ ui::TextSpan copy_run(ui::TextSpan run, std::string copied, const char* zh, cons
         cx.listener([copied = std::move(copied), zh, en](AppWindow& w, const ui::MouseDownEvent&,
                                                          ui::Window&, Cx& c) {
             c.stop_propagation();
-            w.preview.preview_selected_text = copied;
+            w.preview->preview_selected_text = copied;
             copy_text_with_toast(w, copied, zh, en, c);
             c.notify();
         }));

@@ -9,11 +9,13 @@
 #include "ombrix/ui/view.hpp"
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/document/view_modes.hpp"
 #include "ui/operations.hpp"
 #include "ui/preview/code_block_lines.hpp"
 #include "ui/preview/page_geometry.hpp"
 #include "ui/preview/preview_ops.hpp"
+#include "ui/preview/preview_state.hpp"
 #include "ui/preview/render_preview_block.hpp"
 
 namespace ombrix::app {
@@ -58,7 +60,7 @@ std::shared_ptr<KeptCodeBlock> long_code_block(AppWindow& w, size_t index,
         block.text.size() + 1 < kWindowedCodeLines) {
         return nullptr;
     }
-    std::shared_ptr<KeptCodeBlock>& kept = w.preview.layout_cache.code_blocks[index];
+    std::shared_ptr<KeptCodeBlock>& kept = w.preview->layout_cache.code_blocks[index];
     if (!kept) kept = std::make_shared<KeptCodeBlock>();
     kept->lines.update(block.text);
     return kept->lines.size() >= kWindowedCodeLines ? kept : nullptr;
@@ -92,7 +94,7 @@ ui::Div header_column(AppWindow& w, const ThemeRoles& r, bool zh, Cx& cx) {
             .px(ui::px(8))
             .on_click(cx.listener([](AppWindow& win, const ui::ClickEvent&, ui::Window&, Cx& c) {
                 std::string text =
-                    win.doc.raw_text.empty() ? win.doc.document.to_markdown() : win.doc.raw_text;
+                    win.doc->raw_text.empty() ? win.doc->document.to_markdown() : win.doc->raw_text;
                 copy_text_with_toast(win, std::move(text), "📋 已复制当前笔记全文",
                                      "📋 Copied entire note content", c);
             }));
@@ -109,7 +111,7 @@ ui::Div header_column(AppWindow& w, const ThemeRoles& r, bool zh, Cx& cx) {
                        .text_size(ui::px(24))
                        .font_weight(700)
                        .text_color(r.accent_alt)
-                       .child(ui::text(w.doc.title)))
+                       .child(ui::text(w.doc->title)))
             .child(ui::div()
                        .flex_row()
                        .items_center()
@@ -128,7 +130,7 @@ ui::Div header_column(AppWindow& w, const ThemeRoles& r, bool zh, Cx& cx) {
                          .id("preview-header")
                          .flex_col()
                          .gap(ui::px(12))
-                         .child(header_probe(w.preview.layout_cache.header_height))
+                         .child(header_probe(w.preview->layout_cache.header_height))
                          .child(std::move(title_row));
     column.child(render_properties_panel(w, r, zh, cx));
     return readable(std::move(column), w.appearance->readable_line_width);
@@ -207,7 +209,7 @@ ui::Div render_preview_mode_view(AppWindow& w, Cx& cx) {
                        .id("editor-preview-scroll")
                        .size_full()
                        .overflow_y_scroll()
-                       .track_scroll(w.preview.preview_scroll)
+                       .track_scroll(w.preview->preview_scroll)
                        .flex_col()
                        .pt(ui::px(32))
                        .px(ui::px(48))
@@ -215,13 +217,13 @@ ui::Div render_preview_mode_view(AppWindow& w, Cx& cx) {
                        .gap(ui::px(16))
                        .child(header_column(w, r, zh, cx));
 
-    const auto& blocks = w.doc.document.blocks;
+    const auto& blocks = w.doc->document.blocks;
     const std::vector<VisibleBlock>& visible = layout.visible;
     auto selection = preview_selected_blocks(w);
     // A long page builds the blocks near the viewport; spacers of the
     // others' last drawn (or estimated) heights keep the scroll range.
     // Long code blocks build their lines near the viewport likewise.
-    const ui::ScrollHandle& scroll = w.preview.preview_scroll;
+    const ui::ScrollHandle& scroll = w.preview->preview_scroll;
     const float viewport = scroll.bounds().size.height > 0 ? scroll.bounds().size.height : 1200;
     const PageGeometry geometry = page_geometry(layout);
     PageWindow range{0, visible.size(), 0, 0};

@@ -7,6 +7,8 @@
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/view.hpp"
 #include "ui/app_window.hpp"
+#include "ui/document/document_state.hpp"
+#include "ui/preview/preview_state.hpp"
 #include "ui/preview/properties_ops.hpp"
 #include "ui/preview/render_preview.hpp"
 
@@ -67,8 +69,8 @@ ui::AnyElement chip(ui::Div label, std::string remove_id, Remove on_remove, cons
 }  // namespace
 
 ui::AnyElement render_properties_panel(AppWindow& w, const ThemeRoles& r, bool zh, Cx& cx) {
-    const vault::Frontmatter& fm = w.doc.frontmatter;
-    const bool input_open = w.preview.show_property_input;
+    const vault::Frontmatter& fm = w.doc->frontmatter;
+    const bool input_open = w.preview->show_property_input;
     std::optional<std::string_view> status = fm.status_value();
 
     ui::Div status_btn =
@@ -140,7 +142,7 @@ ui::AnyElement render_properties_panel(AppWindow& w, const ThemeRoles& r, bool z
                            .flex_col()
                            .justify_center()
                            .overflow_hidden()
-                           .child(w.preview.property_input.entity))
+                           .child(w.preview->property_input.entity))
                 .child(
                     ui::div()
                         .id("fm-submit-prop-btn")

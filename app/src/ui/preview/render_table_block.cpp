@@ -8,6 +8,7 @@
 #include "ombrix/ui/view.hpp"
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
+#include "ui/preview/preview_state.hpp"
 #include "ui/preview/render_preview_block.hpp"
 #include "ui/preview/rich_blocks_model.hpp"
 
@@ -25,7 +26,7 @@ ui::Div copy_cell(ui::Div cell, std::string text, const char* zh, const char* en
         cx.listener([text = std::move(text), zh, en](AppWindow& w, const ui::MouseDownEvent&,
                                                      ui::Window&, Cx& c) {
             c.stop_propagation();
-            w.preview.preview_selected_text = text;
+            w.preview->preview_selected_text = text;
             copy_text_with_toast(w, text, zh, en, c);
             c.notify();
         }));

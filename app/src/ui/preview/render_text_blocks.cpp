@@ -6,9 +6,11 @@
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/view.hpp"
 #include "ui/app_window.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/preview/preview_model.hpp"
 #include "ui/preview/preview_ops.hpp"
+#include "ui/preview/preview_state.hpp"
 #include "ui/preview/render_inlines.hpp"
 #include "ui/preview/render_preview_block.hpp"
 #include "callouts/callout_style.hpp"
@@ -32,8 +34,8 @@ ui::Div with_edit_gesture(ui::Div d, const BlockView& v) {
             ui::MouseButton::Left,
             v.cx.listener([index = v.index](AppWindow& w, const ui::MouseDownEvent& e,
                                             ui::Window& window, Cx& c) {
-                if (e.click_count < 2 || index >= w.doc.document.blocks.size()) return;
-                std::string text = w.doc.document.blocks[index].text;
+                if (e.click_count < 2 || index >= w.doc->document.blocks.size()) return;
+                std::string text = w.doc->document.blocks[index].text;
                 edit_at_block_text(w, text, &window, c);
             }));
     }
@@ -46,9 +48,9 @@ ui::Div with_edit_gesture(ui::Div d, const BlockView& v) {
 }
 
 bool heading_folded(const BlockView& v) {
-    const auto& folds = v.w.preview.folded_headings;
+    const auto& folds = v.w.preview->folded_headings;
     if (folds.empty()) return false;
-    auto it = folds.find(v.w.doc.path);
+    auto it = folds.find(v.w.doc->path);
     return it != folds.end() && it->second.contains(v.index);
 }
 
@@ -80,7 +82,7 @@ ui::AnyElement render_heading_block(const BlockView& v, const markdown::BlockKin
                       .font_weight(700)
                       .text_size(ui::px(heading_text_size(v.body_size, h.level)))
                       .text_color(r.heading);
-    const auto& active = v.w.doc.jump_heading;
+    const auto& active = v.w.doc->jump_heading;
     if (active && heading_matches_active(v.block.text, *active)) {
         row.px(ui::rems(0.5))
             .rounded(ui::rems(0.375))

@@ -5,6 +5,7 @@
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/view.hpp"
 #include "ui/app_window.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/preview/preview_model.hpp"
 #include "ui/preview/render_preview_block.hpp"
@@ -36,7 +37,7 @@ ui::AnyElement toc_entry(const BlockView& v, size_t j, const TocEntry& e) {
 
 ui::AnyElement render_toc_block(const BlockView& v) {
     const ThemeRoles& r = v.roles;
-    std::vector<TocEntry> entries = toc_entries(v.w.doc.document.blocks);
+    std::vector<TocEntry> entries = toc_entries(v.w.doc->document.blocks);
     ui::Div card = ui::div()
                        .id(fmt::format("preview-toc-{}", v.index))
                        .flex_col()

@@ -8,9 +8,11 @@
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/file_tree/file_commands.hpp"
 #include "ui/operations.hpp"
 #include "ui/right_sidebar/calendar_model.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
 #include "ui/right_sidebar/sidebar_tabs.hpp"
 #include "dates/dates.hpp"
 
@@ -21,12 +23,12 @@ namespace {
 using Cx = ui::Context<AppWindow>;
 
 YearMonth shown_month(const AppWindow& w) {
-    return {w.right_sidebar.calendar_year, static_cast<uint32_t>(w.right_sidebar.calendar_month)};
+    return {w.right_sidebar->calendar_year, static_cast<uint32_t>(w.right_sidebar->calendar_month)};
 }
 
 void show_month(AppWindow& w, YearMonth m) {
-    w.right_sidebar.calendar_year = m.year;
-    w.right_sidebar.calendar_month = static_cast<int32_t>(m.month);
+    w.right_sidebar->calendar_year = m.year;
+    w.right_sidebar->calendar_month = static_cast<int32_t>(m.month);
 }
 
 ui::Div nav_button(const char* id, const char* label, ui::Rgba fg, ui::Rgba bg, ui::Rgba hover) {
@@ -171,7 +173,7 @@ ui::Div render_day(const std::string& key, uint32_t day, const DayLook& look, co
 
 ui::Div render_grid(const AppWindow& w, const std::string& today, const ThemeRoles& r, Cx& cx) {
     YearMonth m = shown_month(w);
-    const auto& dates = w.right_sidebar.calendar_note_dates;
+    const auto& dates = w.right_sidebar->calendar_note_dates;
     ui::Div grid = ui::div().id("cal-grid").flex_col().gap(ui::px(4));
     auto weeks = month_weeks(m);
     for (size_t wk = 0; wk < weeks.size(); ++wk) {
@@ -188,7 +190,7 @@ ui::Div render_grid(const AppWindow& w, const std::string& today, const ThemeRol
                 continue;
             }
             std::string key = date_key(m.year, m.month, *cell);
-            DayLook look = day_look(day_marks(key, w.doc.title, today, dates));
+            DayLook look = day_look(day_marks(key, w.doc->title, today, dates));
             row.child(render_day(key, *cell, look, r, cx));
         }
         grid.child(std::move(row));
@@ -199,7 +201,7 @@ ui::Div render_grid(const AppWindow& w, const std::string& today, const ThemeRol
 // ---- the month's notes ----
 
 ui::Div render_month_notes(const AppWindow& w, const ThemeRoles& r, Cx& cx) {
-    auto notes = month_note_list(w.right_sidebar.calendar_note_dates, shown_month(w));
+    auto notes = month_note_list(w.right_sidebar->calendar_note_dates, shown_month(w));
     ui::Div list =
         ui::div()
             .id("cal-month-notes")

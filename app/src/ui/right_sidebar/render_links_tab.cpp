@@ -8,8 +8,10 @@
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/right_sidebar/links_model.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
 #include "ui/right_sidebar/sidebar_tabs.hpp"
 #include "ui/right_sidebar/windowed_rows.hpp"
 
@@ -40,16 +42,16 @@ std::vector<LinkingNote> linking_notes(const graph::GraphTopology& graph, std::s
 // The tab's rows, derived again only when the note, the mention lines, the
 // file tree or the link graph changed.
 const LinksModel& links_model(AppWindow& w) {
-    RightSidebarState& s = w.right_sidebar;
+    RightSidebarState& s = *w.right_sidebar;
     SidebarViewCache& cache = s.view_cache;
     LinksSource source{.root = w.vault.root(),
                        .tree_generation = w.vault.tree_generation(),
                        .graph_revision = w.graph.revision(),
-                       .title = w.doc.title,
+                       .title = w.doc->title,
                        .data_passes = s.sidebar_data_passes};
     if (cache.links_source != source) {
         const auto resolver = w.vault.link_resolver();
-        const std::string node(w.graph.name_of(w.doc.path, w.doc.title));
+        const std::string node(w.graph.name_of(w.doc->path, w.doc->title));
         cache.links = build_links_model(
             s.backlink_mentions, linking_notes(w.graph, node), w.graph.get_forward_links(node),
             [&](std::string_view name) { return target_exists(w, *resolver, name); });
@@ -78,7 +80,7 @@ ui::Div mention_card(std::string id, const ThemeRoles& r) {
 // ---- backlinks ----
 
 ui::Div render_backlinks(const AppWindow& w, const LinksModel& model, const ThemeRoles& r, Cx& cx) {
-    const auto& mentions = w.right_sidebar.backlink_mentions;
+    const auto& mentions = w.right_sidebar->backlink_mentions;
     ui::Div section = ui::div().flex_col().gap(ui::px(6)).child(
         section_header(w.appearance->i18n.tf("sidebar.right.backlinks",
                                              {{"count", std::to_string(model.backlink_count)}}),
@@ -87,7 +89,7 @@ ui::Div render_backlinks(const AppWindow& w, const LinksModel& model, const Them
         return section.child(
             sidebar_empty_text(std::string(w.appearance->i18n.t("sidebar.right.no_backlinks")), r));
     }
-    const SidebarViewCache& cache = w.right_sidebar.view_cache;
+    const SidebarViewCache& cache = w.right_sidebar->view_cache;
     ui::Div list = ui::div().flex_col().gap(ui::px(6));
     if (!mentions.empty()) {
         ui::Div cards = ui::div().id("backlink-mentions").flex_col().gap(ui::px(6));
@@ -98,7 +100,7 @@ ui::Div render_backlinks(const AppWindow& w, const LinksModel& model, const Them
              .rows_serial = cache.links_serial,
              .count = mentions.size(),
              .gap = 6,
-             .scroll = w.right_sidebar.sidebar_scroll,
+             .scroll = w.right_sidebar->sidebar_scroll,
              .row =
                  [&](size_t i) {
                      const vault::VaultTaskItem& item = mentions[i];
@@ -122,12 +124,12 @@ ui::Div render_backlinks(const AppWindow& w, const LinksModel& model, const Them
                              .on_click(cx.listener([path = item.path, line = item.line](
                                                        AppWindow& self, const ui::ClickEvent&,
                                                        ui::Window& window, Cx& c) {
-                                 if (path != self.doc.path ||
-                                     self.doc.view_kind != ViewKind::Markdown) {
+                                 if (path != self.doc->path ||
+                                     self.doc->view_kind != ViewKind::Markdown) {
                                      open_file_by_path_internal(self, path,
                                                                 vault::NodeType::Markdown, c);
                                      // A note that could not be opened is not jumped into.
-                                     if (path != self.doc.path) return;
+                                     if (path != self.doc->path) return;
                                  }
                                  jump_to_active_raw_line(self, line, LineJumpFrom::Backlink,
                                                          &window, c);
@@ -145,7 +147,7 @@ ui::Div render_backlinks(const AppWindow& w, const LinksModel& model, const Them
                     .rows_serial = cache.links_serial,
                     .count = model.other_backlinks.size(),
                     .gap = 6,
-                    .scroll = w.right_sidebar.sidebar_scroll,
+                    .scroll = w.right_sidebar->sidebar_scroll,
                     .row = [&](size_t i) {
                         const std::string& name = model.other_backlinks[i];
                         return ui::div()
@@ -179,7 +181,7 @@ ui::Div render_outgoing(const AppWindow& w, const LinksModel& model, const Theme
     if (model.outgoing.empty())
         return section.child(sidebar_empty_text(
             std::string(pick_text(w.appearance->locale, "暂无出链", "No outgoing links")), r));
-    const SidebarViewCache& cache = w.right_sidebar.view_cache;
+    const SidebarViewCache& cache = w.right_sidebar->view_cache;
     ui::Div list = ui::div().id("outgoing-list").flex_col().gap(ui::px(4));
     append_list_rows(
         list, {.id = "outgoing-list",
@@ -187,7 +189,7 @@ ui::Div render_outgoing(const AppWindow& w, const LinksModel& model, const Theme
                .rows_serial = cache.links_serial,
                .count = model.outgoing.size(),
                .gap = 4,
-               .scroll = w.right_sidebar.sidebar_scroll,
+               .scroll = w.right_sidebar->sidebar_scroll,
                .row = [&](size_t i) {
                    const OutgoingRow& row = model.outgoing[i];
                    ui::Div item =
@@ -225,7 +227,7 @@ ui::Div render_outgoing(const AppWindow& w, const LinksModel& model, const Theme
 // ---- unlinked mentions ----
 
 ui::Div render_unlinked(const AppWindow& w, const ThemeRoles& r, Cx& cx) {
-    const auto& mentions = w.right_sidebar.unlinked_mentions;
+    const auto& mentions = w.right_sidebar->unlinked_mentions;
     ui::Div header = ui::div().flex_row().items_center().justify_between().child(section_header(
         fmt::format(fmt::runtime(pick_text(w.appearance->locale, "未链接提及 (Unlinked - {})",
                                            "Unlinked Mentions ({})")),
@@ -256,7 +258,7 @@ ui::Div render_unlinked(const AppWindow& w, const ThemeRoles& r, Cx& cx) {
             std::string(pick_text(w.appearance->locale, "暂无未加 [[]] 的纯文本提及",
                                   "No unlinked mentions")),
             r));
-    const SidebarViewCache& cache = w.right_sidebar.view_cache;
+    const SidebarViewCache& cache = w.right_sidebar->view_cache;
     ui::Div list = ui::div().id("unlinked-mentions").flex_col().gap(ui::px(6));
     append_list_rows(
         list,
@@ -265,7 +267,7 @@ ui::Div render_unlinked(const AppWindow& w, const ThemeRoles& r, Cx& cx) {
          .rows_serial = cache.links_serial,
          .count = mentions.size(),
          .gap = 6,
-         .scroll = w.right_sidebar.sidebar_scroll,
+         .scroll = w.right_sidebar->sidebar_scroll,
          .row =
              [&](size_t i) {
                  const vault::VaultTaskItem& item = mentions[i];

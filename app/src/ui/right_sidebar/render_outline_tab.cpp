@@ -7,7 +7,9 @@
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/operations.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
 #include "ui/right_sidebar/sidebar_lists.hpp"
 #include "ui/right_sidebar/sidebar_tabs.hpp"
 #include "ui/right_sidebar/windowed_rows.hpp"
@@ -32,7 +34,7 @@ void render_outline_tab(ui::Div& into, AppWindow& w, std::string_view filter, co
             r));
         return;
     }
-    const SidebarViewCache& cache = w.right_sidebar.view_cache;
+    const SidebarViewCache& cache = w.right_sidebar->view_cache;
     ui::Div list = ui::div().id("outline-list").flex_col().gap(ui::px(4));
     append_list_rows(
         list,
@@ -41,10 +43,10 @@ void render_outline_tab(ui::Div& into, AppWindow& w, std::string_view filter, co
          .rows_serial = cache.outline_serial,
          .count = shown.size(),
          .gap = 4,
-         .scroll = w.right_sidebar.sidebar_scroll,
+         .scroll = w.right_sidebar->sidebar_scroll,
          .row = [&](size_t i) {
              const OutlineEntry& e = headings[shown[i]];
-             bool current = is_current_heading(w.doc.jump_heading, e.text);
+             bool current = is_current_heading(w.doc->jump_heading, e.text);
              ui::Div row =
                  ui::div()
                      .id(fmt::format("outline-item-{}", i))
@@ -87,7 +89,7 @@ void render_outline_tab(ui::Div& into, AppWindow& w, std::string_view filter, co
                                                                       ui::Window&, Cx& c) {
                                     c.stop_propagation();
                                     std::string link =
-                                        fmt::format("[[{}#{}]]", self.doc.title, text);
+                                        fmt::format("[[{}#{}]]", self.doc->title, text);
                                     if (self.env.clipboard)
                                         self.env.clipboard->write(ClipboardItem::plain_text(link));
                                     set_status(self, LocalText{fmt::format("已复制 {}", link),

@@ -14,6 +14,7 @@
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/chrome/chrome_state.hpp"
 #include "ui/operations.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
 #include "ui/right_sidebar/sidebar_lists.hpp"
 #include "ui/right_sidebar/sidebar_tabs.hpp"
 #include "ui/vault_session/background_index.hpp"
@@ -108,14 +109,14 @@ ui::Div render_tab_strip(const AppWindow& w, size_t headings, const ThemeRoles& 
                        .items_center()
                        .gap(ui::px(1));
     for (const TabButton& b : kTabs) {
-        bool selected = w.right_sidebar.right_panel_tab == b.tab;
+        bool selected = w.right_sidebar->right_panel_tab == b.tab;
         tabs.child(strip_button(b.id, tab_label(w, b.tab, headings))
                        .bg(selected ? r.border : r.panel)
                        .text_color(selected ? tab_colour(b.tab, r) : r.text_faint)
                        .hover([bg = r.surface_raised](ui::StyleBuilder& s) { s.bg(bg); })
                        .on_click(cx.listener(
                            [b](AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {
-                               self.right_sidebar.right_panel_tab = b.tab;
+                               self.right_sidebar->right_panel_tab = b.tab;
                                if (b.refreshes) force_refresh_right_sidebar_data(self);
                                c.notify();
                            })));
@@ -163,7 +164,7 @@ ui::Div render_filter_bar(const AppWindow& w, bool filtered, const ThemeRoles& r
             .flex_col()
             .justify_center()
             .overflow_hidden()
-            .child(w.right_sidebar.sidebar_filter_input.entity));
+            .child(w.right_sidebar->sidebar_filter_input.entity));
     if (filtered) {
         bar.child(ui::div()
                       .id("right-panel-filter-clear")
@@ -178,7 +179,7 @@ ui::Div render_filter_bar(const AppWindow& w, bool filtered, const ThemeRoles& r
                       .child(ui::text("✕"))
                       .on_click(cx.listener(
                           [](AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {
-                              self.update_editor(self.right_sidebar.sidebar_filter_input, c.app(),
+                              self.update_editor(self.right_sidebar->sidebar_filter_input, c.app(),
                                                  [](MarkdownEditor& e, EditorContext& ecx) {
                                                      e.set_content("", ecx);
                                                  });
@@ -193,9 +194,9 @@ ui::Div render_filter_bar(const AppWindow& w, bool filtered, const ThemeRoles& r
 // ---- body by tab ----
 
 ui::Div render_right_sidebar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
-    const RightPanelTab tab = w.right_sidebar.right_panel_tab;
-    auto& scrolls = w.right_sidebar.tab_scrolls;
-    w.right_sidebar.sidebar_scroll =
+    const RightPanelTab tab = w.right_sidebar->right_panel_tab;
+    auto& scrolls = w.right_sidebar->tab_scrolls;
+    w.right_sidebar->sidebar_scroll =
         scrolls[std::min<size_t>(static_cast<size_t>(tab), scrolls.size() - 1)];
     ui::Div panel = ui::div()
                         .id("right-sidebar")
@@ -227,13 +228,13 @@ ui::Div render_right_sidebar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                          .flex_basis(ui::px(0))
                          .min_h(ui::px(0))
                          .overflow_y_scroll()
-                         .track_scroll(w.right_sidebar.sidebar_scroll)
+                         .track_scroll(w.right_sidebar->sidebar_scroll)
                          .p(ui::px(12))
                          .text_size(ui::px(12))
                          .flex_col()
                          .gap(ui::px(16));
     if (right_tab_needs_vault_index(tab) && vault_index_pending(w) &&
-        (tab == RightPanelTab::Links || w.right_sidebar.sidebar_data_tab != tab)) {
+        (tab == RightPanelTab::Links || w.right_sidebar->sidebar_data_tab != tab)) {
         // The tab's lists need the vault's first index; the window is drawn
         // again when it lands.
         scroll.child(
@@ -245,7 +246,7 @@ ui::Div render_right_sidebar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     } else if (tab == RightPanelTab::Outline || tab == RightPanelTab::Tasks ||
                tab == RightPanelTab::Tags) {
         std::string filter =
-            sidebar_filter_text(w.editor_text(w.right_sidebar.sidebar_filter_input, cx.app()));
+            sidebar_filter_text(w.editor_text(w.right_sidebar->sidebar_filter_input, cx.app()));
         scroll.child(render_filter_bar(w, !filter.empty(), r, cx));
         if (tab == RightPanelTab::Outline) render_outline_tab(scroll, w, filter, r, cx);
         if (tab == RightPanelTab::Tasks) render_tasks_tab(scroll, w, filter, r, cx);

@@ -8,10 +8,12 @@
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/operations.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
 #include "ui/right_sidebar/sidebar_lists.hpp"
 #include "ui/right_sidebar/sidebar_tabs.hpp"
 #include "ui/right_sidebar/windowed_rows.hpp"
 #include "ui/search/search_ops.hpp"
+#include "ui/search/search_state.hpp"
 
 namespace ombrix::app {
 
@@ -31,7 +33,7 @@ void render_tags_tab(ui::Div& into, AppWindow& w, std::string_view filter, const
             r));
         return;
     }
-    const RightSidebarState& state = w.right_sidebar;
+    const RightSidebarState& state = *w.right_sidebar;
     ui::Div list = ui::div().id("tag-list").flex_col().gap(ui::px(4));
     append_list_rows(
         list,
@@ -90,9 +92,9 @@ void render_tags_tab(ui::Div& into, AppWindow& w, std::string_view filter, const
                  .on_click(cx.listener(
                      [tag](AppWindow& self, const ui::ClickEvent&, ui::Window& window, Cx& c) {
                          // A tag is looked for in the notes' text, not in file names.
-                         self.search.search_file_names_only = false;
+                         self.search->search_file_names_only = false;
                          open_search_modal_with_query(self, "", std::nullopt, &window, c);
-                         self.update_editor(self.search.search_input, c.app(),
+                         self.update_editor(self.search->search_input, c.app(),
                                             [&](MarkdownEditor& e, EditorContext& ecx) {
                                                 e.set_content("#" + tag, ecx);
                                             });

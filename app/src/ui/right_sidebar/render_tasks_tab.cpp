@@ -11,7 +11,9 @@
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/stats/stats_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/operations.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
 #include "ui/right_sidebar/sidebar_lists.hpp"
 #include "ui/right_sidebar/sidebar_tabs.hpp"
 #include "ui/right_sidebar/windowed_rows.hpp"
@@ -24,7 +26,7 @@ using Cx = ui::Context<AppWindow>;
 
 void render_tasks_tab(ui::Div& into, const AppWindow& w, std::string_view filter,
                       const ThemeRoles& r, SidebarCx& cx) {
-    auto tasks = filter_tasks(w.right_sidebar.open_tasks, filter);
+    auto tasks = filter_tasks(w.right_sidebar->open_tasks, filter);
     if (tasks.empty()) {
         into.child(sidebar_empty_text(
             std::string(
@@ -34,7 +36,7 @@ void render_tasks_tab(ui::Div& into, const AppWindow& w, std::string_view filter
             r));
         return;
     }
-    const RightSidebarState& state = w.right_sidebar;
+    const RightSidebarState& state = *w.right_sidebar;
     // The list changes with each scan of the vault and with the filter.
     const uint64_t serial =
         state.sidebar_data_passes * 0x9e3779b97f4a7c15ULL ^ std::hash<std::string_view>{}(filter);
@@ -83,12 +85,12 @@ void render_tasks_tab(ui::Div& into, const AppWindow& w, std::string_view filter
                                                     AppWindow& self, const ui::ClickEvent&,
                                                     ui::Window& window, Cx& c) {
                                                     self.stats->stats_modal_open = false;
-                                                    if (path != self.doc.path ||
-                                                        self.doc.view_kind != ViewKind::Markdown) {
+                                                    if (path != self.doc->path ||
+                                                        self.doc->view_kind != ViewKind::Markdown) {
                                                         open_file_by_path_internal(
                                                             self, path, vault::NodeType::Markdown,
                                                             c);
-                                                        if (path != self.doc.path) return;
+                                                        if (path != self.doc->path) return;
                                                     }
                                                     jump_to_active_raw_line(
                                                         self, line, LineJumpFrom::Task, &window, c);

@@ -5,8 +5,10 @@
 #include "ombrix/vault/tasks.hpp"
 #include "ui/app_window.hpp"
 #include "ui/chrome/chrome_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/right_sidebar/calendar_model.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
 #include "ui/right_sidebar/sidebar_tabs.hpp"
 #include "ui/vault_session/background_index.hpp"
 
@@ -18,8 +20,8 @@ namespace {
 enum class KeptLists : uint8_t { Take, Scan };
 
 void refresh_links_lists(AppWindow& w, KeptLists kept) {
-    RightSidebarState& s = w.right_sidebar;
-    const DocumentState& d = w.doc;
+    RightSidebarState& s = *w.right_sidebar;
+    const DocumentState& d = *w.doc;
     if (d.view_kind != ViewKind::Markdown || d.title.empty()) {
         s.unlinked_mentions.clear();
         s.backlink_mentions.clear();
@@ -38,8 +40,8 @@ void refresh_links_lists(AppWindow& w, KeptLists kept) {
 }
 
 void refresh_sidebar_data(AppWindow& w, KeptLists kept) {
-    RightSidebarState& s = w.right_sidebar;
-    DocumentState& d = w.doc;
+    RightSidebarState& s = *w.right_sidebar;
+    DocumentState& d = *w.doc;
     s.sidebar_data_tab = s.right_panel_tab;
     s.sidebar_data_title = d.title;
     ++s.sidebar_data_passes;
@@ -79,14 +81,14 @@ void force_refresh_right_sidebar_data(AppWindow& w) {
 }
 
 void refresh_right_sidebar_data_if_needed(AppWindow& w) {
-    const RightSidebarState& s = w.right_sidebar;
+    const RightSidebarState& s = *w.right_sidebar;
     if (!w.chrome->right_sidebar_open) return;
     // The vault-wide lists wait for the first index: the tab shows its
     // loading state and the landing asks for them again.
     if (vault_index_pending(w) && right_tab_needs_vault_index(s.right_panel_tab)) return;
     if (s.sidebar_data_tab != s.right_panel_tab) {
         force_refresh_right_sidebar_data(w);
-    } else if (s.right_panel_tab == RightPanelTab::Links && w.doc.title != s.sidebar_data_title) {
+    } else if (s.right_panel_tab == RightPanelTab::Links && w.doc->title != s.sidebar_data_title) {
         // Another note on the same tab: the lists of a note shown before
         // are taken back while the vault's notes have not changed since.
         refresh_sidebar_data(w, KeptLists::Take);

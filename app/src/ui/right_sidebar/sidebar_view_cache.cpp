@@ -3,6 +3,8 @@
 #include "ui/right_sidebar/sidebar_view_cache.hpp"
 
 #include "ui/app_window.hpp"
+#include "ui/document/document_state.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
 #include "ui/right_sidebar/sidebar_tabs.hpp"
 
 namespace ombrix::app {
@@ -22,10 +24,10 @@ DocumentSource document_source(const DocumentState& d) {
 }  // namespace
 
 const std::vector<OutlineEntry>& sidebar_headings(AppWindow& w) {
-    SidebarViewCache& cache = w.right_sidebar.view_cache;
-    DocumentSource source = document_source(w.doc);
+    SidebarViewCache& cache = w.right_sidebar->view_cache;
+    DocumentSource source = document_source(*w.doc);
     if (cache.outline_source != source) {
-        cache.headings = outline_entries(w.doc.document, "");
+        cache.headings = outline_entries(w.doc->document, "");
         cache.outline_source = std::move(source);
         cache.outline_filter.reset();
     }
@@ -34,7 +36,7 @@ const std::vector<OutlineEntry>& sidebar_headings(AppWindow& w) {
 
 const std::vector<size_t>& sidebar_shown_headings(AppWindow& w, std::string_view filter) {
     const std::vector<OutlineEntry>& headings = sidebar_headings(w);
-    SidebarViewCache& cache = w.right_sidebar.view_cache;
+    SidebarViewCache& cache = w.right_sidebar->view_cache;
     if (cache.outline_filter != filter) {
         cache.shown_headings.clear();
         for (size_t i = 0; i < headings.size(); ++i) {
@@ -47,8 +49,8 @@ const std::vector<size_t>& sidebar_shown_headings(AppWindow& w, std::string_view
 }
 
 const std::vector<size_t>& sidebar_shown_tags(AppWindow& w, std::string_view filter) {
-    const RightSidebarState& s = w.right_sidebar;
-    SidebarViewCache& cache = w.right_sidebar.view_cache;
+    const RightSidebarState& s = *w.right_sidebar;
+    SidebarViewCache& cache = w.right_sidebar->view_cache;
     if (!cache.tags_source || cache.tags_source->first != s.sidebar_data_passes ||
         cache.tags_source->second != filter) {
         cache.shown_tags.clear();

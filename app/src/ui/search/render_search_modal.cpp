@@ -13,6 +13,7 @@
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/overlay_input.hpp"
 #include "ui/search/search_ops.hpp"
+#include "ui/search/search_state.hpp"
 #include "ui/widgets/modal_card.hpp"
 #include "ui/widgets/result_list.hpp"
 #include "ui/widgets/search_field.hpp"
@@ -107,7 +108,7 @@ ui::Div option_toggle(const char* id, std::string label, bool on, ui::Rgba activ
     }
     toggle.on_click(
         cx.listener([field, refresh](AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {
-            self.search.*field = !(self.search.*field);
+            (*self.search).*field = !((*self.search).*field);
             if (refresh) refresh_search_results(self, c);
             c.notify();
         }));
@@ -125,7 +126,7 @@ std::string scope_text(const AppWindow& w, const std::string& scope) {
 ui::AnyElement render_search_modal(const Overlay& overlay, AppWindow& w, const ThemeRoles& r,
                                    Cx& cx) {
     const I18nRegistry& t = w.appearance->i18n;
-    const SearchState& s = w.search;
+    const SearchState& s = *w.search;
     const auto& hits = s.search_hits;
     size_t selected = clamp_search_selection(s.search_selected, hits.size());
     bool quick_jump = search_query_is_quick_jump(w, cx.app());
@@ -230,7 +231,7 @@ ui::AnyElement render_search_modal(const Overlay& overlay, AppWindow& w, const T
                                   .child(ui::text(std::string(t.t("modal.search.clear_scope"))))
                                   .on_click(cx.listener([](AppWindow& self, const ui::ClickEvent&,
                                                            ui::Window&, Cx& c) {
-                                      self.search.search_scope.reset();
+                                      self.search->search_scope.reset();
                                       refresh_search_results(self, c);
                                   }))));
     }
@@ -278,8 +279,8 @@ Overlay search_overlay() {
         Overlay{
             .id = "search-modal",
             .is_open = [](const AppWindow& w,
-                          const ui::App&) { return w.search.search_modal_open; },
-            .close = [](AppWindow& w, Overlay::Cx&) { w.search.search_modal_open = false; },
+                          const ui::App&) { return w.search->search_modal_open; },
+            .close = [](AppWindow& w, Overlay::Cx&) { w.search->search_modal_open = false; },
             .render = &render_search_modal,
             .escape_priority = 14,
         },

@@ -4,7 +4,12 @@
 #include "ombrix/ui/window.hpp"
 #include "search/search_helpers.hpp"
 #include "ui/app_window.hpp"
+#include "ui/document/document_state.hpp"
+#include "ui/file_tree/file_tree_state.hpp"
+#include "ui/navigation/navigation_state.hpp"
 #include "ui/operations.hpp"
+#include "ui/palette/palette_state.hpp"
+#include "ui/search/search_state.hpp"
 #include "ui/vault_session/background_index.hpp"
 #include "ui/widgets/search_field.hpp"
 #include "ui/window_parts.hpp"
@@ -14,7 +19,7 @@ namespace ombrix::app {
 namespace {
 
 std::vector<vault::SearchHit> run_search(AppWindow& w, std::string_view query) {
-    const SearchState& s = w.search;
+    const SearchState& s = *w.search;
     // Until the note cache is full the search answers from the file names:
     // reading the notes not cached yet here would hold the window for as
     // long as the background fill takes. The fill runs the search again
@@ -28,7 +33,7 @@ std::vector<vault::SearchHit> run_search(AppWindow& w, std::string_view query) {
 
 // The quick jump the query asks for, only while a note is shown.
 std::optional<SearchQuickJump> quick_jump_of(const AppWindow& w, std::string_view query) {
-    if (w.doc.view_kind != ViewKind::Markdown || w.doc.path.empty()) return std::nullopt;
+    if (w.doc->view_kind != ViewKind::Markdown || w.doc->path.empty()) return std::nullopt;
     return parse_search_quick_jump(query);
 }
 
@@ -37,7 +42,7 @@ enum class HitsChanged : uint8_t { DialogOnly, Window };
 
 std::vector<vault::SearchHit> heading_hits(AppWindow& w, std::string_view query,
                                            ui::Context<AppWindow>& cx) {
-    DocumentState& d = w.doc;
+    DocumentState& d = *w.doc;
     if (d.is_editing) {
         // The parse may lag behind the edited text.
         d.raw_text = w.editor_text(d.editor, cx.app());
@@ -53,17 +58,17 @@ std::vector<vault::SearchHit> heading_hits(AppWindow& w, std::string_view query,
 
 std::vector<RecentFile> recent_list(const AppWindow& w) {
     std::vector<RecentFile> recent;
-    for (const auto& [path, kind] : w.nav.recent_files) recent.push_back({path, kind});
+    for (const auto& [path, kind] : w.nav->recent_files) recent.push_back({path, kind});
     return recent;
 }
 
 // Recomputes the hits from the input without asking for a frame.
 HitsChanged recompute_search_hits(AppWindow& w, ui::Context<AppWindow>& cx) {
-    SearchState& s = w.search;
+    SearchState& s = *w.search;
     std::string query = w.editor_text(s.search_input, cx.app());
     if (auto jump = quick_jump_of(w, query)) {
         if (const auto* line = std::get_if<QuickJumpLine>(&*jump)) {
-            const DocumentState& d = w.doc;
+            const DocumentState& d = *w.doc;
             std::optional<std::string_view> header;
             if (d.frontmatter_block) header = *d.frontmatter_block;
             std::string body = d.is_editing ? w.editor_text(d.editor, cx.app()) : d.raw_text;
@@ -75,7 +80,7 @@ HitsChanged recompute_search_hits(AppWindow& w, ui::Context<AppWindow>& cx) {
         s.search_selected = clamp_search_selection(s.search_selected, s.search_hits.size());
         // While editing, the note was parsed again from the editor's text,
         // which the outline and the preview show.
-        return w.doc.is_editing ? HitsChanged::Window : HitsChanged::DialogOnly;
+        return w.doc->is_editing ? HitsChanged::Window : HitsChanged::DialogOnly;
     }
     std::vector<vault::SearchHit> hits = run_search(w, query);
     if (core::trim(query).empty() && !s.search_scope) {
@@ -92,23 +97,23 @@ void redraw_search_dialog(AppWindow& w, HitsChanged changed, ui::Context<AppWind
     if (changed == HitsChanged::Window) {
         cx.notify();
     } else {
-        redraw_overlay_input(w, w.search.search_input, cx.app());
+        redraw_overlay_input(w, w.search->search_input, cx.app());
     }
 }
 
 }  // namespace
 
 bool search_query_is_quick_jump(const AppWindow& w, const ui::App& app) {
-    return quick_jump_of(w, w.editor_text(w.search.search_input, app)).has_value();
+    return quick_jump_of(w, w.editor_text(w.search->search_input, app)).has_value();
 }
 
 void open_search_modal_with_query(AppWindow& w, std::string_view query,
                                   std::optional<std::string> scope, ui::Window* window,
                                   ui::Context<AppWindow>& cx) {
-    SearchState& s = w.search;
-    w.tree.tree_context_menu.reset();
-    w.tree.tree_context_target.reset();
-    w.command_palette.palette_open = false;
+    SearchState& s = *w.search;
+    w.tree->tree_context_menu.reset();
+    w.tree->tree_context_target.reset();
+    w.command_palette->palette_open = false;
     s.search_modal_open = true;
     s.search_scope = std::move(scope);
     s.search_selected = 0;
@@ -122,7 +127,7 @@ void open_search_modal_with_query(AppWindow& w, std::string_view query,
 
 void open_content_search(AppWindow& w, std::string_view query, ui::Window* window,
                          ui::Context<AppWindow>& cx) {
-    w.search.search_file_names_only = false;
+    w.search->search_file_names_only = false;
     open_search_modal_with_query(w, query, std::nullopt, window, cx);
 }
 
@@ -133,12 +138,12 @@ void refresh_search_results(AppWindow& w, ui::Context<AppWindow>& cx) {
 
 void search_text_edited(AppWindow& w, ui::Context<AppWindow>& cx) {
     // The input drew its new text: the dialog's list is drawn with it.
-    w.search.search_selected = 0;
+    w.search->search_selected = 0;
     redraw_search_dialog(w, recompute_search_hits(w, cx), cx);
 }
 
 void step_search_selection(AppWindow& w, int64_t step, ui::Context<AppWindow>& cx) {
-    SearchState& s = w.search;
+    SearchState& s = *w.search;
     if (s.search_hits.empty()) {
         s.search_selected = 0;
         return;
@@ -152,22 +157,22 @@ void step_search_selection(AppWindow& w, int64_t step, ui::Context<AppWindow>& c
 
 void open_search_hit(AppWindow& w, const vault::SearchHit& hit, ui::Window* window,
                      ui::Context<AppWindow>& cx) {
-    SearchState& s = w.search;
+    SearchState& s = *w.search;
     s.search_modal_open = false;
     auto jump = quick_jump_of(w, w.editor_text(s.search_input, cx.app()));
     if (jump && std::holds_alternative<QuickJumpHeading>(*jump)) {
         jump_to_heading(w, hit.rel_path, cx);
-        if (window && w.doc.is_editing) w.doc.editor.focus.focus(*window);
+        if (window && w.doc->is_editing) w.doc->editor.focus.focus(*window);
         cx.notify();
         return;
     }
     bool markdown_hit = hit.node_type == vault::NodeType::Markdown;
     bool already_open =
-        markdown_hit && w.doc.view_kind == ViewKind::Markdown && hit.path == w.doc.path;
+        markdown_hit && w.doc->view_kind == ViewKind::Markdown && hit.path == w.doc->path;
     if (!already_open) {
         open_file_by_path_internal(w, hit.path, hit.node_type, cx);
     }
-    bool landed = w.doc.view_kind == ViewKind::Markdown && hit.path == w.doc.path;
+    bool landed = w.doc->view_kind == ViewKind::Markdown && hit.path == w.doc->path;
     if (markdown_hit && hit.line && landed) {
         jump_to_active_raw_line(w, *hit.line, LineJumpFrom::Search, window, cx);
     }
@@ -175,7 +180,7 @@ void open_search_hit(AppWindow& w, const vault::SearchHit& hit, ui::Window* wind
 }
 
 void open_selected_search_hit(AppWindow& w, ui::Context<AppWindow>& cx) {
-    const SearchState& s = w.search;
+    const SearchState& s = *w.search;
     if (s.search_hits.empty()) return;
     vault::SearchHit hit = s.search_selected < s.search_hits.size()
                                ? s.search_hits[s.search_selected]

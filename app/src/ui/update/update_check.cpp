@@ -11,6 +11,7 @@
 #include "ombrix/update/version.hpp"
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/update/update_ops.hpp"
 #include "ui/update/update_services.hpp"
@@ -140,7 +141,7 @@ void trigger_update_check(AppWindow& w, bool silent, WindowCx& cx) {
 void restart_to_apply_update(AppWindow& w, WindowCx& cx) {
     // The unsaved mark is the note's own flag: the status text may have been
     // replaced by another message since the edit.
-    if (w.doc.note_dirty) {
+    if (w.doc->note_dirty) {
         // A note that could not be saved keeps the program running: a restart
         // now would lose the edits (the save already said why).
         if (!save_current_note(w, cx)) return;

@@ -18,7 +18,11 @@
 #include "ombrix/vault/packed_tree.hpp"
 #include "ui/app_window.hpp"
 #include "ui/boards/base/base_board.hpp"
+#include "ui/document/document_state.hpp"
+#include "ui/file_tree/file_tree_state.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
 #include "ui/search/search_ops.hpp"
+#include "ui/search/search_state.hpp"
 #include "ui/vault_session/vault_session_state.hpp"
 
 namespace ombrix::app {
@@ -98,8 +102,8 @@ void finish_fill(AppWindow& w, Cx& cx) {
     // The vault-wide lists of the right sidebar are made again from the
     // landed data, and an open search, which answered from the file names
     // meanwhile, searches the notes' text now.
-    w.right_sidebar.sidebar_data_tab.reset();
-    if (w.search.search_modal_open) refresh_search_results(w, cx);
+    w.right_sidebar->sidebar_data_tab.reset();
+    if (w.search->search_modal_open) refresh_search_results(w, cx);
 }
 
 // One slice of the fill. The notes join the cache as indexing through the
@@ -143,7 +147,7 @@ void land(AppWindow& w, const graph::DeferredIndex& index,
     }
     w.session->note_cache_filling = true;
     // A base shown before the graph landed counts its links now.
-    if (w.doc.view_kind == ViewKind::Base) refresh_base_rows(w, cx);
+    if (w.doc->view_kind == ViewKind::Base) refresh_base_rows(w, cx);
     fill_cache_slice(w,
                      std::make_shared<CacheFill>(CacheFill{.sources = std::move(sources),
                                                            .notes = std::move(notes),
@@ -204,7 +208,7 @@ void scan_encrypted_in_background(AppWindow& w, Cx& cx) {
               AppWindow& self, vault::PathSet found, Cx& tcx) {
               if (self.vault.root() != root) return;
               if (self.vault.finish_encrypted_scan(generation, std::move(found))) {
-                  self.tree.tree_rows_cache.invalidate();
+                  self.tree->tree_rows_cache.invalidate();
                   tcx.notify();
               }
           })

@@ -6,7 +6,11 @@
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/chrome/chrome_state.hpp"
 #include "ui/dialogs/vault_switcher/vault_switcher_state.hpp"
+#include "ui/document/document_state.hpp"
+#include "ui/file_tree/file_tree_state.hpp"
 #include "ui/operations.hpp"
+#include "ui/panes/panes_state.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
 #include "ui/vault_session/vault_session.hpp"
 #include "ui/vault_session/vault_session_state.hpp"
 
@@ -22,27 +26,27 @@ PersistedAppState gather_persisted_state(const AppWindow& w) {
     s.preview_font_size = w.appearance->preview_font_size;
     s.readable_line_width = w.appearance->readable_line_width;
     // Document.
-    s.auto_save = w.doc.auto_save;
-    s.last_active_file = vault_relative_text(root, w.doc.path);
-    s.is_editing = w.doc.is_editing;
-    s.split_preview = w.doc.split_preview;
+    s.auto_save = w.doc->auto_save;
+    s.last_active_file = vault_relative_text(root, w.doc->path);
+    s.is_editing = w.doc->is_editing;
+    s.split_preview = w.doc->split_preview;
     // Chrome and sidebars.
     s.left_sidebar_open = w.chrome->left_sidebar_open;
     s.right_sidebar_open = w.chrome->right_sidebar_open;
     s.left_sidebar_width = w.chrome->left_sidebar_width;
     s.right_sidebar_width = w.chrome->right_sidebar_width;
-    s.right_panel_tab = w.right_sidebar.right_panel_tab;
+    s.right_panel_tab = w.right_sidebar->right_panel_tab;
     // File tree.
-    s.bookmarks = vault_relative_texts(root, w.tree.bookmarks);
+    s.bookmarks = vault_relative_texts(root, w.tree->bookmarks);
     s.collapsed_folders = sorted_vault_relative_texts(
         root,
-        std::vector<fs::path>(w.tree.collapsed_folders.begin(), w.tree.collapsed_folders.end()));
-    s.file_tree_sort_desc = w.tree.file_tree_sort_desc;
+        std::vector<fs::path>(w.tree->collapsed_folders.begin(), w.tree->collapsed_folders.end()));
+    s.file_tree_sort_desc = w.tree->file_tree_sort_desc;
     // Vaults.
     for (const auto& v : w.vault_switcher->recent_vaults) s.recent_vaults.push_back(v.string());
     // Panes.
-    collect_open_tabs(w.panes.workspace, root, s.open_tabs, s.pinned_tabs);
-    s.pane_layout = w.panes.workspace.export_layout();
+    collect_open_tabs(w.panes->workspace, root, s.open_tabs, s.pinned_tabs);
+    s.pane_layout = w.panes->workspace.export_layout();
     // Agent.
     s.acp_command = w.agent->acp_command;
     return s;

@@ -6,7 +6,13 @@
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/chrome/chrome_state.hpp"
 #include "ui/dialogs/password/password_state.hpp"
+#include "ui/document/document_state.hpp"
+#include "ui/file_tree/file_tree_state.hpp"
 #include "ui/graph_board/graph_board_state.hpp"
+#include "ui/navigation/navigation_state.hpp"
+#include "ui/panes/panes_state.hpp"
+#include "ui/preview/preview_state.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
 #include "ui/vault_session/vault_paths.hpp"
 #include "ui/vault_session/vault_session.hpp"
 #include "ui/vault_session/welcome_note.hpp"
@@ -39,7 +45,7 @@ void load_vault_bound_state(AppWindow& w, const PersistedAppState& state, GraphI
     }
 
     // Start note.
-    DocumentState& d = w.doc;
+    DocumentState& d = *w.doc;
     std::optional<fs::path> start;
     if (state.last_active_file) {
         fs::path candidate = root / fs::path(*state.last_active_file);
@@ -77,7 +83,7 @@ void load_vault_bound_state(AppWindow& w, const PersistedAppState& state, GraphI
     d.document = markdown::DocumentTree::from_markdown(d.raw_text, d.path);
 
     // Tabs and panes.
-    workspace::WorkspaceState& ws = w.panes.workspace;
+    workspace::WorkspaceState& ws = w.panes->workspace;
     ws = workspace::WorkspaceState();
     if (state.pane_layout) {
         ws.restore_layout(*state.pane_layout);
@@ -107,8 +113,8 @@ void load_vault_bound_state(AppWindow& w, const PersistedAppState& state, GraphI
     w.chrome->left_sidebar_open = state.left_sidebar_open;
     w.chrome->right_sidebar_open = state.right_sidebar_open;
     w.appearance->readable_line_width = state.readable_line_width;
-    w.right_sidebar.right_panel_tab = state.right_panel_tab;
-    w.tree.file_tree_sort_desc = state.file_tree_sort_desc;
+    w.right_sidebar->right_panel_tab = state.right_panel_tab;
+    w.tree->file_tree_sort_desc = state.file_tree_sort_desc;
     w.appearance->light_mode = state.theme_mode == ThemeMode::Light;
     w.appearance->theme_id =
         state.theme_id.empty()
@@ -116,25 +122,25 @@ void load_vault_bound_state(AppWindow& w, const PersistedAppState& state, GraphI
             : state.theme_id;
 
     // Bookmarks and collapsed folders that still exist.
-    w.tree.bookmarks.clear();
+    w.tree->bookmarks.clear();
     for (const auto& rel : state.bookmarks) {
         fs::path p = root / fs::path(rel);
-        if (path_exists(p)) w.tree.bookmarks.push_back(p);
+        if (path_exists(p)) w.tree->bookmarks.push_back(p);
     }
-    w.tree.collapsed_folders.clear();
+    w.tree->collapsed_folders.clear();
     for (const auto& rel : state.collapsed_folders) {
         fs::path p = root / fs::path(rel);
-        if (is_folder(p)) w.tree.collapsed_folders.insert(p);
+        if (is_folder(p)) w.tree->collapsed_folders.insert(p);
     }
 
-    w.nav.history = {{d.path, vault::NodeType::Markdown}};
-    w.nav.history_index = 0;
-    w.nav.recent_files = {{d.path, vault::NodeType::Markdown}};
-    w.right_sidebar.sidebar_data_tab.reset();
-    w.right_sidebar.sidebar_data_title.clear();
-    w.preview.transclusion_cache.clear();
-    w.preview.folded_headings.clear();
-    w.preview.folded_code_blocks.clear();
+    w.nav->history = {{d.path, vault::NodeType::Markdown}};
+    w.nav->history_index = 0;
+    w.nav->recent_files = {{d.path, vault::NodeType::Markdown}};
+    w.right_sidebar->sidebar_data_tab.reset();
+    w.right_sidebar->sidebar_data_title.clear();
+    w.preview->transclusion_cache.clear();
+    w.preview->folded_headings.clear();
+    w.preview->folded_code_blocks.clear();
     w.graph_view->graph_focus_title = d.title;
 }
 

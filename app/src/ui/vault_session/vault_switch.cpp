@@ -11,7 +11,12 @@
 #include "ui/dialogs/delete_confirm/delete_confirm_state.hpp"
 #include "ui/dialogs/stats/stats_state.hpp"
 #include "ui/dialogs/vault_switcher/vault_switcher_state.hpp"
+#include "ui/document/document_state.hpp"
+#include "ui/file_tree/file_tree_state.hpp"
 #include "ui/operations.hpp"
+#include "ui/panes/panes_state.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
+#include "ui/search/search_state.hpp"
 #include "ui/vault_session/vault_path_guard.hpp"
 #include "ui/vault_session/vault_session.hpp"
 
@@ -25,7 +30,7 @@ void switch_vault(AppWindow& w, const fs::path& folder, WindowCx& cx) {
         return;
     }
     // Leave the old vault with nothing unsaved; a failed save stays put.
-    if (w.doc.note_dirty) {
+    if (w.doc->note_dirty) {
         if (!save_current_note(w, cx)) {
             cx.notify();
             return;
@@ -51,24 +56,24 @@ void switch_vault(AppWindow& w, const fs::path& folder, WindowCx& cx) {
     PersistedAppState state = load_persisted_state(opened->root()).value_or(PersistedAppState{});
     w.vault = std::move(*opened);
     load_vault_bound_state(w, state, GraphIndexing::Now);
-    w.panes.pane_snapshots.clear();
+    w.panes->pane_snapshots.clear();
     w.delete_confirm->delete_target.reset();
     w.vault_switcher->vault_switcher_open = false;
     // Selections and scroll positions belong to the vault they were made in.
-    w.tree.selected_tree_row.reset();
-    w.tree.tree_scroll.set_offset({});
+    w.tree->selected_tree_row.reset();
+    w.tree->tree_scroll.set_offset({});
     w.stats->diagnostics_scroll.set_offset({});
-    for (ui::ScrollHandle& tab : w.right_sidebar.tab_scrolls) tab.set_offset({});
+    for (ui::ScrollHandle& tab : w.right_sidebar->tab_scrolls) tab.set_offset({});
 
-    w.update_editor(w.doc.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
-        e.set_content(w.doc.raw_text, ecx);
+    w.update_editor(w.doc->editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
+        e.set_content(w.doc->raw_text, ecx);
         e.set_font_size(w.appearance->preview_font_size - 1, ecx);
     });
     sync_editors_theme(w, cx);
     std::string requested = global.locale ? global.locale->code() : state.locale.code();
     w.appearance->i18n = I18nRegistry::load_with_vault(w.vault.root(), requested, w.env.home);
     w.appearance->locale = w.appearance->i18n.active_pack().code;
-    w.search.search_hits = vault::search_vault_with_options(w.vault, "", std::nullopt, {});
+    w.search->search_hits = vault::search_vault_with_options(w.vault, "", std::nullopt, {});
     sync_graph_board(w);
 
     auto name = w.vault.root().filename().native();

@@ -8,8 +8,12 @@
 #include "i18n/pick_text.hpp"
 #include "ui/app_window.hpp"
 #include "ui/boards/base/base_board.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/operations.hpp"
+#include "ui/preview/preview_state.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
 #include "ui/search/search_ops.hpp"
+#include "ui/search/search_state.hpp"
 #include "ui/vault_session/background_index.hpp"
 #include "ui/vault_session/graph_sync.hpp"
 #include "ui/vault_session/vault_paths.hpp"
@@ -27,11 +31,11 @@ void sync_vault_changes(AppWindow& w, WindowCx& cx) {
     // Link graph: only the files that changed are read again.
     update_graph_for_events(w.graph, w.vault, events);
     sync_graph_board(w);
-    w.right_sidebar.sidebar_data_tab.reset();
-    w.preview.transclusion_cache.clear();
+    w.right_sidebar->sidebar_data_tab.reset();
+    w.preview->transclusion_cache.clear();
 
     // The open note: only the first change of its path counts.
-    DocumentState& d = w.doc;
+    DocumentState& d = *w.doc;
     auto it = std::find_if(events.begin(), events.end(), [&](const vault::VaultEvent& e) {
         return e.kind != vault::VaultEventKind::Removed && same_path(e.path, d.path);
     });
@@ -53,7 +57,7 @@ void sync_vault_changes(AppWindow& w, WindowCx& cx) {
         }
     }
 
-    if (w.search.search_modal_open) refresh_search_results(w, cx);
+    if (w.search->search_modal_open) refresh_search_results(w, cx);
     // A base shows every file of the vault: its rows follow the change,
     // unless the only change is the base's own file, written by the board.
     if (d.view_kind == ViewKind::Base &&

@@ -15,6 +15,7 @@
 #include "ui/agent/agent_state.hpp"
 #include "ui/chrome/chrome_state.hpp"
 #include "ui/panes/pane_commands.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
 #include "ui/window_fixture.hpp"
 
 namespace ombrix::app::agent_panel_parts_test {
@@ -43,7 +44,7 @@ protected:
         open();
         update([tab](AppWindow& win, Cx& cx) {
             win.chrome->right_sidebar_open = true;
-            win.right_sidebar.right_panel_tab = tab;
+            win.right_sidebar->right_panel_tab = tab;
             cx.notify();
         });
         tw->draw();
@@ -301,7 +302,7 @@ TEST_F(AgentPanelPartsTest, HiddenPanelAsksForNoFrame) {
     EXPECT_FALSE(tw->window().needs_frame());
     // Shown later, the panel has the answer.
     update([](AppWindow& win, Cx& cx) {
-        win.right_sidebar.right_panel_tab = RightPanelTab::Ai;
+        win.right_sidebar->right_panel_tab = RightPanelTab::Ai;
         cx.notify();
     });
     tw->draw();

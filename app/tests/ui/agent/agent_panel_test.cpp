@@ -19,6 +19,7 @@
 #include "ui/chrome/chrome_state.hpp"
 #include "ui/feedback/feedback_state.hpp"
 #include "ui/periodic_tasks.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
 #include "ui/window_fixture.hpp"
 
 namespace agent_panel_test {
@@ -95,7 +96,7 @@ public:
         open();
         update([&](AppWindow& win, WindowCx& cx) {
             win.chrome->right_sidebar_open = true;
-            win.right_sidebar.right_panel_tab = RightPanelTab::Ai;
+            win.right_sidebar->right_panel_tab = RightPanelTab::Ai;
             open_file_by_path_internal(win, vault_dir / "Long.md", vault::NodeType::Markdown, cx);
             win.update_editor(win.agent->agent_command_input, cx.app(),
                               [&](MarkdownEditor& e, EditorContext& ecx) {
@@ -343,7 +344,7 @@ TEST_F(AgentPanelTest, MermaidGoesToTheLoadedCanvas) {
         open_file_by_path_internal(win, vault_dir / "Long.md", vault::NodeType::Markdown, cx);
         // Opening the canvas closed the sidebar.
         win.chrome->right_sidebar_open = true;
-        win.right_sidebar.right_panel_tab = RightPanelTab::Ai;
+        win.right_sidebar->right_panel_tab = RightPanelTab::Ai;
     });
     ASSERT_TRUE(tw->click(button));
     EXPECT_EQ(w().agent->model.messages.back().text,

@@ -10,8 +10,13 @@
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/rename/rename_state.hpp"
 #include "ui/dialogs/vault_switcher/vault_switcher_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/feedback/feedback_state.hpp"
+#include "ui/find/find_state.hpp"
 #include "ui/palette/palette_ops.hpp"
+#include "ui/palette/palette_state.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
+#include "ui/search/search_state.hpp"
 #include "ui/update/update_state.hpp"
 #include "ui/window_fixture.hpp"
 
@@ -33,13 +38,13 @@ protected:
     std::vector<std::string> inputs_not_light(bool light) {
         AppWindow& win = w();
         const std::pair<const char*, EditorInput*> inputs[] = {
-            {"editor", &win.doc.editor},
-            {"search", &win.search.search_input},
-            {"palette", &win.command_palette.palette_input},
-            {"find", &win.find.find_input},
-            {"replace", &win.find.replace_input},
+            {"editor", &win.doc->editor},
+            {"search", &win.search->search_input},
+            {"palette", &win.command_palette->palette_input},
+            {"find", &win.find->find_input},
+            {"replace", &win.find->replace_input},
             {"rename", &win.rename->rename_input},
-            {"sidebar filter", &win.right_sidebar.sidebar_filter_input},
+            {"sidebar filter", &win.right_sidebar->sidebar_filter_input},
             {"vault path", &win.vault_switcher->vault_path_input},
             {"agent prompt", &win.agent->agent_prompt_input},
             {"update feed", &win.update->update_feed_input},
@@ -92,7 +97,7 @@ TEST_F(AppearanceTest, ALightThemeShowsLightInputsAndBackdrop) {
         set_theme_id(win, "catppuccin-latte", cx);
         open_command_palette(win, nullptr, cx);
         win.update_editor(
-            win.command_palette.palette_input, cx.app(),
+            win.command_palette->palette_input, cx.app(),
             [](MarkdownEditor& e, EditorContext& ecx) { e.set_content("theme", ecx); });
     });
     tw->run_until_parked();

@@ -19,8 +19,14 @@
 #include "ui/dialogs/shortcuts/shortcuts_state.hpp"
 #include "ui/dialogs/tag_rename/tag_rename_state.hpp"
 #include "ui/dialogs/vault_switcher/vault_switcher_state.hpp"
+#include "ui/document/document_state.hpp"
+#include "ui/find/find_state.hpp"
 #include "ui/marketplace/marketplace_state.hpp"
 #include "ui/native_menu.hpp"
+#include "ui/palette/palette_state.hpp"
+#include "ui/preview/preview_state.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
+#include "ui/search/search_state.hpp"
 #include "ui/terminal/terminal_state.hpp"
 #include "ui/update/update_state.hpp"
 #include "ui/window_fixture.hpp"
@@ -45,16 +51,16 @@ protected:
     std::vector<std::string> inputs_not_following(bool light) {
         AppWindow& win = w();
         const std::pair<const char*, EditorInput*> inputs[] = {
-            {"editor", &win.doc.editor},
-            {"search", &win.search.search_input},
-            {"palette", &win.command_palette.palette_input},
-            {"find", &win.find.find_input},
-            {"replace", &win.find.replace_input},
+            {"editor", &win.doc->editor},
+            {"search", &win.search->search_input},
+            {"palette", &win.command_palette->palette_input},
+            {"find", &win.find->find_input},
+            {"replace", &win.find->replace_input},
             {"rename", &win.rename->rename_input},
-            {"property", &win.preview.property_input},
+            {"property", &win.preview->property_input},
             {"vault path", &win.vault_switcher->vault_path_input},
             {"tag rename", &win.tag_rename->tag_rename_input},
-            {"sidebar filter", &win.right_sidebar.sidebar_filter_input},
+            {"sidebar filter", &win.right_sidebar->sidebar_filter_input},
             {"quick capture", &win.quick_capture->quick_capture_input},
             {"agent command", &win.agent->agent_command_input},
             {"agent prompt", &win.agent->agent_prompt_input},

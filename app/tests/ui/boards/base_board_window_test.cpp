@@ -12,10 +12,12 @@
 #include <cstdlib>
 #include <functional>
 
+#include "ombrix/core/json.hpp"
 #include "ombrix/bases/base_document.hpp"
 #include "markdown_editor/key_map.hpp"
 #include "ui/boards/base/base_board.hpp"
 #include "ui/chrome/chrome_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/feedback/feedback_state.hpp"
 #include "ui/vault_session/background_index.hpp"
 #include "ui/window_fixture.hpp"
@@ -232,14 +234,14 @@ TEST_F(BaseBoardWindowTest, StatusBadgeRewritesOnlyTheStatusLine) {
               std::string(kWriteNote)
                   .replace(std::string(kWriteNote).find("todo   # next up"), 16, "doing"));
     EXPECT_EQ(read_text(vault_dir / "Done.md"), other_before);
-    EXPECT_EQ(w().doc.path, w().vault.root() / "Table.base") << "the badge opens nothing";
+    EXPECT_EQ(w().doc->path, w().vault.root() / "Table.base") << "the badge opens nothing";
     EXPECT_EQ(w().feedback->status_message, "Write.md 状态 → doing");
     EXPECT_NE(tw->find("base-status-" + note.string())->text.find("🚧 doing"), std::string::npos);
 
     // Elsewhere on the row the click opens the note.
     ASSERT_TRUE(tw->click(row_id("Done.md")));
-    EXPECT_EQ(w().doc.view_kind, ViewKind::Markdown);
-    EXPECT_EQ(w().doc.path, w().vault.root() / "Done.md");
+    EXPECT_EQ(w().doc->view_kind, ViewKind::Markdown);
+    EXPECT_EQ(w().doc->path, w().vault.root() / "Done.md");
 }
 
 TEST_F(BaseBoardWindowTest, KanbanGroupsByStatusWithAColumnOfItsOwn) {

@@ -16,6 +16,7 @@
 #include "ombrix/core/json.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/feedback/feedback_state.hpp"
 #include "ui/image_difference.hpp"
 #include "ui/window_fixture.hpp"
@@ -450,7 +451,7 @@ TEST_F(CanvasBoardWindowTest, NoteCardsOpenOnlyNotesInsideTheVault) {
         open_canvas(board);
         tw->click_at(screen(100, 60), ui::MouseButton::Left, {}, 2);
         tw->draw();
-        EXPECT_EQ(w().doc.view_kind == ViewKind::Markdown, c.opens);
+        EXPECT_EQ(w().doc->view_kind == ViewKind::Markdown, c.opens);
         if (!c.opens) {
             EXPECT_NE(w().feedback->status_message.find(c.file), std::string::npos);
         }

@@ -16,6 +16,7 @@
 #include "ombrix/canvas/canvas_assets.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/feedback/feedback_state.hpp"
 #include "ui/image_difference.hpp"
 #include "ui/window_fixture.hpp"
@@ -502,7 +503,7 @@ TEST_F(CanvasChromeWindowTest, FloatingBarAndInspectorAct) {
     tw->draw();
     EXPECT_EQ(tw->find("float-card-edit")->text, "↗ 打开");
     click("float-card-edit");
-    EXPECT_EQ(w().doc.title, "Alpha");
+    EXPECT_EQ(w().doc->title, "Alpha");
 }
 
 // The inspector lists every connector of a large board but builds only the
@@ -581,7 +582,7 @@ TEST_F(CanvasChromeWindowTest, OpenFromTheBarStaysInTheVault) {
         model().select_node("n");
         tw->draw();
         click("float-card-edit");
-        EXPECT_EQ(w().doc.view_kind, ViewKind::Canvas);
+        EXPECT_EQ(w().doc->view_kind, ViewKind::Canvas);
         EXPECT_NE(w().feedback->status_message.find(file), std::string::npos)
             << w().feedback->status_message;
     }

@@ -16,6 +16,7 @@
 #include "ombrix/drawing/shape_raster.hpp"
 #include "ui/boards/drawing/drawing_board_view.hpp"
 #include "ui/boards/drawing/shape_layer.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/feedback/feedback_state.hpp"
 #include "ui/preview/preview_fixture.hpp"
 #include "ui/image_difference.hpp"
@@ -699,8 +700,8 @@ TEST_F(DrawingBoardWindowTest, ExportCopyAndConvert) {
     ASSERT_TRUE(tw->click("draw-to-canvas-btn"));
     tw->draw();
     EXPECT_EQ(read_text(vault_dir / "Sketch.canvas"), mine);
-    EXPECT_EQ(w().doc.view_kind, ViewKind::Canvas);
-    fs::path made = w().doc.path;
+    EXPECT_EQ(w().doc->view_kind, ViewKind::Canvas);
+    fs::path made = w().doc->path;
     EXPECT_NE(made, vault_dir / "Sketch.canvas");
     EXPECT_EQ(made.parent_path(), vault_dir);
     EXPECT_NE(read_text(made).find("draw-node-1"), std::string::npos);
@@ -714,10 +715,10 @@ TEST_F(DrawingBoardWindowTest, AFailedConversionOpensNothingAndSaysWhy) {
     name.append(".draw");
     drawing_path = vault_dir / name;
     open_drawing(kSketch);
-    ASSERT_EQ(w().doc.view_kind, ViewKind::Drawing);
+    ASSERT_EQ(w().doc->view_kind, ViewKind::Drawing);
     ASSERT_TRUE(tw->click("draw-to-canvas-btn"));
-    EXPECT_EQ(w().doc.view_kind, ViewKind::Drawing);
-    EXPECT_EQ(w().doc.path, drawing_path);
+    EXPECT_EQ(w().doc->view_kind, ViewKind::Drawing);
+    EXPECT_EQ(w().doc->path, drawing_path);
     EXPECT_TRUE(w().feedback->status_message.starts_with("转换为白板失败: "))
         << w().feedback->status_message;
 }

@@ -16,10 +16,16 @@
 #include "ui/dialogs/stats/stats_state.hpp"
 #include "ui/dialogs/templates/templates_state.hpp"
 #include "ui/dialogs/vault_switcher/vault_switcher_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/feedback/feedback_state.hpp"
+#include "ui/file_tree/file_tree_state.hpp"
 #include "ui/graph_board/graph_board_state.hpp"
 #include "ui/marketplace/marketplace_state.hpp"
 #include "ui/panes/pane_commands.hpp"
+#include "ui/panes/panes_state.hpp"
+#include "ui/preview/preview_state.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
+#include "ui/search/search_state.hpp"
 #include "ui/terminal/terminal_state.hpp"
 #include "ui/window_fixture.hpp"
 
@@ -74,8 +80,8 @@ TEST_F(ChromeTest, EveryControlDoesItsJob) {
         {"toggle-left-sidebar-btn", [](AppWindow& w) { w.chrome->left_sidebar_open = true; },
          [](AppWindow& w) { return !w.chrome->left_sidebar_open; }},
         {"toggle-left-sidebar-btn", none, [](AppWindow& w) { return w.chrome->left_sidebar_open; }},
-        {"top-search-btn", none, [](AppWindow& w) { return w.search.search_modal_open; }},
-        {"global-vault-title-btn", [](AppWindow& w) { w.search.search_modal_open = false; },
+        {"top-search-btn", none, [](AppWindow& w) { return w.search->search_modal_open; }},
+        {"global-vault-title-btn", [](AppWindow& w) { w.search->search_modal_open = false; },
          [](AppWindow& w) { return w.vault_switcher->vault_switcher_open; }},
         {"top-locale-btn", [](AppWindow& w) { w.vault_switcher->vault_switcher_open = false; },
          [](AppWindow& w) { return w.appearance->locale == "en-US"; }},
@@ -88,25 +94,25 @@ TEST_F(ChromeTest, EveryControlDoesItsJob) {
          [](AppWindow& w) {
              w.shortcuts->shortcuts_open = false;
              w.chrome->right_sidebar_open = true;
-             w.right_sidebar.right_panel_tab = RightPanelTab::Links;
+             w.right_sidebar->right_panel_tab = RightPanelTab::Links;
          },
          [](AppWindow& w) {
              return w.chrome->right_sidebar_open &&
-                    w.right_sidebar.right_panel_tab == RightPanelTab::Ai;
+                    w.right_sidebar->right_panel_tab == RightPanelTab::Ai;
          }},
         {"toggle-ai-sidebar-btn", none, [](AppWindow& w) { return !w.chrome->right_sidebar_open; }},
         {"toggle-right-sidebar-btn", none,
          [](AppWindow& w) {
              return w.chrome->right_sidebar_open &&
-                    w.right_sidebar.right_panel_tab == RightPanelTab::Ai;
+                    w.right_sidebar->right_panel_tab == RightPanelTab::Ai;
          }},
         // Document toolbar.
         {"mode-source-btn", none,
-         [](AppWindow& w) { return w.doc.is_editing && !w.doc.split_preview; }},
+         [](AppWindow& w) { return w.doc->is_editing && !w.doc->split_preview; }},
         {"toggle-split-btn", none,
-         [](AppWindow& w) { return w.doc.is_editing && w.doc.split_preview; }},
+         [](AppWindow& w) { return w.doc->is_editing && w.doc->split_preview; }},
         {"toggle-edit-mode-btn", none,
-         [](AppWindow& w) { return !w.doc.is_editing && !w.doc.split_preview; }},
+         [](AppWindow& w) { return !w.doc->is_editing && !w.doc->split_preview; }},
         {"toggle-view-mode", none, [](AppWindow& w) { return w.graph_view->show_graph_view; }},
         {"toggle-view-mode", none, [](AppWindow& w) { return !w.graph_view->show_graph_view; }},
         {"top-template-btn", none, [](AppWindow& w) { return w.templates->template_modal_open; }},
@@ -119,7 +125,7 @@ TEST_F(ChromeTest, EveryControlDoesItsJob) {
                     w.password->password_dialog_mode == PasswordDialogMode::Encrypt;
          }},
         {"toolbar-split-v-btn", [](AppWindow& w) { w.password->password_dialog_open = false; },
-         [](AppWindow& w) { return w.panes.workspace.center_panes.pane_count() == 2; }},
+         [](AppWindow& w) { return w.panes->workspace.center_panes.pane_count() == 2; }},
         // Breadcrumbs.
         {"breadcrumb-vault-root", none,
          [](AppWindow& w) { return w.vault_switcher->vault_switcher_open; }},
@@ -127,19 +133,19 @@ TEST_F(ChromeTest, EveryControlDoesItsJob) {
          [](AppWindow& w) {
              w.vault_switcher->vault_switcher_open = false;
              w.chrome->left_sidebar_open = false;
-             w.tree.collapsed_folders.insert(w.vault.root() / "Projects");
+             w.tree->collapsed_folders.insert(w.vault.root() / "Projects");
          },
          [](AppWindow& w) {
              return w.chrome->left_sidebar_open &&
-                    !w.tree.collapsed_folders.contains(w.vault.root() / "Projects");
+                    !w.tree->collapsed_folders.contains(w.vault.root() / "Projects");
          }},
         {"breadcrumb-copy-link-btn", none,
          [](AppWindow& w) {
              return w.feedback->status_message.find("[[plan]]") != std::string::npos;
          }},
         {"breadcrumb-outline-jump-btn", none,
-         [](AppWindow& w) { return w.search.search_modal_open; }},
-        {"breadcrumb-active-doc", [](AppWindow& w) { w.search.search_modal_open = false; },
+         [](AppWindow& w) { return w.search->search_modal_open; }},
+        {"breadcrumb-active-doc", [](AppWindow& w) { w.search->search_modal_open = false; },
          [](AppWindow& w) { return w.rename->rename_target.has_value(); }},
         // Status bar.
         {"status-links-jump",
@@ -149,7 +155,7 @@ TEST_F(ChromeTest, EveryControlDoesItsJob) {
          },
          [](AppWindow& w) {
              return w.chrome->right_sidebar_open &&
-                    w.right_sidebar.right_panel_tab == RightPanelTab::Links;
+                    w.right_sidebar->right_panel_tab == RightPanelTab::Links;
          }},
         {"status-metrics-jump", none, [](AppWindow& w) { return w.stats->stats_modal_open; }},
         {"status-terminal-btn", [](AppWindow& w) { w.stats->stats_modal_open = false; },
@@ -212,7 +218,7 @@ TEST_F(ChromeTest, LongNoteMetricsFollowTypingOnceItPauses) {
     });
     const std::string before = text_of("status-metrics-jump");
     update([](AppWindow& win, WindowCx& cx) {
-        win.update_editor(win.doc.editor, cx.app(), [](MarkdownEditor& e, EditorContext& ecx) {
+        win.update_editor(win.doc->editor, cx.app(), [](MarkdownEditor& e, EditorContext& ecx) {
             e.apply_text_edit(0, 0, "more words ", ecx);
         });
     });
@@ -230,28 +236,28 @@ TEST_F(ChromeTest, AutoSaveOnSavesUnsavedEditsAndPinsAreSaved) {
     tw->draw();
     auto type = [&](std::string_view text) {
         update([&](AppWindow& win, WindowCx& cx) {
-            win.update_editor(win.doc.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
-                e.apply_text_edit(0, 0, text, ecx);
-            });
+            win.update_editor(
+                win.doc->editor, cx.app(),
+                [&](MarkdownEditor& e, EditorContext& ecx) { e.apply_text_edit(0, 0, text, ecx); });
         });
         tw->run_until_parked();
     };
     update([](AppWindow& win, WindowCx& cx) {
-        win.doc.auto_save = false;
+        win.doc->auto_save = false;
         set_markdown_view_mode(win, true, false, nullptr, cx);
     });
     type("first ");
-    ASSERT_TRUE(w().doc.note_dirty);
+    ASSERT_TRUE(w().doc->note_dirty);
     EXPECT_EQ(read_text(plan).find("first "), std::string::npos);
     // Switching auto-save on saves the unsaved edit ...
     ASSERT_TRUE(tw->click("toggle-autosave-btn"));
     tw->draw();
-    EXPECT_TRUE(w().doc.auto_save);
+    EXPECT_TRUE(w().doc->auto_save);
     EXPECT_EQ(read_text(plan).rfind("first ", 0), 0u);
     // ... switching it off saves nothing.
     ASSERT_TRUE(tw->click("toggle-autosave-btn"));
     tw->draw();
-    EXPECT_FALSE(w().doc.auto_save);
+    EXPECT_FALSE(w().doc->auto_save);
     type("second ");
     EXPECT_EQ(read_text(plan).find("second "), std::string::npos);
 
@@ -272,14 +278,14 @@ TEST_F(ChromeTest, UnsavedColourFollowsTheFlagNotTheText) {
     tw->draw();
     tw->draw();
     update([](AppWindow& win, auto&) {
-        win.doc.note_dirty = true;
+        win.doc->note_dirty = true;
         set_status(win, "📋 Copied");  // a status without "*"
     });
     auto status = tw->find("toolbar-status-text");
     ASSERT_TRUE(status);
     EXPECT_EQ(status->style.text.color, w().roles().warning);
     update([](AppWindow& win, auto&) {
-        win.doc.note_dirty = false;
+        win.doc->note_dirty = false;
         set_status(win, "text with * but saved");
     });
     EXPECT_EQ(tw->find("toolbar-status-text")->style.text.color, w().roles().text_muted);
@@ -303,22 +309,22 @@ TEST_F(ChromeTest, TabStripButtonsMovesPinsAndCloses) {
     // Move right: the order changes, the active tab does not.
     ASSERT_TRUE(tw->click("move-tab-right-0"));
     tw->draw();
-    const workspace::Pane& pane = *w().panes.workspace.active_pane();
+    const workspace::Pane& pane = *w().panes->workspace.active_pane();
     EXPECT_EQ(pane.items[0].title, "Alpha");
-    EXPECT_EQ(w().doc.path, plan);
+    EXPECT_EQ(w().doc->path, plan);
     // Pin: no ×, and close refuses it.
     ASSERT_TRUE(tw->click("pin-tab-1"));
     tw->draw();
-    EXPECT_TRUE(w().panes.workspace.active_pane()->items[0].is_pinned);
+    EXPECT_TRUE(w().panes->workspace.active_pane()->items[0].is_pinned);
     EXPECT_FALSE(tw->find("close-tab-0"));
     ASSERT_TRUE(tw->click("close-tab-1"));
     tw->draw();
-    EXPECT_EQ(w().panes.workspace.active_pane()->items.size(), 1u);
+    EXPECT_EQ(w().panes->workspace.active_pane()->items.size(), 1u);
 
     // Two tabs of one file both look active.
     update([](AppWindow& win, auto& cx) {
-        win.panes.workspace.active_pane_mut()->items.push_back(
-            workspace::TabItem::note(win.panes.workspace.ids(), win.doc.path));
+        win.panes->workspace.active_pane_mut()->items.push_back(
+            workspace::TabItem::note(win.panes->workspace.ids(), win.doc->path));
         (void)cx;
     });
     tw->mouse_move({640, 500});  // no tab under the pointer
@@ -337,14 +343,14 @@ TEST_F(ChromeTest, ALongTabStripBuildsOnlyTheTabsInView) {
     update([&](AppWindow& win, auto& cx) {
         win.vault.refresh_tree();
         for (size_t i = 0; i < kTabs; ++i) {
-            win.panes.workspace.active_pane_mut()->items.push_back(
-                workspace::TabItem::note(win.panes.workspace.ids(),
+            win.panes->workspace.active_pane_mut()->items.push_back(
+                workspace::TabItem::note(win.panes->workspace.ids(),
                                          win.vault.root() / fmt::format("many/Note {:02}.md", i)));
         }
         (void)cx;
     });
     tw->draw();  // the tabs built are measured as laid out
-    const size_t total = w().panes.workspace.active_pane()->items.size();
+    const size_t total = w().panes->workspace.active_pane()->items.size();
     auto built = [&] {
         std::vector<size_t> out;
         for (size_t i = 0; i < total; ++i) {
@@ -374,7 +380,7 @@ TEST_F(ChromeTest, ALongTabStripBuildsOnlyTheTabsInView) {
     EXPECT_FALSE(tw->find("workspace-tab-0"));
     ASSERT_TRUE(tw->click(fmt::format("workspace-tab-{}", total - 1)));
     tw->draw();
-    EXPECT_EQ(w().doc.path.filename(), fmt::format("Note {:02}.md", kTabs - 1));
+    EXPECT_EQ(w().doc->path.filename(), fmt::format("Note {:02}.md", kTabs - 1));
     screenshot("chrome-tab-strip-scrolled-to-end");
 }
 
@@ -386,8 +392,8 @@ TEST_F(ChromeTest, ContextMenusOpenPlaceAndClose) {
     ASSERT_TRUE(tab);
     ASSERT_TRUE(tw->click("workspace-tab-0", ui::MouseButton::Right));
     tw->draw();
-    ASSERT_TRUE(w().panes.tab_context_menu);
-    EXPECT_EQ(w().doc.path, w().vault.root() / "Alpha.md");
+    ASSERT_TRUE(w().panes->tab_context_menu);
+    EXPECT_EQ(w().doc->path, w().vault.root() / "Alpha.md");
     auto popup = tw->find("tab-context-menu-popup");
     ASSERT_TRUE(popup);
     EXPECT_FLOAT_EQ(popup->bounds.size.width, 230);
@@ -397,23 +403,23 @@ TEST_F(ChromeTest, ContextMenusOpenPlaceAndClose) {
     // Copy path puts the relative path in the status and closes the menu.
     ASSERT_TRUE(tw->click("tab-ctx-copy-path"));
     tw->draw();
-    EXPECT_FALSE(w().panes.tab_context_menu);
+    EXPECT_FALSE(w().panes->tab_context_menu);
     EXPECT_EQ(w().feedback->status_message, "已复制路径: Projects/2024/plan.md");
     // Escape closes it, as does a left press elsewhere.
     ASSERT_TRUE(tw->click("workspace-tab-0", ui::MouseButton::Right));
     tw->draw();
     ASSERT_TRUE(tw->type_keys("escape"));
     tw->draw();
-    EXPECT_FALSE(w().panes.tab_context_menu);
+    EXPECT_FALSE(w().panes->tab_context_menu);
     ASSERT_TRUE(tw->click("workspace-tab-0", ui::MouseButton::Right));
     tw->draw();
     ASSERT_TRUE(tw->click("status-bar"));
     tw->draw();
-    EXPECT_FALSE(w().panes.tab_context_menu);
+    EXPECT_FALSE(w().panes->tab_context_menu);
 
     // The preview menu near the window's corner opens inside the window.
     update([](AppWindow& win, auto&) {
-        win.preview.preview_context_menu =
+        win.preview->preview_context_menu =
             PreviewContextMenuState{.x = 1275, .y = 800, .block_index = 0};
     });
     auto menu = tw->find("preview-context-menu-popup");
@@ -431,8 +437,8 @@ TEST_F(ChromeTest, ContextMenusOpenPlaceAndClose) {
     EXPECT_LE(last->bounds.origin.y + last->bounds.size.height, 820);
     ASSERT_TRUE(tw->click("prev-ctx-search-vault"));
     tw->draw();
-    EXPECT_FALSE(w().preview.preview_context_menu);
-    EXPECT_TRUE(w().search.search_modal_open);
+    EXPECT_FALSE(w().preview->preview_context_menu);
+    EXPECT_TRUE(w().search->search_modal_open);
 }
 
 TEST_F(ChromeTest, Screenshots) {

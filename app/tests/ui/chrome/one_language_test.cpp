@@ -16,12 +16,15 @@
 #include "ui/dialogs/settings/settings_state.hpp"
 #include "ui/dialogs/slides/slides_state.hpp"
 #include "ui/dialogs/trash/trash_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/feedback/feedback_state.hpp"
 #include "ui/file_tree/file_commands.hpp"
 #include "ui/file_tree/file_tree_ops.hpp"
 #include "ui/graph_board/graph_board_state.hpp"
 #include "ui/palette/palette_ops.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
 #include "ui/search/search_ops.hpp"
+#include "ui/search/search_state.hpp"
 #include "ui/vault_session/vault_session.hpp"
 #include "ui/window_fixture.hpp"
 
@@ -106,7 +109,7 @@ std::vector<View> views() {
     auto sidebar = [](RightPanelTab tab) {
         return [tab](AppWindow& w, WindowCx& cx) {
             w.chrome->right_sidebar_open = true;
-            w.right_sidebar.right_panel_tab = tab;
+            w.right_sidebar->right_panel_tab = tab;
             cx.notify();
         };
     };
@@ -128,12 +131,12 @@ std::vector<View> views() {
         {"palette", [](AppWindow& w, WindowCx& cx) { open_command_palette(w, nullptr, cx); }},
         {"file-finder",
          [](AppWindow& w, WindowCx& cx) {
-             w.search.search_file_names_only = true;
+             w.search->search_file_names_only = true;
              open_search_modal_with_query(w, "", std::nullopt, nullptr, cx);
          }},
         {"search",
          [](AppWindow& w, WindowCx& cx) {
-             w.search.search_file_names_only = false;
+             w.search->search_file_names_only = false;
              open_search_modal_with_query(w, "Field", std::nullopt, nullptr, cx);
          }},
         {"settings",
@@ -143,7 +146,7 @@ std::vector<View> views() {
          }},
         {"slides", [](AppWindow& w, WindowCx& cx) { open_slides_mode(w, nullptr, cx); }},
         {"rename-dialog",
-         [](AppWindow& w, WindowCx& cx) { start_rename(w, w.doc.path, nullptr, cx); }},
+         [](AppWindow& w, WindowCx& cx) { start_rename(w, w.doc->path, nullptr, cx); }},
         {"trash-dialog",
          [](AppWindow& w, WindowCx& cx) {
              w.trash->trash_modal_open = true;
@@ -201,7 +204,7 @@ TEST_F(OneLanguageTest, StatusTextsFollowTheLanguage) {
         {"tree sort",
          [](AppWindow& w, WindowCx& cx) { execute_command(w, "toggle_tree_sort", nullptr, cx); }},
         {"copy path",
-         [](AppWindow& w, WindowCx& cx) { copy_path(w, w.doc.path, PathForm::Relative, cx); }},
+         [](AppWindow& w, WindowCx& cx) { copy_path(w, w.doc->path, PathForm::Relative, cx); }},
         {"task jump",
          [](AppWindow& w, WindowCx& cx) {
              jump_to_active_raw_line(w, 9, LineJumpFrom::Task, nullptr, cx);

@@ -10,6 +10,7 @@
 #include "editor_tools/insert_toolbar.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/chrome/chrome_state.hpp"
+#include "ui/panes/panes_state.hpp"
 #include "ui/window_fixture.hpp"
 
 namespace ombrix::app::toolbar_fit_test {
@@ -97,11 +98,11 @@ TEST_F(ToolbarFitTest, MenuEntriesRunTheirControlAndClose) {
     auto menu = w().chrome->toolbar_overflowed;
     ASSERT_FALSE(menu.empty());
     ASSERT_NE(std::find(menu.begin(), menu.end(), ToolbarControl::SplitRight), menu.end());
-    size_t panes = w().panes.workspace.center_panes.pane_count();
+    size_t panes = w().panes->workspace.center_panes.pane_count();
     ASSERT_TRUE(tw->click("toolbar-overflow-btn"));
     ASSERT_TRUE(tw->click(
         fmt::format("toolbar-overflow-item-{}", static_cast<int>(ToolbarControl::SplitRight))));
-    EXPECT_EQ(w().panes.workspace.center_panes.pane_count(), panes + 1);
+    EXPECT_EQ(w().panes->workspace.center_panes.pane_count(), panes + 1);
     EXPECT_FALSE(w().chrome->toolbar_overflow_menu);
     // The button toggles the menu; Escape closes it too.
     ASSERT_TRUE(tw->click("toolbar-overflow-btn"));

@@ -5,9 +5,11 @@
 
 #include <cstdio>
 
+#include "ui/document/document_state.hpp"
 #include "ui/document/export_names.hpp"
 #include "ui/document/note_exports.hpp"
 #include "ui/feedback/feedback_state.hpp"
+#include "ui/preview/preview_state.hpp"
 #include "ui/window_fixture.hpp"
 
 namespace exports_test {
@@ -54,21 +56,22 @@ protected:
         note = w().vault.root() / file;
         update([&](AppWindow& win, WindowCx& cx) {
             open_file_by_path_internal(win, note, vault::NodeType::Markdown, cx);
-            win.doc.auto_save = false;
-            win.doc.is_editing = true;
+            win.doc->auto_save = false;
+            win.doc->is_editing = true;
         });
     }
     void type_at_end(std::string_view text) {
         update([&](AppWindow& win, WindowCx& cx) {
-            win.update_editor(win.doc.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
-                size_t end = e.content().size();
-                e.apply_text_edit(end, end, text, ecx);
-            });
+            win.update_editor(win.doc->editor, cx.app(),
+                              [&](MarkdownEditor& e, EditorContext& ecx) {
+                                  size_t end = e.content().size();
+                                  e.apply_text_edit(end, end, text, ecx);
+                              });
         });
     }
     void select(size_t start, size_t end) {
         update([&](AppWindow& win, WindowCx& cx) {
-            win.update_editor(win.doc.editor, cx.app(), [&](MarkdownEditor& e, EditorContext&) {
+            win.update_editor(win.doc->editor, cx.app(), [&](MarkdownEditor& e, EditorContext&) {
                 e.selected_range = {start, end};
             });
         });
@@ -84,13 +87,13 @@ protected:
 TEST_F(ExportsTest, HtmlShowsTheEditorsTextAndReplacesTheEarlierExport) {
     start();
     type_at_end("\nUnsaved line one.\n");
-    ASSERT_TRUE(w().doc.note_dirty);
+    ASSERT_TRUE(w().doc->note_dirty);
     run(export_current_note_html);
     fs::path page = exports() / "a_b.html";
     ASSERT_TRUE(fs::exists(page));
     EXPECT_NE(read_text(page).find("Unsaved line one."), std::string::npos);
     // The unsaved edit was saved first.
-    EXPECT_FALSE(w().doc.note_dirty);
+    EXPECT_FALSE(w().doc->note_dirty);
     EXPECT_NE(read_text(note).find("Unsaved line one."), std::string::npos);
     EXPECT_EQ(last_toast().kind, ToastKind::Success);
     EXPECT_EQ(last_toast().message, "已导出 _exports/a_b.html");
@@ -175,7 +178,7 @@ TEST_F(ExportsTest, ShareCardOfABlankSelectionIsTheWholeNote) {
     note = w().vault.root() / "plan.md";
     run([&](AppWindow& win, WindowCx& cx) {
         open_file_by_path_internal(win, note, vault::NodeType::Markdown, cx);
-        win.doc.is_editing = true;
+        win.doc->is_editing = true;
     });
     fs::path card = exports() / "plan_Card.svg";
     run(export_current_note_share_card);
@@ -186,7 +189,7 @@ TEST_F(ExportsTest, ShareCardOfABlankSelectionIsTheWholeNote) {
     EXPECT_EQ(clipboard->text(), whole);
 
     // Only spaces selected: still the whole note.
-    std::string body = w().editor_text(w().doc.editor, *app);
+    std::string body = w().editor_text(w().doc->editor, *app);
     size_t spaces = body.find("   ");
     ASSERT_NE(spaces, std::string::npos);
     select(spaces, spaces + 3);
@@ -208,9 +211,9 @@ TEST_F(ExportsTest, ShareCardInThePreviewShowsTheSelectedBlocksInDocumentOrder) 
     note = w().vault.root() / "plan.md";
     run([&](AppWindow& win, WindowCx& cx) {
         open_file_by_path_internal(win, note, vault::NodeType::Markdown, cx);
-        win.doc.is_editing = false;
+        win.doc->is_editing = false;
     });
-    ASSERT_EQ(w().doc.document.blocks.size(), 7u);
+    ASSERT_EQ(w().doc->document.blocks.size(), 7u);
     fs::path card = exports() / "plan_Card.svg";
     struct Case {
         size_t anchor;
@@ -225,8 +228,8 @@ TEST_F(ExportsTest, ShareCardInThePreviewShowsTheSelectedBlocksInDocumentOrder) 
         {99, 5, {"alpha5", "alpha6"}, {"alpha0", "alpha4"}},
     };
     for (const Case& c : cases) {
-        w().preview.preview_selection_anchor = c.anchor;
-        w().preview.preview_selection_focus = c.focus;
+        w().preview->preview_selection_anchor = c.anchor;
+        w().preview->preview_selection_focus = c.focus;
         run(export_current_note_share_card);
         std::string svg = read_text(card);
         size_t previous = 0;
@@ -240,7 +243,7 @@ TEST_F(ExportsTest, ShareCardInThePreviewShowsTheSelectedBlocksInDocumentOrder) 
     }
 
     // A text selection in the preview wins over the block selection.
-    w().preview.preview_selected_text = "alpha0";
+    w().preview->preview_selected_text = "alpha0";
     run(export_current_note_share_card);
     std::string svg = read_text(card);
     EXPECT_NE(svg.find("alpha0"), std::string::npos);
@@ -261,7 +264,7 @@ TEST_F(ExportsTest, DrawingSvgIsNamedAfterTheDrawingAndReportedInTheStatus) {
     };
     for (const Case& c : cases) {
         run([&](AppWindow& win, WindowCx& cx) {
-            win.doc.title = c.title;
+            win.doc->title = c.title;
             export_drawing_svg(win, svg, cx);
         });
         EXPECT_EQ(read_text(exports() / c.file), svg) << c.title;
@@ -288,12 +291,12 @@ std::optional<std::string> pdf_text(const fs::path& pdf) {
 TEST_F(ExportsTest, PdfOfAChineseNoteGivesBackItsTitleAndText) {
     start("读书计划.md");
     type_at_end("\n今天读完第三章，明天写笔记。\n");
-    ASSERT_TRUE(w().doc.note_dirty);
+    ASSERT_TRUE(w().doc->note_dirty);
     run(export_current_note_pdf);
     // The page is made on the background pool behind a progress toast.
     EXPECT_EQ(last_toast().kind, ToastKind::Info);
     EXPECT_EQ(last_toast().message, "正在导出 PDF…");
-    EXPECT_FALSE(w().doc.note_dirty);  // saved first
+    EXPECT_FALSE(w().doc->note_dirty);  // saved first
     tw->run_until_parked();
     tw->draw();
     for (const ToastNotification& toast : w().feedback->toasts) {

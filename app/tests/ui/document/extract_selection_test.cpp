@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "ui/document/document_state.hpp"
 #include "ui/feedback/feedback_state.hpp"
 #include "ui/window_fixture.hpp"
 
@@ -26,12 +27,12 @@ protected:
         open();
         update([&](AppWindow& win, auto& cx) {
             open_note(win, host, cx);
-            win.doc.is_editing = editing;
+            win.doc->is_editing = editing;
         });
     }
     void select(ByteRange range) {
         update([&](AppWindow& win, auto& cx) {
-            win.update_editor(win.doc.editor, cx.app(),
+            win.update_editor(win.doc->editor, cx.app(),
                               [&](MarkdownEditor& e, EditorContext&) { e.selected_range = range; });
         });
     }
@@ -40,7 +41,8 @@ protected:
     }
     std::string editor_text() {
         std::string text;
-        update([&](AppWindow& win, auto& cx) { text = win.editor_text(win.doc.editor, cx.app()); });
+        update(
+            [&](AppWindow& win, auto& cx) { text = win.editor_text(win.doc->editor, cx.app()); });
         return text;
     }
     std::vector<std::string> toasts() {
@@ -62,14 +64,14 @@ protected:
         EXPECT_EQ(read_text(made), "- Moved idea\nmore\n");
         EXPECT_EQ(read_text(vault_dir / "sub" / "Moved idea.md"), "taken\n");
         EXPECT_EQ(read_text(host), "intro\n[[Moved idea 1]]outro\n");
-        EXPECT_TRUE(w().doc.is_editing);
-        EXPECT_FALSE(w().doc.note_dirty);
-        EXPECT_EQ(w().doc.raw_text, "intro\n[[Moved idea 1]]outro\n");
+        EXPECT_TRUE(w().doc->is_editing);
+        EXPECT_FALSE(w().doc->note_dirty);
+        EXPECT_EQ(w().doc->raw_text, "intro\n[[Moved idea 1]]outro\n");
         ASSERT_FALSE(toasts().empty());
         EXPECT_EQ(toasts().back(), "已提取为新笔记 Moved idea 1");
         // The link went in as one edit: one undo brings the selection back.
         update([](AppWindow& win, auto& cx) {
-            win.update_editor(win.doc.editor, cx.app(),
+            win.update_editor(win.doc->editor, cx.app(),
                               [](MarkdownEditor& e, EditorContext& ecx) { e.undo(ecx); });
         });
         EXPECT_EQ(editor_text(), kHost);
@@ -108,10 +110,10 @@ TEST_F(ExtractSelectionTest, NothingHappensWithoutANoteOrASelection) {
     const Case cases[] = {
         {"nothing selected", [](AppWindow&) {}, {3, 3}, "请先在源码编辑区选中要提取为新笔记的内容"},
         {"blank selection", [](AppWindow&) {}, {5, 6}, "请先在源码编辑区选中要提取为新笔记的内容"},
-        {"not a note", [](AppWindow& win) { win.doc.view_kind = ViewKind::Image; }, kPicked,
+        {"not a note", [](AppWindow& win) { win.doc->view_kind = ViewKind::Image; }, kPicked,
          "仅支持从 Markdown 笔记提取选中内容"},
         // Its text would be written out unencrypted.
-        {"encrypted note", [](AppWindow& win) { win.vault.add_encrypted(win.doc.path); }, kPicked,
+        {"encrypted note", [](AppWindow& win) { win.vault.add_encrypted(win.doc->path); }, kPicked,
          "⚠️ 加密笔记的内容不能提取为未加密的新笔记"},
     };
     open_host(true);
@@ -119,7 +121,7 @@ TEST_F(ExtractSelectionTest, NothingHappensWithoutANoteOrASelection) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         update([&](AppWindow& win, auto&) {
-            win.doc.view_kind = ViewKind::Markdown;
+            win.doc->view_kind = ViewKind::Markdown;
             c.before(win);
         });
         select(c.selection);
@@ -128,7 +130,7 @@ TEST_F(ExtractSelectionTest, NothingHappensWithoutANoteOrASelection) {
         EXPECT_EQ(files_in(vault_dir), files);
         EXPECT_EQ(read_text(host), kHost);
         EXPECT_EQ(editor_text(), kHost);
-        EXPECT_FALSE(w().doc.note_dirty);
+        EXPECT_FALSE(w().doc->note_dirty);
     }
 }
 
@@ -143,11 +145,11 @@ TEST_F(ExtractSelectionTest, ANoteThatCannotBeWrittenLeavesTheOpenNoteAsItWas) {
     EXPECT_TRUE(toasts().back().starts_with("提取新笔记失败: ")) << toasts().back();
     EXPECT_EQ(w().feedback->toasts.back().kind, ToastKind::Error);
     EXPECT_EQ(editor_text(), kHost);
-    EXPECT_EQ(w().doc.raw_text, kHost);
-    EXPECT_FALSE(w().doc.note_dirty);
+    EXPECT_EQ(w().doc->raw_text, kHost);
+    EXPECT_FALSE(w().doc->note_dirty);
     std::string selected;
     update([&](AppWindow& win, auto& cx) {
-        win.update_editor(win.doc.editor, cx.app(),
+        win.update_editor(win.doc->editor, cx.app(),
                           [&](MarkdownEditor& e, EditorContext&) { selected = e.selected_text(); });
     });
     EXPECT_EQ(selected, "- Moved idea\nmore\n");
@@ -163,7 +165,7 @@ TEST_F(ExtractSelectionTest, AFailedSaveKeepsTheLinkUnsavedAndSaysSo) {
     fs::create_directories(host);
     extract();
     EXPECT_EQ(read_text(vault_dir / "sub" / "Moved idea.md"), "- Moved idea\nmore\n");
-    EXPECT_TRUE(w().doc.note_dirty);
+    EXPECT_TRUE(w().doc->note_dirty);
     EXPECT_EQ(editor_text(), "intro\n[[Moved idea]]outro\n");
     ASSERT_FALSE(toasts().empty());
     EXPECT_EQ(w().feedback->toasts.back().kind, ToastKind::Error);

@@ -3,8 +3,10 @@
 
 #include <functional>
 
+#include "ui/document/document_state.hpp"
 #include "ui/feedback/feedback_state.hpp"
 #include "ui/panes/pane_commands.hpp"
+#include "ui/panes/panes_state.hpp"
 #include "ui/window_fixture.hpp"
 
 namespace leaving_test {
@@ -28,15 +30,15 @@ protected:
         update([&](AppWindow& win, auto& cx) {
             open_file_by_path_internal(win, beta, vault::NodeType::Markdown, cx);
             open_file_by_path_internal(win, alpha, vault::NodeType::Markdown, cx);
-            win.doc.is_editing = true;
+            win.doc->is_editing = true;
         });
     }
     void edit() {
-        w().update_editor(w().doc.editor, *app, [](MarkdownEditor& e, EditorContext& ecx) {
+        w().update_editor(w().doc->editor, *app, [](MarkdownEditor& e, EditorContext& ecx) {
             e.replace_text_in_range(ByteRange{0, 0}, "Edited. ", ecx);
         });
         tw->draw();
-        ASSERT_TRUE(w().doc.note_dirty);
+        ASSERT_TRUE(w().doc->note_dirty);
     }
     // Toasts saying the note was saved since `first_id`.
     int saves_since(uint64_t first_id) {
@@ -60,7 +62,7 @@ struct Route {
 };
 
 std::vector<Route> routes(const fs::path& beta) {
-    auto not_on_alpha = [](const AppWindow& w) { return w.doc.title != "Alpha"; };
+    auto not_on_alpha = [](const AppWindow& w) { return w.doc->title != "Alpha"; };
     return {
         {"opening another file",
          [beta](AppWindow& w, auto& cx) {
@@ -71,35 +73,36 @@ std::vector<Route> routes(const fs::path& beta) {
          not_on_alpha},
         {"closing another tab",
          [](AppWindow& w, auto& cx) {
-             const auto& items = w.panes.workspace.active_pane()->items;
+             const auto& items = w.panes->workspace.active_pane()->items;
              for (size_t i = 0; i < items.size(); ++i) {
                  if (items[i].title == "Beta") return close_tab(w, i, cx);
              }
          },
-         [](const AppWindow& w) { return w.panes.workspace.active_pane()->items.size() == 1; }},
+         [](const AppWindow& w) { return w.panes->workspace.active_pane()->items.size() == 1; }},
         {"focusing another pane",
          [](AppWindow& w, auto& cx) {
-             auto others = w.panes.workspace.other_pane_ids(w.panes.workspace.active_pane_id);
+             auto others = w.panes->workspace.other_pane_ids(w.panes->workspace.active_pane_id);
              focus_pane(w, others.front(), cx);
          },
          [](const AppWindow& w) {
-             return w.panes.workspace.center_panes.leftmost_pane().id ==
-                    w.panes.workspace.active_pane_id;
+             return w.panes->workspace.center_panes.leftmost_pane().id ==
+                    w.panes->workspace.active_pane_id;
          },
          true},
         {"closing the active pane",
-         [](AppWindow& w, auto& cx) { close_split_pane(w, w.panes.workspace.active_pane_id, cx); },
-         [](const AppWindow& w) { return w.panes.workspace.center_panes.pane_count() == 1; }, true},
+         [](AppWindow& w, auto& cx) { close_split_pane(w, w.panes->workspace.active_pane_id, cx); },
+         [](const AppWindow& w) { return w.panes->workspace.center_panes.pane_count() == 1; },
+         true},
         {"quitting from the note", [](AppWindow& w, auto& cx) { quit(w, cx); }, nullptr},
         {"quitting from the agent view",
          [](AppWindow& w, auto& cx) {
-             w.doc.view_kind = ViewKind::AgentChat;
+             w.doc->view_kind = ViewKind::AgentChat;
              quit(w, cx);
          },
          nullptr},
         {"quitting from the terminal view",
          [](AppWindow& w, auto& cx) {
-             w.doc.view_kind = ViewKind::Terminal;
+             w.doc->view_kind = ViewKind::Terminal;
              quit(w, cx);
          },
          nullptr},
@@ -125,7 +128,7 @@ TEST_F(LeavingTest, EveryRouteSavesOnce) {
         uint64_t first = w().feedback->next_toast_id;
         update([&](AppWindow& win, auto& cx) { route.leave(win, cx); });
         EXPECT_EQ(saves_since(first), 1);
-        EXPECT_FALSE(w().doc.note_dirty && w().doc.title == "Alpha");
+        EXPECT_FALSE(w().doc->note_dirty && w().doc->title == "Alpha");
         EXPECT_TRUE(read_text(alpha).starts_with("Edited. "));
         if (route.left) {
             EXPECT_TRUE(route.left(w()));
@@ -153,10 +156,10 @@ TEST_F(LeavingTest, AFailedSaveKeepsTheUserOnTheUnsavedNote) {
         edit();
         block_writes();
         update([&](AppWindow& win, auto& cx) { route.leave(win, cx); });
-        EXPECT_TRUE(w().doc.note_dirty);
-        EXPECT_EQ(w().doc.path, alpha);
-        EXPECT_TRUE(w().doc.raw_text.starts_with("Edited. ") ||
-                    w().editor_text(w().doc.editor, *app).starts_with("Edited. "));
+        EXPECT_TRUE(w().doc->note_dirty);
+        EXPECT_EQ(w().doc->path, alpha);
+        EXPECT_TRUE(w().doc->raw_text.starts_with("Edited. ") ||
+                    w().editor_text(w().doc->editor, *app).starts_with("Edited. "));
         ASSERT_FALSE(w().feedback->toasts.empty());
         EXPECT_EQ(w().feedback->toasts.back().kind, ToastKind::Error);
         if (route.left) {

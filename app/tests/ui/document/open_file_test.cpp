@@ -4,11 +4,15 @@
 #include <fmt/format.h>
 
 #include "ombrix/core/yaml.hpp"
+#include "ui/boards/boards_state.hpp"
 #include "ui/boards/fake_board.hpp"
 #include "ui/dialogs/password/password_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/document/other_file.hpp"
 #include "ui/document/pdf_annotation.hpp"
 #include "ui/feedback/feedback_state.hpp"
+#include "ui/navigation/navigation_state.hpp"
+#include "ui/panes/panes_state.hpp"
 #include "ui/window_fixture.hpp"
 
 namespace open_file_test {
@@ -26,11 +30,11 @@ protected:
     }
     std::vector<std::string> tab_titles() {
         std::vector<std::string> out;
-        for (const auto& t : w().panes.workspace.active_pane()->items) out.push_back(t.title);
+        for (const auto& t : w().panes->workspace.active_pane()->items) out.push_back(t.title);
         return out;
     }
     std::string active_tab_title() {
-        return w().panes.workspace.active_pane()->active_item()->title;
+        return w().panes->workspace.active_pane()->active_item()->title;
     }
 };
 
@@ -83,19 +87,19 @@ TEST_F(OpenFileTest, EveryKindOfFile) {
     for (const auto& c : cases) write_text(vault_dir / c.file, c.content);
     open();
     auto canvas = std::make_shared<FakeBoard>();
-    w().boards.canvas_board.document = canvas;
+    w().boards->canvas_board.document = canvas;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::path p = w().vault.root() / c.file;
         open_path(p);
-        const DocumentState& d = w().doc;
+        const DocumentState& d = *w().doc;
         EXPECT_EQ(d.view_kind, c.kind);
         EXPECT_EQ(d.title, c.title);
         EXPECT_EQ(d.path, p);
         EXPECT_EQ(w().feedback->status_message, c.status);
         EXPECT_FALSE(d.note_dirty);
         EXPECT_EQ(active_tab_title(), fs::path(c.file).stem().string());
-        EXPECT_EQ(w().nav.recent_files.front().first, p);
+        EXPECT_EQ(w().nav->recent_files.front().first, p);
         if (c.kind == ViewKind::Other) {
             EXPECT_EQ(d.other_text.size(), c.other_text.size());
             EXPECT_EQ(d.other_text, c.other_text);
@@ -125,14 +129,14 @@ TEST_F(OpenFileTest, EncryptedNotesNeedTheirPassword) {
     open();
     ASSERT_TRUE(w().vault.encrypt_note_file(w().vault.root() / "Secret.md", "pw"));
     fs::path secret = w().vault.root() / "Secret.md";
-    fs::path before = w().doc.path;
+    fs::path before = w().doc->path;
 
     // No password held: the unlock dialog opens, nothing else changes.
     open_path(secret);
     EXPECT_TRUE(w().password->password_dialog_open);
     EXPECT_EQ(w().password->password_dialog_mode, PasswordDialogMode::Unlock);
     EXPECT_EQ(w().password->password_dialog_target, secret);
-    EXPECT_EQ(w().doc.path, before);
+    EXPECT_EQ(w().doc->path, before);
 
     // A wrong password held: the dialog again, the document stays.
     update([](AppWindow& win, auto&) {
@@ -141,7 +145,7 @@ TEST_F(OpenFileTest, EncryptedNotesNeedTheirPassword) {
     });
     open_path(secret);
     EXPECT_TRUE(w().password->password_dialog_open);
-    EXPECT_EQ(w().doc.path, before);
+    EXPECT_EQ(w().doc->path, before);
 
     // The right one: decrypted, header kept for writing back whole.
     update([](AppWindow& win, auto&) {
@@ -149,9 +153,9 @@ TEST_F(OpenFileTest, EncryptedNotesNeedTheirPassword) {
         win.password->master_password = "pw";
     });
     open_path(secret);
-    EXPECT_EQ(w().doc.path, secret);
-    EXPECT_EQ(w().doc.raw_text, "hidden body\n");
-    EXPECT_EQ(w().doc.frontmatter_block, std::optional<std::string>("---\ntitle: s\n---\n"));
+    EXPECT_EQ(w().doc->path, secret);
+    EXPECT_EQ(w().doc->raw_text, "hidden body\n");
+    EXPECT_EQ(w().doc->frontmatter_block, std::optional<std::string>("---\ntitle: s\n---\n"));
     EXPECT_EQ(w().feedback->status_message, "已通过主密码解密加载 (E2EE)");
     // Saving writes the encrypted payload, never plain text.
     update([](AppWindow& win, auto& cx) { EXPECT_TRUE(save_current_note(win, cx)); });
@@ -168,7 +172,7 @@ TEST_F(OpenFileTest, EncryptedNotesNeedTheirPassword) {
     fs::remove(secret);
     fs::create_symlink(outside, secret);
     update([](AppWindow& win, auto& cx) {
-        win.doc.note_dirty = true;
+        win.doc->note_dirty = true;
         EXPECT_FALSE(save_current_note(win, cx));
     });
     EXPECT_EQ(read_text(outside), "outside text\n");
@@ -186,8 +190,8 @@ TEST_F(OpenFileTest, ACutEncryptedNoteOpensReadOnlyAndIsNeverRewritten) {
         update([&](AppWindow& win, auto&) { win.password->master_password = held; });
         open_path(path);
         EXPECT_FALSE(w().password->password_dialog_open);
-        EXPECT_EQ(w().doc.path, path);
-        EXPECT_EQ(w().doc.view_kind, ViewKind::Other);
+        EXPECT_EQ(w().doc->path, path);
+        EXPECT_EQ(w().doc->view_kind, ViewKind::Other);
         EXPECT_EQ(w().feedback->status_message,
                   "加密笔记已损坏: 加密数据过短或格式不完整，已以只读方式打开");
         update([](AppWindow& win, auto& cx) { (void)save_current_note(win, cx); });
@@ -203,33 +207,33 @@ TEST_F(OpenFileTest, HistoryAndRecentFiles) {
     fs::path a = w().vault.root() / "Alpha.md", b = w().vault.root() / "Beta.md",
              c = w().vault.root() / "n0.md";
     update([](AppWindow& win, auto&) {
-        win.nav.history.clear();
-        win.nav.history_index = 0;
+        win.nav->history.clear();
+        win.nav->history_index = 0;
     });
     open_path(a);
     open_path(a);  // the same path twice pushes once
     open_path(b);
     open_path(a);
-    ASSERT_EQ(w().nav.history.size(), 3u);
-    EXPECT_EQ(w().nav.history[0].first, a);
-    EXPECT_EQ(w().nav.history[1].first, b);
-    EXPECT_EQ(w().nav.history_index, 2u);
+    ASSERT_EQ(w().nav->history.size(), 3u);
+    EXPECT_EQ(w().nav->history[0].first, a);
+    EXPECT_EQ(w().nav->history[1].first, b);
+    EXPECT_EQ(w().nav->history_index, 2u);
     // Back twice, then a new file: the forward entries go.
-    update([](AppWindow& win, auto&) { win.nav.history_index = 0; });
+    update([](AppWindow& win, auto&) { win.nav->history_index = 0; });
     open_path(c);
-    ASSERT_EQ(w().nav.history.size(), 2u);
-    EXPECT_EQ(w().nav.history[0].first, a);
-    EXPECT_EQ(w().nav.history[1].first, c);
-    EXPECT_EQ(w().nav.history[1].second, vault::NodeType::Markdown);
+    ASSERT_EQ(w().nav->history.size(), 2u);
+    EXPECT_EQ(w().nav->history[0].first, a);
+    EXPECT_EQ(w().nav->history[1].first, c);
+    EXPECT_EQ(w().nav->history[1].second, vault::NodeType::Markdown);
     // Opening without recording leaves the history alone.
     update([&](AppWindow& win, auto& cx) {
         open_file_by_path_internal(win, b, vault::NodeType::Other, cx, HistoryPush::Skip);
     });
-    EXPECT_EQ(w().nav.history.size(), 2u);
+    EXPECT_EQ(w().nav->history.size(), 2u);
 
     // Seventeen distinct files: the oldest recent entry drops out.
     for (int i = 0; i < 17; ++i) open_path(w().vault.root() / fmt::format("n{}.md", i));
-    const auto& recent = w().nav.recent_files;
+    const auto& recent = w().nav->recent_files;
     ASSERT_EQ(recent.size(), 16u);
     EXPECT_EQ(recent.front().first, w().vault.root() / "n16.md");
     EXPECT_EQ(recent.back().first, w().vault.root() / "n1.md");
@@ -244,70 +248,70 @@ TEST_F(OpenFileTest, HistoryAndRecentFiles) {
 
 TEST_F(OpenFileTest, ReopeningTheOpenNoteKeepsItsLiveTextAndFolderOpensNothing) {
     open();
-    update([](AppWindow& win, auto&) { win.doc.is_editing = true; });
-    w().update_editor(w().doc.editor, *app, [](MarkdownEditor& e, EditorContext& ecx) {
+    update([](AppWindow& win, auto&) { win.doc->is_editing = true; });
+    w().update_editor(w().doc->editor, *app, [](MarkdownEditor& e, EditorContext& ecx) {
         e.replace_text_in_range(ByteRange{0, 0}, "Live. ", ecx);
     });
     tw->draw();
-    fs::path note = w().doc.path;
+    fs::path note = w().doc->path;
     std::string on_disk = read_text(note);
     open_path(note);
-    EXPECT_TRUE(w().doc.note_dirty);
-    EXPECT_TRUE(w().doc.raw_text.starts_with("Live. "));
-    EXPECT_TRUE(w().editor_text(w().doc.editor, *app).starts_with("Live. "));
+    EXPECT_TRUE(w().doc->note_dirty);
+    EXPECT_TRUE(w().doc->raw_text.starts_with("Live. "));
+    EXPECT_TRUE(w().editor_text(w().doc->editor, *app).starts_with("Live. "));
     EXPECT_EQ(read_text(note), on_disk);
     // Opening a folder changes nothing.
     fs::create_directories(w().vault.root() / "Folder");
     open_path(w().vault.root() / "Folder", vault::NodeType::Folder);
-    EXPECT_EQ(w().doc.path, note);
+    EXPECT_EQ(w().doc->path, note);
 }
 
 TEST_F(OpenFileTest, ANoteShownAgainKeepsItsParseUntilItsFileChanges) {
     open();
     fs::path a = w().vault.root() / "Alpha.md", b = w().vault.root() / "Beta.md";
     open_path(a);
-    auto first = w().doc.document.blocks.front().id;
+    auto first = w().doc->document.blocks.front().id;
     open_path(b);
     open_path(a);
-    EXPECT_EQ(w().doc.document.blocks.front().id, first);
+    EXPECT_EQ(w().doc->document.blocks.front().id, first);
     // Changed on disk: parsed again, and the new text shows.
     open_path(b);
     ASSERT_TRUE(w().vault.write_raw(a, "# Rewritten\n"));
     open_path(a);
-    EXPECT_NE(w().doc.document.blocks.front().id, first);
-    EXPECT_EQ(w().doc.document.blocks.front().text, "Rewritten");
+    EXPECT_NE(w().doc->document.blocks.front().id, first);
+    EXPECT_EQ(w().doc->document.blocks.front().text, "Rewritten");
 }
 
 TEST_F(OpenFileTest, SessionsKeepUndoAcrossNotes) {
     open();
     fs::path a = w().vault.root() / "Alpha.md", b = w().vault.root() / "Beta.md";
     open_path(a);
-    update([](AppWindow& win, auto&) { win.doc.is_editing = true; });
-    w().update_editor(w().doc.editor, *app, [](MarkdownEditor& e, EditorContext& ecx) {
+    update([](AppWindow& win, auto&) { win.doc->is_editing = true; });
+    w().update_editor(w().doc->editor, *app, [](MarkdownEditor& e, EditorContext& ecx) {
         e.replace_text_in_range(ByteRange{0, 0}, "Edit. ", ecx);
     });
     tw->draw();
     open_path(b);  // saves A
     EXPECT_TRUE(read_text(a).starts_with("Edit. "));
     open_path(a);
-    EXPECT_TRUE(w().editor_text(w().doc.editor, *app).starts_with("Edit. "));
-    w().update_editor(w().doc.editor, *app,
+    EXPECT_TRUE(w().editor_text(w().doc->editor, *app).starts_with("Edit. "));
+    w().update_editor(w().doc->editor, *app,
                       [](MarkdownEditor& e, EditorContext& ecx) { e.undo(ecx); });
-    EXPECT_EQ(w().editor_text(w().doc.editor, *app), "# Alpha\n\nLinks to [[Beta]].\n");
+    EXPECT_EQ(w().editor_text(w().doc->editor, *app), "# Alpha\n\nLinks to [[Beta]].\n");
 }
 
 TEST_F(OpenFileTest, OpenNoteByTarget) {
     write_text(vault_dir / "Gamma.md", "# Intro\n\n## Part Two\n\nText\n");
     open();
     update([](AppWindow& win, auto& cx) { open_note(win, "  Gamma  #  Part Two ", cx); });
-    EXPECT_EQ(w().doc.title, "Gamma");
-    EXPECT_EQ(w().doc.jump_heading, std::optional<std::string>("Part Two"));
+    EXPECT_EQ(w().doc->title, "Gamma");
+    EXPECT_EQ(w().doc->jump_heading, std::optional<std::string>("Part Two"));
     update([](AppWindow& win, auto& cx) { open_note(win, "Beta", cx); });
-    EXPECT_EQ(w().doc.title, "Beta");
-    EXPECT_FALSE(w().doc.jump_heading);
+    EXPECT_EQ(w().doc->title, "Beta");
+    EXPECT_FALSE(w().doc->jump_heading);
     // A missing note opens nothing.
     update([](AppWindow& win, auto& cx) { open_note(win, "Nowhere", cx); });
-    EXPECT_EQ(w().doc.title, "Beta");
+    EXPECT_EQ(w().doc->title, "Beta");
 }
 
 TEST(OtherFilePreviewTest, ReadsNoMoreThanTheLimitOfAHugeSparseFile) {
@@ -352,7 +356,7 @@ TEST_F(OpenFileTest, PdfReadingNoteIsMadeOnceAndAFailedWriteIsReported) {
         open_or_create_pdf_annotation(win, "paper", "paper.pdf", cx);
     });
     fs::path note = w().vault.root() / "paper 读书批注.md";
-    EXPECT_EQ(w().doc.path, note);
+    EXPECT_EQ(w().doc->path, note);
     EXPECT_EQ(w().feedback->status_message, "已打开 paper 批注笔记");
     EXPECT_NE(read_text(note).find("date: 2025-03-14"), std::string::npos);
     write_text(note, "mine\n");

@@ -7,6 +7,7 @@
 #include <QtGui/QImage>
 #include <QtCore/QString>
 
+#include "ui/document/document_state.hpp"
 #include "ui/editor_area/editor_area_fixture.hpp"
 #include "ui/graph_board/graph_board_state.hpp"
 
@@ -49,16 +50,16 @@ TEST_F(DocumentViewsTest, NoteInSourcePreviewAndSplit) {
 
     update(
         [](AppWindow& win, auto& cx) { set_markdown_view_mode(win, false, false, nullptr, cx); });
-    EXPECT_FALSE(w().doc.is_editing);
-    EXPECT_FALSE(w().doc.split_preview);
+    EXPECT_FALSE(w().doc->is_editing);
+    EXPECT_FALSE(w().doc->split_preview);
     EXPECT_FALSE(tw->find("edit-insert-toolbar"));
     EXPECT_TRUE(tw->find("editor-preview-scroll"));
     shot("note_preview");
 
     // The split flag counts only while editing.
-    update([](AppWindow& win, auto&) { win.doc.split_preview = true; });
+    update([](AppWindow& win, auto&) { win.doc->split_preview = true; });
     EXPECT_FALSE(tw->find("split-view"));
-    update([](AppWindow& win, auto&) { win.doc.is_editing = true; });
+    update([](AppWindow& win, auto&) { win.doc->is_editing = true; });
     EXPECT_TRUE(tw->find("split-view"));
 }
 
@@ -71,8 +72,8 @@ TEST_F(DocumentViewsTest, ModeSetterOnlyHidesTheGraphForOtherFiles) {
         set_markdown_view_mode(win, true, false, nullptr, cx);
     });
     EXPECT_FALSE(w().graph_view->show_graph_view);
-    EXPECT_FALSE(w().doc.is_editing);
-    EXPECT_EQ(w().doc.view_kind, ViewKind::Other);
+    EXPECT_FALSE(w().doc->is_editing);
+    EXPECT_EQ(w().doc->view_kind, ViewKind::Other);
 }
 
 TEST_F(DocumentViewsTest, ImagesAreFittedTo880By580) {
@@ -98,7 +99,7 @@ TEST_F(DocumentViewsTest, ImagesAreFittedTo880By580) {
     for (const Case& c : {Case{"wide.png", 880, 290}, Case{"tall.webp", 200, 580},
                           Case{"shape.svg", 880, 440}, Case{"small.png", 120, 80}}) {
         open_path(vault_dir / c.name);
-        EXPECT_EQ(w().doc.view_kind, ViewKind::Image) << c.name;
+        EXPECT_EQ(w().doc->view_kind, ViewKind::Image) << c.name;
         auto picture = tw->find("image-view-picture");
         ASSERT_TRUE(picture) << c.name;
         EXPECT_NEAR(picture->bounds.size.width, c.width, 0.5) << c.name;
@@ -196,7 +197,7 @@ TEST_F(DocumentViewsTest, PipesAndHugeImagesAreNeverDecoded) {
         // A pipe opened for reading would wait for a writer forever: this
         // returns only because nothing opens it.
         open_path(vault_dir / name);
-        EXPECT_EQ(w().doc.view_kind, ViewKind::Image) << name;
+        EXPECT_EQ(w().doc->view_kind, ViewKind::Image) << name;
         EXPECT_TRUE(tw->find("image-view-empty")) << name;
         EXPECT_FALSE(tw->find("image-view-picture")) << name;
     }
@@ -207,7 +208,7 @@ TEST_F(DocumentViewsTest, PdfCardBeforeAndAfterItsReadingNote) {
     write_text(vault_dir / "papers/Paper.pdf", std::string(1536, 'p'));
     open_large();
     open_path(vault_dir / "papers/Paper.pdf");
-    EXPECT_EQ(w().doc.view_kind, ViewKind::Pdf);
+    EXPECT_EQ(w().doc->view_kind, ViewKind::Pdf);
     EXPECT_EQ(text_of("pdf-subtitle"), "papers/Paper.pdf | 1.5 KB");
     EXPECT_EQ(text_of("pdf-create-annotation-btn"), "✍️ 生成双链批注笔记");
     EXPECT_EQ(text_of("pdf-open-system-btn"), "🚀 在系统阅读器中打开 (Preview)");
@@ -228,8 +229,8 @@ TEST_F(DocumentViewsTest, PdfCardBeforeAndAfterItsReadingNote) {
     // The card's second button creates and opens the reading note.
     ASSERT_TRUE(tw->click("pdf-create-annotation-btn"));
     tw->draw();
-    EXPECT_EQ(w().doc.view_kind, ViewKind::Markdown);
-    EXPECT_EQ(w().doc.path.filename(), "Paper 读书批注.md");
+    EXPECT_EQ(w().doc->view_kind, ViewKind::Markdown);
+    EXPECT_EQ(w().doc->path.filename(), "Paper 读书批注.md");
 }
 
 TEST_F(DocumentViewsTest, OtherFilesShowSizeTextOrNotice) {
@@ -252,7 +253,7 @@ TEST_F(DocumentViewsTest, OtherFilesShowSizeTextOrNotice) {
     open_large();
     for (const Case& c : cases) {
         open_path(vault_dir / c.name);
-        ASSERT_EQ(w().doc.view_kind, ViewKind::Other) << c.name;
+        ASSERT_EQ(w().doc->view_kind, ViewKind::Other) << c.name;
         EXPECT_EQ(text_of("other-file-size"), c.size) << c.name;
         EXPECT_EQ(tw->find("other-file-binary").has_value(), c.binary) << c.name;
         EXPECT_EQ(tw->find("other-text-preview-scroll").has_value(), !c.binary) << c.name;

@@ -3,8 +3,10 @@
 
 #include <fmt/format.h>
 
+#include "ui/document/document_state.hpp"
 #include "ui/editor_area/editor_area_fixture.hpp"
 #include "ui/feedback/feedback_state.hpp"
+#include "ui/find/find_state.hpp"
 
 namespace edit_mode_test {
 
@@ -25,8 +27,8 @@ TEST_F(EditModeTest, ToolbarButtonsEditTheNoteAndMarkItUnsaved) {
     ASSERT_TRUE(tw->click("wrap-btn-bold"));
     tw->draw();
     EXPECT_EQ(editor_text(), "make this **loud**");
-    EXPECT_EQ(w().doc.raw_text, "make this **loud**");
-    EXPECT_TRUE(w().doc.note_dirty);
+    EXPECT_EQ(w().doc->raw_text, "make this **loud**");
+    EXPECT_TRUE(w().doc->note_dirty);
     ASSERT_TRUE(tw->click("snippet-btn-toc"));
     tw->draw();
     EXPECT_EQ(editor_text(), "make this **[TOC]\n**");
@@ -40,7 +42,7 @@ TEST_F(EditModeTest, FindBarCountsStepsWrapsAndReplacesAll) {
     edit_note("Cats.md", kCats);
     update([](AppWindow& win, auto& cx) { open_find_bar(win, nullptr, cx); });
     set_find_query("cat");
-    EXPECT_EQ(w().find.find_matches.size(), 5u);
+    EXPECT_EQ(w().find->find_matches.size(), 5u);
     EXPECT_EQ(text_of("find-match-counter"), "1 / 5");
     EXPECT_EQ(editor().match_ranges.size(), 5u);
     EXPECT_EQ(editor().selected_range, (ByteRange{0, 3}));
@@ -65,29 +67,29 @@ TEST_F(EditModeTest, FindBarCountsStepsWrapsAndReplacesAll) {
     tw->draw();
     const std::string dogs = "dog one\ndog two\nthree dog\ndog four\nfive dog\n";
     EXPECT_EQ(editor_text(), dogs);
-    EXPECT_EQ(w().doc.raw_text, dogs);
-    EXPECT_TRUE(w().doc.note_dirty);
+    EXPECT_EQ(w().doc->raw_text, dogs);
+    EXPECT_TRUE(w().doc->note_dirty);
     EXPECT_EQ(w().feedback->status_message, "已替换 5 处 *");
     EXPECT_EQ(text_of("find-match-counter"), "0 匹配");
 
     // One undo step takes the whole replacement back.
     update([](AppWindow& win, auto& cx) {
-        win.update_editor(win.doc.editor, cx.app(),
+        win.update_editor(win.doc->editor, cx.app(),
                           [](MarkdownEditor& e, EditorContext& ecx) { e.undo(ecx); });
     });
     EXPECT_EQ(editor_text(), kCats);
-    EXPECT_EQ(w().doc.raw_text, kCats);
+    EXPECT_EQ(w().doc->raw_text, kCats);
     // The edit refreshed the matches without moving the caret to them.
-    EXPECT_EQ(w().find.find_matches.size(), 5u);
+    EXPECT_EQ(w().find->find_matches.size(), 5u);
 
     // Closing the bar drops the highlights only.
     ASSERT_TRUE(tw->click("find-close-btn"));
     tw->draw();
-    EXPECT_FALSE(w().find.find_bar_open);
+    EXPECT_FALSE(w().find->find_bar_open);
     EXPECT_FALSE(tw->find("find-bar"));
     EXPECT_TRUE(editor().match_ranges.empty());
     EXPECT_FALSE(editor().active_match);
-    EXPECT_EQ(w().find.find_matches.size(), 5u);
+    EXPECT_EQ(w().find->find_matches.size(), 5u);
     EXPECT_EQ(editor_text(), kCats);
 }
 
@@ -101,12 +103,12 @@ TEST_F(EditModeTest, ReplaceCurrentTakesTheNextMatchAndUndoesInOneStep) {
     tw->draw();
     EXPECT_EQ(editor_text(), "a cat cat, a cat");
     EXPECT_EQ(w().feedback->status_message, "未保存 *");
-    EXPECT_TRUE(w().doc.note_dirty);
+    EXPECT_TRUE(w().doc->note_dirty);
     // The first match of the new text (inside the inserted text) is current.
-    EXPECT_EQ(w().find.find_match_index, 0u);
+    EXPECT_EQ(w().find->find_match_index, 0u);
     EXPECT_EQ(text_of("find-match-counter"), "1 / 3");
     update([](AppWindow& win, auto& cx) {
-        win.update_editor(win.doc.editor, cx.app(),
+        win.update_editor(win.doc->editor, cx.app(),
                           [](MarkdownEditor& e, EditorContext& ecx) { e.undo(ecx); });
     });
     EXPECT_EQ(editor_text(), "a cat, a cat");
@@ -120,13 +122,13 @@ TEST_F(EditModeTest, OpeningTheBarFromThePreviewSeedsTheQuery) {
         set_markdown_view_mode(win, false, false, nullptr, cx);
         open_find_bar(win, nullptr, cx);
     });
-    EXPECT_TRUE(w().doc.is_editing);
-    EXPECT_EQ(w().editor_text(w().find.find_input, *app), "");
+    EXPECT_TRUE(w().doc->is_editing);
+    EXPECT_EQ(w().editor_text(w().find->find_input, *app), "");
     EXPECT_EQ(text_of("find-match-counter"), "0 匹配");
     update([](AppWindow& win, auto& cx) { close_find_bar(win, cx); });
     set_editor("alpha beta\ngamma", 5, 10);  // " beta"
     update([](AppWindow& win, auto& cx) { open_find_bar(win, nullptr, cx); });
-    EXPECT_EQ(w().editor_text(w().find.find_input, *app), "beta");
+    EXPECT_EQ(w().editor_text(w().find->find_input, *app), "beta");
     EXPECT_EQ(text_of("find-match-counter"), "1 / 1");
     EXPECT_EQ(editor_text(), "alpha beta\ngamma");
 }
@@ -206,15 +208,15 @@ TEST_F(CompletionTest, StepsWrapAndAcceptInserts) {
     set_editor("x #ta");
     // Up from the first row highlights the last.
     update([](AppWindow& win, auto& cx) { step_autocomplete_selection(win, -1, cx); });
-    EXPECT_EQ(w().doc.completion_selected, 2u);
+    EXPECT_EQ(w().doc->completion_selected, 2u);
     EXPECT_EQ(tw->find("ac-candidate-2")->style.text.font_weight->value, 700);
     shot("completion_tags");
     update([](AppWindow& win, auto& cx) { step_autocomplete_selection(win, 1, cx); });
-    EXPECT_EQ(w().doc.completion_selected, 0u);
+    EXPECT_EQ(w().doc->completion_selected, 0u);
     update([](AppWindow& win, auto& cx) { apply_selected_inline_completion(win, cx); });
     EXPECT_EQ(editor_text(), "x #table ");  // the first row
     EXPECT_FALSE(editor().completion_active);
-    EXPECT_EQ(w().doc.completion_selected, 0u);
+    EXPECT_EQ(w().doc->completion_selected, 0u);
 
     // "date" inserts the clock's date and a blank.
     set_editor("when /date");
@@ -222,7 +224,7 @@ TEST_F(CompletionTest, StepsWrapAndAcceptInserts) {
     ASSERT_TRUE(tw->click("ac-candidate-0"));
     tw->draw();
     EXPECT_EQ(editor_text(), "when 2025-03-14 ");
-    EXPECT_TRUE(w().doc.note_dirty);
+    EXPECT_TRUE(w().doc->note_dirty);
 
     // A wiki-link closes its brackets.
     set_editor("see [[No");

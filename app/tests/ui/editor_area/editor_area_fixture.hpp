@@ -3,9 +3,11 @@
 #include <string>
 
 #include "ui/chrome/chrome_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/document/inline_completion_ops.hpp"
 #include "ui/document/view_modes.hpp"
 #include "ui/find/find_ops.hpp"
+#include "ui/find/find_state.hpp"
 #include "ui/graph_board/graph_board_state.hpp"
 #include "ui/window_fixture.hpp"
 
@@ -48,20 +50,21 @@ protected:
 
     void set_editor(const std::string& text, size_t start, size_t end) {
         update([&](AppWindow& win, auto& cx) {
-            win.update_editor(win.doc.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
-                e.set_content(text, ecx);
-                e.selected_range = {start, end};
-            });
+            win.update_editor(win.doc->editor, cx.app(),
+                              [&](MarkdownEditor& e, EditorContext& ecx) {
+                                  e.set_content(text, ecx);
+                                  e.selected_range = {start, end};
+                              });
         });
         update([](AppWindow& win, auto& cx) { refresh_autocomplete_state(win, cx); });
     }
     void set_editor(const std::string& text) { set_editor(text, text.size(), text.size()); }
 
-    void set_find_query(const std::string& query) { set_input_text(w().find.find_input, query); }
-    void set_replacement(const std::string& text) { set_input_text(w().find.replace_input, text); }
+    void set_find_query(const std::string& query) { set_input_text(w().find->find_input, query); }
+    void set_replacement(const std::string& text) { set_input_text(w().find->replace_input, text); }
 
-    std::string editor_text() { return w().editor_text(w().doc.editor, *app); }
-    const MarkdownEditor& editor() { return w().doc.editor.entity.read(*app); }
+    std::string editor_text() { return w().editor_text(w().doc->editor, *app); }
+    const MarkdownEditor& editor() { return w().doc->editor.entity.read(*app); }
 
     std::string text_of(std::string_view id) {
         auto rec = tw->find(id);

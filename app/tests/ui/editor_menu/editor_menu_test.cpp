@@ -1,6 +1,7 @@
 // The note editor's context menu: which rows show, where it opens, what
 // its items do.
 
+#include "ui/document/document_state.hpp"
 #include "ui/window_fixture.hpp"
 
 namespace ombrix::app::editor_menu_test {
@@ -15,13 +16,14 @@ protected:
     void right_click(const std::string& text, size_t start, size_t end, float x = 400,
                      float y = 300) {
         update([&](AppWindow& win, ui::Context<AppWindow>& cx) {
-            win.doc.is_editing = true;
-            win.update_editor(win.doc.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
-                e.set_content(text, ecx);
-                e.selected_range = ByteRange{start, end};
-                e.selection_reversed = false;
-                ecx.emit(MarkdownEditorEvent::ContextMenu{x, y});
-            });
+            win.doc->is_editing = true;
+            win.update_editor(win.doc->editor, cx.app(),
+                              [&](MarkdownEditor& e, EditorContext& ecx) {
+                                  e.set_content(text, ecx);
+                                  e.selected_range = ByteRange{start, end};
+                                  e.selection_reversed = false;
+                                  ecx.emit(MarkdownEditorEvent::ContextMenu{x, y});
+                              });
         });
         tw->draw();
     }
@@ -44,7 +46,7 @@ TEST_F(EditorMenuTest, LinkRowsShowForACaretTouchingTheBrackets) {
     };
     for (const Case& c : cases) {
         right_click(c.text, c.caret, c.caret);
-        ASSERT_TRUE(w().doc.editor_context_menu) << c.name;
+        ASSERT_TRUE(w().doc->editor_context_menu) << c.name;
         EXPECT_EQ(tw->find("ed-ctx-open-wikilink").has_value(), c.link) << c.name;
         EXPECT_EQ(tw->find("ed-ctx-split-wikilink").has_value(), c.link) << c.name;
         if (c.link) {
@@ -58,8 +60,8 @@ TEST_F(EditorMenuTest, LinkRowsShowForACaretTouchingTheBrackets) {
 TEST_F(EditorMenuTest, RightClickInsideALinkOpensOnlyTheMenu) {
     open();
     right_click("see [[Beta]] now", 8, 8);
-    ASSERT_TRUE(w().doc.editor_context_menu);
-    EXPECT_FALSE(w().doc.editor.entity.read(*app).completion_active);
+    ASSERT_TRUE(w().doc->editor_context_menu);
+    EXPECT_FALSE(w().doc->editor.entity.read(*app).completion_active);
     EXPECT_FALSE(tw->find("inline-completion-panel"));
     EXPECT_TRUE(tw->find("ed-ctx-open-wikilink"));
 }
@@ -83,12 +85,12 @@ TEST_F(EditorMenuTest, RowsFollowTheSelectionAndItemsAct) {
     EXPECT_TRUE(tw->find("ed-ctx-sort-asc"));
     ASSERT_TRUE(tw->click("ed-ctx-sort-asc"));
     tw->draw();
-    EXPECT_FALSE(w().doc.editor_context_menu);
-    EXPECT_EQ(w().editor_text(w().doc.editor, *app), "alpha\nbeta");
+    EXPECT_FALSE(w().doc->editor_context_menu);
+    EXPECT_EQ(w().editor_text(w().doc->editor, *app), "alpha\nbeta");
 
     right_click("word", 0, 4);
     ASSERT_TRUE(tw->click("ed-fmt-bold"));
-    EXPECT_EQ(w().editor_text(w().doc.editor, *app), "**word**");
+    EXPECT_EQ(w().editor_text(w().doc->editor, *app), "**word**");
 }
 
 TEST_F(EditorMenuTest, OpensUpwardsNearTheBottom) {

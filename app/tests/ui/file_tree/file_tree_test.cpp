@@ -7,9 +7,12 @@
 #include "ui/dialogs/move/move_state.hpp"
 #include "ui/dialogs/rename/rename_state.hpp"
 #include "ui/dialogs/trash/trash_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/feedback/feedback_state.hpp"
 #include "ui/file_tree/file_commands.hpp"
 #include "ui/file_tree/file_tree_ops.hpp"
+#include "ui/file_tree/file_tree_state.hpp"
+#include "ui/panes/panes_state.hpp"
 #include "ui/window_fixture.hpp"
 
 namespace file_tree_test {
@@ -36,14 +39,14 @@ protected:
     // The names of the rows the list shows, indented two spaces per level.
     std::vector<std::string> shown_rows() {
         std::vector<std::string> out;
-        auto rows = w().tree.tree_rows_cache.last();
+        auto rows = w().tree->tree_rows_cache.last();
         if (!rows) return out;
         for (const auto& r : *rows) out.push_back(std::string(r.depth * 2, ' ') + *r.name);
         return out;
     }
 
     std::optional<size_t> row_index(const std::string& name) {
-        auto rows = w().tree.tree_rows_cache.last();
+        auto rows = w().tree->tree_rows_cache.last();
         for (size_t i = 0; rows && i < rows->size(); ++i) {
             if (*(*rows)[i].name == name) return i;
         }
@@ -52,9 +55,9 @@ protected:
 
     void set_filter(const std::string& text) {
         update([&](AppWindow& win, auto& cx) {
-            win.tree.show_tree_filter = true;
+            win.tree->show_tree_filter = true;
             win.update_editor(
-                win.tree.tree_filter_input, cx.app(),
+                win.tree->tree_filter_input, cx.app(),
                 [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(text, ecx); });
             cx.notify();
         });
@@ -69,37 +72,37 @@ TEST_F(FileTreeTest, BookmarkClicksUnfoldFoldersAndOpenFiles) {
     const fs::path plan = vault_dir / "Later";
     write_text(plan, "# Later\n");
     update([&](AppWindow& win, auto& cx) {
-        win.tree.bookmarks = {notes, vault_dir / "Notes2" / "Other.md", plan};
-        win.tree.collapsed_folders = {notes};
-        win.tree.tree_rows_cache.invalidate();
+        win.tree->bookmarks = {notes, vault_dir / "Notes2" / "Other.md", plan};
+        win.tree->collapsed_folders = {notes};
+        win.tree->tree_rows_cache.invalidate();
         cx.notify();
     });
     auto bookmark = [](const fs::path& p) { return "bookmark-" + p.string(); };
 
     ASSERT_TRUE(tw->click(bookmark(notes)));
-    EXPECT_FALSE(w().tree.collapsed_folders.contains(notes));
+    EXPECT_FALSE(w().tree->collapsed_folders.contains(notes));
     ASSERT_TRUE(tw->click(bookmark(vault_dir / "Notes2" / "Other.md")));
-    EXPECT_EQ(w().doc.path, vault_dir / "Notes2" / "Other.md");
+    EXPECT_EQ(w().doc->path, vault_dir / "Notes2" / "Other.md");
 
     fs::remove(plan);
     fs::create_directories(plan);
     update([&](AppWindow& win, auto& cx) {
-        win.tree.collapsed_folders = {plan};
+        win.tree->collapsed_folders = {plan};
         cx.notify();
     });
     ASSERT_TRUE(tw->click(bookmark(plan)));
-    EXPECT_FALSE(w().tree.collapsed_folders.contains(plan));
-    EXPECT_EQ(w().doc.path, vault_dir / "Notes2" / "Other.md");
+    EXPECT_FALSE(w().tree->collapsed_folders.contains(plan));
+    EXPECT_EQ(w().doc->path, vault_dir / "Notes2" / "Other.md");
 }
 
 TEST_F(FileTreeTest, SidebarShowsRowsBadgesCountsAndScreenshots) {
     open();
     update([&](AppWindow& win, auto& cx) {
-        win.tree.bookmarks = {vault_dir / "Alpha.md", vault_dir / "Notes"};
-        win.tree.collapsed_folders = {vault_dir / "Notes2"};
-        win.tree.tree_rows_cache.invalidate();
+        win.tree->bookmarks = {vault_dir / "Alpha.md", vault_dir / "Notes"};
+        win.tree->collapsed_folders = {vault_dir / "Notes2"};
+        win.tree->tree_rows_cache.invalidate();
         open_note(win, vault_dir / "Notes" / "Inbox.md", cx);
-        win.tree.selected_tree_row = 2;
+        win.tree->selected_tree_row = 2;
     });
     EXPECT_EQ(shown_rows(),
               (std::vector<std::string>{"Notes", "  Ideas", "    Spark.md", "  Board.canvas",
@@ -162,8 +165,8 @@ TEST_F(FileTreeTest, SidebarShowsRowsBadgesCountsAndScreenshots) {
 TEST_F(FileTreeTest, FilterIgnoresCaseAndBlanksAndRestoresFolds) {
     open();
     update([&](AppWindow& win, auto&) {
-        win.tree.collapsed_folders = {vault_dir / "Notes", vault_dir / "Notes2"};
-        win.tree.tree_rows_cache.invalidate();
+        win.tree->collapsed_folders = {vault_dir / "Notes", vault_dir / "Notes2"};
+        win.tree->tree_rows_cache.invalidate();
     });
     auto folded = shown_rows();
     std::vector<std::vector<std::string>> results;
@@ -183,80 +186,80 @@ TEST_F(FileTreeTest, FilterIgnoresCaseAndBlanksAndRestoresFolds) {
 
     // The clear button hides the bar and brings the folds back.
     ASSERT_TRUE(tw->click("sidebar-filter-clear-btn"));
-    EXPECT_FALSE(w().tree.show_tree_filter);
+    EXPECT_FALSE(w().tree->show_tree_filter);
     EXPECT_EQ(shown_rows(), folded);
-    EXPECT_EQ(w().editor_text(w().tree.tree_filter_input, *app), "");
+    EXPECT_EQ(w().editor_text(w().tree->tree_filter_input, *app), "");
 }
 
 TEST_F(FileTreeTest, ClicksFoldFoldersAndOpenFiles) {
     open();
     ASSERT_TRUE(tw->click("tree-row-0"));  // Notes
-    EXPECT_TRUE(w().tree.collapsed_folders.contains(vault_dir / "Notes"));
-    EXPECT_EQ(w().tree.selected_tree_row, 0u);
+    EXPECT_TRUE(w().tree->collapsed_folders.contains(vault_dir / "Notes"));
+    EXPECT_EQ(w().tree->selected_tree_row, 0u);
     EXPECT_EQ(tw->find("tree-row-1")->text.rfind("▾ 📁 Notes2", 0), 0u);
     ASSERT_TRUE(tw->click("tree-row-0"));
-    EXPECT_FALSE(w().tree.collapsed_folders.contains(vault_dir / "Notes"));
+    EXPECT_FALSE(w().tree->collapsed_folders.contains(vault_dir / "Notes"));
     auto inbox = row_index("Inbox.md");
     ASSERT_TRUE(inbox);
     ASSERT_TRUE(tw->click(fmt::format("tree-row-{}", *inbox)));
-    EXPECT_EQ(w().doc.path, vault_dir / "Notes" / "Inbox.md");
+    EXPECT_EQ(w().doc->path, vault_dir / "Notes" / "Inbox.md");
 
     // "+📄" makes a note in the folder without folding it or selecting it.
-    w().tree.selected_tree_row.reset();
+    w().tree->selected_tree_row.reset();
     ASSERT_TRUE(tw->click("folder-add-note-0"));
     EXPECT_TRUE(fs::exists(vault_dir / "Notes" / "未命名笔记 1.md"));
-    EXPECT_EQ(w().doc.path, vault_dir / "Notes" / "未命名笔记 1.md");
-    EXPECT_FALSE(w().tree.selected_tree_row);
-    EXPECT_FALSE(w().tree.collapsed_folders.contains(vault_dir / "Notes"));
+    EXPECT_EQ(w().doc->path, vault_dir / "Notes" / "未命名笔记 1.md");
+    EXPECT_FALSE(w().tree->selected_tree_row);
+    EXPECT_FALSE(w().tree->collapsed_folders.contains(vault_dir / "Notes"));
 
     // A right click selects the row and opens the menu at the pointer.
     auto centre = tw->center_of("tree-row-1");
     ASSERT_TRUE(tw->click("tree-row-1", ui::MouseButton::Right));
-    ASSERT_TRUE(w().tree.tree_context_menu);
-    EXPECT_TRUE(w().tree.tree_context_menu->target_is_folder);
-    EXPECT_FALSE(w().tree.tree_context_menu->root_menu);
-    EXPECT_EQ(w().tree.tree_context_menu->x, centre->x);
-    EXPECT_EQ(w().tree.selected_tree_row, 1u);
+    ASSERT_TRUE(w().tree->tree_context_menu);
+    EXPECT_TRUE(w().tree->tree_context_menu->target_is_folder);
+    EXPECT_FALSE(w().tree->tree_context_menu->root_menu);
+    EXPECT_EQ(w().tree->tree_context_menu->x, centre->x);
+    EXPECT_EQ(w().tree->selected_tree_row, 1u);
 }
 
 TEST_F(FileTreeTest, ArrowKeysWalkTheTree) {
     open();
     update([&](AppWindow& win, auto&) {
-        win.tree.collapsed_folders = {vault_dir / "Notes"};
-        win.tree.tree_rows_cache.invalidate();
-        win.doc.is_editing = false;
-        win.tree.selected_tree_row = 40;  // left over from a longer list
+        win.tree->collapsed_folders = {vault_dir / "Notes"};
+        win.tree->tree_rows_cache.invalidate();
+        win.doc->is_editing = false;
+        win.tree->selected_tree_row = 40;  // left over from a longer list
     });
     size_t n = shown_rows().size();
     ASSERT_TRUE(tw->type_keys("down"));
-    EXPECT_EQ(w().tree.selected_tree_row, n - 1);
+    EXPECT_EQ(w().tree->selected_tree_row, n - 1);
     ASSERT_TRUE(tw->type_keys("up up up up up up up up up up up up up up"));
-    EXPECT_EQ(w().tree.selected_tree_row, 0u);
+    EXPECT_EQ(w().tree->selected_tree_row, 0u);
     // Right on the folded Notes unfolds it and keeps it; Right again steps in.
     ASSERT_TRUE(tw->type_keys("right"));
-    EXPECT_FALSE(w().tree.collapsed_folders.contains(vault_dir / "Notes"));
-    EXPECT_EQ(w().tree.selected_tree_row, 0u);
+    EXPECT_FALSE(w().tree->collapsed_folders.contains(vault_dir / "Notes"));
+    EXPECT_EQ(w().tree->selected_tree_row, 0u);
     ASSERT_TRUE(tw->type_keys("right"));
-    EXPECT_EQ(w().tree.selected_tree_row, 1u);  // Ideas
+    EXPECT_EQ(w().tree->selected_tree_row, 1u);  // Ideas
     EXPECT_EQ(shown_rows()[1], "  Ideas");
     EXPECT_EQ(shown_rows()[2], "    Spark.md");
     // Left on a file (Spark.md, depth 2) steps to its folder; Left there folds it.
     ASSERT_TRUE(tw->type_keys("down"));
-    EXPECT_EQ(w().tree.selected_tree_row, 2u);
+    EXPECT_EQ(w().tree->selected_tree_row, 2u);
     ASSERT_TRUE(tw->type_keys("left"));
-    EXPECT_EQ(w().tree.selected_tree_row, 1u);
-    EXPECT_FALSE(w().tree.collapsed_folders.contains(vault_dir / "Notes" / "Ideas"));
+    EXPECT_EQ(w().tree->selected_tree_row, 1u);
+    EXPECT_FALSE(w().tree->collapsed_folders.contains(vault_dir / "Notes" / "Ideas"));
     // Enter opens the selected file.
     ASSERT_TRUE(tw->type_keys("down enter"));
-    EXPECT_EQ(w().doc.path, vault_dir / "Notes" / "Ideas" / "Spark.md");
+    EXPECT_EQ(w().doc->path, vault_dir / "Notes" / "Ideas" / "Spark.md");
     ASSERT_TRUE(tw->type_keys("down enter"));  // Board.canvas, depth 1
-    EXPECT_EQ(w().doc.path, vault_dir / "Notes" / "Board.canvas");
-    update([](AppWindow& win, auto&) { win.doc.is_editing = false; });
+    EXPECT_EQ(w().doc->path, vault_dir / "Notes" / "Board.canvas");
+    update([](AppWindow& win, auto&) { win.doc->is_editing = false; });
     ASSERT_TRUE(tw->type_keys("left"));
-    EXPECT_EQ(w().tree.selected_tree_row, 0u);  // Notes
-    ASSERT_TRUE(tw->type_keys("down left"));    // Ideas, unfolded: folds
-    EXPECT_EQ(w().tree.selected_tree_row, 1u);
-    EXPECT_TRUE(w().tree.collapsed_folders.contains(vault_dir / "Notes" / "Ideas"));
+    EXPECT_EQ(w().tree->selected_tree_row, 0u);  // Notes
+    ASSERT_TRUE(tw->type_keys("down left"));     // Ideas, unfolded: folds
+    EXPECT_EQ(w().tree->selected_tree_row, 1u);
+    EXPECT_TRUE(w().tree->collapsed_folders.contains(vault_dir / "Notes" / "Ideas"));
     EXPECT_EQ(shown_rows()[2], "  Board.canvas");
 }
 
@@ -264,16 +267,16 @@ TEST_F(FileTreeTest, ArrowKeysWalkTheTree) {
 TEST_F(FileTreeTest, KeysBetweenFramesSeeTheNewRows) {
     open();
     update([&](AppWindow& win, auto& cx) {
-        win.tree.collapsed_folders = {vault_dir / "Notes"};
-        win.tree.tree_rows_cache.invalidate();
-        win.tree.selected_tree_row = 0;
+        win.tree->collapsed_folders = {vault_dir / "Notes"};
+        win.tree->tree_rows_cache.invalidate();
+        win.tree->selected_tree_row = 0;
         EXPECT_TRUE(handle_tree_key(win, "right", cx));  // unfolds Notes
         EXPECT_TRUE(handle_tree_key(win, "right", cx));  // steps into it
         EXPECT_TRUE(handle_tree_key(win, "down", cx));
         EXPECT_TRUE(handle_tree_key(win, "left", cx));  // Spark.md → Ideas
     });
-    EXPECT_FALSE(w().tree.collapsed_folders.contains(vault_dir / "Notes"));
-    EXPECT_EQ(w().tree.selected_tree_row, 1u);
+    EXPECT_FALSE(w().tree->collapsed_folders.contains(vault_dir / "Notes"));
+    EXPECT_EQ(w().tree->selected_tree_row, 1u);
 }
 
 TEST_F(FileTreeTest, SelectionScrollsIntoViewInALongList) {
@@ -282,8 +285,8 @@ TEST_F(FileTreeTest, SelectionScrollsIntoViewInALongList) {
     }
     open();
     update([&](AppWindow& win, auto&) {
-        win.doc.is_editing = false;
-        win.tree.selected_tree_row = 0;
+        win.doc->is_editing = false;
+        win.tree->selected_tree_row = 0;
     });
     for (int i = 0; i < 60; ++i) ASSERT_TRUE(tw->type_keys("down"));
     tw->draw();
@@ -345,10 +348,10 @@ TEST_F(FileTreeTest, RenamingTheOpenNotesFolderRebindsEverything) {
     fs::path old_note = vault_dir / "Notes" / "Ideas" / "Spark.md";
     update([&](AppWindow& win, auto& cx) {
         open_note(win, old_note, cx);
-        win.tree.bookmarks = {old_note};
-        win.tree.collapsed_folders = {vault_dir / "Notes" / "Ideas"};
-        win.doc.raw_text = "# Spark\n\nedited\n";
-        win.doc.note_dirty = true;
+        win.tree->bookmarks = {old_note};
+        win.tree->collapsed_folders = {vault_dir / "Notes" / "Ideas"};
+        win.doc->raw_text = "# Spark\n\nedited\n";
+        win.doc->note_dirty = true;
         start_rename(win, vault_dir / "Notes", nullptr, cx);
         win.update_editor(
             win.rename->rename_input, cx.app(),
@@ -358,10 +361,10 @@ TEST_F(FileTreeTest, RenamingTheOpenNotesFolderRebindsEverything) {
     fs::path new_note = vault_dir / "Library" / "Ideas" / "Spark.md";
     // The unsaved edits were written before the move.
     EXPECT_EQ(read_text(new_note), "# Spark\n\nedited\n");
-    EXPECT_EQ(w().doc.path, new_note);
-    EXPECT_EQ(w().tree.bookmarks, std::vector<fs::path>{new_note});
-    EXPECT_TRUE(w().tree.collapsed_folders.contains(vault_dir / "Library" / "Ideas"));
-    const auto* pane = w().panes.workspace.active_pane();
+    EXPECT_EQ(w().doc->path, new_note);
+    EXPECT_EQ(w().tree->bookmarks, std::vector<fs::path>{new_note});
+    EXPECT_TRUE(w().tree->collapsed_folders.contains(vault_dir / "Library" / "Ideas"));
+    const auto* pane = w().panes->workspace.active_pane();
     ASSERT_TRUE(pane);
     for (const auto& item : pane->items) {
         if (const fs::path* p = item.kind.file_path()) {
@@ -370,8 +373,8 @@ TEST_F(FileTreeTest, RenamingTheOpenNotesFolderRebindsEverything) {
     }
     // A later save writes to the new place; the old folder stays gone.
     update([&](AppWindow& win, auto& cx) {
-        win.doc.raw_text = "# Spark\n\nagain\n";
-        win.doc.note_dirty = true;
+        win.doc->raw_text = "# Spark\n\nagain\n";
+        win.doc->note_dirty = true;
         save_current_note(win, cx);
     });
     EXPECT_EQ(read_text(new_note), "# Spark\n\nagain\n");
@@ -383,7 +386,7 @@ TEST_F(FileTreeTest, DeletingAFolderGoesToTheTrashAndRestoreOpens) {
     fs::path inbox = vault_dir / "Notes" / "Inbox.md";
     update([&](AppWindow& win, auto& cx) {
         open_note(win, inbox, cx);
-        win.doc.note_dirty = true;  // unsaved edits of a note about to be deleted
+        win.doc->note_dirty = true;  // unsaved edits of a note about to be deleted
         delete_target(win, vault_dir / "Notes", cx);
     });
     ASSERT_EQ(w().delete_confirm->delete_target, vault_dir / "Notes");
@@ -395,8 +398,8 @@ TEST_F(FileTreeTest, DeletingAFolderGoesToTheTrashAndRestoreOpens) {
     EXPECT_EQ(w().feedback->status_message, "已移入回收站 (.trash)");
     // The deleted note was not written back; another note is open.
     EXPECT_FALSE(fs::exists(inbox));
-    EXPECT_NE(w().doc.path, inbox);
-    EXPECT_FALSE(w().doc.note_dirty);
+    EXPECT_NE(w().doc->path, inbox);
+    EXPECT_FALSE(w().doc->note_dirty);
 
     update([&](AppWindow& win, auto& cx) {
         restore_trash_entry(win, vault_dir / ".trash" / "Notes", cx);
@@ -422,12 +425,12 @@ TEST_F(FileTreeTest, CollapseAllAndRevealAndBookmarks) {
 
     update([&](AppWindow& win, auto& cx) {
         open_note(win, vault_dir / "Notes" / "Ideas" / "Spark.md", cx);
-        win.tree.collapsed_folders = {vault_dir / "Notes", vault_dir / "Notes" / "Ideas"};
+        win.tree->collapsed_folders = {vault_dir / "Notes", vault_dir / "Notes" / "Ideas"};
         win.chrome->left_sidebar_open = false;
     });
     ASSERT_TRUE(tw->type_keys("cmd-shift-e"));
     EXPECT_TRUE(w().chrome->left_sidebar_open);
-    EXPECT_EQ(w().tree.selected_tree_row, 2u);
+    EXPECT_EQ(w().tree->selected_tree_row, 2u);
     EXPECT_EQ(w().feedback->status_message, "📍 已在文件树中定位: Spark");
 
     update([&](AppWindow& win, auto& cx) {
@@ -435,7 +438,7 @@ TEST_F(FileTreeTest, CollapseAllAndRevealAndBookmarks) {
         toggle_bookmark(win, vault_dir / "Beta.md", cx);
         toggle_bookmark(win, vault_dir / "Alpha.md", cx);
     });
-    EXPECT_EQ(w().tree.bookmarks, std::vector<fs::path>{vault_dir / "Beta.md"});
+    EXPECT_EQ(w().tree->bookmarks, std::vector<fs::path>{vault_dir / "Beta.md"});
 
     ASSERT_TRUE(tw->click("sidebar-sort-btn"));
     EXPECT_EQ(tw->find("sidebar-sort-btn")->text, "Z↑");
@@ -462,8 +465,8 @@ TEST_F(FileTreeTest, ContextMenusListTheirRowsInsideTheWindow) {
                     area->bounds.origin.y + area->bounds.size.height - 10};
     tw->mouse_down(below, ui::MouseButton::Right);
     tw->mouse_up(below, ui::MouseButton::Right);
-    ASSERT_TRUE(w().tree.tree_context_menu);
-    EXPECT_TRUE(w().tree.tree_context_menu->root_menu);
+    ASSERT_TRUE(w().tree->tree_context_menu);
+    EXPECT_TRUE(w().tree->tree_context_menu->root_menu);
     EXPECT_EQ(count_rows(), 5);
     EXPECT_EQ(tw->find("ctx-new-note")->style.background, w().roles().accent);
 
@@ -473,14 +476,14 @@ TEST_F(FileTreeTest, ContextMenusListTheirRowsInsideTheWindow) {
     auto menu = tw->find("vault-context-menu");
     ASSERT_TRUE(menu);
     // A row high in the window opens the menu downwards at the pointer, whole.
-    EXPECT_EQ(menu->bounds.origin.y, w().tree.tree_context_menu->y);
+    EXPECT_EQ(menu->bounds.origin.y, w().tree->tree_context_menu->y);
     EXPECT_GE(menu->bounds.origin.y + menu->bounds.size.height,
               tw->find("ctx-copy-abs-path")->bounds.origin.y);
     auto shot = fs::temp_directory_path() / "ombrix_file_tree_folder_menu.png";
     ASSERT_TRUE(tw->save_png(shot.string()));
     ASSERT_TRUE(tw->click("ctx-bookmark"));
-    EXPECT_FALSE(w().tree.tree_context_menu);
-    EXPECT_EQ(w().tree.bookmarks, std::vector<fs::path>{vault_dir / "Notes"});
+    EXPECT_FALSE(w().tree->tree_context_menu);
+    EXPECT_EQ(w().tree->bookmarks, std::vector<fs::path>{vault_dir / "Notes"});
 
     auto alpha = row_index("Alpha.md");
     ASSERT_TRUE(alpha);
@@ -497,7 +500,7 @@ TEST_F(FileTreeTest, ContextMenusListTheirRowsInsideTheWindow) {
     // The copy rows put the path on the clipboard's status and close the menu.
     ASSERT_TRUE(tw->click("ctx-copy-rel-path"));
     EXPECT_EQ(w().feedback->status_message, "已复制相对路径");
-    EXPECT_FALSE(w().tree.tree_context_menu);
+    EXPECT_FALSE(w().tree->tree_context_menu);
 }
 
 TEST(ContextMenuPlacement, StaysInsideTheWindow) {
@@ -564,7 +567,7 @@ TEST_F(FileTreeTest, DialogsShowTheirContent) {
     ASSERT_TRUE(tw->save_png((fs::temp_directory_path() / "ombrix_trash_dialog.png").string()));
     ASSERT_TRUE(tw->click("trash-restore-0"));
     EXPECT_FALSE(w().trash->trash_modal_open);
-    EXPECT_EQ(w().doc.path, vault_dir / "Beta.md");
+    EXPECT_EQ(w().doc->path, vault_dir / "Beta.md");
     EXPECT_EQ(w().feedback->status_message, "已从回收站恢复: Beta.md");
 }
 

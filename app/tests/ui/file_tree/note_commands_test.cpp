@@ -5,8 +5,11 @@
 
 #include "ombrix/canvas/canvas_document.hpp"
 #include "ui/appearance/appearance_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/feedback/feedback_state.hpp"
 #include "ui/file_tree/file_commands.hpp"
+#include "ui/file_tree/file_tree_state.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
 #include "ui/window_fixture.hpp"
 
 namespace note_commands_test {
@@ -44,15 +47,15 @@ TEST_F(NoteCommandsTest, TimeStampedNotesTakeTheMinuteAndTheNextFreeName) {
     EXPECT_EQ(read_text(first),
               "---\nid: \"202503140900\"\ncreated: \"2025-03-14 09:00\"\ntags: [zettel]\n---\n"
               "# 202503140900\n\n");
-    EXPECT_EQ(w().doc.path, first);
-    EXPECT_TRUE(w().doc.is_editing);
+    EXPECT_EQ(w().doc->path, first);
+    EXPECT_TRUE(w().doc->is_editing);
     EXPECT_EQ(w().feedback->status_message, "已创建唯一编码笔记 202503140900");
 
     // The same minute again: the name gets a number, the stamp inside does not.
     update([](AppWindow& win, auto& cx) { create_unique_note(win, nullptr, cx); });
     fs::path second = vault_dir / "202503140900 1.md";
     EXPECT_EQ(read_text(second), read_text(first));
-    EXPECT_EQ(w().doc.path, second);
+    EXPECT_EQ(w().doc->path, second);
     EXPECT_EQ(w().feedback->status_message, "已创建唯一编码笔记 202503140900 1");
 }
 
@@ -73,11 +76,11 @@ TEST_F(NoteCommandsTest, MissingLinkTargetsAreCreatedOnceAndInsideTheVault) {
         create_missing_note_from_link(win, "   ", cx);
     });
     EXPECT_TRUE(w().stats->stats_modal_open);  // blank: nothing at all
-    EXPECT_EQ(w().doc.path, vault_dir / "Alpha.md");
+    EXPECT_EQ(w().doc->path, vault_dir / "Alpha.md");
 
     // A name that resolves opens that note and writes nothing.
     update([](AppWindow& win, auto& cx) { create_missing_note_from_link(win, " beta ", cx); });
-    EXPECT_EQ(w().doc.path, vault_dir / "Beta.md");
+    EXPECT_EQ(w().doc->path, vault_dir / "Beta.md");
     EXPECT_FALSE(w().stats->stats_modal_open);
     EXPECT_EQ(read_text(vault_dir / "Beta.md"), beta);
 
@@ -86,7 +89,7 @@ TEST_F(NoteCommandsTest, MissingLinkTargetsAreCreatedOnceAndInsideTheVault) {
         create_missing_note_from_link(win, " New Idea ", cx);
     });
     EXPECT_EQ(read_text(vault_dir / "New Idea.md"), "# New Idea\n\n> 从知识库断链体检自动补建\n");
-    EXPECT_EQ(w().doc.path, vault_dir / "New Idea.md");
+    EXPECT_EQ(w().doc->path, vault_dir / "New Idea.md");
     EXPECT_FALSE(w().stats->stats_modal_open);
     EXPECT_TRUE(w().graph.find("New Idea"));  // the graph knows the new note
 
@@ -126,11 +129,11 @@ TEST_F(NoteCommandsTest, AdjacentDailyNotesStepFromTheOpenDateOrToday) {
             open_adjacent_daily_note(win, c.offset, nullptr, cx);
         });
         fs::path expected = vault_dir / "Daily" / (std::string(c.expected) + ".md");
-        EXPECT_EQ(w().doc.path, expected);
+        EXPECT_EQ(w().doc->path, expected);
         EXPECT_NE(read_text(expected).find(std::string("# ") + c.expected + " 日记"),
                   std::string::npos);
-        EXPECT_EQ(w().right_sidebar.calendar_year, c.year);
-        EXPECT_EQ(w().right_sidebar.calendar_month, c.month);
+        EXPECT_EQ(w().right_sidebar->calendar_year, c.year);
+        EXPECT_EQ(w().right_sidebar->calendar_month, c.month);
     }
     // An existing daily note is opened as it is.
     write_text(vault_dir / "Daily" / "2026-03-02.md", "kept\n");
@@ -147,8 +150,8 @@ TEST_F(NoteCommandsTest, CopyCommandsPutTheOpenNoteOnTheClipboard) {
     open_with_clipboard();
     update([&](AppWindow& win, auto& cx) {
         open_note(win, vault_dir / "Notes" / "Meta.md", cx);
-        win.doc.raw_text = "# Meta\n\nEdited, not saved.\n";
-        win.doc.note_dirty = true;
+        win.doc->raw_text = "# Meta\n\nEdited, not saved.\n";
+        win.doc->note_dirty = true;
         copy_current_wikilink(win, cx);
     });
     EXPECT_EQ(clipboard->text(), "[[Meta]]");
@@ -171,7 +174,7 @@ TEST_F(NoteCommandsTest, CopyCommandsPutTheOpenNoteOnTheClipboard) {
 
     // A title with blanks around it is trimmed; English messages by locale.
     update([](AppWindow& win, auto& cx) {
-        win.doc.title = "  Meta  ";
+        win.doc->title = "  Meta  ";
         win.appearance->locale = "en-US";
         win.appearance->i18n.set_active_code("en-US");
         copy_current_wikilink(win, cx);
@@ -194,18 +197,18 @@ TEST_F(NoteCommandsTest, BoardFilesAreCreatedWithStarterContentAndOpened) {
     open();
     // From the menu of a collapsed folder: the folder opens, the menu closes.
     update([&](AppWindow& win, auto&) {
-        win.tree.collapsed_folders = {vault_dir / "Notes"};
-        win.tree.tree_rows_cache.invalidate();
+        win.tree->collapsed_folders = {vault_dir / "Notes"};
+        win.tree->tree_rows_cache.invalidate();
     });
     ASSERT_TRUE(tw->click("tree-row-0", ui::MouseButton::Right));
     ASSERT_TRUE(tw->click("ctx-new-canvas"));
     fs::path canvas = vault_dir / "Notes" / "未命名白板.canvas";
     EXPECT_EQ(read_text(canvas),
               canvas::CanvasDocument::default_template("未命名白板").to_json_pretty());
-    EXPECT_EQ(w().doc.path, canvas);
-    EXPECT_EQ(w().doc.view_kind, ViewKind::Canvas);
-    EXPECT_FALSE(w().tree.collapsed_folders.contains(vault_dir / "Notes"));
-    EXPECT_FALSE(w().tree.tree_context_menu);
+    EXPECT_EQ(w().doc->path, canvas);
+    EXPECT_EQ(w().doc->view_kind, ViewKind::Canvas);
+    EXPECT_FALSE(w().tree->collapsed_folders.contains(vault_dir / "Notes"));
+    EXPECT_FALSE(w().tree->tree_context_menu);
 
     struct Case {
         void (*create)(AppWindow&, const std::optional<fs::path>&, WindowCx&);
@@ -222,8 +225,8 @@ TEST_F(NoteCommandsTest, BoardFilesAreCreatedWithStarterContentAndOpened) {
         update([&](AppWindow& win, auto& cx) { c.create(win, vault_dir / "Notes", cx); });
         fs::path made = vault_dir / "Notes" / c.second_name;
         EXPECT_EQ(read_text(made).rfind(c.starts_with, 0), 0u) << read_text(made);
-        EXPECT_EQ(w().doc.path, made);
-        EXPECT_EQ(w().doc.view_kind, c.kind);
+        EXPECT_EQ(w().doc->path, made);
+        EXPECT_EQ(w().doc->view_kind, c.kind);
     }
 }
 

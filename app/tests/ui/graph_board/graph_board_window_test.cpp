@@ -2,9 +2,11 @@
 // ghost filter changes the counts, ghost nodes open only inside the vault,
 // and screenshots of the board.
 
+#include "ui/document/document_state.hpp"
 #include "ui/feedback/feedback_state.hpp"
 #include "ui/graph_board/graph_board_ops.hpp"
 #include "ui/graph_board/graph_board_state.hpp"
+#include "ui/search/search_state.hpp"
 #include "ui/window_fixture.hpp"
 
 #include <functional>
@@ -83,7 +85,7 @@ TEST_F(GraphBoardWindowTest, ToolbarButtonAndPaletteCommandShowTheSameVaultGraph
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
         open();
-        ASSERT_EQ(w().doc.title, "Alpha");
+        ASSERT_EQ(w().doc->title, "Alpha");
         way.show();
         tw->draw();
         ASSERT_TRUE(w().graph_view->show_graph_view);
@@ -95,12 +97,12 @@ TEST_F(GraphBoardWindowTest, ToolbarButtonAndPaletteCommandShowTheSameVaultGraph
 
 TEST_F(GraphBoardWindowTest, ClickOnANoteNodeOpensTheNote) {
     open();
-    ASSERT_EQ(w().doc.title, "Alpha");
+    ASSERT_EQ(w().doc->title, "Alpha");
     show_graph();
     ASSERT_EQ(board().focus_note, "Alpha");
     tw->click_at(centred_node_point("Beta"));
     tw->draw();
-    EXPECT_EQ(w().doc.title, "Beta");
+    EXPECT_EQ(w().doc->title, "Beta");
     EXPECT_FALSE(w().graph_view->show_graph_view) << "the opened note takes the board's place";
     // Showing the graph again centres it on the open note.
     show_graph();
@@ -114,7 +116,7 @@ TEST_F(GraphBoardWindowTest, DraggingANodeMovesItWithoutOpening) {
     const ui::Point to{from.x + 60, from.y + 40};
     tw->drag(from, to);
     tw->draw();
-    EXPECT_EQ(w().doc.title, "Alpha");
+    EXPECT_EQ(w().doc->title, "Alpha");
     const ui::Point now = node_point("Beta");
     EXPECT_NEAR(now.x, to.x, 0.5);
     EXPECT_NEAR(now.y, to.y, 0.5);
@@ -131,9 +133,9 @@ TEST_F(GraphBoardWindowTest, TagNodeOpensTheSearchDialogWithTheTag) {
     EXPECT_EQ(tw->find("graph-toggle-tags")->text, "🏷️ 标签节点: 开");
     tw->click_at(centred_node_point("#project"));
     tw->draw();
-    EXPECT_TRUE(w().search.search_modal_open);
-    EXPECT_EQ(w().editor_text(w().search.search_input, *app), "#project");
-    EXPECT_EQ(w().doc.title, "Alpha");
+    EXPECT_TRUE(w().search->search_modal_open);
+    EXPECT_EQ(w().editor_text(w().search->search_input, *app), "#project");
+    EXPECT_EQ(w().doc->title, "Alpha");
 }
 
 TEST_F(GraphBoardWindowTest, GhostsOffRemovesGhostNodesAndTheirEdges) {
@@ -156,14 +158,14 @@ TEST_F(GraphBoardWindowTest, GhostNodeClickCreatesTheNoteOnlyInsideTheVault) {
     tw->draw();
     EXPECT_FALSE(fs::exists(dir / "escape.md"));
     EXPECT_FALSE(fs::exists(dir.parent_path() / "escape.md"));
-    EXPECT_EQ(w().doc.title, "Alpha");
+    EXPECT_EQ(w().doc->title, "Alpha");
     ASSERT_FALSE(w().feedback->toasts.empty());
     EXPECT_EQ(w().feedback->toasts.back().kind, ToastKind::Error);
 
     tw->click_at(centred_node_point("Idea"));
     tw->draw();
     EXPECT_TRUE(fs::exists(vault_dir / "Idea.md"));
-    EXPECT_EQ(w().doc.title, "Idea");
+    EXPECT_EQ(w().doc->title, "Idea");
     const graph::NoteNode* idea = w().graph.find("Idea");
     ASSERT_NE(idea, nullptr);
     EXPECT_TRUE(idea->on_disk);

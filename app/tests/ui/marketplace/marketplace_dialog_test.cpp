@@ -21,6 +21,7 @@
 #include "ui/feedback/feedback_state.hpp"
 #include "ui/marketplace/marketplace_ops.hpp"
 #include "ui/marketplace/marketplace_state.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
 #include "ui/window_fixture.hpp"
 
 namespace marketplace_dialog_test {
@@ -362,7 +363,7 @@ TEST_F(MarketplaceDialogTest, ConnectingAnAgentFillsThePanelsCommandAndStartsNot
     EXPECT_EQ(w().agent->acp_command, first.command_or_script);
     EXPECT_EQ(w().editor_text(w().agent->agent_command_input, *app), first.command_or_script);
     EXPECT_TRUE(w().chrome->right_sidebar_open);
-    EXPECT_EQ(w().right_sidebar.right_panel_tab, RightPanelTab::Ai);
+    EXPECT_EQ(w().right_sidebar->right_panel_tab, RightPanelTab::Ai);
     EXPECT_EQ(w().feedback->status_message, fmt::format("已连接 ACP 智能体「{}」", first.name));
 }
 

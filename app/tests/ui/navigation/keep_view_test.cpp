@@ -8,7 +8,10 @@
 #include "ui/chrome/chrome_state.hpp"
 #include "ui/dialogs/stats/stats_state.hpp"
 #include "ui/document/other_file.hpp"
+#include "ui/file_tree/file_tree_state.hpp"
 #include "ui/panes/pane_commands.hpp"
+#include "ui/panes/panes_state.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
 #include "ui/window_fixture.hpp"
 
 namespace ombrix::app::keep_view_test {
@@ -24,10 +27,10 @@ TEST_F(KeepViewTest, TheActiveTabIsScrolledIntoTheStrip) {
     open();
     update([](AppWindow& win, WindowCx& cx) {
         open_note(win, "Alpha", cx);
-        auto* pane = win.panes.workspace.active_pane_mut();
+        auto* pane = win.panes->workspace.active_pane_mut();
         for (int i = 0; i < 24; ++i) {
             pane->items.push_back(workspace::TabItem::note(
-                win.panes.workspace.ids(), win.vault.root() / fmt::format("Tab {}.md", i)));
+                win.panes->workspace.ids(), win.vault.root() / fmt::format("Tab {}.md", i)));
         }
     });
     auto strip = tw->find("tabs-strip");
@@ -44,7 +47,7 @@ TEST_F(KeepViewTest, TheActiveTabIsScrolledIntoTheStrip) {
     // Long titles end in an ellipsis instead of widening the tab.
     update([](AppWindow& win, WindowCx& cx) {
         switch_tab(win, 1, cx);  // only tabs near the visible part are built
-        win.panes.workspace.active_pane_mut()->items[1].title = std::string(200, 'x');
+        win.panes->workspace.active_pane_mut()->items[1].title = std::string(200, 'x');
     });
     tw->draw();
     auto tab = tw->find("workspace-tab-1");
@@ -61,7 +64,7 @@ TEST_F(KeepViewTest, EachSidebarTabKeepsItsScrollPosition) {
     auto show = [&](RightPanelTab tab) {
         update([&](AppWindow& win, WindowCx& cx) {
             win.chrome->right_sidebar_open = true;
-            win.right_sidebar.right_panel_tab = tab;
+            win.right_sidebar->right_panel_tab = tab;
             cx.notify();
         });
         tw->run_until_parked();
@@ -69,12 +72,12 @@ TEST_F(KeepViewTest, EachSidebarTabKeepsItsScrollPosition) {
     };
     show(RightPanelTab::Tasks);
     ASSERT_TRUE(tw->scroll("right-sidebar-scroll", {0, 400}));
-    const float tasks = w().right_sidebar.sidebar_scroll.offset().y;
+    const float tasks = w().right_sidebar->sidebar_scroll.offset().y;
     ASSERT_GT(tasks, 0);
     show(RightPanelTab::Tags);
-    EXPECT_EQ(w().right_sidebar.sidebar_scroll.offset().y, 0);
+    EXPECT_EQ(w().right_sidebar->sidebar_scroll.offset().y, 0);
     show(RightPanelTab::Tasks);
-    EXPECT_EQ(w().right_sidebar.sidebar_scroll.offset().y, tasks);
+    EXPECT_EQ(w().right_sidebar->sidebar_scroll.offset().y, tasks);
 }
 
 TEST_F(KeepViewTest, AnotherVaultStartsAtTheTop) {
@@ -84,14 +87,14 @@ TEST_F(KeepViewTest, AnotherVaultStartsAtTheTop) {
     open();
     update([](AppWindow& win, WindowCx&) {
         win.chrome->left_sidebar_open = true;
-        win.tree.selected_tree_row = 5;
+        win.tree->selected_tree_row = 5;
     });
     ASSERT_TRUE(tw->scroll("file-tree-list", {0, 600}));
-    ASSERT_GT(w().tree.tree_scroll.offset().y, 0);
+    ASSERT_GT(w().tree->tree_scroll.offset().y, 0);
     w().stats->diagnostics_scroll.set_offset({0, 120});
     update([&](AppWindow& win, WindowCx& cx) { switch_vault(win, other, cx); });
-    EXPECT_FALSE(w().tree.selected_tree_row);
-    EXPECT_EQ(w().tree.tree_scroll.offset().y, 0);
+    EXPECT_FALSE(w().tree->selected_tree_row);
+    EXPECT_EQ(w().tree->tree_scroll.offset().y, 0);
     EXPECT_EQ(w().stats->diagnostics_scroll.offset().y, 0);
 }
 

@@ -6,7 +6,10 @@
 #include "note_text/hover_card_text.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ui/chrome/chrome_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/feedback/feedback_state.hpp"
+#include "ui/navigation/navigation_state.hpp"
+#include "ui/preview/preview_state.hpp"
 #include "ui/window_fixture.hpp"
 
 namespace navigation_test {
@@ -31,13 +34,13 @@ protected:
     std::string selected_text() {
         std::string text;
         update([&](AppWindow& win, auto& cx) {
-            win.update_editor(win.doc.editor, cx.app(),
+            win.update_editor(win.doc->editor, cx.app(),
                               [&](MarkdownEditor& e, EditorContext&) { text = e.selected_text(); });
         });
         return text;
     }
     std::optional<size_t> first_task_block() {
-        const auto& blocks = w().doc.document.blocks;
+        const auto& blocks = w().doc->document.blocks;
         for (size_t i = 0; i < blocks.size(); ++i)
             if (blocks[i].kind.is<markdown::BlockKind::Todo>()) return i;
         return std::nullopt;
@@ -77,7 +80,7 @@ TEST_F(NavigationTest, TickingATaskInEveryGeneratedNoteChangesOnlyThatLine) {
         std::string before = read_text(entry.path());
         std::optional<size_t> task;
         entity.update(*app, [&](AppWindow& win, auto& cx) { open_note(win, entry.path(), cx); });
-        ASSERT_EQ(w().doc.path, entry.path());
+        ASSERT_EQ(w().doc->path, entry.path());
         task = first_task_block();
         if (!task) continue;
         entity.update(*app,
@@ -122,9 +125,9 @@ TEST_F(NavigationTest, ClickingABoxTicksItAndAStaleTaskIsRefused) {
     // The source changed under the preview: the shown block is no longer
     // that task, so nothing is written.
     update([&](AppWindow& win, auto& cx) {
-        win.doc.is_editing = true;
-        win.update_editor(win.doc.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
-            e.set_content("# Jobs\n\nnew paragraph\n\n" + win.doc.raw_text.substr(8), ecx);
+        win.doc->is_editing = true;
+        win.update_editor(win.doc->editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
+            e.set_content("# Jobs\n\nnew paragraph\n\n" + win.doc->raw_text.substr(8), ecx);
         });
     });
     size_t second = *task + 1;
@@ -140,14 +143,14 @@ TEST_F(NavigationTest, HeadingJumpTakesTheFirstMatchAndOpensTheFoldsAboveIt) {
     open();
     open_at(vault_dir / "Doc.md");
     const fs::path doc = vault_dir / "Doc.md";
-    update([&](AppWindow& win, auto&) { win.preview.folded_headings[doc] = {0, 2, 4}; });
+    update([&](AppWindow& win, auto&) { win.preview->folded_headings[doc] = {0, 2, 4}; });
     update([&](AppWindow& win, auto& cx) { jump_to_heading(win, "  DUP ", cx); });
-    EXPECT_EQ(w().doc.jump_heading, "Dup");
+    EXPECT_EQ(w().doc->jump_heading, "Dup");
     // The folds above and on the heading open; the ones below stay.
-    EXPECT_EQ(w().preview.folded_headings[doc], (std::set<size_t>{4}));
+    EXPECT_EQ(w().preview->folded_headings[doc], (std::set<size_t>{4}));
     // No match changes nothing.
     update([&](AppWindow& win, auto& cx) { jump_to_heading(win, "missing", cx); });
-    EXPECT_EQ(w().doc.jump_heading, "Dup");
+    EXPECT_EQ(w().doc->jump_heading, "Dup");
 }
 
 TEST_F(NavigationTest, LineJumpCountsTheHeaderAndSelectsTheBodyLine) {
@@ -165,7 +168,7 @@ TEST_F(NavigationTest, LineJumpCountsTheHeaderAndSelectsTheBodyLine) {
         update([&](AppWindow& win, auto& cx) {
             jump_to_active_raw_line(win, line, LineJumpFrom::Search, nullptr, cx);
         });
-        EXPECT_TRUE(w().doc.is_editing);
+        EXPECT_TRUE(w().doc->is_editing);
         EXPECT_EQ(status(), shown) << line;
         EXPECT_EQ(selected_text(), text) << line;
     }
@@ -179,18 +182,18 @@ TEST_F(NavigationTest, BackAndForwardThroughHistory) {
     open_at(vault_dir / "Alpha.md");
     open_at(vault_dir / "Beta.md");
     update([](AppWindow& win, auto& cx) { go_back(win, cx); });
-    EXPECT_EQ(w().doc.path, vault_dir / "Alpha.md");
+    EXPECT_EQ(w().doc->path, vault_dir / "Alpha.md");
     update([](AppWindow& win, auto& cx) { go_forward(win, cx); });
-    EXPECT_EQ(w().doc.path, vault_dir / "Beta.md");
+    EXPECT_EQ(w().doc->path, vault_dir / "Beta.md");
     update([](AppWindow& win, auto& cx) { go_forward(win, cx); });  // at the end: nothing
-    EXPECT_EQ(w().doc.path, vault_dir / "Beta.md");
+    EXPECT_EQ(w().doc->path, vault_dir / "Beta.md");
     // Back, then another open, drops the forward entries.
     update([](AppWindow& win, auto& cx) { go_back(win, cx); });
     open_at(vault_dir / "Gamma.md");
     update([](AppWindow& win, auto& cx) { go_forward(win, cx); });
-    EXPECT_EQ(w().doc.path, vault_dir / "Gamma.md");
+    EXPECT_EQ(w().doc->path, vault_dir / "Gamma.md");
     update([](AppWindow& win, auto& cx) { go_back(win, cx); });
-    EXPECT_EQ(w().doc.path, vault_dir / "Alpha.md");
+    EXPECT_EQ(w().doc->path, vault_dir / "Alpha.md");
 }
 
 TEST_F(NavigationTest, RandomNotePicksAnotherNoteAndReportsAnEmptyVault) {
@@ -199,7 +202,7 @@ TEST_F(NavigationTest, RandomNotePicksAnotherNoteAndReportsAnEmptyVault) {
     for (int i = 0; i < 3; ++i) {
         update([](AppWindow& win, auto& cx) { open_random_note(win, cx); });
         fs::path expected = vault_dir / (i % 2 == 0 ? "Beta.md" : "Alpha.md");
-        EXPECT_EQ(w().doc.path, expected);
+        EXPECT_EQ(w().doc->path, expected);
         EXPECT_EQ(status(), fmt::format("🎲 随机漫步: {}", expected.filename().string()));
     }
 }
@@ -240,14 +243,14 @@ TEST_F(NavigationTest, HoverCardShowsOtherNotesOnlyAndStaysSmall) {
     // The open note and a missing note show no card.
     update([](AppWindow& win, auto& cx) { show_hover_preview(win, "Alpha#Top", cx); });
     update([](AppWindow& win, auto& cx) { show_hover_preview(win, "Nowhere", cx); });
-    EXPECT_FALSE(w().nav.hover_preview);
+    EXPECT_FALSE(w().nav->hover_preview);
     EXPECT_FALSE(tw->find("wikilink-hover-preview-card"));
 
     update([](AppWindow& win, auto& cx) { show_hover_preview(win, " long #Part", cx); });
-    ASSERT_TRUE(w().nav.hover_preview);
-    EXPECT_EQ(w().nav.hover_preview->title, "Long");
-    EXPECT_EQ(w().nav.hover_preview->word_count, 202u);
-    EXPECT_LE(core::char_count(w().nav.hover_preview->excerpt), 420u);
+    ASSERT_TRUE(w().nav->hover_preview);
+    EXPECT_EQ(w().nav->hover_preview->title, "Long");
+    EXPECT_EQ(w().nav->hover_preview->word_count, 202u);
+    EXPECT_LE(core::char_count(w().nav->hover_preview->excerpt), 420u);
     auto card = tw->find("wikilink-hover-preview-card");
     ASSERT_TRUE(card);
     EXPECT_LE(card->bounds.size.height, 260.0f);
@@ -256,18 +259,18 @@ TEST_F(NavigationTest, HoverCardShowsOtherNotesOnlyAndStaysSmall) {
 
     // A link to the open note leaves the shown card in place.
     update([](AppWindow& win, auto& cx) { show_hover_preview(win, "Alpha", cx); });
-    EXPECT_EQ(w().nav.hover_preview->title, "Long");
+    EXPECT_EQ(w().nav->hover_preview->title, "Long");
 
     update([](AppWindow& win, auto& cx) { show_hover_preview(win, "Empty", cx); });
     EXPECT_TRUE(tw->find("hover-preview-body")->text == "（空白笔记）");
-    EXPECT_EQ(w().nav.hover_preview->word_count, 0u);
+    EXPECT_EQ(w().nav->hover_preview->word_count, 0u);
     click("hover-preview-close-btn");
-    EXPECT_FALSE(w().nav.hover_preview);
+    EXPECT_FALSE(w().nav->hover_preview);
 
     update([](AppWindow& win, auto& cx) { show_hover_preview(win, "Long", cx); });
     click("hover-preview-open-btn");
-    EXPECT_EQ(w().doc.path, vault_dir / "Long.md");
-    EXPECT_FALSE(w().nav.hover_preview);
+    EXPECT_EQ(w().doc->path, vault_dir / "Long.md");
+    EXPECT_FALSE(w().nav->hover_preview);
 }
 
 TEST_F(NavigationTest, HoverCardCountsWordsOncePerVersionOfTheNote) {
@@ -278,13 +281,13 @@ TEST_F(NavigationTest, HoverCardCountsWordsOncePerVersionOfTheNote) {
     open_at(vault_dir / "Alpha.md");
     auto hover = [&](std::string_view target) {
         update([&](AppWindow& win, auto& cx) {
-            win.nav.hover_preview.reset();
+            win.nav->hover_preview.reset();
             show_hover_preview(win, target, cx);
         });
-        EXPECT_TRUE(w().nav.hover_preview) << target;
-        return w().nav.hover_preview ? HoverCardText{w().nav.hover_preview->excerpt,
-                                                     w().nav.hover_preview->word_count}
-                                     : HoverCardText{};
+        EXPECT_TRUE(w().nav->hover_preview) << target;
+        return w().nav->hover_preview ? HoverCardText{w().nav->hover_preview->excerpt,
+                                                      w().nav->hover_preview->word_count}
+                                      : HoverCardText{};
     };
     auto cached_text = [&] {
         const char* text = nullptr;
@@ -296,13 +299,13 @@ TEST_F(NavigationTest, HoverCardCountsWordsOncePerVersionOfTheNote) {
 
     // The card shows what the whole body gives, header left out.
     EXPECT_EQ(hover("Counted"), hover_card_text("\n  one two\tthree\n"));
-    ASSERT_EQ(w().nav.hover_word_counts.size(), 1u);
-    EXPECT_EQ(w().nav.hover_word_counts.front().text, cached_text());
+    ASSERT_EQ(w().nav->hover_word_counts.size(), 1u);
+    EXPECT_EQ(w().nav->hover_word_counts.front().text, cached_text());
     // The same version again is not counted again: a count planted in the
     // kept entry shows.
-    update([](AppWindow& win, auto&) { win.nav.hover_word_counts.front().words = 999; });
+    update([](AppWindow& win, auto&) { win.nav->hover_word_counts.front().words = 999; });
     EXPECT_EQ(hover("counted#Part").word_count, 999u);
-    EXPECT_EQ(w().nav.hover_word_counts.size(), 1u);
+    EXPECT_EQ(w().nav->hover_word_counts.size(), 1u);
 
     // A write through the vault is a new version: counted afresh.
     update([&](AppWindow& win, auto&) { ASSERT_TRUE(win.vault.write_note(counted, "a b\n")); });
@@ -311,13 +314,13 @@ TEST_F(NavigationTest, HoverCardCountsWordsOncePerVersionOfTheNote) {
     write_text(counted, "w x y z\n\nv\n");
     update([&](AppWindow& win, auto&) { win.vault.drop_cached(counted); });
     EXPECT_EQ(hover("Counted"), (HoverCardText{"w x y z\n\nv", 5}));
-    EXPECT_EQ(w().nav.hover_word_counts.front().text, cached_text());
-    EXPECT_EQ(w().nav.hover_word_counts.size(), 1u);
+    EXPECT_EQ(w().nav->hover_word_counts.front().text, cached_text());
+    EXPECT_EQ(w().nav->hover_word_counts.size(), 1u);
 
     // Only the most recently hovered notes keep their counts.
     for (int i = 0; i < 9; ++i) hover(fmt::format("Other {}", i));
-    EXPECT_EQ(w().nav.hover_word_counts.size(), kHoverWordCountsKept);
-    EXPECT_EQ(w().nav.hover_word_counts.front().path, vault_dir / "Other 8.md");
+    EXPECT_EQ(w().nav->hover_word_counts.size(), kHoverWordCountsKept);
+    EXPECT_EQ(w().nav->hover_word_counts.front().path, vault_dir / "Other 8.md");
     EXPECT_EQ(hover("Counted").word_count, 5u);
 }
 

@@ -4,7 +4,14 @@
 #include <set>
 
 #include "ui/dialogs/trash/trash_state.hpp"
+#include "ui/document/document_state.hpp"
+#include "ui/file_tree/file_tree_state.hpp"
+#include "ui/navigation/navigation_state.hpp"
 #include "ui/overlays.hpp"
+#include "ui/palette/palette_state.hpp"
+#include "ui/panes/panes_state.hpp"
+#include "ui/preview/preview_state.hpp"
+#include "ui/search/search_state.hpp"
 #include "ui/window_fixture.hpp"
 
 namespace overlay_table_test {
@@ -50,8 +57,8 @@ TEST(OverlayTable, DialogsStackInTheRootOrder) {
 TEST_F(OverlayTableTest, OpenDialogsAreDrawnInTableOrderAndClaimFocusByRank) {
     open();
     update([](AppWindow& win, auto&) {
-        win.search.search_modal_open = true;
-        win.command_palette.palette_open = true;
+        win.search->search_modal_open = true;
+        win.command_palette->palette_open = true;
         win.trash->trash_modal_open = true;
     });
     tw->draw();
@@ -70,10 +77,10 @@ TEST_F(OverlayTableTest, OpenDialogsAreDrawnInTableOrderAndClaimFocusByRank) {
 
     // Escape: search (14) before the palette (15), then the trash (21).
     tw->type_keys("escape");
-    EXPECT_FALSE(w().search.search_modal_open);
-    EXPECT_TRUE(w().command_palette.palette_open);
+    EXPECT_FALSE(w().search->search_modal_open);
+    EXPECT_TRUE(w().command_palette->palette_open);
     tw->type_keys("escape");
-    EXPECT_FALSE(w().command_palette.palette_open);
+    EXPECT_FALSE(w().command_palette->palette_open);
     EXPECT_TRUE(w().trash->trash_modal_open);
     tw->type_keys("escape");
     EXPECT_FALSE(w().trash->trash_modal_open);
@@ -82,20 +89,20 @@ TEST_F(OverlayTableTest, OpenDialogsAreDrawnInTableOrderAndClaimFocusByRank) {
 TEST_F(OverlayTableTest, ClickAwayClosesEveryContextMenuButNotTheHoverCard) {
     open();
     update([](AppWindow& win, auto&) {
-        win.tree.tree_context_menu = TreeContextMenuState{win.doc.path, 10, 10};
-        win.tree.tree_context_target = win.doc.path;
-        win.doc.editor_context_menu = EditorContextMenuState{};
-        win.preview.preview_context_menu = PreviewContextMenuState{};
-        win.panes.tab_context_menu = TabContextMenuState{};
-        win.nav.hover_preview = HoverPreviewState{};
+        win.tree->tree_context_menu = TreeContextMenuState{win.doc->path, 10, 10};
+        win.tree->tree_context_target = win.doc->path;
+        win.doc->editor_context_menu = EditorContextMenuState{};
+        win.preview->preview_context_menu = PreviewContextMenuState{};
+        win.panes->tab_context_menu = TabContextMenuState{};
+        win.nav->hover_preview = HoverPreviewState{};
     });
     ASSERT_TRUE(tw->click("status-bar"));
-    EXPECT_FALSE(w().tree.tree_context_menu);
-    EXPECT_FALSE(w().tree.tree_context_target);
-    EXPECT_FALSE(w().doc.editor_context_menu);
-    EXPECT_FALSE(w().preview.preview_context_menu);
-    EXPECT_FALSE(w().panes.tab_context_menu);
-    EXPECT_TRUE(w().nav.hover_preview);
+    EXPECT_FALSE(w().tree->tree_context_menu);
+    EXPECT_FALSE(w().tree->tree_context_target);
+    EXPECT_FALSE(w().doc->editor_context_menu);
+    EXPECT_FALSE(w().preview->preview_context_menu);
+    EXPECT_FALSE(w().panes->tab_context_menu);
+    EXPECT_TRUE(w().nav->hover_preview);
 }
 
 }  // namespace

@@ -8,11 +8,16 @@
 #include "ui/dialogs/stats/stats_state.hpp"
 #include "ui/dialogs/trash/trash_state.hpp"
 #include "ui/dialogs/vault_switcher/vault_switcher_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/feedback/feedback_state.hpp"
+#include "ui/file_tree/file_tree_state.hpp"
+#include "ui/find/find_state.hpp"
 #include "ui/graph_board/graph_board_state.hpp"
 #include "ui/marketplace/marketplace_state.hpp"
 #include "ui/palette/command_dispatch.hpp"
 #include "ui/palette/palette_ops.hpp"
+#include "ui/palette/palette_state.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
 #include "ui/terminal/terminal_state.hpp"
 #include "ui/window_fixture.hpp"
 
@@ -31,10 +36,10 @@ protected:
     void open_palette() {
         tw->type_keys("ctrl-shift-p");
         tw->draw();
-        ASSERT_TRUE(w().command_palette.palette_open);
+        ASSERT_TRUE(w().command_palette->palette_open);
     }
     size_t rows() { return palette_entries(w(), *app).size(); }
-    size_t selected() { return w().command_palette.palette_selected; }
+    size_t selected() { return w().command_palette->palette_selected; }
 };
 
 TEST_F(PaletteTest, EmptyOrBlankFilterListsAllCommandsInOrder) {
@@ -80,7 +85,7 @@ TEST_F(PaletteTest, UpFromTheFirstRowWrapsToTheLastAndScrollsItIntoView) {
     tw->type_keys("up");
     tw->draw();
     EXPECT_EQ(selected(), 90u);
-    EXPECT_GT(w().command_palette.palette_scroll.offset().y, 0.0f);
+    EXPECT_GT(w().command_palette->palette_scroll.offset().y, 0.0f);
     auto list = tw->find("command-palette-scroll");
     auto last = tw->find("cmd-item-check_updates");
     ASSERT_TRUE(list && last);
@@ -105,7 +110,7 @@ TEST_F(PaletteTest, EnterAndTabOnAnEmptyListDoNothing) {
     EXPECT_TRUE(tw->find("command-palette-card"));
     for (const char* key : {"enter", "tab", "up", "down"}) {
         tw->type_keys(key);
-        EXPECT_TRUE(w().command_palette.palette_open) << key;
+        EXPECT_TRUE(w().command_palette->palette_open) << key;
         EXPECT_EQ(selected(), 0u) << key;
     }
     auto shot = fs::temp_directory_path() / "ombrix_palette_empty.png";
@@ -119,7 +124,7 @@ TEST_F(PaletteTest, EnterRunsTheHighlightedRowAndAClickRunsItsRow) {
     const bool light = w().appearance->light_mode;
     tw->type_keys("enter");
     tw->draw();
-    EXPECT_FALSE(w().command_palette.palette_open);
+    EXPECT_FALSE(w().command_palette->palette_open);
     EXPECT_NE(w().appearance->light_mode, light);
 
     open_palette();
@@ -127,7 +132,7 @@ TEST_F(PaletteTest, EnterRunsTheHighlightedRowAndAClickRunsItsRow) {
     tw->draw();
     ASSERT_TRUE(tw->click("cmd-item-open_settings"));
     tw->draw();
-    EXPECT_FALSE(w().command_palette.palette_open);
+    EXPECT_FALSE(w().command_palette->palette_open);
     EXPECT_TRUE(w().settings->settings_open);
 }
 
@@ -142,9 +147,9 @@ TEST_F(PaletteTest, OpeningClosesOtherDialogsAndStartsEmpty) {
     EXPECT_FALSE(w().trash->trash_modal_open);
     tw->type_text("abc");
     tw->type_keys("escape");
-    EXPECT_FALSE(w().command_palette.palette_open);
+    EXPECT_FALSE(w().command_palette->palette_open);
     open_palette();
-    EXPECT_EQ(w().editor_text(w().command_palette.palette_input, *app), "");
+    EXPECT_EQ(w().editor_text(w().command_palette->palette_input, *app), "");
     EXPECT_EQ(selected(), 0u);
 }
 
@@ -158,10 +163,10 @@ TEST_F(PaletteTest, EveryCommandHasItsDispatchRow) {
 
     open();
     update([](AppWindow& win, ui::Context<AppWindow>& cx) {
-        win.command_palette.palette_open = true;
+        win.command_palette->palette_open = true;
         execute_command(win, "Toggle_Theme", nullptr, cx);
     });
-    EXPECT_FALSE(w().command_palette.palette_open);
+    EXPECT_FALSE(w().command_palette->palette_open);
     EXPECT_FALSE(w().appearance->light_mode);
 }
 
@@ -179,7 +184,7 @@ TEST_F(PaletteTest, CommandsReachTheirOperations) {
         {"open_calendar",
          [](AppWindow& win) {
              return win.chrome->right_sidebar_open &&
-                    win.right_sidebar.right_panel_tab == RightPanelTab::Calendar;
+                    win.right_sidebar->right_panel_tab == RightPanelTab::Calendar;
          }},
         {"toggle_zen_mode",
          [](AppWindow& win) { return win.chrome->zen_mode && !win.chrome->left_sidebar_open; }},
@@ -187,10 +192,10 @@ TEST_F(PaletteTest, CommandsReachTheirOperations) {
         {"keyboard_shortcuts", [](AppWindow& win) { return win.shortcuts->shortcuts_open; }},
         {"open_acp_registry", [](AppWindow& win) { return win.marketplace->marketplace_open; }},
         {"toggle_terminal", [](AppWindow& win) { return win.terminal->terminal_open; }},
-        {"find_in_file", [](AppWindow& win) { return win.find.find_bar_open; }},
+        {"find_in_file", [](AppWindow& win) { return win.find->find_bar_open; }},
         {"toggle_tree_sort",
          [](AppWindow& win) {
-             return win.tree.file_tree_sort_desc &&
+             return win.tree->file_tree_sort_desc &&
                     win.feedback->status_message == "文件树排序: Z → A";
          }},
         {"follow_link_at_cursor",
@@ -201,7 +206,7 @@ TEST_F(PaletteTest, CommandsReachTheirOperations) {
          [](AppWindow& win) {
              return win.feedback->status_message.starts_with("已导出 _exports/") &&
                     fs::exists(win.vault.root() / "_exports" /
-                               (win.doc.path.stem().string() + ".html"));
+                               (win.doc->path.stem().string() + ".html"));
          }},
     };
     for (const Case& c : cases) {
@@ -211,9 +216,9 @@ TEST_F(PaletteTest, CommandsReachTheirOperations) {
             win.chrome->zen_mode = false;
             win.chrome->left_sidebar_open = true;
             win.terminal->terminal_open = false;
-            win.find.find_bar_open = false;
-            win.tree.file_tree_sort_desc = false;
-            win.update_editor(win.doc.editor, cx.app(), [](MarkdownEditor& e, EditorContext& ecx) {
+            win.find->find_bar_open = false;
+            win.tree->file_tree_sort_desc = false;
+            win.update_editor(win.doc->editor, cx.app(), [](MarkdownEditor& e, EditorContext& ecx) {
                 e.set_content("plain text", ecx);
             });
             execute_command(win, c.id, nullptr, cx);

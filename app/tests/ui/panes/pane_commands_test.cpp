@@ -6,8 +6,10 @@
 
 #include "shell_state/persisted_state.hpp"
 #include "ui/chrome/chrome_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/feedback/feedback_state.hpp"
 #include "ui/panes/pane_commands.hpp"
+#include "ui/panes/panes_state.hpp"
 #include "ui/window_fixture.hpp"
 
 namespace pane_commands_test {
@@ -34,15 +36,15 @@ protected:
         });
     }
     void edit(std::string_view prefix) {
-        w().update_editor(w().doc.editor, *app, [&](MarkdownEditor& e, EditorContext& ecx) {
+        w().update_editor(w().doc->editor, *app, [&](MarkdownEditor& e, EditorContext& ecx) {
             e.replace_text_in_range(ByteRange{0, 0}, prefix, ecx);
         });
         tw->draw();
     }
-    std::string editor() { return w().editor_text(w().doc.editor, *app); }
-    workspace::Uuid active() { return w().panes.workspace.active_pane_id; }
-    workspace::Uuid other() { return w().panes.workspace.other_pane_ids(active()).front(); }
-    const workspace::Pane& pane() { return *w().panes.workspace.active_pane(); }
+    std::string editor() { return w().editor_text(w().doc->editor, *app); }
+    workspace::Uuid active() { return w().panes->workspace.active_pane_id; }
+    workspace::Uuid other() { return w().panes->workspace.other_pane_ids(active()).front(); }
+    const workspace::Pane& pane() { return *w().panes->workspace.active_pane(); }
     void screenshot(const std::string& name) {
         const char* dir = std::getenv("OMBRIX_SCREENSHOT_DIR");
         fs::path out = dir ? fs::path(dir) : fs::temp_directory_path();
@@ -55,7 +57,7 @@ TEST_F(PaneCommandsTest, AnEditInASplitPaneSurvivesLeavingAndCanBeUndone) {
     start();
     open_path(alpha);
     update([](AppWindow& win, auto& cx) {
-        win.doc.is_editing = true;
+        win.doc->is_editing = true;
         split_active_pane(win, SplitDirection::Horizontal, cx);
     });
     workspace::Uuid right = active();
@@ -63,10 +65,10 @@ TEST_F(PaneCommandsTest, AnEditInASplitPaneSurvivesLeavingAndCanBeUndone) {
     update([&](AppWindow& win, auto& cx) { focus_pane(win, other(), cx); });
     // The left pane shows the file as it is now, with the edit.
     EXPECT_TRUE(editor().starts_with("Right. "));
-    EXPECT_FALSE(w().doc.note_dirty);
+    EXPECT_FALSE(w().doc->note_dirty);
     update([&](AppWindow& win, auto& cx) { focus_pane(win, right, cx); });
     EXPECT_TRUE(editor().starts_with("Right. "));
-    w().update_editor(w().doc.editor, *app,
+    w().update_editor(w().doc->editor, *app,
                       [](MarkdownEditor& e, EditorContext& ecx) { e.undo(ecx); });
     EXPECT_EQ(editor(), "# Alpha\n\nLinks to [[Beta]].\n");
 }
@@ -75,12 +77,12 @@ TEST_F(PaneCommandsTest, AStaleSnapshotNeverOverwritesNewerEdits) {
     start();
     open_path(alpha);
     update([](AppWindow& win, auto& cx) {
-        win.doc.is_editing = true;
+        win.doc->is_editing = true;
         split_active_pane(win, SplitDirection::Vertical, cx);
         split_active_pane(win, SplitDirection::Horizontal, cx);
     });
     std::vector<workspace::Uuid> ids;
-    workspace::WorkspaceState::collect_pane_ids(w().panes.workspace.center_panes, ids);
+    workspace::WorkspaceState::collect_pane_ids(w().panes->workspace.center_panes, ids);
     ASSERT_EQ(ids.size(), 3u);
     edit("Newest. ");
     // Leave to the first pane, then to the second: each shows the file.
@@ -123,12 +125,12 @@ TEST_F(PaneCommandsTest, ALeftPanesStatusFollowsALanguageSwitch) {
             c.set(win, cx);
             split_active_pane(win, SplitDirection::Horizontal, cx);
             set_locale_code(win, "en-US", cx);
-            auto& panes = win.panes.workspace;
+            auto& panes = win.panes->workspace;
             focus_pane(win, panes.other_pane_ids(panes.active_pane_id).front(), cx);
         });
         EXPECT_EQ(w().feedback->status_message, c.shown_after);
         update([&](AppWindow& win, auto& cx) {
-            auto& panes = win.panes.workspace;
+            auto& panes = win.panes->workspace;
             close_split_pane(win, panes.other_pane_ids(panes.active_pane_id).front(), cx);
         });
     }
@@ -144,7 +146,7 @@ TEST_F(PaneCommandsTest, TabCommands) {
     update([](AppWindow& win, auto& cx) { switch_tab(win, 0, cx); });
     update([](AppWindow& win, auto& cx) { step_active_tab(win, -1, cx); });
     EXPECT_EQ(pane().active_index, 2u);
-    EXPECT_EQ(w().doc.title, "Gamma");
+    EXPECT_EQ(w().doc->title, "Gamma");
     // Pinned tabs are protected.
     update([](AppWindow& win, auto& cx) { toggle_pin_tab(win, 0, cx); });
     EXPECT_EQ(w().feedback->status_message, "📌 已固定标签页");
@@ -156,7 +158,7 @@ TEST_F(PaneCommandsTest, TabCommands) {
     update([](AppWindow& win, auto& cx) { close_tabs_to_right(win, 0, cx); });
     ASSERT_EQ(pane().items.size(), 1u);
     EXPECT_EQ(pane().active_index, 0u);
-    EXPECT_EQ(w().doc.path, *pane().items[0].kind.file_path());
+    EXPECT_EQ(w().doc->path, *pane().items[0].kind.file_path());
     EXPECT_EQ(w().feedback->status_message, "已关闭右侧 2 个标签页");
     // A pane's last tab is never closed.
     update([](AppWindow& win, auto& cx) {
@@ -174,17 +176,17 @@ TEST_F(PaneCommandsTest, SplittingWithTheAgentAndClosingPanes) {
     workspace::Uuid left = active();
     update(
         [](AppWindow& win, auto& cx) { split_pane_with_ai(win, SplitDirection::Horizontal, cx); });
-    EXPECT_EQ(w().doc.view_kind, ViewKind::AgentChat);
-    EXPECT_EQ(w().doc.title, "AI 助手");
-    EXPECT_EQ(w().doc.path, alpha);  // the note stays behind the agent view
+    EXPECT_EQ(w().doc->view_kind, ViewKind::AgentChat);
+    EXPECT_EQ(w().doc->title, "AI 助手");
+    EXPECT_EQ(w().doc->path, alpha);  // the note stays behind the agent view
     // Closing an inactive pane changes nothing on screen.
     workspace::Uuid ai = active();
     update([&](AppWindow& win, auto& cx) { focus_pane(win, left, cx); });
-    EXPECT_EQ(w().doc.title, "Alpha");
+    EXPECT_EQ(w().doc->title, "Alpha");
     update([&](AppWindow& win, auto& cx) { close_split_pane(win, ai, cx); });
-    EXPECT_EQ(w().panes.workspace.center_panes.pane_count(), 1u);
-    EXPECT_EQ(w().doc.title, "Alpha");
-    EXPECT_FALSE(w().panes.pane_snapshots.contains(ai));
+    EXPECT_EQ(w().panes->workspace.center_panes.pane_count(), 1u);
+    EXPECT_EQ(w().doc->title, "Alpha");
+    EXPECT_FALSE(w().panes->pane_snapshots.contains(ai));
 }
 
 TEST_F(PaneCommandsTest, DividerDragMovesByTheSplitsOwnBoxAndSavesOnRelease) {
@@ -195,18 +197,18 @@ TEST_F(PaneCommandsTest, DividerDragMovesByTheSplitsOwnBoxAndSavesOnRelease) {
         split_active_pane(win, SplitDirection::Horizontal, cx);
         split_active_pane(win, SplitDirection::Horizontal, cx);  // nested in the right half
     });
-    const auto* outer = w().panes.workspace.center_panes.as_split();
+    const auto* outer = w().panes->workspace.center_panes.as_split();
     ASSERT_TRUE(outer);
     ASSERT_TRUE(outer->second->as_split());
     const float L = 1280;  // the editor area's width with both sidebars closed
     for (bool nested : {false, true}) {
         SCOPED_TRACE(nested ? "nested" : "outer");
         auto split = [&]() -> const workspace::Split& {
-            const auto* o = w().panes.workspace.center_panes.as_split();
+            const auto* o = w().panes->workspace.center_panes.as_split();
             return nested ? *o->second->as_split() : *o;
         };
         // The split's own box: the nested one lies in the outer's second part.
-        float box = nested ? L * (1 - w().panes.workspace.center_panes.as_split()->ratio) : L;
+        float box = nested ? L * (1 - w().panes->workspace.center_panes.as_split()->ratio) : L;
         auto divider = tw->find("split-divider-h-" + split().id.to_string());
         ASSERT_TRUE(divider);
         ui::Point at = divider->bounds.center();
@@ -227,7 +229,7 @@ TEST_F(PaneCommandsTest, DividerDragMovesByTheSplitsOwnBoxAndSavesOnRelease) {
     flush_app_state(w());
     auto saved = load_persisted_state(w().vault.root());
     ASSERT_TRUE(saved && saved->pane_layout);
-    EXPECT_EQ(*saved->pane_layout, w().panes.workspace.export_layout());
+    EXPECT_EQ(*saved->pane_layout, w().panes->workspace.export_layout());
 }
 
 TEST_F(PaneCommandsTest, HeadersFitNarrowPanes) {
@@ -240,7 +242,7 @@ TEST_F(PaneCommandsTest, HeadersFitNarrowPanes) {
         for (int i = 0; i < 3; ++i) split_active_pane(win, SplitDirection::Horizontal, cx);
     });
     tw->draw();
-    const auto& ws = w().panes.workspace;
+    const auto& ws = w().panes->workspace;
     std::vector<workspace::Uuid> ids = ws.other_pane_ids(ws.active_pane_id);
     ids.push_back(ws.active_pane_id);
     const char* prefixes[] = {"split-h-pane-", "split-v-pane-", "split-ai-pane-",
@@ -297,14 +299,14 @@ TEST_F(PaneCommandsTest, Screenshots) {
     });
     ASSERT_TRUE(
         tw->find("split-divider-v-" +
-                 w().panes.workspace.center_panes.as_split()->second->as_split()->id.to_string()));
+                 w().panes->workspace.center_panes.as_split()->second->as_split()->id.to_string()));
     screenshot("panes-vertical");
 
     // A press on an inactive pane makes it active.
     tw->mouse_down(inactive->bounds.center());
     tw->mouse_up(inactive->bounds.center());
     EXPECT_EQ(active(), left);
-    EXPECT_EQ(w().doc.title, "Alpha");
+    EXPECT_EQ(w().doc->title, "Alpha");
     tw->draw();
     EXPECT_FALSE(tw->find("inactive-pane-" + left.to_string()));
 }

@@ -3,6 +3,7 @@
 #include <regex>
 #include <set>
 
+#include "ui/document/document_state.hpp"
 #include "ui/feedback/feedback_state.hpp"
 #include "ui/window_fixture.hpp"
 
@@ -17,14 +18,15 @@ class PastedImagesTest : public WindowFixture {
 protected:
     void edit(const std::string& text) {
         update([&](AppWindow& win, ui::Context<AppWindow>& cx) {
-            win.doc.is_editing = true;
-            win.update_editor(win.doc.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
-                e.set_content("", ecx);
-                e.apply_text_edit(0, 0, text, ecx);
-            });
+            win.doc->is_editing = true;
+            win.update_editor(win.doc->editor, cx.app(),
+                              [&](MarkdownEditor& e, EditorContext& ecx) {
+                                  e.set_content("", ecx);
+                                  e.apply_text_edit(0, 0, text, ecx);
+                              });
         });
     }
-    std::string editor_text() { return w().editor_text(w().doc.editor, *app); }
+    std::string editor_text() { return w().editor_text(w().doc->editor, *app); }
 };
 
 TEST_F(PastedImagesTest, PngAndWebpBecomeFilesWithTheClipboardsBytes) {
@@ -41,8 +43,8 @@ TEST_F(PastedImagesTest, PngAndWebpBecomeFilesWithTheClipboardsBytes) {
     for (const Case& c : cases) {
         edit("before ");
         update([&](AppWindow& win, ui::Context<AppWindow>& cx) {
-            win.doc.auto_save = false;
-            win.update_editor(win.doc.editor, cx.app(), [&](MarkdownEditor&, EditorContext& ecx) {
+            win.doc->auto_save = false;
+            win.update_editor(win.doc->editor, cx.app(), [&](MarkdownEditor&, EditorContext& ecx) {
                 ecx.emit(MarkdownEditorEvent::ImagePasted{c.extension, c.bytes});
             });
         });
@@ -91,7 +93,7 @@ TEST_F(PastedImagesTest, StatusWriteKeepsTheOpenNotesUnsavedEdits) {
         open_note(win, vault_dir / "Task.md", cx);
     });
     edit("new body\n");
-    ASSERT_TRUE(w().doc.note_dirty);
+    ASSERT_TRUE(w().doc->note_dirty);
     // What the base board's status event calls.
     update([&](AppWindow& win, ui::Context<AppWindow>& cx) {
         ASSERT_TRUE(update_note_status_frontmatter(win, vault_dir / "Task.md", "Done", cx));

@@ -7,6 +7,7 @@
 #include "markdown_editor/clipboard.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/chrome/chrome_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/graph_board/graph_board_state.hpp"
 #include "ui/preview/preview_ops.hpp"
 #include "ui/window_fixture.hpp"
@@ -76,8 +77,8 @@ protected:
             if (locale) win.appearance->locale = *locale;
             win.chrome->right_sidebar_open = false;
             open_note(win, vault_dir / name, cx);
-            win.doc.is_editing = false;
-            win.doc.split_preview = false;
+            win.doc->is_editing = false;
+            win.doc->split_preview = false;
             win.graph_view->show_graph_view = false;
         });
     }

@@ -1,9 +1,12 @@
 #include <fmt/format.h>
 
 #include "ui/appearance/appearance_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/feedback/feedback_state.hpp"
+#include "ui/navigation/navigation_state.hpp"
 #include "ui/preview/preview_fixture.hpp"
 #include "ui/dialogs/slides/slides_state.hpp"
+#include "ui/preview/preview_state.hpp"
 
 namespace preview_page_test {
 
@@ -23,7 +26,7 @@ float font_px(const ui::ElementRecord& r) {
 
 TEST_F(PreviewPageTest, EveryTextKindRendersInDarkAndLightThemes) {
     open_preview("Guide.md", kGuideNote, "en-US");
-    EXPECT_EQ(w().doc.document.blocks.size(), 16u);
+    EXPECT_EQ(w().doc->document.blocks.size(), 16u);
     std::string dump = tw->dump();
     for (const char* id :
          {"div#editor-preview-scroll", "div#preview-header", "div#preview-copy-all-btn",
@@ -116,7 +119,7 @@ TEST_F(PreviewPageTest, SelectionSequences) {
                     break;
                 case Step::SetAnchor:
                     update([&](AppWindow& win, auto&) {
-                        win.preview.preview_selection_anchor = s.from;
+                        win.preview->preview_selection_anchor = s.from;
                     });
                     break;
             }
@@ -124,7 +127,7 @@ TEST_F(PreviewPageTest, SelectionSequences) {
         EXPECT_EQ(selection(), c.expected);
     }
     // The drag ended with the button; moving afterwards changes nothing.
-    EXPECT_FALSE(w().preview.preview_drag_selecting);
+    EXPECT_FALSE(w().preview->preview_drag_selecting);
     // Pressed at the block's corner: its middle holds a link to another note.
     tw->click_at(tw->find(wrap(1))->bounds.origin + ui::Point{2, 2});
     tw->mouse_move(center(wrap(3)));
@@ -142,16 +145,16 @@ TEST_F(PreviewPageTest, RightClickKeepsASelectionAndCtrlCCopiesIt) {
     auto tasks = tw->find(wrap(guide::kTasks));
     ASSERT_TRUE(page && tasks);
     update([&](AppWindow& win, auto&) {
-        win.preview.preview_scroll.set_offset(
+        win.preview->preview_scroll.set_offset(
             {0, tasks->bounds.origin.y - page->bounds.origin.y - 20});
     });
     tw->click_at(center(wrap(guide::kTasks)));
     tw->click_at(center(wrap(guide::kBullet)), ui::MouseButton::Left, {.shift = true});
     tw->click_at(center(wrap(guide::kLists)), ui::MouseButton::Right);
     EXPECT_EQ(selection(), (BlockRange{guide::kTasks, guide::kBullet}));
-    ASSERT_TRUE(w().preview.preview_context_menu);
-    EXPECT_EQ(w().preview.preview_context_menu->block_index, guide::kLists);
-    update([](AppWindow& win, auto&) { win.preview.preview_context_menu.reset(); });
+    ASSERT_TRUE(w().preview->preview_context_menu);
+    EXPECT_EQ(w().preview->preview_context_menu->block_index, guide::kLists);
+    update([](AppWindow& win, auto&) { win.preview->preview_context_menu.reset(); });
 
     tw->type_keys("ctrl-c");
     EXPECT_EQ(clipboard->text(),
@@ -186,11 +189,11 @@ TEST_F(PreviewPageTest, InlineCodeCopiesOnlyTheCodeAndKeepsTheBlocks) {
 TEST_F(PreviewPageTest, WikiLinkHoverShowsTheCardAndClickOpensTheNote) {
     open_preview("Guide.md", kGuideNote);
     tw->mouse_move(center("wikilink-Beta-9"));
-    ASSERT_TRUE(w().nav.hover_preview);
-    EXPECT_EQ(w().nav.hover_preview->title, "Beta");
+    ASSERT_TRUE(w().nav->hover_preview);
+    EXPECT_EQ(w().nav->hover_preview->title, "Beta");
     tw->click("wikilink-Beta-11");
-    EXPECT_EQ(w().doc.title, "Beta");
-    EXPECT_FALSE(w().nav.hover_preview);
+    EXPECT_EQ(w().doc->title, "Beta");
+    EXPECT_FALSE(w().nav->hover_preview);
     EXPECT_FALSE(selection());
 }
 
@@ -273,21 +276,21 @@ TEST_F(PreviewPageTest, FoldAllAndUnfoldAllTouchOnlyTheOpenNote) {
     open_preview("Fold.md", note, "zh-CN");
     // A fold of another note stays whatever this note does.
     update(
-        [&](AppWindow& win, auto&) { win.preview.folded_headings[vault_dir / "Kept.md"] = {1}; });
+        [&](AppWindow& win, auto&) { win.preview->folded_headings[vault_dir / "Kept.md"] = {1}; });
     tw->click("heading-fold-btn-3");
     update(
         [](AppWindow& win, auto& cx) { execute_command(win, "fold_all_headings", nullptr, cx); });
-    EXPECT_EQ(w().preview.folded_headings.at(w().doc.path), (std::set<size_t>{0, 1, 3, 6}));
+    EXPECT_EQ(w().preview->folded_headings.at(w().doc->path), (std::set<size_t>{0, 1, 3, 6}));
     EXPECT_EQ(w().feedback->status_message, "已折叠当前文档所有章节标题");
     // Only the top heading is left to see; its badge counts its section.
     EXPECT_TRUE(tw->find(wrap(0)));
     for (size_t hidden = 1; hidden < 8; ++hidden) EXPECT_FALSE(tw->find(wrap(hidden))) << hidden;
 
     update([](AppWindow& win, auto& cx) { toggle_fold_all_headings(win, false, cx); });
-    EXPECT_FALSE(w().preview.folded_headings.contains(w().doc.path));
+    EXPECT_FALSE(w().preview->folded_headings.contains(w().doc->path));
     EXPECT_EQ(w().feedback->status_message, "已展开当前文档所有章节标题");
     for (size_t shown = 0; shown < 8; ++shown) EXPECT_TRUE(tw->find(wrap(shown))) << shown;
-    EXPECT_EQ(w().preview.folded_headings.at(vault_dir / "Kept.md"), (std::set<size_t>{1}));
+    EXPECT_EQ(w().preview->folded_headings.at(vault_dir / "Kept.md"), (std::set<size_t>{1}));
 
     // A note without headings folds nothing; English status in English.
     update([&](AppWindow& win, auto& cx) {
@@ -296,7 +299,7 @@ TEST_F(PreviewPageTest, FoldAllAndUnfoldAllTouchOnlyTheOpenNote) {
         open_note(win, vault_dir / "Flat.md", cx);
         toggle_fold_all_headings(win, true, cx);
     });
-    EXPECT_FALSE(w().preview.folded_headings.contains(vault_dir / "Flat.md"));
+    EXPECT_FALSE(w().preview->folded_headings.contains(vault_dir / "Flat.md"));
     EXPECT_EQ(w().feedback->status_message, "Folded all headings in current note");
 }
 
@@ -305,7 +308,7 @@ TEST_F(PreviewPageTest, TocJumpAndFootnoteJumpUnfoldTheirTargets) {
     for (int k = 0; k < 40; ++k) note += "Filler paragraph " + std::to_string(k) + ".\n\n";
     note += "[^a]: the definition\n";
     open_preview("Long.md", note);
-    const size_t notes = 2, hidden = 3, def = w().doc.document.blocks.size() - 1;
+    const size_t notes = 2, hidden = 3, def = w().doc->document.blocks.size() - 1;
     update([&](AppWindow& win, auto& cx) {
         toggle_heading_fold(win, notes, cx);
         toggle_heading_fold(win, hidden, cx);
@@ -321,7 +324,7 @@ TEST_F(PreviewPageTest, TocJumpAndFootnoteJumpUnfoldTheirTargets) {
 
     // Back to the top, fold again, and jump from the table of contents.
     update([&](AppWindow& win, auto& cx) {
-        win.preview.preview_scroll.set_offset({0, 0});
+        win.preview->preview_scroll.set_offset({0, 0});
         toggle_heading_fold(win, notes, cx);
         toggle_heading_fold(win, hidden, cx);
     });
@@ -330,7 +333,7 @@ TEST_F(PreviewPageTest, TocJumpAndFootnoteJumpUnfoldTheirTargets) {
     auto heading = tw->find("preview-heading-" + std::to_string(hidden));
     ASSERT_TRUE(heading);
     EXPECT_TRUE(tw->find(wrap(hidden + 1)));
-    EXPECT_EQ(w().doc.jump_heading, "Hidden");
+    EXPECT_EQ(w().doc->jump_heading, "Hidden");
     EXPECT_GE(heading->bounds.origin.y, scroll->bounds.origin.y - 1);
     EXPECT_LT(heading->bounds.origin.y, scroll->bounds.origin.y + scroll->bounds.size.height);
 }
@@ -342,9 +345,9 @@ TEST_F(PreviewPageTest, DoubleClickEntersTheEditorAtTheBlock) {
     tw->mouse_up(p, ui::MouseButton::Left, {}, 1);
     tw->mouse_down(p, ui::MouseButton::Left, {}, 2);
     tw->mouse_up(p, ui::MouseButton::Left, {}, 2);
-    EXPECT_TRUE(w().doc.is_editing);
-    EXPECT_FALSE(w().preview.preview_drag_selecting);
-    const MarkdownEditor& e = w().doc.editor.entity.read(*app);
+    EXPECT_TRUE(w().doc->is_editing);
+    EXPECT_FALSE(w().preview->preview_drag_selecting);
+    const MarkdownEditor& e = w().doc->editor.entity.read(*app);
     EXPECT_EQ(
         e.content().substr(e.selected_range.start, e.selected_range.end - e.selected_range.start),
         "Tasks");
@@ -357,7 +360,7 @@ TEST_F(PreviewPageTest, AnEmptyNoteShowsHeaderAndFooter) {
     EXPECT_TRUE(tw->find("preview-header"));
     EXPECT_TRUE(tw->find("preview-footer"));
     tw->click("quick-enter-edit-btn");
-    EXPECT_TRUE(w().doc.is_editing);
+    EXPECT_TRUE(w().doc->is_editing);
 }
 
 // A note of a few screens is already built near the viewport only: every
@@ -432,7 +435,7 @@ TEST_F(PreviewPageTest, ALongCodeBlockBuildsTheLinesNearTheViewport) {
         tw->save_png((fs::temp_directory_path() / "ombrix_preview_long_code.png").string()));
 
     // Copy takes every line; fold counts them all.
-    update([](AppWindow& win, auto&) { win.preview.preview_scroll.set_offset({0, 0}); });
+    update([](AppWindow& win, auto&) { win.preview->preview_scroll.set_offset({0, 0}); });
     ASSERT_TRUE(tw->click("code-copy-btn-2"));
     EXPECT_EQ(clipboard->text(), code.substr(0, code.size() - 1));
     ASSERT_TRUE(tw->click("code-fold-btn-2"));

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ui/preview/preview_fixture.hpp"
+#include "ui/preview/preview_state.hpp"
 
 namespace preview_scroll_test {
 
@@ -21,7 +22,7 @@ std::string long_note(const std::string& title) {
 
 class PreviewScrollTest : public PreviewFixture {
 protected:
-    float offset() { return w().preview.preview_scroll.offset().y; }
+    float offset() { return w().preview->preview_scroll.offset().y; }
     void show(const std::string& name) {
         update([&](AppWindow& win, auto& cx) { open_note(win, vault_dir / name, cx); });
         tw->draw();

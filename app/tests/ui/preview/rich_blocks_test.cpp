@@ -3,11 +3,14 @@
 #include <fstream>
 
 #include "ui/appearance/appearance_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/document/view_modes.hpp"
 #include "ui/feedback/feedback_state.hpp"
 #include "ui/preview/embed_cache.hpp"
+#include "ui/preview/preview_state.hpp"
 #include "ui/preview/properties_ops.hpp"
 #include "ui/preview/preview_fixture.hpp"
+#include "ui/search/search_state.hpp"
 
 namespace rich_blocks_test {
 
@@ -163,8 +166,8 @@ protected:
         const float y = el->bounds.origin.y;
         if (!always && y >= top && y + el->bounds.size.height <= bottom) return;
         update([&](AppWindow& win, auto&) {
-            ui::Point offset = win.preview.preview_scroll.offset();
-            win.preview.preview_scroll.set_offset({offset.x, offset.y + (y - top) - 100});
+            ui::Point offset = win.preview->preview_scroll.offset();
+            win.preview->preview_scroll.set_offset({offset.x, offset.y + (y - top) - 100});
         });
     }
     void press(const std::string& id) {
@@ -173,7 +176,7 @@ protected:
     }
     size_t block_count(const char* kind) {
         size_t n = 0;
-        for (const auto& b : w().doc.document.blocks)
+        for (const auto& b : w().doc->document.blocks)
             n += std::string(kind) == "image" && b.kind.is<markdown::BlockKind::Image>();
         return n;
     }
@@ -181,7 +184,7 @@ protected:
 
 TEST_F(RichBlocksTest, EveryRichBlockInDarkAndLightThemes) {
     open_rich();
-    ASSERT_EQ(w().doc.document.blocks.size(), 16u);
+    ASSERT_EQ(w().doc->document.blocks.size(), 16u);
     for (const char* id :
          {"preview-properties", "preview-code-1", "preview-math-3", "preview-table-4",
           "embed-image-5", "embed-board-6", "transclusion-7", "transclusion-8", "transclusion-9",
@@ -273,8 +276,8 @@ TEST_F(RichBlocksTest, TableCopiesPadsStripesAndSetsTheSnippet) {
 
     // Pressing a cell copies it, sets the snippet and keeps the block selection.
     update([](AppWindow& win, auto&) {
-        win.preview.preview_selection_anchor = 0;
-        win.preview.preview_selection_focus = 1;
+        win.preview->preview_selection_anchor = 0;
+        win.preview->preview_selection_focus = 1;
     });
     show("table-row-4-2");
     long_row = tw->find("table-row-4-2");
@@ -283,13 +286,13 @@ TEST_F(RichBlocksTest, TableCopiesPadsStripesAndSetsTheSnippet) {
                           long_row->bounds.origin.y + long_row->bounds.size.height / 2};
     ASSERT_TRUE(tw->click_at(cell));
     EXPECT_EQ(clipboard->text(), "z");
-    EXPECT_EQ(w().preview.preview_selected_text, "z");
+    EXPECT_EQ(w().preview->preview_selected_text, "z");
     EXPECT_EQ(selection(), (BlockRange{0, 1}));
     // The empty padding cell sets an empty snippet and copies nothing.
     auto pad = ui::Point{short_row->bounds.origin.x + short_row->bounds.size.width * 3 / 4,
                          short_row->bounds.origin.y + short_row->bounds.size.height / 2};
     ASSERT_TRUE(tw->click_at(pad));
-    EXPECT_EQ(w().preview.preview_selected_text, "");
+    EXPECT_EQ(w().preview->preview_selected_text, "");
     EXPECT_EQ(clipboard->text(), "z");
 }
 
@@ -302,7 +305,7 @@ TEST_F(RichBlocksTest, BoardCardsOpenTheirFileFromTheVaultRoot) {
     // A board outside the vault is refused.
     EXPECT_TRUE(tw->find("embed-missing-1"));
     press("base-open-0");
-    EXPECT_EQ(w().doc.path, vault_dir / "Roadmap.base");
+    EXPECT_EQ(w().doc->path, vault_dir / "Roadmap.base");
 }
 
 TEST_F(RichBlocksTest, TransclusionsBySectionBlockAndWholeNote) {
@@ -329,7 +332,7 @@ TEST_F(RichBlocksTest, TransclusionsBySectionBlockAndWholeNote) {
 
     // The open button opens the note at its top.
     press("transclude-open-7");
-    EXPECT_EQ(w().doc.path, vault_dir / "Plan.md");
+    EXPECT_EQ(w().doc->path, vault_dir / "Plan.md");
 }
 
 TEST_F(RichBlocksTest, ImagesOutsideTheVaultOrNotRegularFilesAreNotDecoded) {
@@ -345,7 +348,7 @@ TEST_F(RichBlocksTest, ImagesOutsideTheVaultOrNotRegularFilesAreNotDecoded) {
     ASSERT_EQ(::mkfifo((vault_dir / "notes" / "pipe.png").c_str(), 0600), 0);
     update([](AppWindow& win, auto&) { win.vault.bump_generation(); });
     settle_images();
-    const EmbedCache& cache = w().preview.embed_cache;
+    const EmbedCache& cache = w().preview->embed_cache;
     EXPECT_TRUE(cache.images.contains(vault_dir / "notes" / "images" / "a.bmp"));
     EXPECT_TRUE(tw->find("embed-image-0"));
     EXPECT_TRUE(cache.images.contains(vault_dir / "deep" / "A2.BMP"));
@@ -364,7 +367,7 @@ TEST_F(RichBlocksTest, AChangedImageShowsItsNewPicture) {
     settle_images();
     const fs::path pic = vault_dir / "pic.bmp";
     auto size_of = [&] {
-        const auto& images = w().preview.embed_cache.images;
+        const auto& images = w().preview->embed_cache.images;
         auto it = images.find(pic);
         return it != images.end() && it->second.image ? it->second.image->size() : ui::Size{};
     };
@@ -414,7 +417,7 @@ protected:
     void type_property(const std::string& text) {
         update([&](AppWindow& win, auto& cx) {
             win.update_editor(
-                win.preview.property_input, cx.app(),
+                win.preview->property_input, cx.app(),
                 [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(text, ecx); });
         });
     }
@@ -483,7 +486,7 @@ TEST_P(PropertyEdits, RewriteOnlyTheHeader) {
     open_preview("N.md", std::string(e.header) + kBody, "en-US");
     e.act(*this);
     EXPECT_EQ(read_text(vault_dir / "N.md"), std::string(e.expected) + kBody);
-    EXPECT_FALSE(w().preview.show_property_input);
+    EXPECT_FALSE(w().preview->show_property_input);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PropertyEdits, ::testing::ValuesIn(property_edits()),
@@ -504,13 +507,13 @@ TEST_F(PropertiesTest, PanelRowsButtonsAndStatusTexts) {
     press("fm-add-prop-toggle");
     type_property("half typed");
     press("fm-quick-alias-btn");
-    EXPECT_TRUE(w().preview.show_property_input);
-    EXPECT_EQ(w().editor_text(w().preview.property_input, *app), "aliases: ");
+    EXPECT_TRUE(w().preview->show_property_input);
+    EXPECT_EQ(w().editor_text(w().preview->property_input, *app), "aliases: ");
     // Blank input closes the row and writes nothing.
     type_property("   ");
     const std::string before = read_text(vault_dir / "P.md");
     press("fm-submit-prop-btn");
-    EXPECT_FALSE(w().preview.show_property_input);
+    EXPECT_FALSE(w().preview->show_property_input);
     EXPECT_EQ(read_text(vault_dir / "P.md"), before);
     // Enter in the input (its Submitted event) submits.
     press("fm-add-prop-toggle");
@@ -521,15 +524,15 @@ TEST_F(PropertiesTest, PanelRowsButtonsAndStatusTexts) {
     EXPECT_EQ(read_text(vault_dir / "P.md"), "---\ntags:\n- idea\n---\n# Only body\n");
     // A tag opens the search on "#tag".
     press("fm-tag-0-idea");
-    EXPECT_TRUE(w().search.search_modal_open);
-    EXPECT_EQ(w().editor_text(w().search.search_input, *app), "#idea");
+    EXPECT_TRUE(w().search->search_modal_open);
+    EXPECT_EQ(w().editor_text(w().search->search_input, *app), "#idea");
 }
 
 TEST_F(PropertiesTest, UnsavedBodyEditsAreKept) {
     open_preview("U.md", "---\ntags:\n- a\n---\nold body\n", "en-US");
     update([](AppWindow& win, auto& cx) { toggle_split_preview(win, nullptr, cx); });
     update([](AppWindow& win, auto& cx) {
-        win.update_editor(win.doc.editor, cx.app(), [](MarkdownEditor& e, EditorContext& ecx) {
+        win.update_editor(win.doc->editor, cx.app(), [](MarkdownEditor& e, EditorContext& ecx) {
             e.set_content_with_undo("new body\n", ecx);
         });
     });

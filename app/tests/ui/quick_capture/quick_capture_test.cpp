@@ -2,6 +2,7 @@
 
 #include "ombrix/vault/crypto.hpp"
 #include "ui/dialogs/quick_capture/quick_capture_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/feedback/feedback_state.hpp"
 #include "ui/window_fixture.hpp"
 
@@ -80,15 +81,15 @@ TEST_F(QuickCaptureTest, TheOpenDailyNoteKeepsItsUnsavedEdits) {
     open();
     update([&](AppWindow& win, auto& cx) { open_note(win, daily(), cx); });
     update([](AppWindow& win, auto& cx) {
-        win.doc.is_editing = true;
-        win.update_editor(win.doc.editor, cx.app(), [](MarkdownEditor& e, EditorContext& ecx) {
+        win.doc->is_editing = true;
+        win.update_editor(win.doc->editor, cx.app(), [](MarkdownEditor& e, EditorContext& ecx) {
             e.apply_text_edit(e.content().size(), e.content().size(), "unsaved\n", ecx);
         });
     });
     capture("captured");
     EXPECT_EQ(read_text(daily()), "# Day\nunsaved\n- **09:00** captured\n");
-    EXPECT_EQ(w().doc.raw_text, "# Day\nunsaved\n- **09:00** captured\n");
-    EXPECT_FALSE(w().doc.note_dirty);
+    EXPECT_EQ(w().doc->raw_text, "# Day\nunsaved\n- **09:00** captured\n");
+    EXPECT_FALSE(w().doc->note_dirty);
 }
 
 TEST_F(QuickCaptureTest, FailuresWriteNothingAndKeepTheDialogWithItsText) {

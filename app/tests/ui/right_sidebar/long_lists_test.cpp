@@ -7,6 +7,8 @@
 #include <functional>
 
 #include "ui/chrome/chrome_state.hpp"
+#include "ui/document/document_state.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
 #include "ui/window_fixture.hpp"
 
 namespace long_lists_test {
@@ -24,7 +26,7 @@ protected:
     void show(RightPanelTab tab, const fs::path& note) {
         update([&](AppWindow& win, auto& cx) {
             win.chrome->right_sidebar_open = true;
-            win.right_sidebar.right_panel_tab = tab;
+            win.right_sidebar->right_panel_tab = tab;
             open_note(win, note, cx);
         });
         settle();
@@ -35,7 +37,7 @@ protected:
         EXPECT_FALSE(tw->window().needs_frame()) << "the list keeps asking for frames";
     }
     void scroll_sidebar_to(float y) {
-        w().right_sidebar.sidebar_scroll.set_offset({0, y});
+        w().right_sidebar->sidebar_scroll.set_offset({0, y});
         tw->window().refresh();
         settle();
     }
@@ -102,7 +104,7 @@ TEST_F(LongListsTest, ThousandsOfRowsBuildAboutAScreenfulWhereverTheListIsScroll
         EXPECT_LE(built.size(), 3 * screenful);
         EXPECT_FALSE(tw->find(c.row_id(kRows - 1)));
         // The spacers keep the whole list's height.
-        const float content = w().right_sidebar.sidebar_scroll.content_size().height;
+        const float content = w().right_sidebar->sidebar_scroll.content_size().height;
         EXPECT_GE(content, kRows * (row_h + c.gap) - c.gap);
 
         // In the middle: the rows in view lie one row apart, where the whole
@@ -159,7 +161,7 @@ TEST_F(LongListsTest, AFarRowScrolledIntoViewOpensItsNote) {
     EXPECT_EQ(row->text, "→ Target 2500");
     EXPECT_EQ(tw->find("forward-Target 2501")->text, "✨ Target 2501待创建");
     ASSERT_TRUE(tw->click("forward-Target 2500"));
-    EXPECT_EQ(w().doc.path, vault_dir / "Target 2500.md");
+    EXPECT_EQ(w().doc->path, vault_dir / "Target 2500.md");
 }
 
 // A well-linked note fills the mention scans (fifty linking lines, twenty
@@ -174,8 +176,8 @@ TEST_F(LongListsTest, MentionCardsBuildNearTheViewportAndFollowTheVault) {
         write_text(vault_dir / fmt::format("Plain {:02}.md", i), "A line about Hub.\n");
     open();
     show(RightPanelTab::Links, vault_dir / "Hub.md");
-    ASSERT_EQ(w().right_sidebar.backlink_mentions.size(), 50u);
-    ASSERT_EQ(w().right_sidebar.unlinked_mentions.size(), 20u);
+    ASSERT_EQ(w().right_sidebar->backlink_mentions.size(), 50u);
+    ASSERT_EQ(w().right_sidebar->unlinked_mentions.size(), 20u);
 
     // At the top: the first cards and not the last ones.
     ui::Bounds view = viewport();
@@ -190,7 +192,7 @@ TEST_F(LongListsTest, MentionCardsBuildNearTheViewportAndFollowTheVault) {
     // The list below the viewport builds one card, to measure it.
     EXPECT_LE(rows("unlinked-mention-").size(), 1u);
     // The spacers keep the height of every card.
-    EXPECT_GE(w().right_sidebar.sidebar_scroll.content_size().height, 70 * (card_h + 6));
+    EXPECT_GE(w().right_sidebar->sidebar_scroll.content_size().height, 70 * (card_h + 6));
 
     // At the end: the last cards of both lists, one card apart, and a click
     // on a far card jumps to its line.
@@ -211,7 +213,7 @@ TEST_F(LongListsTest, MentionCardsBuildNearTheViewportAndFollowTheVault) {
     EXPECT_FALSE(tw->find("backlink-mention-0"));
     ASSERT_TRUE(tw->click("backlink-mention-45"));
     settle();
-    EXPECT_EQ(w().doc.path, vault_dir / "Linking.md");
+    EXPECT_EQ(w().doc->path, vault_dir / "Linking.md");
 
     // The vault changes under the same note: the cards show the new lines.
     write_text(vault_dir / "Linking.md", "only [[Hub]] now\n");
@@ -223,7 +225,7 @@ TEST_F(LongListsTest, MentionCardsBuildNearTheViewportAndFollowTheVault) {
         cx.notify();
     });
     scroll_sidebar_to(0);
-    EXPECT_EQ(w().right_sidebar.backlink_mentions.size(), 1u);
+    EXPECT_EQ(w().right_sidebar->backlink_mentions.size(), 1u);
     EXPECT_EQ(tw->find("backlink-mention-0")->text, "← LinkingL1only [[Hub]] now");
     EXPECT_FALSE(tw->find("backlink-mention-1"));
     EXPECT_EQ(tw->find("unlinked-mention-0")->text, "📄 Plain 00 :1🔗 链接A line about Hub.");
@@ -235,13 +237,13 @@ TEST_F(LongListsTest, LinkRowsAreDerivedOncePerChangeOfTheGraph) {
     write_text(vault_dir / "Hub.md", links);
     open();
     show(RightPanelTab::Links, vault_dir / "Hub.md");
-    const uint64_t serial = w().right_sidebar.view_cache.links_serial;
+    const uint64_t serial = w().right_sidebar->view_cache.links_serial;
     for (int i = 0; i < 3; ++i) {
         tw->window().refresh();
         tw->draw();
     }
     tw->mouse_move(tw->center_of("forward-Target 0002").value());
-    EXPECT_EQ(w().right_sidebar.view_cache.links_serial, serial);
+    EXPECT_EQ(w().right_sidebar->view_cache.links_serial, serial);
 
     // The note's links change in the graph (as a save does): the rows follow.
     update([&](AppWindow& win, auto& cx) {
@@ -249,7 +251,7 @@ TEST_F(LongListsTest, LinkRowsAreDerivedOncePerChangeOfTheGraph) {
         cx.notify();
     });
     settle();
-    EXPECT_GT(w().right_sidebar.view_cache.links_serial, serial);
+    EXPECT_GT(w().right_sidebar->view_cache.links_serial, serial);
     EXPECT_EQ(tw->find("forward-Beta")->text, "→ Beta");
     EXPECT_EQ(tw->find("forward-Fresh")->text, "✨ Fresh待创建");
     EXPECT_FALSE(tw->find("forward-Target 0000"));

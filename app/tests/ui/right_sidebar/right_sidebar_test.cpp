@@ -2,7 +2,10 @@
 
 #include "ui/chrome/chrome_state.hpp"
 #include "ui/dialogs/tag_rename/tag_rename_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/feedback/feedback_state.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
+#include "ui/search/search_state.hpp"
 #include "ui/window_fixture.hpp"
 
 namespace right_sidebar_test {
@@ -24,14 +27,14 @@ protected:
     void show_tab(RightPanelTab tab) {
         update([&](AppWindow& win, auto& cx) {
             win.chrome->right_sidebar_open = true;
-            win.right_sidebar.right_panel_tab = tab;
+            win.right_sidebar->right_panel_tab = tab;
             cx.notify();
         });
     }
     void set_filter(const std::string& text) {
         update([&](AppWindow& win, auto& cx) {
             win.update_editor(
-                win.right_sidebar.sidebar_filter_input, cx.app(),
+                win.right_sidebar->sidebar_filter_input, cx.app(),
                 [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(text, ecx); });
             cx.notify();
         });
@@ -53,7 +56,7 @@ protected:
 TEST_F(RightSidebarTest, TabClicksRefreshOnlyTheirOwnData) {
     open();
     open_at(vault_dir / "Alpha.md");
-    auto passes = [&] { return w().right_sidebar.sidebar_data_passes; };
+    auto passes = [&] { return w().right_sidebar->sidebar_data_passes; };
 
     uint64_t before = passes();
     click("right-tab-tasks");
@@ -69,7 +72,7 @@ TEST_F(RightSidebarTest, TabClicksRefreshOnlyTheirOwnData) {
     click("right-sidebar-collapse-btn");
     EXPECT_FALSE(tw->find("right-sidebar"));
     update([](AppWindow& win, auto& cx) {
-        win.right_sidebar.right_panel_tab = RightPanelTab::Links;
+        win.right_sidebar->right_panel_tab = RightPanelTab::Links;
         open_note(win, win.vault.root() / "Beta.md", cx);
     });
     EXPECT_EQ(passes(), before + 3);
@@ -79,7 +82,7 @@ TEST_F(RightSidebarTest, TabClicksRefreshOnlyTheirOwnData) {
         cx.notify();
     });
     EXPECT_EQ(passes(), before + 4);
-    EXPECT_EQ(w().right_sidebar.sidebar_data_title, "Beta");
+    EXPECT_EQ(w().right_sidebar->sidebar_data_title, "Beta");
 }
 
 TEST_F(RightSidebarTest, LinksTabFollowsTheOpenNote) {
@@ -147,7 +150,7 @@ TEST_F(RightSidebarTest, LinksRowsCountsAndMissingTargets) {
     // the sidebar is scrolled to them.
     EXPECT_TRUE(tw->find("backlink-mention-0"));
     EXPECT_FALSE(tw->find("backlink-mention-49"));
-    w().right_sidebar.sidebar_scroll.set_offset({0, 1e7f});
+    w().right_sidebar->sidebar_scroll.set_offset({0, 1e7f});
     for (int i = 0; i < 6 && (i == 0 || tw->window().needs_frame()); ++i) {
         tw->window().refresh();
         tw->draw();
@@ -156,7 +159,7 @@ TEST_F(RightSidebarTest, LinksRowsCountsAndMissingTargets) {
     EXPECT_FALSE(tw->find("backlink-mention-50"));
     EXPECT_EQ(text_of("backlink-Source"), "← Source");
     EXPECT_FALSE(tw->find("backlink-Flood"));
-    EXPECT_EQ(w().right_sidebar.backlink_mentions.size(), 50u);
+    EXPECT_EQ(w().right_sidebar->backlink_mentions.size(), 50u);
     EXPECT_TRUE(text_of("right-sidebar-scroll").starts_with("反向链接 (Backlinks - 2)←"));
 
     // Once the missing note exists the row turns into a plain link.
@@ -268,7 +271,7 @@ TEST_F(RightSidebarTest, TasksCapTickAndStaleLines) {
     // once the sidebar is scrolled to them.
     EXPECT_TRUE(tw->find("vault-task-item-0"));
     EXPECT_FALSE(tw->find("vault-task-item-79"));
-    w().right_sidebar.sidebar_scroll.set_offset({0, 1e7f});
+    w().right_sidebar->sidebar_scroll.set_offset({0, 1e7f});
     for (int i = 0; i < 6 && (i == 0 || tw->window().needs_frame()); ++i) {
         tw->window().refresh();
         tw->draw();
@@ -310,16 +313,16 @@ TEST_F(RightSidebarTest, TickingATaskOfTheOpenNoteKeepsItsUnsavedEdit) {
     open_at(vault_dir / "Todo.md");
     show_tab(RightPanelTab::Tasks);
     update([](AppWindow& win, auto& cx) {
-        win.update_editor(win.doc.editor, cx.app(), [](MarkdownEditor& e, EditorContext& ecx) {
+        win.update_editor(win.doc->editor, cx.app(), [](MarkdownEditor& e, EditorContext& ecx) {
             e.set_content("- [ ] one\nadded line\n", ecx);
         });
-        win.doc.raw_text = "- [ ] one\nadded line\n";
-        win.doc.note_dirty = true;
+        win.doc->raw_text = "- [ ] one\nadded line\n";
+        win.doc->note_dirty = true;
     });
     click("vault-task-check-0");
     EXPECT_EQ(read_text(vault_dir / "Todo.md"), "- [x] one\nadded line\n");
-    EXPECT_EQ(w().doc.raw_text, "- [x] one\nadded line\n");
-    EXPECT_FALSE(w().doc.note_dirty);
+    EXPECT_EQ(w().doc->raw_text, "- [x] one\nadded line\n");
+    EXPECT_FALSE(w().doc->note_dirty);
 }
 
 TEST_F(RightSidebarTest, TaskLinkJumpsToTheLine) {
@@ -328,8 +331,8 @@ TEST_F(RightSidebarTest, TaskLinkJumpsToTheLine) {
     open_at(vault_dir / "Alpha.md");
     show_tab(RightPanelTab::Tasks);
     click("vault-task-link-0");
-    EXPECT_EQ(w().doc.path, vault_dir / "Todo.md");
-    EXPECT_TRUE(w().doc.is_editing);
+    EXPECT_EQ(w().doc->path, vault_dir / "Todo.md");
+    EXPECT_TRUE(w().doc->is_editing);
     // Line 5 of the file is line 2 of the body.
     EXPECT_EQ(status(), "已跳转至待办第 2 行");
 }
@@ -358,7 +361,7 @@ TEST_F(RightSidebarTest, FilterAppliesPerTabAndSurvivesTabSwitches) {
 
     set_filter("plan");
     click("right-tab-tasks");
-    EXPECT_EQ(w().editor_text(w().right_sidebar.sidebar_filter_input, *app), "plan");
+    EXPECT_EQ(w().editor_text(w().right_sidebar->sidebar_filter_input, *app), "plan");
     EXPECT_TRUE(tw->find("vault-task-item-0"));
     EXPECT_FALSE(tw->find("vault-task-item-1"));
 
@@ -367,7 +370,7 @@ TEST_F(RightSidebarTest, FilterAppliesPerTabAndSurvivesTabSwitches) {
     EXPECT_EQ(text_of("outline-item-0"), "H1Project SETUP guide🔗");
     EXPECT_FALSE(tw->find("outline-item-1"));
     click("right-panel-filter-clear");
-    EXPECT_EQ(w().editor_text(w().right_sidebar.sidebar_filter_input, *app), "");
+    EXPECT_EQ(w().editor_text(w().right_sidebar->sidebar_filter_input, *app), "");
     EXPECT_TRUE(tw->find("outline-item-1"));
 }
 
@@ -381,14 +384,14 @@ TEST_F(RightSidebarTest, OutlineRowsJumpAndCopyLinks) {
     EXPECT_EQ(second->style.padding.left, ui::px(20));
 
     click("outline-item-1");
-    EXPECT_EQ(w().doc.jump_heading, "Setup");
+    EXPECT_EQ(w().doc->jump_heading, "Setup");
     tw->mouse_move({0, 0});
     tw->draw();
     EXPECT_EQ(tw->find("outline-item-1")->style.background, w().roles().surface_hover);
 
     click("outline-copy-link-0");
     EXPECT_EQ(status(), "已复制 [[Doc#Intro]]");
-    EXPECT_EQ(w().doc.jump_heading, "Setup");  // copying does not jump
+    EXPECT_EQ(w().doc->jump_heading, "Setup");  // copying does not jump
 }
 
 // ---- tags ----
@@ -398,16 +401,16 @@ TEST_F(RightSidebarTest, TagRowsSearchAndRename) {
     open();
     show_tab(RightPanelTab::Tags);
     click("tag-rename-reading");
-    EXPECT_FALSE(w().search.search_modal_open);
+    EXPECT_FALSE(w().search->search_modal_open);
     EXPECT_EQ(w().tag_rename->tag_rename_source, "reading");
     update([](AppWindow& win, auto&) { win.tag_rename->tag_rename_source.reset(); });
 
-    update([](AppWindow& win, auto&) { win.search.search_file_names_only = true; });
+    update([](AppWindow& win, auto&) { win.search->search_file_names_only = true; });
     click("tag-panel-reading");
-    EXPECT_TRUE(w().search.search_modal_open);
-    EXPECT_EQ(w().editor_text(w().search.search_input, *app), "#reading");
-    EXPECT_FALSE(w().search.search_file_names_only);
-    EXPECT_FALSE(w().search.search_hits.empty());
+    EXPECT_TRUE(w().search->search_modal_open);
+    EXPECT_EQ(w().editor_text(w().search->search_input, *app), "#reading");
+    EXPECT_FALSE(w().search->search_file_names_only);
+    EXPECT_FALSE(w().search->search_hits.empty());
 }
 
 // ---- calendar ----
@@ -443,13 +446,13 @@ TEST_F(RightSidebarTest, CalendarMarksStepsAndCreatesDailyNotes) {
     EXPECT_EQ(text_of("cal-month-caption"), "本月日记 (2 篇)");
     EXPECT_TRUE(tw->find("cal-list-2025-03-12"));
     EXPECT_FALSE(tw->find("cal-list-2025-3-5"));
-    EXPECT_FALSE(w().right_sidebar.calendar_note_dates.contains("2025-02-30"));
+    EXPECT_FALSE(w().right_sidebar->calendar_note_dates.contains("2025-02-30"));
 
     ASSERT_TRUE(tw->save_png((fs::temp_directory_path() / "ombrix_calendar.png").string()));
 
     update([](AppWindow& win, auto&) {
-        win.right_sidebar.calendar_year = 2025;
-        win.right_sidebar.calendar_month = 12;
+        win.right_sidebar->calendar_year = 2025;
+        win.right_sidebar->calendar_month = 12;
     });
     click("cal-next-month");
     EXPECT_EQ(text_of("cal-month-title"), "2026-01");
@@ -462,12 +465,12 @@ TEST_F(RightSidebarTest, CalendarMarksStepsAndCreatesDailyNotes) {
     click("cal-day-2025-03-20");
     fs::path created = vault_dir / "Daily" / "2025-03-20.md";
     EXPECT_TRUE(fs::exists(created));
-    EXPECT_EQ(w().doc.path, created);
+    EXPECT_EQ(w().doc->path, created);
 
     click("cal-next-day-note");
-    EXPECT_EQ(w().doc.path, vault_dir / "Daily" / "2025-03-21.md");
+    EXPECT_EQ(w().doc->path, vault_dir / "Daily" / "2025-03-21.md");
     click("cal-today-note");
-    EXPECT_EQ(w().doc.path, vault_dir / "Daily" / "2025-03-14.md");
+    EXPECT_EQ(w().doc->path, vault_dir / "Daily" / "2025-03-14.md");
 }
 
 // ---- screenshots on the demo vault ----

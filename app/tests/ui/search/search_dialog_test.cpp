@@ -1,7 +1,9 @@
 #include <fmt/format.h>
 
+#include "ui/document/document_state.hpp"
 #include "ui/feedback/feedback_state.hpp"
 #include "ui/search/search_ops.hpp"
+#include "ui/search/search_state.hpp"
 #include "ui/window_fixture.hpp"
 
 namespace search_dialog_test {
@@ -25,14 +27,14 @@ protected:
     // A key the single-line input turns into its events.
     void key(std::string_view name) {
         update([&](AppWindow& win, auto& cx) {
-            win.update_editor(win.search.search_input, cx.app(),
+            win.update_editor(win.search->search_input, cx.app(),
                               [&](MarkdownEditor& e, EditorContext& ecx) {
                                   if (name == "enter") e.enter(ecx);
                                   if (name == "up") e.move_up(ecx);
                               });
         });
     }
-    const std::vector<vault::SearchHit>& hits() { return w().search.search_hits; }
+    const std::vector<vault::SearchHit>& hits() { return w().search->search_hits; }
     std::vector<std::string> titles() {
         std::vector<std::string> out;
         for (const auto& hit : hits()) out.push_back(hit.title);
@@ -40,7 +42,8 @@ protected:
     }
     std::string editor_text() {
         std::string text;
-        update([&](AppWindow& win, auto& cx) { text = win.editor_text(win.doc.editor, cx.app()); });
+        update(
+            [&](AppWindow& win, auto& cx) { text = win.editor_text(win.doc->editor, cx.app()); });
         return text;
     }
 };
@@ -55,8 +58,8 @@ TEST_F(SearchDialogTest, LineJumpOnlyWhileANoteIsShown) {
     EXPECT_EQ(hits()[0].line, 3u);
     // Enter opens it: source mode with the line selected, no re-open.
     key("enter");
-    EXPECT_FALSE(w().search.search_modal_open);
-    EXPECT_TRUE(w().doc.is_editing);
+    EXPECT_FALSE(w().search->search_modal_open);
+    EXPECT_TRUE(w().doc->is_editing);
     EXPECT_EQ(w().feedback->status_message, "已跳转至第 3 行");
 
     // With a canvas shown ":12" is an ordinary search of the vault.
@@ -80,9 +83,9 @@ TEST_F(SearchDialogTest, AtListsTheOpenNotesHeadingsNumbered) {
     // Opening a heading hit jumps inside the note.
     tw->click("search-hit-1");
     tw->draw();
-    EXPECT_FALSE(w().search.search_modal_open);
-    EXPECT_EQ(w().doc.jump_heading, "Setup Again");
-    EXPECT_EQ(w().doc.path, vault_dir / "Doc.md");
+    EXPECT_FALSE(w().search->search_modal_open);
+    EXPECT_EQ(w().doc->jump_heading, "Setup Again");
+    EXPECT_EQ(w().doc->path, vault_dir / "Doc.md");
 }
 
 TEST_F(SearchDialogTest, EmptyQueryListsRecentFilesFirstUnlessScoped) {
@@ -102,7 +105,7 @@ TEST_F(SearchDialogTest, EmptyQueryListsRecentFilesFirstUnlessScoped) {
     EXPECT_TRUE(tw->find("clear-search-scope-btn"));
     tw->click("clear-search-scope-btn");
     tw->draw();
-    EXPECT_FALSE(w().search.search_scope);
+    EXPECT_FALSE(w().search->search_scope);
     EXPECT_EQ(hits()[0].path, vault_dir / "Beta.md");
 }
 
@@ -110,41 +113,41 @@ TEST_F(SearchDialogTest, SelectionClampsAndGroupedSteppingScrollsToTheGroup) {
     write_text(vault_dir / "One.md", "apple\napple\n");
     write_text(vault_dir / "Two.md", "apple\n");
     open();
-    update([](AppWindow& win, auto&) { win.search.search_grouped = true; });
+    update([](AppWindow& win, auto&) { win.search->search_grouped = true; });
     search("apple");
     ASSERT_EQ(hits().size(), 3u);
     // Up from the first hit wraps to the last, and the list is asked to
     // scroll to that hit's group (read before the next frame takes it).
     entity.update(*app, [](AppWindow& win, auto& cx) {
-        win.update_editor(win.search.search_input, cx.app(),
+        win.update_editor(win.search->search_input, cx.app(),
                           [](MarkdownEditor& e, EditorContext& ecx) { e.move_up(ecx); });
     });
-    EXPECT_EQ(w().search.search_selected, 2u);
+    EXPECT_EQ(w().search->search_selected, 2u);
     size_t group = hits()[2].path == hits()[0].path ? 0 : 1;
-    EXPECT_EQ(w().search.search_scroll.state().pending_item.value_or(99), group);
+    EXPECT_EQ(w().search->search_scroll.state().pending_item.value_or(99), group);
     tw->draw();
     EXPECT_TRUE(tw->find("search-group-1"));
     // The list shrinks under the highlight: it moves to the last hit.
     fs::remove(vault_dir / "Two.md");
-    update([](AppWindow& win, auto&) { win.search.search_selected = 2; });
+    update([](AppWindow& win, auto&) { win.search->search_selected = 2; });
     update([](AppWindow& win, auto& cx) {
         win.vault.refresh_tree();
         refresh_search_results(win, cx);
     });
     ASSERT_EQ(hits().size(), 2u);
-    EXPECT_EQ(w().search.search_selected, 1u);
+    EXPECT_EQ(w().search->search_selected, 1u);
 }
 
 TEST_F(SearchDialogTest, AHitInTheOpenNoteKeepsItsUnsavedEdits) {
     open();
     open_at(vault_dir / "Alpha.md");
     update([](AppWindow& win, auto& cx) {
-        win.doc.is_editing = true;
-        win.update_editor(win.doc.editor, cx.app(), [](MarkdownEditor& e, EditorContext& ecx) {
+        win.doc->is_editing = true;
+        win.update_editor(win.doc->editor, cx.app(), [](MarkdownEditor& e, EditorContext& ecx) {
             e.apply_text_edit(0, 0, "unsaved edit\n", ecx);
         });
     });
-    ASSERT_TRUE(w().doc.note_dirty);
+    ASSERT_TRUE(w().doc->note_dirty);
     search("Links");
     ASSERT_FALSE(hits().empty());
     size_t in_alpha = 0;
@@ -153,15 +156,15 @@ TEST_F(SearchDialogTest, AHitInTheOpenNoteKeepsItsUnsavedEdits) {
     vault::SearchHit hit = hits()[in_alpha];
     update([&](AppWindow& win, auto& cx) { open_search_hit(win, hit, nullptr, cx); });
     EXPECT_TRUE(editor_text().starts_with("unsaved edit\n# Alpha"));
-    EXPECT_TRUE(w().doc.note_dirty);
+    EXPECT_TRUE(w().doc->note_dirty);
 }
 
 TEST_F(SearchDialogTest, ContentSearchesTurnFileNamesOnlyOff) {
     write_text(vault_dir / "Tagged.md", "text #project here\n");
     open();
-    update([](AppWindow& win, auto&) { win.search.search_file_names_only = true; });
+    update([](AppWindow& win, auto&) { win.search->search_file_names_only = true; });
     update([](AppWindow& win, auto& cx) { open_content_search(win, "#project", nullptr, cx); });
-    EXPECT_FALSE(w().search.search_file_names_only);
+    EXPECT_FALSE(w().search->search_file_names_only);
     ASSERT_FALSE(hits().empty());
     EXPECT_EQ(hits()[0].path, vault_dir / "Tagged.md");
 }
@@ -170,7 +173,7 @@ TEST_F(SearchDialogTest, DialogScreenshotAndOptionToggles) {
     write_text(vault_dir / "Notes" / "Gamma.md", "# Gamma\n\nBeta mentioned here.\n");
     open();
     open_at(vault_dir / "Alpha.md");
-    update([](AppWindow& win, auto&) { win.search.search_grouped = true; });
+    update([](AppWindow& win, auto&) { win.search->search_grouped = true; });
     search("Beta");
     EXPECT_TRUE(tw->find("search-modal-card"));
     auto count = tw->find("search-modal-card");
@@ -180,11 +183,11 @@ TEST_F(SearchDialogTest, DialogScreenshotAndOptionToggles) {
     size_t before = hits().size();
     tw->click("search-opt-filename");
     tw->draw();
-    EXPECT_TRUE(w().search.search_file_names_only);
+    EXPECT_TRUE(w().search->search_file_names_only);
     EXPECT_LT(hits().size(), before);
     tw->click("search-opt-grouped");
     tw->draw();
-    EXPECT_FALSE(w().search.search_grouped);
+    EXPECT_FALSE(w().search->search_grouped);
     EXPECT_TRUE(tw->find("search-hit-0"));
     ASSERT_TRUE(tw->save_png((fs::temp_directory_path() / "ombrix_search_flat.png").string()));
 }

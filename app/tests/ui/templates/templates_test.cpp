@@ -3,6 +3,10 @@
 #include <functional>
 
 #include "ui/dialogs/templates/templates_state.hpp"
+#include "ui/document/document_state.hpp"
+#include "ui/file_tree/file_tree_state.hpp"
+#include "ui/palette/palette_state.hpp"
+#include "ui/search/search_state.hpp"
 #include "ui/window_fixture.hpp"
 
 namespace templates_test {
@@ -23,7 +27,8 @@ protected:
     }
     std::string editor_text() {
         std::string text;
-        update([&](AppWindow& win, auto& cx) { text = win.editor_text(win.doc.editor, cx.app()); });
+        update(
+            [&](AppWindow& win, auto& cx) { text = win.editor_text(win.doc->editor, cx.app()); });
         return text;
     }
 };
@@ -40,10 +45,10 @@ TEST_F(TemplatesTest, PreviewInsertTakesTheHeaderAndKeepsTheNotesText) {
     apply(kMeeting);
     EXPECT_FALSE(w().templates->template_modal_open);
     std::string written = read_text(vault_dir / "Plan.md");
-    ASSERT_TRUE(w().doc.frontmatter_block);
-    EXPECT_NE(w().doc.frontmatter_block->find("- meeting"), std::string::npos);
-    EXPECT_EQ(written, *w().doc.frontmatter_block + body + "\n## Plan 2025-03-14 09:00\n");
-    EXPECT_FALSE(w().doc.note_dirty);
+    ASSERT_TRUE(w().doc->frontmatter_block);
+    EXPECT_NE(w().doc->frontmatter_block->find("- meeting"), std::string::npos);
+    EXPECT_EQ(written, *w().doc->frontmatter_block + body + "\n## Plan 2025-03-14 09:00\n");
+    EXPECT_FALSE(w().doc->note_dirty);
 }
 
 TEST_F(TemplatesTest, ANoteWithAHeaderKeepsItAndGetsOnlyTheBody) {
@@ -59,14 +64,14 @@ TEST_F(TemplatesTest, SourceModeInsertsAtTheCaretUnsaved) {
     open();
     open_at(vault_dir / "Beta.md");
     update([](AppWindow& win, auto& cx) {
-        win.doc.is_editing = true;
-        win.update_editor(win.doc.editor, cx.app(), [](MarkdownEditor& e, EditorContext&) {
+        win.doc->is_editing = true;
+        win.update_editor(win.doc->editor, cx.app(), [](MarkdownEditor& e, EditorContext&) {
             e.selected_range = ByteRange{0, 0};
         });
     });
     apply("T: {{title}}\n");
     EXPECT_EQ(editor_text(), "T: Beta\n# Beta\n\nBody.\n");
-    EXPECT_TRUE(w().doc.note_dirty);
+    EXPECT_TRUE(w().doc->note_dirty);
     EXPECT_EQ(read_text(vault_dir / "Beta.md"), "# Beta\n\nBody.\n");
 }
 
@@ -74,7 +79,7 @@ TEST_F(TemplatesTest, WithNothingOpenANewNumberedNoteIsMade) {
     open();
     update([](AppWindow& win, auto& cx) {
         open_file_by_path_internal(win, win.vault.root() / "Alpha.md", vault::NodeType::Other, cx);
-        win.doc.view_kind = ViewKind::Image;
+        win.doc->view_kind = ViewKind::Image;
         cx.notify();
     });
     apply("# {{title}}\n{{date}}\n");
@@ -84,7 +89,7 @@ TEST_F(TemplatesTest, WithNothingOpenANewNumberedNoteIsMade) {
     ASSERT_NE(made, fs::directory_iterator());
     std::string stem = made->path().stem().string();
     EXPECT_EQ(read_text(made->path()), fmt::format("# {}\n2025-03-14\n", stem));
-    EXPECT_EQ(w().doc.path, made->path());
+    EXPECT_EQ(w().doc->path, made->path());
 }
 
 TEST_F(TemplatesTest, PickerListsTemplatesAndAppliesTheClickedOne) {
@@ -137,19 +142,19 @@ TEST_F(TemplatesTest, ToolbarButtonAndCtrlTOpenThePickerAsThePaletteCommandDoes)
         SCOPED_TRACE(c.name);
         update([&](AppWindow& win, auto&) {
             win.templates->template_modal_open = false;
-            win.tree.tree_context_target = win.vault.root() / "Alpha.md";
-            win.tree.tree_context_menu =
+            win.tree->tree_context_target = win.vault.root() / "Alpha.md";
+            win.tree->tree_context_menu =
                 TreeContextMenuState{win.vault.root() / "Alpha.md", 12, 600};
-            win.search.search_modal_open = c.search_open;
-            win.command_palette.palette_open = c.palette_open;
+            win.search->search_modal_open = c.search_open;
+            win.command_palette->palette_open = c.palette_open;
         });
         ASSERT_TRUE(tw->find("top-template-btn"));
         c.trigger();
         EXPECT_TRUE(w().templates->template_modal_open);
-        EXPECT_FALSE(w().tree.tree_context_menu);
-        EXPECT_FALSE(w().tree.tree_context_target);
-        EXPECT_FALSE(w().search.search_modal_open);
-        EXPECT_FALSE(w().command_palette.palette_open);
+        EXPECT_FALSE(w().tree->tree_context_menu);
+        EXPECT_FALSE(w().tree->tree_context_target);
+        EXPECT_FALSE(w().search->search_modal_open);
+        EXPECT_FALSE(w().command_palette->palette_open);
     }
 }
 

@@ -13,6 +13,8 @@
 
 #include "markdown_editor/key_map.hpp"
 #include "ui/appearance/appearance_state.hpp"
+#include "ui/document/document_state.hpp"
+#include "ui/file_tree/file_tree_state.hpp"
 #include "ui/panes/pane_commands.hpp"
 #include "ui/terminal/terminal_ops.hpp"
 #include "ui/terminal/terminal_state.hpp"
@@ -160,13 +162,13 @@ TEST_F(TerminalTest, PromptTable) {
         {"keys typed in the prompt stay in the prompt",
          [](T& t) {
              t.update([](AppWindow& w, WindowCx&) {
-                 w.doc.is_editing = false;
-                 w.tree.selected_tree_row = 0;
+                 w.doc->is_editing = false;
+                 w.tree->selected_tree_row = 0;
              });
              t.tw->type_text("ls");
              ASSERT_TRUE(t.tw->type_keys("down up left right"));
              EXPECT_EQ(t.prompt_text(), "ls");
-             EXPECT_EQ(t.w().tree.selected_tree_row, std::optional<size_t>(0));
+             EXPECT_EQ(t.w().tree->selected_tree_row, std::optional<size_t>(0));
          }},
         {"Ctrl+C stops sleep 100 and gives the prompt back at once",
          [](T& t) {

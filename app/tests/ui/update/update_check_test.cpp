@@ -13,6 +13,7 @@
 #include "ombrix/update/install_folder.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/settings/settings_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/feedback/feedback_state.hpp"
 #include "ui/update/update_services.hpp"
 #include "ui/update/update_state.hpp"
@@ -322,15 +323,15 @@ TEST_F(UpdateCheckTest, RestartSavesAnUnsavedNoteOnceThenRelaunches) {
     update([](AppWindow& w, WindowCx& cx) {
         w.update->update_status.value = S::Installed{"0.2.0", std::nullopt};
         w.settings->settings_open = false;
-        w.doc.is_editing = true;
+        w.doc->is_editing = true;
         cx.notify();
     });
-    fs::path note = w().doc.path;
-    w().update_editor(w().doc.editor, *app, [](MarkdownEditor& e, EditorContext& ecx) {
+    fs::path note = w().doc->path;
+    w().update_editor(w().doc->editor, *app, [](MarkdownEditor& e, EditorContext& ecx) {
         e.replace_text_in_range(ByteRange{0, 0}, "Edited. ", ecx);
     });
     tw->draw();
-    ASSERT_TRUE(w().doc.note_dirty);
+    ASSERT_TRUE(w().doc->note_dirty);
     // Another message replaced the unsaved mark in the status text.
     update([](AppWindow& w, WindowCx&) { set_status(w, "something else"); });
     ASSERT_EQ(status_text().find('*'), std::string::npos);
@@ -339,7 +340,7 @@ TEST_F(UpdateCheckTest, RestartSavesAnUnsavedNoteOnceThenRelaunches) {
     relaunch_error = "boom";
     ASSERT_TRUE(tw->click("status-update-restart-btn"));
     EXPECT_EQ(relaunches, 1);
-    EXPECT_FALSE(w().doc.note_dirty);
+    EXPECT_FALSE(w().doc->note_dirty);
     EXPECT_TRUE(read_text(note).starts_with("Edited. "));
     EXPECT_EQ(status_text(), "重启更新失败: boom");
     EXPECT_TRUE(installed("0.2.0"));

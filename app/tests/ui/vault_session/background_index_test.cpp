@@ -8,7 +8,9 @@
 #include <string>
 
 #include "shell_state/persisted_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/search/search_ops.hpp"
+#include "ui/search/search_state.hpp"
 #include "ui/vault_session/background_index.hpp"
 #include "ui/window_fixture.hpp"
 
@@ -49,13 +51,13 @@ protected:
 
 TEST_F(BackgroundIndexTest, FirstFrameShowsLoadingUntilTheIndexLands) {
     open_first_frame();
-    ASSERT_EQ(w().doc.title, "A Start");
+    ASSERT_EQ(w().doc->title, "A Start");
     EXPECT_TRUE(vault_index_pending(w()));
     EXPECT_EQ(text_of("right-sidebar-loading"), "加载中…");
     EXPECT_EQ(text_of("status-links-jump"), "🔗 … 出链 / … 反链");
     EXPECT_FALSE(tw->find("backlink-mention-0"));
     // The note itself is there in the first frame.
-    EXPECT_EQ(w().doc.raw_text, "# Start\n\n- [ ] first task\n");
+    EXPECT_EQ(w().doc->raw_text, "# Start\n\n- [ ] first task\n");
     ASSERT_TRUE(tw->save_png((fs::temp_directory_path() / "ombrix_index_loading.png").string()));
 
     tw->run_until_parked();
@@ -100,7 +102,7 @@ TEST_F(BackgroundIndexTest, SearchBeforeTheFillAnswersFromNamesThenFromText) {
     ASSERT_TRUE(vault_index_pending(w()));
     auto hit_texts = [&] {
         std::vector<std::string> out;
-        for (const auto& hit : w().search.search_hits)
+        for (const auto& hit : w().search->search_hits)
             out.push_back(hit.title + ": " + hit.preview);
         return out;
     };
@@ -109,7 +111,7 @@ TEST_F(BackgroundIndexTest, SearchBeforeTheFillAnswersFromNamesThenFromText) {
     update([](AppWindow& win, auto& cx) {
         open_search_modal_with_query(win, "here", std::nullopt, nullptr, cx);
     });
-    EXPECT_TRUE(w().search.search_hits.empty());
+    EXPECT_TRUE(w().search->search_hits.empty());
     EXPECT_FALSE(w().vault.cached(w().vault.root() / "Linker.md"));
     // A name matches at once.
     update([](AppWindow& win, auto& cx) {
@@ -129,14 +131,14 @@ TEST_F(BackgroundIndexTest, SearchBeforeTheFillAnswersFromNamesThenFromText) {
 TEST_F(BackgroundIndexTest, ASaveBeforeTheIndexLandsTakesItAndLosesNoEdit) {
     open_first_frame();
     ASSERT_TRUE(vault_index_pending(w()));
-    const fs::path start = w().doc.path;
+    const fs::path start = w().doc->path;
     const std::string edited = "# Start\n\nNow links to [[Beta]] and [[New Idea]].\n";
     update([&](AppWindow& win, auto& cx) {
-        win.update_editor(win.doc.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
+        win.update_editor(win.doc->editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
             e.replace_text_in_range(ByteRange{0, e.content().size()}, edited, ecx);
         });
     });
-    ASSERT_EQ(w().doc.raw_text, edited);
+    ASSERT_EQ(w().doc->raw_text, edited);
     update([](AppWindow& win, auto& cx) { EXPECT_TRUE(save_current_note(win, cx)); });
 
     // The save took the index first: the vault's links and the new ones.

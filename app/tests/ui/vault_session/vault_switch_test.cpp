@@ -1,4 +1,5 @@
 #include "ui/dialogs/vault_switcher/vault_switcher_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/feedback/feedback_state.hpp"
 #include "ui/vault_session/vault_path_guard.hpp"
 #include "ui/vault_session/vault_session.hpp"
@@ -62,14 +63,14 @@ protected:
     void edit_alpha() {
         update([&](AppWindow& win, auto& cx) {
             open_note(win, vault_dir / "Alpha.md", cx);
-            win.doc.is_editing = true;
+            win.doc->is_editing = true;
         });
         // A typed edit: the editor reports the change and the note is dirty.
-        w().update_editor(w().doc.editor, *app, [](MarkdownEditor& e, EditorContext& ecx) {
+        w().update_editor(w().doc->editor, *app, [](MarkdownEditor& e, EditorContext& ecx) {
             e.replace_text_in_range(ByteRange{0, e.content().size()}, "# Alpha\n\nEdited.\n", ecx);
         });
         tw->draw();
-        ASSERT_TRUE(w().doc.note_dirty);
+        ASSERT_TRUE(w().doc->note_dirty);
     }
 };
 
@@ -79,7 +80,7 @@ TEST_F(VaultSwitchTest, UnsavedEditsAreWrittenToTheOldVaultFirst) {
     update([&](AppWindow& win, auto& cx) { switch_vault(win, other, cx); });
     EXPECT_EQ(read_text(vault_dir / "Alpha.md"), "# Alpha\n\nEdited.\n");
     EXPECT_EQ(w().vault.root(), fs::canonical(other));
-    EXPECT_EQ(w().doc.path.filename(), "Other.md");
+    EXPECT_EQ(w().doc->path.filename(), "Other.md");
     EXPECT_FALSE(fs::exists(vault_dir / "Other.md"));
 }
 
@@ -95,9 +96,9 @@ TEST_F(VaultSwitchTest, AFailedSaveKeepsTheOldVaultAndTheEdits) {
     update([&](AppWindow& win, auto& cx) { switch_vault(win, other, cx); });
     EXPECT_EQ(read_text(outside), "outside text\n");
     EXPECT_EQ(w().vault.root(), fs::canonical(vault_dir));
-    EXPECT_TRUE(w().doc.note_dirty);
-    EXPECT_EQ(w().doc.path, vault_dir / "Alpha.md");
-    EXPECT_EQ(w().editor_text(w().doc.editor, *app), "# Alpha\n\nEdited.\n");
+    EXPECT_TRUE(w().doc->note_dirty);
+    EXPECT_EQ(w().doc->path, vault_dir / "Alpha.md");
+    EXPECT_EQ(w().editor_text(w().doc->editor, *app), "# Alpha\n\nEdited.\n");
 }
 
 TEST_F(VaultSwitchTest, HomeAndRootAreRefusedWhicheverWayTheyCome) {

@@ -12,6 +12,8 @@
 
 #include "ombrix/bases/base_row_sources.hpp"
 #include "ui/app_window.hpp"
+#include "ui/boards/boards_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/document/note_exports.hpp"
 #include "ui/editor_bridge.hpp"
 
@@ -64,11 +66,11 @@ std::optional<std::string> BaseBoard::load_problem() const {
 }
 
 BaseBoard* base_board(AppWindow& w) {
-    return dynamic_cast<BaseBoard*>(w.boards.base_board.document.get());
+    return dynamic_cast<BaseBoard*>(w.boards->base_board.document.get());
 }
 
 const BaseBoard* base_board(const AppWindow& w) {
-    return dynamic_cast<const BaseBoard*>(w.boards.base_board.document.get());
+    return dynamic_cast<const BaseBoard*>(w.boards->base_board.document.get());
 }
 
 void create_base_board(AppWindow& w, WindowCx& cx) {
@@ -94,7 +96,7 @@ void create_base_board(AppWindow& w, WindowCx& cx) {
           board->model.set_filter_query(changed->text);
           drain_base_board(self, c);
       }).detach();
-    w.boards.base_board.document = std::make_shared<BaseBoard>(std::move(editor), cx.app());
+    w.boards->base_board.document = std::make_shared<BaseBoard>(std::move(editor), cx.app());
 }
 
 void refresh_base_rows(AppWindow& w, WindowCx& cx) {
@@ -122,7 +124,7 @@ namespace {
 // the change in the board and says so; the status never claims a save that
 // did not happen.
 void write_change(AppWindow& w, BaseBoard& board, const std::string& text) {
-    if (w.doc.view_kind != ViewKind::Base || board.loaded_path.empty()) return;
+    if (w.doc->view_kind != ViewKind::Base || board.loaded_path.empty()) return;
     if (board.model.read_only()) return;
     if (auto written = w.vault.write_raw(board.loaded_path, text); !written) {
         spdlog::warn("Could not save the base {}: {}", board.loaded_path.string(),
@@ -137,7 +139,7 @@ void write_change(AppWindow& w, BaseBoard& board, const std::string& text) {
 }
 
 void export_csv(AppWindow& w, const std::string& csv) {
-    std::string title = w.doc.title;
+    std::string title = w.doc->title;
     if (title.ends_with(".base")) title.resize(title.size() - 5);
     auto written = write_export_bytes(w, title, "csv", csv);
     if (written) {

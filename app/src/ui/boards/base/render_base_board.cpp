@@ -15,6 +15,7 @@
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
 #include "ui/boards/base/base_board_palette.hpp"
+#include "ui/boards/boards_state.hpp"
 
 namespace ombrix::app {
 
@@ -512,7 +513,7 @@ ui::Div render_base_board(AppWindow& w, BaseBoard& board, WindowCx& cx) {
                        .flex_col()
                        .overflow_hidden()
                        .bg(pal::rgb(pal::kBackground))
-                       .track_focus(w.boards.base_board.focus)
+                       .track_focus(w.boards->base_board.focus)
                        .child(render_header(board, weak));
     if (auto problem = board.load_problem()) {
         root.child(ui::div()

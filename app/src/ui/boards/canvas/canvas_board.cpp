@@ -11,9 +11,11 @@
 #include "i18n/locale.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/boards/boards_state.hpp"
 #include "ui/boards/canvas/board_paste.hpp"
 #include "ui/boards/canvas/chrome/chrome_ops.hpp"
 #include "ui/boards/canvas/chrome/create_canvas_chrome.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/document/note_exports.hpp"
 
 namespace ombrix::app {
@@ -48,11 +50,11 @@ std::shared_ptr<const canvas::ConnectorEnds> CanvasBoard::connector_ends() {
 }
 
 CanvasBoard* canvas_board(AppWindow& w) {
-    return dynamic_cast<CanvasBoard*>(w.boards.canvas_board.document.get());
+    return dynamic_cast<CanvasBoard*>(w.boards->canvas_board.document.get());
 }
 
 const CanvasBoard* canvas_board(const AppWindow& w) {
-    return dynamic_cast<const CanvasBoard*>(w.boards.canvas_board.document.get());
+    return dynamic_cast<const CanvasBoard*>(w.boards->canvas_board.document.get());
 }
 
 void create_canvas_board(AppWindow& w, WindowCx& cx) {
@@ -64,7 +66,7 @@ void create_canvas_board(AppWindow& w, WindowCx& cx) {
         [&](MarkdownEditor& e, ui::Context<MarkdownEditor>&) { return e.focus_handle(cx.app()); });
     auto board = std::make_shared<CanvasBoard>(std::move(editor), cx.app());
     create_canvas_chrome(*board, cx);
-    w.boards.canvas_board.document = std::move(board);
+    w.boards->canvas_board.document = std::move(board);
 }
 
 namespace {
@@ -99,7 +101,7 @@ void open_card_note(AppWindow& w, const std::string& path, WindowCx& cx) {
 }
 
 std::string export_title(const AppWindow& w) {
-    std::string title = w.doc.title;
+    std::string title = w.doc->title;
     if (title.ends_with(".canvas")) title.resize(title.size() - 7);
     return title;
 }
@@ -167,7 +169,7 @@ void drain_canvas_board(AppWindow& w, ui::Window* window, WindowCx& cx) {
     }
     if (window && out.focus) {
         window->focus(*out.focus == canvas::BoardFocus::CardEditor ? board->card_editor.focus
-                                                                   : w.boards.canvas_board.focus);
+                                                                   : w.boards->canvas_board.focus);
     }
     if (out.redraw) cx.notify();
     // What the paste changed is written like any other change.

@@ -18,6 +18,7 @@
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
+#include "ui/boards/boards_state.hpp"
 #include "ui/boards/canvas/canvas_board_palette.hpp"
 #include "ui/boards/canvas/chrome/render_floating_bar.hpp"
 #include "ui/boards/canvas/chrome/render_properties_panel.hpp"
@@ -418,7 +419,7 @@ ui::Div render_canvas_board(AppWindow& w, CanvasBoard& board, WindowCx& cx) {
                        .size_full()
                        .flex_col()
                        .bg(pal::rgb(pal::kBackground))
-                       .track_focus(w.boards.canvas_board.focus)
+                       .track_focus(w.boards->canvas_board.focus)
                        .on_key_down(cx.listener([b](AppWindow& w, const ui::KeyDownEvent& e,
                                                     ui::Window& window, WindowCx& c) {
                            const ui::Keystroke& k = e.keystroke;

@@ -11,7 +11,10 @@
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/boards/boards_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/document/note_exports.hpp"
+#include "ui/file_tree/file_tree_state.hpp"
 
 namespace ombrix::app {
 
@@ -30,15 +33,15 @@ std::string DrawingBoardView::to_json_pretty() const {
 }
 
 DrawingBoardView* drawing_board_view(AppWindow& w) {
-    return dynamic_cast<DrawingBoardView*>(w.boards.drawing_board.document.get());
+    return dynamic_cast<DrawingBoardView*>(w.boards->drawing_board.document.get());
 }
 
 const DrawingBoardView* drawing_board_view(const AppWindow& w) {
-    return dynamic_cast<const DrawingBoardView*>(w.boards.drawing_board.document.get());
+    return dynamic_cast<const DrawingBoardView*>(w.boards->drawing_board.document.get());
 }
 
 void create_drawing_board(AppWindow& w, WindowCx&) {
-    w.boards.drawing_board.document = std::make_shared<DrawingBoardView>();
+    w.boards->drawing_board.document = std::make_shared<DrawingBoardView>();
 }
 
 namespace {
@@ -55,8 +58,8 @@ std::string drawing_stem(const DrawingBoardView& view) {
 // A failed write keeps the change in the board and says so; the status
 // never claims a save that did not happen.
 void write_change(AppWindow& w, DrawingBoardView& view, const std::string& drawing) {
-    if (w.doc.view_kind != ViewKind::Drawing || view.loaded_path.empty() ||
-        view.loaded_path != w.doc.path || view.board.read_only()) {
+    if (w.doc->view_kind != ViewKind::Drawing || view.loaded_path.empty() ||
+        view.loaded_path != w.doc->path || view.board.read_only()) {
         return;
     }
     if (auto written = w.vault.write_raw(view.loaded_path, drawing); !written) {
@@ -95,7 +98,7 @@ void convert_to_canvas(AppWindow& w, const DrawingBoardView& view, WindowCx& cx)
                                 fmt::format("Converting to a canvas failed: {}", error)});
         return;
     }
-    w.tree.tree_rows_cache.invalidate();
+    w.tree->tree_rows_cache.invalidate();
     std::string name = core::to_valid_utf8(created->stem().string());
     open_file_by_path_internal(w, *created, vault::NodeType::Canvas, cx);
     set_status(w, LocalText{fmt::format("已将草图转换为结构化白板 {}.canvas", name),
@@ -142,7 +145,7 @@ void drain_drawing_board(AppWindow& w, ui::Window* window, WindowCx& cx) {
                 event);
         }
     }
-    if (window && focus) window->focus(w.boards.drawing_board.focus);
+    if (window && focus) window->focus(w.boards->drawing_board.focus);
     if (redraw) cx.notify();
 }
 

@@ -17,6 +17,7 @@
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
+#include "ui/boards/boards_state.hpp"
 #include "ui/boards/drawing/drawing_board_palette.hpp"
 #include "ui/boards/drawing/paint_drawing_layer.hpp"
 
@@ -316,7 +317,7 @@ ui::Div render_drawing_board(AppWindow& w, DrawingBoardView& view, WindowCx& cx)
             .size_full()
             .flex_col()
             .bg(pal::rgb(b.light_background() ? pal::kLightBackground : pal::kDarkBackground))
-            .track_focus(w.boards.drawing_board.focus)
+            .track_focus(w.boards->drawing_board.focus)
             .on_key_down(cx.listener(
                 [v](AppWindow& win, const ui::KeyDownEvent& e, ui::Window& window, WindowCx& c) {
                     if (v->board.on_key_down(key_input(e.keystroke))) c.stop_propagation();

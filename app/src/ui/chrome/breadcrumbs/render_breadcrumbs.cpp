@@ -11,7 +11,9 @@
 #include "ui/chrome/chrome_look.hpp"
 #include "ui/chrome/chrome_state.hpp"
 #include "ui/chrome/render_chrome.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/file_tree/file_commands.hpp"
+#include "ui/file_tree/file_tree_state.hpp"
 #include "ui/file_tree/note_commands.hpp"
 #include "ui/graph_board/graph_board_state.hpp"
 #include "ui/operations.hpp"
@@ -59,7 +61,7 @@ ui::Div render_breadcrumbs(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     row.gap(ui::px(4)).max_w(ui::px(340)).overflow_hidden();
 
     const fs::path& root = w.vault.root();
-    const DocumentState& d = w.doc;
+    const DocumentState& d = *w.doc;
     bool encrypted = !d.path.empty() && w.vault.is_file_encrypted(d.path);
 
     row.child(chrome_chip("breadcrumb-vault-root", r.text_muted, {.bg = r.border, .text = r.text},
@@ -74,7 +76,7 @@ ui::Div render_breadcrumbs(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                       .on_click(on_chrome_click(
                           cx,
                           [folder = crumb.folder](AppWindow& s, ui::Window&, Cx& c) {
-                              s.tree.collapsed_folders.erase(folder);
+                              s.tree->collapsed_folders.erase(folder);
                               s.chrome->left_sidebar_open = true;
                               c.notify();
                           }))

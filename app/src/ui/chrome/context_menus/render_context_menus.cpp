@@ -15,6 +15,10 @@
 #include "ui/chrome/context_menus/menu_placement.hpp"
 #include "ui/chrome/context_menus/menu_rows.hpp"
 #include "ui/chrome/context_menus/render_context_menus.hpp"
+#include "ui/document/document_state.hpp"
+#include "ui/panes/panes_state.hpp"
+#include "ui/preview/preview_state.hpp"
+#include "ui/search/search_state.hpp"
 #include "ui/widgets/key_chip.hpp"
 #include "ui/file_tree/file_tree_ops.hpp"
 #include "ui/operations.hpp"
@@ -91,16 +95,16 @@ ui::Div menu_box(std::string_view id, const MenuBox& box, ui::Point at, const Ap
 // ---- the tab menu ----
 
 size_t active_tab_count(const AppWindow& w) {
-    const workspace::Pane* pane = w.panes.workspace.active_pane();
+    const workspace::Pane* pane = w.panes->workspace.active_pane();
     return pane ? pane->items.size() : 1;
 }
 
 ui::Div render_tab_menu(AppWindow& w, const ThemeRoles& r, Cx& cx) {
-    const TabContextMenuState& m = *w.panes.tab_context_menu;
+    const TabContextMenuState& m = *w.panes->tab_context_menu;
     const I18nRegistry& i18n = w.appearance->i18n;
     auto t = [&](std::string_view key) { return std::string(i18n.t(key)); };
     bool zh = prefers_chinese(w.appearance->locale);
-    const auto& ws = w.panes.workspace;
+    const auto& ws = w.panes->workspace;
     std::vector<workspace::Uuid> others = ws.other_pane_ids(ws.active_pane_id);
     size_t count = active_tab_count(w);
     size_t index = m.index;
@@ -113,7 +117,7 @@ ui::Div render_tab_menu(AppWindow& w, const ThemeRoles& r, Cx& cx) {
         box.child(menu_row(
             std::move(id), std::move(label), chip, colour,
             [act = std::move(act)](AppWindow& s, ui::Window& win, Cx& c) {
-                s.panes.tab_context_menu.reset();
+                s.panes->tab_context_menu.reset();
                 act(s, win, c);
             },
             r, cx));
@@ -208,13 +212,13 @@ ui::Div render_tab_menu(AppWindow& w, const ThemeRoles& r, Cx& cx) {
 // ---- the preview menu ----
 
 ui::Div render_preview_menu(AppWindow& w, const ThemeRoles& r, Cx& cx) {
-    const PreviewContextMenuState& m = *w.preview.preview_context_menu;
+    const PreviewContextMenuState& m = *w.preview->preview_context_menu;
     const I18nRegistry& i18n = w.appearance->i18n;
     auto t = [&](std::string_view key) { return std::string(i18n.t(key)); };
     bool zh = prefers_chinese(w.appearance->locale);
-    const auto& blocks = w.doc.document.blocks;
+    const auto& blocks = w.doc->document.blocks;
     std::string block_text = m.block_index < blocks.size() ? blocks[m.block_index].text : "";
-    std::string agent_text = w.preview.preview_selected_text.value_or(block_text);
+    std::string agent_text = w.preview->preview_selected_text.value_or(block_text);
     std::string snippet = search_snippet(block_text);
 
     ui::Div box = menu_box("preview-context-menu-popup", kPreviewMenuBox, {m.x, m.y}, w, r);
@@ -223,7 +227,7 @@ ui::Div render_preview_menu(AppWindow& w, const ThemeRoles& r, Cx& cx) {
         box.child(menu_row(
             std::move(id), std::move(label), chip, colour,
             [act = std::move(act)](AppWindow& s, ui::Window& win, Cx& c) {
-                s.preview.preview_context_menu.reset();
+                s.preview->preview_context_menu.reset();
                 act(s, win, c);
             },
             r, cx));
@@ -250,8 +254,8 @@ ui::Div render_preview_menu(AppWindow& w, const ThemeRoles& r, Cx& cx) {
             case PreviewMenuRow::CopyAll:
                 row("prev-ctx-copy-all", t("ctx.preview.copy_all"), "", r.text,
                     [](AppWindow& s, ui::Window&, Cx& c) {
-                        std::string text =
-                            !s.doc.raw_text.empty() ? s.doc.raw_text : s.doc.document.to_markdown();
+                        std::string text = !s.doc->raw_text.empty() ? s.doc->raw_text
+                                                                    : s.doc->document.to_markdown();
                         copy_text_with_toast(s, std::move(text), "📋 已复制当前笔记全文",
                                              "📋 Copied entire note content", c);
                     });
@@ -273,8 +277,8 @@ ui::Div render_preview_menu(AppWindow& w, const ThemeRoles& r, Cx& cx) {
             case PreviewMenuRow::SearchVault:
                 row("prev-ctx-search-vault", t("ctx.preview.search_vault"), "", r.warning,
                     [snippet](AppWindow& s, ui::Window& win, Cx& c) {
-                        s.search.search_file_names_only = false;
-                        s.search.search_grouped = true;
+                        s.search->search_file_names_only = false;
+                        s.search->search_grouped = true;
                         open_search_modal_with_query(s, snippet, std::nullopt, &win, c);
                     });
                 break;

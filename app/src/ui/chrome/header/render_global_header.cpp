@@ -14,6 +14,7 @@
 #include "ui/marketplace/marketplace_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/palette/palette_ops.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
 #include "ui/search/search_ops.hpp"
 
 namespace ombrix::app {
@@ -23,7 +24,7 @@ namespace {
 using Cx = ui::Context<AppWindow>;
 
 bool ai_panel_showing(const AppWindow& w) {
-    return w.chrome->right_sidebar_open && w.right_sidebar.right_panel_tab == RightPanelTab::Ai;
+    return w.chrome->right_sidebar_open && w.right_sidebar->right_panel_tab == RightPanelTab::Ai;
 }
 
 // A header button: glyph buttons have 8 px sides, labelled ones 10 px.
@@ -121,7 +122,7 @@ ui::Div render_global_header(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                             s.chrome->right_sidebar_open = false;
                         } else {
                             s.chrome->right_sidebar_open = true;
-                            s.right_sidebar.right_panel_tab = RightPanelTab::Ai;
+                            s.right_sidebar->right_panel_tab = RightPanelTab::Ai;
                         }
                         c.notify();
                     })));

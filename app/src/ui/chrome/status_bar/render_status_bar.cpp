@@ -10,9 +10,11 @@
 #include "ui/chrome/status_bar/status_model.hpp"
 #include "ui/dialogs/settings/settings_state.hpp"
 #include "ui/dialogs/stats/stats_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/feedback/feedback_state.hpp"
 #include "ui/graph_board/graph_board_state.hpp"
 #include "ui/operations.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
 #include "ui/terminal/terminal_state.hpp"
 #include "ui/update/update_state.hpp"
 #include "ui/vault_session/background_index.hpp"
@@ -28,7 +30,7 @@ using Cx = ui::Context<AppWindow>;
 ui::Div render_bottom_status_bar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     const I18nRegistry& i18n = w.appearance->i18n;
     bool zh = prefers_chinese(w.appearance->locale);
-    const DocumentState& d = w.doc;
+    const DocumentState& d = *w.doc;
     bool note = d.view_kind == ViewKind::Markdown;
 
     ModeLabel mode = status_mode_label({.kind = d.view_kind,
@@ -73,7 +75,7 @@ ui::Div render_bottom_status_bar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                         .on_click(on_chrome_click(cx,
                                                   [](AppWindow& s, ui::Window&, Cx& c) {
                                                       s.chrome->right_sidebar_open = true;
-                                                      s.right_sidebar.right_panel_tab =
+                                                      s.right_sidebar->right_panel_tab =
                                                           RightPanelTab::Links;
                                                       c.notify();
                                                   }))

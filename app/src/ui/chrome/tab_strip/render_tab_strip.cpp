@@ -14,10 +14,15 @@
 #include "ui/chrome/tab_strip/tab_strip_model.hpp"
 #include "ui/chrome/tab_strip/tab_window.hpp"
 #include "ui/dialogs/settings/settings_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/file_tree/file_commands.hpp"
+#include "ui/file_tree/file_tree_state.hpp"
 #include "ui/graph_board/graph_board_state.hpp"
+#include "ui/navigation/navigation_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/panes/pane_commands.hpp"
+#include "ui/panes/panes_state.hpp"
+#include "ui/preview/preview_state.hpp"
 
 namespace ombrix::app {
 
@@ -69,12 +74,12 @@ ui::Div tab_space(std::string id, float width) {
 
 ui::Div render_tab_strip(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     static const std::vector<workspace::TabItem> kNoTabs;
-    const workspace::Pane* pane = w.panes.workspace.active_pane();
+    const workspace::Pane* pane = w.panes->workspace.active_pane();
     const std::vector<workspace::TabItem>& tabs = pane ? pane->items : kNoTabs;
     size_t n = tabs.size();
-    const NavigationState& nav = w.nav;
-    ActiveLookState look{.open_path = &w.doc.path,
-                         .view_kind = w.doc.view_kind,
+    const NavigationState& nav = *w.nav;
+    ActiveLookState look{.open_path = &w.doc->path,
+                         .view_kind = w.doc->view_kind,
                          .graph_view = w.graph_view->show_graph_view,
                          .settings_open = w.settings->settings_open};
 
@@ -168,11 +173,11 @@ ui::Div render_tab_strip(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                                  pinned = tab.is_pinned](AppWindow& s, const ui::MouseDownEvent& e,
                                                          ui::Window&, Cx& c) {
                         c.stop_propagation();
-                        s.tree.tree_context_menu.reset();
-                        s.tree.tree_context_target.reset();
-                        s.doc.editor_context_menu.reset();
-                        s.preview.preview_context_menu.reset();
-                        s.panes.tab_context_menu =
+                        s.tree->tree_context_menu.reset();
+                        s.tree->tree_context_target.reset();
+                        s.doc->editor_context_menu.reset();
+                        s.preview->preview_context_menu.reset();
+                        s.panes->tab_context_menu =
                             TabContextMenuState{title, file, e.position.x, e.position.y, i, pinned};
                         c.notify();
                     }))

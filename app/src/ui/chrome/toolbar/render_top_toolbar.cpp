@@ -17,8 +17,10 @@
 #include "ui/chrome/toolbar/toolbar_model.hpp"
 #include "ui/dialogs/slides/slides_state.hpp"
 #include "ui/dialogs/templates/templates_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/feedback/feedback_state.hpp"
 #include "ui/graph_board/graph_board_state.hpp"
+#include "ui/navigation/navigation_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/panes/pane_commands.hpp"
 
@@ -85,12 +87,12 @@ ui::Div action_button(std::string id, std::string label, ui::Rgba text, const Th
 
 ui::Div render_top_toolbar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     bool zh = prefers_chinese(w.appearance->locale);
-    const DocumentState& d = w.doc;
+    const DocumentState& d = *w.doc;
     bool note = d.view_kind == ViewKind::Markdown;
     bool graph = w.graph_view->show_graph_view;
     ToolbarControls shown = toolbar_controls(note, graph);
     ModeButtons active = active_mode(note, graph, d.is_editing, d.split_preview);
-    const NavigationState& nav = w.nav;
+    const NavigationState& nav = *w.nav;
 
     // History, breadcrumbs and the view modes: their natural width is
     // measured, and the note actions and the right group's controls fit
@@ -231,7 +233,7 @@ ui::Div render_top_toolbar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                             toolbar_control_label(w, ToolbarControl::AutoSave), 8,
                             [&](std::string text) {
                                 return chrome_chip("toggle-autosave-btn",
-                                                   w.doc.auto_save ? r.accent : r.text_faint,
+                                                   w.doc->auto_save ? r.accent : r.text_faint,
                                                    {.bg = r.border}, 8, 2, 4)
                                     .child(ui::text(std::move(text)));
                             }});
@@ -251,7 +253,7 @@ ui::Div render_top_toolbar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                                     .text_size(ui::px(12))
                                     .max_w(ui::px(kStatusTextMaxWidth))
                                     .truncate()
-                                    .text_color(w.doc.note_dirty ? r.warning : r.text_muted)
+                                    .text_color(w.doc->note_dirty ? r.warning : r.text_muted)
                                     .child(ui::text(std::move(text)));
                             }});
         struct Split {
@@ -362,11 +364,11 @@ std::string toolbar_control_label(const AppWindow& w, ToolbarControl control) {
         case ToolbarControl::ShareCard:
             return t("toolbar.share_card");
         case ToolbarControl::Encrypt: {
-            bool encrypted = !w.doc.path.empty() && w.vault.is_file_encrypted(w.doc.path);
+            bool encrypted = !w.doc->path.empty() && w.vault.is_file_encrypted(w.doc->path);
             return t(encrypted ? "toolbar.e2ee.unlock" : "toolbar.e2ee.encrypt");
         }
         case ToolbarControl::AutoSave:
-            return t(w.doc.auto_save ? "toolbar.autosave.on" : "toolbar.autosave.off");
+            return t(w.doc->auto_save ? "toolbar.autosave.on" : "toolbar.autosave.off");
         case ToolbarControl::Save:
             return t("toolbar.save");
         case ToolbarControl::SplitRight:
@@ -399,7 +401,7 @@ void run_toolbar_control(AppWindow& w, ToolbarControl control, ui::Window& windo
             export_current_note_share_card(w, cx);
             break;
         case ToolbarControl::Encrypt:
-            if (!w.doc.path.empty()) toggle_file_encryption(w, w.doc.path, cx);
+            if (!w.doc->path.empty()) toggle_file_encryption(w, w.doc->path, cx);
             break;
         case ToolbarControl::AutoSave:
             toggle_auto_save(w, cx);

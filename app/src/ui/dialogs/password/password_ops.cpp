@@ -6,6 +6,8 @@
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/password/password_state.hpp"
+#include "ui/document/document_state.hpp"
+#include "ui/file_tree/file_tree_state.hpp"
 #include "ui/graph_board/graph_board_state.hpp"
 #include "ui/operations.hpp"
 
@@ -33,13 +35,13 @@ void close_dialog(AppWindow& w, ui::App& app) {
 void hold_password(AppWindow& w, const std::filesystem::path& note, const std::string& password) {
     w.password->master_password = password;
     w.password->note_passwords[note] = password;
-    if (w.doc.path == note) w.doc.note_password = password;
+    if (w.doc->path == note) w.doc->note_password = password;
 }
 
 // The open note's unsaved edits go to disk (with its own password when it is
 // encrypted) before another note's file is touched; false when that failed.
 bool save_open_note_first(AppWindow& w, ui::Context<AppWindow>& cx) {
-    if (!w.doc.note_dirty || w.doc.view_kind != ViewKind::Markdown) return true;
+    if (!w.doc->note_dirty || w.doc->view_kind != ViewKind::Markdown) return true;
     return save_current_note(w, cx);
 }
 
@@ -75,7 +77,7 @@ void submit_note_password(AppWindow& w, ui::Context<AppWindow>& cx) {
 
     if (p.password_dialog_mode == PasswordDialogMode::Encrypt) {
         // The open note's edits are written before its file is encrypted.
-        if (w.doc.path == target && !save_open_note_first(w, cx)) {
+        if (w.doc->path == target && !save_open_note_first(w, cx)) {
             p.password_dialog_error = fmt::format("加密失败: {}", "未能先保存当前笔记");
             return;
         }
@@ -85,7 +87,7 @@ void submit_note_password(AppWindow& w, ui::Context<AppWindow>& cx) {
         }
         hold_password(w, target, password);
         close_dialog(w, cx.app());
-        w.tree.tree_rows_cache.invalidate();
+        w.tree->tree_rows_cache.invalidate();
         set_status(w, text_of(w, "status.e2ee_encrypted"));
         return;
     }
@@ -96,12 +98,12 @@ void submit_note_password(AppWindow& w, ui::Context<AppWindow>& cx) {
         return;
     }
     // The note being left is saved with its own password first.
-    if (w.doc.path != target && !save_open_note_first(w, cx)) return;
+    if (w.doc->path != target && !save_open_note_first(w, cx)) return;
     w.password->master_password = password;
     w.password->note_passwords[target] = password;
     close_dialog(w, cx.app());
     open_file_by_path_internal(w, target, vault::NodeType::Markdown, cx);
-    if (w.doc.path == target) {
+    if (w.doc->path == target) {
         w.graph_view->show_graph_view = false;
         set_status(w, text_of(w, "status.e2ee_unlocked"));
     }
@@ -115,7 +117,7 @@ void handle_password_input_event(AppWindow& w, const MarkdownEditorEvent& e,
 void toggle_file_encryption(AppWindow& w, const std::filesystem::path& path,
                             ui::Context<AppWindow>& cx) {
     cx.notify();
-    if (w.doc.path == path && !save_open_note_first(w, cx)) return;
+    if (w.doc->path == path && !save_open_note_first(w, cx)) return;
     if (w.vault.is_file_encrypted(path)) {
         auto held = read_with_held_password(w, path);
         if (!held || !w.vault.decrypt_note_file(path, held->password)) {
@@ -123,9 +125,9 @@ void toggle_file_encryption(AppWindow& w, const std::filesystem::path& path,
             return;
         }
         w.password->note_passwords.erase(path);
-        w.tree.tree_rows_cache.invalidate();
-        if (w.doc.path == path && w.doc.view_kind == ViewKind::Markdown) {
-            w.doc.note_password.reset();
+        w.tree->tree_rows_cache.invalidate();
+        if (w.doc->path == path && w.doc->view_kind == ViewKind::Markdown) {
+            w.doc->note_password.reset();
             open_file_by_path_internal(w, path, vault::NodeType::Markdown, cx, HistoryPush::Skip);
         }
         set_status(w, text_of(w, "status.e2ee_decrypted"));
@@ -137,7 +139,7 @@ void toggle_file_encryption(AppWindow& w, const std::filesystem::path& path,
         return;
     }
     hold_password(w, path, *w.password->master_password);
-    w.tree.tree_rows_cache.invalidate();
+    w.tree->tree_rows_cache.invalidate();
     set_status(w, text_of(w, "status.e2ee_encrypted"));
 }
 

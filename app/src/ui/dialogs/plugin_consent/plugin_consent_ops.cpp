@@ -10,6 +10,7 @@
 #include "ombrix/plugins/discovery.hpp"
 #include "ui/agent/agent_ops.hpp"
 #include "ui/app_window.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/marketplace/marketplace_ops.hpp"
 #include "ui/marketplace/marketplace_state.hpp"
 #include "ui/operations.hpp"
@@ -28,7 +29,7 @@ void approve_and_install_pending_plugin(AppWindow& w, ui::Context<AppWindow>& cx
         [&](auto& result) {
             using R = std::decay_t<decltype(result)>;
             if constexpr (std::is_same_v<R, marketplace::ConsentInstalled>) {
-                w.doc.plugin_slash_commands = plugins::discover_plugin_slash_commands(folder);
+                w.doc->plugin_slash_commands = plugins::discover_plugin_slash_commands(folder);
                 forget_acp_agent_presets(w);
                 show_toast(w, fmt::format("已授权并成功安装「{}」", shown.name), ToastKind::Success,
                            cx);

@@ -9,8 +9,10 @@
 #include "ombrix/vault/crypto.hpp"
 #include "ui/app_window.hpp"
 #include "ui/dialogs/quick_capture/quick_capture_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/navigation/reload_note.hpp"
 #include "ui/operations.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
 
 namespace ombrix::app {
 
@@ -55,10 +57,10 @@ void submit_quick_capture(AppWindow& w, ui::Context<AppWindow>& cx) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     fs::path file = dir / (date + ".md");
-    bool open_note = w.doc.view_kind == ViewKind::Markdown && w.doc.path == file;
+    bool open_note = w.doc->view_kind == ViewKind::Markdown && w.doc->path == file;
     // The open daily note's edits go to disk first, so the reload after the
     // capture loses nothing.
-    if (open_note && w.doc.note_dirty && !save_current_note(w, cx)) {
+    if (open_note && w.doc->note_dirty && !save_current_note(w, cx)) {
         capture_failed(w, "⚠️ 写入今日日记失败", "⚠️ Failed to write to Daily Note",
                        cx);
         return;
@@ -90,7 +92,7 @@ void submit_quick_capture(AppWindow& w, ui::Context<AppWindow>& cx) {
     }
     w.graph.index_vault(w.vault);
     sync_graph_board(w);
-    w.right_sidebar.sidebar_data_tab.reset();
+    w.right_sidebar->sidebar_data_tab.reset();
     if (open_note) reload_open_note_from_disk(w, cx, ReloadUndo::Keep);
     q.quick_capture_open = false;
     set_status(w, LocalText{fmt::format("⚡ 已速记至今日日记 Daily/{}.md", date),

@@ -16,6 +16,7 @@
 #include "ui/appearance/font_size.hpp"
 #include "ui/dialogs/settings/settings_model.hpp"
 #include "ui/dialogs/settings/settings_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/update/update_ops.hpp"
 #include "ui/update/update_state.hpp"
@@ -263,7 +264,7 @@ ui::AnyElement render_settings(const Overlay& overlay, AppWindow& w, const Theme
     const I18nRegistry& i18n = w.appearance->i18n;
     auto t = [&](std::string_view key) { return i18n.t(key).str(); };
     const bool readable = w.appearance->readable_line_width;
-    const bool auto_save = w.doc.auto_save;
+    const bool auto_save = w.doc->auto_save;
 
     ui::Div card =
         ui::div()

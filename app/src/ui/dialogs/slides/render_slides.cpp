@@ -12,6 +12,7 @@
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/slides/slides_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/preview/render_preview_block.hpp"
 #include "note_text/note_text.hpp"
 
@@ -67,7 +68,7 @@ struct Deck {
 };
 
 Deck current_deck(const AppWindow& w) {
-    std::vector<std::string> slides = split_markdown_slides(w.doc.raw_text);
+    std::vector<std::string> slides = split_markdown_slides(w.doc->raw_text);
     Deck d;
     d.count = std::max<size_t>(slides.size(), 1);
     d.current = std::min(w.slides->slide_index, d.count - 1);
@@ -145,7 +146,7 @@ ui::Div title(const AppWindow& w, const Deck& d, const ThemeRoles& r) {
         .text_size(ui::rems(0.875))
         .font_weight(700)
         .text_color(r.accent_alt)
-        .child(ui::text(fmt::format(fmt::runtime(d.tx->title), w.doc.title)));
+        .child(ui::text(fmt::format(fmt::runtime(d.tx->title), w.doc->title)));
 }
 
 ui::Div counter(const Deck& d, const ThemeRoles& r, bool bold) {
@@ -164,7 +165,7 @@ ui::Div counter(const Deck& d, const ThemeRoles& r, bool bold) {
 // The slide's blocks, each drawn as the preview draws it; indices count
 // within the slide.
 std::vector<ui::AnyElement> slide_blocks(AppWindow& w, const Deck& d, Cx& cx) {
-    markdown::DocumentTree tree = markdown::DocumentTree::from_markdown(d.text, w.doc.path);
+    markdown::DocumentTree tree = markdown::DocumentTree::from_markdown(d.text, w.doc->path);
     std::vector<ui::AnyElement> out;
     out.reserve(tree.blocks.size());
     for (size_t k = 0; k < tree.blocks.size(); ++k) {

@@ -3,6 +3,7 @@
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
 #include "ui/dialogs/slides/slides_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/operations.hpp"
 #include "note_text/note_text.hpp"
 
@@ -20,7 +21,7 @@ Overlay slides_overlay() {
 }
 
 void open_slides_mode(AppWindow& w, ui::Window* window, ui::Context<AppWindow>& cx) {
-    if (w.doc.view_kind != ViewKind::Markdown) {
+    if (w.doc->view_kind != ViewKind::Markdown) {
         set_status(w, PackText{.key = "status.markdown_only_slides"});
         cx.notify();
         return;
@@ -33,7 +34,7 @@ void open_slides_mode(AppWindow& w, ui::Window* window, ui::Context<AppWindow>& 
 }
 
 void step_slide(AppWindow& w, int step, ui::Context<AppWindow>& cx) {
-    auto slides = split_markdown_slides(w.doc.raw_text);
+    auto slides = split_markdown_slides(w.doc->raw_text);
     long last = static_cast<long>(std::max<size_t>(slides.size(), 1)) - 1;
     long index = std::min<long>(static_cast<long>(w.slides->slide_index), last) + step;
     w.slides->slide_index = static_cast<size_t>(std::clamp<long>(index, 0, last));

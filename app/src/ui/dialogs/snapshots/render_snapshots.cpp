@@ -9,6 +9,7 @@
 #include "ui/app_window.hpp"
 #include "ui/dialogs/snapshots/snapshot_ops.hpp"
 #include "ui/dialogs/snapshots/snapshots_state.hpp"
+#include "ui/document/document_state.hpp"
 
 namespace ombrix::app {
 
@@ -196,8 +197,8 @@ ui::AnyElement render_snapshots_dialog(const Overlay& overlay, AppWindow& w, con
                                           .text_size(ui::px(14))
                                           .font_weight(uint16_t{700})
                                           .text_color(r.text)
-                                          .child(ui::text(
-                                              fmt::format("版本快照与历史对比: {}", w.doc.title)))))
+                                          .child(ui::text(fmt::format("版本快照与历史对比: {}",
+                                                                      w.doc->title)))))
                     .child(
                         ui::div()
                             .flex_row()

@@ -7,6 +7,7 @@
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/snapshots/snapshots_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/file_tree/file_commands.hpp"
 #include "ui/operations.hpp"
 
@@ -22,7 +23,7 @@ void compare_selected(AppWindow& w) {
     SnapshotDialogState& s = *w.snapshots;
     s.diff_rows.reset();
     if (!s.selected_snapshot) return;
-    if (auto diff = vault::diff_snapshot(w.vault, w.doc.path, *s.selected_snapshot)) {
+    if (auto diff = vault::diff_snapshot(w.vault, w.doc->path, *s.selected_snapshot)) {
         s.diff_rows = snapshot_diff_rows(*diff);
     }
 }
@@ -64,9 +65,9 @@ std::vector<SnapshotDiffRow> snapshot_diff_rows(std::string_view diff) {
 
 void refresh_snapshot_dialog(AppWindow& w) {
     SnapshotDialogState& s = *w.snapshots;
-    if (s.listed_note && *s.listed_note == w.doc.path) return;
-    s.listed_note = w.doc.path;
-    s.snapshot_items = vault::list_snapshots(w.vault, w.doc.path);
+    if (s.listed_note && *s.listed_note == w.doc->path) return;
+    s.listed_note = w.doc->path;
+    s.snapshot_items = vault::list_snapshots(w.vault, w.doc->path);
     compare_selected(w);
 }
 
@@ -78,9 +79,9 @@ void select_snapshot(AppWindow& w, std::string id, ui::Context<AppWindow>& cx) {
 
 void create_snapshot_from_dialog(AppWindow& w, ui::Context<AppWindow>& cx) {
     cx.notify();
-    if (refuse_snapshot_of_encrypted(w, w.doc.path)) return;
+    if (refuse_snapshot_of_encrypted(w, w.doc->path)) return;
     if (!save_current_note(w, cx)) return;
-    auto made = vault::create_snapshot(w.vault, w.doc.path, "手动快照");
+    auto made = vault::create_snapshot(w.vault, w.doc->path, "手动快照");
     if (!made) {
         set_status(w, LocalText{fmt::format("创建快照失败: {}", made.error().full_message()),
                                 fmt::format("Could not create a snapshot: {}",
@@ -96,7 +97,7 @@ void create_snapshot_from_dialog(AppWindow& w, ui::Context<AppWindow>& cx) {
 void restore_selected_snapshot(AppWindow& w, ui::Context<AppWindow>& cx) {
     cx.notify();
     SnapshotDialogState& s = *w.snapshots;
-    if (!s.selected_snapshot || refuse_snapshot_of_encrypted(w, w.doc.path)) return;
+    if (!s.selected_snapshot || refuse_snapshot_of_encrypted(w, w.doc->path)) return;
     const std::string id = *s.selected_snapshot;
     // What is rolled back stays reachable: saved, then snapshotted.
     if (!save_current_note(w, cx)) {
@@ -104,12 +105,12 @@ void restore_selected_snapshot(AppWindow& w, ui::Context<AppWindow>& cx) {
                                 "Restore failed: the note could not be saved first"});
         return;
     }
-    if (auto safety = vault::create_snapshot(w.vault, w.doc.path, "回滚前自动快照"); !safety) {
+    if (auto safety = vault::create_snapshot(w.vault, w.doc->path, "回滚前自动快照"); !safety) {
         set_status(w, LocalText{fmt::format("回滚失败: {}", safety.error().full_message()),
                                 fmt::format("Restore failed: {}", safety.error().full_message())});
         return;
     }
-    auto restored = vault::restore_snapshot(w.vault, w.doc.path, id);
+    auto restored = vault::restore_snapshot(w.vault, w.doc->path, id);
     if (!restored) {
         s.listed_note.reset();
         refresh_snapshot_dialog(w);
@@ -120,7 +121,7 @@ void restore_selected_snapshot(AppWindow& w, ui::Context<AppWindow>& cx) {
     }
     // Read back as a note is read; the editor's history is emptied.
     reload_open_note(w, cx);
-    w.doc.note_dirty = false;
+    w.doc->note_dirty = false;
     s.snapshot_modal_open = false;
     s.listed_note.reset();
     set_status(w, text_of(w, "status.history_restored"));

@@ -6,6 +6,7 @@
 #include "i18n/locale.hpp"
 #include "ui/app_window.hpp"
 #include "ui/dialogs/stats/stats_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/operations.hpp"
 
 namespace ombrix::app {
@@ -35,10 +36,10 @@ void jump_to_listed_task(AppWindow& w, size_t index, ui::Window* window,
     vault::VaultTaskItem task = w.stats->figures->open_tasks[index];
     w.stats->stats_modal_open = false;
     invalidate_vault_statistics(w);
-    if (w.doc.path != task.path || w.doc.view_kind != ViewKind::Markdown) {
+    if (w.doc->path != task.path || w.doc->view_kind != ViewKind::Markdown) {
         open_file_by_path_internal(w, task.path, vault::NodeType::Markdown, cx);
         // Unsaved edits that could not be written keep the user where they are.
-        if (w.doc.path != task.path) return cx.notify();
+        if (w.doc->path != task.path) return cx.notify();
     }
     jump_to_active_raw_line(w, task.line, LineJumpFrom::Task, window, cx);
     cx.notify();

@@ -11,6 +11,7 @@
 #include "ombrix/vault/tags.hpp"
 #include "ui/app_window.hpp"
 #include "ui/dialogs/tag_rename/tag_rename_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/file_tree/file_commands.hpp"
 #include "ui/operations.hpp"
 
@@ -62,11 +63,11 @@ void confirm_tag_rename(AppWindow& w, ui::Context<AppWindow>& cx) {
         return;
     }
     // The rewrite reads notes from disk: the open note's edits go there first.
-    if (w.doc.note_dirty && !save_before_leaving(w, cx)) return;
+    if (w.doc->note_dirty && !save_before_leaving(w, cx)) return;
     size_t count = vault::rename_tag_across_vault(w.vault, *old_tag, new_tag);
     w.graph.index_vault(w.vault);
     sync_graph_board(w);
-    if (w.doc.view_kind == ViewKind::Markdown && !w.doc.path.empty()) reload_open_note(w, cx);
+    if (w.doc->view_kind == ViewKind::Markdown && !w.doc->path.empty()) reload_open_note(w, cx);
     set_status(
         w, LocalText{fmt::format("标签 #{} → #{}（已更新 {} 篇）", *old_tag, new_tag, count),
                      fmt::format("Tag #{} → #{} ({} notes updated)", *old_tag, new_tag, count)});

@@ -9,15 +9,19 @@
 #include "ombrix/vault/templates.hpp"
 #include "ui/app_window.hpp"
 #include "ui/dialogs/templates/templates_state.hpp"
+#include "ui/document/document_state.hpp"
+#include "ui/file_tree/file_tree_state.hpp"
 #include "ui/operations.hpp"
+#include "ui/palette/palette_state.hpp"
+#include "ui/search/search_state.hpp"
 
 namespace ombrix::app {
 
 void open_template_modal(AppWindow& w, ui::Context<AppWindow>& cx) {
-    w.tree.tree_context_menu.reset();
-    w.tree.tree_context_target.reset();
-    w.search.search_modal_open = false;
-    w.command_palette.palette_open = false;
+    w.tree->tree_context_menu.reset();
+    w.tree->tree_context_target.reset();
+    w.search->search_modal_open = false;
+    w.command_palette->palette_open = false;
     w.templates->template_modal_open = true;
     cx.notify();
 }
@@ -26,7 +30,7 @@ namespace {
 
 void create_note_from_template(AppWindow& w, std::string_view content, std::string_view date,
                                std::string_view time, ui::Context<AppWindow>& cx) {
-    std::string name = fmt::format("模板笔记 {}", w.tree.new_note_counter++);
+    std::string name = fmt::format("模板笔记 {}", w.tree->new_note_counter++);
     std::string filled = vault::apply_template_variables(content, name, date, time);
     auto created = w.vault.create_file_with_ext(std::nullopt, name, "md", filled);
     if (!created) {
@@ -49,7 +53,7 @@ void insert_template(AppWindow& w, std::string_view content, ui::Window* window,
     auto now = w.env.now();
     std::string date = now ? core::format_ymd(*now) : std::string("Today");
     std::string time = now ? core::format_hm(*now) : std::string("09:00");
-    DocumentState& d = w.doc;
+    DocumentState& d = *w.doc;
     if (d.view_kind != ViewKind::Markdown || d.path.empty()) {
         create_note_from_template(w, content, date, time, cx);
         cx.notify();

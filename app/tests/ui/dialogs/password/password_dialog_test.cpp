@@ -4,6 +4,7 @@
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/password/password_ops.hpp"
 #include "ui/dialogs/password/password_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/feedback/feedback_state.hpp"
 #include "ui/preview/preview_fixture.hpp"
 #include "ui/window_fixture.hpp"
@@ -75,11 +76,11 @@ TEST_F(PasswordDialogTest, EncryptingLeavesNoPlaintextAndTheInputShowsOnlyBullet
     EXPECT_EQ(tw->find("e2ee-modal-title")->text, "🔐 端到端加密笔记 (E2EE Encrypt)");
 
     // The focus is in the password input: typing never reaches the note.
-    const std::string note_before = w().editor_text(w().doc.editor, *app);
+    const std::string note_before = w().editor_text(w().doc->editor, *app);
     type_password(kPassword);
     EXPECT_EQ(w().editor_text(w().password->password_input, *app), kPassword);
-    EXPECT_EQ(w().editor_text(w().doc.editor, *app), note_before);
-    EXPECT_FALSE(w().doc.note_dirty);
+    EXPECT_EQ(w().editor_text(w().doc->editor, *app), note_before);
+    EXPECT_FALSE(w().doc->note_dirty);
 
     // Nothing drawn or dumped holds the password; the input shows bullets.
     std::string dump = tw->dump();
@@ -145,7 +146,7 @@ TEST_F(PasswordDialogTest, WrongPasswordsAreRefusedAndTheRightOneOpensTheNote) {
     ASSERT_TRUE(w().password->password_dialog_open);
     EXPECT_EQ(w().password->password_dialog_mode, PasswordDialogMode::Unlock);
     EXPECT_EQ(tw->find("e2ee-modal-title")->text, "🔓 解锁端到端加密笔记 (E2EE Unlock)");
-    EXPECT_NE(w().doc.path, secret);
+    EXPECT_NE(w().doc->path, secret);
 
     struct Case {
         const char* typed;
@@ -168,8 +169,8 @@ TEST_F(PasswordDialogTest, WrongPasswordsAreRefusedAndTheRightOneOpensTheNote) {
     type_password(kPassword);
     ASSERT_TRUE(tw->type_keys("enter"));
     EXPECT_FALSE(w().password->password_dialog_open);
-    EXPECT_EQ(w().doc.path, secret);
-    EXPECT_NE(w().editor_text(w().doc.editor, *app).find(kSecretLine), std::string::npos);
+    EXPECT_EQ(w().doc->path, secret);
+    EXPECT_NE(w().editor_text(w().doc->editor, *app).find(kSecretLine), std::string::npos);
     EXPECT_EQ(w().feedback->status_message, "已成功验证主密码并解锁笔记");
     // The file stays encrypted on disk.
     EXPECT_TRUE(files_holding(vault_dir, "ZEBRA-7731").empty());
@@ -177,8 +178,8 @@ TEST_F(PasswordDialogTest, WrongPasswordsAreRefusedAndTheRightOneOpensTheNote) {
     // A second note with the same password opens without the dialog.
     update([&](AppWindow& win, auto& cx) { open_note(win, second, cx); });
     EXPECT_FALSE(w().password->password_dialog_open);
-    EXPECT_EQ(w().doc.path, second);
-    EXPECT_NE(w().editor_text(w().doc.editor, *app).find("OTTER-42"), std::string::npos);
+    EXPECT_EQ(w().doc->path, second);
+    EXPECT_NE(w().editor_text(w().doc->editor, *app).find("OTTER-42"), std::string::npos);
 
     // Cancel and Escape close the dialog and change nothing.
     forget_passwords();
@@ -186,7 +187,7 @@ TEST_F(PasswordDialogTest, WrongPasswordsAreRefusedAndTheRightOneOpensTheNote) {
     ASSERT_TRUE(w().password->password_dialog_open);
     ASSERT_TRUE(tw->click("e2ee-cancel-btn"));
     EXPECT_FALSE(w().password->password_dialog_open);
-    EXPECT_EQ(w().doc.path, second);
+    EXPECT_EQ(w().doc->path, second);
 }
 
 TEST_F(PasswordDialogTest, EachNoteKeepsItsOwnPasswordAndIsSavedWithItFirst) {
@@ -201,24 +202,24 @@ TEST_F(PasswordDialogTest, EachNoteKeepsItsOwnPasswordAndIsSavedWithItFirst) {
     update([&](AppWindow& win, auto& cx) { open_note(win, secret, cx); });
     type_password("first-pass");
     ASSERT_TRUE(tw->type_keys("enter"));
-    ASSERT_EQ(w().doc.path, secret);
+    ASSERT_EQ(w().doc->path, secret);
 
     // An unsaved edit of the first note, then the second note is unlocked
     // with its own password.
-    update([](AppWindow& win, auto&) { win.doc.is_editing = true; });
-    w().update_editor(w().doc.editor, *app, [](MarkdownEditor& e, EditorContext& ecx) {
+    update([](AppWindow& win, auto&) { win.doc->is_editing = true; });
+    w().update_editor(w().doc->editor, *app, [](MarkdownEditor& e, EditorContext& ecx) {
         size_t end = e.content().size();
         e.replace_text_in_range(ByteRange{end, end}, "\nEdited while unlocked.\n", ecx);
     });
     tw->draw();
-    ASSERT_TRUE(w().doc.note_dirty);
+    ASSERT_TRUE(w().doc->note_dirty);
     update([&](AppWindow& win, auto& cx) { open_note(win, second, cx); });
     // The first note was saved on leaving, with its own password.
-    EXPECT_FALSE(w().doc.note_dirty);
+    EXPECT_FALSE(w().doc->note_dirty);
     ASSERT_TRUE(w().password->password_dialog_open);  // "first-pass" does not open it
     type_password("second-pass");
     ASSERT_TRUE(tw->type_keys("enter"));
-    EXPECT_EQ(w().doc.path, second);
+    EXPECT_EQ(w().doc->path, second);
 
     auto first = w().vault.read_note_with_password(secret, "first-pass");
     ASSERT_TRUE(first) << first.error().full_message();
@@ -229,7 +230,7 @@ TEST_F(PasswordDialogTest, EachNoteKeepsItsOwnPasswordAndIsSavedWithItFirst) {
     // Back to the first note: its own password opens it, no dialog.
     update([&](AppWindow& win, auto& cx) { open_note(win, secret, cx); });
     EXPECT_FALSE(w().password->password_dialog_open);
-    EXPECT_EQ(w().doc.path, secret);
+    EXPECT_EQ(w().doc->path, secret);
 }
 
 }  // namespace

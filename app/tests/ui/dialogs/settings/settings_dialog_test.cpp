@@ -11,6 +11,7 @@
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/settings/settings_model.hpp"
 #include "ui/dialogs/settings/settings_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/feedback/feedback_state.hpp"
 #include "ui/update/update_state.hpp"
 #include "ui/window_fixture.hpp"
@@ -89,9 +90,9 @@ TEST_F(SettingsDialogTest, EachControlSavesItsSettingInTheRightFile) {
          "settings-font-inc", File::Vault, "preview_font_size", 16.0},
         {"readable width off", [](AppWindow& win) { win.appearance->readable_line_width = true; },
          "settings-readable-width", File::Vault, "readable_line_width", false},
-        {"auto-save off", [](AppWindow& win) { win.doc.auto_save = true; },
+        {"auto-save off", [](AppWindow& win) { win.doc->auto_save = true; },
          "settings-autosave-toggle", File::Vault, "auto_save", false},
-        {"auto-save on", [](AppWindow& win) { win.doc.auto_save = false; },
+        {"auto-save on", [](AppWindow& win) { win.doc->auto_save = false; },
          "settings-autosave-toggle", File::Vault, "auto_save", true},
         {"auto-update off", [](AppWindow& win) { win.update->auto_update_enabled = true; },
          "settings-autoupdate-toggle", File::Global, "auto_update_enabled", false},
@@ -175,20 +176,20 @@ TEST_F(SettingsDialogTest, ClearingTheFeedWritesTheDefaultAddress) {
 TEST_F(SettingsDialogTest, AutoSaveSwitchedOnSavesTheUnsavedNote) {
     start();
     update([](AppWindow& win, WindowCx& cx) {
-        win.doc.auto_save = false;
+        win.doc->auto_save = false;
         open_note(win, "Alpha", cx);
         set_markdown_view_mode(win, true, false, nullptr, cx);
-        win.update_editor(win.doc.editor, cx.app(), [](MarkdownEditor& e, EditorContext& ecx) {
+        win.update_editor(win.doc->editor, cx.app(), [](MarkdownEditor& e, EditorContext& ecx) {
             e.apply_text_edit(0, e.content().size(), "# Alpha\n\nEdited.\n", ecx);
         });
         win.settings->settings_open = true;
     });
     tw->run_until_parked();
     tw->draw();
-    ASSERT_TRUE(w().doc.note_dirty);
+    ASSERT_TRUE(w().doc->note_dirty);
     ASSERT_TRUE(tw->click("settings-autosave-toggle"));
     EXPECT_EQ(read_text(vault_dir / "Alpha.md"), "# Alpha\n\nEdited.\n");
-    EXPECT_FALSE(w().doc.note_dirty);
+    EXPECT_FALSE(w().doc->note_dirty);
 }
 
 TEST_F(SettingsDialogTest, UpdateSectionFollowsTheStatus) {

@@ -5,6 +5,7 @@
 #include "ui/dialogs/password/password_state.hpp"
 #include "ui/dialogs/snapshots/snapshot_ops.hpp"
 #include "ui/dialogs/snapshots/snapshots_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/feedback/feedback_state.hpp"
 #include "ui/window_fixture.hpp"
 
@@ -112,19 +113,19 @@ TEST_F(SnapshotDialogTest, RestoreSavesSnapshotsFirstAndCannotBeUndone) {
     write_text(note, "---\ntags: [a]\n---\nnew body\n");
     open_dialog();
     // An unsaved edit: saved and kept in the automatic snapshot.
-    update([](AppWindow& win, auto&) { win.doc.is_editing = true; });
-    w().update_editor(w().doc.editor, *app, [](MarkdownEditor& e, EditorContext& ecx) {
+    update([](AppWindow& win, auto&) { win.doc->is_editing = true; });
+    w().update_editor(w().doc->editor, *app, [](MarkdownEditor& e, EditorContext& ecx) {
         size_t end = e.content().size();
         e.replace_text_in_range(ByteRange{end, end}, "unsaved line\n", ecx);
     });
     tw->draw();
-    ASSERT_TRUE(w().doc.note_dirty);
+    ASSERT_TRUE(w().doc->note_dirty);
 
     ASSERT_TRUE(tw->click("snapshot-restore-btn"));
     EXPECT_FALSE(w().snapshots->snapshot_modal_open);
     EXPECT_EQ(read_text(note), "---\ntags: [a]\n---\nold body\n");
-    EXPECT_EQ(w().editor_text(w().doc.editor, *app), "old body\n");
-    EXPECT_FALSE(w().doc.note_dirty);
+    EXPECT_EQ(w().editor_text(w().doc->editor, *app), "old body\n");
+    EXPECT_FALSE(w().doc->note_dirty);
     EXPECT_EQ(w().feedback->status_message, "已成功回滚到历史版本");
 
     auto list = vault::list_snapshots(w().vault, note);
@@ -136,13 +137,13 @@ TEST_F(SnapshotDialogTest, RestoreSavesSnapshotsFirstAndCannotBeUndone) {
 
     // Undo cannot go back past the restore.
     update([](AppWindow& win, auto& cx) {
-        win.update_editor(win.doc.editor, cx.app(),
+        win.update_editor(win.doc->editor, cx.app(),
                           [](MarkdownEditor& e, EditorContext& ecx) { e.undo(ecx); });
     });
-    EXPECT_EQ(w().editor_text(w().doc.editor, *app), "old body\n");
+    EXPECT_EQ(w().editor_text(w().doc->editor, *app), "old body\n");
     // A save writes the front matter once.
     update([](AppWindow& win, auto& cx) {
-        win.doc.note_dirty = true;
+        win.doc->note_dirty = true;
         save_current_note(win, cx);
     });
     EXPECT_EQ(read_text(note), "---\ntags: [a]\n---\nold body\n");
@@ -158,7 +159,7 @@ TEST_F(SnapshotDialogTest, EncryptedNotesAreRefused) {
     });
     ASSERT_TRUE(w().vault.is_file_encrypted(note));
     open_dialog();
-    ASSERT_EQ(w().doc.path, note);
+    ASSERT_EQ(w().doc->path, note);
     const std::string before = read_text(note);
     const size_t snapshots = vault::list_snapshots(w().vault, note).size();
     ASSERT_TRUE(tw->click("snapshot-create-new-btn"));

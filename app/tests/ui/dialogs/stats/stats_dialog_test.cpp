@@ -7,6 +7,7 @@
 #include "ui/dialogs/stats/stats_ops.hpp"
 #include "ui/dialogs/stats/stats_state.hpp"
 #include "ui/dialogs/stats/vault_statistics.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/feedback/feedback_state.hpp"
 #include "ui/window_fixture.hpp"
 
@@ -176,7 +177,7 @@ TEST_F(StatsDialogTest, EveryFigureOfAFixtureVault) {
     ASSERT_LT(lonely, orphans.size());
     ASSERT_TRUE(tw->click(fmt::format("stats-orphan-{}", lonely)));
     EXPECT_FALSE(w().stats->stats_modal_open);
-    EXPECT_EQ(w().doc.path.filename(), "Lonely.md");
+    EXPECT_EQ(w().doc->path.filename(), "Lonely.md");
 }
 
 TEST_F(StatsDialogTest, AHundredOpenTasksShowAsEighty) {
@@ -207,7 +208,7 @@ TEST_F(StatsDialogTest, AHundredOpenTasksShowAsEighty) {
     EXPECT_EQ(task.line, 4u);
     update([](AppWindow& win, auto& cx) { jump_to_listed_task(win, 4, nullptr, cx); });
     EXPECT_FALSE(w().stats->stats_modal_open);
-    EXPECT_EQ(w().doc.path.filename(), "Tasks.md");
+    EXPECT_EQ(w().doc->path.filename(), "Tasks.md");
     EXPECT_EQ(w().feedback->status_message, "已跳转至待办第 4 行");
 }
 

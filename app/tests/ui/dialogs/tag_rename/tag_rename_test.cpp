@@ -4,6 +4,7 @@
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/tag_rename/tag_rename_ops.hpp"
 #include "ui/dialogs/tag_rename/tag_rename_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/feedback/feedback_state.hpp"
 #include "ui/window_fixture.hpp"
 
@@ -117,22 +118,22 @@ TEST_F(TagRenameTest, TheOpenNotesEditsAreSavedFirstAndReadBack) {
     open();
     update([&](AppWindow& win, auto& cx) {
         open_note(win, vault_dir / "P2.md", cx);
-        win.doc.is_editing = true;
+        win.doc->is_editing = true;
     });
     // A typed edit, as the user makes it: the editor reports the change.
-    w().update_editor(w().doc.editor, *app, [](MarkdownEditor& e, EditorContext& ecx) {
+    w().update_editor(w().doc->editor, *app, [](MarkdownEditor& e, EditorContext& ecx) {
         size_t end = e.content().size();
         e.replace_text_in_range(ByteRange{end, end}, "\nUnsaved line.\n", ecx);
     });
     tw->draw();
-    ASSERT_TRUE(w().doc.note_dirty);
+    ASSERT_TRUE(w().doc->note_dirty);
     start("project");
     set_input("work");
     ASSERT_TRUE(tw->click("tag-rename-confirm"));
     EXPECT_EQ(read_text(vault_dir / "P2.md"), "# P2\n\n#work and #other\n\nUnsaved line.\n");
-    EXPECT_EQ(w().doc.raw_text, "# P2\n\n#work and #other\n\nUnsaved line.\n");
-    EXPECT_EQ(w().editor_text(w().doc.editor, *app), w().doc.raw_text);
-    EXPECT_FALSE(w().doc.note_dirty);
+    EXPECT_EQ(w().doc->raw_text, "# P2\n\n#work and #other\n\nUnsaved line.\n");
+    EXPECT_EQ(w().editor_text(w().doc->editor, *app), w().doc->raw_text);
+    EXPECT_FALSE(w().doc->note_dirty);
 }
 
 }  // namespace
