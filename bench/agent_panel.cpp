@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "ombrix/agent/panel_model.hpp"
+#include "main/allocator.hpp"
 #include "ombrix/markdown/streamed_answer.hpp"
 #include "ui/agent/agent_ops.hpp"
 #include "ui/agent/agent_state.hpp"
@@ -169,6 +170,8 @@ void register_stream(const char* name, const fs::path& dir, Stream s, Figures& f
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The heap set up as the program sets it up before opening a vault.
+    app::configure_allocator();
     const fs::path dir = fs::temp_directory_path() / "ombrix_bench_agent_panel";
     const std::string mixed = answer_piece(1 << 20);
     const std::string burst = answer_piece(30'000 * 40);
