@@ -35,6 +35,7 @@
 #include "ombrix/core/unicode.hpp"
 #include "ui/preview/code_block_lines.hpp"
 #include "ui/preview/render_preview_block.hpp"
+#include "ui/widgets/bounds_probe.hpp"
 
 namespace ombrix::app {
 
@@ -370,15 +371,6 @@ struct RowPlan {
     float from = 0;
     float to = 0;
 };
-
-// A box over its parent that hands the parent's drawn bounds to `record`.
-template <typename Record>
-ui::AnyElement bounds_probe(Record record) {
-    return ui::canvas([record = std::move(record)](ui::Bounds b, ui::Window&) { record(b); },
-                      [](ui::Bounds, ui::Window&) {})
-        .absolute()
-        .inset_0();
-}
 
 ui::Div spacer(std::string id, float height) {
     return ui::div().id(std::move(id)).w_full().h(ui::px(height)).flex_shrink_0();

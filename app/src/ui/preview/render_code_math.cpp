@@ -16,6 +16,7 @@
 #include "ui/preview/code_block_lines.hpp"
 #include "ui/preview/preview_ops.hpp"
 #include "ui/preview/render_preview_block.hpp"
+#include "ui/widgets/bounds_probe.hpp"
 
 namespace ombrix::app {
 
@@ -76,15 +77,6 @@ ui::Div code_line_row(size_t i, std::string_view line, std::string_view language
                    .text_color(r.border_strong)
                    .child(ui::text(std::to_string(i + 1))))
         .child(std::move(text_box));
-}
-
-// A box over its parent that hands the parent's drawn bounds to `record`.
-template <typename Record>
-ui::AnyElement bounds_probe(Record record) {
-    return ui::canvas([record = std::move(record)](ui::Bounds b, ui::Window&) { record(b); },
-                      [](ui::Bounds, ui::Window&) {})
-        .absolute()
-        .inset_0();
 }
 
 ui::Div lines_spacer(float height) {
