@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <list>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -130,16 +131,72 @@ struct TextSystem::Impl {
     // question goes through fontconfig and views ask it every frame.
     std::unordered_map<std::string, bool> families;
     // Shapes, wraps and min-content widths by text, fonts and size, each
-    // with the frame that last used it. Entries unused for `kKeepFrames`
-    // frames go, so switching back to a view drawn a moment ago finds its
-    // text ready while typing does not pile up old shapes.
+    // with the frame that last used it, least recently used last. Entries
+    // unused for `kKeepFrames` frames go, so switching back to a view drawn
+    // a moment ago finds its text ready while typing does not pile up old
+    // shapes; past `kMaxEntries`, the least recently used go first.
+    //
+    // Dropping a shape frees its glyph runs and layout, and the allocator
+    // then merges the freed blocks: thousands at once take milliseconds.
+    // So a frame drops no more stale entries than `kStalePerFrame` (the rest
+    // wait for the next frames), and past the limit only as many as the
+    // cache grew by: a view streaming new lines (a growing code block) pays
+    // for a few each frame instead of for thousands every few seconds.
     template <typename V>
-    struct Aged {
-        V value;
-        std::uint64_t last_used = 0;
+    class Cache {
+    public:
+        const V* find(const std::string& key, std::uint64_t frame) {
+            auto it = entries_.find(key);
+            if (it == entries_.end()) return nullptr;
+            touch(it->second, frame);
+            return &it->second.value;
+        }
+        void store(const std::string& key, V value, std::uint64_t frame) {
+            auto [it, inserted] = entries_.try_emplace(key);
+            it->second.value = std::move(value);
+            if (inserted) {
+                by_use_.push_front(&it->first);
+                it->second.place = by_use_.begin();
+                it->second.last_used = frame;
+            } else {
+                touch(it->second, frame);
+            }
+        }
+        // Drops, least recently used first, entries unused since `keep_from`:
+        // any while more than `max` remain, and those unused since `stale`
+        // up to `stale_budget`.
+        void drop(std::uint64_t keep_from, std::uint64_t stale, std::size_t max,
+                  std::size_t stale_budget) {
+            while (!by_use_.empty()) {
+                auto it = entries_.find(*by_use_.back());
+                const std::uint64_t used = it->second.last_used;
+                if (used >= keep_from) break;
+                if (entries_.size() <= max) {
+                    if (used >= stale || stale_budget == 0) break;
+                    --stale_budget;
+                }
+                by_use_.pop_back();
+                entries_.erase(it);
+            }
+        }
+        std::size_t size() const { return entries_.size(); }
+
+    private:
+        using Order = std::list<const std::string*>;
+        struct Entry {
+            V value{};
+            std::uint64_t last_used = 0;
+            Order::iterator place;
+        };
+        void touch(Entry& entry, std::uint64_t frame) {
+            entry.last_used = frame;
+            by_use_.splice(by_use_.begin(), by_use_, entry.place);
+        }
+        // Keys stay where they are in the map's nodes, so the order points
+        // at them.
+        std::unordered_map<std::string, Entry> entries_;
+        Order by_use_;  // most recently used first
     };
-    template <typename V>
-    using Cache = std::unordered_map<std::string, Aged<V>>;
     Cache<std::shared_ptr<const ShapedLine::Data>> lines;
     Cache<std::vector<WrapRow>> wraps;
     Cache<float> min_widths;
@@ -148,24 +205,22 @@ struct TextSystem::Impl {
     std::string line_key, wrap_key, min_width_key, layout_key;
     std::uint64_t frame = 0;
     static constexpr std::uint64_t kKeepFrames = 120;
-    static constexpr std::uint64_t kSweepEvery = 30;
-    // Past this many shapes, only those of the last two frames are kept.
-    static constexpr std::size_t kMaxLines = 8192;
+    static constexpr std::size_t kMaxEntries = 8192;
+    static constexpr std::size_t kStalePerFrame = 256;
 
     template <typename V>
     const V* find(Cache<V>& cache, const std::string& key) {
-        auto it = cache.find(key);
-        if (it == cache.end()) return nullptr;
-        it->second.last_used = frame;
-        return &it->second.value;
+        return cache.find(key, frame);
     }
     template <typename V>
     void store(Cache<V>& cache, const std::string& key, V value) {
-        cache.insert_or_assign(key, Aged<V>{std::move(value), frame});
+        cache.store(key, std::move(value), frame);
     }
+    // After frame `frame - 1`: what it used stays.
     template <typename V>
-    void drop_older_than(Cache<V>& cache, std::uint64_t oldest) {
-        std::erase_if(cache, [&](const auto& entry) { return entry.second.last_used < oldest; });
+    void drop_unused(Cache<V>& cache) {
+        const std::uint64_t stale = frame > kKeepFrames ? frame - kKeepFrames : 0;
+        cache.drop(frame - 1, stale, kMaxEntries, kStalePerFrame);
     }
 
     Impl() {
@@ -407,18 +462,10 @@ bool TextSystem::has_family(const std::string& family) const {
 void TextSystem::finish_frame() {
     Impl& m = *impl_;
     ++m.frame;
-    if (m.lines.size() > Impl::kMaxLines) {
-        m.drop_older_than(m.lines, m.frame - 1);
-        m.drop_older_than(m.wraps, m.frame - 1);
-        m.drop_older_than(m.min_widths, m.frame - 1);
-        m.drop_older_than(m.layouts, m.frame - 1);
-    } else if (m.frame % Impl::kSweepEvery == 0 && m.frame > Impl::kKeepFrames) {
-        std::uint64_t oldest = m.frame - Impl::kKeepFrames;
-        m.drop_older_than(m.lines, oldest);
-        m.drop_older_than(m.wraps, oldest);
-        m.drop_older_than(m.min_widths, oldest);
-        m.drop_older_than(m.layouts, oldest);
-    }
+    m.drop_unused(m.lines);
+    m.drop_unused(m.wraps);
+    m.drop_unused(m.min_widths);
+    m.drop_unused(m.layouts);
 }
 
 std::size_t TextSystem::cached_lines() const {

@@ -167,6 +167,43 @@ TEST(TextSystem, ALongTextKeepsItsLayoutUntilSomethingChanges) {
     EXPECT_NE(ts.layout_text(text, Font{}, 14, runs, 120.0f), a);
 }
 
+// Shapes past the limit go least recently used first, never those the last
+// frame used; shapes unused for long go a few hundred a frame, so a view
+// that left thousands behind does not free them all in one frame.
+TEST(TextSystem, OldShapesGoLeastRecentlyUsedFirstAndAFewAtATime) {
+    App app({.manual_clock = true});
+    TextSystem& ts = app.text_system();
+    auto shape = [&](int i) { return ts.shape_line("line " + std::to_string(i), Font{}, 14); };
+    constexpr int kLimit = 8192;
+    std::vector<ShapedLine> kept;
+    for (int i = 0; i < kLimit + 100; ++i) kept.push_back(shape(i));
+    ts.finish_frame();
+    // All were used by the frame that just ended.
+    EXPECT_EQ(ts.cached_lines(), static_cast<std::size_t>(kLimit + 100));
+
+    // Lines 0..99 are used again and 100 new ones come: the least recently
+    // used (from line 100 on) go, down to the limit.
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(shape(i), kept[i]);
+    for (int i = 0; i < 100; ++i) shape(kLimit + 100 + i);
+    ts.finish_frame();
+    ts.finish_frame();
+    EXPECT_EQ(ts.cached_lines(), static_cast<std::size_t>(kLimit));
+    EXPECT_EQ(shape(0), kept[0]);
+    EXPECT_EQ(shape(kLimit + 99), kept[kLimit + 99]);
+    EXPECT_NE(shape(100), kept[100]);
+
+    // Unused since: after 120 frames they go, a bounded number a frame,
+    // until none is left.
+    for (int f = 0; f < 120; ++f) ts.finish_frame();
+    const std::size_t before = ts.cached_lines();
+    ts.finish_frame();
+    const std::size_t after = ts.cached_lines();
+    EXPECT_LT(after, before);
+    EXPECT_GT(after, before / 2);
+    for (int f = 0; f < 100 && ts.cached_lines() > 0; ++f) ts.finish_frame();
+    EXPECT_EQ(ts.cached_lines(), 0u);
+}
+
 namespace {
 
 struct Paragraph {

@@ -139,8 +139,8 @@ public:
     bool has_family(const std::string& family) const;
 
     // Ends a frame (called once a frame): shapes, wraps, widths and text
-    // layouts unused for the last 120 frames are dropped, and when more than
-    // 8,192 shapes are kept, all but those of the last two frames.
+    // layouts unused for the last 120 frames go (a few hundred a frame), and
+    // past 8,192 of a kind the least recently used, never what it just used.
     void finish_frame();
     std::size_t cached_lines() const;
 
