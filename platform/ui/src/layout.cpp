@@ -163,8 +163,10 @@ void LayoutEngine::begin_frame() {
     ++frame_;
 }
 
-// Sweeping walks the whole cache, so it runs now and then; until it does,
-// stale entries only take room (lookups skip them).
+// A stale entry only takes room (lookups skip it) until a sweep finds it.
+// Each frame sweeps one in `kSweepEvery` of the cache's buckets, so every
+// bucket is looked at once in that many frames: a frame that drops a view
+// pays for a slice of the cache, not for a walk through all of it.
 constexpr std::uint64_t kSweepEvery = 32;
 
 // An entry answers while it was used within the last sweep period, not
@@ -178,8 +180,16 @@ bool LayoutEngine::live(const CacheEntry& e) const {
 }
 
 void LayoutEngine::end_frame() {
-    if (frame_ % kSweepEvery != 0) return;
-    std::erase_if(cache_, [&](const auto& kv) { return !live(kv.second); });
+    // A rehash between frames moves entries to other buckets; one missed
+    // now is found in a later round.
+    std::vector<std::uint64_t> stale;
+    const std::size_t buckets = cache_.bucket_count();
+    for (std::size_t b = frame_ % kSweepEvery; b < buckets; b += kSweepEvery) {
+        for (auto it = cache_.begin(b); it != cache_.end(b); ++it) {
+            if (!live(it->second)) stale.push_back(it->first);
+        }
+    }
+    for (std::uint64_t key : stale) cache_.erase(key);
 }
 
 LayoutId LayoutEngine::request_layout(const Style& style, float rem,
