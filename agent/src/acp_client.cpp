@@ -2,6 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -11,6 +15,35 @@
 
 namespace ombrix::agent {
 
+namespace {
+
+// How long the client's end waits for a connection thread beyond the time
+// the thread gives its killed agent to report how it exited.
+constexpr std::chrono::milliseconds kWindDownMargin{2'000};
+
+}  // namespace
+
+// A connection thread and the flag it raises as its very last step, after
+// everything it owned is gone.
+struct AcpClient::ConnectionThread {
+    struct End {
+        std::mutex mutex;
+        std::condition_variable raised;
+        bool done = false;  // guarded by `mutex`
+    };
+    std::shared_ptr<End> end = std::make_shared<End>();
+    std::thread thread;
+
+    bool ended() const {
+        std::lock_guard lock(end->mutex);
+        return end->done;
+    }
+    bool ended_by(std::chrono::steady_clock::time_point deadline) const {
+        std::unique_lock lock(end->mutex);
+        return end->raised.wait_until(lock, deadline, [this] { return end->done; });
+    }
+};
+
 AcpClient::AcpClient(AcpConnectionOptions options)
     : options_(options),
       running_(std::make_shared<std::atomic<bool>>(false)),
@@ -18,6 +51,20 @@ AcpClient::AcpClient(AcpConnectionOptions options)
 
 AcpClient::~AcpClient() {
     disconnect();
+    // A connection thread uses the program's shared objects (the log, the
+    // event loop's services) until it ends; left running while the program
+    // exits, it can find them destroyed. Its agent was killed above, so it
+    // ends within the wait it gives the agent to report its exit. One that
+    // does not is let go rather than holding the window's end for longer.
+    const auto deadline =
+        std::chrono::steady_clock::now() + options_.exit_report_wait + kWindDownMargin;
+    for (auto& connection : threads_) {
+        if (connection->ended_by(deadline)) {
+            connection->thread.join();
+        } else {
+            connection->thread.detach();
+        }
+    }
 }
 
 void AcpClient::connect(AcpConfig config) {
@@ -35,8 +82,16 @@ void AcpClient::connect(AcpConfig config) {
                             .running = running_,
                             .always_proceed = always_proceed_,
                             .processes = processes_};
+    auto connection = std::make_unique<ConnectionThread>();
     try {
-        std::thread(connection_thread_main, std::move(bundle)).detach();
+        connection->thread =
+            std::thread([bundle = std::move(bundle), end = connection->end]() mutable {
+                connection_thread_main(std::move(bundle));
+                std::lock_guard lock(end->mutex);
+                end->done = true;
+                end->raised.notify_all();
+            });
+        threads_.push_back(std::move(connection));
     } catch (const std::system_error& error) {
         // The bundle was not moved into a thread: report and stay closed.
         events_->post({AcpEvent::State{
@@ -61,6 +116,15 @@ void AcpClient::disconnect() {
         events_.reset();
     }
     running_->store(false, std::memory_order_relaxed);
+    join_ended_threads();
+}
+
+void AcpClient::join_ended_threads() {
+    std::erase_if(threads_, [](const std::unique_ptr<ConnectionThread>& connection) {
+        if (!connection->ended()) return false;
+        connection->thread.join();
+        return true;
+    });
 }
 
 std::expected<void, std::string> AcpClient::restart_with_env(std::string variable,

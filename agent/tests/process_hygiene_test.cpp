@@ -204,5 +204,41 @@ TEST(AgentQuit, NothingOutlivesAProgramThatQuitsRightAfterDisconnect) {
     EXPECT_TRUE(ombrix::testing::all_ended(pids, ombrix::testing::kEndBound));
 }
 
+// Threads of this process.
+size_t thread_count() {
+    size_t count = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/task")) count += entry.exists();
+    return count;
+}
+
+// The client's end waits for its connection thread: when a program goes on
+// to quit, none of the connection still runs (a thread left running then
+// finds the program's shared objects destroyed).
+TEST(AgentQuit, NoConnectionThreadOutlivesTheClient) {
+    ombrix::testing::TempFolder temp;
+    temp.write("script.txt",
+               "expect initialize\nreply {\"protocolVersion\":1}\nexpect session/new\n"
+               "reply {\"sessionId\":\"s1\"}\n");
+    const size_t before = thread_count();
+    {
+        AcpClient client;
+        client.connect(AcpConfig{
+            .program = OMBRIX_FAKE_AGENT_PATH,
+            .args = {(temp.path() / "script.txt").string(), (temp.path() / "agent.log").string()},
+            .cwd = temp.path()});
+        bool connected = false;
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!connected && std::chrono::steady_clock::now() < deadline) {
+            for (const auto& event : client.drain_events()) {
+                connected = connected || testing::state_label(event) == "已连接";
+            }
+            if (!connected) std::this_thread::sleep_for(1ms);
+        }
+        ASSERT_TRUE(connected);
+        EXPECT_EQ(thread_count(), before + 1);
+    }
+    EXPECT_EQ(thread_count(), before);
+}
+
 }  // namespace
 }  // namespace ombrix::agent::process_hygiene_test

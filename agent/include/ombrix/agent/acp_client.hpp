@@ -46,11 +46,17 @@ struct AcpConnectionOptions {
 // are taken by `drain_events`. One client is reused for every connection.
 //
 // Threads: the connection thread shares only the two queues (each behind
-// its own lock) and the two atomic flags with this object.
+// its own lock) and the two atomic flags with this object. The client keeps
+// each connection thread until it has ended (the ended ones are joined at
+// the next connect or disconnect, the rest by the destructor), so none runs
+// on while the program that made the client exits.
 class AcpClient {
 public:
     explicit AcpClient(AcpConnectionOptions options = {});
-    ~AcpClient();  // disconnects
+    // Disconnects, then waits for the connection threads to end: at most
+    // `exit_report_wait` and two seconds (a thread still running then is
+    // let go).
+    ~AcpClient();
     AcpClient(const AcpClient&) = delete;
     AcpClient& operator=(const AcpClient&) = delete;
 
@@ -112,6 +118,10 @@ private:
     std::shared_ptr<ConnectionProcesses> processes_;
     std::shared_ptr<std::atomic<bool>> running_;
     std::shared_ptr<std::atomic<bool>> always_proceed_;
+    // The current connection's thread and earlier ones still winding down.
+    struct ConnectionThread;
+    std::vector<std::unique_ptr<ConnectionThread>> threads_;
+    void join_ended_threads();
 };
 
 }  // namespace ombrix::agent
