@@ -5,6 +5,7 @@
 // file of the window.
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <utility>
@@ -30,6 +31,13 @@ struct DrawnRow {
     float body_y = 0;
 };
 
+// A long code block of an answer, kept with the revision of the row whose
+// text its lines were last brought up to (0: none yet).
+struct KeptAnswerCode {
+    std::shared_ptr<KeptCodeBlock> kept;
+    uint64_t revision = 0;
+};
+
 struct AgentTranscriptViews {
     // Answers parsed as Markdown with their web links, kept per row: a
     // growing answer is read again only from its last final block, a long
@@ -40,7 +48,7 @@ struct AgentTranscriptViews {
     std::vector<DrawnRow> drawn_rows;
     // Long code blocks of answers, by row position and block index: their
     // lines, indexed as they stream in, and how they were drawn.
-    std::map<std::pair<size_t, size_t>, std::shared_ptr<KeptCodeBlock>> code_blocks;
+    std::map<std::pair<size_t, size_t>, KeptAnswerCode> code_blocks;
 
     // After the transcript was emptied.
     void forget() {

@@ -384,19 +384,23 @@ const markdown::StreamedAnswer& parsed_answer(AppWindow& w, size_t index,
 }
 
 // Block `b` of answer `index` when it is a long code block: what the
-// transcript keeps of it, its lines brought up to its text. None for any
-// other block.
+// transcript keeps of it, its lines brought up to its text at the row's
+// `revision` (looked through once per revision, however many times a frame
+// asks). None for any other block.
 std::shared_ptr<KeptCodeBlock> long_code_block(AppWindow& w, size_t index, size_t b,
-                                               const markdown::Block& block) {
+                                               const markdown::Block& block, uint64_t revision) {
     // n lines take at least n - 1 line feeds.
     if (!block.kind.is<markdown::BlockKind::CodeBlock>() ||
         block.text.size() + 1 < kWindowedCodeLines) {
         return nullptr;
     }
-    std::shared_ptr<KeptCodeBlock>& kept = w.agent->transcript_views->code_blocks[{index, b}];
-    if (!kept) kept = std::make_shared<KeptCodeBlock>();
-    kept->lines.update(block.text);
-    return kept->lines.size() >= kWindowedCodeLines ? kept : nullptr;
+    KeptAnswerCode& entry = w.agent->transcript_views->code_blocks[{index, b}];
+    if (!entry.kept) entry.kept = std::make_shared<KeptCodeBlock>();
+    if (entry.revision != revision) {
+        entry.kept->lines.update(block.text);
+        entry.revision = revision;
+    }
+    return entry.kept->lines.size() >= kWindowedCodeLines ? entry.kept : nullptr;
 }
 
 ui::AnyElement render_answer_body(AppWindow& w, size_t index, const agent::AcpChatMessage& message,
@@ -429,7 +433,7 @@ ui::AnyElement render_answer_body(AppWindow& w, size_t index, const agent::AcpCh
     for (size_t b = range.first; b < range.last && b < answer.size(); ++b) {
         // A long code block builds the lines near the viewport.
         std::optional<CodeWindow> code_window;
-        if (auto kept = long_code_block(w, index, b, answer.block(b))) {
+        if (auto kept = long_code_block(w, index, b, answer.block(b), message.revision)) {
             const float trim = kOverscan - kCodeOverscan;
             code_window = CodeWindow{.kept = std::move(kept),
                                      .top = plan->from - top + trim,
@@ -567,7 +571,7 @@ bool shows_long_code(AppWindow& w, size_t hidden) {
         if (messages[i].role != "assistant") continue;
         const markdown::StreamedAnswer& answer = parsed_answer(w, i, messages[i]);
         for (size_t b = 0; b < answer.size(); ++b) {
-            if (long_code_block(w, i, b, answer.block(b))) return true;
+            if (long_code_block(w, i, b, answer.block(b), messages[i].revision)) return true;
         }
     }
     return false;
@@ -610,13 +614,16 @@ std::optional<TranscriptPlan> plan_transcript(AppWindow& w, size_t hidden) {
         // The last block may be one still growing; the others are those
         // kept since they were drawn or grew last.
         if (!heights.empty())
-            (void)long_code_block(w, i, heights.size() - 1, answer.block(heights.size() - 1));
+            (void)long_code_block(w, i, heights.size() - 1, answer.block(heights.size() - 1),
+                                  messages[i].revision);
         const auto& kept_blocks = a.transcript_views->code_blocks;
         for (auto it = kept_blocks.lower_bound({i, 0});
              it != kept_blocks.end() && it->first.first == i; ++it) {
             const size_t b = it->first.second;
             if (b >= heights.size()) break;
-            if (auto kept = long_code_block(w, i, b, answer.block(b))) heights[b] = kept->height();
+            if (auto kept = long_code_block(w, i, b, answer.block(b), messages[i].revision)) {
+                heights[b] = kept->height();
+            }
         }
         const float body = column_height(heights, kBlockGap);
         // A drawn row keeps what is around its body (a Mermaid button too).
