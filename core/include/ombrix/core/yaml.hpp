@@ -56,22 +56,9 @@ struct YamlValue {
     bool is_string() const { return std::holds_alternative<std::string>(data); }
     const std::string* as_string() const { return std::get_if<std::string>(&data); }
 
-    friend bool operator==(const YamlValue&, const YamlValue&) = default;
+    // Equal when both hold the same alternative with equal contents.
+    friend bool operator==(const YamlValue& a, const YamlValue& b);
 };
-
-inline bool operator==(const YamlTagged& a, const YamlTagged& b) {
-    if (a.tag != b.tag) return false;
-    if (!a.value || !b.value) return a.value == b.value;
-    return *a.value == *b.value;
-}
-
-inline YamlTagged::YamlTagged(const YamlTagged& other)
-    : tag(other.tag), value(other.value ? std::make_shared<YamlValue>(*other.value) : nullptr) {}
-
-inline YamlTagged& YamlTagged::operator=(const YamlTagged& other) {
-    if (this != &other) *this = YamlTagged(other);
-    return *this;
-}
 
 YamlTagged make_yaml_tagged(std::string tag, YamlValue value);
 
