@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "ombrix/core/unicode.hpp"
 
@@ -22,6 +23,16 @@ std::string_view leading_chars(std::string_view text, size_t count) {
         while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
     }
     return text.substr(0, i);
+}
+
+// Where `needle` first starts in `text`, as `std::string_view::find` says.
+// The panel asks this of a streaming answer's whole text in every frame;
+// memmem skips through text full of backticks several times faster than a
+// search that stops at each one.
+size_t find_text(std::string_view text, std::string_view needle) {
+    const void* at = ::memmem(text.data(), text.size(), needle.data(), needle.size());
+    return at ? static_cast<size_t>(static_cast<const char*>(at) - text.data())
+              : std::string_view::npos;
 }
 
 // Appends `text` to the last row when it has `role`, else starts a row.
@@ -225,12 +236,12 @@ void permission_answered(AcpPanelModel& model, const core::Json& request_id) {
 
 std::optional<std::string> extract_mermaid_block(std::string_view text) {
     constexpr std::string_view kOpen = "```mermaid";
-    size_t open = text.find(kOpen);
+    size_t open = find_text(text, kOpen);
     if (open == std::string_view::npos) return std::nullopt;
     std::string_view rest = text.substr(open + kOpen.size());
     if (rest.starts_with('\r')) rest.remove_prefix(1);
     if (rest.starts_with('\n')) rest.remove_prefix(1);
-    size_t close = rest.find("```");
+    size_t close = find_text(rest, "```");
     if (close == std::string_view::npos) return std::nullopt;
     std::string_view body = core::trim(rest.substr(0, close));
     if (body.empty()) return std::nullopt;

@@ -257,6 +257,11 @@ TEST(PanelModel, MermaidBlocks) {
         {"```mermaid\nA never closed", std::nullopt},
         {"```mermaid\n  \n\n```", std::nullopt},
         {"no fence", std::nullopt},
+        // Backticks that almost open or close one.
+        {"`x` `` ```mermai ```cpp\n``` ```mermaid\nZ\n``\n```", "Z\n``"},
+        {"````mermaid\nA\n```", "A"},
+        {"```mermaid\nA\n``", std::nullopt},
+        {"", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(extract_mermaid_block(c.text), c.block) << c.text;
 }
