@@ -1,5 +1,7 @@
 #include "ombrix/core/uuid.hpp"
 
+#include <bit>
+
 #include <sys/random.h>
 
 #include <cstring>
@@ -14,10 +16,6 @@ uint64_t splitmix64(uint64_t& x) {
     z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
     return z ^ (z >> 31);
-}
-
-uint64_t rotl(uint64_t x, int k) {
-    return (x << k) | (x >> (64 - k));
 }
 
 }  // namespace
@@ -37,14 +35,14 @@ UuidGenerator::UuidGenerator(uint64_t seed) {
 }
 
 uint64_t UuidGenerator::next_u64() {
-    const uint64_t result = rotl(state_[1] * 5, 7) * 9;
+    const uint64_t result = std::rotl(state_[1] * 5, 7) * 9;
     const uint64_t t = state_[1] << 17;
     state_[2] ^= state_[0];
     state_[3] ^= state_[1];
     state_[1] ^= state_[2];
     state_[0] ^= state_[3];
     state_[2] ^= t;
-    state_[3] = rotl(state_[3], 45);
+    state_[3] = std::rotl(state_[3], 45);
     return result;
 }
 

@@ -74,9 +74,9 @@ size_t shape_room(const DrawShape& shape) {
     return room;
 }
 
-class Writer {
+class SvgWriter {
 public:
-    explicit Writer(char* at) : at_(at) {}
+    explicit SvgWriter(char* at) : at_(at) {}
     char* end() const { return at_; }
 
     void put(std::string_view piece) {
@@ -118,7 +118,7 @@ private:
     char* at_;
 };
 
-void write_shape(Writer& w, const DrawShape& shape) {
+void write_shape(SvgWriter& w, const DrawShape& shape) {
     if (shape.points.empty()) return;
     const uint32_t rgb = shape.color & 0xFFFFFFu;
     const float width = std::max(shape.stroke_width, 1.0f);
@@ -211,7 +211,7 @@ std::string DrawingDocument::to_svg_with_bg(DrawingBackground background) const 
     std::string out;
     out.resize_and_overwrite(room, [&](char* buffer, size_t) {
         core::prepare_large_buffer(buffer, room);
-        Writer w(buffer);
+        SvgWriter w(buffer);
         w.put("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"");
         w.num(e.x);
         w.put(" ");

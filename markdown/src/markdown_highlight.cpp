@@ -15,7 +15,7 @@ using detail::ForwardFinder;
 using detail::npos;
 using detail::starts_with;
 
-constexpr std::array<bool, 256> opener_bytes = [] {
+constexpr std::array<bool, 256> highlight_opener_bytes = [] {
     std::array<bool, 256> table{};
     for (unsigned char c : std::string_view("*`[$#")) table[c] = true;
     return table;
@@ -71,7 +71,7 @@ void scan_inline(LineSpans& spans, std::string_view line, size_t i) {
     };
     while (i < n) {
         const char c = line[i];
-        if (!opener_bytes[static_cast<unsigned char>(c)]) {
+        if (!highlight_opener_bytes[static_cast<unsigned char>(c)]) {
             ++i;
             continue;
         }

@@ -5,6 +5,7 @@
 #include "ombrix/core/file_io.hpp"
 #include "ombrix/core/json.hpp"
 #include "store_files.hpp"
+#include "web_address.hpp"
 #include "ombrix/core/unicode.hpp"
 
 namespace ombrix::marketplace {
@@ -13,13 +14,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool is_web_address(std::string_view url) {
-    return url.starts_with("http://") || url.starts_with("https://");
-}
-
 core::VoidResult check_remote_entries(const MarketplaceManifest& manifest) {
     for (const auto& entry : manifest.plugins) {
-        if (entry.download_url && !is_web_address(core::trim(*entry.download_url))) {
+        if (entry.download_url && !is_web_address(*entry.download_url)) {
             return core::fail("entry `" + entry.id +
                               "`: a network feed may only name http:// or https:// downloads");
         }

@@ -7,6 +7,7 @@
 #include "agent_servers.hpp"
 #include "builtin_content.hpp"
 #include "store_files.hpp"
+#include "web_address.hpp"
 #include "ombrix/core/crypto_primitives.hpp"
 #include "ombrix/core/file_io.hpp"
 #include "ombrix/core/path.hpp"
@@ -78,11 +79,6 @@ fs::path default_local_packages_dir() {
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec) return {};
     return exe.parent_path().parent_path() / "share" / "ombrix" / "plugins";
-}
-
-bool is_web_address(std::string_view url) {
-    url = core::trim(url);
-    return url.starts_with("http://") || url.starts_with("https://");
 }
 
 // Whether the entry's download may be fetched at all: web addresses always,

@@ -48,7 +48,7 @@ std::string separator_entry(Alignment align, size_t width) {
     return std::string(width, '-');
 }
 
-bool is_fence_line(std::string_view line) {
+bool is_any_fence_line(std::string_view line) {
     auto rest = core::trim_start(line);
     return rest.size() > 2 && (rest.starts_with("```") || rest.starts_with("~~~"));
 }
@@ -63,7 +63,7 @@ std::string format_markdown_tables(std::string_view text) {
     size_t i = 0;
     while (i < lines.size()) {
         std::string_view line = lines[i];
-        if (is_fence_line(line)) {
+        if (is_any_fence_line(line)) {
             out.emplace_back(line);
             in_fence = !in_fence;
             ++i;

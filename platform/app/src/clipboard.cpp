@@ -1,5 +1,7 @@
 #include "ombrix/platform_app/clipboard.hpp"
 
+#include "qt_text.hpp"
+
 #include <QtCore/QBuffer>
 #include <QtCore/QMimeData>
 #include <QtCore/QUrl>
@@ -11,10 +13,6 @@
 namespace ombrix::platform_app {
 
 namespace {
-
-QString q(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 struct Format {
     const char* name;

@@ -1,5 +1,7 @@
 #include "ombrix/platform_app/desktop.hpp"
 
+#include "qt_text.hpp"
+
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
@@ -13,12 +15,6 @@
 #endif
 
 namespace ombrix::platform_app {
-
-namespace {
-QString q(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-}  // namespace
 
 core::VoidResult open_path(const std::string& path) {
     QFileInfo info(q(path));

@@ -1,5 +1,7 @@
 #include "ombrix/platform_app/menu.hpp"
 
+#include "qt_text.hpp"
+
 #include <QtGui/QAction>
 #include <QtGui/QColor>
 #include <QtGui/QPalette>
@@ -11,10 +13,6 @@
 namespace ombrix::platform_app {
 
 namespace {
-
-QString q(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 void add_items(QMenu* menu, const std::vector<MenuItem>& items, ui::NativeWindow& window,
                const ui::Keymap& keymap) {

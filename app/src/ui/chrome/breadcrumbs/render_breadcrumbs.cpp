@@ -25,7 +25,7 @@ namespace {
 
 using Cx = ui::Context<AppWindow>;
 
-ui::Div separator(const ThemeRoles& r) {
+ui::Div crumb_separator(const ThemeRoles& r) {
     return ui::div().text_size(ui::px(12)).text_color(r.border_strong).child(ui::text("›"));
 }
 
@@ -70,7 +70,7 @@ ui::Div render_breadcrumbs(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                       cx, [](AppWindow& s, ui::Window&, Cx& c) { open_vault_switcher(s, c); }))
                   .child(ui::text("🪐 " + vault_display_name(root, "Vault"))));
     for (const FolderCrumb& crumb : folder_crumbs(root, d.path)) {
-        row.child(separator(r));
+        row.child(crumb_separator(r));
         row.child(chrome_chip(fmt::format("breadcrumb-folder-{}", crumb.number), r.accent,
                               {.bg = r.border, .text = r.lavender}, 6, 2, 4)
                       .on_click(on_chrome_click(
@@ -82,7 +82,7 @@ ui::Div render_breadcrumbs(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                           }))
                       .child(ui::text(crumb.text)));
     }
-    row.child(separator(r));
+    row.child(crumb_separator(r));
     std::string label = fmt::format("{} {}", document_glyph(d.view_kind, encrypted), d.title);
     bool can_rename = d.view_kind != ViewKind::AgentChat && d.view_kind != ViewKind::Terminal;
     ui::Div doc =

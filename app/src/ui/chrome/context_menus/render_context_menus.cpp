@@ -61,7 +61,7 @@ ui::Div menu_row(std::string id, std::string label, std::string_view chip, ui::R
     return row;
 }
 
-ui::Div separator(const ThemeRoles& r) {
+ui::Div menu_separator(const ThemeRoles& r) {
     return ui::div().w_full().h(ui::px(1)).my(ui::px(4)).bg(r.border);
 }
 
@@ -184,7 +184,7 @@ ui::Div render_tab_menu(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                     });
                 break;
             case TabMenuRow::Separator:
-                box.child(separator(r));
+                box.child(menu_separator(r));
                 break;
             case TabMenuRow::Close:
                 row("tab-ctx-close", t("ctx.tab.close"), chord_display_text(ChordCommand::CloseTab),
@@ -266,7 +266,7 @@ ui::Div render_preview_menu(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                     [](AppWindow& s, ui::Window&, Cx& c) { select_all_preview(s, c); });
                 break;
             case PreviewMenuRow::Separator:
-                box.child(separator(r));
+                box.child(menu_separator(r));
                 break;
             case PreviewMenuRow::EditHere:
                 row("prev-ctx-edit-here", t("ctx.preview.edit_here"), zh ? "双击" : "DblClick",

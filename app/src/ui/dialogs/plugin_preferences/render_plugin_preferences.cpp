@@ -22,7 +22,7 @@ namespace {
 using Cx = ui::Context<AppWindow>;
 using plugins::PluginPrefType;
 
-ui::Div text_line(std::string text, ui::Rgba color) {
+ui::Div pref_text(std::string text, ui::Rgba color) {
     return ui::div().text_size(ui::px(12)).text_color(color).child(ui::text(std::move(text)));
 }
 
@@ -39,7 +39,7 @@ ui::Div value_chip(std::string id, std::string label, bool on, ui::Rgba on_backg
             .rounded(ui::px(6))
             .bg(on ? on_background : r.surface_raised)
             .cursor_pointer()
-            .child(text_line(std::move(label), on ? r.panel : r.text_muted))
+            .child(pref_text(std::move(label), on ? r.panel : r.text_muted))
             .on_click(cx.listener([name = std::move(name), value = std::move(value)](
                                       AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {
                 set_plugin_preference_value(self, name, value, c);
@@ -87,7 +87,7 @@ ui::Div control(const plugins::PluginPreference& pref, const std::string& value,
 ui::Div setting_row(const plugins::PluginPreference& pref, const std::string& value,
                     const PluginPreferencesState& s, const ThemeRoles& r, Cx& cx) {
     ui::Div trailing = ui::div();
-    if (pref.required) trailing = text_line("* 必填", r.danger);
+    if (pref.required) trailing = pref_text("* 必填", r.danger);
     return ui::div()
         .id(fmt::format("pref-row-{}", pref.name))
         .flex_shrink_0()
@@ -99,7 +99,7 @@ ui::Div setting_row(const plugins::PluginPreference& pref, const std::string& va
         .flex_col()
         .gap(ui::px(6))
         .child(widgets::row_head(pref.title, r.text, std::move(trailing)))
-        .child(text_line(pref.description, r.text_faint))
+        .child(pref_text(pref.description, r.text_faint))
         .child(control(pref, value, s, r, cx));
 }
 
@@ -145,7 +145,7 @@ ui::AnyElement render_plugin_preferences(const Overlay& overlay, AppWindow& w, c
                        .bg(r.error_background)
                        .border_1()
                        .border_color(r.danger)
-                       .child(text_line(fmt::format("⚠️ {}", *s.save_error), r.danger)));
+                       .child(pref_text(fmt::format("⚠️ {}", *s.save_error), r.danger)));
     }
     card.child(widgets::confirm_row(
         {.cancel = {.id = "prefs-close-btn",
