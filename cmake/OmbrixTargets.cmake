@@ -68,6 +68,23 @@ function(ombrix_library)
   target_include_directories(${ARG_NAME} PUBLIC "${ARG_DIR}/include" PRIVATE "${ARG_DIR}/src")
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   ombrix_warnings(${ARG_NAME})
+  ombrix_batch_sources(${ARG_NAME})
+endfunction()
+
+# ombrix_batch_sources(<target>)
+# With OMBRIX_BATCH_SOURCES, a library's own files compile in groups like the
+# test programs' (see ombrix_compile_in_groups): the headers they share are
+# parsed, and the templates they share instantiated, once per group. A clean
+# build (CI's fresh clone) then takes a fraction of the compiler time; the
+# price is that touching one file rebuilds its group, so a developer's build
+# folder keeps it off. The groups are made once the calling folder's
+# CMakeLists is read, so they take the path definitions given after this.
+function(ombrix_batch_sources target)
+  if(OMBRIX_BATCH_SOURCES)
+    # A deferred call reads its arguments when it runs: bake them in now.
+    cmake_language(EVAL CODE
+      "cmake_language(DEFER CALL ombrix_compile_in_groups [[${target}]] [[\\.cpp$]])")
+  endif()
 endfunction()
 
 # ombrix_tests(NAME <target> DIR <folder> DEPS ... [PROGRAMS <name>...])
@@ -118,23 +135,30 @@ function(ombrix_test_flags target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-Og>)
 endfunction()
 
-# ombrix_compile_in_groups(<target>)
-# Compiles a test program's files in groups of up to six, in path order:
-# each group is one generated file including its members, so the headers
-# every test file shares (the window, the UI kit, GoogleTest) are parsed
-# once per group instead of once per file. Each test file therefore keeps
-# its helpers in a namespace named after the file. A group takes the path
-# definitions of all its members. Call it after the target's definitions
-# are set.
+# ombrix_compile_in_groups(<target> [<member regex>])
+# Compiles a test program's files (or, given a regex, the target's files that
+# match it) in groups of up to six, in path order: each group is one
+# generated file including its members, so the headers the files share (the
+# window, the UI kit, GoogleTest) are parsed once per group instead of once
+# per file. Each test file therefore keeps its helpers in a namespace named
+# after the file. A group takes the path definitions of all its members.
+# Call it after the target's definitions are set.
 function(ombrix_compile_in_groups target)
   set(group_size 6)
+  # Support files of a test program (an allocation counter, say) compile
+  # alone.
+  set(member_pattern "_test\\.cpp$")
+  if(ARGC GREATER 1)
+    set(member_pattern "${ARGV1}")
+  endif()
   get_target_property(sources ${target} SOURCES)
   get_target_property(source_dir ${target} SOURCE_DIR)
   set(members "")
   foreach(source ${sources})
-    # Support files (an allocation counter, say) compile alone.
-    if(source MATCHES "_test\\.cpp$")
-      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${source_dir}" OUTPUT_VARIABLE absolute)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${source_dir}" OUTPUT_VARIABLE absolute)
+    # Generated files (the embedded locale packs, say) compile alone.
+    cmake_path(IS_PREFIX PROJECT_BINARY_DIR "${absolute}" NORMALIZE generated)
+    if(source MATCHES "${member_pattern}" AND NOT generated)
       list(APPEND members "${absolute}")
     endif()
   endforeach()
@@ -162,12 +186,15 @@ function(ombrix_compile_in_groups target)
     if(in_group EQUAL 0 OR seen EQUAL total)
       set(group "${out_dir}/group_${index}.cpp")
       file(CONFIGURE OUTPUT "${group}"
-        CONTENT "// Generated: compiles these test files as one.\n${content}")
+        CONTENT "// Generated: compiles these files as one.\n${content}")
       target_sources(${target} PRIVATE "${group}")
       # The members are source files, not headers: a test type built on a
-      # fixture of the file's own anonymous namespace is fine there.
+      # fixture of the file's own anonymous namespace is fine there. With
+      # more code inlined together, GCC 12 warns of overlapping copies inside
+      # std::string that cannot happen (its -Wrestrict false positive); each
+      # file compiled on its own keeps the check.
       set_source_files_properties("${group}" TARGET_DIRECTORY ${target}
-        PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+        PROPERTIES COMPILE_OPTIONS "-Wno-subobject-linkage;-Wno-restrict")
       if(definitions)
         list(REMOVE_DUPLICATES definitions)
         set_source_files_properties("${group}" TARGET_DIRECTORY ${target}
