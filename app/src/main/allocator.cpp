@@ -25,7 +25,7 @@ constexpr size_t kHugePageHeap = size_t{256} << 20;
 constexpr size_t kProbeBlock = size_t{96} << 10;
 constexpr int kMaxProbes = 4096;
 // How much of the heap above its top is kept ready, and in what steps.
-constexpr size_t kReadyAhead = size_t{16} << 20;
+constexpr size_t kReadyAhead = size_t{8} << 20;
 constexpr size_t kReadyStep = size_t{2} << 20;
 // How often the heap's top is looked at: soon after it moved, less often
 // the longer it stays.
@@ -81,10 +81,11 @@ void sleep_ms(long ms) {
 // interface thread gets there. It changes no byte (MADV_POPULATE_WRITE only
 // maps the pages) and takes the heap's lock only to read where its top is,
 // so it cannot race with the heap's owner; it touches no object of the
-// program, so it may run on while the process exits. Between half of
-// `kReadyAhead` and all of it is ready at a time (resident memory the heap
-// has not used yet). Where the system refuses, the thread ends and the heap
-// works as before.
+// program, so it may run on while the process exits. Between three
+// quarters of `kReadyAhead` and all of it is ready at a time: resident
+// memory the heap has not used yet, enough for a frame that doubles the
+// few buffers of a long answer at once. Where the system refuses, the
+// thread ends and the heap works as before.
 void keep_heap_ready_ahead(uintptr_t start, uintptr_t end) {
     std::thread([start, end] {
         uintptr_t ready_to = start;
@@ -94,7 +95,7 @@ void keep_heap_ready_ahead(uintptr_t start, uintptr_t end) {
             // The main arena's top chunk runs up to the break.
             const auto brk = reinterpret_cast<uintptr_t>(::sbrk(0));
             const uintptr_t top = brk - mallinfo2().keepcost;
-            if (top >= start && ready_to < top + kReadyAhead / 2) {
+            if (top >= start && ready_to < top + kReadyAhead / 4 * 3) {
                 // Huge page by huge page, from the one the top is in (the
                 // range's ends are page boundaries).
                 const uintptr_t to = std::min(end, (top + kReadyAhead) / kReadyStep * kReadyStep);
