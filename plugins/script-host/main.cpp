@@ -12,6 +12,8 @@
 //               {"type":"node"|"edge","json"}           answer {"ok":bool}
 //               {"type":"asset","name","json"}          no answer
 //               {"type":"fetch","url"}                  answer {"text"}
+//               {"type":"stage","stage":"script"}       the script starts; its time
+//                                                        counts from here
 //               {"type":"stage","stage":"run"}          the script's top level ran
 //               {"type":"done","text":string|null}      run()'s answer
 //               {"type":"failed","limit":"time"|"memory"|"stack"|""}
@@ -248,6 +250,9 @@ int main() {
     JS_FreeValue(ctx, global);
 
     constexpr int kEvalFlags = JS_EVAL_TYPE_GLOBAL | JS_EVAL_FLAG_STRICT;
+    // The process's start and the engine's set-up are not the script's time:
+    // the program starts counting when it reads this.
+    send({{"type", "stage"}, {"stage", "script"}});
     g_state.started = Clock::now();
     JSValue evaluated = JS_Eval(ctx, source.c_str(), source.size(), "eval_script", kEvalFlags);
     if (JS_IsException(evaluated)) {

@@ -32,6 +32,10 @@ using std::chrono::milliseconds;
 constexpr milliseconds kKillGrace{250};
 // The host's exit once it has answered.
 constexpr milliseconds kExitGrace{200};
+// How long the host may take to start and set the engine up before the
+// script begins (none of it is the script's time). Only a stuck machine
+// takes this long.
+constexpr milliseconds kStartLimit{30'000};
 
 constexpr std::string_view kScriptFailed = "QuickJS 脚本执行失败: ";
 constexpr std::string_view kRunFailed = "QuickJS run() 调用失败: ";
@@ -151,17 +155,27 @@ PluginRunResult QuickJsPluginEngine::execute_js_source(const PluginManifest& man
     const size_t max_line = options_.actions.max_bytes + (1u << 20);
     Collected collected{.options = &options_};
     std::string_view failed_prefix = kScriptFailed;
-    // Only time spent waiting for the script counts; downloads and our own
-    // work between its messages do not.
+    // Only time spent waiting for the script counts, from the moment the
+    // host says it starts it (the host's own start-up on a busy machine is
+    // not the script's); downloads and our own work between its messages do
+    // not count either.
+    bool script_started = false;
     milliseconds used{0};
     std::optional<std::string> text;
     std::string line;
     for (bool done = false; !done;) {
         const auto waited_from = Clock::now();
-        const auto event = child->next_line(limits.deadline + kKillGrace - used, max_line, line);
-        used += std::chrono::duration_cast<milliseconds>(Clock::now() - waited_from);
+        const auto event = child->next_line(
+            script_started ? limits.deadline + kKillGrace - used : kStartLimit, max_line, line);
+        if (script_started) {
+            used += std::chrono::duration_cast<milliseconds>(Clock::now() - waited_from);
+        }
         if (event == detail::ChildEvent::Timeout) {
             child->finish(milliseconds(0));
+            if (!script_started) {
+                return std::unexpected(fmt::format("QuickJS 初始化失败: 脚本进程 {} 内未能启动",
+                                                   seconds_text(kStartLimit)));
+            }
             return std::unexpected(
                 fmt::format("{}{}", failed_prefix, exception_text("time", limits)));
         }
@@ -222,7 +236,11 @@ PluginRunResult QuickJsPluginEngine::execute_js_source(const PluginManifest& man
             reply["text"] = core::to_valid_utf8(answer);
             (void)child->send_line(core::write_json_compact(reply));
         } else if (type == "stage") {
-            failed_prefix = kRunFailed;
+            if (text_member(*message, "stage") == "script") {
+                script_started = true;
+            } else {
+                failed_prefix = kRunFailed;
+            }
         } else if (type == "failed") {
             child->finish(milliseconds(0));
             return std::unexpected(fmt::format(

@@ -274,6 +274,26 @@ TEST_F(QuickJsEngineTest, AHostThatCannotStartOrDiesSaysSo) {
               "process ended: exit status 0)");
 }
 
+// The host's start and set-up are not the script's time: a host that takes
+// longer to start than the whole deadline (as on a busy machine) still runs
+// a quick script.
+TEST_F(QuickJsEngineTest, AHostsSlowStartIsNotScriptTime) {
+    std::error_code ec;
+    const fs::path host =
+        fs::read_symlink("/proc/self/exe", ec).parent_path() / "ombrix-script-host";
+    ASSERT_TRUE(fs::exists(host)) << host;
+    const fs::path slow_host =
+        vault.write("slow-host", "#!/bin/sh\n/bin/sleep 0.6\nexec '" + host.string() + "'\n");
+    fs::permissions(slow_host, fs::perms::owner_exec, fs::perm_options::add);
+    auto engine_options = options();
+    engine_options.quickjs.deadline = 100ms;
+    engine_options.script_host = slow_host;
+    auto result =
+        run("function run() { host_notify('on time'); }", script_manifest(), engine_options);
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ(notices(*result), std::vector<std::string>{"on time"});
+}
+
 TEST_F(QuickJsEngineTest, FetchNeedsCapabilityAndApproval) {
     const std::string source = "function run() { host_notify(host_fetch_text('https://x/')); }";
     auto engine_options = options();
