@@ -44,6 +44,11 @@ inline bool fully_gone(pid_t pid, std::chrono::milliseconds limit) {
     return true;
 }
 
+// How long a wait for the fake agent gives up after: only a broken run
+// gets there, so it allows for a loaded machine and the sanitizers (a case
+// that streams 400 MB takes several seconds there).
+inline constexpr std::chrono::seconds kGiveUp{60};
+
 // A connection to the scripted fake agent in a temporary vault.
 class AgentFixture : public ::testing::Test {
 protected:
@@ -60,12 +65,12 @@ protected:
                                  .cwd = vault});
     }
 
-    // Waits (ten seconds at most) for the next event, after those an earlier
+    // Waits (`kGiveUp` at most) for the next event, after those an earlier
     // wait stopped at, that satisfies `done`; returns every event drained so
     // far, in order.
     template <typename Done>
     std::vector<AcpEvent> events_until(Done done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto deadline = std::chrono::steady_clock::now() + kGiveUp;
         while (true) {
             while (checked < seen.size()) {
                 if (done(seen[checked++])) return seen;
@@ -105,7 +110,7 @@ protected:
 
     // Waits until the agent logged at least `count` lines.
     std::vector<std::string> log_lines_at_least(size_t count) const {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto deadline = std::chrono::steady_clock::now() + kGiveUp;
         while (std::chrono::steady_clock::now() < deadline) {
             auto lines = log_lines();
             if (lines.size() >= count) return lines;
