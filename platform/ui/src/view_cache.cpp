@@ -1,4 +1,5 @@
 #include "view_cache.hpp"
+#include "window_internal.hpp"
 
 #include <algorithm>
 #include <string>
@@ -22,21 +23,21 @@ constexpr bool kOnHitbox = std::is_same_v<T, std::pair<HitboxId, FocusHandle>> |
 // back: hitboxes and dispatch nodes first, since the others refer to them.
 template <typename F>
 void ViewCache::for_each_list(Entry& e, F&& f) {
-    f(w_.hitboxes_, e.hitboxes);
-    f(w_.dispatch_nodes_, e.nodes);
-    f(w_.focusables_, e.focusables);
-    f(w_.cursors_, e.cursors);
-    f(w_.mouse_down_, e.mouse_down);
-    f(w_.mouse_up_, e.mouse_up);
-    f(w_.mouse_up_out_, e.mouse_up_out);
-    f(w_.mouse_move_, e.mouse_move);
-    f(w_.scroll_, e.scroll);
-    f(w_.click_, e.click);
-    f(w_.hover_, e.hover);
-    f(w_.window_mouse_move_, e.window_mouse_move);
-    f(w_.window_mouse_up_, e.window_mouse_up);
-    f(w_.window_mouse_down_, e.window_mouse_down);
-    f(w_.input_handlers_, e.input_handlers);
+    f(w_.registry_->hitboxes, e.hitboxes);
+    f(w_.registry_->dispatch_nodes, e.nodes);
+    f(w_.registry_->focusables, e.focusables);
+    f(w_.registry_->cursors, e.cursors);
+    f(w_.registry_->mouse_down, e.mouse_down);
+    f(w_.registry_->mouse_up, e.mouse_up);
+    f(w_.registry_->mouse_up_out, e.mouse_up_out);
+    f(w_.registry_->mouse_move, e.mouse_move);
+    f(w_.registry_->scroll, e.scroll);
+    f(w_.registry_->click, e.click);
+    f(w_.registry_->hover, e.hover);
+    f(w_.registry_->window_mouse_move, e.window_mouse_move);
+    f(w_.registry_->window_mouse_up, e.window_mouse_up);
+    f(w_.registry_->window_mouse_down, e.window_mouse_down);
+    f(w_.registry_->input_handlers, e.input_handlers);
     f(w_.scene_.ops(), e.ops);
     f(w_.records_, e.records);
 }
@@ -138,7 +139,7 @@ std::optional<LayoutId> ViewCache::reuse(EntityId id) {
     e.pass = w_.frame_count_;
     e.reused = true;
     ++reused_count;
-    for (EntityId shown : e.entities) w_.rendered_entities_.insert(shown);
+    for (EntityId shown : e.entities) w_.registry_->rendered_entities.insert(shown);
     for (std::uint64_t key : e.state_keys) {
         if (auto slot = w_.element_state_.find(key); slot != w_.element_state_.end())
             slot->second.used_frame = w_.frame_count_;
@@ -280,7 +281,8 @@ void ViewCache::end_record(EntityId id, Phase phase, LayoutId root, Bounds bound
         e.sensitive.clear();
         if (e.hitboxes.used) {
             for (std::size_t h = e.hitboxes.begin; h < e.hitboxes.end; ++h)
-                if (w_.hitboxes_[h].hover_sensitive) e.sensitive.push_back(w_.hitboxes_[h].key);
+                if (w_.registry_->hitboxes[h].hover_sensitive)
+                    e.sensitive.push_back(w_.registry_->hitboxes[h].key);
         }
         std::sort(e.sensitive.begin(), e.sensitive.end());
         e.hovered = hovered_within(e);

@@ -8,6 +8,7 @@
 #include "ombrix/ui/key_release.hpp"
 #include "ombrix/ui/text_system.hpp"
 #include "view_cache.hpp"
+#include "window_internal.hpp"
 
 namespace ombrix::ui {
 
@@ -47,12 +48,17 @@ Window::Window(App& app, AnyView root, Size size, float scale_factor)
       root_(std::move(root)),
       size_(size),
       scale_(scale_factor),
+      registry_(std::make_unique<Registry>()),
       view_cache_(std::make_unique<ViewCache>(*this)) {
     app_.add_window(this);
 }
 
 Window::~Window() {
     app_.remove_window(this);
+}
+
+bool Window::shows_entity(EntityId id) const {
+    return registry_->rendered_entities.contains(id);
 }
 
 TextSystem& Window::text_system() {
@@ -98,7 +104,7 @@ std::size_t Window::frame_passes() const {
 }
 
 void Window::note_rendered_entity(EntityId id) {
-    rendered_entities_.insert(id);
+    registry_->rendered_entities.insert(id);
     view_cache_->note_entity(id);
 }
 
@@ -140,24 +146,24 @@ void Window::begin_frame(bool first_pass, bool last_pass) {
     transforms_.assign(1, Transform{});
     opacities_.assign(1, 1.0f);
     key_stack_.assign(1, KeyFrame{0x5eed, 0});
-    hitboxes_.clear();
+    registry_->hitboxes.clear();
     open_hitboxes_.clear();
-    cursors_.clear();
-    mouse_down_.clear();
-    mouse_up_.clear();
-    mouse_up_out_.clear();
-    mouse_move_.clear();
-    scroll_.clear();
-    click_.clear();
-    hover_.clear();
-    window_mouse_move_.clear();
-    window_mouse_up_.clear();
-    window_mouse_down_.clear();
-    dispatch_nodes_.clear();
+    registry_->cursors.clear();
+    registry_->mouse_down.clear();
+    registry_->mouse_up.clear();
+    registry_->mouse_up_out.clear();
+    registry_->mouse_move.clear();
+    registry_->scroll.clear();
+    registry_->click.clear();
+    registry_->hover.clear();
+    registry_->window_mouse_move.clear();
+    registry_->window_mouse_up.clear();
+    registry_->window_mouse_down.clear();
+    registry_->dispatch_nodes.clear();
     open_dispatch_.clear();
-    focusables_.clear();
-    input_handlers_.clear();
-    rendered_entities_.clear();
+    registry_->focusables.clear();
+    registry_->input_handlers.clear();
+    registry_->rendered_entities.clear();
     records_.clear();
     open_records_.clear();
 }
@@ -249,8 +255,8 @@ HitboxId Window::insert_hitbox(Bounds bounds, bool hover_sensitive) {
     h.parent = open_hitboxes_.empty() ? kNoHitbox : open_hitboxes_.back();
     h.key = current_element_key();
     h.hover_sensitive = hover_sensitive;
-    hitboxes_.push_back(h);
-    auto id = static_cast<HitboxId>(hitboxes_.size() - 1);
+    registry_->hitboxes.push_back(h);
+    auto id = static_cast<HitboxId>(registry_->hitboxes.size() - 1);
     open_hitboxes_.push_back(id);
     return id;
 }
@@ -261,9 +267,10 @@ void Window::end_hitbox() {
 
 std::vector<HitboxId> Window::hit_path(Point p) const {
     std::vector<HitboxId> path;
-    for (std::size_t i = hitboxes_.size(); i-- > 0;) {
-        if (hitboxes_[i].bounds.contains(p)) {
-            for (HitboxId h = static_cast<HitboxId>(i); h != kNoHitbox; h = hitboxes_[h].parent)
+    for (std::size_t i = registry_->hitboxes.size(); i-- > 0;) {
+        if (registry_->hitboxes[i].bounds.contains(p)) {
+            for (HitboxId h = static_cast<HitboxId>(i); h != kNoHitbox;
+                 h = registry_->hitboxes[h].parent)
                 path.push_back(h);
             break;
         }
@@ -276,28 +283,29 @@ bool Window::is_hovered(HitboxId id) const {
 }
 
 bool Window::hitbox_contains_mouse(HitboxId id) const {
-    return id < hitboxes_.size() && hitboxes_[id].bounds.contains(mouse_position_);
+    return id < registry_->hitboxes.size() &&
+           registry_->hitboxes[id].bounds.contains(mouse_position_);
 }
 
 std::uint64_t Window::hitbox_key(HitboxId id) const {
-    return id < hitboxes_.size() ? hitboxes_[id].key : 0;
+    return id < registry_->hitboxes.size() ? registry_->hitboxes[id].key : 0;
 }
 
 void Window::set_cursor_style(CursorStyle style, HitboxId hitbox) {
-    cursors_.emplace_back(hitbox, style);
+    registry_->cursors.emplace_back(hitbox, style);
 }
 
 void Window::update_hover(bool notify_listeners) {
     hovered_path_ = hit_path(mouse_position_);
     std::vector<std::uint64_t> sensitive, all;
     for (HitboxId h : hovered_path_) {
-        all.push_back(hitboxes_[h].key);
-        if (hitboxes_[h].hover_sensitive) sensitive.push_back(hitboxes_[h].key);
+        all.push_back(registry_->hitboxes[h].key);
+        if (registry_->hitboxes[h].hover_sensitive) sensitive.push_back(registry_->hitboxes[h].key);
     }
     if (notify_listeners) {
         // Cached views compare what is hovered inside them.
         if (sensitive != hovered_keys_) request_frame();
-        for (auto& l : hover_) {
+        for (auto& l : registry_->hover) {
             std::uint64_t key = hitbox_key(l.hitbox);
             bool was = std::find(hovered_all_keys_.begin(), hovered_all_keys_.end(), key) !=
                        hovered_all_keys_.end();
@@ -316,7 +324,7 @@ void Window::update_cursor() {
     CursorStyle cursor = CursorStyle::Arrow;
     bool found = false;
     for (HitboxId h : hovered_path_) {
-        for (auto it = cursors_.rbegin(); it != cursors_.rend(); ++it) {
+        for (auto it = registry_->cursors.rbegin(); it != registry_->cursors.rend(); ++it) {
             if (it->first == h) {
                 cursor = it->second;
                 found = true;
@@ -334,38 +342,38 @@ void Window::update_cursor() {
 // ---- Listener registration ----
 
 void Window::on_mouse_down(HitboxId h, std::optional<MouseButton> b, MouseDownFn fn) {
-    mouse_down_.push_back({h, b, std::move(fn)});
+    registry_->mouse_down.push_back({h, b, std::move(fn)});
 }
 void Window::on_mouse_up(HitboxId h, std::optional<MouseButton> b, MouseUpFn fn) {
-    mouse_up_.push_back({h, b, std::move(fn)});
+    registry_->mouse_up.push_back({h, b, std::move(fn)});
 }
 void Window::on_mouse_up_out(HitboxId h, std::optional<MouseButton> b, MouseUpFn fn) {
-    mouse_up_out_.push_back({h, b, std::move(fn)});
+    registry_->mouse_up_out.push_back({h, b, std::move(fn)});
 }
 void Window::on_mouse_move(HitboxId h, MouseMoveFn fn) {
-    mouse_move_.push_back({h, std::nullopt, std::move(fn)});
+    registry_->mouse_move.push_back({h, std::nullopt, std::move(fn)});
 }
 void Window::on_scroll_wheel(HitboxId h, ScrollFn fn) {
-    scroll_.push_back({h, std::nullopt, std::move(fn)});
+    registry_->scroll.push_back({h, std::nullopt, std::move(fn)});
 }
 void Window::on_click(HitboxId h, ClickFn fn) {
-    click_.push_back({h, MouseButton::Left, std::move(fn)});
+    registry_->click.push_back({h, MouseButton::Left, std::move(fn)});
 }
 void Window::on_hover(HitboxId h, HoverFn fn) {
-    hover_.push_back({h, std::nullopt, std::move(fn)});
+    registry_->hover.push_back({h, std::nullopt, std::move(fn)});
 }
 void Window::on_window_mouse_move(MouseMoveFn fn) {
-    window_mouse_move_.push_back(std::move(fn));
+    registry_->window_mouse_move.push_back(std::move(fn));
 }
 void Window::on_window_mouse_up(MouseUpFn fn) {
-    window_mouse_up_.push_back(std::move(fn));
+    registry_->window_mouse_up.push_back(std::move(fn));
 }
 void Window::on_window_mouse_down(MouseDownFn fn) {
-    window_mouse_down_.push_back(std::move(fn));
+    registry_->window_mouse_down.push_back(std::move(fn));
 }
 
 void Window::register_focusable(HitboxId hitbox, const FocusHandle& handle) {
-    focusables_.emplace_back(hitbox, handle);
+    registry_->focusables.emplace_back(hitbox, handle);
 }
 
 // ---- Dispatch nodes ----
@@ -373,8 +381,8 @@ void Window::register_focusable(HitboxId hitbox, const FocusHandle& handle) {
 void Window::begin_dispatch_node() {
     DispatchNode n;
     n.parent = open_dispatch_.empty() ? -1 : open_dispatch_.back();
-    dispatch_nodes_.push_back(std::move(n));
-    open_dispatch_.push_back(static_cast<int>(dispatch_nodes_.size() - 1));
+    registry_->dispatch_nodes.push_back(std::move(n));
+    open_dispatch_.push_back(static_cast<int>(registry_->dispatch_nodes.size() - 1));
 }
 
 void Window::end_dispatch_node() {
@@ -383,30 +391,31 @@ void Window::end_dispatch_node() {
 
 void Window::set_key_context(std::string_view context) {
     if (!open_dispatch_.empty())
-        dispatch_nodes_[open_dispatch_.back()].key_context = std::string(context);
+        registry_->dispatch_nodes[open_dispatch_.back()].key_context = std::string(context);
 }
 
 void Window::set_focus_handle(const FocusHandle& handle) {
-    if (!open_dispatch_.empty()) dispatch_nodes_[open_dispatch_.back()].focus = handle.id();
+    if (!open_dispatch_.empty())
+        registry_->dispatch_nodes[open_dispatch_.back()].focus = handle.id();
 }
 
 void Window::on_key_down(KeyDownFn fn) {
     if (!open_dispatch_.empty())
-        dispatch_nodes_[open_dispatch_.back()].key_down.push_back(std::move(fn));
+        registry_->dispatch_nodes[open_dispatch_.back()].key_down.push_back(std::move(fn));
 }
 
 void Window::on_action(std::type_index type, ActionFn fn) {
     if (!open_dispatch_.empty())
-        dispatch_nodes_[open_dispatch_.back()].actions.emplace_back(type, std::move(fn));
+        registry_->dispatch_nodes[open_dispatch_.back()].actions.emplace_back(type, std::move(fn));
 }
 
 void Window::handle_input(const FocusHandle& focus, std::shared_ptr<InputHandler> handler) {
-    input_handlers_.emplace_back(focus.id(), std::move(handler));
+    registry_->input_handlers.emplace_back(focus.id(), std::move(handler));
 }
 
 InputHandler* Window::focused_input_handler() {
     if (!focused_) return nullptr;
-    for (auto it = input_handlers_.rbegin(); it != input_handlers_.rend(); ++it)
+    for (auto it = registry_->input_handlers.rbegin(); it != registry_->input_handlers.rend(); ++it)
         if (it->first == *focused_) return it->second.get();
     return nullptr;
 }
@@ -432,21 +441,26 @@ std::vector<int> Window::focus_path() const {
     std::vector<int> path;
     int node = -1;
     if (focused_) {
-        for (std::size_t i = 0; i < dispatch_nodes_.size(); ++i)
-            if (dispatch_nodes_[i].focus && *dispatch_nodes_[i].focus == *focused_)
+        for (std::size_t i = 0; i < registry_->dispatch_nodes.size(); ++i)
+            if (registry_->dispatch_nodes[i].focus &&
+                *registry_->dispatch_nodes[i].focus == *focused_)
                 node = static_cast<int>(i);
     }
-    if (node < 0 && !dispatch_nodes_.empty()) node = 0;  // keys go to the root
-    for (int n = node; n >= 0; n = dispatch_nodes_[n].parent) path.push_back(n);
+    if (node < 0 && !registry_->dispatch_nodes.empty()) node = 0;  // keys go to the root
+    for (int n = node; n >= 0; n = registry_->dispatch_nodes[n].parent) path.push_back(n);
     std::reverse(path.begin(), path.end());
     return path;
 }
 
 bool Window::focus_contains(FocusId ancestor, FocusId descendant) const {
-    for (std::size_t i = 0; i < dispatch_nodes_.size(); ++i) {
-        if (!dispatch_nodes_[i].focus || *dispatch_nodes_[i].focus != descendant) continue;
-        for (int n = static_cast<int>(i); n >= 0; n = dispatch_nodes_[n].parent)
-            if (dispatch_nodes_[n].focus && *dispatch_nodes_[n].focus == ancestor) return true;
+    for (std::size_t i = 0; i < registry_->dispatch_nodes.size(); ++i) {
+        if (!registry_->dispatch_nodes[i].focus ||
+            *registry_->dispatch_nodes[i].focus != descendant)
+            continue;
+        for (int n = static_cast<int>(i); n >= 0; n = registry_->dispatch_nodes[n].parent)
+            if (registry_->dispatch_nodes[n].focus &&
+                *registry_->dispatch_nodes[n].focus == ancestor)
+                return true;
     }
     return ancestor == descendant;
 }
@@ -454,7 +468,8 @@ bool Window::focus_contains(FocusId ancestor, FocusId descendant) const {
 std::vector<std::string> Window::focused_key_contexts() const {
     std::vector<std::string> out;
     for (int n : focus_path())
-        if (!dispatch_nodes_[n].key_context.empty()) out.push_back(dispatch_nodes_[n].key_context);
+        if (!registry_->dispatch_nodes[n].key_context.empty())
+            out.push_back(registry_->dispatch_nodes[n].key_context);
     return out;
 }
 
@@ -467,8 +482,8 @@ bool Window::dispatch_mouse_down(const MouseDownEvent& e) {
     last_down_ = e;
     bool handled = false;
     app_.reset_propagation();
-    for (std::size_t i = 0; i < window_mouse_down_.size() && app_.propagating(); ++i) {
-        window_mouse_down_[i](e, *this, app_);
+    for (std::size_t i = 0; i < registry_->window_mouse_down.size() && app_.propagating(); ++i) {
+        registry_->window_mouse_down[i](e, *this, app_);
         handled = true;
     }
     update_hover(true);
@@ -476,14 +491,14 @@ bool Window::dispatch_mouse_down(const MouseDownEvent& e) {
     pending_clicks_.clear();
     for (HitboxId h : path) {
         if (!app_.propagating()) break;
-        for (auto& l : mouse_down_) {
+        for (auto& l : registry_->mouse_down) {
             if (l.hitbox == h && (!l.button || *l.button == e.button)) {
                 l.fn(e, *this, app_);
                 handled = true;
             }
         }
         if (e.button == MouseButton::Left) {
-            for (auto& l : click_)
+            for (auto& l : registry_->click)
                 if (l.hitbox == h) {
                     pending_clicks_.push_back(hitbox_key(h));
                     break;
@@ -494,7 +509,7 @@ bool Window::dispatch_mouse_down(const MouseDownEvent& e) {
     if (e.button == MouseButton::Left || e.button == MouseButton::Right) {
         bool focused = false;
         for (HitboxId h : path) {
-            for (auto& [fh, handle] : focusables_) {
+            for (auto& [fh, handle] : registry_->focusables) {
                 if (fh == h) {
                     focus(handle);
                     focused = true;
@@ -514,15 +529,15 @@ bool Window::dispatch_mouse_up(const MouseUpEvent& e) {
     pressed_button_.reset();
     bool handled = false;
     app_.reset_propagation();
-    for (std::size_t i = 0; i < window_mouse_up_.size() && app_.propagating(); ++i) {
-        window_mouse_up_[i](e, *this, app_);
+    for (std::size_t i = 0; i < registry_->window_mouse_up.size() && app_.propagating(); ++i) {
+        registry_->window_mouse_up[i](e, *this, app_);
         handled = true;
     }
     update_hover(true);
     std::vector<HitboxId> path = hovered_path_;
     for (HitboxId h : path) {
         if (!app_.propagating()) break;
-        for (auto& l : mouse_up_) {
+        for (auto& l : registry_->mouse_up) {
             if (l.hitbox == h && (!l.button || *l.button == e.button)) {
                 l.fn(e, *this, app_);
                 handled = true;
@@ -538,7 +553,7 @@ bool Window::dispatch_mouse_up(const MouseUpEvent& e) {
             if (!app_.propagating()) break;
             for (HitboxId h : path) {
                 if (hitbox_key(h) != key) continue;
-                for (auto& l : click_) {
+                for (auto& l : registry_->click) {
                     if (l.hitbox == h) {
                         l.fn(click, *this, app_);
                         handled = true;
@@ -551,7 +566,7 @@ bool Window::dispatch_mouse_up(const MouseUpEvent& e) {
     pending_clicks_.clear();
     // Released outside: elements not under the pointer.
     app_.reset_propagation();
-    for (auto& l : mouse_up_out_) {
+    for (auto& l : registry_->mouse_up_out) {
         if (l.button && *l.button != e.button) continue;
         if (std::find(path.begin(), path.end(), l.hitbox) != path.end()) continue;
         l.fn(e, *this, app_);
@@ -566,15 +581,15 @@ bool Window::dispatch_mouse_move(const MouseMoveEvent& e) {
     modifiers_ = e.modifiers;
     bool handled = false;
     app_.reset_propagation();
-    for (std::size_t i = 0; i < window_mouse_move_.size() && app_.propagating(); ++i) {
-        window_mouse_move_[i](e, *this, app_);
+    for (std::size_t i = 0; i < registry_->window_mouse_move.size() && app_.propagating(); ++i) {
+        registry_->window_mouse_move[i](e, *this, app_);
         handled = true;
     }
     update_hover(true);
     std::vector<HitboxId> path = hovered_path_;
     for (HitboxId h : path) {
         if (!app_.propagating()) break;
-        for (auto& l : mouse_move_) {
+        for (auto& l : registry_->mouse_move) {
             if (l.hitbox == h) {
                 l.fn(e, *this, app_);
                 handled = true;
@@ -598,7 +613,7 @@ bool Window::dispatch_scroll_wheel(const ScrollWheelEvent& e) {
     std::vector<HitboxId> path = hovered_path_;
     for (HitboxId h : path) {
         if (!app_.propagating()) break;
-        for (auto& l : scroll_) {
+        for (auto& l : registry_->scroll) {
             if (l.hitbox == h) {
                 l.fn(e, *this, app_);
             }
@@ -613,7 +628,7 @@ bool Window::dispatch_scroll_wheel(const ScrollWheelEvent& e) {
 
 bool Window::dispatch_action_on_path(const AnyAction& action, const std::vector<int>& path) {
     for (std::size_t i = path.size(); i-- > 0;) {
-        for (auto& [type, fn] : dispatch_nodes_[path[i]].actions) {
+        for (auto& [type, fn] : registry_->dispatch_nodes[path[i]].actions) {
             if (type != action.type()) continue;
             // Taking an action stops it unless the handler calls propagate().
             app_.stop_propagation();
@@ -637,15 +652,15 @@ bool Window::dispatch_key_down(const KeyDownEvent& e) {
     std::vector<int> path = focus_path();
     std::vector<std::string_view> contexts;
     for (int n : path)
-        if (!dispatch_nodes_[n].key_context.empty())
-            contexts.push_back(dispatch_nodes_[n].key_context);
+        if (!registry_->dispatch_nodes[n].key_context.empty())
+            contexts.push_back(registry_->dispatch_nodes[n].key_context);
     for (const KeyBinding* b : app_.keymap().match(e.keystroke, contexts)) {
         if (dispatch_action_on_path(b->action(), path)) return true;
     }
     bool handled = false;
     app_.reset_propagation();
     for (std::size_t i = path.size(); i-- > 0 && app_.propagating();) {
-        auto& listeners = dispatch_nodes_[path[i]].key_down;
+        auto& listeners = registry_->dispatch_nodes[path[i]].key_down;
         for (std::size_t k = 0; k < listeners.size(); ++k) {
             listeners[k](e, *this, app_);
             handled = true;
@@ -792,12 +807,20 @@ void Window::paint_image(const std::shared_ptr<const RenderImage>& image, const 
     push_op(PaintImage{image, bounds, radii, tint, opacities_.back()}, bounds);
 }
 
+void Window::forget_image(const std::string& path) {
+    registry_->images.erase(path);
+}
+
+void Window::forget_images() {
+    registry_->images.clear();
+}
+
 std::shared_ptr<const RenderImage> Window::image_for_path(const std::string& path) {
-    auto it = images_.find(path);
-    if (it != images_.end()) return it->second;
+    auto it = registry_->images.find(path);
+    if (it != registry_->images.end()) return it->second;
     auto loaded = RenderImage::load(path);
     std::shared_ptr<const RenderImage> image = loaded ? *loaded : nullptr;
-    images_.emplace(path, image);
+    registry_->images.emplace(path, image);
     return image;
 }
 

@@ -100,7 +100,7 @@ public:
     std::size_t reused_view_count() const;
     std::size_t frame_passes() const;
     // Whether this window's last frame rendered the entity.
-    bool shows_entity(EntityId id) const { return rendered_entities_.contains(id); }
+    bool shows_entity(EntityId id) const;
     void set_record_elements(bool on) { record_elements_ = on; }
     const std::vector<ElementRecord>& element_records() const { return records_; }
     LayoutEngine& layout_engine() { return layout_; }
@@ -273,8 +273,8 @@ public:
     // Images by path, loaded once and shared (a failed load paints
     // nothing). `forget_image` reloads a changed file at its next use.
     std::shared_ptr<const RenderImage> image_for_path(const std::string& path);
-    void forget_image(const std::string& path) { images_.erase(path); }
-    void forget_images() { images_.clear(); }
+    void forget_image(const std::string& path);
+    void forget_images();
 
     // Records for tests (only when enabled).
     bool recording() const { return record_elements_; }
@@ -329,6 +329,12 @@ private:
         std::any value;
         std::uint64_t used_frame = 0;
     };
+    // What elements register during a frame (hitboxes, cursors, listeners,
+    // key dispatch nodes, input handlers, focusable elements), the entities
+    // shown and the images by path. Defined in window_internal.hpp: only
+    // the window's own code touches them, and the files that include this
+    // header need not instantiate their containers.
+    struct Registry;
 
     void begin_frame(bool first_pass, bool last_pass);
     bool draw_pass(bool last_pass);
@@ -366,26 +372,10 @@ private:
     std::vector<KeyFrame> key_stack_;
     std::unordered_map<std::uint64_t, StateSlot> element_state_;
 
-    std::vector<Hitbox> hitboxes_;
     std::vector<HitboxId> open_hitboxes_;
-    std::vector<std::pair<HitboxId, CursorStyle>> cursors_;
-    std::vector<MouseListener<MouseDownFn>> mouse_down_;
-    std::vector<MouseListener<MouseUpFn>> mouse_up_;
-    std::vector<MouseListener<MouseUpFn>> mouse_up_out_;
-    std::vector<MouseListener<MouseMoveFn>> mouse_move_;
-    std::vector<MouseListener<ScrollFn>> scroll_;
-    std::vector<MouseListener<ClickFn>> click_;
-    std::vector<MouseListener<HoverFn>> hover_;
-    std::vector<MouseMoveFn> window_mouse_move_;
-    std::vector<MouseUpFn> window_mouse_up_;
-    std::vector<MouseDownFn> window_mouse_down_;
 
-    std::vector<DispatchNode> dispatch_nodes_;
     std::vector<int> open_dispatch_;
-    std::vector<std::pair<FocusId, std::shared_ptr<InputHandler>>> input_handlers_;
-    std::vector<std::pair<HitboxId, FocusHandle>> focusables_;
 
-    std::unordered_set<EntityId> rendered_entities_;
     std::vector<HitboxId> hovered_path_;
     std::vector<std::uint64_t> hovered_keys_;  // hover-sensitive keys under the pointer
     std::vector<std::uint64_t> hovered_all_keys_;
@@ -402,8 +392,7 @@ private:
     std::vector<ElementRecord> records_;
     std::vector<std::size_t> open_records_;
 
-    std::unordered_map<std::string, std::shared_ptr<const RenderImage>> images_;
-
+    std::unique_ptr<Registry> registry_;
     std::unique_ptr<ViewCache> view_cache_;
     std::vector<std::uint64_t>* state_key_log_ = nullptr;  // while a cached view records
 };
