@@ -2,6 +2,11 @@
 
 namespace ombrix::markdown {
 
+// Out of line: choosing the alternative instantiates the variant's
+// converting constructor over all fifteen kinds in every file that makes a
+// block.
+BlockKind::BlockKind() : value(Paragraph{}) {}
+
 Block Block::create(BlockKind kind, std::string text, core::UuidGenerator& ids) {
     Block block;
     block.spans = parse_inlines(text);

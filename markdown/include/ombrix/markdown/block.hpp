@@ -77,7 +77,8 @@ struct BlockKind {
                                HorizontalRule>;
     Value value;
 
-    BlockKind() : value(Paragraph{}) {}
+    // A paragraph.
+    BlockKind();
     template <typename T>
     requires std::is_constructible_v<Value, T&&> &&
         (!std::is_same_v<std::remove_cvref_t<T>, BlockKind>)BlockKind(T&& v)
