@@ -18,6 +18,8 @@
 #include <optional>
 #include <string>
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/ui/ui.hpp"
 #include "ui/chrome/render_chrome.hpp"
 #include "ui/document/document_state.hpp"

@@ -16,6 +16,8 @@
 
 #include "commands/command_filter.hpp"
 #include "main/allocator.hpp"
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ui/palette/palette_ops.hpp"
 #include "ui/palette/palette_state.hpp"
 #include "ui/search/search_ops.hpp"

@@ -20,6 +20,8 @@
 #include <optional>
 #include <string>
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/document/inline_completion_ops.hpp"
 #include "ui/find/find_ops.hpp"

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "markdown_editor/editor_context.hpp"
 #include "markdown_editor/markdown_editor.hpp"
 #include "markdown_editor/text_boundaries.hpp"
 #include "ombrix/core/file_io.hpp"

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "markdown_editor/editor_context.hpp"
 #include "markdown_editor/key_map.hpp"
 #include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/core/file_io.hpp"

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/core/json.hpp"
 #include "ombrix/marketplace/catalogue.hpp"
 #include "ui/marketplace/marketplace_ops.hpp"

@@ -14,6 +14,8 @@
 #include <functional>
 #include <iterator>
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ui/navigation/navigation_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/search/search_ops.hpp"

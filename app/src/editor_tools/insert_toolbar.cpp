@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "markdown_editor/editor_context.hpp"
 #include "markdown_editor/markdown_editor.hpp"
 
 namespace ombrix::app {

@@ -7,6 +7,9 @@
 #include <string_view>
 #include <variant>
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
+
 namespace ombrix::app {
 
 class MarkdownEditor;

@@ -11,23 +11,12 @@
 #include "ombrix/core/error.hpp"
 #include "ombrix/core/json_fwd.hpp"
 #include "ombrix/workspace/workspace.hpp"
+#include "shell_state/right_panel_tab.hpp"
 #include "theme/theme_mode.hpp"
 
 namespace ombrix::app {
 
 namespace fs = std::filesystem;
-
-// The right sidebar's tabs, in order.
-enum class RightPanelTab : uint8_t {
-    Links = 0,
-    Outline = 1,
-    Tasks = 2,
-    Tags = 3,
-    Calendar = 4,
-    Ai = 5
-};
-
-std::string_view right_panel_tab_name(RightPanelTab tab);
 
 inline constexpr const char* kStateFileName = ".ombrix_state.json";
 inline constexpr const char* kLegacyStateFileName = ".tarn_editor_state.json";

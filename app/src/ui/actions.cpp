@@ -3,6 +3,8 @@
 
 #include "ui/actions.hpp"
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_menu.hpp"
 #include "ui/appearance/font_size.hpp"

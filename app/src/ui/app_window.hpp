@@ -13,15 +13,12 @@
 #include <optional>
 #include <string>
 
-#include "markdown_editor/editor_context.hpp"
-#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/graph/graph_topology.hpp"
 #include "ombrix/ui/app.hpp"
 #include "ombrix/ui/element.hpp"
 #include "ombrix/ui/focus.hpp"
 #include "ombrix/ui/input.hpp"
 #include "ombrix/vault/vault.hpp"
-#include "shell_state/persisted_state.hpp"
 #include "theme/theme_palette.hpp"
 #include "theme/theme_roles.hpp"
 #include "ui/editor_input.hpp"
@@ -36,6 +33,9 @@ class Window;
 namespace ombrix::app {
 
 namespace fs = std::filesystem;
+
+class EditorContext;
+class MarkdownEditor;
 
 // Kept out of line (`Boxed`): each file that reads one of these includes its
 // feature's state header.

@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "markdown_editor/markdown_editor_event.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/ui/focus.hpp"

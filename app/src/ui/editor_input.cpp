@@ -1,5 +1,7 @@
 // Running operations on the window's editors as updates of their entities.
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ui/app_window.hpp"
 #include "ui/editor_bridge.hpp"
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "shell_state/persisted_state.hpp"
+#include "shell_state/right_panel_tab.hpp"
 #include "ui/document/view_kind.hpp"
 
 namespace ombrix::app {

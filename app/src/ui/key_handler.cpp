@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include "commands/chord_table.hpp"
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
 #include "ui/appearance/font_size.hpp"

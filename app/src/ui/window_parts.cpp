@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/ui/cached_subtree.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "markdown_editor/editor_test_support.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 
 namespace ombrix::app::insert_toolbar_test {
 namespace {

@@ -3,7 +3,9 @@
 
 #include <functional>
 
+#include "markdown_editor/editor_context.hpp"
 #include "markdown_editor/key_map.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/appearance/font_size.hpp"
 #include "ui/chrome/chrome_state.hpp"

@@ -1,3 +1,5 @@
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ui/agent/agent_state.hpp"
 #include "ui/app_menu.hpp"
 #include "ui/appearance/appearance_state.hpp"

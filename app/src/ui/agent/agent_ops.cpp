@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/agent/login_launch.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/markdown/web_links.hpp"

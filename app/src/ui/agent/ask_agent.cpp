@@ -1,5 +1,7 @@
 // Turning to the agent with the open note.
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "note_text/hover_card_text.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ui/app_window.hpp"

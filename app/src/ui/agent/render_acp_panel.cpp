@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "i18n/locale.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/marketplace/preferences.hpp"
 #include "ombrix/ui/cached_subtree.hpp"
 #include "ombrix/ui/div.hpp"

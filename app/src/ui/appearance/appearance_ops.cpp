@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "i18n/locale.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "shell_state/global_state.hpp"
 #include "theme/theme_presets.hpp"
 #include "ui/agent/agent_state.hpp"

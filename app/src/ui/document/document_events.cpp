@@ -2,6 +2,8 @@
 #include "i18n/pick_text.hpp"
 
 #include "markdown_editor/completion_prefix.hpp"
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ui/app_window.hpp"
 #include "ui/chrome/chrome_state.hpp"
 #include "ui/document/document_state.hpp"

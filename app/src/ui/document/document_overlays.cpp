@@ -1,5 +1,6 @@
 // The note editor's entries in the overlay table.
 
+#include "markdown_editor/markdown_editor.hpp"
 #include "ui/app_window.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/editor_menu/editor_menu.hpp"

@@ -1,6 +1,8 @@
 // Double-clicking a preview block: into the source editor, with the block's
 // first line selected.
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/core/lines.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ui/app_window.hpp"

@@ -1,5 +1,7 @@
 #include "ui/document/editor_sessions.hpp"
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ui/app_window.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/preview/preview_state.hpp"

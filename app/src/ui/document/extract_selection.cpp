@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include "i18n/locale.hpp"
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "note_text/note_text.hpp"
 #include "ombrix/core/path.hpp"
 #include "ombrix/core/unicode.hpp"

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "i18n/locale.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/canvas/note_page.hpp"
 #include "ombrix/canvas/svg_to_pdf.hpp"
 #include "ombrix/core/path.hpp"

@@ -7,6 +7,8 @@
 #include "editor_tools/find_replace.hpp"
 #include "editor_tools/insert_toolbar.hpp"
 #include "i18n/locale.hpp"
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/view.hpp"
 #include "ombrix/ui/window.hpp"

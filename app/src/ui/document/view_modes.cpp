@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/ui/window.hpp"
 #include "editor_tools/view_geometry.hpp"
 #include "ui/app_window.hpp"

@@ -6,6 +6,8 @@
 #include "commands/chord_table.hpp"
 #include "commands/command_filter.hpp"
 #include "commands/editor_menu_placement.hpp"
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/view.hpp"

@@ -17,6 +17,8 @@
 #include <utility>
 
 #include "i18n/locale.hpp"
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/core/path.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/ui/window.hpp"

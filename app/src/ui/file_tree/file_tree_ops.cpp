@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/core/path.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/platform_app/desktop.hpp"

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/core/path.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/ui/elements.hpp"

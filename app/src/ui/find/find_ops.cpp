@@ -1,6 +1,8 @@
 #include "ui/find/find_ops.hpp"
 #include "i18n/pick_text.hpp"
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
 #include "ui/document/document_state.hpp"

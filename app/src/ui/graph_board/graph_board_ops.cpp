@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ui/app_window.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/file_tree/file_tree_state.hpp"

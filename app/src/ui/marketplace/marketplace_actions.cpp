@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/marketplace/consent.hpp"
 #include "ombrix/marketplace/preferences.hpp"
 #include "ombrix/plugins/discovery.hpp"

@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/core/json.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "theme/theme_presets.hpp"

@@ -1,5 +1,7 @@
 // Opening the marketplace dialog.
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
 #include "ui/marketplace/marketplace_ops.hpp"

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ui/app_window.hpp"
 #include "ui/document/document_state.hpp"

@@ -1,6 +1,8 @@
 // Ticking a task from the preview: only the box on the task's own line
 // changes, the rest of the note stays exactly as written.
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "note_text/block_edits.hpp"
 #include "i18n/pick_text.hpp"
 #include "ui/app_window.hpp"

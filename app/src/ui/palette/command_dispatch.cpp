@@ -26,6 +26,8 @@
 #include "ui/palette/command_dispatch.hpp"
 
 #include "i18n/pick_text.hpp"
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ui/chrome/chrome_state.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/file_tree/file_tree_state.hpp"

@@ -1,5 +1,7 @@
 #include "ui/palette/palette_ops.hpp"
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"

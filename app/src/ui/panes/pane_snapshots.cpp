@@ -1,5 +1,7 @@
 // Capturing the open document into a pane snapshot and putting one back.
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ui/app_window.hpp"
 #include "ui/boards/base/base_board.hpp"
 #include "ui/boards/boards_state.hpp"

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/agent/render_acp_panel.hpp"

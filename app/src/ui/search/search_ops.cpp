@@ -1,5 +1,7 @@
 #include "ui/search/search_ops.hpp"
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/ui/window.hpp"
 #include "search/search_helpers.hpp"

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/text_system.hpp"

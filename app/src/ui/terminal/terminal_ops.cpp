@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/terminal/terminal_drain.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/vault/link_resolver.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "i18n/pick_text.hpp"

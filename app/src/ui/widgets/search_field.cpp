@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/view.hpp"
 

@@ -12,6 +12,8 @@
 #include <functional>
 #include <thread>
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ui/agent/agent_ops.hpp"
 #include "ui/agent/agent_state.hpp"
 #include "ui/appearance/appearance_state.hpp"

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ui/agent/agent_state.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/rename/rename_state.hpp"

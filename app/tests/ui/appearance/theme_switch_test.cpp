@@ -8,6 +8,7 @@
 #include <QtWidgets/QMenuBar>
 #include <cstdlib>
 
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/ui/native_window.hpp"
 #include "theme/theme_presets.hpp"
 #include "ui/agent/agent_state.hpp"

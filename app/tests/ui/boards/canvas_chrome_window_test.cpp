@@ -13,6 +13,7 @@
 
 #include "markdown_editor/clipboard.hpp"
 #include "markdown_editor/key_map.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/canvas/canvas_assets.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/chrome/chrome_state.hpp"
 #include "ui/chrome/status_bar/status_model.hpp"

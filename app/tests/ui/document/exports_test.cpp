@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/document/export_names.hpp"
 #include "ui/document/note_exports.hpp"

@@ -3,6 +3,8 @@
 
 #include <functional>
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/feedback/feedback_state.hpp"
 #include "ui/panes/pane_commands.hpp"

@@ -3,6 +3,8 @@
 
 #include <fmt/format.h>
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/core/yaml.hpp"
 #include "ui/boards/boards_state.hpp"
 #include "ui/boards/fake_board.hpp"

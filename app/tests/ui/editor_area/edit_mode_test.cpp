@@ -3,6 +3,8 @@
 
 #include <fmt/format.h>
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/editor_area/editor_area_fixture.hpp"
 #include "ui/feedback/feedback_state.hpp"

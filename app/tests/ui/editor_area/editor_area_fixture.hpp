@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ui/chrome/chrome_state.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/document/inline_completion_ops.hpp"

@@ -1,6 +1,8 @@
 // The note editor's context menu: which rows show, where it opens, what
 // its items do.
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/window_fixture.hpp"
 

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/core/lines.hpp"
 #include "note_text/hover_card_text.hpp"
 #include "ombrix/core/unicode.hpp"

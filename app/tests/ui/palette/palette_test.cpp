@@ -1,6 +1,8 @@
 // The command palette in the window: rows, filter, highlight, running.
 
+#include "markdown_editor/editor_context.hpp"
 #include "markdown_editor/key_map.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/chrome/chrome_state.hpp"
 #include "ui/dialogs/settings/settings_state.hpp"

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <functional>
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "shell_state/persisted_state.hpp"
 #include "ui/chrome/chrome_state.hpp"
 #include "ui/document/document_state.hpp"

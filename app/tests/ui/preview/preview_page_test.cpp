@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 
+#include "markdown_editor/markdown_editor.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/feedback/feedback_state.hpp"

@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/document/view_modes.hpp"

@@ -1,5 +1,7 @@
 #include <fmt/format.h>
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/vault/crypto.hpp"
 #include "ui/dialogs/quick_capture/quick_capture_state.hpp"
 #include "ui/document/document_state.hpp"

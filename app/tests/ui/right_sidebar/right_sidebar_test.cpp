@@ -1,5 +1,7 @@
 #include <fmt/format.h>
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ui/chrome/chrome_state.hpp"
 #include "ui/dialogs/tag_rename/tag_rename_state.hpp"
 #include "ui/document/document_state.hpp"

@@ -1,5 +1,7 @@
 #include <fmt/format.h>
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/feedback/feedback_state.hpp"
 #include "ui/search/search_ops.hpp"

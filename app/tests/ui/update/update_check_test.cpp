@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/core/crypto_primitives.hpp"
 #include "ombrix/net/testing/https_server.hpp"
 #include "ombrix/update/install_folder.hpp"

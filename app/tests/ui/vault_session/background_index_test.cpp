@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "shell_state/persisted_state.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/search/search_ops.hpp"

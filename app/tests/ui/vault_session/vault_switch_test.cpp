@@ -1,3 +1,5 @@
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ui/dialogs/vault_switcher/vault_switcher_state.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/feedback/feedback_state.hpp"

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/bases/base_row_sources.hpp"
 #include "ui/app_window.hpp"
 #include "ui/boards/boards_state.hpp"

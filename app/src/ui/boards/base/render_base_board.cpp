@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/bases/base_status.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/window.hpp"

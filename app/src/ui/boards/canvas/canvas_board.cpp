@@ -9,6 +9,8 @@
 #include <spdlog/spdlog.h>
 
 #include "i18n/locale.hpp"
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
 #include "ui/boards/boards_state.hpp"

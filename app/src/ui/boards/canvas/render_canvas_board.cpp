@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "i18n/locale.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/canvas/connector_geometry.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/window.hpp"

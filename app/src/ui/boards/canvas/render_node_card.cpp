@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/canvas/canvas_colors.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/ui/elements.hpp"

@@ -2,6 +2,7 @@
 // text metrics, update progress and the terminal and theme toggles.
 
 #include "i18n/locale.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/chrome/chrome_look.hpp"

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"

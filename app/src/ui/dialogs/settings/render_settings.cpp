@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "i18n/locale.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/view.hpp"
 #include "ombrix/update/version.hpp"

@@ -4,6 +4,8 @@
 #include <fmt/format.h>
 
 #include "commands/command_filter.hpp"
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/view.hpp"
 #include "ombrix/ui/window.hpp"

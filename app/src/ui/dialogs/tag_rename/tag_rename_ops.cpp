@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "i18n/locale.hpp"
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ombrix/vault/tags.hpp"

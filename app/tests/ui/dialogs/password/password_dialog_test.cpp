@@ -1,6 +1,8 @@
 #include <fmt/format.h>
 
+#include "markdown_editor/editor_context.hpp"
 #include "markdown_editor/key_map.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/password/password_ops.hpp"
 #include "ui/dialogs/password/password_state.hpp"

@@ -1,5 +1,7 @@
 #include <fmt/format.h>
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/vault/snapshots.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/password/password_state.hpp"

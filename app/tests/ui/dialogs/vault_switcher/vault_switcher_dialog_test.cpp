@@ -1,6 +1,8 @@
 #include <fmt/format.h>
 
+#include "markdown_editor/editor_context.hpp"
 #include "markdown_editor/key_map.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "shell_state/global_state.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/vault_switcher/vault_switcher_state.hpp"

@@ -2,6 +2,7 @@
 
 #include "ui/boards/canvas/chrome/create_canvas_chrome.hpp"
 
+#include "markdown_editor/markdown_editor.hpp"
 #include "markdown_editor/markdown_editor_event.hpp"
 #include "ui/app_window.hpp"
 

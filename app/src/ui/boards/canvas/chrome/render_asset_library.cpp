@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/canvas/asset_shelf.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/window.hpp"

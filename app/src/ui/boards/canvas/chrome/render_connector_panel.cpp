@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/canvas/connector_geometry.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
