@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <limits>
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "ombrix/ui/div.hpp"
 #include "ombrix/ui/elements.hpp"

@@ -1,6 +1,6 @@
 #include "ui/agent/agent_row_text.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <array>
 #include <optional>

@@ -8,7 +8,7 @@
 #include "ui/agent/agent_state.hpp"
 #include "ui/agent/render_acp_panel.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <algorithm>
 #include <memory>

@@ -1,6 +1,6 @@
 // Choosing the theme and the language of the window.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "i18n/locale.hpp"
 #include "markdown_editor/markdown_editor.hpp"

@@ -1,6 +1,6 @@
 #include "ui/appearance/font_size.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "markdown_editor/editor_context.hpp"
 #include "markdown_editor/markdown_editor.hpp"

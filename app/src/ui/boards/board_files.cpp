@@ -2,7 +2,7 @@
 // content, opened in its board; a note added as a card to the canvas the
 // board holds.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 #include <spdlog/spdlog.h>
 
 #include "i18n/locale.hpp"

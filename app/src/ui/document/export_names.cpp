@@ -1,6 +1,6 @@
 #include "ui/document/export_names.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 namespace ombrix::app {
 

@@ -1,6 +1,6 @@
 // Moving the editor's selection out of the open note into a new note.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "i18n/locale.hpp"
 #include "markdown_editor/editor_context.hpp"

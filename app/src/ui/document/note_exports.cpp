@@ -2,7 +2,7 @@
 
 #include "ui/document/note_exports.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "i18n/locale.hpp"
 #include "markdown_editor/markdown_editor.hpp"

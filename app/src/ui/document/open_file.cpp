@@ -2,7 +2,7 @@
 // per document kind, opening by wiki-link target and the reading note of a
 // PDF.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "ui/document/pdf_annotation.hpp"
 #include "i18n/pick_text.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "ui/app_window.hpp"
 #include "ui/document/document_state.hpp"

@@ -1,7 +1,7 @@
 // The source-editing column of a note: insert toolbar, find bar,
 // completion panel and the editor's scroll area.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "commands/chord_table.hpp"
 #include "editor_tools/find_replace.hpp"

@@ -1,6 +1,6 @@
 // The viewers of images, PDFs and other files in the editor area.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "editor_tools/file_facts.hpp"
 #include "editor_tools/view_geometry.hpp"

@@ -1,6 +1,6 @@
 // The message of a command whose feature is not built yet.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "i18n/locale.hpp"
 #include "ui/app_window.hpp"

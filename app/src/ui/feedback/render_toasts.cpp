@@ -1,6 +1,6 @@
 #include "ui/feedback/render_toasts.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/window.hpp"

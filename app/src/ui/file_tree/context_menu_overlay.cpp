@@ -1,7 +1,7 @@
 // The file tree's context menu: the rows for the vault root, a folder or a
 // file, each calling one window operation, placed inside the window.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <algorithm>
 

@@ -10,7 +10,7 @@
 #include "ui/file_tree/file_commands.hpp"
 #include "i18n/pick_text.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>

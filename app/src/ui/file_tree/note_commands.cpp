@@ -2,7 +2,7 @@
 #include "ui/file_tree/note_commands.hpp"
 #include "i18n/pick_text.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 #include <spdlog/spdlog.h>
 
 #include "i18n/locale.hpp"

@@ -7,7 +7,7 @@
 #include "ui/dialogs/trash/trash_state.hpp"
 #include "ui/file_tree/render_left_sidebar.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/core/path.hpp"

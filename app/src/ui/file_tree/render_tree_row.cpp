@@ -1,6 +1,6 @@
 #include "ui/file_tree/render_tree_row.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/window.hpp"

@@ -1,6 +1,6 @@
 #include "ui/graph_board/graph_board_ops.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 #include <spdlog/spdlog.h>
 
 #include <filesystem>

@@ -9,7 +9,7 @@
 
 #include "i18n/locale.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "ui/marketplace/entry_card.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <string>
 #include <utility>

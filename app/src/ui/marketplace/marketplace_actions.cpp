@@ -3,7 +3,7 @@
 // uninstall and open the plugin's settings. Installs run to the end inside
 // the click, downloads included.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "markdown_editor/editor_context.hpp"
 #include "markdown_editor/markdown_editor.hpp"

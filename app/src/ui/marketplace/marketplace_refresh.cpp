@@ -2,7 +2,7 @@
 // runs on the background pool and its result is applied here, on the
 // interface thread, only while the window exists.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <memory>
 #include <utility>

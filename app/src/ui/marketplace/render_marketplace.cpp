@@ -2,7 +2,7 @@
 // controls; the search row; the category chips with their counts; the list
 // of local plugins and catalogue entries (only the rows in view are built).
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <algorithm>
 #include <array>

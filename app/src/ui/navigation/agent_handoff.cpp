@@ -1,7 +1,7 @@
 // Handing note text to the agent panel, and keeping its conversation as a
 // note.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "i18n/locale.hpp"
 #include "markdown_editor/editor_context.hpp"

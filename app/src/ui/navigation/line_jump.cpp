@@ -1,7 +1,7 @@
 // Jumping to a line of the open note by its whole-file line number, as the
 // task lists and backlink rows do.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // Turning plain-text mentions of the open note's title in other notes into
 // wiki-links.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <algorithm>
 #include <vector>

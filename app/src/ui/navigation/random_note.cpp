@@ -1,6 +1,6 @@
 // Opening a note picked at random.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <random>
 

@@ -1,6 +1,6 @@
 #include "ui/navigation/render_hover_card.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "i18n/locale.hpp"
 #include "ombrix/ui/elements.hpp"

@@ -1,7 +1,7 @@
 // Ticking an open task of any note from a task list, only where the list
 // saw it.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "ombrix/core/path.hpp"
 #include "i18n/pick_text.hpp"

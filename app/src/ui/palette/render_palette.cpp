@@ -1,6 +1,6 @@
 // The command palette's drawing and its overlay entry.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <algorithm>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "ui/panes/render_pane_group.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <algorithm>
 #include <span>

@@ -1,6 +1,6 @@
 #include "ui/preview/properties_ops.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // coloured by the editor's highlighter) and display formulas (their TeX
 // source in a serif font).
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "ombrix/core/lines.hpp"
 #include "ombrix/core/unicode.hpp"

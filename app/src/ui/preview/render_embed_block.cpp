@@ -4,7 +4,7 @@
 // outside the vault are never read or shown. Image files are decoded off
 // the interface thread, only when they are regular files of at most 64 MB.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <system_error>
 

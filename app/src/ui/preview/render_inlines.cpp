@@ -1,6 +1,6 @@
 #include "ui/preview/render_inlines.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/rich_text.hpp"

@@ -2,7 +2,7 @@
 // an arrow (from our reading of the flowchart subset), or the source under a
 // plain title when no edge was found. Nothing is laid out as a diagram.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <unordered_map>
 

@@ -1,6 +1,6 @@
 #include "ui/preview/render_preview.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "commands/chord_table.hpp"
 #include "i18n/locale.hpp"

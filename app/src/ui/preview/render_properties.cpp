@@ -2,7 +2,7 @@
 // aliases and further properties, with buttons to step the status, add an
 // alias or any property, and "×" to remove one. Every change saves at once.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/ui/elements.hpp"

@@ -2,7 +2,7 @@
 // rows of equal-width cells; pressing a cell copies it and makes it the
 // preview's text selection.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/view.hpp"

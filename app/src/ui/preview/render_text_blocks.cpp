@@ -1,7 +1,7 @@
 // Headings, paragraphs, tasks, list items, quotes, callouts, footnote
 // definitions and rules.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/view.hpp"

@@ -1,6 +1,6 @@
 // The table-of-contents card: every heading of the open note, jumping to it.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/view.hpp"

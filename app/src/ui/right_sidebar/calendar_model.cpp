@@ -1,6 +1,6 @@
 #include "ui/right_sidebar/calendar_model.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The Calendar tab: a month of day cells marking daily notes, today and the
 // open note, with month and day stepping and the month's note list.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "i18n/pick_text.hpp"
 #include "ombrix/ui/elements.hpp"

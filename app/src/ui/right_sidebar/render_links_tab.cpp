@@ -1,6 +1,6 @@
 // The Links tab: backlinks, outgoing links and unlinked mentions.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "i18n/pick_text.hpp"
 #include "ombrix/vault/link_resolver.hpp"

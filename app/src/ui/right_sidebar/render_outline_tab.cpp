@@ -1,6 +1,6 @@
 // The Outline tab: the open note's headings, indented by level.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "i18n/pick_text.hpp"
 #include "ombrix/ui/elements.hpp"

@@ -1,6 +1,6 @@
 // The Tags tab: every tag of the vault with the number of notes carrying it.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "i18n/pick_text.hpp"
 #include "markdown_editor/editor_context.hpp"

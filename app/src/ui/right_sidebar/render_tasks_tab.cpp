@@ -1,6 +1,6 @@
 // The Tasks tab: the vault's open tasks, each with its note and line.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <functional>
 #include <string_view>

@@ -1,6 +1,6 @@
 // The search dialog's drawing and its overlay entry.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "ombrix/core/path.hpp"
 #include "ombrix/core/unicode.hpp"

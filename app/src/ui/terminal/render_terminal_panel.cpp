@@ -2,7 +2,7 @@
 // the view's width (monospaced, so the cut is known before layout) and
 // drawn as a uniform list: a long log costs only the rows in view.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <cmath>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "ui/update/update_texts.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 namespace ombrix::app::update_texts {
 

@@ -1,6 +1,6 @@
 // Switching to another vault and the recent-vault list.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "markdown_editor/editor_context.hpp"
 #include "markdown_editor/markdown_editor.hpp"

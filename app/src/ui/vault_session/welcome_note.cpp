@@ -1,6 +1,6 @@
 #include "ui/vault_session/welcome_note.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "commands/chord_table.hpp"
 

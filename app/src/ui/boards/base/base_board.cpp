@@ -4,7 +4,7 @@
 
 #include "ui/boards/base/base_board.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 #include <spdlog/spdlog.h>
 
 #include <memory>

@@ -4,7 +4,7 @@
 
 #include "ui/boards/base/render_base_board.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <memory>
 #include <string>

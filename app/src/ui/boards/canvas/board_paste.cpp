@@ -1,6 +1,6 @@
 #include "ui/boards/canvas/board_paste.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 #include <spdlog/spdlog.h>
 
 #include <chrono>

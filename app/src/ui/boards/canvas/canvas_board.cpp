@@ -5,7 +5,7 @@
 #include "ui/boards/canvas/canvas_board.hpp"
 #include "i18n/pick_text.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 #include <spdlog/spdlog.h>
 
 #include "i18n/locale.hpp"

@@ -6,7 +6,7 @@
 
 #include "ui/boards/canvas/render_canvas_board.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <algorithm>
 #include <cmath>

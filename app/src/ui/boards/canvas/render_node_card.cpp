@@ -6,7 +6,7 @@
 
 #include "ui/boards/canvas/render_node_card.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 
 #include "ui/boards/drawing/drawing_board_view.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 #include <spdlog/spdlog.h>
 
 #include "ombrix/canvas/canvas_document.hpp"

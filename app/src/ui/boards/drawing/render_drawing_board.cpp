@@ -5,7 +5,7 @@
 
 #include "ui/boards/drawing/render_drawing_board.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <algorithm>
 #include <memory>

@@ -2,7 +2,7 @@
 // action buttons. Every control reads the board for its look and calls one
 // board operation.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 // The breadcrumb row of the document toolbar.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The tab and preview context menus: rows by their conditions, placed at
 // the pointer inside the window.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #include "ui/chrome/status_bar/status_model.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "ui/update/update_state.hpp"
 

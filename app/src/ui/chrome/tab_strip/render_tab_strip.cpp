@@ -1,7 +1,7 @@
 // The tab strip: history buttons, the active pane's tabs with their move,
 // pin and close buttons, and the new-note, close-others and split buttons.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The document toolbar's "»" menu: the right group's controls that did not
 // fit the bar, labelled, under the button that opened it.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The About card: the program's name, version and purpose, with a way on
 // to the shortcut sheet.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "commands/chord_table.hpp"
 #include "i18n/locale.hpp"

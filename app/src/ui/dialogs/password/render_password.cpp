@@ -1,7 +1,7 @@
 // The note password dialog: title by mode, the target, an error box, the
 // masked input and the two buttons.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/ui/elements.hpp"

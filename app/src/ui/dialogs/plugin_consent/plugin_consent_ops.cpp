@@ -1,6 +1,6 @@
 #include "ui/dialogs/plugin_consent/plugin_consent_ops.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <optional>
 #include <utility>

@@ -1,7 +1,7 @@
 // The install consent dialog: the plugin, every permission it declares
 // with its risk, and the two answers. It lies over the marketplace.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "ui/dialogs/plugin_preferences/plugin_preferences_ops.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <utility>
 

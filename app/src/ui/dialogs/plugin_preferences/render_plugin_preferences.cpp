@@ -2,7 +2,7 @@
 // control (a switch, option chips, or a text or password input), the
 // reason of a failed save, and the close and save buttons.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <string>
 

@@ -1,6 +1,6 @@
 // Jotting a line into today's daily note.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "i18n/locale.hpp"
 #include "markdown_editor/editor_context.hpp"

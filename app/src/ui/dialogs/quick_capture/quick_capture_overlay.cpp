@@ -1,6 +1,6 @@
 // The quick-capture dialog's drawing and its overlay entry.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "i18n/locale.hpp"
 #include "ombrix/ui/elements.hpp"

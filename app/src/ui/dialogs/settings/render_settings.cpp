@@ -2,7 +2,7 @@
 // readable width, automatic saving and software updates. Every control
 // saves its setting at once; the dialog itself holds nothing.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "ui/dialogs/settings/settings_model.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "ombrix/core/unicode.hpp"
 #include "i18n/locale.hpp"

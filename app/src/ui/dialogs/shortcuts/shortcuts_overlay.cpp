@@ -1,7 +1,7 @@
 // The shortcut sheet: every command with a key chord, by category and
 // filter; a click runs the command.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "commands/command_filter.hpp"
 #include "markdown_editor/editor_context.hpp"

@@ -1,7 +1,7 @@
 // The slide presentation: the note's body cut at "---" lines, the current
 // slide drawn with the preview's block renderer, full screen or as a card.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // the selected one with the note's file on the right (a uniform list, so a
 // long note costs only its visible rows).
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/view.hpp"

@@ -2,7 +2,7 @@
 // three diagnostic lists. Its figures are computed when it opens and after
 // its actions (stats_ops.cpp), never per frame.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "i18n/locale.hpp"
 #include "ombrix/ui/elements.hpp"

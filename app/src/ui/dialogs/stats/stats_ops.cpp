@@ -1,7 +1,7 @@
 #include "ui/dialogs/stats/stats_ops.hpp"
 #include "i18n/pick_text.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "i18n/locale.hpp"
 #include "ui/app_window.hpp"

@@ -1,7 +1,7 @@
 // The tag rename dialog: the tag, what the rename touches, the new name and
 // the two buttons. Its texts are the same in every locale.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/ui/elements.hpp"

@@ -1,7 +1,7 @@
 #include "ui/dialogs/tag_rename/tag_rename_ops.hpp"
 #include "i18n/pick_text.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <algorithm>
 

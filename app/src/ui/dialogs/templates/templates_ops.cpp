@@ -1,6 +1,6 @@
 // Applying a note template.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "i18n/locale.hpp"
 #include "markdown_editor/editor_context.hpp"

@@ -1,6 +1,6 @@
 // The template picker's drawing and its overlay entry.
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "i18n/count_text.hpp"
 #include "ombrix/core/path.hpp"

@@ -1,7 +1,7 @@
 // The vault switcher: open or import a folder, type a path, or pick one of
 // the recent vaults (each removable).
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "ombrix/core/path_compare.hpp"
 #include "ombrix/core/unicode.hpp"

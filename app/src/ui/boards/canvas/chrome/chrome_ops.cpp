@@ -3,7 +3,7 @@
 
 #include "ui/boards/canvas/chrome/chrome_ops.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <fstream>
 #include <sstream>

@@ -2,7 +2,7 @@
 
 #include "ui/boards/canvas/chrome/render_asset_library.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 #include "ui/boards/canvas/chrome/render_connector_panel.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/canvas/connector_geometry.hpp"

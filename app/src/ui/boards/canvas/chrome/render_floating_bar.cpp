@@ -2,7 +2,7 @@
 
 #include "ui/boards/canvas/chrome/render_floating_bar.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "ombrix/canvas/chrome_placement.hpp"
 #include "ui/app_window.hpp"

@@ -4,7 +4,7 @@
 
 #include "ui/boards/canvas/chrome/render_picker_overlays.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "ombrix/ui/elements.hpp"
 #include "ui/app_window.hpp"

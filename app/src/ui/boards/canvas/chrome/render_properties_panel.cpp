@@ -4,7 +4,7 @@
 
 #include "ui/boards/canvas/chrome/render_properties_panel.hpp"
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include <cmath>
 #include <memory>
