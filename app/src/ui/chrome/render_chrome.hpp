@@ -9,7 +9,6 @@
 #include "ombrix/ui/div.hpp"
 #include "theme/theme_roles.hpp"
 #include "ui/chrome/toolbar/toolbar_model.hpp"
-#include "ui/overlays.hpp"
 
 namespace ombrix::ui {
 class Window;
@@ -17,6 +16,7 @@ class Window;
 
 namespace ombrix::app {
 
+struct Overlay;
 class AppWindow;
 
 // Each band is built anew every frame from the window's state; its

@@ -4,6 +4,7 @@
 #include "ui/app_window.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/editor_menu/editor_menu.hpp"
+#include "ui/overlays.hpp"
 
 namespace ombrix::app {
 

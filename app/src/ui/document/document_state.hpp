@@ -18,9 +18,10 @@
 #include "ui/document/parse_cache.hpp"
 #include "ui/document/view_kind.hpp"
 #include "ui/editor_input.hpp"
-#include "ui/overlays.hpp"
 
 namespace ombrix::app {
+
+struct Overlay;
 
 // The note editor's context menu: where it opened and what was under the caret.
 struct EditorContextMenuState {

@@ -3,11 +3,15 @@
 // The note editor's right-click menu: the wiki-link under the caret, the
 // selection's actions, formatting, block commands and the clipboard.
 
+#include "ombrix/ui/app.hpp"
 #include "ombrix/ui/element.hpp"
+#include "theme/theme_roles.hpp"
 #include "ui/document/document_state.hpp"
-#include "ui/overlays.hpp"
 
 namespace ombrix::app {
+
+class AppWindow;
+struct Overlay;
 
 // Draws the open menu (`w.doc->editor_context_menu`) placed by
 // `place_editor_menu` against the window's size; every item closes the menu

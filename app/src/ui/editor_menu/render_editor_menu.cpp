@@ -19,6 +19,7 @@
 #include "ui/editor_menu/editor_menu.hpp"
 #include "ui/find/find_state.hpp"
 #include "ui/operations.hpp"
+#include "ui/overlays.hpp"
 #include "ui/panes/pane_commands.hpp"
 #include "ui/search/search_ops.hpp"
 

@@ -14,6 +14,7 @@
 #include "ui/file_tree/file_tree_ops.hpp"
 #include "ui/file_tree/file_tree_state.hpp"
 #include "ui/operations.hpp"
+#include "ui/overlays.hpp"
 #include "ui/search/search_ops.hpp"
 
 namespace ombrix::app {

@@ -12,9 +12,10 @@
 #include "ombrix/ui/scroll.hpp"
 #include "ui/editor_input.hpp"
 #include "file_tree/tree_rows.hpp"
-#include "ui/overlays.hpp"
 
 namespace ombrix::app {
+
+struct Overlay;
 
 // The file-tree context menu: the entry it was opened on and where.
 struct TreeContextMenuState {

@@ -1,6 +1,7 @@
 #include "ui/app_window.hpp"
 #include "ui/find/find_ops.hpp"
 #include "ui/find/find_state.hpp"
+#include "ui/overlays.hpp"
 
 namespace ombrix::app {
 

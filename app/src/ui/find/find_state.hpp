@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "ui/editor_input.hpp"
-#include "ui/overlays.hpp"
 
 namespace ombrix::app {
+
+struct Overlay;
 
 struct FindState {
     // Byte ranges of the matches in the note editor's text.

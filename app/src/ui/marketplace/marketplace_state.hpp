@@ -17,9 +17,10 @@
 #include "ombrix/ui/scroll.hpp"
 #include "ui/dialogs/plugin_consent/plugin_consent_state.hpp"
 #include "ui/editor_input.hpp"
-#include "ui/overlays.hpp"
 
 namespace ombrix::app {
+
+struct Overlay;
 
 // The rows the list shows for one category and search text, with where
 // each row starts; kept until either or the catalogue changes.

@@ -16,6 +16,7 @@
 #include "ui/marketplace/entry_card.hpp"
 #include "ui/marketplace/marketplace_ops.hpp"
 #include "ui/marketplace/marketplace_state.hpp"
+#include "ui/overlays.hpp"
 #include "ui/widgets/modal_card.hpp"
 #include "ui/widgets/search_field.hpp"
 #include "ui/widgets/windowed_column.hpp"

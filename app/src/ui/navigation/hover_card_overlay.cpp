@@ -1,6 +1,7 @@
 #include "ui/app_window.hpp"
 
 #include "ui/navigation/navigation_state.hpp"
+#include "ui/overlays.hpp"
 
 namespace ombrix::app {
 

@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "ombrix/vault/file_tree.hpp"
-#include "ui/overlays.hpp"
 
 namespace ombrix::app {
+
+struct Overlay;
 
 using PathList = std::vector<std::pair<std::filesystem::path, vault::NodeType>>;
 

@@ -6,6 +6,7 @@
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/operations.hpp"
+#include "ui/overlays.hpp"
 #include "ui/palette/palette_state.hpp"
 #include "ui/widgets/search_field.hpp"
 #include "ui/window_parts.hpp"

@@ -4,9 +4,10 @@
 
 #include "ombrix/ui/scroll.hpp"
 #include "ui/editor_input.hpp"
-#include "ui/overlays.hpp"
 
 namespace ombrix::app {
+
+struct Overlay;
 
 struct PaletteState {
     bool palette_open = false;

@@ -12,9 +12,10 @@
 #include "ombrix/workspace/workspace.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/navigation/navigation_state.hpp"
-#include "ui/overlays.hpp"
 
 namespace ombrix::app {
+
+struct Overlay;
 
 // What a pane showed when it was left: a copy of the open-document state.
 // Memory only; copied in and out of the map, never shared.

@@ -1,5 +1,6 @@
 #include "ui/app_window.hpp"
 #include "ui/chrome/context_menus/render_context_menus.hpp"
+#include "ui/overlays.hpp"
 #include "ui/panes/panes_state.hpp"
 
 namespace ombrix::app {

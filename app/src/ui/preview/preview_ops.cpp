@@ -9,6 +9,7 @@
 #include "ui/document/document_state.hpp"
 #include "ui/file_tree/file_tree_state.hpp"
 #include "ui/operations.hpp"
+#include "ui/overlays.hpp"
 #include "ui/preview/page_geometry.hpp"
 #include "ui/preview/preview_state.hpp"
 

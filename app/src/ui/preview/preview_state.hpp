@@ -17,11 +17,11 @@
 #include "ombrix/ui/scroll.hpp"
 #include "ui/editor_input.hpp"
 #include "ui/preview/embed_cache.hpp"
-#include "ui/overlays.hpp"
 #include "ui/preview/preview_model.hpp"
 
 namespace ombrix::app {
 
+struct Overlay;
 struct KeptCodeBlock;
 
 struct PreviewContextMenuState {

@@ -9,9 +9,10 @@
 #include "ombrix/ui/scroll.hpp"
 #include "ombrix/vault/search.hpp"
 #include "ui/editor_input.hpp"
-#include "ui/overlays.hpp"
 
 namespace ombrix::app {
+
+struct Overlay;
 
 struct SearchState {
     std::vector<vault::SearchHit> search_hits;

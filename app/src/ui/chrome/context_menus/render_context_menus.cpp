@@ -16,6 +16,7 @@
 #include "ui/chrome/context_menus/menu_rows.hpp"
 #include "ui/chrome/context_menus/render_context_menus.hpp"
 #include "ui/document/document_state.hpp"
+#include "ui/overlays.hpp"
 #include "ui/panes/panes_state.hpp"
 #include "ui/preview/preview_state.hpp"
 #include "ui/search/search_state.hpp"

@@ -6,10 +6,10 @@
 #include "ombrix/ui/app.hpp"
 #include "ombrix/ui/element.hpp"
 #include "theme/theme_roles.hpp"
-#include "ui/overlays.hpp"
 
 namespace ombrix::app {
 
+struct Overlay;
 class AppWindow;
 
 ui::AnyElement render_tab_context_menu(const Overlay& overlay, AppWindow& w,

@@ -9,6 +9,7 @@
 #include "ui/app_window.hpp"
 #include "ui/chrome/chrome_state.hpp"
 #include "ui/chrome/render_chrome.hpp"
+#include "ui/overlays.hpp"
 
 namespace ombrix::app {
 

@@ -12,6 +12,7 @@
 #include "ui/dialogs/about/about_state.hpp"
 #include "ui/dialogs/shortcuts/shortcuts_state.hpp"
 #include "ui/operations.hpp"
+#include "ui/overlays.hpp"
 #include "ui/widgets/modal_card.hpp"
 
 namespace ombrix::app {

@@ -2,9 +2,12 @@
 
 // The About card: what the program is and which version runs.
 
-#include "ui/overlays.hpp"
+#include "ombrix/ui/app.hpp"
 
 namespace ombrix::app {
+
+class AppWindow;
+struct Overlay;
 
 struct AboutDialogState {
     bool about_open = false;

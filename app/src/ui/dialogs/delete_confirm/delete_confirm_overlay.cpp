@@ -4,6 +4,7 @@
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/delete_confirm/delete_confirm_state.hpp"
 #include "ui/file_tree/file_commands.hpp"
+#include "ui/overlays.hpp"
 #include "ui/widgets/confirm_row.hpp"
 #include "ui/widgets/modal_card.hpp"
 

@@ -11,9 +11,10 @@
 
 #include "ombrix/vault/file_tree.hpp"
 #include "ui/editor_input.hpp"
-#include "ui/overlays.hpp"
 
 namespace ombrix::app {
+
+struct Overlay;
 
 struct DeleteConfirmState {
     std::optional<std::filesystem::path> delete_target;

@@ -7,6 +7,7 @@
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/move/move_state.hpp"
 #include "ui/file_tree/file_commands.hpp"
+#include "ui/overlays.hpp"
 
 namespace ombrix::app {
 

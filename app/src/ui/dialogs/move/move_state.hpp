@@ -12,9 +12,10 @@
 #include "ombrix/ui/scroll.hpp"
 #include "ui/dialogs/move/move_destinations.hpp"
 #include "ui/editor_input.hpp"
-#include "ui/overlays.hpp"
 
 namespace ombrix::app {
+
+struct Overlay;
 
 struct MoveDialogState {
     std::optional<std::filesystem::path> move_target;

@@ -12,10 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include "ombrix/ui/app.hpp"
 #include "ui/editor_input.hpp"
-#include "ui/overlays.hpp"
 
 namespace ombrix::app {
+
+class AppWindow;
+struct Overlay;
 
 enum class PasswordDialogMode : uint8_t { Unlock, Encrypt };
 

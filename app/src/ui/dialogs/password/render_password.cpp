@@ -9,6 +9,7 @@
 #include "ui/app_window.hpp"
 #include "ui/dialogs/password/password_ops.hpp"
 #include "ui/dialogs/password/password_state.hpp"
+#include "ui/overlays.hpp"
 #include "ui/widgets/confirm_row.hpp"
 #include "ui/widgets/modal_card.hpp"
 #include "ui/widgets/search_field.hpp"

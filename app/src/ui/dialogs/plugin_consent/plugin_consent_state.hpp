@@ -7,9 +7,10 @@
 #include <optional>
 
 #include "ombrix/marketplace/catalogue.hpp"
-#include "ui/overlays.hpp"
 
 namespace ombrix::app {
+
+struct Overlay;
 
 struct PluginConsentState {
     // The entry asking for consent; the dialog is open while it is set.

@@ -10,6 +10,7 @@
 #include "ui/dialogs/plugin_consent/plugin_consent_ops.hpp"
 #include "ui/marketplace/marketplace_state.hpp"
 #include "ui/marketplace/permission_texts.hpp"
+#include "ui/overlays.hpp"
 #include "ui/widgets/confirm_row.hpp"
 #include "ui/widgets/modal_card.hpp"
 #include "ui/widgets/result_list.hpp"

@@ -1,6 +1,7 @@
 #include "ui/app_window.hpp"
 #include "ui/dialogs/plugin_preferences/plugin_preferences_ops.hpp"
 #include "ui/dialogs/plugin_preferences/plugin_preferences_state.hpp"
+#include "ui/overlays.hpp"
 
 namespace ombrix::app {
 

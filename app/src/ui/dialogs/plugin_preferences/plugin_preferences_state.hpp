@@ -11,9 +11,10 @@
 #include "ombrix/marketplace/preferences.hpp"
 #include "ombrix/plugins/manifest.hpp"
 #include "ui/editor_input.hpp"
-#include "ui/overlays.hpp"
 
 namespace ombrix::app {
+
+struct Overlay;
 
 // The plugin whose settings are open and their values: every declared
 // setting (its default filled in when nothing was saved) plus any further

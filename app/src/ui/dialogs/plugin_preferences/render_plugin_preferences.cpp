@@ -12,6 +12,7 @@
 #include "ui/app_window.hpp"
 #include "ui/dialogs/plugin_preferences/plugin_preferences_ops.hpp"
 #include "ui/dialogs/plugin_preferences/plugin_preferences_state.hpp"
+#include "ui/overlays.hpp"
 #include "ui/widgets/confirm_row.hpp"
 #include "ui/widgets/modal_card.hpp"
 #include "ui/widgets/result_list.hpp"

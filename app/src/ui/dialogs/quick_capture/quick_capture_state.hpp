@@ -3,14 +3,17 @@
 // The quick-capture dialog.
 
 #include "markdown_editor/markdown_editor_event.hpp"
+#include "ombrix/ui/app.hpp"
 #include "ui/editor_input.hpp"
-#include "ui/overlays.hpp"
 
 namespace ombrix::ui {
 class Window;
 }
 
 namespace ombrix::app {
+
+class AppWindow;
+struct Overlay;
 
 struct QuickCaptureState {
     bool quick_capture_open = false;

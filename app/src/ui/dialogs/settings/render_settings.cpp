@@ -19,6 +19,7 @@
 #include "ui/dialogs/settings/settings_state.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/operations.hpp"
+#include "ui/overlays.hpp"
 #include "ui/update/update_ops.hpp"
 #include "ui/update/update_state.hpp"
 

@@ -1,6 +1,7 @@
 #include "ui/dialogs/settings/settings_state.hpp"
 
 #include "ui/app_window.hpp"
+#include "ui/overlays.hpp"
 
 namespace ombrix::app {
 

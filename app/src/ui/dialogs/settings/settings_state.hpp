@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "ui/editor_input.hpp"
-#include "ui/overlays.hpp"
 
 namespace ombrix::app {
+
+struct Overlay;
 
 struct SettingsDialogState {
     bool settings_open = false;

@@ -10,14 +10,17 @@
 #include <vector>
 
 #include "markdown_editor/markdown_editor_event.hpp"
+#include "ombrix/ui/app.hpp"
 #include "ui/editor_input.hpp"
-#include "ui/overlays.hpp"
 
 namespace ombrix::ui {
 class Window;
 }
 
 namespace ombrix::app {
+
+class AppWindow;
+struct Overlay;
 
 struct ShortcutSheetState {
     bool shortcuts_open = false;

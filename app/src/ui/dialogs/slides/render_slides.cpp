@@ -13,6 +13,7 @@
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/slides/slides_state.hpp"
 #include "ui/document/document_state.hpp"
+#include "ui/overlays.hpp"
 #include "ui/preview/render_preview_block.hpp"
 #include "note_text/note_text.hpp"
 

@@ -6,6 +6,7 @@
 #include "ui/document/document_state.hpp"
 #include "ui/operations.hpp"
 #include "note_text/note_text.hpp"
+#include "ui/overlays.hpp"
 
 namespace ombrix::app {
 

@@ -9,14 +9,19 @@
 #include <utility>
 #include <vector>
 
+#include "ombrix/ui/app.hpp"
+#include "ombrix/ui/element.hpp"
+#include "theme/theme_roles.hpp"
 #include "ui/editor_input.hpp"
-#include "ui/overlays.hpp"
 
 namespace ombrix::ui {
 class Window;
 }
 
 namespace ombrix::app {
+
+class AppWindow;
+struct Overlay;
 
 struct SlidesState {
     bool slides_open = false;

@@ -10,6 +10,7 @@
 #include "ui/dialogs/snapshots/snapshot_ops.hpp"
 #include "ui/dialogs/snapshots/snapshots_state.hpp"
 #include "ui/document/document_state.hpp"
+#include "ui/overlays.hpp"
 
 namespace ombrix::app {
 

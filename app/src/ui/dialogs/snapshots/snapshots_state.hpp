@@ -12,9 +12,10 @@
 
 #include "ombrix/ui/scroll.hpp"
 #include "ombrix/vault/snapshots.hpp"
-#include "ui/overlays.hpp"
 
 namespace ombrix::app {
+
+struct Overlay;
 
 // One row of the comparison as the dialog shows it.
 struct SnapshotDiffRow {

@@ -14,6 +14,7 @@
 #include "ui/dialogs/stats/stats_state.hpp"
 #include "ui/file_tree/note_commands.hpp"
 #include "ui/operations.hpp"
+#include "ui/overlays.hpp"
 #include "ui/widgets/confirm_row.hpp"
 #include "ui/widgets/modal_card.hpp"
 

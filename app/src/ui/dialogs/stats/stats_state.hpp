@@ -9,9 +9,10 @@
 
 #include "ombrix/ui/scroll.hpp"
 #include "ui/dialogs/stats/vault_statistics.hpp"
-#include "ui/overlays.hpp"
 
 namespace ombrix::app {
+
+struct Overlay;
 
 struct StatsDialogState {
     bool stats_modal_open = false;

@@ -9,6 +9,7 @@
 #include "ui/app_window.hpp"
 #include "ui/dialogs/tag_rename/tag_rename_ops.hpp"
 #include "ui/dialogs/tag_rename/tag_rename_state.hpp"
+#include "ui/overlays.hpp"
 
 namespace ombrix::app {
 

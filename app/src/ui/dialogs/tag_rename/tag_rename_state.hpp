@@ -9,10 +9,15 @@
 #include <utility>
 #include <vector>
 
+#include "ombrix/ui/app.hpp"
+#include "ombrix/ui/element.hpp"
+#include "theme/theme_roles.hpp"
 #include "ui/editor_input.hpp"
-#include "ui/overlays.hpp"
 
 namespace ombrix::app {
+
+class AppWindow;
+struct Overlay;
 
 struct TagRenameState {
     std::optional<std::string> tag_rename_source;

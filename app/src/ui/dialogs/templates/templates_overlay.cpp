@@ -10,6 +10,7 @@
 #include "ombrix/vault/templates.hpp"
 #include "ui/app_window.hpp"
 #include "ui/dialogs/templates/templates_state.hpp"
+#include "ui/overlays.hpp"
 #include "ui/widgets/modal_card.hpp"
 #include "ui/widgets/result_list.hpp"
 

@@ -6,13 +6,15 @@
 #include <string_view>
 
 #include "ombrix/ui/app.hpp"
-#include "ui/overlays.hpp"
 
 namespace ombrix::ui {
 class Window;
 }
 
 namespace ombrix::app {
+
+class AppWindow;
+struct Overlay;
 
 struct TemplatePickerState {
     bool template_modal_open = false;

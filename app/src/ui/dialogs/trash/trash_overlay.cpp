@@ -7,6 +7,7 @@
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/trash/trash_state.hpp"
 #include "ui/file_tree/file_commands.hpp"
+#include "ui/overlays.hpp"
 #include "ui/widgets/modal_card.hpp"
 
 namespace ombrix::app {

@@ -12,6 +12,7 @@
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/vault_switcher/vault_switcher_state.hpp"
 #include "ui/operations.hpp"
+#include "ui/overlays.hpp"
 #include "ui/vault_session/vault_session.hpp"
 #include "ui/widgets/confirm_row.hpp"
 #include "ui/widgets/modal_card.hpp"

@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "markdown_editor/markdown_editor_event.hpp"
+#include "ombrix/ui/app.hpp"
 #include "ui/editor_input.hpp"
-#include "ui/overlays.hpp"
 
 namespace ombrix::app {
+
+class AppWindow;
+struct Overlay;
 
 struct VaultSwitcherState {
     bool vault_switcher_open = false;
