@@ -9,11 +9,16 @@
 #include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/read_until.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sched.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ombrix/core/child_process.hpp"
@@ -209,6 +214,89 @@ TEST(ChildProcessTest, WaitCanBeCancelledAndResumed) {
     io.run();
     EXPECT_FALSE(second) << second.message();
     EXPECT_EQ(exit, (ChildExit{.signal = SIGKILL}));
+}
+
+// Many children ending at once while another thread reaps this process's
+// orphans: every wait completes with its child's own exit, whether it began
+// before the child ended or after, and never inside the call that began it.
+// Each wait has a one-second watchdog armed right after it, as a download's
+// run does: a completion that came before the watchdog was armed leaves it
+// running, which is how a finished download once waited for its watchdog.
+TEST(ChildProcessTest, WaitsEndWhileAnotherThreadReapsOrphans) {
+    constexpr int kRuns = 12;
+    constexpr int kChildren = 8;
+    std::atomic<bool> stop{false};
+    std::jthread reaper([&] {
+        while (!stop.load()) {
+            reap_orphans();
+            ::sched_yield();
+        }
+    });
+    for (int run = 0; run < kRuns && !HasFailure(); ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        asio::io_context io;
+        std::vector<ChildProcess> children;
+        std::vector<pid_t> pids;
+        for (int i = 0; i < kChildren; ++i) {
+            auto child = ChildProcess::start(
+                io.get_executor(), {.program = "/bin/sh",
+                                    .args = {"-c", "read line; exit " + std::to_string(10 + i)},
+                                    .stdin_mode = ChildInput::Pipe,
+                                    .stdout_mode = ChildOutput::Null,
+                                    .stderr_mode = ChildOutput::Null});
+            ASSERT_TRUE(child.has_value()) << child.error().full_message();
+            pids.push_back(child->pid());
+            children.push_back(std::move(*child));
+        }
+        struct Wait {
+            std::optional<ChildExit> exit;
+            bool in_call = false;  // async_wait has not returned yet
+            bool inside_call = false;
+            bool watchdog_fired = false;
+            std::unique_ptr<asio::steady_timer> watchdog;
+        };
+        std::vector<Wait> waits(kChildren);
+        auto begin_wait = [&](int i) {
+            Wait& wait = waits[static_cast<size_t>(i)];
+            wait.in_call = true;
+            children[static_cast<size_t>(i)].async_wait(
+                [&wait](boost::system::error_code ec, ChildExit exit) {
+                    EXPECT_FALSE(ec) << ec.message();
+                    wait.exit = exit;
+                    wait.inside_call = wait.in_call;
+                    if (wait.watchdog) wait.watchdog->cancel();
+                });
+            wait.in_call = false;
+        };
+        // The second is counted from the moment every child has ended.
+        auto arm_watchdog = [&](int i) {
+            Wait& wait = waits[static_cast<size_t>(i)];
+            wait.watchdog = std::make_unique<asio::steady_timer>(io, std::chrono::seconds(1));
+            wait.watchdog->async_wait([&wait](boost::system::error_code ec) {
+                if (!ec) wait.watchdog_fired = true;
+            });
+        };
+        // Half the waits begin while the children still run.
+        for (int i = 1; i < kChildren; i += 2) begin_wait(i);
+        for (auto& child : children) child.stdin_pipe().close();
+        ASSERT_TRUE(ombrix::testing::all_ended(pids, ombrix::testing::kEndBound))
+            << "the children did not end after their input closed";
+        for (int i = 1; i < kChildren; i += 2) arm_watchdog(i);
+        // The other half after they ended, each watchdog right after its
+        // wait began.
+        for (int i = 0; i < kChildren; i += 2) {
+            begin_wait(i);
+            arm_watchdog(i);
+        }
+        io.run();
+        for (int i = 0; i < kChildren; ++i) {
+            const Wait& wait = waits[static_cast<size_t>(i)];
+            EXPECT_FALSE(wait.watchdog_fired) << "child " << i << ": no completion within a second";
+            EXPECT_FALSE(wait.inside_call) << "child " << i << ": completed inside async_wait";
+            EXPECT_EQ(wait.exit, (ChildExit{.code = 10 + i})) << "child " << i;
+        }
+    }
+    stop = true;
 }
 
 TEST(ChildPathTest, EnrichedPathTable) {

@@ -34,10 +34,8 @@ public:
     void start() {
         read_body();
         read_errors();
-        child_.async_wait([this](boost::system::error_code, core::ChildExit exit) {
-            exit_ = exit;
-            watchdog_.cancel();
-        });
+        // The watchdog is armed before the wait starts, so the wait's end
+        // always finds it to cancel.
         auto limit = options_.max_time +
                      options_.connect_timeout.value_or(std::chrono::seconds{0}) + kWatchdogGrace;
         watchdog_.expires_after(limit);
@@ -45,6 +43,10 @@ public:
             if (ec) return;
             timed_out_ = true;
             child_.kill_tree();
+        });
+        child_.async_wait([this](boost::system::error_code, core::ChildExit exit) {
+            exit_ = exit;
+            watchdog_.cancel();
         });
     }
 

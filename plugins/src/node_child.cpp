@@ -12,6 +12,8 @@
 
 #include <fmt/format.h>
 
+#include "ombrix/core/process_tree.hpp"
+
 namespace ombrix::plugins::detail {
 
 namespace {
@@ -68,16 +70,13 @@ core::Result<NodeChild> NodeChild::start(const ChildSpec& launch) {
     }
     const rlim_t cpu = static_cast<rlim_t>(launch.cpu_limit.count());
 
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        auto error = core::Error::from_errno(errno);
-        ::close(null_fd);
-        close_fd(exec_status[0]);
-        close_fd(exec_status[1]);
-        close_all();
-        return core::fail(std::move(error));
-    }
-    if (pid == 0) {
+    // Registered as a child its owner waits for, so the process-tree reaper
+    // of another thread never takes its exit status.
+    int fork_error = 0;
+    const pid_t pid = core::start_owned_child([&] {
+        const pid_t forked = ::fork();
+        if (forked < 0) fork_error = errno;
+        if (forked != 0) return forked;
         ::setpgid(0, 0);
         struct rlimit limit {
             cpu, cpu + 1
@@ -102,6 +101,14 @@ core::Result<NodeChild> NodeChild::start(const ChildSpec& launch) {
         ssize_t ignored = ::write(status_fd, &err, sizeof err);
         (void)ignored;
         ::_exit(127);
+    });
+    if (pid < 0) {
+        auto error = core::Error::from_errno(fork_error);
+        ::close(null_fd);
+        close_fd(exec_status[0]);
+        close_fd(exec_status[1]);
+        close_all();
+        return core::fail(std::move(error));
     }
     ::setpgid(pid, pid);  // also in the parent, so a kill never misses the group
     ::close(null_fd);
@@ -245,6 +252,7 @@ std::string NodeChild::finish(std::chrono::milliseconds grace) {
         ::kill(-pid_, SIGKILL);
         int status = 0;
         while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
+        core::release_owned_child(pid_);
         drain_output();
         if (WIFEXITED(status)) {
             status_ = fmt::format("exit status {}", WEXITSTATUS(status));

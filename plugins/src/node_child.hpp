@@ -49,6 +49,9 @@ public:
     // text ("exit status 1", "signal 9"). Safe to call twice.
     std::string finish(std::chrono::milliseconds grace);
 
+    // The child's process id (also its group's); -1 once it was reaped.
+    pid_t pid() const { return pid_; }
+
     // What the child wrote to standard output and error (first 64 KiB).
     const std::string& output() const { return output_; }
 

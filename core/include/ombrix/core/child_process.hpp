@@ -6,6 +6,7 @@
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/async_result.hpp>
 #include <boost/asio/compose.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/readable_pipe.hpp>
 #include <boost/asio/writable_pipe.hpp>
@@ -132,7 +133,9 @@ public:
     // the wait was cancelled (asio cancellation is supported) or the child
     // was never started. A failed waitpid completes without error and with an
     // empty ChildExit. Waiting again after the exit was collected completes
-    // at once with the same exit.
+    // without waiting, with the same exit. The handler never runs inside
+    // this call, also when the child has ended already: it runs on the
+    // executor, as asio's handlers do.
     template <typename Token>
     auto async_wait(Token&& token) {
         return boost::asio::async_compose<Token, void(boost::system::error_code, ChildExit)>(
@@ -154,25 +157,40 @@ private:
     bool try_reap();
     void close_all();
 
+    // Waits on the child's process descriptor. A wait that can complete at
+    // once (the child ended already, or was never started) still completes
+    // through the executor, never inside `async_wait` itself: a caller that
+    // arms a watchdog after starting the wait must see the completion after
+    // it. A wait ended by an error (cancelled, or the descriptor closed as the
+    // child was dropped) completes without looking at the child again.
     struct WaitOp {
         ChildProcess* self;
+        bool started = false;
+        std::optional<std::pair<boost::system::error_code, ChildExit>> ready;
 
         template <typename Self>
         void operator()(Self& op, boost::system::error_code ec = {}) {
-            if (self->exit_) {
-                op.complete({}, *self->exit_);
+            if (ready) {
+                op.complete(ready->first, ready->second);
                 return;
             }
             if (ec) {
                 op.complete(ec, ChildExit{});
                 return;
             }
-            if (self->pid_ <= 0) {
-                op.complete(boost::asio::error::bad_descriptor, ChildExit{});
-                return;
-            }
-            if (self->try_reap()) {
-                op.complete({}, *self->exit_);
+            const bool first = !std::exchange(started, true);
+            if (self->exit_ || self->pid_ <= 0 || self->try_reap()) {
+                auto result =
+                    self->exit_
+                        ? std::pair{boost::system::error_code{}, *self->exit_}
+                        : std::pair{boost::system::error_code(boost::asio::error::bad_descriptor),
+                                    ChildExit{}};
+                if (!first) {
+                    op.complete(result.first, result.second);
+                    return;
+                }
+                ready = std::move(result);
+                boost::asio::post(std::move(op));
                 return;
             }
             self->pidfd_.async_wait(boost::asio::posix::descriptor_base::wait_read, std::move(op));
