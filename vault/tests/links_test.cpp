@@ -283,4 +283,82 @@ TEST(RenameLinksTest, NothingForAFileTheResolverDoesNotHold) {
         RenamedLinks{});
     EXPECT_EQ(dir.read("a.md"), "[[Gone]]\n");
 }
+
+// Moving an entry into another folder: the links that named a moved file by
+// its path follow it, the other links keep every byte.
+TEST(MoveLinksTest, PathLinksFollowTheMoveAndOtherBytesStay) {
+    struct File {
+        const char* path;
+        const char* text;
+    };
+    struct Case {
+        const char* name;
+        std::vector<File> files;
+        const char* from;
+        const char* into;
+        std::vector<File> expected;
+        RenamedLinks done;
+    };
+    const std::vector<Case> cases = {
+        {"a note into another folder",
+         {{"notes/Target.md", "# Intro\n"},
+          {"archive/keep.md", "x"},
+          {"a.md",
+           "---\nup: \"[[notes/Target]]\"\n---\n[[notes/Target]] [[notes/Target.md|shown]] "
+           "![[notes/Target#Intro]] [[Target]] [[ NOTES/target ]] [[notes/Other]]\n"},
+          {"b.md", "by name only: [[Target]] [[target|t]]\n"}},
+         "notes/Target.md",
+         "archive",
+         {{"a.md",
+           "---\nup: \"[[archive/Target]]\"\n---\n[[archive/Target]] [[archive/Target.md|shown]] "
+           "![[archive/Target#Intro]] [[Target]] [[ archive/Target ]] [[notes/Other]]\n"},
+          {"b.md", "by name only: [[Target]] [[target|t]]\n"}},
+         {.notes = 1, .links = 5}},
+        {"a folder into another folder",
+         {{"notes/sub/B.md", "b"},
+          {"notes/A.md", "a"},
+          {"archive/keep.md", "x"},
+          {"c.md", "[[notes/sub/B]] [[sub/B]] [[B]] [[notes/A]] [[notes/sub/B.md#h|x]]\n"}},
+         "notes/sub",
+         "archive",
+         // "sub/B" still names the note where it went: it stays.
+         {{"c.md", "[[archive/sub/B]] [[sub/B]] [[B]] [[notes/A]] [[archive/sub/B.md#h|x]]\n"}},
+         {.notes = 1, .links = 2}},
+        {"an attachment",
+         {{"files/manual.pdf", "%PDF"},
+          {"docs/keep.md", "x"},
+          {"a.md", "[[files/manual.pdf]] ![[manual.pdf]]\n"}},
+         "files/manual.pdf",
+         "docs",
+         {{"a.md", "[[docs/manual.pdf]] ![[manual.pdf]]\n"}},
+         {.notes = 1, .links = 1}},
+        {"a name that would now name another note",
+         {{"x/Plan.md", "first"},
+          {"y/Plan.md", "second"},
+          {"z/keep.md", "x"},
+          {"a.md", "[[Plan]] [[y/Plan]]\n"}},
+         "x/Plan.md",
+         "z",
+         // After the move "Plan" names y/Plan.md, met first in the tree.
+         {{"a.md", "[[z/Plan]] [[y/Plan]]\n"}},
+         {.notes = 1, .links = 1}},
+        {"into the folder it lies in",
+         {{"notes/Target.md", "t"}, {"a.md", "[[notes/Target]]\n"}},
+         "notes/Target.md",
+         "notes",
+         {{"a.md", "[[notes/Target]]\n"}},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        for (const File& f : c.files) dir.write(f.path, f.text);
+        Vault vault = open_vault(dir);
+        const auto before = vault.link_resolver();
+        auto moved = vault.move_entry(vault.root() / c.from, vault.root() / c.into);
+        ASSERT_TRUE(moved.has_value()) << moved.error().full_message();
+        EXPECT_EQ(update_wikilinks_on_move(vault, *before, vault.root() / c.from, *moved), c.done);
+        for (const File& f : c.expected) EXPECT_EQ(dir.read(f.path), f.text) << f.path;
+    }
+}
 }  // namespace links_test

@@ -265,23 +265,42 @@ void confirm_move(AppWindow& w, const fs::path& destination, ui::Context<AppWind
     auto source = std::exchange(w.move_dialog->move_target, std::nullopt);
     if (!source) return;
     cx.notify();
-    if (!save_open_note_under(w, *source, cx)) {
+    // Link rewriting reads the notes from disk: the open note's edits go
+    // there first, wherever it lies.
+    if (!save_open_note_under(w, w.doc->path, cx)) {
         report_failure(w, FileCommand::Move,
                        core::Error(core::ErrorKind::Io, "the open note could not be saved"));
         return;
     }
+    // Which file each link named before the move.
+    const std::shared_ptr<const vault::LinkResolver> before = w.vault.link_resolver();
     auto moved = w.vault.move_entry(*source, destination);
     if (!moved) {
         report_failure(w, FileCommand::Move, moved.error());
         return;
     }
+    const size_t notes =
+        same_path(*source, *moved)
+            ? 0
+            : vault::update_wikilinks_on_move(w.vault, *before, *source, *moved).notes;
     w.tree->collapsed_folders.erase(destination);
     rebind_entry_path(w, *source, *moved);
-    const vault::VaultEvent changes[] = {{vault::VaultEventKind::Removed, *source},
-                                         {vault::VaultEventKind::Created, *moved}};
-    update_graph_for_events(w.graph, w.vault, changes);
+    if (notes > 0) {
+        if (w.doc->view_kind == ViewKind::Markdown) reload_open_note(w, cx);
+        w.graph.index_vault(w.vault);
+    } else {
+        const vault::VaultEvent changes[] = {{vault::VaultEventKind::Removed, *source},
+                                             {vault::VaultEventKind::Created, *moved}};
+        update_graph_for_events(w.graph, w.vault, changes);
+    }
     sync_graph_board(w);
-    set_status(w, LocalText{"移动完成", "Moved"});
+    if (notes > 0) {
+        set_status(w, LocalText{fmt::format("已移动并同步 {} 处双链", notes),
+                                fmt::format("Moved and updated links in {} {}", notes,
+                                            notes == 1 ? "note" : "notes")});
+    } else {
+        set_status(w, LocalText{"移动完成", "Moved"});
+    }
     persist_app_state(w);
 }
 

@@ -345,6 +345,39 @@ TEST_F(FileTreeTest, RenamingANoteRewritesItsLinks) {
     EXPECT_FALSE(fs::exists(dir / "x.md"));
 }
 
+// Moving a note rewrites the links that name it by its path, in the open
+// note too (its unsaved edits are written first and it shows the rewritten
+// text), and the status says in how many notes; links by name stay.
+TEST_F(FileTreeTest, MovingANoteRewritesTheLinksThatNameItsPath) {
+    write_text(vault_dir / "Notes" / "Target.md", "# Target\n");
+    write_text(vault_dir / "L1.md", "[[Notes/Target]] and [[Notes/Target.md|it]]\n");
+    write_text(vault_dir / "L2.md", "by name [[Target]]\n");
+    open();
+    update([&](AppWindow& win, auto& cx) {
+        open_note(win, vault_dir / "Alpha.md", cx);
+        win.doc->raw_text = "# Alpha\n\nedited, see ![[Notes/Target#Target]]\n";
+        win.doc->note_dirty = true;
+        win.move_dialog->move_target = vault_dir / "Notes" / "Target.md";
+        confirm_move(win, vault_dir / "Projects", cx);
+    });
+    EXPECT_TRUE(fs::exists(vault_dir / "Projects" / "Target.md"));
+    EXPECT_EQ(read_text(vault_dir / "L1.md"),
+              "[[Projects/Target]] and [[Projects/Target.md|it]]\n");
+    EXPECT_EQ(read_text(vault_dir / "L2.md"), "by name [[Target]]\n");
+    EXPECT_EQ(read_text(vault_dir / "Alpha.md"),
+              "# Alpha\n\nedited, see ![[Projects/Target#Target]]\n");
+    EXPECT_EQ(w().doc->raw_text, "# Alpha\n\nedited, see ![[Projects/Target#Target]]\n");
+    EXPECT_FALSE(w().doc->note_dirty);
+    EXPECT_EQ(w().feedback->status_message, "已移动并同步 2 处双链");
+
+    // With no link by path the status stays the plain one.
+    update([&](AppWindow& win, auto& cx) {
+        win.move_dialog->move_target = vault_dir / "Projects" / "Target.md";
+        confirm_move(win, vault_dir / "Projects", cx);
+    });
+    EXPECT_EQ(w().feedback->status_message, "移动完成");
+}
+
 TEST_F(FileTreeTest, RenamingTheOpenNotesFolderRebindsEverything) {
     open();
     fs::path old_note = vault_dir / "Notes" / "Ideas" / "Spark.md";

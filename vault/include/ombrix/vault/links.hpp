@@ -63,4 +63,12 @@ RenamedLinks update_wikilinks_on_rename(Vault& vault, const LinkResolver& before
                                         const std::filesystem::path& old_path,
                                         const std::filesystem::path& new_path);
 
+// After the entry at `old_path` moved to `new_path` (the vault's tree
+// already shows it there): the same for the file, or, for a folder, for
+// every file under it. A link by name alone keeps its text unless the name
+// would now name another file; a link by path gets the new path.
+RenamedLinks update_wikilinks_on_move(Vault& vault, const LinkResolver& before,
+                                      const std::filesystem::path& old_path,
+                                      const std::filesystem::path& new_path);
+
 }  // namespace ombrix::vault
