@@ -122,6 +122,7 @@ core::Result<Vault> Vault::open(const fs::path& folder, VaultOpenOptions options
     vault.locked_ = std::make_unique<Locked>();
     if (options.defer_encrypted_scan) {
         vault.locked_->encrypted_pending = true;
+        vault.locked_->defer_encrypted_rescans = true;
     } else {
         scan_encrypted_files_in_tree(vault.tree_, vault.locked_->encrypted);
     }
@@ -291,6 +292,20 @@ void Vault::rescan_tree_only() {
 }
 
 void Vault::rebuild_encrypted_set() {
+    {
+        std::unique_lock lock(locked_->encrypted_mutex);
+        if (locked_->defer_encrypted_rescans) {
+            // Files the set names stay encrypted and any other file answers
+            // from its own first bytes until `finish_encrypted_scan` brings
+            // the scan of this tree; the marks made since count from now.
+            if (!locked_->encrypted_pending) {
+                locked_->marked_while_pending.clear();
+                locked_->unmarked_while_pending.clear();
+            }
+            locked_->encrypted_pending = true;
+            return;
+        }
+    }
     PathSet fresh;
     scan_encrypted_files_in_tree(tree_, fresh);
     swap_encrypted_set(std::move(fresh));

@@ -42,6 +42,11 @@ struct Vault::Locked {
     bool encrypted_pending = false;
     PathSet marked_while_pending;
     PathSet unmarked_while_pending;
+    // The vault was opened leaving the encrypted files to its caller's
+    // background scan: a rescan of the tree leaves them to the caller too
+    // (the set keeps what it knew and becomes pending) instead of reading
+    // every file's first bytes on the calling thread. Set once at open.
+    bool defer_encrypted_rescans = false;
     // Where the texts of notes read from disk into the cache are kept.
     detail::NoteArena arena;
 };

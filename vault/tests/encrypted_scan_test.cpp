@@ -60,19 +60,27 @@ TEST(EncryptedScanTest, PendingSetAnswersFromTheDiskThenTakesTheScan) {
     EXPECT_EQ(v.encrypted_count(), 3u);
 }
 
-TEST(EncryptedScanTest, ARescanCompletesTheSetAndRefusesAStaleScan) {
+// A rescan of the tree (every file operation ends with one) reads no file
+// for the set: it waits for the caller's scan of the new tree again, keeps
+// the files it knew, and any other file answers from its own bytes.
+TEST(EncryptedScanTest, ARescanLeavesTheSetToTheCallersScanAndRefusesAStaleOne) {
     TempFolder dir;
     dir.write("locked.md", kLocked);
     auto opened = Vault::open(dir.path(), {.defer_encrypted_scan = true});
     ASSERT_TRUE(opened);
     Vault& v = *opened;
+    ASSERT_TRUE(v.finish_encrypted_scan(v.tree_generation(), scan(v.root())));
     const uint64_t generation = v.tree_generation();
     PathSet stale = scan(v.root());
     dir.write("new.md", kLocked);
     v.refresh_tree();
-    EXPECT_FALSE(v.encrypted_scan_pending());
-    EXPECT_EQ(v.encrypted_count(), 2u);
+    EXPECT_TRUE(v.encrypted_scan_pending());
+    EXPECT_EQ(v.encrypted_files(), PathSet{v.root() / "locked.md"});
+    EXPECT_TRUE(v.is_in_encrypted_set("locked.md"));
+    EXPECT_TRUE(v.is_in_encrypted_set("new.md"));
     EXPECT_FALSE(v.finish_encrypted_scan(generation, std::move(stale)));
+    EXPECT_TRUE(v.encrypted_scan_pending());
+    ASSERT_TRUE(v.finish_encrypted_scan(v.tree_generation(), scan(v.root())));
     EXPECT_EQ(v.encrypted_count(), 2u);
 }
 
@@ -83,6 +91,11 @@ TEST(EncryptedScanTest, OpeningWithoutDeferringScansAtOnce) {
     ASSERT_TRUE(opened);
     EXPECT_FALSE(opened->encrypted_scan_pending());
     EXPECT_EQ(opened->encrypted_count(), 1u);
+    // And every rescan too.
+    dir.write("new.md", kLocked);
+    opened->refresh_tree();
+    EXPECT_FALSE(opened->encrypted_scan_pending());
+    EXPECT_EQ(opened->encrypted_count(), 2u);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "ui/right_sidebar/render_right_sidebar.hpp"
 #include "ui/terminal/render_terminal_drawer.hpp"
 #include "ui/terminal/terminal_state.hpp"
+#include "ui/vault_session/background_index.hpp"
 #include "ui/window_parts.hpp"
 
 namespace ombrix::app {
@@ -150,6 +151,8 @@ ui::AnyElement AppWindow::render(ui::Window& window, ui::Context<AppWindow>& cx)
         focus_kept_on_click.reset();
     }
     sync_window_focus(window, cx.app());
+    // A rescan of the tree leaves finding its encrypted files to the pool.
+    scan_encrypted_in_background(*this, cx);
     refresh_right_sidebar_data_if_needed(*this);
     chrome->viewport = window.viewport_size();
     ThemeRoles r = roles();

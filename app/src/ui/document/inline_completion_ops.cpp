@@ -6,6 +6,7 @@
 #include "ui/app_window.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/operations.hpp"
+#include "ui/vault_session/background_index.hpp"
 
 namespace ombrix::app {
 
@@ -56,6 +57,11 @@ std::optional<InlineCandidates> current_inline_candidates(AppWindow& w, const ui
     if (p.wikilink) {
         out = {*p.wikilink, InlineCompletionKind::WikiLink, wikilink_items(w, *p.wikilink)};
     } else if (p.tag) {
+        // Counting reads every note the cache does not hold yet: while the
+        // first index and the cache fill are under way that would be most
+        // of them, on this thread. The panel says it is loading and is drawn
+        // again when the fill ends.
+        if (vault_index_pending(w)) return InlineCandidates{*p.tag, InlineCompletionKind::Tag, {}};
         out = {*p.tag, InlineCompletionKind::Tag,
                tag_items(d.completion_sources.tag_counts(w.vault), *p.tag)};
     } else if (p.slash) {
@@ -83,6 +89,7 @@ void step_autocomplete_selection(AppWindow& w, int64_t step, WindowCx& cx) {
         refresh_autocomplete_state(w, cx);
         return;
     }
+    if (candidates->items.empty()) return;  // loading: nothing to step through
     w.doc->completion_selected =
         step_completion_index(w.doc->completion_selected, candidates->items.size(), step);
     cx.notify();
@@ -118,6 +125,7 @@ void apply_selected_inline_completion(AppWindow& w, WindowCx& cx) {
         refresh_autocomplete_state(w, cx);
         return;
     }
+    if (candidates->items.empty()) return;  // loading: nothing to insert yet
     size_t index = w.doc->completion_selected;
     const InlineCompletionItem& item =
         candidates->items[index < candidates->items.size() ? index : 0];

@@ -22,7 +22,10 @@ class AppWindow;
 // unless a note is open in the source editor. The first prefix found
 // decides ("[[", then "#", then "/" without a selection), even when it
 // yields nothing. Vault lists come from the kept lists, never from a walk
-// of the vault per call. Changes nothing visible.
+// of the vault per call. Changes nothing visible. Candidates with no items
+// are still loading: the tags need every note, so until the vault's first
+// index and the note cache have landed "#" gives none and the panel says it
+// is loading (it is drawn again when they land).
 std::optional<InlineCandidates> current_inline_candidates(AppWindow& w, const ui::App& app);
 
 // Opens or closes the popup by whether candidates exist; closing puts the

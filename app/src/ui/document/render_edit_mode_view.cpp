@@ -274,6 +274,13 @@ ui::Div render_completion_panel(AppWindow& w, const InlineCandidates& c, bool zh
                        .text_color(look.header)
                        .child(ui::text(fmt::format("{} ({}{}):", zh ? look.label_zh : look.label_en,
                                                    look.open, c.query))));
+    if (c.items.empty()) {  // loading
+        panel.child(ui::div()
+                        .id("ac-loading")
+                        .text_size(ui::rems(0.75f))
+                        .text_color(r.text_faint)
+                        .child(ui::text(zh ? "加载中…" : "Loading…")));
+    }
     size_t selected = shown_completion_index(w.doc->completion_selected, c.items.size());
     for (size_t i = 0; i < c.items.size(); ++i) {
         bool on = i == selected;

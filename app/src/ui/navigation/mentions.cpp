@@ -14,6 +14,7 @@
 #include "ui/navigation/reload_note.hpp"
 #include "ui/operations.hpp"
 #include "ui/right_sidebar/right_sidebar_state.hpp"
+#include "ui/vault_session/background_index.hpp"
 
 namespace ombrix::app {
 
@@ -67,6 +68,14 @@ void convert_unlinked_mention(AppWindow& w, const std::filesystem::path& path, W
 
 void convert_all_unlinked_mentions(AppWindow& w, WindowCx& cx) {
     if (w.doc->view_kind != ViewKind::Markdown || w.doc->title.empty()) return;
+    // Finding the mentions reads every note: until the vault's first index
+    // and the note cache have landed that would be most of them, read here.
+    if (vault_index_pending(w)) {
+        set_status(w, LocalText{"笔记仍在加载中，请稍后再转换未链接提及",
+                                "Notes are still loading; convert the mentions in a moment"});
+        cx.notify();
+        return;
+    }
     std::string title = w.doc->title;
     auto hits = vault::find_unlinked_mentions(w.vault, title);
     if (hits.empty()) {

@@ -196,7 +196,8 @@ bool vault_index_pending(const AppWindow& w) {
 }
 
 void scan_encrypted_in_background(AppWindow& w, Cx& cx) {
-    if (!w.vault.encrypted_scan_pending()) return;
+    if (w.session->encrypted_scan_running || !w.vault.encrypted_scan_pending()) return;
+    w.session->encrypted_scan_running = true;
     cx.background(
           [root = w.vault.root()] {
               std::vector<fs::path> found;
@@ -206,11 +207,14 @@ void scan_encrypted_in_background(AppWindow& w, Cx& cx) {
           },
           [generation = w.vault.tree_generation(), root = w.vault.root()](
               AppWindow& self, vault::PathSet found, Cx& tcx) {
+              self.session->encrypted_scan_running = false;
               if (self.vault.root() != root) return;
               if (self.vault.finish_encrypted_scan(generation, std::move(found))) {
                   self.tree->tree_rows_cache.invalidate();
-                  tcx.notify();
               }
+              // The tree was scanned again meanwhile: a scan of the new tree
+              // starts with the next frame.
+              tcx.notify();
           })
         .detach();
 }

@@ -23,8 +23,10 @@ class AppWindow;
 void index_vault_in_background(AppWindow& w, ui::Context<AppWindow>& cx);
 
 // Finds the vault's encrypted files on the background pool when the vault
-// was opened without that scan; until it lands the vault answers from the
-// disk, file by file. Landing redraws the file tree with its locks.
+// waits for that scan (opened without it, or its tree scanned again since);
+// until it lands the vault answers from the disk, file by file. One scan
+// runs at a time; the window calls this every frame. Landing redraws the
+// file tree with its locks.
 void scan_encrypted_in_background(AppWindow& w, ui::Context<AppWindow>& cx);
 
 // True while the window's vault-wide data (the link graph and the warm note

@@ -13,6 +13,8 @@ struct VaultSessionState {
     // The notes the first index read still enter the note cache, a slice
     // per turn of the event loop (see background_index.hpp).
     bool note_cache_filling = false;
+    // A scan for the vault's encrypted files runs on the background pool.
+    bool encrypted_scan_running = false;
 };
 
 }  // namespace ombrix::app

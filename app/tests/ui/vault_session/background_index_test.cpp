@@ -10,7 +10,11 @@
 #include "markdown_editor/editor_context.hpp"
 #include "markdown_editor/markdown_editor.hpp"
 #include "shell_state/persisted_state.hpp"
+#include "ui/dialogs/stats/stats_state.hpp"
 #include "ui/document/document_state.hpp"
+#include "ui/document/inline_completion_ops.hpp"
+#include "ui/feedback/feedback_state.hpp"
+#include "ui/operations.hpp"
 #include "ui/search/search_ops.hpp"
 #include "ui/search/search_state.hpp"
 #include "ui/vault_session/background_index.hpp"
@@ -128,6 +132,58 @@ TEST_F(BackgroundIndexTest, SearchBeforeTheFillAnswersFromNamesThenFromText) {
     tw->run_until_parked();
     EXPECT_FALSE(vault_index_pending(w()));
     EXPECT_EQ(hit_texts(), (std::vector<std::string>{"Linker.md: See [[A Start]] here."}));
+}
+
+// Typing "#", the statistics dialog and converting every unlinked mention
+// need every note: before the index and the note cache land they say they
+// are loading and read no note here; once it lands they answer.
+TEST_F(BackgroundIndexTest, TagsStatisticsAndMentionsWaitForTheNoteCache) {
+    open_first_frame(RightPanelTab::Outline);
+    ASSERT_TRUE(vault_index_pending(w()));
+    const fs::path linker = w().vault.root() / "Linker.md";
+    auto type_in_editor = [&](const std::string& text) {
+        update([&](AppWindow& win, auto& cx) {
+            set_markdown_view_mode(win, true, false, nullptr, cx);
+            win.update_editor(win.doc->editor, cx.app(),
+                              [&](MarkdownEditor& e, EditorContext& ecx) {
+                                  e.set_content(text, ecx);
+                                  e.selected_range = {text.size(), text.size()};
+                              });
+        });
+        update([](AppWindow& win, auto& cx) { refresh_autocomplete_state(win, cx); });
+    };
+    type_in_editor("x #hu");
+    EXPECT_EQ(text_of("ac-loading"), "加载中…");
+    EXPECT_FALSE(tw->find("ac-candidate-0"));
+    EXPECT_EQ(w().doc->completion_sources.tag_builds(), 0u);
+    // Tab while loading inserts nothing.
+    update([](AppWindow& win, auto& cx) { apply_selected_inline_completion(win, cx); });
+    EXPECT_EQ(w().editor_text(w().doc->editor, *app), "x #hu");
+
+    update([](AppWindow& win, auto& cx) {
+        win.stats->stats_modal_open = true;
+        cx.notify();
+    });
+    EXPECT_EQ(text_of("stats-loading"), "加载中…");
+    EXPECT_FALSE(w().stats->figures);
+
+    update([](AppWindow& win, auto& cx) { convert_all_unlinked_mentions(win, cx); });
+    EXPECT_EQ(w().feedback->status_message, "笔记仍在加载中，请稍后再转换未链接提及");
+    EXPECT_FALSE(w().vault.cached(linker)) << "a note was read on the interface thread";
+
+    // The index and the cache land: each answers.
+    tw->run_until_parked();
+    ASSERT_FALSE(vault_index_pending(w()));
+    tw->draw();
+    EXPECT_FALSE(tw->find("stats-loading"));
+    ASSERT_TRUE(w().stats->figures);
+    EXPECT_EQ(w().stats->figures->notes, 4u);
+    update([](AppWindow& win, auto& cx) {
+        win.stats->stats_modal_open = false;
+        cx.notify();
+    });
+    EXPECT_FALSE(tw->find("ac-loading"));
+    EXPECT_EQ(text_of("ac-candidate-0"), "#hub");
 }
 
 TEST_F(BackgroundIndexTest, ASaveBeforeTheIndexLandsTakesItAndLosesNoEdit) {

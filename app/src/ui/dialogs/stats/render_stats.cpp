@@ -15,6 +15,7 @@
 #include "ui/file_tree/note_commands.hpp"
 #include "ui/operations.hpp"
 #include "ui/overlays.hpp"
+#include "ui/vault_session/background_index.hpp"
 #include "ui/widgets/confirm_row.hpp"
 #include "ui/widgets/modal_card.hpp"
 
@@ -207,10 +208,49 @@ ui::AnyElement diagnostic_row(const VaultStatistics& s, const DiagnosticRow& row
     return ui::AnyElement(std::move(box));
 }
 
+// The dialog's header, with its close button.
+ui::Div stats_header(const ThemeRoles& r, Cx& cx) {
+    return widgets::modal_header(
+        {.title = "📊 知识库全景统计 & 断链体检",
+         .title_color = r.teal,
+         .title_id = "stats-modal-title",
+         .close =
+             widgets::ModalClose{.id = "stats-modal-close",
+                                 .label = "Esc",
+                                 .on_click = cx.listener([](AppWindow& self, const ui::ClickEvent&,
+                                                            ui::Window&, Cx& c) {
+                                     self.stats->stats_modal_open = false;
+                                     invalidate_vault_statistics(self);
+                                     c.notify();
+                                 })}},
+        r);
+}
+
 }  // namespace
 
 ui::AnyElement render_stats_dialog(const Overlay& overlay, AppWindow& w, const ThemeRoles& r,
                                    Cx& cx) {
+    if (vault_index_pending(w)) {
+        // The figures read every note: until the vault's first index and the
+        // note cache have landed they would be read here, on this thread. The
+        // window is drawn again when they land.
+        ui::Div card = widgets::modal_card({.id = "stats-modal-card",
+                                            .width = 580,
+                                            .max_height = 580,
+                                            .padding = 20,
+                                            .border = r.teal,
+                                            .gap = 16},
+                                           r)
+                           .child(stats_header(r, cx))
+                           .child(ui::div()
+                                      .id("stats-loading")
+                                      .text_size(ui::px(12))
+                                      .text_color(r.text_faint)
+                                      .child(ui::text(std::string(
+                                          w.appearance->i18n.t("sidebar.right.loading")))));
+        return render_modal_backdrop(overlay, r, cx, std::move(card), ModalPlacement::Top,
+                                     kStatsTopOffset);
+    }
     const VaultStatistics& s = current_vault_statistics(w);
     // The list's rows are built outside this update, from values they share.
     std::shared_ptr<const VaultStatistics> figures = w.stats->figures;
@@ -265,20 +305,7 @@ ui::AnyElement render_stats_dialog(const Overlay& overlay, AppWindow& w, const T
                              .border = r.teal,
                              .gap = 16},
                             r)
-            .child(widgets::modal_header(
-                {.title = "📊 知识库全景统计 & 断链体检",
-                 .title_color = r.teal,
-                 .title_id = "stats-modal-title",
-                 .close = widgets::ModalClose{.id = "stats-modal-close",
-                                              .label = "Esc",
-                                              .on_click = cx.listener([](AppWindow& self,
-                                                                         const ui::ClickEvent&,
-                                                                         ui::Window&, Cx& c) {
-                                                  self.stats->stats_modal_open = false;
-                                                  invalidate_vault_statistics(self);
-                                                  c.notify();
-                                              })}},
-                r))
+            .child(stats_header(r, cx))
             .child(std::move(counters))
             // As tall as its rows, shrunk to what the card leaves.
             .child(ui::div()

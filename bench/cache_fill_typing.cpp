@@ -1,0 +1,182 @@
+// Typing "#" in the editor while the note cache fills, over the vault given
+// as the only argument (100,000 notes for the goal). The window opens on a
+// hard-link mirror of the vault (the vault itself is never written), draws
+// its first frame, and takes in the index the background pool built; the
+// notes that index read then enter the cache a slice per turn of the event
+// loop. After each turn " #" is typed in a note and the frame is drawn.
+//   cache_fill_hash_frame — the worst turn of the fill: its slice of the
+//                           cache and the frame of the typed "#" (the last
+//                           slice, which ends the fill, alone)
+// Also printed: the worst slice and typed frame alone, and the first typed
+// frame once the cache is full (the tag list is counted then).
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
+#include "ui/document/document_state.hpp"
+#include "ui/document/inline_completion_ops.hpp"
+#include "ui/operations.hpp"
+#include "ui/vault_session/background_index.hpp"
+#include "ui/vault_session/vault_session_state.hpp"
+#include "window_bench.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace ombrix;
+using bench::Clock;
+using Cx = ui::Context<app::AppWindow>;
+
+fs::path g_source;
+fs::path g_dir;
+
+struct Figures {
+    double worst_turn_ms = 0;
+    double worst_slice_ms = 0;
+    double worst_typed_ms = 0;
+    double after_fill_ms = 0;
+    size_t turns = 0;
+    bool loading_shown = false;
+};
+Figures g_figures;
+
+double ms_between(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// The window over the mirror, as the program opens it: the first frame is
+// drawn before the background index is taken in.
+struct FillWindow {
+    ui::App app{ui::App::Options{.manual_clock = true}};
+    ui::Entity<app::AppWindow> entity;
+    std::unique_ptr<ui::TestWindow> tw;
+
+    ~FillWindow() {
+        tw.reset();
+        entity = {};
+    }
+
+    const app::AppWindow& state() { return entity.read(app); }
+
+    template <typename F>
+    void update(F&& f) {
+        entity.update(app, [&](app::AppWindow& w, Cx& cx) { f(w, cx); });
+    }
+
+    void set_text(const std::string& text) {
+        update([&](app::AppWindow& w, Cx& cx) {
+            w.update_editor(w.doc->editor, cx.app(),
+                            [&](app::MarkdownEditor& e, app::EditorContext& ecx) {
+                                e.set_content(text, ecx);
+                                e.selected_range = {text.size(), text.size()};
+                            });
+            app::refresh_autocomplete_state(w, cx);
+        });
+    }
+
+    // Types `text` at the caret as the keyboard would, then draws.
+    void type(std::string_view text) {
+        update([&](app::AppWindow& w, Cx& cx) {
+            w.update_editor(w.doc->editor, cx.app(),
+                            [&](app::MarkdownEditor& e, app::EditorContext& ecx) {
+                                e.replace_text_in_range(std::nullopt, text, ecx);
+                            });
+            app::refresh_autocomplete_state(w, cx);
+        });
+        tw->draw();
+    }
+};
+
+void BM_HashWhileTheCacheFills(benchmark::State& state) {
+    for (auto _ : state) {
+        const fs::path vault = g_dir / "vault";
+        if (!bench::mirror_vault(g_source, vault)) return state.SkipWithError("no mirror");
+        const fs::path draft = vault / "_bench_cache_fill_draft.md";
+        bench::write_file(draft, "Draft text");
+        Figures figures;
+        {
+            FillWindow win;
+            auto opened = app::AppWindow::open(
+                win.app, vault,
+                bench::window_environment(g_dir / "home", {.year = 2025, .month = 1, .day = 1}));
+            if (!opened) return state.SkipWithError("the window did not open");
+            win.entity = *opened;
+            win.tw = std::make_unique<ui::TestWindow>(win.app, win.entity, ui::Size{1280, 820});
+            win.tw->window().set_record_elements(false);
+            win.tw->draw();
+            // The turn that takes the index in also puts the first slice of
+            // the notes in the cache.
+            while (win.state().graph.index_pending()) {
+                win.app.run_pending();
+                if (win.state().graph.index_pending())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            if (!win.state().session->note_cache_filling)
+                return state.SkipWithError("the cache filled in one turn: use a larger vault");
+            win.update([&](app::AppWindow& w, Cx& cx) {
+                app::open_file_by_path_internal(w, draft, vault::NodeType::Markdown, cx);
+                w.graph_view->show_graph_view = false;
+                app::set_markdown_view_mode(w, true, false, nullptr, cx);
+            });
+            win.tw->draw();
+            const std::string base = "Draft text";
+            while (win.state().session->note_cache_filling) {
+                win.set_text(base);
+                win.tw->draw();
+                const auto turn = Clock::now();
+                win.app.run_pending();
+                const auto typed = Clock::now();
+                figures.worst_slice_ms = std::max(figures.worst_slice_ms, ms_between(turn, typed));
+                // The last slice ends the fill: a "#" typed after it is
+                // measured on its own below.
+                if (!win.state().session->note_cache_filling) break;
+                win.type(" #");
+                const auto drawn = Clock::now();
+                figures.worst_turn_ms = std::max(figures.worst_turn_ms, ms_between(turn, drawn));
+                figures.worst_typed_ms = std::max(figures.worst_typed_ms, ms_between(typed, drawn));
+                ++figures.turns;
+            }
+            win.set_text(base);
+            win.tw->draw();
+            const auto start = Clock::now();
+            win.type(" #");
+            figures.after_fill_ms = ms_between(start, Clock::now());
+        }
+        g_figures = figures;
+        std::error_code ec;
+        fs::remove_all(vault, ec);
+    }
+}
+BENCHMARK(BM_HashWhileTheCacheFills)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    auto source = bench::take_vault_argument(argc, argv);
+    if (!source) return 2;
+    g_source = fs::canonical(*source);
+    g_dir = fs::temp_directory_path() / "ombrix-bench-cache-fill-typing";
+    std::error_code ec;
+    fs::remove_all(g_dir, ec);
+    fs::create_directories(g_dir / "home", ec);
+    bench::run_benchmarks(argc, argv);
+    fs::remove_all(g_dir, ec);
+    std::printf("turns of the fill: %zu\n", g_figures.turns);
+    std::printf("worst slice of the cache: %.2f ms\n", g_figures.worst_slice_ms);
+    std::printf("worst frame of a typed \"#\" during the fill: %.2f ms\n",
+                g_figures.worst_typed_ms);
+    std::printf("first typed \"#\" after the fill (tags counted): %.2f ms\n",
+                g_figures.after_fill_ms);
+    bench::print_goal("cache_fill_hash_frame",
+                      std::max(g_figures.worst_turn_ms, g_figures.worst_slice_ms), "ms", 16, 2);
+    return 0;
+}
