@@ -22,6 +22,10 @@ namespace ombrix::agent {
 
 namespace {
 
+// How long the exit of a shell waits for its output streams to end (they end
+// at once unless a background job holds them open).
+constexpr std::chrono::seconds kOutputDrainBound{1};
+
 // Appended after an empty line when a command outlives the life limit.
 constexpr std::string_view kTimeoutNotice =
     "[ombrix] Terminal process killed: 30s timeout exceeded";
@@ -140,6 +144,7 @@ asio::awaitable<void> read_stream(std::shared_ptr<ManagedTerminal> terminal,
         if (ec) break;
     }
     if (!pending.empty()) terminal->output.append_line(pending);
+    if (--terminal->open_streams == 0) terminal->streams_closed.cancel();
 }
 
 // Records how the shell ended and answers the waits held for it.
@@ -148,6 +153,14 @@ asio::awaitable<void> wait_for_shell(TerminalHost& host,
     auto [ec, child_exit] =
         co_await terminal->child.async_wait(asio::as_tuple(asio::use_awaitable));
     (void)ec;
+    // What the shell wrote before it ended is still in the pipes: the exit
+    // is reported once the output holds it, so an agent that asks for the
+    // output after the exit gets all of it. A background job that keeps the
+    // pipes open does not hold the exit longer than the bound.
+    if (terminal->open_streams > 0) {
+        terminal->streams_closed.expires_after(kOutputDrainBound);
+        (void)co_await terminal->streams_closed.async_wait(asio::as_tuple(asio::use_awaitable));
+    }
     terminal->life_timer.cancel();
     terminal->exit = exit_of(*terminal, child_exit);
     answer_waits(host, *terminal);

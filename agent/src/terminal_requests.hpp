@@ -46,7 +46,7 @@ struct TerminalOutput {
 struct ManagedTerminal {
     ManagedTerminal(core::ChildProcess process, size_t output_limit,
                     const boost::asio::any_io_executor& executor)
-        : child(std::move(process)), life_timer(executor) {
+        : child(std::move(process)), life_timer(executor), streams_closed(executor) {
         output.limit = output_limit;
     }
 
@@ -56,6 +56,10 @@ struct ManagedTerminal {
     bool kill_requested = false;       // a kill, a release or the end of the connection
     bool timed_out = false;            // the life limit was reached
     boost::asio::steady_timer life_timer;
+    // The shell's output and error streams not read to their end yet; the
+    // timer is cancelled when the last one ends.
+    int open_streams = 2;
+    boost::asio::steady_timer streams_closed;
     // terminal/wait_for_exit requests held until the exit (or their limit).
     struct PendingWait {
         core::Json request_id;

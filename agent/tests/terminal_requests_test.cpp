@@ -55,19 +55,27 @@ protected:
         auto made = result("terminal/create", std::move(params));
         return made.value("terminalId", "");
     }
-    // Runs the loop until the terminal has exited.
+    // Runs the loop until the terminal has exited (its output is complete
+    // by then), `testing::kGiveUp` at most.
     core::Json finished_output(const std::string& id) {
-        for (int i = 0; i < 1000; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + testing::kGiveUp;
+        while (std::chrono::steady_clock::now() < deadline) {
             auto output = result("terminal/output", core::Json{{"terminalId", id}});
-            if (output.contains("exitStatus")) {
-                // Let the readers take what is left in the pipes.
-                pump(20ms);
-                return result("terminal/output", core::Json{{"terminalId", id}});
-            }
+            if (output.contains("exitStatus")) return output;
             pump(10ms);
         }
         ADD_FAILURE() << "terminal " << id << " never exited";
         return {};
+    }
+    // Runs the loop until `done` holds, `testing::kGiveUp` at most.
+    template <typename Done>
+    bool pump_until(Done done) {
+        const auto deadline = std::chrono::steady_clock::now() + testing::kGiveUp;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            pump(10ms);
+        }
+        return true;
     }
 
     TempFolder temp;
@@ -136,11 +144,36 @@ TEST_F(TerminalRequests, WaitIsAnsweredAtTheRealExit) {
         host, json_rpc_request(77, "terminal/wait_for_exit", core::Json{{"terminalId", id}}));
     ASSERT_TRUE(held);
     EXPECT_FALSE(held->now) << "answered before the command ended";
-    for (int i = 0; i < 500 && later.empty(); ++i) pump(10ms);
+    ASSERT_TRUE(pump_until([&] { return !later.empty(); })) << "the held wait was never answered";
     ASSERT_EQ(later.size(), 1u);
     EXPECT_EQ(later[0], R"({"jsonrpc":"2.0","id":77,"result":{"exitCode":5,"signal":null}})");
     // Once ended, a wait is answered at once.
     EXPECT_EQ(result("terminal/wait_for_exit", {{"terminalId", id}})["exitCode"], 5);
+}
+
+// The exit is reported once the output holds everything the shell wrote:
+// an agent that asks for the output when its wait is answered gets all of
+// it, also when the pipes still held much of it as the shell ended.
+TEST_F(TerminalRequests, TheExitIsReportedWithTheWholeOutput) {
+    host.options.terminal_output_limit = 1 << 20;
+    for (int run = 0; run < 5; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        std::string id =
+            create({{"command", "head -c 300000 /dev/zero | tr '\\0' x; echo; echo last"}});
+        std::optional<std::string> at_exit;
+        host.reply_later = [&](core::Json reply) {
+            later.push_back(json_line(reply));
+            at_exit = host.terminals.at(id)->output.bytes;
+        };
+        auto held = handle_terminal_request(
+            host,
+            json_rpc_request(90 + run, "terminal/wait_for_exit", core::Json{{"terminalId", id}}));
+        ASSERT_TRUE(held);
+        ASSERT_TRUE(pump_until([&] { return at_exit.has_value(); }))
+            << "the exit was never reported";
+        EXPECT_EQ(at_exit->size(), 300000u + std::string_view("\nlast\n").size());
+        EXPECT_TRUE(at_exit->ends_with("x\nlast\n"));
+    }
 }
 
 TEST_F(TerminalRequests, WaitLimitAnswersWithoutAnExitCode) {
@@ -148,7 +181,7 @@ TEST_F(TerminalRequests, WaitLimitAnswersWithoutAnExitCode) {
     std::string id = create({{"command", "sleep 30"}});
     auto held = handle_terminal_request(
         host, json_rpc_request(78, "terminal/wait_for_exit", core::Json{{"terminalId", id}}));
-    for (int i = 0; i < 500 && later.empty(); ++i) pump(10ms);
+    ASSERT_TRUE(pump_until([&] { return !later.empty(); })) << "the held wait was never answered";
     ASSERT_EQ(later.size(), 1u);
     EXPECT_EQ(later[0], R"({"jsonrpc":"2.0","id":78,"result":{"exitCode":null,"signal":null}})");
 }
@@ -157,15 +190,16 @@ TEST_F(TerminalRequests, KillAndReleaseEndTheWholeGroup) {
     auto pid_file = temp.path() / "pids";
     std::string id =
         create({{"command", "sleep 100 & echo $! > " + pid_file.string() + "; sleep 100 & wait"}});
-    for (int i = 0; i < 500 && !fs::exists(pid_file); ++i) pump(10ms);
-    for (int i = 0; i < 100 && temp.read("pids").empty(); ++i) pump(10ms);
+    ASSERT_TRUE(pump_until([&] { return !temp.read("pids").empty(); }))
+        << "the background job's id was never written";
     pid_t grandchild = std::stoi(temp.read("pids"));
     EXPECT_EQ(result("terminal/kill", {{"terminalId", id}}), core::Json::object());
     auto output = finished_output(id);
     EXPECT_EQ(output["exitStatus"]["signal"], "SIGKILL");
     EXPECT_TRUE(output["exitStatus"]["exitCode"].is_null());
     EXPECT_EQ(output["exitCode"], -9);
-    EXPECT_TRUE(testing::ended_within(grandchild, 1s)) << "the background job survived the kill";
+    EXPECT_TRUE(testing::ended_within(grandchild, testing::kGiveUp))
+        << "the background job survived the kill";
     // A second kill changes nothing.
     EXPECT_EQ(result("terminal/kill", {{"terminalId", id}}), core::Json::object());
     EXPECT_EQ(result("terminal/release", {{"terminalId", id}}), core::Json::object());
