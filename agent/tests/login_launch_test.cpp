@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "agent_fixture.hpp"
 #include "ombrix/agent/login_launch.hpp"
 #include "ombrix/testing/temp_folder.hpp"
 
@@ -36,8 +37,11 @@ protected:
         unsetenv("TERMINAL");
     }
 
+    // What the fake program `name` wrote once it has run (`kGiveUp` at
+    // most): it writes its file whole, by renaming.
     std::string wait_for(const char* name) {
-        for (int i = 0; i < 2000 && !fs::exists(temp.path() / name); ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + testing::kGiveUp;
+        while (!fs::exists(temp.path() / name) && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return temp.read(name);

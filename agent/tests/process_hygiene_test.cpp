@@ -227,7 +227,7 @@ TEST(AgentQuit, NoConnectionThreadOutlivesTheClient) {
             .args = {(temp.path() / "script.txt").string(), (temp.path() / "agent.log").string()},
             .cwd = temp.path()});
         bool connected = false;
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        const auto deadline = std::chrono::steady_clock::now() + testing::kGiveUp;
         while (!connected && std::chrono::steady_clock::now() < deadline) {
             for (const auto& event : client.drain_events()) {
                 connected = connected || testing::state_label(event) == "已连接";

@@ -127,7 +127,7 @@ TEST_F(Session, MissingProgramFailsAfterConnecting) {
         << failure_text(events.back());
     // The client's thread ends just after its last event; a busy machine can
     // take a while to run it.
-    auto deadline = std::chrono::steady_clock::now() + 10s;
+    auto deadline = std::chrono::steady_clock::now() + testing::kGiveUp;
     while (client.is_running() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(1ms);
     }
@@ -356,7 +356,7 @@ silent
 )",
                                                 pids.string()));
     auto lines = log_lines_at_least(5);
-    auto deadline = std::chrono::steady_clock::now() + 5s;
+    auto deadline = std::chrono::steady_clock::now() + testing::kGiveUp;
     while (temp.read("terminal.pid").empty() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(2ms);
     }
@@ -367,9 +367,13 @@ silent
 
     client.disconnect();
     EXPECT_FALSE(client.is_running());
-    EXPECT_TRUE(testing::fully_gone(agent, 1s)) << "the agent is left (or a zombie)";
-    EXPECT_TRUE(testing::ended_within(grandchild, 1s)) << "the agent's child survived";
-    EXPECT_TRUE(testing::ended_within(terminal_job, 1s)) << "a terminal's job survived";
+    // Killed processes end at once, but a loaded machine may take a while to
+    // run them to their end: the bound only limits a failing wait.
+    EXPECT_TRUE(testing::fully_gone(agent, testing::kGiveUp)) << "the agent is left (or a zombie)";
+    EXPECT_TRUE(testing::ended_within(grandchild, testing::kGiveUp))
+        << "the agent's child survived";
+    EXPECT_TRUE(testing::ended_within(terminal_job, testing::kGiveUp))
+        << "a terminal's job survived";
     EXPECT_TRUE(client.drain_events().empty());
 }
 

@@ -1,3 +1,7 @@
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include "markdown_editor/editor_context.hpp"
 #include "markdown_editor/markdown_editor.hpp"
 #include "ui/agent/agent_state.hpp"
@@ -353,17 +357,48 @@ TEST_F(WindowBehaviourTest, PeriodicTasksFireAtTheirPeriods) {
 
 namespace {
 
-// Advances the window clock until `done` holds or real time runs out, so the
-// watcher thread's events reach the 650 ms task.
-template <typename F>
-bool settle(WindowFixture& f, ui::TestWindow& tw, F done) {
-    (void)f;
-    for (int i = 0; i < 60; ++i) {
-        std::this_thread::sleep_for(50ms);
-        tw.advance_clock(650ms);
-        if (done()) return true;
+// The test's own watch on a folder (inotify), to learn when a file written
+// in it has been seen, as the window's watch sees it.
+class FolderWatch {
+public:
+    explicit FolderWatch(const fs::path& folder) : fd_(::inotify_init1(IN_CLOEXEC)) {
+        if (fd_ >= 0) ::inotify_add_watch(fd_, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO);
     }
-    return false;
+    ~FolderWatch() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+
+    // Waits until a change was seen, `bound` at most; true when one was, and
+    // takes what was seen.
+    bool wait(std::chrono::milliseconds bound) {
+        if (fd_ < 0) return false;
+        pollfd item{.fd = fd_, .events = POLLIN, .revents = 0};
+        if (::poll(&item, 1, static_cast<int>(bound.count())) <= 0) return false;
+        char buffer[4096];
+        (void)!::read(fd_, buffer, sizeof buffer);
+        return true;
+    }
+
+private:
+    int fd_;
+};
+
+// Lets the 650 ms vault-sync task run until `done` holds: once the test's
+// own watch has seen the change (waited for, not slept for) the window
+// clock moves on a pass at a time until the window has taken the change in
+// too. False when that did not happen within 30 s of real time.
+template <typename F>
+bool settle(FolderWatch& watch, ui::TestWindow& tw, F done) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    if (!watch.wait(30s)) return false;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::yield();
+        tw.advance_clock(650ms);
+    }
+    return true;
 }
 
 }  // namespace
@@ -372,9 +407,10 @@ TEST_F(WindowBehaviourTest, OutsideEditReloadsTheOpenNoteOrOnlyWarnsWhenEdited) 
     open();
     fs::path note = w().doc->path;
     ASSERT_EQ(w().doc->title, "Alpha");
+    FolderWatch watch(note.parent_path());
     write_text(note, "# Alpha\n\nChanged outside.\n");
     ASSERT_TRUE(
-        settle(*this, *tw, [&] { return w().feedback->status_message == "已从磁盘同步更新"; }));
+        settle(watch, *tw, [&] { return w().feedback->status_message == "已从磁盘同步更新"; }));
     EXPECT_EQ(w().doc->raw_text, "# Alpha\n\nChanged outside.\n");
     EXPECT_EQ(w().doc->editor.entity.read(*app).content(), w().doc->raw_text);
 
@@ -384,7 +420,7 @@ TEST_F(WindowBehaviourTest, OutsideEditReloadsTheOpenNoteOrOnlyWarnsWhenEdited) 
         e.replace_text_in_range(ByteRange{0, 0}, "Mine. ", ecx);
     });
     write_text(note, "# Alpha\n\nChanged again.\n");
-    ASSERT_TRUE(settle(*this, *tw, [&] {
+    ASSERT_TRUE(settle(watch, *tw, [&] {
         return w().feedback->status_message == "⚠️ 磁盘已被外部修改 (未保存 *)";
     }));
     EXPECT_TRUE(w().doc->note_dirty);

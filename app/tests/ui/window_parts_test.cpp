@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "markdown_editor/key_map.hpp"
+#include "ombrix/testing/process_temp_dir.hpp"
 #include "ui/chrome/chrome_state.hpp"
 #include "ui/dialogs/shortcuts/shortcuts_state.hpp"
 #include "ui/document/document_state.hpp"
@@ -35,8 +36,7 @@ protected:
     // part drawn again, and compares the pixels.
     void expect_frame_matches_full_rebuild(const std::string& name) {
         tw->window().draw();  // may keep parts, whether or not a frame was asked for
-        const auto dir = fs::temp_directory_path() / "ombrix_window_parts";
-        fs::create_directories(dir);
+        const auto dir = ombrix::testing::process_temp_dir("ombrix_window_parts");
         const std::string kept = (dir / (name + "-kept.png")).string();
         const std::string full = (dir / (name + "-full.png")).string();
         ASSERT_TRUE(tw->save_png(kept));
@@ -45,8 +45,13 @@ protected:
         ASSERT_TRUE(tw->save_png(full));
         tw->window().set_view_caching(true);
         tw->draw();  // recorded again for the next change
-        EXPECT_TRUE(QImage(QString::fromStdString(kept)) == QImage(QString::fromStdString(full)))
-            << name << ": " << kept << " differs from " << full;
+        const bool same =
+            QImage(QString::fromStdString(kept)) == QImage(QString::fromStdString(full));
+        EXPECT_TRUE(same) << name << ": " << kept << " differs from " << full;
+        if (same) {
+            fs::remove(kept);
+            fs::remove(full);
+        }
     }
 
     template <typename F>

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ombrix/testing/process_temp_dir.hpp"
 #include "ombrix/ui/cached_subtree.hpp"
 #include "ombrix/ui/test_window.hpp"
 #include "ombrix/ui/ui.hpp"
@@ -420,13 +421,16 @@ struct ShellFixture {
         cached->draw_if_needed();
     }
     void expect_same_pixels(const std::string& name) {
-        auto dir = std::filesystem::temp_directory_path() / "ombrix_ui_cached_subtrees";
-        std::filesystem::create_directories(dir);
+        auto dir = ombrix::testing::process_temp_dir("ombrix_ui_cached_subtrees");
         auto a = (dir / (name + "-cached.png")).string(), b = (dir / (name + "-full.png")).string();
         ASSERT_TRUE(cached->save_png(a));
         ASSERT_TRUE(full->save_png(b));
-        EXPECT_TRUE(QImage(QString::fromStdString(a)) == QImage(QString::fromStdString(b)))
-            << name << ": " << a << " differs from " << b;
+        const bool same = QImage(QString::fromStdString(a)) == QImage(QString::fromStdString(b));
+        EXPECT_TRUE(same) << name << ": " << a << " differs from " << b;
+        if (same) {
+            std::filesystem::remove(a);
+            std::filesystem::remove(b);
+        }
     }
 };
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ombrix/testing/process_temp_dir.hpp"
 #include "ui/agent/agent_ops.hpp"
 #include "ui/agent/agent_state.hpp"
 #include "ui/chrome/chrome_state.hpp"
@@ -66,8 +67,7 @@ protected:
             tw->window().draw();
         }
         const size_t kept_parts = tw->window().reused_view_count();
-        const auto dir = fs::temp_directory_path() / "ombrix_agent_panel_parts";
-        fs::create_directories(dir);
+        const auto dir = ombrix::testing::process_temp_dir("ombrix_agent_panel_parts");
         const std::string kept = (dir / (name + "-kept.png")).string();
         const std::string full = (dir / (name + "-full.png")).string();
         EXPECT_TRUE(tw->save_png(kept));
@@ -76,8 +76,13 @@ protected:
         EXPECT_TRUE(tw->save_png(full));
         tw->window().set_view_caching(true);
         tw->draw();  // recorded again for the next step
-        EXPECT_TRUE(QImage(QString::fromStdString(kept)) == QImage(QString::fromStdString(full)))
-            << name << ": " << kept << " differs from " << full;
+        const bool same =
+            QImage(QString::fromStdString(kept)) == QImage(QString::fromStdString(full));
+        EXPECT_TRUE(same) << name << ": " << kept << " differs from " << full;
+        if (same) {
+            fs::remove(kept);
+            fs::remove(full);
+        }
         return kept_parts;
     }
 
@@ -234,7 +239,7 @@ TEST_F(AgentPanelPartsTest, LongCodeBlockBuildsTheLinesInViewOnly) {
     EXPECT_NE(middle.find("line_1500"), std::string::npos);
 
     // Lines longer than the panel scroll sideways.
-    const auto dir = fs::temp_directory_path() / "ombrix_agent_panel_parts";
+    const auto dir = ombrix::testing::process_temp_dir("ombrix_agent_panel_parts");
     ASSERT_TRUE(tw->save_png((dir / "code-before-sideways.png").string()));
     const auto at = tw->center_of("preview-code-body-1");
     ASSERT_TRUE(at);

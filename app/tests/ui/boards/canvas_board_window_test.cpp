@@ -14,6 +14,7 @@
 #include "markdown_editor/clipboard.hpp"
 #include "ombrix/canvas/canvas_reader.hpp"
 #include "ombrix/core/json.hpp"
+#include "ombrix/testing/temp_folder.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"
 #include "ui/document/document_state.hpp"
@@ -647,7 +648,8 @@ TEST_F(CanvasBoardWindowTest, FramesOfADragPaintWhatAFullRepaintPaints) {
     // connector move, each frame must still look as if painted afresh.
     open_canvas(kBoard);
     tw->render();
-    const fs::path dir = fs::path(::testing::TempDir());
+    const ombrix::testing::TempFolder pictures;
+    const fs::path& dir = pictures.path();
     auto picture = [&](const char* name) {
         fs::path out = dir / name;
         EXPECT_TRUE(tw->save_png(out.string()));
@@ -722,7 +724,8 @@ TEST_F(CanvasBoardWindowTest, EveryKindOfChangeRepaintsWhatAFullRepaintPaints) {
     };
     open_canvas(kBoard);
     tw->render(true);
-    const fs::path dir = fs::path(::testing::TempDir());
+    const ombrix::testing::TempFolder pictures;
+    const fs::path& dir = pictures.path();
     auto picture = [&](const std::string& name) {
         fs::path out = dir / name;
         EXPECT_TRUE(tw->save_png(out.string()));

@@ -15,6 +15,7 @@
 #include "markdown_editor/key_map.hpp"
 #include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/canvas/canvas_assets.hpp"
+#include "ombrix/testing/temp_folder.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"
 #include "ui/document/document_state.hpp"
@@ -642,7 +643,8 @@ TEST_F(CanvasChromeWindowTest, NoDropdownHidesTheFloatingBar) {
         {"a connector", "canvas-floating-edge-toolbar",
          [](auto& t) { t.model().select_edge("e1", false); }},
     };
-    const fs::path dir = fs::path(::testing::TempDir());
+    const ombrix::testing::TempFolder pictures;
+    const fs::path& dir = pictures.path();
     for (const Selection& s : selections) {
         SCOPED_TRACE(s.name);
         open_canvas();

@@ -14,6 +14,7 @@
 #include "ombrix/drawing/drawing_geometry.hpp"
 #include "ombrix/drawing/drawing_reader.hpp"
 #include "ombrix/drawing/shape_raster.hpp"
+#include "ombrix/testing/temp_folder.hpp"
 #include "ui/boards/drawing/drawing_board_view.hpp"
 #include "ui/boards/drawing/shape_layer.hpp"
 #include "ui/document/document_state.hpp"
@@ -562,7 +563,8 @@ TEST_F(DrawingBoardWindowTest, TheKeptPictureOfTheShapesFollowsEveryChange) {
 // selection on screen, each frame must look as if painted afresh.
 TEST_F(DrawingBoardWindowTest, FramesOfADragPaintWhatAFullRepaintPaints) {
     open_drawing(crowded_drawing());
-    const fs::path dir = fs::path(::testing::TempDir());
+    const ombrix::testing::TempFolder pictures;
+    const fs::path& dir = pictures.path();
     auto picture = [&](const std::string& name) {
         fs::path out = dir / name;
         EXPECT_TRUE(tw->save_png(out.string()));

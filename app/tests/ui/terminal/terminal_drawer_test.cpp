@@ -197,11 +197,13 @@ TEST_F(TerminalTest, PromptTable) {
              ASSERT_TRUE(t.tw->click("terminal-hdr-kill-btn"));
              EXPECT_FALSE(t.w().terminal->session.running);
              // The runner goes idle only once the background job, which
-             // held the output open, has ended too.
+             // held the output open, has ended too; the feed ends itself in
+             // the first frame that finds it idle (the runner's thread may
+             // go idle between two frames, so that is awaited too).
              ASSERT_TRUE(t.frames_until([&] {
-                 return t.log_has("[已终止该命令进程]") && t.w().terminal->runner->idle();
-             }));
-             EXPECT_TRUE(t.w().terminal->feed.is_cancelled());
+                 return t.log_has("[已终止该命令进程]") && t.w().terminal->runner->idle() &&
+                        t.w().terminal->feed.is_cancelled();
+             })) << "the runner did not go idle or the feed did not end";
              t.type_command("echo again");
              ASSERT_TRUE(t.until_idle());
              EXPECT_TRUE(t.shows("again"));
