@@ -233,12 +233,14 @@ void BoardModel::toggle_favourite_asset(std::string_view id) {
 
 void BoardModel::add_imported_assets(std::vector<CanvasAssetItem> items) {
     asset_notice_ = fmt::format("已导入 {} 个 .excalidrawlib 素材", items.size());
+    asset_notice_failure_ = false;
     for (CanvasAssetItem& item : items) assets_.push_back(std::move(item));
     redraw();
 }
 
-void BoardModel::show_asset_notice(std::string text) {
+void BoardModel::show_asset_notice(std::string text, bool failure) {
     asset_notice_ = std::move(text);
+    asset_notice_failure_ = failure;
     redraw();
 }
 

@@ -224,6 +224,7 @@ void BoardModel::apply_plugin_changes(const std::vector<BoardPluginChange::Value
                 menus_.asset_library_open = true;
             } else if (auto* notice = std::get_if<BoardPluginChange::Notice>(&change)) {
                 asset_notice_ = notice->text;
+                asset_notice_failure_ = false;
             }
         }
         if (!added.empty()) {
@@ -236,6 +237,7 @@ void BoardModel::apply_plugin_changes(const std::vector<BoardPluginChange::Value
 
 void BoardModel::show_plugin_failure(std::string_view message) {
     asset_notice_ = "插件执行失败: " + std::string(message);
+    asset_notice_failure_ = true;
     redraw();
 }
 

@@ -12,6 +12,7 @@
 
 #include "agent_servers.hpp"
 #include "ombrix/core/path.hpp"
+#include "ombrix/marketplace/network_approval.hpp"
 #include "ombrix/plugins/discovery.hpp"
 
 namespace ombrix::marketplace {
@@ -44,34 +45,16 @@ std::string search_text(std::initializer_list<std::string_view> fields) {
     return core::to_lower(joined);
 }
 
-// One line per file: name, size, change time, inode; "-" when missing.
-void append_stamp(std::string& out, const fs::path& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        out += "-\n";
-        return;
-    }
-    out += std::to_string(st.st_size) + ' ' + std::to_string(st.st_mtim.tv_sec) + '.' +
-           std::to_string(st.st_mtim.tv_nsec) + ' ' + std::to_string(st.st_ino) + '\n';
-}
-
 std::string folder_stamp(const fs::path& plugins_dir) {
     std::string stamp;
-    append_stamp(stamp, marketplace_cache_path(plugins_dir));
-    append_stamp(stamp, plugins_dir);
-    std::error_code ec;
-    fs::directory_iterator it(plugins_dir, ec);
-    if (ec) return stamp;
-    std::vector<std::string> lines;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec) break;
-        std::string line = it->path().filename().string() + ' ';
-        append_stamp(line, it->path());
-        lines.push_back(std::move(line));
+    struct stat st {};
+    const fs::path cache = marketplace_cache_path(plugins_dir);
+    if (::stat(cache.c_str(), &st) == 0) {
+        stamp += std::to_string(st.st_size) + ' ' + std::to_string(st.st_mtim.tv_sec) + '.' +
+                 std::to_string(st.st_mtim.tv_nsec) + ' ' + std::to_string(st.st_ino);
     }
-    std::sort(lines.begin(), lines.end());
-    for (const auto& line : lines) stamp += line;
-    return stamp;
+    stamp += "\n";
+    return stamp + plugins::plugin_folder_stamp(plugins_dir);
 }
 
 }  // namespace
@@ -192,10 +175,30 @@ CatalogueSnapshot CatalogueSnapshot::build(const fs::path& plugins_dir,
         s.search_text_ += search_text({entry->name, entry->description, entry->kind, entry->id});
         s.search_ends_.push_back(s.search_text_.size());
     }
+    // An installed entry's file is shown by the entry's card, not a second
+    // time as a plugin found in the folder.
+    std::unordered_set<std::string_view> installed_files;
+    for (size_t i = 0; i < n; ++i) {
+        if (s.installed_[i] && !s.entries_[i]->is_agent()) {
+            installed_files.insert(s.entries_[i]->command_or_script);
+        }
+    }
+    std::erase_if(s.locals_, [&](const plugins::PluginManifest& manifest) {
+        const std::string file = discovered_plugin_file(manifest.id);
+        return !file.empty() && manifest.entry_script == file && installed_files.contains(file);
+    });
     s.counts_.installed += s.locals_.size();
     s.local_search_.reserve(s.locals_.size());
+    std::vector<RegistryPluginEntry> resolved;
     for (const auto& manifest : s.locals_) {
         s.local_search_.push_back(search_text({manifest.name, manifest.description, manifest.id}));
+        const bool fetches = manifest.has_capability(plugins::PluginCapability::NetworkFetch);
+        if (fetches && resolved.empty()) {
+            for (const RegistryPluginEntry* entry : s.entries_) resolved.push_back(*entry);
+        }
+        s.local_fetches_.push_back(fetches);
+        s.local_network_approved_.push_back(
+            fetches && is_plugin_network_approved(plugins_dir, manifest.id, resolved));
     }
     return s;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ombrix/marketplace/install.hpp"
+#include "ombrix/marketplace/network_approval.hpp"
 #include "ombrix/testing/temp_folder.hpp"
 
 namespace ombrix::marketplace::snapshot_test {
@@ -27,7 +28,8 @@ TEST(CatalogueSnapshot, CountsAndCategories) {
     ASSERT_TRUE(install_registry_entry_with_catalog(dir, "codex", catalogue));
     auto s = CatalogueSnapshot::build(dir, {});
     size_t locals = s.local_plugins().size();
-    EXPECT_GE(locals, 4u);  // the built-ins and hello_quickjs.js
+    // The built-ins; hello_quickjs.js is shown by its entry's card only.
+    EXPECT_EQ(locals, 3u);
     EXPECT_EQ(
         s.counts(),
         (CatalogueCounts{
@@ -38,6 +40,35 @@ TEST(CatalogueSnapshot, CountsAndCategories) {
               (std::vector<std::string>{"plugin-git-sync", "plugin-webdav-s3"}));
     EXPECT_TRUE(s.filter(CatalogueCategory::Agents, "").local_plugins.empty());
     EXPECT_EQ(s.filter(CatalogueCategory::All, "").local_plugins.size(), locals);
+}
+
+// A file installed from the catalogue is listed once, as its entry's card;
+// a manifest of its own in the folder stays, and local plugins say whether
+// they fetch and are approved to.
+TEST(CatalogueSnapshot, InstalledFilesAreListedOnceAndNetworkStateIsKnown) {
+    TempFolder tmp;
+    fs::path dir = tmp.path() / ".plugins";
+    auto catalogue = builtin_registry_catalog();
+    ASSERT_TRUE(install_registry_entry_with_catalog(dir, "qjs-arch-cards", catalogue));
+    tmp.write(".plugins/mine.js", "");
+    tmp.write(".plugins/fetcher.json",
+              R"({"id": "fetcher", "name": "F", "version": "1", "description": "d",
+                  "entryScript": "fetcher.js", "capabilities": ["networkFetch"]})");
+    tmp.write(".plugins/approved.json",
+              R"({"id": "approved", "name": "A", "version": "1", "description": "d",
+                  "entryScript": "approved.js", "capabilities": ["networkFetch"]})");
+    ASSERT_TRUE(approve_plugin_network(dir, "approved", "1"));
+    auto s = CatalogueSnapshot::build(dir, {});
+    std::vector<std::string> ids;
+    for (size_t i = 3; i < s.local_plugins().size(); ++i) {
+        const auto& id = s.local_plugins()[i].id;
+        ids.push_back(id);
+        EXPECT_EQ(s.local_fetches(i), id == "fetcher" || id == "approved") << id;
+        EXPECT_EQ(s.local_network_approved(i), id == "approved") << id;
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<std::string>{"approved", "fetcher", "js:mine"}));
+    EXPECT_EQ(s.counts().installed, 1u + s.local_plugins().size());
 }
 
 TEST(CatalogueSnapshot, SearchTable) {

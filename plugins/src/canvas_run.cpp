@@ -44,19 +44,34 @@ PluginContext canvas_plugin_context(const canvas::BoardModel& board) {
             .selected_node_ids = board.selected_node_ids()};
 }
 
-CanvasPluginRun run_canvas_plugin(canvas::BoardModel& board, PluginEngine& engine,
-                                  const std::vector<PluginManifest>& manifests,
-                                  std::string_view plugin_id, std::string_view input) {
+std::optional<PreparedCanvasRun> prepare_canvas_plugin_run(
+    const canvas::BoardModel& board, const std::vector<PluginManifest>& manifests,
+    std::string_view plugin_id, std::string_view input) {
     auto manifest = std::find_if(manifests.begin(), manifests.end(),
                                  [&](const PluginManifest& m) { return m.id == plugin_id; });
-    if (manifest == manifests.end()) return CanvasPluginRun::NotFound;
-    PluginRunResult result = engine.execute(*manifest, input, canvas_plugin_context(board));
+    if (manifest == manifests.end()) return std::nullopt;
+    return PreparedCanvasRun{.manifest = *manifest,
+                             .input = std::string(input),
+                             .context = canvas_plugin_context(board)};
+}
+
+CanvasPluginRun apply_canvas_plugin_result(canvas::BoardModel& board,
+                                           const PluginRunResult& result) {
     if (!result) {
         board.show_plugin_failure(result.error());
         return CanvasPluginRun::Failed;
     }
     board.apply_plugin_changes(board_changes(*result));
     return CanvasPluginRun::Applied;
+}
+
+CanvasPluginRun run_canvas_plugin(canvas::BoardModel& board, PluginEngine& engine,
+                                  const std::vector<PluginManifest>& manifests,
+                                  std::string_view plugin_id, std::string_view input) {
+    auto run = prepare_canvas_plugin_run(board, manifests, plugin_id, input);
+    if (!run) return CanvasPluginRun::NotFound;
+    return apply_canvas_plugin_result(board,
+                                      engine.execute(run->manifest, run->input, run->context));
 }
 
 CanvasPluginRun run_canvas_plugin_in_folder(canvas::BoardModel& board,

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "ombrix/core/path.hpp"
@@ -15,6 +17,18 @@ namespace ombrix::plugins {
 namespace fs = std::filesystem;
 
 namespace {
+
+// One line's tail per file: size, modification time, inode; "-" when
+// missing.
+void append_stamp(std::string& out, const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        out += "-\n";
+        return;
+    }
+    out += std::to_string(st.st_size) + ' ' + std::to_string(st.st_mtim.tv_sec) + '.' +
+           std::to_string(st.st_mtim.tv_nsec) + ' ' + std::to_string(st.st_ino) + '\n';
+}
 
 // Reads a regular file of at most `limit` bytes. The file is opened without
 // blocking and checked on the open descriptor, so a FIFO or device swapped
@@ -157,6 +171,24 @@ std::vector<PluginSlashCommand> discover_plugin_slash_commands(const fs::path& p
         for (auto& command : manifest.slash_commands) out.push_back(std::move(command));
     }
     return out;
+}
+
+std::string plugin_folder_stamp(const fs::path& plugin_folder) {
+    std::string stamp;
+    append_stamp(stamp, plugin_folder);
+    std::error_code ec;
+    fs::directory_iterator it(plugin_folder, ec);
+    if (ec) return stamp;
+    std::vector<std::string> lines;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        std::string line = it->path().filename().string() + ' ';
+        append_stamp(line, it->path());
+        lines.push_back(std::move(line));
+    }
+    std::sort(lines.begin(), lines.end());
+    for (const auto& line : lines) stamp += line;
+    return stamp;
 }
 
 }  // namespace ombrix::plugins

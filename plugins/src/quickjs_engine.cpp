@@ -151,7 +151,7 @@ PluginRunResult QuickJsPluginEngine::execute_js_source(const PluginManifest& man
     // A host that died at once shows up below as a closed channel.
     (void)child->send_line(core::write_json_compact(request));
 
-    const bool may_fetch = detail::network_allowed(manifest, options_.host);
+    const auto fetch_refused = detail::network_refusal(manifest, options_.host);
     const size_t max_line = options_.actions.max_bytes + (1u << 20);
     Collected collected{.options = &options_};
     std::string_view failed_prefix = kScriptFailed;
@@ -224,8 +224,8 @@ PluginRunResult QuickJsPluginEngine::execute_js_source(const PluginManifest& man
             }
         } else if (type == "fetch") {
             std::string answer;
-            if (!may_fetch) {
-                answer = fmt::format("ERR: {}", detail::kFetchNotDeclared);
+            if (fetch_refused) {
+                answer = fmt::format("ERR: {}", *fetch_refused);
             } else if (!options_.host.fetch_text) {
                 answer = "ERR: 网络请求执行失败: 没有可用的下载器";
             } else {

@@ -60,9 +60,11 @@ FetchTextFn network_fetch_text(net::FetchOptions options) {
 
 namespace ombrix::plugins::detail {
 
-bool network_allowed(const PluginManifest& manifest, const PluginHostServices& host) {
-    if (!manifest.has_capability(PluginCapability::NetworkFetch)) return false;
-    return host.network_approved && host.network_approved(manifest.id);
+std::optional<std::string_view> network_refusal(const PluginManifest& manifest,
+                                                const PluginHostServices& host) {
+    if (!manifest.has_capability(PluginCapability::NetworkFetch)) return kFetchNotDeclared;
+    if (!host.network_approved || !host.network_approved(manifest.id)) return kFetchNotApproved;
+    return std::nullopt;
 }
 
 }  // namespace ombrix::plugins::detail

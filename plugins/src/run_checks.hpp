@@ -4,6 +4,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "ombrix/core/error.hpp"
@@ -23,11 +24,15 @@ core::Result<std::filesystem::path> resolve_entry_file(const std::filesystem::pa
 std::expected<void, std::string> check_run_output(const PluginActions& actions,
                                                   const PluginEngineOptions& options);
 
-// The answer of a fetch that is not allowed: plugins without "networkFetch"
-// or without the user's approval get this text.
+// The answers of a fetch that is not allowed: the manifest does not declare
+// "networkFetch", or it does and the user has not approved it (yet).
 inline constexpr std::string_view kFetchNotDeclared = "插件未声明 networkFetch 权限";
+inline constexpr std::string_view kFetchNotApproved =
+    "插件的 networkFetch 权限尚未获得批准 (可在插件市场的本地插件列表中授权)";
 
-// True when the manifest declares "networkFetch" and the user approved it.
-bool network_allowed(const PluginManifest& manifest, const PluginHostServices& host);
+// Why a fetch of this plugin is refused; none when the manifest declares
+// "networkFetch" and the user approved it.
+std::optional<std::string_view> network_refusal(const PluginManifest& manifest,
+                                                const PluginHostServices& host);
 
 }  // namespace ombrix::plugins::detail

@@ -137,8 +137,19 @@ std::string_view stage_prefix(std::string_view stage) {
 
 }  // namespace
 
-fs::path default_wasm_host_dir() {
+fs::path wasm_host_dir_for_program(const fs::path& program) {
+    // An installed copy: <install>/bin/ombrix beside <install>/share/ombrix.
+    const fs::path installed =
+        program.parent_path().parent_path() / "share" / "ombrix" / "wasm-host";
+    std::error_code ec;
+    if (!program.empty() && fs::is_regular_file(installed / "host.mjs", ec)) return installed;
     return fs::path(OMBRIX_WASM_HOST_DIR);
+}
+
+fs::path default_wasm_host_dir() {
+    std::error_code ec;
+    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+    return wasm_host_dir_for_program(ec ? fs::path() : program);
 }
 
 fs::path default_wasm_cache_dir() {
@@ -336,7 +347,7 @@ PluginRunResult WasmPluginEngine::execute_wasm_bytes(const PluginManifest& manif
     // A child that died at once shows up below as a closed channel.
     (void)child->send_line(core::write_json_compact(request));
 
-    const bool may_fetch = detail::network_allowed(manifest, options_.host);
+    const auto fetch_refused = detail::network_refusal(manifest, options_.host);
     milliseconds used{0};
     std::string line;
     std::optional<core::Json> done;
@@ -364,9 +375,9 @@ PluginRunResult WasmPluginEngine::execute_wasm_bytes(const PluginManifest& manif
         if (type == "fetch") {
             // Time spent downloading is not the plugin's.
             core::Json reply = core::Json::object();
-            if (!may_fetch) {
+            if (fetch_refused) {
                 reply["ok"] = false;
-                reply["error"] = detail::kFetchNotDeclared;
+                reply["error"] = std::string(*fetch_refused);
             } else if (!options_.host.fetch_text) {
                 reply["ok"] = false;
                 reply["error"] = "网络请求执行失败: 没有可用的下载器";

@@ -107,6 +107,7 @@ TEST(CanvasRun, AddedCardsAndConnectorsAreOneUndoStep) {
     EXPECT_EQ(f.board.selected_node_ids(), (std::vector<std::string>{"p1", "p2", "p3"}));
     EXPECT_EQ(f.board.primary_node_id(), "p1");
     EXPECT_EQ(f.board.asset_notice(), "added");
+    EXPECT_FALSE(f.board.asset_notice_is_failure());
     EXPECT_EQ(f.board.undo_stack().size(), 1u);
     f.board.undo();
     EXPECT_EQ(f.board.document(), before);
@@ -125,6 +126,10 @@ TEST(CanvasRun, ALoopingPluginIsStoppedAndLeavesTheBoardAlone) {
     EXPECT_EQ(f.board.selected_node_ids(), std::vector<std::string>{"a"});
     EXPECT_TRUE(f.board.asset_notice().starts_with("插件执行失败: ")) << f.board.asset_notice();
     EXPECT_NE(f.board.asset_notice().find("0.3 s"), std::string::npos) << f.board.asset_notice();
+    EXPECT_TRUE(f.board.asset_notice_is_failure()) << "the notice line shows it as an error";
+    // The next run's own notice is no failure.
+    EXPECT_EQ(f.run("js:adds", "x"), CanvasPluginRun::Applied);
+    EXPECT_FALSE(f.board.asset_notice_is_failure());
 }
 
 TEST(CanvasRun, AWebAssemblyComponentsCardsAreOneUndoStep) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "ombrix/plugins/discovery.hpp"
@@ -137,4 +138,34 @@ TEST(Discovery, SlashCommandsFollowDiscoveryOrder) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"gtd", "one-cmd"}));
 }
+// The stamp changes with every change of the folder's files, and only then.
+TEST(Discovery, FolderStampFollowsEveryChange) {
+    ombrix::testing::TempFolder dir;
+    dir.write("one.json", manifest_text("one"));
+    dir.write("agent_servers.json", "[]");
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool changes;
+    } steps[] = {
+        {"nothing", [] {}, false},
+        {"a file rewritten in place", [&] { dir.write("agent_servers.json", "[ ]"); }, true},
+        {"a file added", [&] { dir.write("two.js", ""); }, true},
+        {"a file removed", [&] { fs::remove(dir.path() / "two.js"); }, true},
+        {"a file replaced by a rename",
+         [&] {
+             dir.write("next.tmp", manifest_text("one"));
+             fs::rename(dir.path() / "next.tmp", dir.path() / "one.json");
+         },
+         true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        const std::string before = plugin_folder_stamp(dir.path());
+        step.change();
+        EXPECT_EQ(plugin_folder_stamp(dir.path()) != before, step.changes);
+    }
+    EXPECT_EQ(plugin_folder_stamp(dir.path() / "missing"), "-\n");
+}
+
 }  // namespace discovery_test

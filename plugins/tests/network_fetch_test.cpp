@@ -68,7 +68,7 @@ TEST_F(NetworkFetchTest, QuickJsFetchNeedsApproval) {
 
     QuickJsPluginEngine denied(options(false));
     EXPECT_EQ(first_notice(denied.execute_js_source(m, source, server_->url("/ok"), {})),
-              "ERR: 插件未声明 networkFetch 权限");
+              "ERR: 插件的 networkFetch 权限尚未获得批准 (可在插件市场的本地插件列表中授权)");
     EXPECT_EQ(server_->request_count("/ok"), before);
 
     QuickJsPluginEngine approved(options(true));
@@ -102,7 +102,9 @@ TEST_F(NetworkFetchTest, WasmFetchNeedsApproval) {
     ASSERT_TRUE(denied) << denied.error();
     auto refused = denied->execute_wasm_bytes(m, *bytes, server_->url("/actions"), {});
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error(), "Wasm 插件返回错误: 插件未声明 networkFetch 权限");
+    EXPECT_EQ(refused.error(),
+              "Wasm 插件返回错误: 插件的 networkFetch 权限尚未获得批准 "
+              "(可在插件市场的本地插件列表中授权)");
     EXPECT_EQ(server_->request_count("/actions"), 0u);
 
     auto approved = WasmPluginEngine::create(options(true));

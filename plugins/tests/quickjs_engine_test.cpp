@@ -307,9 +307,12 @@ TEST_F(QuickJsEngineTest, FetchNeedsCapabilityAndApproval) {
     ASSERT_TRUE(undeclared);
     EXPECT_EQ(notices(*undeclared), std::vector<std::string>{"ERR: 插件未声明 networkFetch 权限"});
 
+    // Declared but not approved is its own answer, naming where to approve.
     auto unapproved = run(source, fetching, engine_options);
     ASSERT_TRUE(unapproved);
-    EXPECT_EQ(notices(*unapproved), std::vector<std::string>{"ERR: 插件未声明 networkFetch 权限"});
+    EXPECT_EQ(notices(*unapproved),
+              std::vector<std::string>{
+                  "ERR: 插件的 networkFetch 权限尚未获得批准 (可在插件市场的本地插件列表中授权)"});
 
     engine_options.host.network_approved = [](std::string_view id) { return id == "js:test"; };
     auto approved = run(source, fetching, engine_options);

@@ -137,7 +137,9 @@ TEST_F(WasmEngineTest, FetchNeedsCapabilityAndApproval) {
 
     auto unapproved = run("echo_fetch", engine_options, fetching, "https://example.test/actions");
     ASSERT_FALSE(unapproved);
-    EXPECT_EQ(unapproved.error(), "Wasm 插件返回错误: 插件未声明 networkFetch 权限");
+    EXPECT_EQ(unapproved.error(),
+              "Wasm 插件返回错误: 插件的 networkFetch 权限尚未获得批准 "
+              "(可在插件市场的本地插件列表中授权)");
     EXPECT_EQ(fetches, 0);
 
     engine_options.host.network_approved = [](std::string_view id) { return id == "wasm:test"; };
@@ -246,6 +248,25 @@ TEST_F(WasmEngineTest, OldOrMissingNodeGivesAClearError) {
     auto missing = run("ok", engine_options);
     ASSERT_FALSE(missing);
     EXPECT_TRUE(missing.error().starts_with("Node.js Engine 初始化失败: ")) << missing.error();
+}
+
+// An installed copy (bin/ombrix beside share/ombrix/wasm-host, as
+// scripts/package lays it out) uses its own host folder; a program without
+// one uses the build's.
+TEST(WasmHostFolder, AnInstalledCopyUsesTheFolderItShipsWith) {
+    ombrix::testing::TempFolder install;
+    const fs::path program = install.path() / "bin" / "ombrix";
+    install.write("bin/ombrix", "");
+    auto is_build_folder = [](const fs::path& dir) {
+        return dir.filename() == "wasm-host" && dir.parent_path().filename() == "plugins" &&
+               fs::exists(dir / "host.mjs");
+    };
+    EXPECT_TRUE(is_build_folder(wasm_host_dir_for_program(program)))
+        << wasm_host_dir_for_program(program);
+    EXPECT_TRUE(is_build_folder(wasm_host_dir_for_program(fs::path())));
+    install.write("share/ombrix/wasm-host/host.mjs", "");
+    EXPECT_EQ(wasm_host_dir_for_program(program),
+              install.path() / "share" / "ombrix" / "wasm-host");
 }
 
 TEST_F(WasmEngineTest, EntryFileStaysInThePluginFolder) {

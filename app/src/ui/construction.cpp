@@ -295,6 +295,7 @@ AppWindow AppWindow::create(vault::Vault opened, AppEnvironment env_in, Cx& cx) 
     load_locale_packs(w, requested_locale);
     w.focus_handle = cx.focus_handle();
     set_fixed_texts(w);
+    refresh_plugin_slash_commands(w);
     return w;
 }
 

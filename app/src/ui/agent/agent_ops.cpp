@@ -8,9 +8,11 @@
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/markdown/web_links.hpp"
 #include "ombrix/marketplace/preferences.hpp"
+#include "ombrix/plugins/discovery.hpp"
 #include "ui/agent/agent_state.hpp"
 #include "ui/agent/agent_transcript_views.hpp"
 #include "ui/app_window.hpp"
+#include "ui/boards/canvas/chrome/plugin_runs.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/operations.hpp"
@@ -56,13 +58,16 @@ void forget_transcript_views(AgentState& a) {
 }  // namespace
 
 const std::vector<plugins::AcpAgentPreset>& acp_agent_presets(AppWindow& w) {
+    // The plugin folder is hidden from the vault's tree and its events: a
+    // hand edit of one of its files shows at the next frame through the
+    // folder's stamp.
     std::optional<AgentPresetCache>& cache = w.agent->presets;
-    const uint64_t generation = w.vault.tree_generation();
-    if (!cache || cache->root != w.vault.root() || cache->tree_generation != generation) {
-        cache = AgentPresetCache{
-            .root = w.vault.root(),
-            .tree_generation = generation,
-            .presets = marketplace::discover_acp_agent_presets(w.vault.root() / ".plugins")};
+    const fs::path folder = w.vault.root() / ".plugins";
+    std::string stamp = plugins::plugin_folder_stamp(folder);
+    if (!cache || cache->root != w.vault.root() || cache->folder_stamp != stamp) {
+        cache = AgentPresetCache{.root = w.vault.root(),
+                                 .folder_stamp = std::move(stamp),
+                                 .presets = marketplace::discover_acp_agent_presets(folder)};
     }
     return cache->presets;
 }
@@ -284,8 +289,9 @@ void open_answer_link(AppWindow& w, const std::string& url, AgentCx& cx) {
 }
 
 void send_mermaid_to_canvas(AppWindow& w, const std::string& mermaid, AgentCx& cx) {
-    // The loaded canvas gets a text card holding the block, as one undo step
-    // written at once; nothing is claimed that was not written.
+    // The built-in Mermaid plugin turns the block into cards and connectors
+    // on the loaded canvas (one undo step, written when it lands); nothing
+    // is claimed that was not written.
     CanvasBoard* board = canvas_board(w);
     if (!board || board->loaded_path.empty()) {
         w.agent->model.append("system",
@@ -298,14 +304,22 @@ void send_mermaid_to_canvas(AppWindow& w, const std::string& mermaid, AgentCx& c
         cx.notify();
         return;
     }
-    board->model.paste_text_or_image(fmt::format("```mermaid\n{}\n```", mermaid));
-    drain_canvas_board(w, nullptr, cx);
-    if (board->save_error) {
-        w.agent->model.append("system", fmt::format("📊 写入白板失败: {}", *board->save_error));
-    } else if (w.doc->view_kind != ViewKind::Canvas) {
-        w.agent->model.append("system", "📊 已写入白板！切换到 .canvas 标签页即可查看节点。");
-    }
-    cx.notify();
+    start_canvas_plugin_run(
+        w, "mermaid-to-canvas", mermaid, cx,
+        [](AppWindow& w, plugins::CanvasPluginRun outcome, const std::string& failure, AgentCx& c) {
+            const CanvasBoard* board = canvas_board(w);
+            if (outcome != plugins::CanvasPluginRun::Applied || !board) {
+                w.agent->model.append("system",
+                                      fmt::format("📊 Mermaid 未能生成到白板: {}", failure));
+            } else if (board->save_error) {
+                w.agent->model.append("system",
+                                      fmt::format("📊 写入白板失败: {}", *board->save_error));
+            } else if (w.doc->view_kind != ViewKind::Canvas) {
+                w.agent->model.append("system",
+                                      "📊 已写入白板！切换到 .canvas 标签页即可查看节点。");
+            }
+            c.notify();
+        });
 }
 
 void start_new_acp_session(AppWindow& w, AgentCx& cx) {

@@ -17,7 +17,7 @@ namespace {
 
 // The client's rows, most particular first: "⚠️ {message}" would read the
 // login warnings too, and "请输入 {variable}" the empty command line.
-constexpr std::array<std::string_view, 28> kRowKeys = {
+constexpr std::array<std::string_view, 29> kRowKeys = {
     "connected",
     "connection_error",
     "login_needed",
@@ -45,6 +45,7 @@ constexpr std::array<std::string_view, 28> kRowKeys = {
     "canvas_unreadable",
     "canvas_write_failed",
     "canvas_written",
+    "canvas_plugin_failed",
     "new_session",
 };
 // What the connection reports inside "连接错误: …" and "⚠️ …".

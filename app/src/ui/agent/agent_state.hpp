@@ -28,10 +28,10 @@ struct AgentPanelRedraw {};
 struct AgentTranscriptViews;
 
 // The agent presets the header offers, as read from a vault's plugins
-// folder at one generation of its tree.
+// folder while it had one stamp (plugins::plugin_folder_stamp).
 struct AgentPresetCache {
     std::filesystem::path root;
-    uint64_t tree_generation = 0;
+    std::string folder_stamp;
     std::vector<plugins::AcpAgentPreset> presets;
 };
 

@@ -88,6 +88,10 @@ struct DocumentState {
     CompletionSources completion_sources;
     // Slash commands the vault's plugins add to completion, in discovery order.
     std::vector<plugins::PluginSlashCommand> plugin_slash_commands;
+    // The plugin folder and its stamp (plugins::plugin_folder_stamp) the
+    // list was gathered from; a different one gathers it again.
+    std::filesystem::path plugin_slash_folder;
+    std::string plugin_slash_stamp;
     std::optional<EditorContextMenuState> editor_context_menu;
 };
 

@@ -5,6 +5,7 @@
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
 #include "ui/document/document_state.hpp"
+#include "ui/marketplace/marketplace_ops.hpp"
 #include "ui/operations.hpp"
 #include "ui/vault_session/background_index.hpp"
 
@@ -65,6 +66,7 @@ std::optional<InlineCandidates> current_inline_candidates(AppWindow& w, const ui
         out = {*p.tag, InlineCompletionKind::Tag,
                tag_items(d.completion_sources.tag_counts(w.vault), *p.tag)};
     } else if (p.slash) {
+        refresh_plugin_slash_commands(w);
         out = {*p.slash, InlineCompletionKind::SlashCommand,
                slash_items(*p.slash, d.plugin_slash_commands)};
     } else {

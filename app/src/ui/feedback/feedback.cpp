@@ -12,6 +12,7 @@ namespace {
 
 void keep_status(AppWindow& w, TextSource source) {
     FeedbackState& f = *w.feedback;
+    f.status_is_error = false;
     f.status_source = std::move(source);
     if (auto said = say_again(f.status_source, w.appearance->i18n, w.appearance->locale)) {
         f.status_message = std::move(*said);
@@ -23,6 +24,7 @@ void keep_status(AppWindow& w, TextSource source) {
 void set_status(AppWindow& w, std::string message) {
     w.feedback->status_message = std::move(message);
     w.feedback->status_source = std::monostate{};
+    w.feedback->status_is_error = false;
 }
 
 void set_status(AppWindow& w, LocalText message) {
@@ -43,6 +45,7 @@ void say_status_again(AppWindow& w) {
 void show_toast(AppWindow& w, std::string message, ToastKind kind, WindowCx& cx) {
     w.feedback->status_message = message;
     w.feedback->status_source = std::monostate{};
+    w.feedback->status_is_error = kind == ToastKind::Error;
     push_toast(w.feedback->toasts, w.feedback->next_toast_id, std::move(message), kind,
                cx.app().now());
     cx.notify();

@@ -17,6 +17,9 @@ struct FeedbackState {
     // What it says, to say it again after the language changes; none for a
     // text that reads the same in every language.
     TextSource status_source = LocalText{"已保存", "Saved"};
+    // The status text reports a failure (it came with an error toast) and
+    // is drawn as one; any later status text clears it.
+    bool status_is_error = false;
     std::vector<ToastNotification> toasts;
     uint64_t next_toast_id = 1;
 };

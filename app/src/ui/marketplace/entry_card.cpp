@@ -5,8 +5,10 @@
 #include <string>
 #include <utility>
 
+#include "i18n/pick_text.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ui/app_window.hpp"
+#include "ui/dialogs/plugin_consent/plugin_consent_ops.hpp"
 #include "ui/marketplace/marketplace_ops.hpp"
 #include "ui/marketplace/permission_texts.hpp"
 
@@ -75,6 +77,35 @@ ui::Div button(std::string id, std::string text, ui::Rgba background, ui::Rgba c
         .cursor_pointer()
         .hover([bg = r.border_strong](ui::StyleBuilder& s) { s.bg(bg); })
         .child(label(std::move(text), color));
+}
+
+// The right end of a local row: ready, or the network approval's state.
+ui::Div local_plugin_state(const plugins::PluginManifest& manifest, LocalPluginNetwork network,
+                           std::string_view locale, const ThemeRoles& r, Cx& cx) {
+    auto say = [&](std::string_view zh, std::string_view en) {
+        return std::string(pick_text(locale, zh, en));
+    };
+    switch (network) {
+        case LocalPluginNetwork::None:
+            break;
+        case LocalPluginNetwork::Approved:
+            return tag(say("🌐 已授权联网", "🌐 Network approved"), r.success, 8, r);
+        case LocalPluginNetwork::Asking:
+            return ui::div()
+                .id(fmt::format("registry-local-net-{}", manifest.id))
+                .flex_shrink_0()
+                .px(ui::px(8))
+                .py(ui::px(2))
+                .rounded(ui::px(4))
+                .bg(r.peach)
+                .cursor_pointer()
+                .child(label(say("🌐 授权联网…", "🌐 Allow network…"), text_on(r.peach, r)))
+                .on_click(cx.listener(
+                    [manifest](AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {
+                        ask_plugin_network_approval(self, manifest, c);
+                    }));
+    }
+    return tag("✓ 本地就绪", r.success, 8, r);
 }
 
 }  // namespace
@@ -219,7 +250,8 @@ ui::Div render_entry_card(const RegistryPluginEntry& entry, bool installed, cons
     return card;
 }
 
-ui::Div render_local_plugin_row(const plugins::PluginManifest& manifest, const ThemeRoles& r) {
+ui::Div render_local_plugin_row(const plugins::PluginManifest& manifest, LocalPluginNetwork network,
+                                std::string_view locale, const ThemeRoles& r, Cx& cx) {
     std::string_view runtime;
     switch (manifest.runtime) {
         case plugins::PluginRuntimeKind::Builtin:
@@ -257,7 +289,7 @@ ui::Div render_local_plugin_row(const plugins::PluginManifest& manifest, const T
                               .child(label(manifest.name, r.text).font_weight(uint16_t{700}))
                               .child(tag(std::string(runtime), r.warning, 6, r))
                               .child(tag("📁 本地发现", r.teal, 6, r)))
-                   .child(tag("✓ 本地就绪", r.success, 8, r)))
+                   .child(local_plugin_state(manifest, network, locale, r, cx)))
         .child(ui::div()
                    .h(ui::px(kLine))
                    .text_size(ui::px(12))

@@ -30,8 +30,20 @@ float entry_card_height(const marketplace::RegistryPluginEntry& entry);
 ui::Div render_entry_card(const marketplace::RegistryPluginEntry& entry, bool installed,
                           const ThemeRoles& roles, ui::Context<AppWindow>& cx);
 
-// The row of a plugin in the vault's plugin folder ("registry-local-<id>");
-// it has no controls.
-ui::Div render_local_plugin_row(const plugins::PluginManifest& manifest, const ThemeRoles& roles);
+// How a local plugin stands with the network.
+enum class LocalPluginNetwork {
+    None,      // it does not declare "networkFetch"
+    Asking,    // it declares it; the user has not approved it
+    Approved,  // the user approved it
+};
+
+// The row of a plugin in the vault's plugin folder ("registry-local-<id>").
+// A plugin asking for the network has one control, the button
+// "registry-local-net-<id>" that asks the user for the approval; an approved
+// one shows a tag instead.
+// Its own texts follow `locale`.
+ui::Div render_local_plugin_row(const plugins::PluginManifest& manifest, LocalPluginNetwork network,
+                                std::string_view locale, const ThemeRoles& roles,
+                                ui::Context<AppWindow>& cx);
 
 }  // namespace ombrix::app

@@ -10,8 +10,10 @@
 #include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/core/json.hpp"
 #include "ombrix/core/unicode.hpp"
+#include "ombrix/plugins/discovery.hpp"
 #include "theme/theme_presets.hpp"
 #include "ui/app_window.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/marketplace/entry_card.hpp"
 #include "ui/marketplace/marketplace_state.hpp"
 #include "ui/widgets/windowed_column.hpp"
@@ -46,6 +48,16 @@ std::string builtin_theme_pack_json() {
 
 fs::path plugins_folder(const AppWindow& w) {
     return w.vault.root() / ".plugins";
+}
+
+void refresh_plugin_slash_commands(AppWindow& w) {
+    DocumentState& d = *w.doc;
+    fs::path folder = plugins_folder(w);
+    std::string stamp = plugins::plugin_folder_stamp(folder);
+    if (folder == d.plugin_slash_folder && stamp == d.plugin_slash_stamp) return;
+    d.plugin_slash_commands = plugins::discover_plugin_slash_commands(folder);
+    d.plugin_slash_folder = std::move(folder);
+    d.plugin_slash_stamp = std::move(stamp);
 }
 
 const marketplace::CatalogueSnapshot& marketplace_catalogue(AppWindow& w) {

@@ -23,6 +23,13 @@ class AppWindow;
 // The vault's plugin folder: ".plugins" in its root.
 std::filesystem::path plugins_folder(const AppWindow& w);
 
+// Gathers the slash commands of the vault's plugins into the note editor's
+// list when the plugin folder is another one, or any of its files was
+// added, removed or written, since they were last gathered (one listing of
+// the folder otherwise). Called when the window is made, by the vault sync
+// and when the slash menu is filled.
+void refresh_plugin_slash_commands(AppWindow& w);
+
 // The catalogue as of now: rebuilt only when the feed's entries, the feed
 // cache or the plugin folder changed since the last call.
 const marketplace::CatalogueSnapshot& marketplace_catalogue(AppWindow& w);

@@ -13,6 +13,7 @@
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/marketplace/entry_card.hpp"
 #include "ui/marketplace/marketplace_ops.hpp"
 #include "ui/marketplace/marketplace_state.hpp"
@@ -164,8 +165,13 @@ ui::AnyElement entry_list(AppWindow& w, const marketplace::CatalogueSnapshot& ca
          .row_gap = kMarketplaceRowGap},
         [&](size_t row) {
             if (row < locals) {
+                const size_t local = view.rows.local_plugins[row];
+                const LocalPluginNetwork network =
+                    !catalogue.local_fetches(local)           ? LocalPluginNetwork::None
+                    : catalogue.local_network_approved(local) ? LocalPluginNetwork::Approved
+                                                              : LocalPluginNetwork::Asking;
                 return ui::AnyElement(render_local_plugin_row(
-                    catalogue.local_plugins()[view.rows.local_plugins[row]], r));
+                    catalogue.local_plugins()[local], network, w.appearance->locale, r, cx));
             }
             size_t index = view.rows.entries[row - locals];
             return ui::AnyElement(

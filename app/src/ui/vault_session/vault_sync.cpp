@@ -11,6 +11,7 @@
 #include "ui/app_window.hpp"
 #include "ui/boards/base/base_board.hpp"
 #include "ui/document/document_state.hpp"
+#include "ui/marketplace/marketplace_ops.hpp"
 #include "ui/operations.hpp"
 #include "ui/preview/preview_state.hpp"
 #include "ui/right_sidebar/right_sidebar_state.hpp"
@@ -23,6 +24,10 @@
 namespace ombrix::app {
 
 void sync_vault_changes(AppWindow& w, WindowCx& cx) {
+    // The plugin folder is hidden from the vault's tree and its events: its
+    // slash commands are checked on their own.
+    refresh_plugin_slash_commands(w);
+
     // Until the first index lands the events stay queued: they are handled
     // against the graph and note cache they change, as when the index was
     // built before the window.

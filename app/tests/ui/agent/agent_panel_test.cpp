@@ -313,9 +313,10 @@ TEST_F(AgentPanelTest, FoldsOldMessagesAndFailsOnAnEmptyCommand) {
     EXPECT_FALSE(tw->find("acp-show-older-msgs-btn"));
 }
 
-// An answer's Mermaid block goes onto the loaded canvas as one card
-// written at once; with no canvas loaded nothing is written and the panel
-// says so.
+// An answer's Mermaid block goes onto the loaded canvas through the
+// built-in Mermaid plugin: cards for its nodes and connectors for its
+// links, one step, written when the run lands; with no canvas loaded
+// nothing is written and the panel says so.
 TEST_F(AgentPanelTest, MermaidGoesToTheLoadedCanvas) {
     start();
     update([](AppWindow& win, WindowCx& cx) {
@@ -349,22 +350,38 @@ TEST_F(AgentPanelTest, MermaidGoesToTheLoadedCanvas) {
         win.right_sidebar->right_panel_tab = RightPanelTab::Ai;
     });
     ASSERT_TRUE(tw->click(button));
+    tw->run_until_parked();
+    tw->draw();
     EXPECT_EQ(w().agent->model.messages.back().text,
               "📊 已写入白板！切换到 .canvas 标签页即可查看节点。");
     auto written = core::Json::parse(read_text(vault_dir / "Board.canvas"));
-    ASSERT_EQ(written["nodes"].size(), 1u);
-    EXPECT_EQ(written["nodes"][0]["type"], "text");
-    EXPECT_EQ(written["nodes"][0]["text"], "```mermaid\ngraph TD\n  A-->B\n```");
+    std::vector<std::string> texts;
+    for (const auto& node : written["nodes"]) texts.push_back(node.value("text", ""));
+    EXPECT_EQ(texts, (std::vector<std::string>{"A", "B"}));
+    ASSERT_EQ(written["edges"].size(), 1u);
+    EXPECT_EQ(written["edges"][0]["fromNode"], written["nodes"][0]["id"]);
+    EXPECT_EQ(written["edges"][0]["toNode"], written["nodes"][1]["id"]);
     EXPECT_EQ(canvas_board(w())->model.undo_stack().size(), 1u);
 
-    // The canvas shown: a second card, no notice.
+    // The canvas shown: two more cards, no notice.
     const size_t rows = w().agent->model.messages.size();
     update([&](AppWindow& win, WindowCx& cx) {
         open_file_by_path_internal(win, vault_dir / "Board.canvas", vault::NodeType::Canvas, cx);
         send_mermaid_to_canvas(win, "graph LR\n  C-->D", cx);
     });
+    tw->run_until_parked();
     EXPECT_EQ(w().agent->model.messages.size(), rows);
-    EXPECT_EQ(core::Json::parse(read_text(vault_dir / "Board.canvas"))["nodes"].size(), 2u);
+    auto again = core::Json::parse(read_text(vault_dir / "Board.canvas"));
+    EXPECT_EQ(again["nodes"].size(), 4u);
+    EXPECT_EQ(again["edges"].size(), 2u);
+
+    // A block with no node the converter reads: nothing written, and the
+    // panel says why.
+    update([&](AppWindow& win, WindowCx& cx) { send_mermaid_to_canvas(win, "%% only", cx); });
+    tw->run_until_parked();
+    EXPECT_TRUE(w().agent->model.messages.back().text.starts_with("📊 Mermaid 未能生成到白板: "))
+        << w().agent->model.messages.back().text;
+    EXPECT_EQ(core::Json::parse(read_text(vault_dir / "Board.canvas"))["nodes"].size(), 4u);
 }
 
 // In English the panel's own texts are English.

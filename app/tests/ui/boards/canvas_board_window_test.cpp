@@ -459,6 +459,43 @@ TEST_F(CanvasBoardWindowTest, NoteCardsOpenOnlyNotesInsideTheVault) {
     }
 }
 
+// A file card opens its file in the view of its kind, not as a note.
+TEST_F(CanvasBoardWindowTest, FileCardsOpenInTheViewOfTheirKind) {
+    write_text(vault_dir / "Other.canvas",
+               R"({"nodes":[{"id":"o","type":"text","x":0,"y":0,"width":80,"height":40,)"
+               R"("text":"Other"}],"edges":[]})");
+    write_text(vault_dir / "Paper.pdf", "%PDF-1.4\n%%EOF\n");
+    write_text(vault_dir / "Picture.png", "");
+    struct Case {
+        std::string file;
+        ViewKind view;
+    } cases[] = {
+        {"Other.canvas", ViewKind::Canvas},
+        {"Paper.pdf", ViewKind::Pdf},
+        {"Picture.png", ViewKind::Image},
+        {"Alpha.md", ViewKind::Markdown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string board = R"({"nodes":[{"id":"n","type":"file","x":0,"y":0,"width":200,)"
+                            R"("height":100,"file":")" +
+                            c.file + R"("}],"edges":[]})";
+        open_canvas(board);
+        tw->click_at(screen(100, 60), ui::MouseButton::Left, {}, 2);
+        tw->draw();
+        EXPECT_EQ(w().doc->view_kind, c.view);
+        EXPECT_EQ(w().doc->path.filename(), c.file);
+    }
+    // The other canvas is on the board now, and the first one kept its text.
+    open_canvas(R"({"nodes":[{"id":"n","type":"file","x":0,"y":0,"width":200,"height":100,)"
+                R"("file":"Other.canvas"}],"edges":[]})");
+    tw->click_at(screen(100, 60), ui::MouseButton::Left, {}, 2);
+    tw->draw();
+    ASSERT_EQ(model().document().nodes.size(), 1u);
+    EXPECT_EQ(model().document().nodes[0].id, "o");
+    EXPECT_NE(read_text(canvas_path).find("Other.canvas"), std::string::npos);
+}
+
 TEST_F(CanvasBoardWindowTest, AddToCanvasPutsTheNoteOnTheLoadedCanvas) {
     open();
     update([&](AppWindow& win, auto& cx) { add_note_to_canvas(win, vault_dir / "Beta.md", cx); });

@@ -457,17 +457,25 @@ TEST_F(CanvasChromeWindowTest, PastedLibrariesAreReadInTheBackground) {
         << model().asset_notice();
 }
 
-TEST_F(CanvasChromeWindowTest, ExportsLandBesideTheCanvasUnderFreeNames) {
+// Exports go to "_exports" under the canvas's stem, a second one of a kind
+// under a free name; the drawing goes to the vault's root folder and opens.
+TEST_F(CanvasChromeWindowTest, ExportsLandInTheExportFolderUnderFreeNames) {
+    write_text(vault_dir / "_exports" / "Board.md", "an earlier export\n");
+    write_text(vault_dir / "Board-手绘批注.draw", "an earlier drawing\n");
     open_canvas();
     struct Case {
         const char* row;
-        const char* file;
+        const char* file;  // relative to the vault
         const char* contains;
     } cases[] = {
-        {"export-svg", "Board.svg", "<svg"},         {"export-svg", "Board 1.svg", "<svg"},
-        {"export-mmd", "Board.mmd", "flowchart"},    {"export-md", "Board.md", "Card A"},
-        {"export-draw", "Board.draw", "\"shapes\""}, {"export-json", "Board 1.canvas", "\"nodes\""},
-        {"export-pdf", "Board.pdf", "%PDF"},
+        {"export-svg", "_exports/Board.svg", "<svg"},
+        {"export-svg", "_exports/Board 1.svg", "<svg"},
+        {"export-mmd", "_exports/Board.mmd", "flowchart"},
+        {"export-md", "_exports/Board 1.md", "Card A"},
+        {"export-json", "_exports/Board.canvas", "\"nodes\""},
+        {"export-pdf", "_exports/Board.pdf", "%PDF"},
+        // Last: the drawing opens in place of the canvas.
+        {"export-draw", "Board-手绘批注 1.draw", "\"shapes\""},
     };
     for (const auto& c : cases) {
         click("canvas-export-menu-btn");
@@ -482,6 +490,11 @@ TEST_F(CanvasChromeWindowTest, ExportsLandBesideTheCanvasUnderFreeNames) {
         EXPECT_NE(w().feedback->status_message.find(c.file), std::string::npos)
             << w().feedback->status_message;
     }
+    EXPECT_FALSE(fs::exists(vault_dir / "Board.svg")) << "nothing lands beside the canvas";
+    EXPECT_EQ(read_text(vault_dir / "_exports" / "Board.md"), "an earlier export\n");
+    EXPECT_EQ(read_text(vault_dir / "Board-手绘批注.draw"), "an earlier drawing\n");
+    EXPECT_EQ(w().doc->view_kind, ViewKind::Drawing);
+    EXPECT_EQ(w().doc->path.filename(), "Board-手绘批注 1.draw");
     EXPECT_EQ(read_text(canvas_path), kBoard) << "the canvas itself is never overwritten";
 }
 
@@ -571,6 +584,46 @@ TEST_F(CanvasChromeWindowTest, PluginsComeFromTheOpenVault) {
     click("canvas-plugin-menu-btn");
     EXPECT_FALSE(tw->find("plugin-run-js:hello"));
     EXPECT_FALSE(tw->find("plugin-run-wasm:gtd_board"));
+}
+
+// A plugin from the menu runs away from the interface thread: the click
+// returns at once with the run under way, the answer lands later as one
+// step written to the canvas, and a failure shows in the status bar as an
+// error.
+TEST_F(CanvasChromeWindowTest, PluginRunsLeaveTheWindowFreeAndFailuresShowAsFailures) {
+    write_text(vault_dir / ".plugins" / "cards.js",
+               "function run() { host_add_node(JSON.stringify({id: 'p1', type: 'text', "
+               "x: 0, y: 0, width: 100, height: 50, text: 'From plugin'})); }");
+    write_text(vault_dir / ".plugins" / "boom.js", "function run() { throw new Error('boom'); }");
+    open_canvas();
+    const size_t before = model().document().nodes.size();
+
+    click("canvas-plugin-menu-btn");
+    click("plugin-run-js:cards");
+    EXPECT_TRUE(w().feedback->status_message.starts_with("正在运行插件"))
+        << w().feedback->status_message;
+    EXPECT_EQ(model().document().nodes.size(), before) << "nothing applied inside the click";
+    tw->run_until_parked();
+    tw->draw();
+    EXPECT_EQ(model().document().nodes.size(), before + 1);
+    EXPECT_EQ(model().undo_stack().size(), 1u);
+    EXPECT_NE(read_text(canvas_path).find("From plugin"), std::string::npos);
+    EXPECT_FALSE(w().feedback->status_is_error);
+
+    click("canvas-plugin-menu-btn");
+    click("plugin-run-js:boom");
+    tw->run_until_parked();
+    tw->draw();
+    EXPECT_TRUE(w().feedback->status_message.starts_with("插件执行失败: "))
+        << w().feedback->status_message;
+    EXPECT_TRUE(w().feedback->status_is_error);
+    ASSERT_FALSE(w().feedback->toasts.empty());
+    EXPECT_EQ(w().feedback->toasts.back().kind, ToastKind::Error);
+    EXPECT_EQ(model().document().nodes.size(), before + 1) << "a failed run changes nothing";
+
+    // The next ordinary status is no longer an error.
+    update([](AppWindow& win, auto&) { set_status(win, LocalText{"好", "Fine"}); });
+    EXPECT_FALSE(w().feedback->status_is_error);
 }
 
 // The bar's open button takes notes from inside the vault only.

@@ -14,6 +14,8 @@
 #include "ombrix/marketplace/catalogue.hpp"
 #include "ombrix/net/testing/https_server.hpp"
 #include "ui/agent/agent_state.hpp"
+#include "ui/boards/canvas/canvas_board.hpp"
+#include "ui/boards/canvas/chrome/plugin_runs.hpp"
 #include "ui/chrome/chrome_state.hpp"
 #include "ui/dialogs/plugin_consent/plugin_consent_ops.hpp"
 #include "ui/dialogs/plugin_preferences/plugin_preferences_ops.hpp"
@@ -253,6 +255,71 @@ TEST_F(MarketplaceDialogTest, FiltersInstallsWithConsentSetsPreferencesAndUninst
     ASSERT_TRUE(tw->click("registry-install-weather-proxy"));
     EXPECT_FALSE(shown("plugin-consent-card"));
     EXPECT_TRUE(fs::exists(plugins() / "weather-proxy.js"));
+}
+
+// A local plugin that declares "networkFetch" is refused as not approved
+// (not as undeclared) until the user approves it from its row through the
+// consent dialog; then its fetches reach the server. An installed
+// catalogue plugin is listed once, as its card.
+TEST_F(MarketplaceDialogTest, LocalPluginsGetNetworkApprovalAndInstalledOnesAreListedOnce) {
+    server->set_route("/forecast", {.body = "sunny"});
+    write_text(plugins() / "fetcher.json",
+               R"({"id": "fetcher", "name": "Fetcher", "version": "0.1.0",
+                   "description": "Fetches the forecast", "entryScript": "fetcher.js",
+                   "runtime": "quickJs", "capabilities": ["canvasWrite", "networkFetch"],
+                   "placements": ["canvas-bar"], "permissions": ["canvaswrite", "networkproxy"]})");
+    write_text(plugins() / "fetcher.js",
+               fmt::format("function run() {{ host_notify(host_fetch_text('{}')); }}",
+                           server->url("/forecast")));
+    write_text(vault_dir / "Board.canvas", R"({"nodes":[],"edges":[]})");
+    serve_feed({plugin_entry("tidy-notes", "Tidy Notes", "Sorts lists")});
+    open_window();
+    auto run_fetcher = [&] {
+        update([&](AppWindow& win, auto& cx) {
+            open_file_by_path_internal(win, vault_dir / "Board.canvas", vault::NodeType::Canvas,
+                                       cx);
+            start_canvas_plugin_run(win, "fetcher", "", cx);
+        });
+        tw->run_until_parked();
+        return canvas_board(w())->model.asset_notice();
+    };
+    EXPECT_EQ(run_fetcher(),
+              "ERR: 插件的 networkFetch 权限尚未获得批准 (可在插件市场的本地插件列表中授权)");
+    EXPECT_EQ(server->request_count("/forecast"), 0u);
+
+    open_dialog();
+    search("tidy");
+    ASSERT_TRUE(tw->click("registry-install-tidy-notes"));
+    EXPECT_TRUE(shown("registry-item-tidy-notes"));
+    EXPECT_FALSE(shown("registry-local-js:tidy-notes")) << "its file is not listed again";
+    ASSERT_TRUE(tw->click("registry-filter-installed"));
+    EXPECT_TRUE(shown("registry-item-tidy-notes"));
+    EXPECT_FALSE(shown("registry-local-js:tidy-notes"));
+    ASSERT_TRUE(tw->click("registry-filter-all"));
+    search("fetch");
+    EXPECT_TRUE(shown("registry-local-fetcher"));
+
+    // Refused: nothing recorded.
+    ASSERT_TRUE(tw->click("registry-local-net-fetcher"));
+    ASSERT_TRUE(shown("plugin-consent-card"));
+    EXPECT_NE(text_of("plugin-consent-plugin").find("ID: fetcher"), std::string::npos);
+    ASSERT_TRUE(tw->click("consent-cancel-btn"));
+    EXPECT_FALSE(shown("plugin-consent-card"));
+    EXPECT_FALSE(marketplace::load_install_approvals(plugins()).contains("fetcher"));
+
+    // Approved: recorded, and the row says so.
+    ASSERT_TRUE(tw->click("registry-local-net-fetcher"));
+    ASSERT_TRUE(tw->click("consent-approve-btn"));
+    EXPECT_FALSE(shown("plugin-consent-card"));
+    auto approvals = marketplace::load_install_approvals(plugins());
+    ASSERT_TRUE(approvals.contains("fetcher"));
+    EXPECT_EQ(approvals["fetcher"].permissions, std::vector{PluginPermission::NetworkProxy});
+    EXPECT_FALSE(shown("registry-local-net-fetcher"));
+    EXPECT_NE(text_of("registry-local-fetcher").find("已授权联网"), std::string::npos);
+    update([](AppWindow& win, auto& cx) { close_marketplace(win, cx); });
+
+    EXPECT_EQ(run_fetcher(), "sunny");
+    EXPECT_EQ(server->request_count("/forecast"), 1u);
 }
 
 TEST_F(MarketplaceDialogTest, OfflineRefreshKeepsTheCachedListAndSaysWhyOnce) {

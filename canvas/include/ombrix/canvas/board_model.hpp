@@ -526,6 +526,8 @@ public:
     const std::vector<CanvasAssetItem>& assets() const { return assets_; }
     const std::string& asset_category() const { return asset_category_; }
     const std::string& asset_notice() const { return asset_notice_; }
+    // Whether the notice line reports a failure (drawn as an error).
+    bool asset_notice_is_failure() const { return asset_notice_failure_; }
 
     // Operations on the selection; each is one undo step and one `Changed`,
     // or nothing when it has nothing to act on.
@@ -594,8 +596,9 @@ public:
     // notice "已导入 {} 个 .excalidrawlib 素材". No undo step: the library is
     // not part of the document.
     void add_imported_assets(std::vector<CanvasAssetItem> items);
-    // The library panel's notice line (an import's error, say).
-    void show_asset_notice(std::string text);
+    // The library panel's notice line; `failure` for an error (an import
+    // that failed, say), drawn as one.
+    void show_asset_notice(std::string text, bool failure = false);
 
     // ---- input from the view ----
     //
@@ -670,6 +673,7 @@ private:
     std::vector<CanvasAssetItem> assets_;
     std::string asset_category_;
     std::string asset_notice_;
+    bool asset_notice_failure_ = false;
     std::vector<std::string> favourite_asset_ids_;
 };
 

@@ -39,7 +39,7 @@ struct CatalogueCounts {
     size_t editor = 0;
     size_t tools = 0;
     size_t sync = 0;
-    size_t installed = 0;  // installed entries plus every local manifest
+    size_t installed = 0;  // installed entries plus the local plugins listed
 
     size_t of(CatalogueCategory category) const;
     friend bool operator==(const CatalogueCounts&, const CatalogueCounts&) = default;
@@ -78,7 +78,15 @@ public:
     // The resolved catalogue, in order: `entry(i)` for i < `entry_count()`.
     size_t entry_count() const { return entries_.size(); }
     const RegistryPluginEntry& entry(size_t entry_index) const { return *entries_[entry_index]; }
+    // The folder's plugins, less the files of installed catalogue entries
+    // (those show as their entry's card).
     const std::vector<plugins::PluginManifest>& local_plugins() const { return locals_; }
+    // Whether local plugin i declares "networkFetch", and whether the user
+    // approved its network access.
+    bool local_fetches(size_t local_index) const { return local_fetches_[local_index]; }
+    bool local_network_approved(size_t local_index) const {
+        return local_network_approved_[local_index];
+    }
     bool is_installed(size_t entry_index) const { return installed_[entry_index]; }
     CatalogueCategory category_of(size_t entry_index) const { return classes_[entry_index]; }
     const CatalogueCounts& counts() const { return counts_; }
@@ -103,6 +111,8 @@ private:
     std::vector<size_t> search_ends_;
     std::vector<plugins::PluginManifest> locals_;
     std::vector<std::string> local_search_;
+    std::vector<bool> local_fetches_;
+    std::vector<bool> local_network_approved_;
     CatalogueCounts counts_;
 };
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +32,28 @@ enum class CanvasPluginRun {
     Failed,    // the engine failed or was stopped: only the notice changed
     Applied,   // the changes were applied as one undo step
 };
+
+// A run taken apart so that the engine can work away from the board:
+// `prepare_canvas_plugin_run` (with the board) finds the manifest and
+// describes the board, the engine's `execute` runs anywhere, and
+// `apply_canvas_plugin_result` (with the board again) applies the answer.
+struct PreparedCanvasRun {
+    PluginManifest manifest;
+    std::string input;
+    PluginContext context;
+};
+
+// The run of the first manifest whose id equals `plugin_id` (exactly);
+// none when no manifest has it.
+std::optional<PreparedCanvasRun> prepare_canvas_plugin_run(
+    const canvas::BoardModel& board, const std::vector<PluginManifest>& manifests,
+    std::string_view plugin_id, std::string_view input);
+
+// Applies a run's answer: its actions in order, as one undo step (an asset
+// pack whose library text does not read is skipped), or its error as the
+// board's plugin notice. Returns Applied or Failed.
+CanvasPluginRun apply_canvas_plugin_result(canvas::BoardModel& board,
+                                           const PluginRunResult& result);
 
 // Runs the first manifest whose id equals `plugin_id` (exactly) with
 // `input` on `engine` and applies its actions to the board in order; an

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "ombrix/plugins/manifest.hpp"
@@ -32,6 +33,12 @@ std::vector<PluginManifest> discover_vault_plugins(const std::filesystem::path& 
 // discovery order; nothing merged or filtered. Never fails.
 std::vector<PluginSlashCommand> discover_plugin_slash_commands(
     const std::filesystem::path& plugin_folder);
+
+// A short text that changes whenever the folder or one of its entries is
+// added, removed, replaced or written (one line per entry: name, size,
+// modification time, inode; sorted). Reads no file, so it is cheap enough
+// to compare on every frame; "-" for a folder that cannot be read.
+std::string plugin_folder_stamp(const std::filesystem::path& plugin_folder);
 
 // The manifests discovery makes up for a bare script or component file.
 PluginManifest script_plugin_manifest(const std::string& stem, const std::string& file_name);

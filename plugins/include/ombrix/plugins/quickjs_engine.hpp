@@ -21,8 +21,8 @@ namespace ombrix::plugins {
 // The script sees `host_notify(text)`, `host_add_node(json)`,
 // `host_add_edge(json)` (need "canvasWrite"), `host_import_asset_pack(name,
 // json)` (needs "assetLibraryImport"), `host_fetch_text(url)` (needs
-// "networkFetch" and the user's approval, else "ERR: 插件未声明 networkFetch
-// 权限"), and the strings `__plugin_input` and `__plugin_context_json`. It
+// "networkFetch", else "ERR: 插件未声明 networkFetch 权限", and the user's
+// approval, else "ERR: 插件的 networkFetch 权限尚未获得批准 …"), and the strings `__plugin_input` and `__plugin_context_json`. It
 // defines `run(input, ctx)`, whose value (a JSON text of actions, any value
 // serialised to one, or nothing) is read after everything the host
 // functions queued. A run is all or nothing.

@@ -27,8 +27,9 @@ inline constexpr int kMinimumNodeMajor = 20;
 // The component gets WASI 0.2 with nothing in it (no environment, arguments
 // or pre-opened folders, sockets denied, standard streams discarded) and the
 // host interface "tarn-editor:plugin/host@0.1.0": `log(message)` and
-// `fetch-text(url) -> result<string, string>` (needs "networkFetch" and the
-// user's approval, else the error "插件未声明 networkFetch 权限"). It must
+// `fetch-text(url) -> result<string, string>` (needs "networkFetch", else the
+// error "插件未声明 networkFetch 权限", and the user's approval, else
+// "插件的 networkFetch 权限尚未获得批准 …"). It must
 // export `run(input: string, context: string) -> result<string, string>`
 // whose ok text is the JSON action list.
 //
@@ -71,7 +72,13 @@ private:
     std::filesystem::path cache_dir_;
 };
 
-// The host folder of this build (plugins/wasm-host in the source tree).
+// The host folder for the program at `program`: "../share/ombrix/wasm-host"
+// from its folder when that holds host.mjs (an installed copy, as
+// scripts/package lays it out), else the build's plugins/wasm-host in the
+// source tree.
+std::filesystem::path wasm_host_dir_for_program(const std::filesystem::path& program);
+
+// The host folder for the running program (see wasm_host_dir_for_program).
 std::filesystem::path default_wasm_host_dir();
 
 // $XDG_CACHE_HOME/ombrix/wasm when that variable holds an absolute path,

@@ -90,16 +90,22 @@ void write_change(AppWindow& w, CanvasBoard& board, const std::string& text) {
     set_status(w, LocalText{"已自动保存", "Auto-saved"});
 }
 
-// A note card names a vault-relative path; anything that leaves the vault
-// (".." steps, an absolute path elsewhere, a link out) is refused.
-void open_card_note(AppWindow& w, const std::string& path, WindowCx& cx) {
+// A file card names a vault-relative path; anything that leaves the vault
+// (".." steps, an absolute path elsewhere, a link out) is refused. The file
+// opens in the view of its kind (a canvas as a board, a PDF in the reader,
+// an image in the viewer); a name without a known extension is a note.
+void open_card_file(AppWindow& w, const std::string& path, WindowCx& cx) {
     auto confined = w.vault.confine(fs::path(path));
     if (!confined) {
         set_status(w, LocalText{fmt::format("无法打开库外的笔记: {}", path),
                                 fmt::format("Cannot open a note outside the vault: {}", path)});
         return;
     }
-    open_note(w, *confined, cx);
+    vault::NodeType kind = vault::node_type_from_path(*confined);
+    if (kind == vault::NodeType::Other && !confined->has_extension()) {
+        kind = vault::NodeType::Markdown;
+    }
+    open_file_by_path_internal(w, *confined, kind, cx);
 }
 
 std::string export_title(const AppWindow& w) {
@@ -144,6 +150,9 @@ void drain_canvas_board(AppWindow& w, ui::Window* window, WindowCx& cx) {
     }
     bool pasted = false;
     std::optional<LocalText> paste_status;
+    // A card's file opens after the board's other events: opening a canvas
+    // loads it into this same board.
+    std::optional<std::string> open_path;
     for (auto& event : out.events) {
         std::visit(
             [&](auto& e) {
@@ -151,7 +160,7 @@ void drain_canvas_board(AppWindow& w, ui::Window* window, WindowCx& cx) {
                 if constexpr (std::is_same_v<E, canvas::CanvasBoardEvent::Changed>) {
                     write_change(w, *board, e.text);
                 } else if constexpr (std::is_same_v<E, canvas::CanvasBoardEvent::OpenNote>) {
-                    open_card_note(w, e.path, cx);
+                    if (!open_path) open_path = e.path;
                 } else if constexpr (std::is_same_v<E, canvas::CanvasBoardEvent::ExportText>) {
                     write_export(w, e.extension, e.text, false);
                 } else if constexpr (std::is_same_v<E, canvas::CanvasBoardEvent::PasteAssets>) {
@@ -173,6 +182,7 @@ void drain_canvas_board(AppWindow& w, ui::Window* window, WindowCx& cx) {
         window->focus(*out.focus == canvas::BoardFocus::CardEditor ? board->card_editor.focus
                                                                    : w.boards->canvas_board.focus);
     }
+    if (open_path) open_card_file(w, *open_path, cx);
     if (out.redraw) cx.notify();
     // What the paste changed is written like any other change.
     if (pasted) drain_canvas_board(w, window, cx);

@@ -56,7 +56,7 @@ ui::Div render_bottom_status_bar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                                   .child(ui::text(std::move(mode_text))))
                        .child(ui::div()
                                   .id("status-message")
-                                  .text_color(r.text_faint)
+                                  .text_color(w.feedback->status_is_error ? r.danger : r.text_faint)
                                   .flex_shrink()
                                   .min_w(ui::px(0))
                                   .truncate()  // a long message ends in "…" before the counts

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "ombrix/marketplace/consent.hpp"
+#include "ombrix/marketplace/network_approval.hpp"
 #include "ombrix/plugins/discovery.hpp"
 #include "ui/agent/agent_ops.hpp"
 #include "ui/app_window.hpp"
@@ -47,6 +48,42 @@ void approve_and_install_pending_plugin(AppWindow& w, ui::Context<AppWindow>& cx
 
 void cancel_pending_plugin_install(AppWindow& w, ui::Context<AppWindow>& cx) {
     w.marketplace->consent.pending_plugin_install.reset();
+    cx.notify();
+}
+
+void ask_plugin_network_approval(AppWindow& w, const plugins::PluginManifest& manifest,
+                                 ui::Context<AppWindow>& cx) {
+    w.marketplace->consent.pending_network_approval = PendingNetworkApproval{
+        .plugin_id = manifest.id, .name = manifest.name, .description = manifest.description};
+    cx.notify();
+}
+
+void approve_pending_network_access(AppWindow& w, ui::Context<AppWindow>& cx) {
+    auto& pending = w.marketplace->consent.pending_network_approval;
+    if (!pending) return;
+    const PendingNetworkApproval asked = std::move(*pending);
+    pending.reset();
+    // The list shows the new approval at once, wherever approvals are kept.
+    w.marketplace->catalogue.reset();
+    if (auto saved = marketplace::approve_plugin_network(plugins_folder(w), asked.plugin_id,
+                                                         marketplace::approval_timestamp_now());
+        !saved) {
+        const std::string error = saved.error().message();
+        show_toast(w,
+                   LocalText{fmt::format("保存权限审批凭据失败: {}", error),
+                             fmt::format("Could not save the approval: {}", error)},
+                   ToastKind::Error, cx);
+    } else {
+        show_toast(w,
+                   LocalText{fmt::format("已授权「{}」访问网络", asked.name),
+                             fmt::format("“{}” may now fetch from the network", asked.name)},
+                   ToastKind::Success, cx);
+    }
+    cx.notify();
+}
+
+void cancel_pending_network_access(AppWindow& w, ui::Context<AppWindow>& cx) {
+    w.marketplace->consent.pending_network_approval.reset();
     cx.notify();
 }
 

@@ -2,6 +2,7 @@
 
 // The consent dialog's two answers.
 
+#include "ombrix/plugins/manifest.hpp"
 #include "ombrix/ui/app.hpp"
 
 namespace ombrix::app {
@@ -19,5 +20,18 @@ void approve_and_install_pending_plugin(AppWindow& w, ui::Context<AppWindow>& cx
 
 // Drops the waiting entry; nothing is written.
 void cancel_pending_plugin_install(AppWindow& w, ui::Context<AppWindow>& cx);
+
+// A local plugin row's network button: asks the user (the dialog opens)
+// whether the plugin `manifest` may fetch from the network.
+void ask_plugin_network_approval(AppWindow& w, const plugins::PluginManifest& manifest,
+                                 ui::Context<AppWindow>& cx);
+
+// Records the waiting plugin's network approval (the dialog closes); its
+// fetches work from its next run on. A failed write says why and approves
+// nothing.
+void approve_pending_network_access(AppWindow& w, ui::Context<AppWindow>& cx);
+
+// Drops the waiting network question; nothing is written.
+void cancel_pending_network_access(AppWindow& w, ui::Context<AppWindow>& cx);
 
 }  // namespace ombrix::app

@@ -5,8 +5,10 @@
 
 #include <string>
 
+#include "i18n/pick_text.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/plugin_consent/plugin_consent_ops.hpp"
 #include "ui/marketplace/marketplace_state.hpp"
 #include "ui/marketplace/permission_texts.hpp"
@@ -51,8 +53,67 @@ ui::Div permission_row(plugins::PluginPermission permission, size_t index, const
         .child(text_line(std::string(permission_description(permission)), r.text_faint));
 }
 
+// The question about a local plugin's network access: the plugin, the one
+// permission, and the two answers.
+ui::AnyElement render_network_consent(const Overlay& overlay, AppWindow& w, const ThemeRoles& r,
+                                      Cx& cx) {
+    const PendingNetworkApproval& asked = *w.marketplace->consent.pending_network_approval;
+    auto say = [&](std::string_view zh, std::string_view en) {
+        return std::string(pick_text(w.appearance->locale, zh, en));
+    };
+    ui::Div card =
+        widgets::modal_card({.id = "plugin-consent-card",
+                             .width = 520,
+                             .padding = 20,
+                             .radius = 12,
+                             .border = r.peach},
+                            r)
+            .child(widgets::modal_header(
+                {.title =
+                     say("🛡️ 插件网络访问授权", "🛡️ Network access for a plugin"),
+                 .title_color = r.peach,
+                 .title_id = "plugin-consent-title",
+                 .subtitle = say("此插件声明了 networkFetch：授权后它可以从任意网址下载内容。",
+                                 "This plugin declares networkFetch: once approved it may "
+                                 "download from any address.")},
+                r))
+            .child(ui::div()
+                       .id("plugin-consent-plugin")
+                       .p(ui::px(12))
+                       .rounded(ui::px(8))
+                       .bg(r.chrome)
+                       .border_1()
+                       .border_color(r.border)
+                       .flex_col()
+                       .gap(ui::px(4))
+                       .child(widgets::row_head(
+                           asked.name, r.text,
+                           text_line(fmt::format("ID: {}", asked.plugin_id), r.text_faint)))
+                       .child(text_line(asked.description, r.text_faint)))
+            .child(permission_row(plugins::PluginPermission::NetworkProxy, 0, r))
+            .child(widgets::confirm_row(
+                {.cancel = {.id = "consent-cancel-btn",
+                            .label = say("取消拒绝", "Refuse"),
+                            .on_click =
+                                cx.listener([](AppWindow& self, const ui::ClickEvent&, ui::Window&,
+                                               Cx& c) { cancel_pending_network_access(self, c); })},
+                 .confirm = {.id = "consent-approve-btn",
+                             .label = say("✓ 同意授权网络访问", "✓ Allow network access"),
+                             .color = r.success,
+                             .on_click = cx.listener(
+                                 [](AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {
+                                     approve_pending_network_access(self, c);
+                                 })},
+                 .top_padding = 8},
+                r));
+    return render_modal_backdrop(overlay, r, cx, std::move(card));
+}
+
 ui::AnyElement render_plugin_consent(const Overlay& overlay, AppWindow& w, const ThemeRoles& r,
                                      Cx& cx) {
+    if (!w.marketplace->consent.pending_plugin_install) {
+        return render_network_consent(overlay, w, r, cx);
+    }
     const marketplace::RegistryPluginEntry& entry = *w.marketplace->consent.pending_plugin_install;
     // A long list scrolls inside the card, so the answers stay in view.
     ui::Div permissions = ui::div()
@@ -117,10 +178,14 @@ Overlay plugin_consent_overlay() {
         .id = "plugin-consent",
         .is_open =
             [](const AppWindow& w, const ui::App&) {
-                return w.marketplace->consent.pending_plugin_install.has_value();
+                return w.marketplace->consent.pending_plugin_install.has_value() ||
+                       w.marketplace->consent.pending_network_approval.has_value();
             },
-        .close = [](AppWindow& w,
-                    Overlay::Cx&) { w.marketplace->consent.pending_plugin_install.reset(); },
+        .close =
+            [](AppWindow& w, Overlay::Cx&) {
+                w.marketplace->consent.pending_plugin_install.reset();
+                w.marketplace->consent.pending_network_approval.reset();
+            },
         .render = &render_plugin_consent,
         // Keys go to the window while it asks, not to the search field
         // beneath it.

@@ -15,6 +15,7 @@
 #include "ombrix/plugins/canvas_run.hpp"
 #include "ombrix/plugins/discovery.hpp"
 #include "ui/app_window.hpp"
+#include "ui/boards/canvas/chrome/plugin_runs.hpp"
 
 namespace ombrix::app {
 
@@ -114,10 +115,13 @@ core::Result<std::string> read_library_file(const fs::path& path) {
     return out.str();
 }
 
-// Writes an export beside the canvas under a free name and says how it
-// went.
-void write_beside_canvas(AppWindow& w, const fs::path& canvas, std::string_view extension,
-                         const core::Result<std::string>& bytes) {
+// Writes an export of the canvas into the vault's "_exports" folder as
+// "<canvas stem>.<extension>", under a free name (a number is added rather
+// than replacing an earlier export), and says how it went. The drawing
+// made from the canvas is a document to work on: it goes to the vault's
+// root folder as "<stem>-手绘批注.draw", also under a free name, and opens.
+void write_canvas_export(AppWindow& w, const fs::path& canvas, std::string_view extension,
+                         const core::Result<std::string>& bytes, WindowCx& cx) {
     if (!bytes) {
         set_status(w, LocalText{fmt::format("导出白板失败: {}", bytes.error().message()),
                                 fmt::format("Canvas export failed: {}", bytes.error().message())});
@@ -125,9 +129,10 @@ void write_beside_canvas(AppWindow& w, const fs::path& canvas, std::string_view 
     }
     std::string stem = canvas.stem().string();
     if (stem.empty()) stem = "白板";
-    auto folder =
-        canvas.has_parent_path() ? std::optional<fs::path>(canvas.parent_path()) : std::nullopt;
-    auto written = w.vault.create_file_with_ext(folder, stem, extension, *bytes);
+    const bool drawing = extension == "draw";
+    const fs::path folder = drawing ? w.vault.root() : w.vault.root() / "_exports";
+    auto written = w.vault.create_file_with_ext(
+        folder, drawing ? fmt::format("{}-手绘批注", stem) : stem, extension, *bytes);
     if (!written) {
         set_status(w,
                    LocalText{fmt::format("导出白板失败: {}", written.error().message()),
@@ -137,6 +142,12 @@ void write_beside_canvas(AppWindow& w, const fs::path& canvas, std::string_view 
     std::error_code ec;
     fs::path shown = fs::relative(*written, w.vault.root(), ec);
     const std::string name = (ec ? *written : shown).generic_string();
+    if (drawing) {
+        open_file_by_path_internal(w, *written, vault::NodeType::Drawing, cx);
+        set_status(w, LocalText{fmt::format("已生成手绘批注草图 {}", name),
+                                fmt::format("Made the drawing {}", name)});
+        return;
+    }
     set_status(w, LocalText{fmt::format("已导出白板 {}", name),
                             fmt::format("Exported the canvas to {}", name)});
 }
@@ -172,11 +183,11 @@ void toggle_canvas_menu(AppWindow& w, CanvasBoard& board, canvas::BoardMenu menu
     board.model.toggle_menu(menu);
 }
 
-void run_canvas_plugin(AppWindow& w, CanvasBoard& board, std::string_view id, WindowCx&) {
-    plugins::PluginEngineOptions options;
-    options.plugin_folder = canvas_plugins_folder(w);
-    options.vault_root = w.vault.root();
-    plugins::run_canvas_plugin_in_folder(board.model, options, id, "");
+void run_canvas_plugin(AppWindow& w, CanvasBoard& board, std::string_view id, WindowCx& cx) {
+    // The run goes to the background pool and is applied to the window's
+    // board when it ends; the engines bound its time themselves.
+    if (&board != canvas_board(w)) return;
+    start_canvas_plugin_run(w, id, "", cx);
 }
 
 void export_canvas(AppWindow& w, CanvasBoard& board, std::string_view extension, WindowCx& cx) {
@@ -193,7 +204,7 @@ void export_canvas(AppWindow& w, CanvasBoard& board, std::string_view extension,
         fs::path canvas = board.loaded_path;
         cx.background([svg = doc.to_svg()] { return canvas::svg_to_pdf_bytes(svg); },
                       [canvas](AppWindow& w, core::Result<std::string> pdf, WindowCx& c) {
-                          write_beside_canvas(w, canvas, "pdf", pdf);
+                          write_canvas_export(w, canvas, "pdf", pdf, c);
                           c.notify();
                       })
             .detach();
@@ -212,7 +223,7 @@ void export_canvas(AppWindow& w, CanvasBoard& board, std::string_view extension,
         ext = "canvas";
         text = doc.to_json_pretty();
     }
-    write_beside_canvas(w, board.loaded_path, ext, text);
+    write_canvas_export(w, board.loaded_path, ext, text, cx);
 }
 
 void paste_asset_library(AppWindow&, CanvasBoard& board, std::string text, WindowCx& cx) {
@@ -224,7 +235,8 @@ void paste_asset_library(AppWindow&, CanvasBoard& board, std::string text, Windo
               if (items) {
                   b->model.insert_asset_items(*items);
               } else {
-                  b->model.show_asset_notice(fmt::format("导入失败: {}", items.error().message()));
+                  b->model.show_asset_notice(fmt::format("导入失败: {}", items.error().message()),
+                                             true);
               }
               drain_canvas_board(w, nullptr, c);
           })
@@ -258,7 +270,8 @@ void import_asset_library_from_clipboard(AppWindow& w, CanvasBoard& board, Windo
               if (items) {
                   b->model.add_imported_assets(std::move(*items));
               } else {
-                  b->model.show_asset_notice(fmt::format("导入失败: {}", items.error().message()));
+                  b->model.show_asset_notice(fmt::format("导入失败: {}", items.error().message()),
+                                             true);
               }
               drain_canvas_board(w, nullptr, c);
           })

@@ -31,14 +31,17 @@ void refresh_canvas_pick_lists(const AppWindow& w, CanvasBoard& board, bool forc
 // plugin menu that opens fills its list first.
 void toggle_canvas_menu(AppWindow& w, CanvasBoard& board, canvas::BoardMenu menu, WindowCx& cx);
 
-// Runs the plugin with `id` from the open vault's folder on the board (one
-// undo step, or the failure in the library's notice line).
+// Starts the plugin with `id` from the open vault's folder on the board,
+// away from the interface thread (see start_canvas_plugin_run): one undo
+// step when it ends, or the failure in the status bar as an error.
 void run_canvas_plugin(AppWindow& w, CanvasBoard& board, std::string_view id, WindowCx& cx);
 
 // An export menu row: the board as `extension` ("svg", "pdf", "mmd", "md",
-// "draw", "canvas") written to a free name beside the canvas file (never
-// over an existing file), the PDF converted in the background; the status
-// names the file or the error. The menus close first.
+// "canvas") written to "_exports/<canvas stem>.<extension>" under a free
+// name (never over an existing file), the PDF converted in the background;
+// "draw" makes "<stem>-手绘批注.draw" in the vault's root folder (free name
+// too) and opens it. The status names the file or the error. The menus
+// close first.
 void export_canvas(AppWindow& w, CanvasBoard& board, std::string_view extension, WindowCx& cx);
 
 // A paste whose text is an asset library (canvas::PasteKind::AssetLibrary):

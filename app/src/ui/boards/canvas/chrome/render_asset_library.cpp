@@ -184,10 +184,11 @@ ui::Div render_asset_library(CanvasBoard& board, WindowCx& cx) {
                         .child(std::move(search_row))
                         .child(std::move(chips));
     if (!m.asset_notice().empty()) {
-        panel.child(ui::div()
-                        .id("asset-notice")
-                        .text_color(ui::rgb(color::kGreen))
-                        .child(m.asset_notice()));
+        panel.child(
+            ui::div()
+                .id("asset-notice")
+                .text_color(ui::rgb(m.asset_notice_is_failure() ? color::kRed : color::kGreen))
+                .child(m.asset_notice()));
     }
     std::size_t rows = (shelf->visible.size() + 1) / 2;
     if (rows > 0) {
