@@ -265,10 +265,10 @@ TEST_F(AgentPanelPartsTest, PromptKeystrokeDrawsThePanelAlone) {
     EXPECT_EQ(w().editor_text(w().agent->agent_prompt_input, *app), "hi ");
 }
 
-// The header's presets are read from the plugins folder when the vault's
-// tree changes or the marketplace installed or removed something, not in
-// every frame.
-TEST_F(AgentPanelPartsTest, PresetsAreReadAgainWhenTheTreeChanges) {
+// The header's presets follow the plugins folder at the next frame (the
+// folder is hidden from the vault's tree and its events); its files are
+// read again only when one of them changed.
+TEST_F(AgentPanelPartsTest, PresetsFollowThePluginFolderAtTheNextFrame) {
     start(RightPanelTab::Ai);
     const auto presets = [&] {
         size_t n = 0;
@@ -282,21 +282,19 @@ TEST_F(AgentPanelPartsTest, PresetsAreReadAgainWhenTheTreeChanges) {
                         R"([{"id": "mine", "name": "Mine", "command": "mine-acp"}])");
     pump({chunk("a frame")});
     tw->draw();
-    EXPECT_EQ(presets(), 5u) << "a frame reads no folder";
-    update([](AppWindow& win, Cx& cx) {
-        win.vault.refresh_tree();
-        cx.notify();
-    });
-    tw->draw();
     EXPECT_EQ(presets(), 6u);
     EXPECT_TRUE(tw->find("acp-preset-mine"));
-    fs::remove(vault_dir / ".plugins" / "agent_servers.json");
-    update([](AppWindow& win, Cx& cx) {
-        forget_acp_agent_presets(win);
-        cx.notify();
-    });
+    // Edited in place by hand.
+    testing::write_text(vault_dir / ".plugins" / "agent_servers.json",
+                        R"([{"id": "yours", "name": "Yours", "command": "yours-acp"}])");
+    pump({chunk("another frame")});
     tw->draw();
-    EXPECT_EQ(presets(), 5u) << "after the marketplace removed something";
+    EXPECT_FALSE(tw->find("acp-preset-mine"));
+    EXPECT_TRUE(tw->find("acp-preset-yours"));
+    fs::remove(vault_dir / ".plugins" / "agent_servers.json");
+    pump({chunk("a third frame")});
+    tw->draw();
+    EXPECT_EQ(presets(), 5u) << "after the file was removed";
 }
 
 TEST_F(AgentPanelPartsTest, HiddenPanelAsksForNoFrame) {
