@@ -15,10 +15,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "markdown_editor/editor_context.hpp"
 #include "markdown_editor/markdown_editor.hpp"
@@ -45,7 +47,7 @@ struct Figures {
     double worst_typed_ms = 0;
     double after_fill_ms = 0;
     size_t turns = 0;
-    bool loading_shown = false;
+    double median_turn_ms = 0;
 };
 Figures g_figures;
 
@@ -129,6 +131,7 @@ void BM_HashWhileTheCacheFills(benchmark::State& state) {
             });
             win.tw->draw();
             const std::string base = "Draft text";
+            std::vector<double> turns;
             while (win.state().session->note_cache_filling) {
                 win.set_text(base);
                 win.tw->draw();
@@ -136,14 +139,22 @@ void BM_HashWhileTheCacheFills(benchmark::State& state) {
                 win.app.run_pending();
                 const auto typed = Clock::now();
                 figures.worst_slice_ms = std::max(figures.worst_slice_ms, ms_between(turn, typed));
+                if (std::getenv("OMBRIX_BENCH_SLICES"))
+                    std::fprintf(stderr, "slice %zu: %.2f ms, cache %zu\n", figures.turns,
+                                 ms_between(turn, typed), win.state().vault.cache_size());
                 // The last slice ends the fill: a "#" typed after it is
                 // measured on its own below.
                 if (!win.state().session->note_cache_filling) break;
                 win.type(" #");
                 const auto drawn = Clock::now();
-                figures.worst_turn_ms = std::max(figures.worst_turn_ms, ms_between(turn, drawn));
+                turns.push_back(ms_between(turn, drawn));
+                figures.worst_turn_ms = std::max(figures.worst_turn_ms, turns.back());
                 figures.worst_typed_ms = std::max(figures.worst_typed_ms, ms_between(typed, drawn));
                 ++figures.turns;
+            }
+            if (!turns.empty()) {
+                std::sort(turns.begin(), turns.end());
+                figures.median_turn_ms = turns[turns.size() / 2];
             }
             win.set_text(base);
             win.tw->draw();
@@ -170,7 +181,8 @@ int main(int argc, char** argv) {
     fs::create_directories(g_dir / "home", ec);
     bench::run_benchmarks(argc, argv);
     fs::remove_all(g_dir, ec);
-    std::printf("turns of the fill: %zu\n", g_figures.turns);
+    std::printf("turns of the fill: %zu, median turn %.2f ms\n", g_figures.turns,
+                g_figures.median_turn_ms);
     std::printf("worst slice of the cache: %.2f ms\n", g_figures.worst_slice_ms);
     std::printf("worst frame of a typed \"#\" during the fill: %.2f ms\n",
                 g_figures.worst_typed_ms);

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -445,8 +446,28 @@ void Vault::clear_cache() {
     ++locked_->cache_revision;
 }
 
+namespace {
+
+size_t count_markdown_notes(const FileTreeNode& node) {
+    if (!node.is_folder()) return node.node_type == NodeType::Markdown ? 1 : 0;
+    size_t count = 0;
+    for (const auto& child : node.children) count += count_markdown_notes(child);
+    return count;
+}
+
+}  // namespace
+
 void Vault::store_cached(const fs::path& resolved, CachedNoteEntry entry) {
     std::unique_lock lock(locked_->cache_mutex);
+    // The first note of a tree gives the table room for every note of it:
+    // growing a table of tens of thousands of notes note by note would stop
+    // one insertion (one frame of a cache fill) for as long as it takes to
+    // move all of them.
+    if (const uint64_t generation = tree_generation();
+        locked_->cache_sized_generation != generation) {
+        locked_->cache_sized_generation = generation;
+        locked_->cache.reserve(std::max(locked_->cache.size(), count_markdown_notes(tree_)));
+    }
     locked_->cache.insert_or_assign(resolved.native(), std::move(entry));
     ++locked_->cache_revision;
 }

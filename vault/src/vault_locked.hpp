@@ -21,6 +21,10 @@ struct Vault::Locked {
     mutable std::shared_mutex cache_mutex;
     std::unordered_map<std::string, CachedNoteEntry> cache;
     uint64_t cache_revision = 0;  // +1 on every change of `cache`
+    // The tree generation `cache` was given room for all its notes at, so
+    // that filling it never stops to grow the table; guarded by
+    // `cache_mutex`.
+    uint64_t cache_sized_generation = 0;
     // The tree-order list and what it was made from; guarded by
     // `tree_notes_mutex`, taken before `cache_mutex`.
     std::mutex tree_notes_mutex;

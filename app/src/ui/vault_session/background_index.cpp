@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -84,9 +85,11 @@ struct ReadNotes {
     Entries entries;
 };
 
-// Notes entering the cache per turn of the event loop: a slice costs about
-// a millisecond, so a frame due meanwhile is drawn in time.
+// Notes entering the cache per turn of the event loop: at most this many,
+// and no more once the slice has taken its time budget (looked at every 64
+// notes), so a frame due meanwhile is drawn in time also on a busy machine.
 constexpr size_t kCacheSlice = 2048;
+constexpr auto kCacheSliceBudget = std::chrono::milliseconds(2);
 
 // The notes of a landed index still to enter the note cache.
 struct CacheFill {
@@ -118,8 +121,11 @@ void fill_cache_slice(AppWindow& w, const std::shared_ptr<CacheFill>& fill, Cx& 
         return;
     }
     Entries& entries = fill->notes->entries;
-    const size_t end = std::min(entries.size(), fill->next + kCacheSlice);
+    const auto deadline = std::chrono::steady_clock::now() + kCacheSliceBudget;
+    size_t end = std::min(entries.size(), fill->next + kCacheSlice);
     for (size_t i = fill->next; i < end; ++i) {
+        if ((i - fill->next) % 64 == 63 && std::chrono::steady_clock::now() > deadline) end = i;
+        if (i == end) break;
         if (!entries[i]) continue;
         fs::path path(fill->sources->path_text(i));
         if (!w.vault.cached(path)) w.vault.store_cached(path, std::move(*entries[i]));
