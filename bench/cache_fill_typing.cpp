@@ -7,8 +7,10 @@
 //   cache_fill_hash_frame — the worst turn of the fill: its slice of the
 //                           cache and the frame of the typed "#" (the last
 //                           slice, which ends the fill, alone)
-// Also printed: the worst slice and typed frame alone, and the first typed
-// frame once the cache is full (the tag list is counted then).
+// Also printed: the median turn, the worst slice and typed frame alone, and
+// the first typed frame once the cache is full (the tag list is counted
+// then). With OMBRIX_BENCH_SLICES set, each slice's time goes to standard
+// error.
 
 #include <benchmark/benchmark.h>
 
