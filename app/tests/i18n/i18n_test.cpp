@@ -50,9 +50,9 @@ TEST(BuiltinPacks, CarryTheSameKeysInTheSameOrder) {
     ASSERT_TRUE(zh && en);
     const auto& zs = (*zh)["strings"];
     const auto& es = (*en)["strings"];
-    // The window's 210 texts and the agent panel's 71.
-    ASSERT_EQ(zs.size(), 281u);
-    ASSERT_EQ(es.size(), 281u);
+    // The window's 210 texts and the agent panel's 72.
+    ASSERT_EQ(zs.size(), 282u);
+    ASSERT_EQ(es.size(), 282u);
     auto zi = zs.begin();
     auto ei = es.begin();
     for (; zi != zs.end(); ++zi, ++ei) {
