@@ -3,11 +3,12 @@
 // lines read from a 200 MB note, and a disconnect while a 50 MB line
 // arrives.
 //
-//   agent_pipe [FOLDER]
+//   agent_pipe [VAULT] [benchmark flags]
 //
-// Runs the scripted fake agent in FOLDER (a fresh temporary folder when
-// none is given; the 1 MB and 200 MB notes are written there) and ends with one goal
-// line per target.
+// Runs the scripted fake agent in a temporary folder of its own (the 1 MB
+// and 200 MB notes are written there), removed at the end; a vault given
+// is left alone, since the agent works on notes of known sizes. Ends with
+// one goal line per target.
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -23,6 +24,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "ombrix/agent/acp_client.hpp"
 
 namespace {
@@ -250,11 +252,10 @@ void disconnect_mid_line(benchmark::State& state, const fs::path& folder, Figure
 }  // namespace
 
 int main(int argc, char** argv) {
+    (void)ombrix::bench::take_optional_folder_argument(argc, argv);
     benchmark::Initialize(&argc, argv);
-    fs::path folder =
-        argc > 1 ? fs::path(argv[1])
-                 : fs::temp_directory_path() / fmt::format("ombrix-agent-pipe-{}", ::getpid());
-    bool made_folder = argc <= 1;
+    const ombrix::bench::ScratchFolder scratch("agent-pipe");
+    const fs::path& folder = scratch.path;
     fs::create_directories(folder / "vault");
     std::string note;
     note.reserve(1 << 20);
@@ -312,6 +313,5 @@ int main(int argc, char** argv) {
                 worst(figures.ten_line_read_ms));
     std::printf("goal disconnect_mid_50mb_line_worst: %.1f ms (target < 1000 ms)\n",
                 worst(figures.disconnect_ms));
-    if (made_folder) fs::remove_all(folder);
     return 0;
 }

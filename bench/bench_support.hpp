@@ -20,25 +20,68 @@
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
 namespace ombrix::bench {
 
 using Clock = std::chrono::steady_clock;
 
+// Whether the first argument names a folder: a Google Benchmark flag there
+// (`--benchmark_filter=…`, `--benchmark_list_tests`) is never taken for one.
+inline bool has_folder_argument(int argc, char** argv) {
+    return argc >= 2 && argv[1][0] != '\0' && argv[1][0] != '-';
+}
+
 // The vault folder, the program's only argument besides Google Benchmark's
-// flags; none (after printing the usage) when it is missing.
+// flags; none (after printing the usage) when it is missing or a flag comes
+// first.
 inline std::optional<std::filesystem::path> vault_argument(int argc, char** argv) {
-    if (argc < 2) {
+    if (!has_folder_argument(argc, argv)) {
         std::fprintf(stderr, "usage: %s VAULT [benchmark flags]\n", argv[0]);
         return std::nullopt;
     }
     return std::filesystem::path(argv[1]);
 }
 
+// The folder given as the first argument, taken out of argv so Google
+// Benchmark sees only its own flags; none (argv left as it is) when there is
+// none or a flag comes first.
+inline std::optional<std::filesystem::path> take_optional_folder_argument(int& argc, char**& argv) {
+    if (!has_folder_argument(argc, argv)) return std::nullopt;
+    std::filesystem::path folder = argv[1];
+    argv[1] = argv[0];
+    --argc;
+    ++argv;
+    return folder;
+}
+
+// A fresh folder of the benchmark's own under the temporary folder, removed
+// with everything in it when this goes away: benchmarks write their boards,
+// notes and logs here, never into the vault they were given.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(std::string_view name)
+        : path(std::filesystem::temp_directory_path() /
+               ("ombrix-bench-" + std::string(name) + "-" + std::to_string(::getpid()))) {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+        std::filesystem::create_directories(path, ec);
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::filesystem::path path;
+};
+
 // The vault folder as the first argument, taken out of argv so Google
 // Benchmark sees only its own flags; none (after printing the usage) when
 // it is missing.
 inline std::optional<std::filesystem::path> take_vault_argument(int& argc, char**& argv) {
-    if (argc < 2 || argv[1][0] == '-') {
+    if (!has_folder_argument(argc, argv)) {
         std::fprintf(stderr, "usage: %s <vault folder> [benchmark flags]\n", argv[0]);
         return std::nullopt;
     }

@@ -1,6 +1,7 @@
 // Editing a canvas board of 10,000 cards and 10,000 connectors without a
 // window: nudging a card, deleting and duplicating 5,000 selected cards,
-// selecting every card with the marquee and the flow layout, each timed
+// selecting every card with the marquee, colouring and locking all 10,000
+// selected cards and the flow layout, each timed
 // through the board's change protocol (the undo snapshot and the whole
 // document serialised for the file included); then the memory 40 undo
 // steps of those operations hold. Takes no vault; any argument is ignored
@@ -121,6 +122,17 @@ void BM_MarqueeSelectAll(benchmark::State& state) {
         state, [](canvas::BoardModel& b) { b.select_node("n0"); }, select_everything, false);
 }
 
+// Every card selected, then a colour for all of them.
+void BM_Colour(benchmark::State& state) {
+    time_step(state, select_everything,
+              [](canvas::BoardModel& b) { b.set_selected_node_color(std::string("3")); });
+}
+
+// Every card selected, then all of them locked.
+void BM_Lock(benchmark::State& state) {
+    time_step(state, select_everything, [](canvas::BoardModel& b) { b.toggle_lock_selected(); });
+}
+
 void BM_FlowLayout(benchmark::State& state) {
     time_step(
         state, [](canvas::BoardModel&) {}, [](canvas::BoardModel& b) { b.apply_flow_layout(); });
@@ -173,6 +185,8 @@ int main(int argc, char** argv) {
                  {"delete_5000_of_10k", BM_Delete},
                  {"duplicate_5000_of_10k", BM_Duplicate},
                  {"marquee_select_all_10k", BM_MarqueeSelectAll},
+                 {"colour_10k_selected", BM_Colour},
+                 {"lock_10k_selected", BM_Lock},
                  {"flow_layout_10k", BM_FlowLayout}};
     for (const Goal& g : goals) {
         benchmark::RegisterBenchmark(g.name, g.run)

@@ -223,7 +223,7 @@ BENCHMARK(BM_FrameZoomedIn)->Unit(benchmark::kMillisecond)->Iterations(20);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
+    if (!ombrix::bench::has_folder_argument(argc, argv)) {
         std::fprintf(stderr, "usage: %s VAULT [benchmark flags]\n", argv[0]);
         return 2;
     }

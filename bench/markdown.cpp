@@ -338,14 +338,14 @@ int main(int argc, char** argv) {
         fmt::print("highlight 10,000 lines   {:8.3f} ms (goal < 10 ms)\n",
                    reporter.ms_per_iteration["highlight_10k_lines"]);
     }
-    // The goal: parsing at least as fast as md4c, as our time over its time,
+    // The goal: parsing a tenth faster than md4c, as our time over its time,
     // measured in rounds that alternate the two parsers (see alternating_ratio).
     md::MarkdownParser parser;
     auto goal = [&](const char* name, const std::string& ours, const std::string& theirs,
                     const std::function<void()>& parse_ours,
                     const std::function<void()>& parse_theirs) {
         if (!mb.count(ours) || !mb.count(theirs)) return;
-        fmt::print("goal {}: {:.2f} x (target < 1 x)\n", name,
+        fmt::print("goal {}: {:.2f} x (target < 0.9 x)\n", name,
                    alternating_ratio(parse_ours, parse_theirs));
     };
     goal(

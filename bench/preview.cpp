@@ -334,7 +334,7 @@ void print_goals() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
+    if (!ombrix::bench::has_folder_argument(argc, argv)) {
         std::fprintf(stderr, "usage: %s DEMO_VAULT [benchmark flags]\n", argv[0]);
         return 2;
     }

@@ -60,7 +60,7 @@ BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     auto started = Clock::now();
     ombrix::app::configure_allocator();
-    if (argc < 2) {
+    if (!ombrix::bench::has_folder_argument(argc, argv)) {
         std::fprintf(stderr, "usage: %s VAULT [benchmark flags]\n", argv[0]);
         return 2;
     }

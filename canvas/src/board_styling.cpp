@@ -3,6 +3,8 @@
 // step and one change event, or nothing at all.
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 #include "ombrix/canvas/board_model.hpp"
 #include "ombrix/core/unicode.hpp"
@@ -98,9 +100,10 @@ void BoardModel::toggle_lock_selected() {
         const CanvasNode* n = find_node(id);
         return n && !n->locked;
     });
+    const std::unordered_set<std::string_view> chosen(targets.begin(), targets.end());
     apply_change([&](CanvasDocument& doc) {
         for (std::size_t i = 0; i < doc.nodes.size(); ++i) {
-            if (std::find(targets.begin(), targets.end(), doc.nodes[i].id) != targets.end()) {
+            if (doc.nodes[i].locked != lock && chosen.contains(doc.nodes[i].id)) {
                 doc.nodes.edit(i).locked = lock;
             }
         }
@@ -110,9 +113,10 @@ void BoardModel::toggle_lock_selected() {
 void BoardModel::set_selected_node_color(const std::optional<std::string>& code) {
     auto targets = target_set();
     if (targets.empty()) return;
+    const std::unordered_set<std::string_view> chosen(targets.begin(), targets.end());
     apply_change([&](CanvasDocument& doc) {
         for (std::size_t i = 0; i < doc.nodes.size(); ++i) {
-            if (std::find(targets.begin(), targets.end(), doc.nodes[i].id) != targets.end()) {
+            if (doc.nodes[i].color != code && chosen.contains(doc.nodes[i].id)) {
                 doc.nodes.edit(i).color = code;
             }
         }

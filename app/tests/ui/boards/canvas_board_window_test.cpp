@@ -12,6 +12,7 @@
 #include <map>
 
 #include "markdown_editor/clipboard.hpp"
+#include "ombrix/canvas/canvas_colors.hpp"
 #include "ombrix/canvas/canvas_reader.hpp"
 #include "ombrix/core/json.hpp"
 #include "ombrix/testing/temp_folder.hpp"
@@ -704,6 +705,76 @@ TEST_F(CanvasBoardWindowTest, FramesOfADragPaintWhatAFullRepaintPaints) {
     tw->mouse_up(screen(90, 120));
     tw->draw();
     EXPECT_EQ(at("a"), (canvas::Point{-10, 70}));
+}
+
+TEST_F(CanvasBoardWindowTest, AConnectorCrossingTheWholeBoardShowsWhereItCrossesTheView) {
+    // Two cards 60,000 apart, far outside the view, joined by a connector
+    // that runs level through the middle of it: only the part in view is
+    // stroked, and that part must show, in every look and at every zoom.
+    struct Case {
+        const char* name;
+        const char* routing;
+        bool dashed;
+        float zoom;
+    } cases[] = {
+        {"curve", "curve", false, 1.0f},
+        {"curve far out", "curve", false, 0.3f},
+        {"dashed curve", "curve", true, 1.0f},
+        {"orthogonal", "orthogonal", false, 1.0f},
+        {"dashed orthogonal far out", "orthogonal", true, 0.3f},
+    };
+    const canvas::Rgb red = *canvas::palette_code_rgb("1");
+    auto is_red = [&](uint32_t pixel) {
+        uint32_t rgb = pixel >> 8;
+        for (int shift : {16, 8, 0}) {
+            if (std::abs(static_cast<int>((rgb >> shift) & 0xff) -
+                         static_cast<int>((red >> shift) & 0xff)) > 48) {
+                return false;
+            }
+        }
+        return true;
+    };
+    bool opened = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = fmt::format(R"({{
+  "nodes": [
+    {{"id": "l", "type": "text", "x": -30000, "y": 300, "width": 200, "height": 100, "text": "L"}},
+    {{"id": "r", "type": "text", "x": 30000, "y": 300, "width": 200, "height": 100, "text": "R"}}
+  ],
+  "edges": [{{"id": "e", "fromNode": "l", "toNode": "r", "color": "1", "routing": "{}",
+             "dashed": {}}}]
+}})",
+                                       c.routing, c.dashed ? "true" : "false");
+        if (!opened) {
+            open_canvas(text);
+            opened = true;
+        } else {
+            write_text(canvas_path, text);
+            update([&](AppWindow& win, auto& cx) {
+                open_file_by_path_internal(win, canvas_path, vault::NodeType::Canvas, cx);
+            });
+            tw->draw();
+        }
+        ASSERT_EQ(model().document().edges.size(), 1u);
+        // Board x = 0 at the view's left third, the connector's line (y =
+        // 350) in the middle of a pixel row.
+        update([&](AppWindow&, auto& cx) {
+            model().set_view({300.0f, std::round(250.0f - 350.0f * c.zoom) + 0.5f}, c.zoom);
+            cx.notify();
+        });
+        tw->draw();
+        tw->render(true);
+        for (float x : {0.0f, 300.0f / c.zoom}) {
+            ui::Point at = screen(x, 350.0f);
+            bool seen = false;
+            // A dash or the gap after it: 20 pixels hold at least one dash.
+            for (float dx = 0.0f; dx < 20.0f && !seen; dx += 2.0f) {
+                seen = is_red(tw->pixel_at({at.x + dx, at.y}));
+            }
+            EXPECT_TRUE(seen) << "no connector at board x " << x;
+        }
+    }
 }
 
 TEST_F(CanvasBoardWindowTest, EveryKindOfChangeRepaintsWhatAFullRepaintPaints) {

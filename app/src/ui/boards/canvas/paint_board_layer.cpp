@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ombrix/canvas/canvas_colors.hpp"
+#include "ombrix/canvas/connector_clip.hpp"
 #include "ombrix/canvas/connector_geometry.hpp"
 #include "ombrix/ui/scene.hpp"
 #include "ombrix/ui/window.hpp"
@@ -180,6 +181,15 @@ void paint_card_outlines(ui::Window& window, ui::Bounds b, const Mapper& map,
 
 // ---- connectors ----
 
+// The surface grown by `margin` pixels, as a box to clip strokes to.
+canvas::ClipBox clip_box(const ui::Bounds& surface, float margin) {
+    return {{surface.origin.x - margin, surface.origin.y - margin},
+            {surface.origin.x + surface.size.width + margin,
+             surface.origin.y + surface.size.height + margin}};
+}
+
+// Only the parts of a connector that meet the surface are stroked: one
+// crossing the whole board costs what shows of it.
 void paint_connector(StrokeBatches& batches, ui::Bounds b, const Mapper& map, const CanvasEdge& e,
                      const CanvasNode& from, const CanvasNode& to, const BoardLayerInput& in) {
     bool selected = in.selected_edge && *in.selected_edge == e.id;
@@ -187,6 +197,8 @@ void paint_connector(StrokeBatches& batches, ui::Bounds b, const Mapper& map, co
     float width = selected ? 3.0f : 2.2f;
     canvas::ArrowMode arrows = canvas::arrow_mode(e);
     constexpr float kMargin = 12.0f;
+    const canvas::ClipBox box = clip_box(b, kMargin + width);
+    auto ui_point = [](Point p) { return ui::Point{p.x, p.y}; };
     if (canvas::edge_route(e) == canvas::EdgeRoute::Orthogonal) {
         auto route = canvas::edge_orthogonal_points(from, to);
         ui::Point s[4];
@@ -199,13 +211,15 @@ void paint_connector(StrokeBatches& batches, ui::Bounds b, const Mapper& map, co
         if (!meets(b, x0, y0, x1, y1, kMargin)) return;
         ui::Path& path = batches.segments(color, width);
         for (int i = 0; i < 3; ++i) {
-            if (!e.dashed) {
-                path.move_to(s[i]).line_to(s[i + 1]);
-                continue;
-            }
-            for (const auto& piece :
-                 canvas::dashed_segment_pieces({s[i].x, s[i].y}, {s[i + 1].x, s[i + 1].y})) {
-                path.move_to({piece.from.x, piece.from.y}).line_to({piece.to.x, piece.to.y});
+            Point a{s[i].x, s[i].y};
+            Point c{s[i + 1].x, s[i + 1].y};
+            if (e.dashed) {
+                for (const auto& piece : canvas::dashed_segment_pieces_within(a, c, box)) {
+                    path.move_to(ui_point(piece.from)).line_to(ui_point(piece.to));
+                }
+            } else if (auto seen = canvas::clip_segment(a, c, box)) {
+                path.move_to(ui_point(canvas::along(a, c, seen->from)))
+                    .line_to(ui_point(canvas::along(a, c, seen->to)));
             }
         }
         if (arrows != canvas::ArrowMode::None) arrowhead(path, s[2], s[3]);
@@ -225,24 +239,31 @@ void paint_connector(StrokeBatches& batches, ui::Bounds b, const Mapper& map, co
     float y0 = std::min({screen.start.y, screen.control1.y, screen.control2.y, screen.end.y});
     float y1 = std::max({screen.start.y, screen.control1.y, screen.control2.y, screen.end.y});
     if (!meets(b, x0, y0, x1, y1, kMargin)) return;
-    auto ui_point = [](Point p) { return ui::Point{p.x, p.y}; };
     ui::Path& path = batches.segments(color, width);
     if (e.dashed) {
         for (const auto& chord : canvas::dashed_curve_chords(screen)) {
-            path.move_to(ui_point(chord.from)).line_to(ui_point(chord.to));
+            if (auto seen = canvas::clip_segment(chord.from, chord.to, box)) {
+                path.move_to(ui_point(canvas::along(chord.from, chord.to, seen->from)))
+                    .line_to(ui_point(canvas::along(chord.from, chord.to, seen->to)));
+            }
         }
-    } else if (in.zoom < kFarOutZoom) {
-        add_flattened_curve(path, screen);
     } else {
-        batches.curve(color, width)
-            .move_to(ui_point(screen.start))
-            .cubic_bezier_to(ui_point(screen.control1), ui_point(screen.control2),
-                             ui_point(screen.end));
+        for (canvas::ParamSpan span : canvas::curve_spans_within(screen, box)) {
+            canvas::CurvePoints shown = canvas::sub_curve(screen, span);
+            if (in.zoom < kFarOutZoom) {
+                add_flattened_curve(path, shown);
+            } else {
+                batches.curve(color, width)
+                    .move_to(ui_point(shown.start))
+                    .cubic_bezier_to(ui_point(shown.control1), ui_point(shown.control2),
+                                     ui_point(shown.end));
+            }
+        }
     }
-    if (arrows != canvas::ArrowMode::None) {
+    if (arrows != canvas::ArrowMode::None && box.contains(screen.end)) {
         arrowhead(path, ui_point(canvas::bezier_point(screen, 0.88f)), ui_point(screen.end));
     }
-    if (arrows == canvas::ArrowMode::Both) {
+    if (arrows == canvas::ArrowMode::Both && box.contains(screen.start)) {
         arrowhead(path, ui_point(canvas::bezier_point(screen, 0.12f)), ui_point(screen.start));
     }
 }
