@@ -190,13 +190,18 @@ struct Bench {
         return median(times);
     }
 
-    // Pointer moves without a button across the board from `from`, passing
-    // over cards and the gaps between them, each followed by its frame.
-    double hover_frames_ms(ui::Point from, int runs) {
+    // Pointer moves without a button, each onto a card or off it into the
+    // gap beside it (so each changes which card is hovered, and the window
+    // draws a frame), over `card` and the next one in its row; each
+    // followed by its frame.
+    double hover_frames_ms(int card, int runs) {
         std::vector<double> times;
         for (int i = 1; i <= runs; ++i) {
+            const int column = card % kColumns + (i - 1) / 2 % 2;
+            const float x = static_cast<float>(column * 300) + (i % 2 ? 110.0f : 260.0f);
+            const float y = static_cast<float>((card / kColumns) * 180) + 55.0f;
             auto start = Clock::now();
-            tw->mouse_move({from.x + 37.0f * i, from.y + 11.0f * i});
+            tw->mouse_move(screen(x, y));
             tw->render();
             times.push_back(ms_since(start));
         }
@@ -275,7 +280,7 @@ int main(int argc, char** argv) {
     b.open_canvas_ms("bench-long-connectors.canvas", long_connector_board());
     // In the middle of the board, where the most long connectors cross.
     b.set_view({-14000.0f, -8500.0f}, 1.0f, canvas::CanvasTool::Select);
-    const double long_hover = b.hover_frames_ms(b.screen(14100, 8550), 20);
+    const double long_hover = b.hover_frames_ms(4747, 20);
     const double long_drag = b.drag_frames_ms(b.screen(14500, 8650), 20);
     b.set_view({-14000.0f, -8500.0f}, 1.0f, canvas::CanvasTool::Select);
     const double long_pan = b.wheel_frames_ms(b.screen(14200, 8600), 20);

@@ -40,10 +40,9 @@ struct Mapper {
     }
 };
 
-// Strokes gathered for painting. Straight pieces of one colour and width
-// share one path of separate segments, which the renderer draws as plain
-// lines; each curve keeps a path of its own, since outlining many curves
-// as one path costs far more than outlining them one by one.
+// Strokes gathered for painting: pieces of one colour and width share one
+// path of separate segments, which the renderer draws as plain lines (with
+// round ends) far faster than it outlines curves.
 class StrokeBatches {
 public:
     // A path of separate segments: only move_to followed by line_to.
@@ -54,18 +53,11 @@ public:
         segments_.push_back({color, width, ui::Path::stroke(width)});
         return segments_.back().path;
     }
-    // A new path for one curve.
-    ui::Path& curve(canvas::Rgb color, float width) {
-        curves_.push_back({color, width, ui::Path::stroke(width)});
-        return curves_.back().path;
-    }
     void flush(ui::Window& window) {
-        for (auto* list : {&curves_, &segments_}) {
-            for (auto& b : *list) {
-                if (!b.path.commands().empty()) window.paint_path(b.path, pal::rgb(b.color));
-            }
-            list->clear();
+        for (auto& b : segments_) {
+            if (!b.path.commands().empty()) window.paint_path(b.path, pal::rgb(b.color));
         }
+        segments_.clear();
     }
 
 private:
@@ -74,7 +66,6 @@ private:
         float width;
         ui::Path path;
     };
-    std::vector<Batch> curves_;
     std::vector<Batch> segments_;
 };
 
@@ -112,7 +103,8 @@ void add_flattened_curve(ui::Path& path, const canvas::CurvePoints& c) {
     float dd =
         std::max(second(c.start, c.control1, c.control2), second(c.control1, c.control2, c.end));
     constexpr float kTolerance = 0.33f;
-    int pieces = std::clamp(static_cast<int>(std::ceil(std::sqrt(0.75f * dd / kTolerance))), 1, 64);
+    int pieces =
+        std::clamp(static_cast<int>(std::ceil(std::sqrt(0.75f * dd / kTolerance))), 1, 256);
     Point from = c.start;
     for (int i = 1; i <= pieces; ++i) {
         Point to = i == pieces ? c.end
@@ -249,15 +241,7 @@ void paint_connector(StrokeBatches& batches, ui::Bounds b, const Mapper& map, co
         }
     } else {
         for (canvas::ParamSpan span : canvas::curve_spans_within(screen, box)) {
-            canvas::CurvePoints shown = canvas::sub_curve(screen, span);
-            if (in.zoom < kFarOutZoom) {
-                add_flattened_curve(path, shown);
-            } else {
-                batches.curve(color, width)
-                    .move_to(ui_point(shown.start))
-                    .cubic_bezier_to(ui_point(shown.control1), ui_point(shown.control2),
-                                     ui_point(shown.end));
-            }
+            add_flattened_curve(path, canvas::sub_curve(screen, span));
         }
     }
     if (arrows != canvas::ArrowMode::None && box.contains(screen.end)) {

@@ -22,8 +22,7 @@ class Window;
 namespace ombrix::app {
 
 // Below this zoom the board is seen far out and drawn with less detail:
-// cards and connector badges without shadows, curved connectors as short
-// straight pieces (one batch per colour instead of one outline per curve).
+// cards and connector badges without shadows.
 inline constexpr float kFarOutZoom = 0.5f;
 
 // What one frame paints, taken from the board when the frame is built.
