@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <thread>
 #include <vector>
@@ -15,6 +16,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/redirect_error.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
 #include "ombrix/core/child_process.hpp"
@@ -26,6 +28,10 @@ namespace ombrix::terminal {
 namespace asio = boost::asio;
 
 namespace {
+
+// How long a reader rests after a chunk that held more lines than the
+// queue keeps.
+constexpr std::chrono::milliseconds kFloodPause{2};
 
 // One started command, shared by its waiter and its two readers; touched
 // only on the runner thread. It is kept until the shell was reaped and both
@@ -156,8 +162,11 @@ private:
             boost::system::error_code ec;
             size_t n = co_await pipe.async_read_some(asio::buffer(buffer),
                                                      asio::redirect_error(asio::use_awaitable, ec));
+            bool flooded = false;
             if (n > 0) {
-                std::string_view data = skip_flood(std::string_view(buffer.data(), n), splitter);
+                const std::string_view read(buffer.data(), n);
+                std::string_view data = skip_flood(read, splitter);
+                flooded = data.size() != read.size();
                 splitter.feed(data, [&](std::string&& line) {
                     batch.push_back(msg::Line{id, std::move(line), kind});
                 });
@@ -165,6 +174,14 @@ private:
                 batch.clear();
             }
             if (ec) break;  // end of output, or a read error: stop quietly
+            if (flooded) {
+                // The queue is full to the brim: reading at once again would
+                // only count more lines away, while this thread's
+                // allocations and the queue's lock hold up the window's
+                // frames. A short pause lets the command wait on its pipe.
+                asio::steady_timer pause(io_, kFloodPause);
+                co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+            }
         }
         if (auto rest = splitter.finish()) queue_.push(msg::Line{id, std::move(*rest), kind});
         --command->open_streams;
