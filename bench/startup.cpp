@@ -69,6 +69,8 @@ int main(int argc, char** argv) {
     fs::create_directories(home);
 
     {
+        // The window writes the vault's state file: it is put back as it was.
+        ombrix::bench::StateFileKeeper state_file(g_vault);
         // As the program starts: the vault is scanned while the UI kit is
         // set up.
         app::VaultOpening opening(g_vault);

@@ -148,12 +148,16 @@ struct BenchWindowOptions {
 };
 
 // The program's window over a vault in an offscreen test window, on a
-// manual clock, its first frame drawn and the vault's index landed.
+// manual clock, its first frame drawn and the vault's index landed. The
+// vault's state file, which the window writes, is put back as it was when
+// the window goes away.
 class BenchWindow {
 public:
     // None, with the reason on standard error, when the window cannot open.
     static std::unique_ptr<BenchWindow> open(const fs::path& vault,
                                              const BenchWindowOptions& options) {
+        // Taken before the window opens: it writes the vault's state file.
+        auto state_file = std::make_unique<StateFileKeeper>(vault);
         auto app = std::make_unique<ui::App>(ui::App::Options{.manual_clock = true});
         app::AppEnvironment env = window_environment(options.home, options.today);
         env.marketplace_feed_url = options.marketplace_feed_url;
@@ -163,7 +167,8 @@ public:
                          opened.error().full_message().c_str());
             return nullptr;
         }
-        return std::unique_ptr<BenchWindow>(new BenchWindow(std::move(app), *opened, options));
+        return std::unique_ptr<BenchWindow>(
+            new BenchWindow(std::move(state_file), std::move(app), *opened, options));
     }
 
     ui::App& app() { return *app_; }
@@ -218,9 +223,10 @@ public:
     }
 
 private:
-    BenchWindow(std::unique_ptr<ui::App> app, ui::Entity<app::AppWindow> entity,
-                const BenchWindowOptions& options)
-        : app_(std::move(app)),
+    BenchWindow(std::unique_ptr<StateFileKeeper> state_file, std::unique_ptr<ui::App> app,
+                ui::Entity<app::AppWindow> entity, const BenchWindowOptions& options)
+        : state_file_(std::move(state_file)),
+          app_(std::move(app)),
           entity_(std::move(entity)),
           tw_(std::make_unique<ui::TestWindow>(*app_, entity_, options.size)),
           record_elements_(options.record_elements) {
@@ -229,7 +235,9 @@ private:
         tw_->run_until_parked();  // the vault's index lands
     }
 
-    // Declared in this order so the test window goes first and the app last.
+    // Declared in this order so the test window goes first, then the app,
+    // and the vault's state file is put back as it was once both are gone.
+    std::unique_ptr<StateFileKeeper> state_file_;
     std::unique_ptr<ui::App> app_;
     ui::Entity<app::AppWindow> entity_;
     std::unique_ptr<ui::TestWindow> tw_;
