@@ -14,6 +14,7 @@
 #include "markdown_editor/clipboard.hpp"
 #include "ombrix/canvas/canvas_colors.hpp"
 #include "ombrix/canvas/canvas_reader.hpp"
+#include "ombrix/canvas/connector_geometry.hpp"
 #include "ombrix/core/json.hpp"
 #include "ombrix/testing/temp_folder.hpp"
 #include "ui/appearance/appearance_state.hpp"
@@ -757,15 +758,25 @@ TEST_F(CanvasBoardWindowTest, AConnectorCrossingTheWholeBoardShowsWhereItCrosses
             tw->draw();
         }
         ASSERT_EQ(model().document().edges.size(), 1u);
-        // Board x = 0 at the view's left third, the connector's line (y =
+        // Where to look: a dashed curve is eleven long dashes (the 11th,
+        // from t = 10/22 to 11/22, runs through the middle of this one);
+        // the other looks show at any point.
+        float first = 0.0f;
+        if (c.dashed && std::string_view(c.routing) == "curve") {
+            auto curve =
+                canvas::edge_curve_points(*model().find_node("l"), *model().find_node("r"));
+            first = canvas::bezier_point(curve, 10.2f / 22.0f).x;
+        }
+        // That point at the view's left third, the connector's line (y =
         // 350) in the middle of a pixel row.
         update([&](AppWindow&, auto& cx) {
-            model().set_view({300.0f, std::round(250.0f - 350.0f * c.zoom) + 0.5f}, c.zoom);
+            model().set_view({300.0f - first * c.zoom, std::round(250.0f - 350.0f * c.zoom) + 0.5f},
+                             c.zoom);
             cx.notify();
         });
         tw->draw();
         tw->render(true);
-        for (float x : {0.0f, 300.0f / c.zoom}) {
+        for (float x : {first, first + 300.0f / c.zoom}) {
             ui::Point at = screen(x, 350.0f);
             bool seen = false;
             // A dash or the gap after it: 20 pixels hold at least one dash.
