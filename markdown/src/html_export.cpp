@@ -37,7 +37,7 @@ std::string style_sheet(const PageColours& c) {
         "background:{};padding:10px 14px;border-radius:6px}}table{{border-collapse:collapse;"
         "width:100%}}th,td{{border:1px solid {};padding:6px 10px}}.wikilink{{color:{};"
         "text-decoration:underline}}.tag{{color:{};background:{};padding:1px 6px;"
-        "border-radius:4px}}",
+        "border-radius:4px}}img{{max-width:100%;height:auto}}",
         c.background, c.text, c.headings, c.code_background, c.accent, c.quote_background, c.border,
         c.accent, c.tag, c.border);
 }
@@ -83,8 +83,8 @@ const CalloutStyle& callout_style(std::string_view kind) {
 class BlockHtml {
 public:
     BlockHtml(std::string& out, const std::vector<Block>& all,
-              const DocumentTree::ImageSrc& image_src)
-        : out_(out), all_(all), image_src_(image_src) {}
+              const DocumentTree::ImageSrc& image_src, std::string_view contents_label)
+        : out_(out), all_(all), image_src_(image_src), contents_label_(contents_label) {}
 
     void write(const Block& block) {
         block_ = &block;
@@ -146,7 +146,7 @@ public:
                             esc_xml(img.alt ? *img.alt : img.src));
     }
     void operator()(const BlockKind::Toc&) {
-        out_ += "<nav class=\"toc\"><strong>目录</strong><ul>";
+        out_ += fmt::format("<nav class=\"toc\"><strong>{}</strong><ul>", contents_label_);
         for (const auto& block : all_) {
             if (const auto* h = block.kind.get_if<BlockKind::Heading>()) {
                 out_ += fmt::format("<li class=\"toc-l{}\">{}</li>", h->level, esc_xml(block.text));
@@ -168,6 +168,7 @@ private:
     std::string& out_;
     const std::vector<Block>& all_;
     const DocumentTree::ImageSrc& image_src_;
+    std::string_view contents_label_;
     const Block* block_ = nullptr;
 };
 
@@ -212,18 +213,25 @@ std::string spans_html(const std::vector<InlineSpan>& spans) {
 }
 
 std::string DocumentTree::to_html_with_theme(std::string_view title, bool dark,
-                                             const ImageSrc& image_src) const {
+                                             const ImageSrc& image_src,
+                                             std::string_view lang) const {
     const PageColours& colours = dark ? dark_colours : light_colours;
     std::string escaped_title = esc_xml(title);
     std::string out;
-    out += "<!doctype html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
+    out += fmt::format(
+        "<!doctype html>\n<html lang=\"{}\">\n<head>\n<meta charset=\"utf-8\">\n<title>",
+        esc_xml(lang));
     out += escaped_title;
     out += "</title>\n<style>";
     out += style_sheet(colours);
-    out += "</style>\n</head>\n<body>\n<h1>";
-    out += escaped_title;
-    out += "</h1>\n";
-    BlockHtml writer(out, blocks, image_src);
+    out += "</style>\n</head>\n<body>\n";
+    // A note that opens with its own title is not given a second one.
+    const auto* first_heading =
+        blocks.empty() ? nullptr : blocks.front().kind.get_if<BlockKind::Heading>();
+    if (first_heading == nullptr || first_heading->level != 1) {
+        out += fmt::format("<h1>{}</h1>\n", escaped_title);
+    }
+    BlockHtml writer(out, blocks, image_src, lang.starts_with("zh") ? "目录" : "Contents");
     for (const auto& block : blocks) writer.write(block);
     out += "</body>\n</html>\n";
     return out;

@@ -113,6 +113,46 @@ TEST(HtmlExport, TitleIsEscapedInTitleAndHeading) {
     EXPECT_TRUE(html.ends_with("<p></p>\n</body>\n</html>\n"));
 }
 
+// The page names its title once: a note that opens with its own level-1
+// heading keeps that one, any other note gets the title as its heading.
+TEST(HtmlExport, TitleIsWrittenOnce) {
+    struct Case {
+        const char* markdown;
+        const char* heading;
+    };
+    for (Case c : {Case{"# Own title\n\nBody.\n", "<h1>Own title</h1>"},
+                   Case{"Body only.\n", "<h1>Note</h1>"},
+                   Case{"## Section\n\n# Later\n", "<h1>Note</h1>"}, Case{"", "<h1>Note</h1>"}}) {
+        SCOPED_TRACE(c.markdown);
+        auto html = DocumentTree::from_markdown(c.markdown).to_html_with_theme("Note", true);
+        size_t first = html.find("<h1>");
+        ASSERT_NE(first, std::string::npos);
+        EXPECT_EQ(html.substr(first, std::string(c.heading).size()), c.heading);
+        if (std::string(c.markdown).find("# Later") == std::string::npos) {
+            EXPECT_EQ(html.find("<h1>", first + 1), std::string::npos) << html;
+        }
+    }
+}
+
+// The page's language tag and its own labels follow the language asked for;
+// images are held to the text column.
+TEST(HtmlExport, LanguageAndImageWidth) {
+    struct Case {
+        const char* lang;
+        const char* tag;
+        const char* contents;
+    };
+    for (Case c : {Case{"zh-CN", "<html lang=\"zh-CN\">", "<strong>目录</strong>"},
+                   Case{"en-US", "<html lang=\"en-US\">", "<strong>Contents</strong>"}}) {
+        SCOPED_TRACE(c.lang);
+        auto html = DocumentTree::from_markdown("# T\n\n[TOC]\n\n![[wide.png]]\n")
+                        .to_html_with_theme("T", false, {}, c.lang);
+        EXPECT_TRUE(contains(html, c.tag));
+        EXPECT_TRUE(contains(html, c.contents));
+        EXPECT_TRUE(contains(html, "img{max-width:100%;height:auto}"));
+    }
+}
+
 // The body lines of a card: the text of each font-size 16 element.
 std::vector<std::string> card_body_lines(const std::string& svg) {
     std::vector<std::string> lines;

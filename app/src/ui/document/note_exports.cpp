@@ -113,8 +113,9 @@ void export_current_note_html(AppWindow& w, WindowCx& cx) {
         return found ? exported_image_src(found->lexically_normal(), export_folder)
                      : std::string(source);
     };
-    std::string html =
-        current_tree(w, cx).to_html_with_theme(w.doc->title, !w.appearance->light_mode, image_src);
+    const std::string lang = prefers_chinese(w.appearance->locale) ? "zh-CN" : "en";
+    std::string html = current_tree(w, cx).to_html_with_theme(
+        w.doc->title, !w.appearance->light_mode, image_src, lang);
     report_export(w, write_export_bytes(w, w.doc->title, "html", html), cx);
 }
 

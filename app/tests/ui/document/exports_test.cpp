@@ -109,6 +109,27 @@ TEST_F(ExportsTest, HtmlShowsTheEditorsTextAndReplacesTheEarlierExport) {
     EXPECT_EQ(files, 1u);  // no "a_b 2.html", no temporary file left behind
 }
 
+// The page carries the interface language and the note's own heading once.
+TEST_F(ExportsTest, HtmlSpeaksTheInterfaceLanguageAndNamesTheTitleOnce) {
+    start();
+    struct Case {
+        const char* locale;
+        const char* tag;
+    };
+    for (Case c : {Case{"zh-CN", "<html lang=\"zh-CN\">"}, Case{"en-US", "<html lang=\"en\">"}}) {
+        SCOPED_TRACE(c.locale);
+        run([&](AppWindow& win, WindowCx& cx) {
+            set_locale_code(win, c.locale, cx);
+            export_current_note_html(win, cx);
+        });
+        const std::string page = read_text(exports() / "a_b.html");
+        EXPECT_NE(page.find(c.tag), std::string::npos);
+        const size_t heading = page.find("<h1>");
+        ASSERT_NE(heading, std::string::npos);
+        EXPECT_EQ(page.find("<h1>", heading + 1), std::string::npos) << page;
+    }
+}
+
 // Every embedded image of the page points at its file from the export
 // folder, found as the preview finds it; URLs and missing images stay.
 TEST_F(ExportsTest, HtmlImageSourcesResolveFromTheExportFolder) {

@@ -33,9 +33,14 @@ struct DocumentTree {
     // A self-contained HTML page in the dark or light colours. `image_src`
     // gives the `src` written for an embedded image's source (by default
     // the source itself), so a page saved elsewhere can point at the file.
+    // `lang` is the page's language tag; a tag other than Chinese ("zh…")
+    // also labels the table of contents in English. The title is written
+    // as a heading only when the note does not begin with a level-1
+    // heading of its own; images never grow wider than the text column.
     using ImageSrc = std::function<std::string(std::string_view source)>;
     std::string to_html_with_theme(std::string_view title, bool dark,
-                                   const ImageSrc& image_src = {}) const;
+                                   const ImageSrc& image_src = {},
+                                   std::string_view lang = "zh-CN") const;
 
     // A fixed-width SVG card of the note, or of the selection when one is
     // given and not blank.
