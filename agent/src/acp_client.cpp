@@ -127,7 +127,8 @@ void AcpClient::join_ended_threads() {
     });
 }
 
-std::expected<void, std::string> AcpClient::restart_with_env(std::string variable,
+std::expected<void, std::string> AcpClient::restart_with_env(std::string method_id,
+                                                             std::string variable,
                                                              std::string value) {
     if (!last_config_) return std::unexpected("ACP Agent 尚未启动");
     std::string_view trimmed = core::trim(value);
@@ -135,6 +136,7 @@ std::expected<void, std::string> AcpClient::restart_with_env(std::string variabl
     AcpConfig config = *last_config_;
     std::erase_if(config.env, [&](const auto& entry) { return entry.first == variable; });
     config.env.emplace_back(std::move(variable), std::string(trimmed));
+    config.login_method = std::move(method_id);
     connect(std::move(config));
     return {};
 }

@@ -290,6 +290,18 @@ asio::awaitable<std::string> Session::exit_report() {
     co_return report;
 }
 
+// For a connection that failed before its session: the agent's exit status
+// once it ended (after the same wait as `exit_report`) and the last lines of
+// its error output, where agents say why they cannot run; empty when it is
+// still running and said nothing.
+asio::awaitable<std::string> Session::start_failure_report() {
+    std::string report = co_await exit_report();
+    if (agent_->exit()) co_return report;
+    std::string lines;
+    for (const auto& line : stderr_tail_) lines += "\n" + line;
+    co_return lines;
+}
+
 // A line that is not a protocol message: while a login is under way, an
 // address in it is offered as a login link (agents that print their login
 // page as plain text); otherwise it is skipped.
@@ -425,7 +437,8 @@ asio::awaitable<void> Session::run() {
             }
         } else if (auto* failed = std::get_if<ReadFailed>(&item)) {
             if (phase_ == Phase::Handshake) {
-                fail("Agent 进程提前退出");
+                std::string report = co_await start_failure_report();
+                fail("Agent 进程提前退出" + report);
             } else {
                 fail(fmt::format("读取失败: {}", failed->error));
             }
@@ -460,7 +473,9 @@ asio::awaitable<void> Session::handshake_message(const core::Json& message) {
     const core::Json* error = member(message, "error");
     if (*id == initialize_id_ && !initialize_done_) {
         if (error) {
-            fail(fmt::format("initialize 错误: {}", auth_error_text(*error)));
+            std::string text = auth_error_text(*error);
+            std::string report = co_await start_failure_report();
+            fail(fmt::format("initialize 错误: {}{}", text, report));
             co_return;
         }
         initialize_done_ = true;
@@ -469,6 +484,17 @@ asio::awaitable<void> Session::handshake_message(const core::Json& message) {
             for (const auto& method : auth_methods_) {
                 if (method.api_key) api_key_methods_.insert(method.id);
             }
+        }
+        if (bundle_.config.login_method) {
+            // Restarted for an environment login: the agent is told which
+            // method to use (it reads the credential from its environment);
+            // the session follows the answer.
+            handshake_auth_id_ = take_id();
+            AcpCommand::Authenticate login;
+            login.method_id = *bundle_.config.login_method;
+            co_await authenticate(login, handshake_auth_id_);
+            if (!handshake_auth_id_) fail("发送 authenticate 请求失败");
+            co_return;
         }
         handshake_new_session_id_ = take_id();
         if (co_await request(*handshake_new_session_id_, "session/new",
@@ -505,7 +531,9 @@ asio::awaitable<void> Session::handshake_message(const core::Json& message) {
             if (is_login_required(*error)) {
                 login_required(*error);
             } else {
-                fail(fmt::format("session/new 错误: {}", auth_error_text(*error)));
+                std::string text = auth_error_text(*error);
+                std::string report = co_await start_failure_report();
+                fail(fmt::format("session/new 错误: {}{}", text, report));
             }
             co_return;
         }

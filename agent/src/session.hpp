@@ -68,6 +68,7 @@ private:
     asio::awaitable<void> drain_agent_stderr();
     void keep_stderr_line(std::string_view line);
     asio::awaitable<std::string> exit_report();
+    asio::awaitable<std::string> start_failure_report();
     void plain_text_line(std::string_view line);
 
     // ---- the login deadline

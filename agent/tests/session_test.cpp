@@ -170,6 +170,44 @@ TEST_F(Session, LifecycleTable) {
     }
 }
 
+// An agent that refuses to start says why on its error output: the failure
+// carries its last lines, and its exit status once it ended.
+TEST_F(Session, AFailedStartReportsTheAgentsErrorOutput) {
+    struct Case {
+        const char* name;
+        std::string script;
+        std::vector<std::string> shown;
+        std::vector<std::string> not_shown;
+    };
+    const Case cases[] = {
+        {"session refused, then the agent exits",
+         "expect initialize\nreply {}\nexpect session/new\nstderrline first "
+         "line\nstderrline cannot run as root\nerror "
+         "{\"code\":-32603,\"message\":\"Internal error\"}\nexit 3\n",
+         {"session/new 错误: Internal error", "退出代码 3", "first line\ncannot run as root"},
+         {}},
+        {"initialize refused by an agent that keeps running",
+         "stderrline bad config file\nexpect initialize\nerror "
+         "{\"code\":-32603,\"message\":\"Internal error\"}\n",
+         {"initialize 错误: Internal error", "bad config file"},
+         {"退出代码"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        forget_events();
+        start(c.script);
+        auto events = events_until_state_other_than_connecting();
+        EXPECT_EQ(state_label(events.back()), "连接失败");
+        const std::string failure = failure_text(events.back());
+        for (const auto& part : c.shown)
+            EXPECT_NE(failure.find(part), std::string::npos) << failure;
+        for (const auto& part : c.not_shown) {
+            EXPECT_EQ(failure.find(part), std::string::npos) << failure;
+        }
+        client.disconnect();
+    }
+}
+
 TEST_F(Session, EndAfterASessionIsNotConnectedAndInvalidUtf8IsAReadFailure) {
     start(std::string(kHandshake) + "expect session/prompt\nexit 0\n");
     events_until([](const AcpEvent& e) { return state_label(e) == "已连接"; });
@@ -241,30 +279,47 @@ error {"code":-32000,"message":"again"}
 }
 
 // A method that reads its credential from the environment is answered by
-// starting the agent again with the variable set; the value never reaches
-// the agent's input.
+// starting the agent again with the variable set and, once it is up,
+// asking it to log in with that method; the value never reaches the
+// agent's input.
 TEST_F(Session, EnvironmentLoginRestartsTheAgentWithTheVariable) {
-    EXPECT_EQ(client.restart_with_env("OMBRIX_TEST_KEY", "k").error(), "ACP Agent 尚未启动");
-    start(R"(env OMBRIX_TEST_KEY
-expect initialize
-reply {"authMethods":[{"id":"openai-api-key","name":"Key","type":"env_var","vars":[{"name":"OMBRIX_TEST_KEY"}]},{"id":"old","type":"env_var","varName":"OTHER=X"}]}
-expect session/new
-error {"code":-32000,"message":"Authentication required"}
-drain
-)");
+    EXPECT_EQ(client.restart_with_env("openai-api-key", "OMBRIX_TEST_KEY", "k").error(),
+              "ACP Agent 尚未启动");
+    const std::string offer =
+        R"(reply {"authMethods":[{"id":"openai-api-key","name":"Key","type":"env_var","vars":[{"name":"OMBRIX_TEST_KEY"}]},{"id":"old","type":"env_var","varName":"OTHER=X"}]})";
+    start("env OMBRIX_TEST_KEY\nexpect initialize\n" + offer +
+          "\nexpect session/new\nerror {\"code\":-32000,\"message\":\"Authentication "
+          "required\"}\ndrain\n");
     auto events = events_until_kind<AcpEvent::AuthMethods>();
     auto methods = all_of<AcpEvent::AuthMethods>(events).back().methods;
     ASSERT_EQ(methods.size(), 2u);
     EXPECT_EQ(methods[0].env_vars, std::vector<std::string>{"OMBRIX_TEST_KEY"});
     EXPECT_FALSE(methods[0].api_key);
     EXPECT_TRUE(methods[1].env_vars.empty());  // a name that cannot be set
-    EXPECT_EQ(client.restart_with_env("OMBRIX_TEST_KEY", "  ").error(), "请输入 OMBRIX_TEST_KEY");
-    ASSERT_TRUE(client.restart_with_env("OMBRIX_TEST_KEY", " sk-env-1 "));
-    EXPECT_EQ(state_label(client.drain_events().at(0)), "连接中...");
-    auto lines = log_lines_at_least(5);
+    EXPECT_EQ(client.restart_with_env("openai-api-key", "OMBRIX_TEST_KEY", "  ").error(),
+              "请输入 OMBRIX_TEST_KEY");
+
+    // The restarted agent keeps asking for a login until it is told which
+    // method to use: only an authenticate before the session lets it in.
+    temp.write("script.txt", "env OMBRIX_TEST_KEY\nexpect initialize\n" + offer +
+                                 "\nexpect authenticate\nreply {}\nexpect session/new\nreply "
+                                 "{\"sessionId\":\"s-env\"}\ndrain\n");
+    forget_events();
+    ASSERT_TRUE(client.restart_with_env("openai-api-key", "OMBRIX_TEST_KEY", " sk-env-1 "));
+    events = events_until([](const AcpEvent& e) {
+        return state_label(e) == "已连接" || state_label(e) == "连接失败" ||
+               state_label(e) == "需要登录";
+    });
+    EXPECT_EQ(state_label(events.front()), "连接中...");
+    EXPECT_EQ(state_label(events.back()), "已连接") << failure_text(events.back());
+    auto lines = log_lines_at_least(7);
     EXPECT_EQ(lines[0], "env OMBRIX_TEST_KEY unset");
     auto second = std::find(lines.begin() + 1, lines.end(), "env OMBRIX_TEST_KEY=sk-env-1");
-    EXPECT_NE(second, lines.end());
+    ASSERT_NE(second, lines.end());
+    ASSERT_GE(lines.end() - second, 4);
+    EXPECT_EQ(
+        second[2],
+        R"({"jsonrpc":"2.0","id":2,"method":"authenticate","params":{"methodId":"openai-api-key"}})");
     for (const auto& line : lines) {
         if (!line.starts_with("env ")) {
             EXPECT_EQ(line.find("sk-env-1"), std::string::npos);

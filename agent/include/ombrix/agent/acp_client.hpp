@@ -80,13 +80,15 @@ public:
     std::expected<void, std::string> authenticate(std::string method_id,
                                                   std::optional<std::string> api_key);
 
-    // Logs in with a method that reads its credential from the environment
-    // (`AcpAuthMethod::env_vars`): starts the agent of the last `connect`
-    // again with `variable` set to `value` (trimmed) on top of its config,
-    // and keeps it set for later reconnects. Nothing is sent to the agent.
-    // Errors: "ACP Agent 尚未启动" before any `connect`, "请输入 …" for an
-    // empty value.
-    std::expected<void, std::string> restart_with_env(std::string variable, std::string value);
+    // Logs in with method `method_id`, which reads its credential from the
+    // environment (`AcpAuthMethod::env_vars`): starts the agent of the last
+    // `connect` again with `variable` set to `value` (trimmed) on top of its
+    // config, and keeps it set for later reconnects. After the handshake the
+    // restarted agent is asked to authenticate with that method (no key is
+    // sent: it reads the variable), then the session opens. Errors: "ACP
+    // Agent 尚未启动" before any `connect`, "请输入 …" for an empty value.
+    std::expected<void, std::string> restart_with_env(std::string method_id, std::string variable,
+                                                      std::string value);
 
     // Dropped silently while idle or after the connection ended.
     void cancel_turn();

@@ -22,6 +22,10 @@ struct AcpConfig {
     // Variables set on top of the inherited environment (a login method's
     // credential, for one); never logged.
     std::vector<std::pair<std::string, std::string>> env;
+    // A login method to ask for right after the handshake, before the
+    // session: the method of an environment login, whose credential is in
+    // `env`.
+    std::optional<std::string> login_method;
 
     // Splits a command line at runs of Unicode white space. There is no
     // quoting: quote characters stay part of their word. A line without words

@@ -118,7 +118,7 @@ std::optional<std::string> next_option(const std::vector<AcpSelectableOption>& o
                                        std::string_view current);
 
 // The prompt sent for `question` with the open note attached. `note_text`
-// is the editor's text, or none when the note is encrypted and locked: then
+// is the editor's text, or none when the note's file is encrypted: then
 // nothing of the note is sent and `withheld` is set. Only the first 4,000
 // characters of a note go out.
 struct AttachedPrompt {
