@@ -49,6 +49,12 @@ void start_command(AppWindow& w, const std::string& command, Cx& cx) {
     start_feed(w, cx);
 }
 
+// True when the log was last drawn scrolled to its end (or never drawn).
+bool shows_its_end(const ui::ScrollHandle& scroll) {
+    constexpr float kSlack = 1;
+    return scroll.offset().y >= scroll.max_offset().y - kSlack;
+}
+
 }  // namespace
 
 core::VoidResult bind_terminal_keys(ui::App& app) {
@@ -126,6 +132,11 @@ void drain_terminal_output(AppWindow& w, Cx& cx) {
     if (!t.runner) return;
     if (terminal::drain_terminal(t.session, t.runner->queue(), w.vault.root()) ==
         terminal::Redraw::Yes) {
+        // A log shown at its end follows what comes; one scrolled up to
+        // read stays where the reader is.
+        for (TerminalLogView* view : {&t.drawer_log, &t.tab_log}) {
+            if (shows_its_end(view->scroll)) view->scroll.scroll_to_bottom();
+        }
         cx.notify();
     }
 }

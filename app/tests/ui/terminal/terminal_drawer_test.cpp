@@ -363,6 +363,47 @@ TEST_F(TerminalTest, TheLogBuildsOnlyTheRowsInViewAndWrapsLongLines) {
     EXPECT_TRUE(last->text.find_first_not_of('w') == std::string::npos) << last->text;
 }
 
+// The log follows new output while it is shown at its end, down to the
+// command's end notice; scrolled up to read, it stays where the reader is.
+TEST_F(TerminalTest, TheLogFollowsOutputWhileShownAtItsEnd) {
+    start();
+    toggle();
+    const auto last_row_shown = [&] {
+        const size_t rows = w().terminal->drawer_log.rows.rows.size();
+        return rows > 0 && tw->find(fmt::format("terminal-row-{}", rows - 1)).has_value();
+    };
+    type_command("seq 1 120; while [ ! -f go ]; do sleep 0.01; done; seq 121 240");
+    ASSERT_TRUE(shows("120"));
+    tw->draw();
+    EXPECT_TRUE(last_row_shown());
+    EXPECT_FALSE(tw->find("terminal-row-0"));
+
+    // Scrolled up: the rest of the output and the notice leave it there.
+    ui::ScrollHandle& scroll = w().terminal->drawer_log.scroll;
+    scroll.set_offset({0, 0});
+    tw->window().refresh();
+    tw->draw();
+    write_text(vault_dir / "go", "");
+    ASSERT_TRUE(until_idle());
+    ASSERT_TRUE(shows("240"));
+    tw->draw();
+    EXPECT_TRUE(tw->find("terminal-row-0"));
+    EXPECT_FALSE(last_row_shown());
+
+    // Back at the end, the next command's output and notice are followed.
+    scroll.scroll_to_bottom();
+    tw->window().refresh();
+    tw->draw();
+    type_command("seq 1 150; exit 3");
+    ASSERT_TRUE(until_idle());
+    ASSERT_TRUE(shows("150"));
+    tw->draw();
+    EXPECT_TRUE(last_row_shown());
+    const auto lines = log();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "[进程已结束，退出代码: 3]");
+}
+
 TEST_F(TerminalTest, Screenshots) {
     // A small repository to list and log.
     write_text(vault_dir / "Projects/plan.md", "# Plan\n");
