@@ -15,6 +15,7 @@ struct LightForm {
 constexpr LightForm kLightForms[] = {
     {base_hex::kTreeGuide, 0xccd0da},
     {base_hex::kTreeRowHover, 0xd0d4de},
+    {base_hex::kTableCellHover, 0xd0d4de},
     {base_hex::kTreeRowSelected, 0xccd0da},
     {base_hex::kTreeRowOpen, 0xbcc0cc},
     {base_hex::kEncryptedRow, 0xf2e2d2},

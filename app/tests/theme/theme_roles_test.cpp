@@ -88,6 +88,7 @@ TEST(ThemeRolesTest, TextOnRowsAndTintsIsReadableInEveryPalette) {
         {"open tree row", &ThemeRoles::tree_row_open, &ThemeRoles::text_strong},
         {"selected tree row", &ThemeRoles::tree_row_selected, &ThemeRoles::text},
         {"hovered tree row", &ThemeRoles::tree_row_hover, &ThemeRoles::text},
+        {"hovered table cell", &ThemeRoles::table_cell_hover, &ThemeRoles::text},
         {"selected preview block", &ThemeRoles::selection_tint, &ThemeRoles::text},
         {"encrypted menu row", &ThemeRoles::encrypted_row, &ThemeRoles::text},
         {"info toast", &ThemeRoles::info_background, &ThemeRoles::text},
