@@ -43,7 +43,10 @@ bool has_mounted_child_focus(const FocusFlags& f, std::optional<FocusSlot> focus
         case FocusSlot::AgentCommandInput:
         case FocusSlot::AgentPromptInput:
         case FocusSlot::ApiKeyInput:
-            return f.right_sidebar_open && f.right_panel_tab == RightPanelTab::Ai;
+            // The agent panel shows in the right sidebar's AI tab and as the
+            // active view of the editor area.
+            return (f.right_sidebar_open && f.right_panel_tab == RightPanelTab::Ai) ||
+                   (f.view_kind == ViewKind::AgentChat && !f.show_graph_view);
         case FocusSlot::TerminalInput:
             return f.terminal_open || f.view_kind == ViewKind::Terminal;
         case FocusSlot::PropertyInput:

@@ -163,6 +163,22 @@ TEST(FocusTest, ArbitrationTable) {
         {"agent inputs on Ai tab",
          with([](FocusFlags& f) { f.right_panel_tab = RightPanelTab::Ai; }), S::AgentPromptInput,
          std::nullopt},
+        {"agent inputs in the agent chat view", with([](FocusFlags& f) {
+             f.right_sidebar_open = false;
+             f.view_kind = ViewKind::AgentChat;
+         }),
+         S::AgentPromptInput, std::nullopt},
+        {"agent key input in the agent chat view beside another tab", with([](FocusFlags& f) {
+             f.right_panel_tab = RightPanelTab::Tasks;
+             f.view_kind = ViewKind::AgentChat;
+         }),
+         S::ApiKeyInput, std::nullopt},
+        {"agent inputs hidden behind the graph", with([](FocusFlags& f) {
+             f.right_sidebar_open = false;
+             f.view_kind = ViewKind::AgentChat;
+             f.show_graph_view = true;
+         }),
+         S::AgentPromptInput, S::Root},
         {"filter hidden on Tasks",
          with([](FocusFlags& f) { f.right_panel_tab = RightPanelTab::Tasks; }),
          S::SidebarFilterInput, S::Root},
