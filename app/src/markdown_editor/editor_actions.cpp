@@ -197,8 +197,13 @@ void MarkdownEditor::delete_forward(EditorContext& cx) {
     apply_text_edit(c, n, "", cx);
 }
 
+void MarkdownEditor::new_line(EditorContext& cx) {
+    if (single_line) return;
+    apply_text_edit(selected_range.start, selected_range.end, "\n", cx);
+}
+
 void MarkdownEditor::enter(EditorContext& cx) {
-    if (single_line) {
+    if (single_line || submit_on_enter) {
         cx.emit(MarkdownEditorEvent::Submitted{});
         return;
     }

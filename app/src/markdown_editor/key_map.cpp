@@ -23,10 +23,10 @@ void register_editor_actions(ui::App& app) {
     namespace me = markdown_editor;
     register_all<me::Up, me::Down, me::Left, me::Right, me::Home, me::End, me::SelectUp,
                  me::SelectDown, me::SelectLeft, me::SelectRight, me::SelectAll, me::Backspace,
-                 me::Delete, me::Enter, me::Tab, me::Outdent, me::Cut, me::Copy, me::Paste,
-                 me::Undo, me::Redo, me::Save, me::DeleteLine, me::MoveLineUp, me::MoveLineDown,
-                 me::DuplicateLineUp, me::DuplicateLineDown, me::ToggleComment, me::TogglePreview,
-                 me::FollowWikiLink, me::ToggleCheckbox>(app);
+                 me::Delete, me::Enter, me::NewLine, me::Tab, me::Outdent, me::Cut, me::Copy,
+                 me::Paste, me::Undo, me::Redo, me::Save, me::DeleteLine, me::MoveLineUp,
+                 me::MoveLineDown, me::DuplicateLineUp, me::DuplicateLineDown, me::ToggleComment,
+                 me::TogglePreview, me::FollowWikiLink, me::ToggleCheckbox>(app);
 }
 
 core::VoidResult bind_editor_keys(ui::App& app) {

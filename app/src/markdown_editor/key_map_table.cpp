@@ -7,10 +7,11 @@ namespace ombrix::app {
 
 namespace {
 
-constexpr std::array<EditorKeyBinding, 41> kKeyMap{{
+constexpr std::array<EditorKeyBinding, 42> kKeyMap{{
     {"backspace", "markdown_editor::Backspace"},
     {"delete", "markdown_editor::Delete"},
     {"enter", "markdown_editor::Enter"},
+    {"shift-enter", "markdown_editor::NewLine"},
     {"tab", "markdown_editor::Tab"},
     {"shift-tab", "markdown_editor::Outdent"},
     {"left", "markdown_editor::Left"},

@@ -55,6 +55,10 @@ public:
     float padding_y = 16;
     bool is_selecting = false;
     bool single_line = false;
+    // A multi-line input that submits as a single-line one does: Enter
+    // raises `Submitted`, Shift+Enter breaks the line, and it is as tall as
+    // its text.
+    bool submit_on_enter = false;
     // A password input: each character is drawn as a bullet, and the text
     // never leaves through the clipboard.
     bool masked = false;
@@ -175,6 +179,9 @@ public:
     void backspace(EditorContext& cx);
     void delete_forward(EditorContext& cx);
     void enter(EditorContext& cx);
+    // Shift+Enter: a plain line break (no list continuation); nothing in a
+    // single-line input.
+    void new_line(EditorContext& cx);
     void tab(EditorContext& cx);
     void outdent(EditorContext& cx);
     void delete_lines(EditorContext& cx);

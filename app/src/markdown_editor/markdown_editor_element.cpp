@@ -86,7 +86,7 @@ ui::LayoutId MarkdownEditorElement::request_layout(ui::Window& window) {
         const size_t rows = e.single_line ? 1 : std::max<size_t>(1, e.layout().total_rows());
         estimated_rows_ = rows;
         height = 2 * e.padding_y + e.line_height * static_cast<float>(rows);
-        if (!e.single_line) height = std::max(height, kMultiLineMinHeight);
+        if (!e.single_line && !e.submit_on_enter) height = std::max(height, kMultiLineMinHeight);
     });
     ui::Style style;
     style.width = ui::relative(1);

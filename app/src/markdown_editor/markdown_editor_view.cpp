@@ -80,6 +80,7 @@ ui::AnyElement MarkdownEditor::render(ui::Window& window, EditorCx& cx) {
         .on_action<me::Backspace>(h([](MarkdownEditor& e, EditorContext& c) { e.backspace(c); }))
         .on_action<me::Delete>(h([](MarkdownEditor& e, EditorContext& c) { e.delete_forward(c); }))
         .on_action<me::Enter>(h([](MarkdownEditor& e, EditorContext& c) { e.enter(c); }))
+        .on_action<me::NewLine>(h([](MarkdownEditor& e, EditorContext& c) { e.new_line(c); }))
         .on_action<me::Tab>(h([](MarkdownEditor& e, EditorContext& c) { e.tab(c); }))
         .on_action<me::Outdent>(h([](MarkdownEditor& e, EditorContext& c) { e.outdent(c); }))
         .on_action<me::DeleteLine>(

@@ -180,7 +180,7 @@ TEST(EditorWindow, EveryBindingReachesItsAction) {
     EditorWindow w("- [ ] one\ntwo [[Link]]\nthree");
     const ui::Keymap& keymap = w.app().keymap();
     const std::vector<std::string_view> context = {"MarkdownEditor"};
-    ASSERT_EQ(editor_key_map().size(), 41u);
+    ASSERT_EQ(editor_key_map().size(), 42u);
     for (const EditorKeyBinding& b : editor_key_map()) {
         auto stroke = ui::Keystroke::parse(b.keystroke);
         ASSERT_TRUE(stroke) << b.keystroke;
