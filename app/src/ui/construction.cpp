@@ -194,6 +194,13 @@ void create_first_inputs(AppWindow& w, const PersistedAppState& state, Cx& cx) {
                 });
     w.update_editor(w.agent->api_key_input, cx.app(),
                     [](MarkdownEditor& e, EditorContext&) { e.masked = true; });
+    // The agent's prompt keeps line breaks (a note excerpt handed over, a
+    // question typed over several lines): Enter sends, Shift+Enter breaks.
+    w.update_editor(w.agent->agent_prompt_input, cx.app(), [](MarkdownEditor& e, EditorContext&) {
+        e.single_line = false;
+        e.submit_on_enter = true;
+        e.padding_y = 4;
+    });
 }
 
 // Records this vault in the global state; returns the locale it asks for.

@@ -105,7 +105,7 @@ bool run_chord(AppWindow& w, const Chord& chord, ui::Window& window, Cx& cx) {
             }
             break;
         case C::AskAgent:
-            ask_agent_with_selection(w, cx);
+            ask_agent_with_selection(w, &window, cx);
             break;
         case C::SelectAllPreview:
             if (!is_preview_view(w)) return false;

@@ -251,13 +251,19 @@ void open_find_bar(AppWindow& w, ui::Window* window, WindowCx& cx);
 void toggle_terminal(AppWindow& w, WindowCx& cx, ui::Window* window = nullptr);
 // Hands the editor's selection (source mode), the preview's selected
 // snippet, or else the note's first 800 characters to the agent
-// (`send_text_to_acp_agent`) (agent/).
-void ask_agent_with_selection(AppWindow& w, WindowCx& cx);
+// (`send_text_to_acp_agent`), focusing its prompt when a window is given
+// (agent/).
+void ask_agent_with_selection(AppWindow& w, ui::Window* window, WindowCx& cx);
 // The agent hand-off: opens the agent tab of the right sidebar with a
-// prompt quoting `text` in the agent's prompt input, where the agent panel
-// takes it (it is not sent), focuses that input when a window is given and
-// confirms with a toast. Blank text does nothing (navigation/).
+// prompt quoting `text`, line breaks kept, in the agent's prompt input,
+// where the agent panel takes it (it is not sent), focuses that input when
+// a window is given and confirms with a toast. Blank text does nothing.
+// While the open note is encrypted nothing is handed over: a warning toast
+// says so (navigation/).
 void send_text_to_acp_agent(AppWindow& w, std::string_view text, ui::Window* window, WindowCx& cx);
+// Whether the document open in the window is a note whose file is
+// encrypted: none of its text goes to the agent (navigation/).
+bool open_note_encrypted(const AppWindow& w);
 // Writes the agent conversation through the vault to "AI/AI_Chat_<stamp>.md"
 // (a free name: an older file is never replaced) and opens it; a warning
 // toast when there is no conversation, an error toast when the write fails

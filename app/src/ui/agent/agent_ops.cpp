@@ -7,6 +7,7 @@
 #include "ombrix/agent/login_launch.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/markdown/web_links.hpp"
+#include "ombrix/ui/window.hpp"
 #include "ombrix/marketplace/preferences.hpp"
 #include "ombrix/plugins/discovery.hpp"
 #include "ui/agent/agent_state.hpp"
@@ -124,10 +125,12 @@ void send_acp_prompt(AppWindow& w, bool attach_note, AgentCx& cx) {
     std::string prompt = question;
     if (attach_note) {
         std::string name = open_note_name(w);
-        bool locked = w.vault.is_file_encrypted(w.doc->path) && !w.doc->note_password;
+        // An encrypted note never leaves in clear, also while it is open
+        // and unlocked.
+        const bool encrypted = open_note_encrypted(w);
         std::optional<std::string> text;
         // The body as edited, unsaved edits included.
-        if (!locked) text = w.doc->raw_text;
+        if (!encrypted) text = w.doc->raw_text;
         auto attached = agent::prompt_with_note(
             question, name, text ? std::optional<std::string_view>(*text) : std::nullopt);
         prompt = std::move(attached.prompt);
@@ -213,7 +216,8 @@ void login_with_method(AppWindow& w, const agent::AcpAuthMethod& method, AgentCx
             return;
         }
         (void)a.credentials->write("agent", method.id, key);
-        if (auto restarted = a.acp_client->restart_with_env(method.env_vars.front(), key);
+        if (auto restarted =
+                a.acp_client->restart_with_env(method.id, method.env_vars.front(), key);
             !restarted) {
             a.model.append("system", restarted.error());
         } else {
@@ -379,8 +383,9 @@ void use_acp_preset(AppWindow& w, const std::string& command, AgentCx& cx) {
     cx.notify();
 }
 
-void put_slash_command(AppWindow& w, const std::string& name, AgentCx& cx) {
+void put_slash_command(AppWindow& w, const std::string& name, ui::Window* window, AgentCx& cx) {
     set_input_text(w, w.agent->agent_prompt_input, fmt::format("/{} ", name), cx);
+    if (window) w.agent->agent_prompt_input.focus.focus(*window);
     cx.notify();
 }
 

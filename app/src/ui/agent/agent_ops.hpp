@@ -43,8 +43,9 @@ void handle_agent_prompt_input_event(AppWindow& w, const MarkdownEditorEvent& e,
 // connection is starting or running.
 void connect_acp(AppWindow& w, AgentCx& cx);
 
-// Sends the prompt field, with the open note attached when asked. A locked
-// encrypted note sends none of its text and says so in a row.
+// Sends the prompt field, with the open note attached when asked. An
+// encrypted note (locked or not) sends none of its text and says so in a
+// row before the question's.
 void send_acp_prompt(AppWindow& w, bool attach_note, AgentCx& cx);
 
 // Applies the connection's queued events (`apply_agent_events`).
@@ -88,6 +89,8 @@ void cycle_acp_model(AppWindow& w, AgentCx& cx);
 void choose_acp_model(AppWindow& w, const std::string& id, AgentCx& cx);
 void toggle_acp_always_proceed(AppWindow& w, AgentCx& cx);
 void use_acp_preset(AppWindow& w, const std::string& command, AgentCx& cx);
-void put_slash_command(AppWindow& w, const std::string& name, AgentCx& cx);
+// A slash-command chip: the prompt becomes "/name " and, with a window,
+// takes the keys, so the next ones complete the command.
+void put_slash_command(AppWindow& w, const std::string& name, ui::Window* window, AgentCx& cx);
 
 }  // namespace ombrix::app

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -49,12 +50,16 @@ struct AgentTranscriptViews {
     // Long code blocks of answers, by row position and block index: their
     // lines, indexed as they stream in, and how they were drawn.
     std::map<std::pair<size_t, size_t>, KeptAnswerCode> code_blocks;
+    // Code blocks of answers folded by their button, by row position and
+    // block index.
+    std::set<std::pair<size_t, size_t>> folded_code;
 
     // After the transcript was emptied.
     void forget() {
         parsed_rows.trim(0);
         drawn_rows.clear();
         code_blocks.clear();
+        folded_code.clear();
     }
 };
 

@@ -11,7 +11,7 @@
 
 namespace ombrix::app {
 
-void ask_agent_with_selection(AppWindow& w, WindowCx& cx) {
+void ask_agent_with_selection(AppWindow& w, ui::Window* window, WindowCx& cx) {
     DocumentState& d = *w.doc;
     std::string text;
     if (d.is_editing) {
@@ -24,7 +24,7 @@ void ask_agent_with_selection(AppWindow& w, WindowCx& cx) {
         std::string whole = d.raw_text.empty() ? d.document.to_markdown() : d.raw_text;
         text = std::string(first_chars(whole, 800));
     }
-    send_text_to_acp_agent(w, text, nullptr, cx);
+    send_text_to_acp_agent(w, text, window, cx);
 }
 
 }  // namespace ombrix::app

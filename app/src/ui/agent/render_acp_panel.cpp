@@ -47,6 +47,8 @@ using agent::AcpConnectionState;
 
 constexpr float kText = 12;
 constexpr size_t kSlashChips = 6;
+// The prompt box's height at most: five lines, then it scrolls.
+constexpr float kPromptMaxHeight = 132;
 
 // The panel's text of `key` (keys "sidebar.agent.…") in the window's language.
 std::string tr(const AppWindow& w, std::string_view key) {
@@ -297,9 +299,15 @@ ui::Div render_login_card(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                           })));
     }
     if (m.login_link) {
+        // A login address can be hundreds of characters without a space:
+        // the button wraps it anywhere rather than widen the panel.
         buttons.child(
             solid("acp-open-login-link", trf(w, "login.open_link", {{"url", m.login_link->url}}),
                   r.accent, 10, 4, r)
+                .whitespace_normal()
+                .flex_shrink()
+                .min_w(ui::px(0))
+                .max_w(ui::relative(1))
                 .on_click(on_chrome_click(
                     cx, [](AppWindow& s, ui::Window&, Cx& c) { open_agent_login_link(s, c); })));
     }
@@ -404,6 +412,16 @@ std::shared_ptr<KeptCodeBlock> long_code_block(AppWindow& w, size_t index, size_
     return entry.kept->lines.size() >= kWindowedCodeLines ? entry.kept : nullptr;
 }
 
+bool code_folded(const AppWindow& w, size_t row, size_t block) {
+    return w.agent->transcript_views->folded_code.contains({row, block});
+}
+
+void toggle_answer_code_fold(AppWindow& w, size_t row, size_t block, Cx& cx) {
+    auto& folded = w.agent->transcript_views->folded_code;
+    if (!folded.erase({row, block})) folded.insert({row, block});
+    cx.notify();
+}
+
 ui::AnyElement render_answer_body(AppWindow& w, size_t index, const agent::AcpChatMessage& message,
                                   const RowPlan* plan, const ThemeRoles& r, Cx& cx) {
     // Web links in the text are drawn as links.
@@ -411,17 +429,26 @@ ui::AnyElement render_answer_body(AppWindow& w, size_t index, const agent::AcpCh
     const bool zh = prefers_chinese(w.appearance->locale);
     ui::Div body = ui::div().flex_col().gap(ui::px(4)).text_size(ui::px(kText)).text_color(r.text);
     auto block = [&](size_t b, const CodeWindow* code_window) {
+        const markdown::Block& shown = answer.block(b);
+        std::optional<CodeFold> fold;
+        if (shown.kind.is<markdown::BlockKind::CodeBlock>()) {
+            fold = CodeFold{.folded = code_folded(w, index, b),
+                            .toggle = [index, b](AppWindow& s, Cx& c) {
+                                toggle_answer_code_fold(s, index, b, c);
+                            }};
+        }
         return render_block_view(BlockView{.w = w,
                                            .cx = cx,
                                            .roles = r,
                                            .index = b,
-                                           .block = answer.block(b),
+                                           .block = shown,
                                            .section_len = 0,
-                                           .host = BlockHost::Slide,
+                                           .host = BlockHost::Answer,
                                            .body_size = kText,
                                            .chinese = zh,
                                            .open_link = &open_answer_link,
-                                           .code_window = code_window});
+                                           .code_window = code_window,
+                                           .code_fold = fold ? &*fold : nullptr});
     };
     if (!plan) {
         for (size_t b = 0; b < answer.size(); ++b) body.child(block(b, nullptr));
@@ -622,6 +649,7 @@ std::optional<TranscriptPlan> plan_transcript(AppWindow& w, size_t hidden) {
              it != kept_blocks.end() && it->first.first == i; ++it) {
             const size_t b = it->first.second;
             if (b >= heights.size()) break;
+            if (code_folded(w, i, b)) continue;
             if (auto kept = long_code_block(w, i, b, answer.block(b), messages[i].revision)) {
                 heights[b] = kept->height();
             }
@@ -753,15 +781,28 @@ ui::Div render_composer(AppWindow& w, const ThemeRoles& r, Cx& cx) {
             std::string name = m.available_commands[i].name;
             slash.child(
                 chip(fmt::format("acp-slash-cmd-{}", i), fmt::format("/{}", name), r.teal, r)
-                    .on_click(on_chrome_click(cx, [name](AppWindow& s, ui::Window&, Cx& c) {
-                        put_slash_command(s, name, c);
+                    .on_click(on_chrome_click(cx, [name](AppWindow& s, ui::Window& win, Cx& c) {
+                        put_slash_command(s, name, &win, c);
                     })));
         }
         composer.child(std::move(slash));
     }
-    composer.child(input_box("acp-prompt-box", a.agent_prompt_input, 32, r.border, r));
+    // The prompt grows with its lines up to a few, then scrolls.
+    composer.child(ui::div()
+                       .id("acp-prompt-box")
+                       .w_full()
+                       .min_h(ui::px(32))
+                       .max_h(ui::px(kPromptMaxHeight))
+                       .px(ui::px(6))
+                       .rounded(ui::px(4))
+                       .bg(r.panel)
+                       .border_1()
+                       .border_color(r.border)
+                       .overflow_y_scroll()
+                       .flex_col()
+                       .child(a.agent_prompt_input.entity));
 
-    const bool encrypted = !w.doc->path.empty() && w.vault.is_file_encrypted(w.doc->path);
+    const bool encrypted = open_note_encrypted(w);
     ui::Div note_button =
         ui::div()
             .id("acp-send-note-btn")

@@ -165,7 +165,10 @@ ui::AnyElement render_editor_context_menu(const Overlay& overlay, AppWindow& w, 
         box.child(row_with_chip(
             item("ed-ctx-ask-agent",
                  tr("💬 向 ACP Agent 提问/改写选区", "💬 Ask Agent / Rewrite Selection"), r.teal, r,
-                 cx, [](AppWindow& self, ui::Window&, Cx& c) { ask_agent_with_selection(self, c); })
+                 cx,
+                 [](AppWindow& self, ui::Window& win, Cx& c) {
+                     ask_agent_with_selection(self, &win, c);
+                 })
                 .font_weight(uint16_t{600}),
             chord_display_text(ChordCommand::AskAgent), r));
         box.child(row_with_chip(

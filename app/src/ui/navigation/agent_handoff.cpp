@@ -14,13 +14,25 @@
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/chrome/chrome_state.hpp"
+#include "ui/document/document_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/right_sidebar/right_sidebar_state.hpp"
 
 namespace ombrix::app {
 
+bool open_note_encrypted(const AppWindow& w) {
+    return !w.doc->path.empty() && w.vault.is_file_encrypted(w.doc->path);
+}
+
 void send_text_to_acp_agent(AppWindow& w, std::string_view text, ui::Window* window, WindowCx& cx) {
     if (core::trim(text).empty()) return;
+    // Whatever the text came from, it is the open note's: an encrypted
+    // note's text stays here.
+    if (open_note_encrypted(w)) {
+        show_toast(w, PackText{.key = "status.agent_withheld_encrypted"}, ToastKind::Warning, cx);
+        cx.notify();
+        return;
+    }
     w.chrome->right_sidebar_open = true;
     w.right_sidebar->right_panel_tab = RightPanelTab::Ai;
     std::string prompt = agent_prompt_for(text, prefers_chinese(w.appearance->locale));

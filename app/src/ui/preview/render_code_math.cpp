@@ -127,8 +127,15 @@ ui::AnyElement render_code_block(const BlockView& v, const markdown::BlockKind::
     const size_t line_count = window ? window->kept->lines.size() : lines.size();
     // Fold buttons act on the note by index; in a slide they stay inert.
     const bool on_page = v.host == BlockHost::Page;
-    const bool folded = on_page && is_code_block_folded(v.w, v.index);
+    const bool folded =
+        v.code_fold ? v.code_fold->folded : on_page && is_code_block_folded(v.w, v.index);
     const size_t index = v.index;
+    std::function<void(AppWindow&, Cx&)> toggle;
+    if (v.code_fold) {
+        toggle = v.code_fold->toggle;
+    } else if (on_page) {
+        toggle = [index](AppWindow& w, Cx& cx) { toggle_code_block_fold(w, index, cx); };
+    }
 
     ui::Div fold_btn =
         card_button(fmt::format("code-fold-btn-{}", index),
@@ -136,12 +143,13 @@ ui::AnyElement render_code_block(const BlockView& v, const markdown::BlockKind::
                                  : fmt::format("▸ Expand ({} lines)", line_count))
                            : std::string(zh ? "▾ 折叠" : "▾ Fold"),
                     folded ? r.warning : r.text_muted, r)
-            .on_mouse_down(ui::MouseButton::Left,
-                           v.cx.listener([index, on_page](AppWindow& w, const ui::MouseDownEvent&,
-                                                          ui::Window&, Cx& cx) {
-                               cx.stop_propagation();
-                               if (on_page) toggle_code_block_fold(w, index, cx);
-                           }));
+            .on_mouse_down(
+                ui::MouseButton::Left,
+                v.cx.listener([toggle = std::move(toggle)](AppWindow& w, const ui::MouseDownEvent&,
+                                                           ui::Window&, Cx& cx) {
+                    cx.stop_propagation();
+                    if (toggle) toggle(w, cx);
+                }));
     // A windowed block's handler shares the host's copy of the text rather
     // than copying a long text every frame.
     std::shared_ptr<const KeptCodeBlock> kept_text;

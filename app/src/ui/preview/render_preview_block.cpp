@@ -48,7 +48,7 @@ ui::AnyElement render_preview_block(AppWindow& w, size_t index, const markdown::
         .roles = roles,
         .index = index,
         .block = block,
-        .section_len = host == BlockHost::Slide ? 0 : section_len,
+        .section_len = host == BlockHost::Page ? section_len : 0,
         .host = host,
         .body_size = w.appearance->preview_font_size,
         .chinese = prefers_chinese(w.appearance->locale),

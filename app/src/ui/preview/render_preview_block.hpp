@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,8 +22,18 @@ class AppWindow;
 
 // Where a block is drawn. On the page the index is the block's position in
 // the note; in a slide it counts within the slide, so the controls that act
-// on the note by index (task boxes, fold buttons) are inert there.
-enum class BlockHost : uint8_t { Page, Slide };
+// on the note by index (task boxes, fold buttons) are inert there. An
+// answer of the agent is no part of the note at all: a double press does
+// not turn to the note's source there either, and its code blocks fold by
+// the host's own `CodeFold`.
+enum class BlockHost : uint8_t { Page, Slide, Answer };
+
+// How a host other than the page folds a code block: whether it is folded
+// now, and what a press on its fold button does.
+struct CodeFold {
+    bool folded = false;
+    std::function<void(AppWindow& w, ui::Context<AppWindow>& cx)> toggle;
+};
 
 // What a click on a link of a block does; none: links are drawn only.
 using LinkOpener = void (*)(AppWindow& w, const std::string& url, ui::Context<AppWindow>& cx);
@@ -58,6 +69,9 @@ struct BlockView {
     // For a code block of `kWindowedCodeLines` lines or more: only the lines
     // near the viewport are built. None: every line is built.
     const CodeWindow* code_window = nullptr;
+    // For a code block outside the page: its fold state and button. None:
+    // the page's folds (inert off the page).
+    const CodeFold* code_fold = nullptr;
 };
 
 // The element of one block. Never fails; changes no state while building.

@@ -27,8 +27,10 @@ ui::Div inlines(const BlockView& v) {
 
 // Double press: into the source editor at this block. The page reads the
 // block's text when the press comes; a slide's blocks are not the note's,
-// so a slide keeps its own copy.
+// so a slide keeps its own copy. An answer's blocks have no place in the
+// note: no gesture.
 ui::Div with_edit_gesture(ui::Div d, const BlockView& v) {
+    if (v.host == BlockHost::Answer) return d;
     if (v.host == BlockHost::Page) {
         return std::move(d).on_mouse_down(
             ui::MouseButton::Left,
