@@ -84,6 +84,13 @@ void handle_agent_command_input_event(AppWindow& w, const MarkdownEditorEvent& e
 
 void handle_agent_prompt_input_event(AppWindow& w, const MarkdownEditorEvent& e, AgentCx& cx) {
     if (e.is<MarkdownEditorEvent::Changed>()) redraw_panel(*w.agent, cx);
+    // Typing at the end of a prompt taller than its box keeps the end shown.
+    if (auto* moved = e.get<MarkdownEditorEvent::CursorMoved>()) {
+        AgentState& a = *w.agent;
+        if (moved->offset >= w.editor_text(a.agent_prompt_input, cx.app()).size()) {
+            a.prompt_scroll.scroll_to_bottom();
+        }
+    }
     if (e.is<MarkdownEditorEvent::Submitted>()) send_acp_prompt(w, false, cx);
 }
 

@@ -64,6 +64,8 @@ struct AgentState {
     EditorInput agent_prompt_input;
     EditorInput api_key_input;
     ui::ScrollHandle chat_scroll;
+    // The prompt box's, which scrolls once the prompt is a few lines long.
+    ui::ScrollHandle prompt_scroll;
 };
 
 }  // namespace ombrix::app

@@ -304,6 +304,7 @@ ui::Div render_login_card(AppWindow& w, const ThemeRoles& r, Cx& cx) {
         buttons.child(
             solid("acp-open-login-link", trf(w, "login.open_link", {{"url", m.login_link->url}}),
                   r.accent, 10, 4, r)
+                .flex_col()
                 .whitespace_normal()
                 .flex_shrink()
                 .min_w(ui::px(0))
@@ -577,7 +578,10 @@ ui::Div render_row(AppWindow& w, size_t i, const agent::AcpChatMessage& message,
     } else if (message.role == "system" && message.text == kAgentGreeting) {
         row.child(ui::div().text_color(r.text).child(ui::text(tr(w, "greeting"))));
     } else {
-        row.child(ui::div().text_color(r.text).child(ui::text(agent_row_text(w, message))));
+        // In a column the text takes the row's width, so a long address or
+        // path in a notice wraps anywhere rather than run past the panel.
+        row.child(
+            ui::div().flex_col().text_color(r.text).child(ui::text(agent_row_text(w, message))));
     }
     return row;
 }
@@ -799,6 +803,7 @@ ui::Div render_composer(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                        .border_1()
                        .border_color(r.border)
                        .overflow_y_scroll()
+                       .track_scroll(a.prompt_scroll)
                        .flex_col()
                        .child(a.agent_prompt_input.entity));
 

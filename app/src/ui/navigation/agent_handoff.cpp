@@ -38,6 +38,8 @@ void send_text_to_acp_agent(AppWindow& w, std::string_view text, ui::Window* win
     std::string prompt = agent_prompt_for(text, prefers_chinese(w.appearance->locale));
     w.update_editor(w.agent->agent_prompt_input, cx.app(),
                     [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(prompt, ecx); });
+    // The cursor is at the end, where the question goes.
+    w.agent->prompt_scroll.scroll_to_bottom();
     if (window) w.agent->agent_prompt_input.focus.focus(*window);
     show_toast(w, PackText{.key = "status.sent_to_agent"}, ToastKind::Info, cx);
     cx.notify();

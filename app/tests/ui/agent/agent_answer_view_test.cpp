@@ -112,14 +112,28 @@ TEST_F(AgentAnswerViewTest, CodeBlocksOfAnswersFold) {
 }
 
 // A login address of several hundred characters without a space wraps in
-// its button; the header's and the composer's buttons stay in the panel.
+// its button and in its notice row; the header's and the composer's
+// buttons stay in the panel.
 TEST_F(AgentAnswerViewTest, ALongLoginLinkWrapsInsideThePanel) {
     start();
     std::string url = "https://accounts.example.test/o/oauth2/auth?client_id=";
-    while (url.size() < 600) url += "0123456789abcdefghij";
+    while (url.size() < 300) url += "0123456789abcdefghij";
     pump({{AcpEvent::State{{agent::AcpConnectionState::LoginRequired{}}}},
           {AcpEvent::AuthMethods{{{.id = "oauth", .name = "Log in with Google"}}}},
           {AcpEvent::LoginLink{url, std::nullopt}}});
+    // Every piece of text that shows the address lies in the panel.
+    const auto expect_address_inside = [&](const ui::Bounds& panel) {
+        size_t pieces = 0;
+        for (const auto& e : tw->window().element_records()) {
+            if (e.kind != "text" || e.text.find("0123456789abcdefghij") == std::string::npos)
+                continue;
+            ++pieces;
+            EXPECT_TRUE(inside(e.bounds, panel))
+                << "text reaches " << e.bounds.origin.x + e.bounds.size.width
+                << " past the panel's " << panel.origin.x + panel.size.width;
+        }
+        EXPECT_GE(pieces, 1u);
+    };
     for (bool light : {false, true}) {
         update([light](AppWindow& win, Cx& cx) {
             set_theme_id(win, light ? "catppuccin-latte" : "catppuccin-mocha", cx);
@@ -135,9 +149,24 @@ TEST_F(AgentAnswerViewTest, ALongLoginLinkWrapsInsideThePanel) {
                 << id << " reaches " << e->bounds.origin.x + e->bounds.size.width
                 << " past the panel's " << panel->bounds.origin.x + panel->bounds.size.width;
         }
+        expect_address_inside(panel->bounds);
         // The panel itself stays inside the window.
         EXPECT_LE(panel->bounds.origin.x + panel->bounds.size.width, 1280.5f);
     }
+
+    // Once the link was answered its notice row stays, wrapped.
+    update([](AppWindow& win, Cx& cx) {
+        win.agent->model.login_link.reset();
+        win.agent->model.auth_methods.clear();
+        cx.notify();
+    });
+    auto panel = tw->find("acp-panel");
+    ASSERT_TRUE(panel);
+    auto row = tw->find("acp-msg-1");
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(inside(row->bounds, panel->bounds));
+    expect_address_inside(panel->bounds);
+    screenshot("agent_login_link_row");
 }
 
 }  // namespace

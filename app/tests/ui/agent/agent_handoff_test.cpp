@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -200,6 +201,14 @@ TEST_F(AgentHandoffTest, CtrlShiftAHandsTheNoteToThePromptWithItsLines) {
     tw->draw();
     EXPECT_EQ(w().doc->raw_text, note_before);
     EXPECT_EQ(w().editor_text(w().doc->editor, *app), note_before);
+    // The prompt box grows with the lines.
+    auto box = tw->find("acp-prompt-box");
+    ASSERT_TRUE(box);
+    EXPECT_GT(box->bounds.size.height, 60);
+    const char* shots = std::getenv("OMBRIX_SCREENSHOT_DIR");
+    ASSERT_TRUE(tw->save_png(
+        ((shots ? fs::path(shots) : fs::temp_directory_path()) / "agent_handoff_prompt.png")
+            .string()));
 
     ASSERT_TRUE(tw->type_keys("enter"));
     auto prompts = prompts_at_least(1);
