@@ -50,9 +50,9 @@ TEST(BuiltinPacks, CarryTheSameKeysInTheSameOrder) {
     ASSERT_TRUE(zh && en);
     const auto& zs = (*zh)["strings"];
     const auto& es = (*en)["strings"];
-    // The window's 210 texts and the agent panel's 72.
-    ASSERT_EQ(zs.size(), 282u);
-    ASSERT_EQ(es.size(), 282u);
+    // The window's 211 texts and the agent panel's 72.
+    ASSERT_EQ(zs.size(), 283u);
+    ASSERT_EQ(es.size(), 283u);
     auto zi = zs.begin();
     auto ei = es.begin();
     for (; zi != zs.end(); ++zi, ++ei) {
