@@ -17,6 +17,7 @@ OpenedBase unreadable_base(std::string_view reason) {
         .access = BaseAccess::ReadOnly,
         .notice = fmt::format(
             "无法读取此多维表文件，已显示默认视图；更改只保留在内存中，不会写回文件（{}）", reason),
+        .reason = std::string(reason),
     };
 }
 

@@ -35,6 +35,8 @@ TEST(OpenedBaseTest, UnreadableTextOpensReadOnlyAndRefusesToSave) {
         EXPECT_EQ(base.access, BaseAccess::ReadOnly);
         EXPECT_EQ(base.document, BaseDocument{});
         EXPECT_NE(base.notice.find("无法读取"), std::string::npos);
+        EXPECT_FALSE(base.reason.empty());
+        EXPECT_NE(base.notice.find(base.reason), std::string::npos);
         // Changes stay in memory; saving is still refused.
         base.document.filter_query = "todo";
         auto saved = base_save_text(base);
@@ -63,6 +65,7 @@ TEST(OpenedBaseTest, DocumentsAndBlankTextAreEditable) {
     OpenedBase blank = open_base_text("  \n");
     EXPECT_EQ(blank.access, BaseAccess::Editable);
     EXPECT_TRUE(blank.notice.empty());
+    EXPECT_TRUE(blank.reason.empty());
     EXPECT_EQ(base_save_text(blank), BaseDocument{}.to_json_pretty());
 
     OpenedBase doc = open_base_text(R"({"title": "T", "sortDesc": true})");

@@ -50,15 +50,22 @@ BoardModel::BoardModel(BoardModelOptions options)
       ids_(options.id_seed ? core::UuidGenerator(*options.id_seed) : core::UuidGenerator()) {}
 
 void BoardModel::load_json(std::string_view text) {
-    load_error_.reset();
     if (core::trim(text).empty()) {
-        document_ = CanvasDocument::default_template("白板");
+        install(CanvasDocument::default_template("白板"), std::nullopt);
     } else if (auto read = read_canvas_document(text, ids_)) {
-        document_ = std::move(*read);
+        install(std::move(*read), std::nullopt);
     } else {
-        document_ = CanvasDocument{};
-        load_error_ = read.error().full_message();
+        install(CanvasDocument{}, read.error().full_message());
     }
+}
+
+void BoardModel::load_unreadable(std::string_view reason) {
+    install(CanvasDocument{}, std::string(reason));
+}
+
+void BoardModel::install(CanvasDocument document, std::optional<std::string> load_error) {
+    document_ = std::move(document);
+    load_error_ = std::move(load_error);
     pan_ = {};
     zoom_ = 1.0f;
     tool_ = CanvasTool::Select;

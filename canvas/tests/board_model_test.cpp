@@ -248,18 +248,33 @@ TEST(BoardModelTest, Loading) {
 }
 
 TEST(BoardModelTest, UnreadableBoardRefusesEveryChange) {
-    BoardModel board({.id_seed = 1});
-    board.load_json("{\"nodes\": [");
-    ASSERT_TRUE(board.read_only());
-    EXPECT_FALSE(board.load_error()->empty());
-    board.add_file_card_at("n.md", "n");
-    board.on_board_mouse_down(at(10, 10, 2));
-    board.on_key_down({.key = "d", .modifiers = {.control = true}});
-    EXPECT_FALSE(board.apply_change([](CanvasDocument& d) { d.nodes.push_back({.id = "x"}); }));
-    EXPECT_EQ(changed_count(board.take_outbox()), 0);
-    EXPECT_TRUE(board.document().nodes.empty());
-    board.load_json(kBoard);
-    EXPECT_FALSE(board.read_only());
+    // Text that does not read, and a file that could not be read at all
+    // (which must not become the editable starter board).
+    const std::function<void(BoardModel&)> loads[] = {
+        [](BoardModel& b) { b.load_json("{\"nodes\": ["); },
+        [](BoardModel& b) { b.load_unreadable("File content is not valid UTF-8"); },
+    };
+    for (size_t i = 0; i < std::size(loads); ++i) {
+        SCOPED_TRACE(i);
+        BoardModel board({.id_seed = 1});
+        board.load_json(kBoard);
+        board.on_board_mouse_down(at(10, 10, 2));
+        loads[i](board);
+        ASSERT_TRUE(board.read_only());
+        EXPECT_FALSE(board.load_error()->empty());
+        EXPECT_TRUE(board.take_outbox().events.empty());
+        board.add_file_card_at("n.md", "n");
+        board.on_board_mouse_down(at(10, 10, 2));
+        board.on_key_down({.key = "d", .modifiers = {.control = true}});
+        EXPECT_FALSE(board.apply_change([](CanvasDocument& d) { d.nodes.push_back({.id = "x"}); }));
+        EXPECT_EQ(changed_count(board.take_outbox()), 0);
+        EXPECT_TRUE(board.document().nodes.empty());
+        board.load_json(kBoard);
+        EXPECT_FALSE(board.read_only());
+    }
+    BoardModel named({.id_seed = 1});
+    named.load_unreadable("Permission denied");
+    EXPECT_EQ(named.load_error(), std::optional<std::string>("Permission denied"));
 }
 
 TEST(BoardModelTest, FitView) {

@@ -23,6 +23,7 @@ OpenedDrawing unreadable_drawing(std::string_view reason) {
         .access = DrawingAccess::ReadOnly,
         .notice = fmt::format(
             "无法读取此草图文件，已以只读方式打开空白画布；更改不会写回文件（{}）", reason),
+        .reason = std::string(reason),
     };
 }
 

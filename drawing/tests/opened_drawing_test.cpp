@@ -42,6 +42,8 @@ TEST(OpenedDrawingTest, UnreadableTextOpensReadOnlyAndRefusesToSave) {
         EXPECT_TRUE(drawing.document.shapes.empty());
         EXPECT_NE(drawing.notice.find("只读"), std::string::npos);
         EXPECT_NE(drawing.notice.find(c.reason_part), std::string::npos) << drawing.notice;
+        EXPECT_NE(drawing.notice.find(drawing.reason), std::string::npos);
+        EXPECT_NE(drawing.reason.find(c.reason_part), std::string::npos) << drawing.reason;
         // A stroke drawn on the sheet stays in memory; saving is refused.
         drawing.document.shapes.push_back(DrawShape{.points = {{1.0f, 1.0f}, {5.0f, 5.0f}}});
         auto saved = drawing_save_text(drawing);
@@ -74,6 +76,7 @@ TEST(OpenedDrawingTest, DrawingsAndBlankTextAreEditable) {
     OpenedDrawing blank = open_drawing_text(" \n ");
     EXPECT_EQ(blank.access, DrawingAccess::Editable);
     EXPECT_TRUE(blank.notice.empty());
+    EXPECT_TRUE(blank.reason.empty());
     EXPECT_EQ(drawing_save_text(blank), DrawingDocument{}.to_json_pretty());
 
     OpenedDrawing doc = open_drawing_text(

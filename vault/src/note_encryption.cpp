@@ -108,7 +108,7 @@ core::Result<std::pair<Frontmatter, std::string>> Vault::read_note_with_password
     return std::pair{std::move(parts->frontmatter), std::move(parts->body)};
 }
 
-core::Result<NoteParts> Vault::read_note_full_with_password(
+core::Result<std::string> Vault::read_text_with_password(
     const fs::path& path, std::optional<std::string_view> password) const {
     auto checked = confine(path);
     const fs::path resolved = checked.value_or(resolve_path(path));
@@ -120,7 +120,6 @@ core::Result<NoteParts> Vault::read_note_full_with_password(
     auto bytes = core::read_file_bytes(resolved);
     if (!bytes) return read_failed(bytes.error());
 
-    std::string text;
     // A file that starts like a payload is never taken for plain text: cut
     // or damaged, it stays what it is.
     if (auto damage = crypto::payload_damage(*bytes)) {
@@ -131,16 +130,21 @@ core::Result<NoteParts> Vault::read_note_full_with_password(
             return core::fail(core::ErrorKind::Locked, "此笔记已被端到端加密，请输入主密码解锁");
         auto plain = crypto::decrypt_text(*bytes, *password);
         if (!plain) return core::fail(plain.error());
-        text = std::move(*plain);
-    } else {
-        if (!core::is_valid_utf8(*bytes)) {
-            return core::fail(
-                core::Error(core::ErrorKind::Invalid, "stream did not contain valid UTF-8")
-                    .context("File content is not valid UTF-8"));
-        }
-        text = std::move(*bytes);
+        return std::move(*plain);
     }
-    ParsedNote parsed = Frontmatter::parse_with_header(text);
+    if (!core::is_valid_utf8(*bytes)) {
+        return core::fail(
+            core::Error(core::ErrorKind::Invalid, "stream did not contain valid UTF-8")
+                .context("File content is not valid UTF-8"));
+    }
+    return std::move(*bytes);
+}
+
+core::Result<NoteParts> Vault::read_note_full_with_password(
+    const fs::path& path, std::optional<std::string_view> password) const {
+    auto text = read_text_with_password(path, password);
+    if (!text) return core::fail(std::move(text.error()));
+    ParsedNote parsed = Frontmatter::parse_with_header(*text);
     return NoteParts{std::move(parsed.frontmatter),
                      parsed.header ? std::optional<std::string>(parsed.head) : std::nullopt,
                      std::string(parsed.body)};

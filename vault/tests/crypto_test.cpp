@@ -329,6 +329,45 @@ TEST_F(EncryptedNotes, ReadWithPassword) {
     EXPECT_EQ(missing.error().kind(), core::ErrorKind::NotFound);
 }
 
+// Boards are encrypted like notes; their whole text comes back byte for
+// byte, a header-like start included.
+TEST_F(EncryptedNotes, WholeTextOfAnyEncryptedFile) {
+    const std::string board = "{\n  \"nodes\": [],\n  \"edges\": []\n}";
+    folder.write("Board.canvas", board);
+    folder.write("Bad.canvas", "{\"a\": \"\xff\"}");
+    vault->refresh_tree();
+    ASSERT_TRUE(vault->encrypt_note_file("Board.canvas", "pw"));
+    ASSERT_TRUE(vault->encrypt_note_file("Secret.md", "pw"));
+    struct Case {
+        const char* file;
+        std::optional<std::string_view> password;
+        std::string text;            // expected text, when it reads
+        core::ErrorKind error_kind;  // otherwise
+    };
+    const Case cases[] = {
+        {"Board.canvas", "pw", board, {}},
+        {"Secret.md", "pw", "---\ntitle: S\n---\nhidden body\n", {}},
+        {"Plain.md", std::nullopt, "plain body\n", {}},
+        {"Plain.md", "pw", "plain body\n", {}},
+        {"Board.canvas", std::nullopt, "", core::ErrorKind::Locked},
+        {"Board.canvas", "wrong", "", core::ErrorKind::WrongPassword},
+        {"Bad.canvas", std::nullopt, "", core::ErrorKind::Invalid},
+        {"Missing.canvas", std::nullopt, "", core::ErrorKind::NotFound},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.password ? " with a password" : ""));
+        auto read = vault->read_text_with_password(c.file, c.password);
+        if (!c.text.empty()) {
+            ASSERT_TRUE(read) << read.error().full_message();
+            EXPECT_EQ(*read, c.text);
+        } else {
+            ASSERT_FALSE(read);
+            EXPECT_EQ(read.error().kind(), c.error_kind) << read.error().full_message();
+        }
+    }
+    EXPECT_EQ(vault->cache_size(), 0u);
+}
+
 TEST_F(EncryptedNotes, ShortFileWithMagicIsInTheSetButReadAsText) {
     folder.write("Odd.md", "VTGE and a few words");
     vault->refresh_tree();

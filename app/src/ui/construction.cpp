@@ -192,8 +192,12 @@ void create_first_inputs(AppWindow& w, const PersistedAppState& state, Cx& cx) {
                     {&w.agent->agent_prompt_input, "", &handle_agent_prompt_input_event},
                     {&w.agent->api_key_input, w.env.gemini_api_key.value_or(""), nullptr},
                 });
-    w.update_editor(w.agent->api_key_input, cx.app(),
-                    [](MarkdownEditor& e, EditorContext&) { e.masked = true; });
+    // Secrets are never drawn, even when a dialog shows before anything
+    // opened it the usual way (the unlock dialog at start).
+    for (EditorInput* secret : {&w.agent->api_key_input, &w.password->password_input}) {
+        w.update_editor(*secret, cx.app(),
+                        [](MarkdownEditor& e, EditorContext&) { e.masked = true; });
+    }
     // The agent's prompt keeps line breaks (a note excerpt handed over, a
     // question typed over several lines): Enter sends, Shift+Enter breaks.
     w.update_editor(w.agent->agent_prompt_input, cx.app(), [](MarkdownEditor& e, EditorContext&) {

@@ -69,7 +69,11 @@ void create_drawing_in(AppWindow& w, const std::optional<std::filesystem::path>&
 void add_note_to_canvas(AppWindow& w, const std::filesystem::path& path, WindowCx& cx) {
     close_tree_menu(w);
     CanvasBoard* board = canvas_board(w);
-    if (!board || board->loaded_path.empty() || board->model.read_only()) {
+    // The canvas must still be there: a card is never the reason a deleted
+    // canvas comes back.
+    std::error_code ec;
+    if (!board || board->loaded_path.empty() || board->file_removed || board->model.read_only() ||
+        !std::filesystem::is_regular_file(board->loaded_path, ec)) {
         show_toast(w, LocalText{"没有打开的白板，未添加卡片", "No canvas is open; no card added"},
                    ToastKind::Warning, cx);
         cx.notify();

@@ -34,6 +34,9 @@ size_t char_start(std::string_view text, size_t offset) {
 void handle_note_editor_event(AppWindow& w, const MarkdownEditorEvent& e, WindowCx& cx) {
     DocumentState& d = *w.doc;
     if (auto* changed = e.get<MarkdownEditorEvent::Changed>()) {
+        // A locked note shows nothing to edit; whatever reaches its editor is
+        // not the note's text.
+        if (d.note_locked) return;
         d.editor_context_menu.reset();
         // The window's own edits (a replacement, the note put into the
         // editor) have set the text and the status already.

@@ -39,6 +39,9 @@ struct EditorSession {
     EditorSessionState state;
     float scroll_y = 0;
     float preview_scroll_y = 0;
+    // The note was left with edits that could not be saved: opened again, it
+    // shows this session's text as unsaved instead of the file's.
+    bool unsaved = false;
 };
 
 struct DocumentState {
@@ -65,6 +68,12 @@ struct DocumentState {
     std::optional<std::string> jump_heading;
     // Set by an edit of the open note, cleared only by a successful save.
     bool note_dirty = false;
+    // The open note is encrypted and no password opened it yet: the view
+    // shows only the lock, and nothing of the note is edited or written.
+    bool note_locked = false;
+    // A quit was asked for while unsaved edits could not be written; the
+    // next quit leaves without them. Cleared by a successful save.
+    bool quit_despite_unsaved = false;
     // Source editor shown (else preview); editor and preview side by side.
     bool is_editing = false;
     bool split_preview = false;

@@ -10,9 +10,12 @@ namespace ombrix::app {
 
 void save_active_editor_session(AppWindow& w, ui::App& app) {
     DocumentState& d = *w.doc;
-    if (d.view_kind != ViewKind::Markdown || d.path.empty()) return;
+    // The agent and terminal views keep the note shown before them; its
+    // unsaved edits are kept like any other.
+    if ((d.view_kind != ViewKind::Markdown && !d.note_dirty) || d.path.empty()) return;
     EditorSession session{d.editor.entity.read(app).export_session_state(),
-                          d.editor_scroll.offset().y, w.preview->preview_scroll.offset().y};
+                          d.editor_scroll.offset().y, w.preview->preview_scroll.offset().y,
+                          d.note_dirty};
     d.editor_sessions.insert_or_assign(d.path, std::move(session));
 }
 

@@ -13,8 +13,9 @@ namespace ombrix::app {
 
 class AppWindow;
 
-// Stores the open note's editor session and scroll offsets under its path;
-// nothing when the open document is not a note or no path is open.
+// Stores the open note's editor session and scroll offsets under its path,
+// marked unsaved while the note has unsaved edits; nothing when no note is
+// open (a note behind the agent or terminal view with unsaved edits counts).
 void save_active_editor_session(AppWindow& w, ui::App& app);
 
 // Puts `text` into the note editor with the stored session of `path` (its

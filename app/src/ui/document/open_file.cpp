@@ -10,9 +10,8 @@
 #include "ombrix/core/unicode.hpp"
 #include "ui/app_window.hpp"
 #include "ui/boards/base/base_board.hpp"
+#include "ui/boards/board_file_ops.hpp"
 #include "ui/boards/boards_state.hpp"
-#include "ui/boards/canvas/canvas_board.hpp"
-#include "ui/boards/drawing/drawing_board_view.hpp"
 #include "ui/chrome/chrome_state.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/find/find_state.hpp"
@@ -61,6 +60,14 @@ void show_note(AppWindow& w, const fs::path& path, std::string title, vault::Not
     d.frontmatter = std::move(parts.frontmatter);
     d.raw_text = std::move(parts.body);
     d.note_dirty = false;
+    d.note_locked = false;
+    // Edits that could not be saved when the note was left come back, still
+    // unsaved.
+    if (auto kept = d.editor_sessions.find(path);
+        kept != d.editor_sessions.end() && kept->second.unsaved) {
+        d.raw_text = kept->second.state.content;
+        d.note_dirty = true;
+    }
     load_or_restore_editor_session(w, path, d.raw_text, app);
     park_parse(d.parse_cache, std::move(d.document));
     d.document = parse_note_text(d.parse_cache, path, d.raw_text);
@@ -75,6 +82,7 @@ void show_viewer(AppWindow& w, const fs::path& path, std::string title, ViewKind
     d.title = std::move(title);
     d.path = path;
     d.note_dirty = false;
+    d.note_locked = false;
     w.graph_view->show_graph_view = false;
     d.is_editing = false;
 }
@@ -111,48 +119,59 @@ void finish_open(AppWindow& w, const fs::path& path, vault::NodeType kind, Histo
     cx.notify();
 }
 
-// Loads the file into its board; the read error when the file could not be
-// read (the board then holds an empty text).
-std::optional<std::string> open_board(AppWindow& w, const fs::path& path, std::string title,
-                                      ViewKind kind, std::string_view status_key) {
-    auto read = w.vault.read_raw(path);
-    std::string text = read ? std::move(*read) : std::string();
+// The text of a board's file: an encrypted file decrypted with a password
+// held for it (which the board keeps to write it encrypted again). None when
+// the file is encrypted and no held password opens it.
+struct BoardFileText {
+    core::Result<std::string> text;
+    std::optional<std::string> password;
+};
+
+std::optional<BoardFileText> read_board_file(const AppWindow& w, const fs::path& path) {
+    if (!w.vault.is_file_encrypted(path)) return BoardFileText{w.vault.read_raw(path), {}};
+    auto plain = w.vault.read_text_with_password(path, std::nullopt);
+    // Text that merely starts like a payload, or a damaged payload (which
+    // then opens read-only with the reason).
+    if (plain || plain.error().kind() != core::ErrorKind::Locked) {
+        return BoardFileText{std::move(plain), {}};
+    }
+    auto unlocked = read_text_with_held_password(w, path);
+    if (!unlocked) return std::nullopt;
+    return BoardFileText{std::move(unlocked->text), std::move(unlocked->password)};
+}
+
+// Loads the file into its board. A file that cannot be read opens empty and
+// read-only with the reason, so nothing is ever written over it. An
+// encrypted file opens with a password held for it; without one the unlock
+// dialog opens instead and nothing else changes (false).
+bool open_board(AppWindow& w, const fs::path& path, std::string title, ViewKind kind,
+                std::string_view status_key, WindowCx& cx) {
+    std::optional<BoardFileText> read = read_board_file(w, path);
+    if (!read) {
+        open_password_dialog(w, path, PasswordDialogMode::Unlock, cx);
+        return false;
+    }
     show_viewer(w, path, std::move(title), kind);
     if (kind == ViewKind::Canvas) w.chrome->right_sidebar_open = false;
-    if (BoardSlot* slot = w.boards->slot_for(kind); slot && slot->document) {
-        if (auto loaded = slot->document->load_json(text, path); !loaded) {
-            // The board keeps its defaults for a file it cannot read.
-            (void)slot->document->load_json("", path);
-        }
+    BoardSlot* slot = w.boards->slot_for(kind);
+    if (!slot || !slot->document) {
+        set_status(w, status_text(status_key));
+        return true;
     }
-    set_status(w, status_text(status_key));
-    if (const CanvasBoard* canvas = canvas_board(w); kind == ViewKind::Canvas && canvas) {
-        if (const auto& problem = canvas->load_problem()) {
-            set_status(w,
-                       LocalText{fmt::format("无法读取此文件，已以只读方式打开: {}", *problem),
-                                 fmt::format("This file cannot be read; it is open read-only: {}",
-                                             *problem)});
-        }
+    BoardDocument& board = *slot->document;
+    if (!read->text) {
+        board.load_unreadable(read->text.error().message(), path);
+    } else if (auto loaded = board.load_json(*read->text, path); !loaded) {
+        board.load_unreadable(loaded.error().message(), path);
     }
-    if (!read) return read.error().message();
-    return std::nullopt;
-}
-
-// A base that cannot be read opens read-only; the status says so.
-void show_base_problem(AppWindow& w, const fs::path& path,
-                       const std::optional<std::string>& read_error) {
-    BaseBoard* base = base_board(w);
-    if (!base) return;
-    if (read_error) base->load_unreadable(*read_error, path);
-    if (auto problem = base->load_problem()) set_status(w, *problem);
-}
-
-// A drawing that cannot be read opens read-only; the status says so.
-void show_drawing_problem(AppWindow& w, const std::optional<std::string>& read_error) {
-    DrawingBoardView* view = drawing_board_view(w);
-    if (!view) return;
-    if (read_error) view->board.load_unreadable(*read_error);
-    if (view->board.read_only()) set_status(w, view->board.read_only_notice());
+    board.password = std::move(read->password);
+    board.file_removed = false;
+    if (auto reason = board.unreadable_reason()) {
+        set_status(w, board_read_only_text(kind, *reason));
+    } else {
+        set_status(w, status_text(board.password ? "status.decrypted_e2ee" : status_key));
+    }
+    return true;
 }
 
 // Shows a file that starts like an encrypted note but cannot be one (cut
@@ -180,7 +199,18 @@ void open_file_by_path_internal(AppWindow& w, const fs::path& path, vault::NodeT
     DocumentState& d = *w.doc;
     bool same_note = d.view_kind == ViewKind::Markdown && same_path(d.path, path);
     save_active_editor_session(w, cx.app());
-    if (!d.path.empty() && !same_path(d.path, path) && !save_before_leaving(w, cx)) return;
+    // Edits that cannot be written never keep the user in the note: they stay
+    // in its session (stored just above) and come back with it.
+    if (!d.path.empty() && !same_path(d.path, path) && !save_before_leaving(w, cx)) {
+        show_toast(
+            w,
+            LocalText{
+                fmt::format("未能保存「{}」，未保存的更改保留在内存中，再次打开即可继续", d.title),
+                fmt::format("Could not save \"{}\"; its unsaved changes are kept in "
+                            "memory and come back when you open it again",
+                            d.title)},
+            ToastKind::Warning, cx);
+    }
 
     if (kind == vault::NodeType::Other) kind = vault::node_type_from_path(path);
     std::string title = title_for(path, kind);
@@ -213,16 +243,21 @@ void open_file_by_path_internal(AppWindow& w, const fs::path& path, vault::NodeT
             break;
         }
         case vault::NodeType::Canvas:
-            open_board(w, path, std::move(title), ViewKind::Canvas, "status.canvas_ready");
+            if (!open_board(w, path, std::move(title), ViewKind::Canvas, "status.canvas_ready",
+                            cx)) {
+                return;
+            }
             break;
         case vault::NodeType::Drawing:
-            show_drawing_problem(w, open_board(w, path, std::move(title), ViewKind::Drawing,
-                                               "status.drawing_ready"));
+            if (!open_board(w, path, std::move(title), ViewKind::Drawing, "status.drawing_ready",
+                            cx)) {
+                return;
+            }
             break;
         case vault::NodeType::Base:
-            show_base_problem(
-                w, path,
-                open_board(w, path, std::move(title), ViewKind::Base, "status.base_ready"));
+            if (!open_board(w, path, std::move(title), ViewKind::Base, "status.base_ready", cx)) {
+                return;
+            }
             refresh_base_rows(w, cx);
             break;
         case vault::NodeType::Image:

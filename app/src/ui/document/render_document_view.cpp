@@ -3,12 +3,15 @@
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/view.hpp"
 #include "ui/agent/render_acp_panel.hpp"
+#include "i18n/pick_text.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/boards/base/render_base_board.hpp"
 #include "ui/boards/boards_state.hpp"
 #include "ui/boards/canvas/render_canvas_board.hpp"
 #include "ui/boards/drawing/render_drawing_board.hpp"
 #include "ui/chrome/chrome_state.hpp"
+#include "ui/dialogs/password/password_state.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/preview/render_preview.hpp"
 #include "ui/terminal/render_terminal_drawer.hpp"
@@ -33,8 +36,45 @@ ui::Div render_board_area(AppWindow& w, const BoardSlot& slot, const ThemeRoles&
                    .child(ui::text(w.doc->title)));
 }
 
+// An encrypted note no password opened yet: the lock and a way to the
+// unlock dialog, nothing of the note.
+ui::Div render_locked_note(AppWindow& w, const ThemeRoles& r, ui::Context<AppWindow>& cx) {
+    const std::string_view locale = w.appearance->locale;
+    return ui::div()
+        .id("note-locked")
+        .size_full()
+        .flex_col()
+        .items_center()
+        .justify_center()
+        .gap(ui::px(12))
+        .bg(r.surface)
+        .child(ui::div().text_size(ui::px(32)).child("🔒"))
+        .child(ui::div()
+                   .id("note-locked-text")
+                   .text_size(ui::rems(0.875f))
+                   .text_color(r.text_muted)
+                   .child(ui::text(std::string(pick_text(
+                       locale, "此笔记已加密，输入密码后才能查看和编辑",
+                       "This note is encrypted; enter its password to view and edit it")))))
+        .child(ui::div()
+                   .id("note-unlock-btn")
+                   .px(ui::px(14))
+                   .py(ui::px(6))
+                   .rounded(ui::px(6))
+                   .bg(r.accent)
+                   .text_color(r.surface)
+                   .text_size(ui::rems(0.8125f))
+                   .cursor(ui::CursorStyle::PointingHand)
+                   .child(ui::text(std::string(pick_text(locale, "解锁", "Unlock"))))
+                   .on_click(cx.listener([](AppWindow& self, const ui::ClickEvent&, ui::Window&,
+                                            ui::Context<AppWindow>& c) {
+                       open_password_dialog(self, self.doc->path, PasswordDialogMode::Unlock, c);
+                   })));
+}
+
 ui::Div render_note_view(AppWindow& w, const ThemeRoles& r, ui::Context<AppWindow>& cx) {
     const DocumentState& d = *w.doc;
+    if (d.note_locked) return render_locked_note(w, r, cx);
     if (!d.is_editing) {
         return ui::div()
             .id("document-view")

@@ -4,10 +4,9 @@
 
 #include "i18n/locale.hpp"
 #include "ui/app_window.hpp"
-#include "ui/boards/base/base_board.hpp"
+#include "ui/boards/board_document.hpp"
+#include "ui/boards/board_file_ops.hpp"
 #include "ui/boards/boards_state.hpp"
-#include "ui/boards/canvas/canvas_board.hpp"
-#include "ui/boards/drawing/drawing_board_view.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/preview/preview_state.hpp"
@@ -16,17 +15,26 @@ namespace ombrix::app {
 
 namespace {
 
-// Canvas, drawing and base: the board's document into its file.
+// Canvas, drawing and base: the board's document into the file it holds
+// (encrypted again while that file is encrypted). A board that cannot read
+// its file, lost it, or is locked writes nothing and says so.
 bool save_board(AppWindow& w, WindowCx& cx) {
     BoardSlot* slot = w.boards->slot_for(w.doc->view_kind);
-    const CanvasBoard* canvas = canvas_board(w);
-    const BaseBoard* base = base_board(w);
-    const DrawingBoardView* drawing = drawing_board_view(w);
-    const bool unreadable =
-        (w.doc->view_kind == ViewKind::Canvas && canvas && canvas->load_problem()) ||
-        (w.doc->view_kind == ViewKind::Base && base && base->load_problem()) ||
-        (w.doc->view_kind == ViewKind::Drawing && drawing && drawing->board.read_only());
-    if (unreadable) {
+    if (!slot || !slot->document) {
+        persist_app_state(w);
+        cx.notify();
+        return true;
+    }
+    BoardDocument& board = *slot->document;
+    if (board.file_removed || board.loaded_path.empty()) {
+        show_toast(w,
+                   LocalText{"此文件已被删除或移走，未保存",
+                             "This file was deleted or moved away; nothing was saved"},
+                   ToastKind::Error, cx);
+        cx.notify();
+        return false;
+    }
+    if (board.unreadable_reason()) {
         show_toast(w,
                    LocalText{"此文件无法读取，已只读打开，未保存",
                              "This file cannot be read; it is open read-only and was not saved"},
@@ -34,24 +42,39 @@ bool save_board(AppWindow& w, WindowCx& cx) {
         cx.notify();
         return false;
     }
-    if (slot && slot->document) {
-        if (auto written = w.vault.write_raw(w.doc->path, slot->document->to_json_pretty());
-            !written) {
-            std::fprintf(stderr, "Failed to save board: %s\n",
-                         written.error().full_message().c_str());
-            show_toast(w, PackText{.key = "status.save_failed"}, ToastKind::Error, cx);
-            persist_app_state(w);
-            return false;
-        }
-        show_toast(w, PackText{.key = "status.saved"}, ToastKind::Success, cx);
+    if (auto written = write_board_file(w, board, board.to_json_pretty()); !written) {
+        std::fprintf(stderr, "Failed to save board: %s\n", written.error().full_message().c_str());
+        board.save_error = written.error().message();
+        show_toast(w, PackText{.key = "status.save_failed"}, ToastKind::Error, cx);
+        persist_app_state(w);
+        return false;
     }
+    board.save_error.reset();
+    show_toast(w, PackText{.key = "status.saved"}, ToastKind::Success, cx);
     persist_app_state(w);
     cx.notify();
     return true;
 }
 
+// The open note's text is on disk: neither a quit nor a later visit needs
+// to bring back edits kept for it.
+void mark_note_saved(DocumentState& d) {
+    d.note_dirty = false;
+    d.quit_despite_unsaved = false;
+    if (auto it = d.editor_sessions.find(d.path); it != d.editor_sessions.end()) {
+        it->second.unsaved = false;
+    }
+}
+
 bool save_note(AppWindow& w, WindowCx& cx) {
     DocumentState& d = *w.doc;
+    // A locked note holds nothing of its own to write; its file stays as it is.
+    if (d.note_locked) {
+        d.note_dirty = false;
+        persist_app_state(w);
+        cx.notify();
+        return true;
+    }
     if (d.is_editing) d.raw_text = w.editor_text(d.editor, cx.app());
     std::string text = d.frontmatter_block ? *d.frontmatter_block + d.raw_text : d.raw_text;
 
@@ -68,14 +91,14 @@ bool save_note(AppWindow& w, WindowCx& cx) {
             return fail(written.error().full_message());
         }
         d.document = markdown::DocumentTree::from_markdown(d.raw_text, d.path);
-        d.note_dirty = false;
+        mark_note_saved(d);
         show_toast(w, PackText{.key = "status.encrypted_e2ee"}, ToastKind::Success, cx);
         return true;
     }
 
     if (auto written = w.vault.write_note(d.path, text); !written)
         return fail(written.error().full_message());
-    d.note_dirty = false;
+    mark_note_saved(d);
     d.document = markdown::DocumentTree::from_markdown(d.raw_text, d.path);
     w.graph.update_markdown_note(d.title, d.path, d.frontmatter.tags, d.raw_text);
     sync_graph_board(w);

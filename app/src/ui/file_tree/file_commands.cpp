@@ -26,6 +26,7 @@
 #include "ombrix/vault/links.hpp"
 #include "note_text/quick_capture_text.hpp"
 #include "ui/app_window.hpp"
+#include "ui/boards/board_file_ops.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/file_tree/file_tree_state.hpp"
 #include "ui/navigation/navigation_state.hpp"
@@ -327,6 +328,8 @@ void execute_delete_path(AppWindow& w, const fs::path& path, ui::Context<AppWind
     }
     const vault::VaultEvent removed{vault::VaultEventKind::Removed, path};
     update_graph_for_events(w.graph, w.vault, {&removed, 1});
+    // No board may bring the deleted file back.
+    release_removed_board_files(w, path);
     std::erase_if(w.tree->bookmarks, [&](const fs::path& p) { return lies_under(p, path); });
     std::erase_if(w.tree->collapsed_folders,
                   [&](const fs::path& p) { return lies_under(p, path); });
@@ -429,6 +432,8 @@ void rebind_entry_path(AppWindow& w, const fs::path& from, const fs::path& to) {
     }
     w.tree->collapsed_folders = std::move(folds);
     w.tree->tree_rows_cache.invalidate();
+    // A board goes on writing to its file where it now is.
+    rebind_board_paths(w, from, to);
 }
 
 }  // namespace ombrix::app

@@ -61,10 +61,14 @@ void load_vault_bound_state(AppWindow& w, const PersistedAppState& state, GraphI
     d.frontmatter_block.reset();
     d.raw_text.clear();
     d.note_dirty = false;
+    d.note_locked = false;
+    d.note_password.reset();
     if (start) {
         d.path = *start;
         d.title = file_stem_text(d.path);
         if (w.vault.is_in_encrypted_set(d.path)) {
+            // Shown locked, behind the unlock dialog, until a password opens it.
+            d.note_locked = true;
             w.password->password_dialog_open = true;
             w.password->password_dialog_mode = PasswordDialogMode::Unlock;
             w.password->password_dialog_target = d.path;

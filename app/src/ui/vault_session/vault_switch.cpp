@@ -10,6 +10,7 @@
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
+#include "ui/boards/board_file_ops.hpp"
 #include "ui/dialogs/delete_confirm/delete_confirm_state.hpp"
 #include "ui/dialogs/stats/stats_state.hpp"
 #include "ui/dialogs/vault_switcher/vault_switcher_state.hpp"
@@ -58,6 +59,8 @@ void switch_vault(AppWindow& w, const fs::path& folder, WindowCx& cx) {
     PersistedAppState state = load_persisted_state(opened->root()).value_or(PersistedAppState{});
     w.vault = std::move(*opened);
     load_vault_bound_state(w, state, GraphIndexing::Now);
+    // The boards' files belong to the vault just left.
+    release_all_board_files(w);
     w.panes->pane_snapshots.clear();
     w.delete_confirm->delete_target.reset();
     w.vault_switcher->vault_switcher_open = false;

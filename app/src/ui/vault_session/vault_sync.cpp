@@ -10,6 +10,7 @@
 #include "i18n/pick_text.hpp"
 #include "ui/app_window.hpp"
 #include "ui/boards/base/base_board.hpp"
+#include "ui/boards/board_file_ops.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/marketplace/marketplace_ops.hpp"
 #include "ui/operations.hpp"
@@ -37,6 +38,11 @@ void sync_vault_changes(AppWindow& w, WindowCx& cx) {
 
     // Link graph: only the files that changed are read again.
     update_graph_for_events(w.graph, w.vault, events);
+    // A board whose file another program deleted or moved away writes no
+    // more, so it never brings the file back.
+    for (const vault::VaultEvent& e : events) {
+        if (e.kind == vault::VaultEventKind::Removed) release_removed_board_files(w, e.path);
+    }
     sync_graph_board(w);
     w.right_sidebar->sidebar_data_tab.reset();
     w.preview->transclusion_cache.clear();

@@ -336,7 +336,7 @@ TEST_F(BaseBoardWindowTest, UnreadableBaseOpensReadOnlyAndIsNeverWritten) {
     auto notice = tw->find("base-read-only-notice");
     ASSERT_TRUE(notice);
     EXPECT_NE(notice->text.find("无法读取此多维表文件"), std::string::npos);
-    EXPECT_EQ(w().feedback->status_message, board().load_problem().value_or(""));
+    EXPECT_EQ(w().feedback->status_message, notice->text);
     EXPECT_EQ(tw->find("base-title")->text, "📊 知识库多维表 (9 条记录)");
 
     ASSERT_TRUE(tw->click("base-sort-words"));

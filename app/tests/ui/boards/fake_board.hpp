@@ -2,7 +2,8 @@
 
 // A board document for tests: it accepts any JSON object, keeps it, and
 // writes it back pretty-printed; it counts its loads so tests can see that
-// the window opened the file through it.
+// the window opened the file through it. A file it is told it cannot read
+// leaves it empty and read-only.
 
 #include <string>
 
@@ -20,17 +21,25 @@ public:
         if (!parsed->is_object()) return core::fail("Not a board: the document is not an object");
         document_ = std::move(*parsed);
         loaded_path = path;
+        unreadable_.reset();
         ++loads;
         return {};
     }
 
-    std::string to_json_pretty() const override { return core::write_json_pretty(document_); }
+    void load_unreadable(std::string_view reason, const std::filesystem::path& path) override {
+        document_ = core::Json::object();
+        loaded_path = path;
+        unreadable_ = std::string(reason);
+    }
 
-    std::filesystem::path loaded_path;
+    std::string to_json_pretty() const override { return core::write_json_pretty(document_); }
+    std::optional<std::string> unreadable_reason() const override { return unreadable_; }
+
     int loads = 0;
 
 private:
     core::Json document_ = core::Json::object();
+    std::optional<std::string> unreadable_;
 };
 
 }  // namespace ombrix::app::testing

@@ -1,5 +1,7 @@
-// Leaving a note with unsaved edits saves it exactly once, on every route;
-// a failed save keeps it unsaved and the user where they were.
+// Leaving a note with unsaved edits saves it exactly once, on every route.
+// A failed save never locks the user in: opening another file leaves with
+// the edits kept for the note's next visit, quitting asks once and then
+// leaves; closing the note's tab or pane keeps the user on the unsaved note.
 
 #include <functional>
 
@@ -61,6 +63,9 @@ struct Route {
     std::function<void(AppWindow&, ui::Context<AppWindow>&)> leave;
     std::function<bool(const AppWindow&)> left;  // the user is no longer on the note
     bool split_first = false;
+    // After a failed save the user may still leave (opening another file,
+    // quitting); otherwise they stay on the unsaved note.
+    bool leaves_despite_failure = false;
 };
 
 std::vector<Route> routes(const fs::path& beta) {
@@ -70,7 +75,7 @@ std::vector<Route> routes(const fs::path& beta) {
          [beta](AppWindow& w, auto& cx) {
              open_file_by_path_internal(w, beta, vault::NodeType::Other, cx);
          },
-         not_on_alpha},
+         not_on_alpha, false, true},
         {"closing the active tab", [](AppWindow& w, auto& cx) { close_active_tab(w, cx); },
          not_on_alpha},
         {"closing another tab",
@@ -95,19 +100,20 @@ std::vector<Route> routes(const fs::path& beta) {
          [](AppWindow& w, auto& cx) { close_split_pane(w, w.panes->workspace.active_pane_id, cx); },
          [](const AppWindow& w) { return w.panes->workspace.center_panes.pane_count() == 1; },
          true},
-        {"quitting from the note", [](AppWindow& w, auto& cx) { quit(w, cx); }, nullptr},
+        {"quitting from the note", [](AppWindow& w, auto& cx) { quit(w, cx); }, nullptr, false,
+         true},
         {"quitting from the agent view",
          [](AppWindow& w, auto& cx) {
              w.doc->view_kind = ViewKind::AgentChat;
              quit(w, cx);
          },
-         nullptr},
+         nullptr, false, true},
         {"quitting from the terminal view",
          [](AppWindow& w, auto& cx) {
              w.doc->view_kind = ViewKind::Terminal;
              quit(w, cx);
          },
-         nullptr},
+         nullptr, false, true},
     };
 }
 
@@ -140,8 +146,9 @@ TEST_F(LeavingTest, EveryRouteSavesOnce) {
     }
 }
 
-TEST_F(LeavingTest, AFailedSaveKeepsTheUserOnTheUnsavedNote) {
+TEST_F(LeavingTest, AFailedSaveKeepsTheUserOnTheUnsavedNoteWhenClosingIt) {
     for (const auto& route : routes(beta)) {
+        if (route.leaves_despite_failure) continue;
         SCOPED_TRACE(route.name);
         TearDown();
         dir = unique_temp_dir("leaving-fail");
@@ -168,6 +175,55 @@ TEST_F(LeavingTest, AFailedSaveKeepsTheUserOnTheUnsavedNote) {
             EXPECT_FALSE(route.left(w()));
         } else {
             EXPECT_EQ(quits, 0);
+        }
+    }
+}
+
+TEST_F(LeavingTest, AFailedSaveNeverLocksTheUserIn) {
+    for (const auto& route : routes(beta)) {
+        if (!route.leaves_despite_failure) continue;
+        SCOPED_TRACE(route.name);
+        TearDown();
+        dir = unique_temp_dir("leaving-out");
+        home = dir / "home";
+        vault_dir = dir / "vault";
+        SetUp();
+        quits = 0;
+        start();
+        edit();
+        block_writes();
+        update([&](AppWindow& win, auto& cx) { route.leave(win, cx); });
+        ASSERT_FALSE(w().feedback->toasts.empty());
+        if (route.left) {
+            // Left at once, with a warning; the edits wait in memory.
+            EXPECT_TRUE(route.left(w()));
+            EXPECT_EQ(w().feedback->toasts.back().kind, ToastKind::Warning);
+            EXPECT_FALSE(w().doc->note_dirty);
+            // Back on the note: its unsaved edits are there, still unsaved,
+            // and saved once the file can be written again.
+            update([&](AppWindow& win, auto& cx) {
+                open_file_by_path_internal(win, alpha, vault::NodeType::Markdown, cx);
+            });
+            EXPECT_EQ(w().doc->path, alpha);
+            EXPECT_TRUE(w().doc->note_dirty);
+            EXPECT_TRUE(w().doc->raw_text.starts_with("Edited. "));
+            EXPECT_TRUE(w().editor_text(w().doc->editor, *app).starts_with("Edited. "));
+            fs::remove_all(alpha);
+            update([](AppWindow& win, auto& cx) { EXPECT_TRUE(save_current_note(win, cx)); });
+            EXPECT_TRUE(read_text(alpha).starts_with("Edited. "));
+            update([&](AppWindow& win, auto& cx) { route.leave(win, cx); });
+            update([&](AppWindow& win, auto& cx) {
+                open_file_by_path_internal(win, alpha, vault::NodeType::Markdown, cx);
+            });
+            EXPECT_FALSE(w().doc->note_dirty) << "nothing is left to bring back once saved";
+        } else {
+            // The first quit says what would be lost; the next one leaves.
+            EXPECT_EQ(quits, 0);
+            EXPECT_TRUE(w().doc->note_dirty);
+            EXPECT_NE(w().feedback->status_message.find("再次退出"), std::string::npos)
+                << w().feedback->status_message;
+            update([&](AppWindow& win, auto& cx) { route.leave(win, cx); });
+            EXPECT_EQ(quits, 1);
         }
     }
 }

@@ -25,6 +25,9 @@ struct OpenedBase {
     // Shown to the user while `access` is ReadOnly: the Chinese notice
     // followed by the reader's reason; empty while Editable.
     std::string notice;
+    // The reader's reason alone while ReadOnly (for notices in other
+    // languages); empty while Editable.
+    std::string reason;
 
     friend bool operator==(const OpenedBase&, const OpenedBase&) = default;
 };

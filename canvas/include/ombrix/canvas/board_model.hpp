@@ -330,6 +330,10 @@ public:
     // so the file is never overwritten; `load_error()` says why. Loading
     // queues no event. Snap, inspector, hover and the editors are kept.
     void load_json(std::string_view text);
+    // The same for a canvas whose file could not be read at all (missing,
+    // not UTF-8, locked): an empty read-only board whose `load_error()` is
+    // `reason`.
+    void load_unreadable(std::string_view reason);
     bool read_only() const { return load_error_.has_value(); }
     const std::optional<std::string>& load_error() const { return load_error_; }
 
@@ -627,6 +631,9 @@ private:
     void emit(CanvasBoardEvent::Value event) { outbox_.events.push_back(std::move(event)); }
     void emit_changed();
     void redraw() { outbox_.redraw = true; }
+    // Takes `document` as the loaded one (read-only when `load_error` is
+    // set) and resets the editing state as loading does.
+    void install(CanvasDocument document, std::optional<std::string> load_error);
     void cards_changed();      // ids or order may have changed
     void positions_changed();  // only fields of existing cards changed
     CanvasNode* edit_node(std::string_view id);

@@ -161,6 +161,8 @@ public:
     // Why the drawing is read-only (Chinese notice with the reason); empty
     // otherwise.
     const std::string& read_only_notice() const { return opened_.notice; }
+    // The reader's reason alone while read-only; empty otherwise.
+    const std::string& read_only_reason() const { return opened_.reason; }
     // The text to write to the drawing's file; an error carrying the
     // notice while read-only.
     core::Result<std::string> save_text() const { return drawing_save_text(opened_); }

@@ -26,6 +26,9 @@ struct OpenedDrawing {
     // Shown to the user while ReadOnly: the Chinese notice followed by the
     // reader's reason; empty while Editable.
     std::string notice;
+    // The reader's reason alone while ReadOnly (for notices in other
+    // languages); empty while Editable.
+    std::string reason;
 
     friend bool operator==(const OpenedDrawing&, const OpenedDrawing&) = default;
 };

@@ -323,6 +323,14 @@ public:
     // (ErrorKind::Invalid, "加密笔记已损坏: {}"), never read as plain text.
     core::Result<NoteParts> read_note_full_with_password(
         const fs::path& path, std::optional<std::string_view> password) const;
+    // The whole text of a file that may be encrypted (a note, a canvas, a
+    // drawing or a base), decrypted with `password` when it holds a payload;
+    // plain files are read as they are. Fails as
+    // `read_note_full_with_password` does: locked without a password
+    // (ErrorKind::Locked), a wrong password, a damaged payload
+    // (ErrorKind::Invalid), bytes that are not UTF-8. The cache is not used.
+    core::Result<std::string> read_text_with_password(
+        const fs::path& path, std::optional<std::string_view> password) const;
 
 private:
     Vault() = default;

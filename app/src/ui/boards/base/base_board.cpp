@@ -13,6 +13,7 @@
 #include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/bases/base_row_sources.hpp"
 #include "ui/app_window.hpp"
+#include "ui/boards/board_file_ops.hpp"
 #include "ui/boards/boards_state.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/document/note_exports.hpp"
@@ -61,9 +62,9 @@ std::string BaseBoard::to_json_pretty() const {
     return model.document().to_json_pretty();
 }
 
-std::optional<std::string> BaseBoard::load_problem() const {
+std::optional<std::string> BaseBoard::unreadable_reason() const {
     if (!model.read_only()) return std::nullopt;
-    return model.base().notice;
+    return model.base().reason;
 }
 
 BaseBoard* base_board(AppWindow& w) {
@@ -121,22 +122,13 @@ void refresh_base_rows(AppWindow& w, WindowCx& cx) {
 namespace {
 
 // The base the board holds gets the board's text, only while a base is the
-// active view and only when the base could be read. A failed write keeps
-// the change in the board and says so; the status never claims a save that
-// did not happen.
+// active view and only when the base could be read (encrypted again while
+// its file is encrypted). A failed write keeps the change in the board and
+// says so; the status never claims a save that did not happen.
 void write_change(AppWindow& w, BaseBoard& board, const std::string& text) {
     if (w.doc->view_kind != ViewKind::Base || board.loaded_path.empty()) return;
     if (board.model.read_only()) return;
-    if (auto written = w.vault.write_raw(board.loaded_path, text); !written) {
-        spdlog::warn("Could not save the base {}: {}", board.loaded_path.string(),
-                     written.error().full_message());
-        board.save_error = written.error().message();
-        set_status(w, LocalText{fmt::format("保存失败: {}", written.error().message()),
-                                fmt::format("Save failed: {}", written.error().message())});
-        return;
-    }
-    board.save_error.reset();
-    set_status(w, LocalText{"已自动保存", "Auto-saved"});
+    write_board_change(w, board, text);
 }
 
 void export_csv(AppWindow& w, const std::string& csv) {

@@ -23,25 +23,18 @@ public:
     BaseBoard(EditorInput filter_editor, ui::App& app);
 
     // Always accepts the text: a base that cannot be read shows the default
-    // view read-only (see `load_problem`) and its file is never written.
+    // view read-only (see `unreadable_reason`) and its file is never written.
     // Puts the base's filter text into the filter input without a change
     // event. The rows stay until `refresh_base_rows` brings new ones.
     core::Result<void> load_json(std::string_view text, const std::filesystem::path& path) override;
     // For a base file that could not be read at all: the default view,
     // read-only, with the reason in its notice.
-    void load_unreadable(std::string_view reason, const std::filesystem::path& path);
+    void load_unreadable(std::string_view reason, const std::filesystem::path& path) override;
     std::string to_json_pretty() const override;
-    // Why the loaded base could not be read (the notice shown on the
-    // board); none when it is editable.
-    std::optional<std::string> load_problem() const;
+    std::optional<std::string> unreadable_reason() const override;
 
     bases::BaseBoardModel model;
     EditorInput filter_editor;
-    // The base file the board holds; empty until one is loaded. Changes are
-    // written there.
-    std::filesystem::path loaded_path;
-    // The message of the last failed write; cleared by the next good one.
-    std::optional<std::string> save_error;
     // The newest row build asked for; a build that lands after a newer one
     // was asked for is dropped.
     uint64_t rows_build = 0;

@@ -17,6 +17,7 @@
 #include "ui/app_window.hpp"
 #include "ui/boards/base/base_board_palette.hpp"
 #include "ui/boards/boards_state.hpp"
+#include "ui/boards/render_board_notice.hpp"
 
 namespace ombrix::app {
 
@@ -516,20 +517,8 @@ ui::Div render_base_board(AppWindow& w, BaseBoard& board, WindowCx& cx) {
                        .bg(pal::rgb(pal::kBackground))
                        .track_focus(w.boards->base_board.focus)
                        .child(render_header(board, weak));
-    if (auto problem = board.load_problem()) {
-        root.child(ui::div()
-                       .id("base-read-only-notice")
-                       .w_full()
-                       .flex_shrink_0()
-                       .px(ui::px(20))
-                       .py(ui::px(6))
-                       .bg(pal::rgb(pal::kBar))
-                       .border_b_1()
-                       .border_color(pal::rgb(pal::kLine))
-                       .text_size(ui::px(12))
-                       .text_color(pal::rgb(pal::kRed))
-                       .child(ui::text(*problem)));
-    }
+    if (auto notice = render_board_notice(w, board, ViewKind::Base, "base-read-only-notice"))
+        root.child(std::move(*notice));
     if (board.model.document().view_mode == BaseViewMode::Kanban) {
         root.child(render_kanban(board, weak));
     } else {

@@ -13,6 +13,7 @@
 #include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/boards/board_file_ops.hpp"
 #include "ui/boards/boards_state.hpp"
 #include "ui/boards/canvas/board_paste.hpp"
 #include "ui/boards/canvas/chrome/chrome_ops.hpp"
@@ -36,6 +37,12 @@ core::Result<void> CanvasBoard::load_json(std::string_view text, const fs::path&
     chrome.plugin_folder.reset();  // listed again for the canvas just opened
     (void)model.take_outbox();
     return {};
+}
+
+void CanvasBoard::load_unreadable(std::string_view reason, const fs::path& path) {
+    (void)load_json("", path);
+    model.load_unreadable(reason);
+    (void)model.take_outbox();
 }
 
 std::string CanvasBoard::to_json_pretty() const {
@@ -73,21 +80,12 @@ void create_canvas_board(AppWindow& w, WindowCx& cx) {
 
 namespace {
 
-// The canvas the board holds gets the board's text. A failed write keeps the
-// change in the board and says so; the status never claims a save that did
-// not happen.
+// The canvas the board holds gets the board's text (encrypted again while
+// its file is encrypted). A failed write keeps the change in the board and
+// says so; the status never claims a save that did not happen.
 void write_change(AppWindow& w, CanvasBoard& board, const std::string& text) {
-    if (board.loaded_path.empty() || board.model.read_only()) return;
-    if (auto written = w.vault.write_raw(board.loaded_path, text); !written) {
-        spdlog::warn("Could not save the canvas {}: {}", board.loaded_path.string(),
-                     written.error().full_message());
-        board.save_error = written.error().message();
-        set_status(w, LocalText{fmt::format("保存失败: {}", written.error().message()),
-                                fmt::format("Save failed: {}", written.error().message())});
-        return;
-    }
-    board.save_error.reset();
-    set_status(w, LocalText{"已自动保存", "Auto-saved"});
+    if (board.model.read_only()) return;
+    write_board_change(w, board, text);
 }
 
 // A file card names a vault-relative path; anything that leaves the vault

@@ -25,12 +25,11 @@ public:
     CanvasBoard(EditorInput card_editor, ui::App& app);
 
     // Always accepts the text: a canvas that cannot be read opens empty and
-    // read-only (see `load_problem`), so nothing ever overwrites it.
+    // read-only (see `unreadable_reason`), so nothing ever overwrites it.
     core::Result<void> load_json(std::string_view text, const std::filesystem::path& path) override;
+    void load_unreadable(std::string_view reason, const std::filesystem::path& path) override;
     std::string to_json_pretty() const override;
-    // Why the loaded canvas could not be read; it is then shown read-only
-    // and nothing may be written over it.
-    const std::optional<std::string>& load_problem() const { return model.load_error(); }
+    std::optional<std::string> unreadable_reason() const override { return model.load_error(); }
 
     // Where each connector's cards sit in the card list (first card with
     // an id wins); rebuilt when cards or connectors were added, removed or
@@ -41,11 +40,6 @@ public:
     EditorInput card_editor;
     // The toolbar, menus, inspector and asset library's own state.
     CanvasChromeState chrome;
-    // The canvas file the board holds; empty until one is loaded. Changes
-    // are written there.
-    std::filesystem::path loaded_path;
-    // The message of the last failed write; cleared by the next good one.
-    std::optional<std::string> save_error;
     // The surface's dot grid pictures of recent frames.
     DotGridCache grid;
 

@@ -27,6 +27,7 @@
 #include "ui/boards/canvas/chrome/render_top_toolbar.hpp"
 #include "ui/boards/canvas/paint_board_layer.hpp"
 #include "ui/boards/canvas/render_node_card.hpp"
+#include "ui/boards/render_board_notice.hpp"
 
 namespace ombrix::app {
 
@@ -270,37 +271,6 @@ ui::Div editor_overlay(CanvasBoard& board, WindowCx& cx) {
                            .child(board.card_editor.entity)));
 }
 
-// A line over the board while the canvas is read-only or its last write
-// failed.
-std::optional<ui::Div> notice_bar(const AppWindow& w, const CanvasBoard& board) {
-    bool chinese = prefers_chinese(w.appearance->locale);
-    std::string text;
-    if (auto problem = board.model.load_error()) {
-        text = fmt::format(
-            fmt::runtime(chinese ? "无法读取此白板，已以只读方式打开，不会覆盖原文件: {}"
-                                 : "This canvas cannot be read; it is open read-only "
-                                   "and will not be overwritten: {}"),
-            *problem);
-    } else if (board.save_error) {
-        text = fmt::format(fmt::runtime(chinese ? "保存失败: {}" : "Save failed: {}"),
-                           *board.save_error);
-    } else {
-        return std::nullopt;
-    }
-    return ui::div()
-        .id("canvas-board-notice")
-        .w_full()
-        .flex_shrink_0()
-        .px(ui::px(12))
-        .py(ui::px(6))
-        .bg(pal::rgb(pal::kBar))
-        .border_b_1()
-        .border_color(pal::rgb(pal::kRed))
-        .text_size(ui::px(12))
-        .text_color(pal::rgb(pal::kRed))
-        .child(std::move(text));
-}
-
 }  // namespace
 
 // ---- the board ----
@@ -432,7 +402,8 @@ ui::Div render_canvas_board(AppWindow& w, CanvasBoard& board, WindowCx& cx) {
                            drain_canvas_board(w, &window, c);
                        }));
     root.child(render_top_toolbar(w, board, cx));
-    if (auto notice = notice_bar(w, board)) root.child(std::move(*notice));
+    if (auto notice = render_board_notice(w, board, ViewKind::Canvas, "canvas-board-notice"))
+        root.child(std::move(*notice));
     ui::Div row = ui::div().flex_1().w_full().min_h(ui::px(0)).flex_row().overflow_hidden().child(
         std::move(surface));
     if (m.show_inspector()) row.child(render_properties_panel(board, cx));

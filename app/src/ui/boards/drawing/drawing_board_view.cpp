@@ -11,6 +11,7 @@
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/boards/board_file_ops.hpp"
 #include "ui/boards/boards_state.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/document/note_exports.hpp"
@@ -28,8 +29,20 @@ core::Result<void> DrawingBoardView::load_json(std::string_view text, const fs::
     return {};
 }
 
+void DrawingBoardView::load_unreadable(std::string_view reason, const fs::path& path) {
+    board.load_unreadable(reason);
+    loaded_path = path;
+    save_error.reset();
+    (void)board.take_outbox();
+}
+
 std::string DrawingBoardView::to_json_pretty() const {
     return board.document().to_json_pretty();
+}
+
+std::optional<std::string> DrawingBoardView::unreadable_reason() const {
+    if (!board.read_only()) return std::nullopt;
+    return board.read_only_reason();
 }
 
 DrawingBoardView* drawing_board_view(AppWindow& w) {
@@ -54,24 +67,16 @@ std::string drawing_stem(const DrawingBoardView& view) {
     return name;
 }
 
-// The open drawing gets the board's text, only while it is the view shown.
-// A failed write keeps the change in the board and says so; the status
-// never claims a save that did not happen.
+// The open drawing gets the board's text, only while it is the view shown
+// (encrypted again while its file is encrypted). A failed write keeps the
+// change in the board and says so; the status never claims a save that did
+// not happen.
 void write_change(AppWindow& w, DrawingBoardView& view, const std::string& drawing) {
     if (w.doc->view_kind != ViewKind::Drawing || view.loaded_path.empty() ||
         view.loaded_path != w.doc->path || view.board.read_only()) {
         return;
     }
-    if (auto written = w.vault.write_raw(view.loaded_path, drawing); !written) {
-        spdlog::warn("Could not save the drawing {}: {}", view.loaded_path.string(),
-                     written.error().full_message());
-        view.save_error = written.error().message();
-        set_status(w, LocalText{fmt::format("保存失败: {}", written.error().message()),
-                                fmt::format("Save failed: {}", written.error().message())});
-        return;
-    }
-    view.save_error.reset();
-    set_status(w, LocalText{"已自动保存", "Auto-saved"});
+    write_board_change(w, view, drawing);
 }
 
 void copy_embed(AppWindow& w, const DrawingBoardView& view) {

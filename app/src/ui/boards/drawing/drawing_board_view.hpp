@@ -23,15 +23,12 @@ public:
     // and read-only (see `board.read_only_notice()`), so nothing ever
     // overwrites it.
     core::Result<void> load_json(std::string_view text, const std::filesystem::path& path) override;
+    void load_unreadable(std::string_view reason, const std::filesystem::path& path) override;
     // The drawing's `.draw` text (an empty drawing while read-only).
     std::string to_json_pretty() const override;
+    std::optional<std::string> unreadable_reason() const override;
 
     drawing::DrawingBoard board;
-    // The drawing file the board holds; empty until one is loaded. Changes
-    // are written there.
-    std::filesystem::path loaded_path;
-    // The message of the last failed write; cleared by the next good one.
-    std::optional<std::string> save_error;
     // The pictures of the dot grid and of the drawing's shapes, kept
     // between frames.
     GridPicture grid;

@@ -20,6 +20,7 @@
 #include "ui/boards/boards_state.hpp"
 #include "ui/boards/drawing/drawing_board_palette.hpp"
 #include "ui/boards/drawing/paint_drawing_layer.hpp"
+#include "ui/boards/render_board_notice.hpp"
 
 namespace ombrix::app {
 
@@ -225,33 +226,6 @@ ui::Div editor_bar(DrawingBoardView& view, WindowCx& cx) {
                    .child("完成"));
 }
 
-// A line under the toolbar while the drawing is read-only or its last
-// write failed.
-std::optional<ui::Div> notice_bar(const AppWindow& w, const DrawingBoardView& view) {
-    std::string text;
-    if (view.board.read_only()) {
-        text = view.board.read_only_notice();
-    } else if (view.save_error) {
-        text = fmt::format(
-            fmt::runtime(pick_text(w.appearance->locale, "保存失败: {}", "Save failed: {}")),
-            *view.save_error);
-    } else {
-        return std::nullopt;
-    }
-    return ui::div()
-        .id("drawing-board-notice")
-        .w_full()
-        .flex_shrink_0()
-        .px(ui::px(12))
-        .py(ui::px(6))
-        .bg(pal::rgb(pal::kBar))
-        .border_b_1()
-        .border_color(pal::rgb(pal::kRed))
-        .text_size(ui::px(12))
-        .text_color(pal::rgb(pal::kRed))
-        .child(std::move(text));
-}
-
 }  // namespace
 
 // ---- the board ----
@@ -329,7 +303,8 @@ ui::Div render_drawing_board(AppWindow& w, DrawingBoardView& view, WindowCx& cx)
                     drain_drawing_board(win, &window, c);
                 }))
             .child(render_drawing_toolbar(view, cx));
-    if (auto notice = notice_bar(w, view)) root.child(std::move(*notice));
+    if (auto notice = render_board_notice(w, view, ViewKind::Drawing, "drawing-board-notice"))
+        root.child(std::move(*notice));
     return root.child(std::move(surface));
 }
 

@@ -7,6 +7,7 @@
 #include "ombrix/core/unicode.hpp"
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
+#include "ui/boards/board_file_ops.hpp"
 #include "ui/dialogs/password/password_state.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/file_tree/file_tree_state.hpp"
@@ -33,11 +34,24 @@ void close_dialog(AppWindow& w, ui::App& app) {
     clear_password_input(w, app);
 }
 
-// Remembers the password for the note and as the one to try next.
+// Remembers the password for the note (or board file) and as the one to try
+// next; a board holding the file writes it encrypted with it from now on.
 void hold_password(AppWindow& w, const std::filesystem::path& note, const std::string& password) {
     w.password->master_password = password;
     w.password->note_passwords[note] = password;
     if (w.doc->path == note) w.doc->note_password = password;
+    set_board_password(w, note, password);
+}
+
+// The passwords to try on an encrypted file: its own of this session, then
+// the one given last.
+std::vector<const std::string*> held_passwords(const AppWindow& w,
+                                               const std::filesystem::path& path) {
+    std::vector<const std::string*> tries;
+    if (auto own = w.password->note_passwords.find(path); own != w.password->note_passwords.end())
+        tries.push_back(&own->second);
+    if (w.password->master_password) tries.push_back(&*w.password->master_password);
+    return tries;
 }
 
 // The open note's unsaved edits go to disk (with its own password when it is
@@ -51,13 +65,19 @@ bool save_open_note_first(AppWindow& w, ui::Context<AppWindow>& cx) {
 
 std::optional<UnlockedNote> read_with_held_password(const AppWindow& w,
                                                     const std::filesystem::path& path) {
-    std::vector<const std::string*> tries;
-    if (auto own = w.password->note_passwords.find(path); own != w.password->note_passwords.end())
-        tries.push_back(&own->second);
-    if (w.password->master_password) tries.push_back(&*w.password->master_password);
-    for (const std::string* password : tries) {
+    for (const std::string* password : held_passwords(w, path)) {
         if (auto parts = w.vault.read_note_full_with_password(path, *password)) {
             return UnlockedNote{std::move(*parts), *password};
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<UnlockedText> read_text_with_held_password(const AppWindow& w,
+                                                         const std::filesystem::path& path) {
+    for (const std::string* password : held_passwords(w, path)) {
+        if (auto text = w.vault.read_text_with_password(path, *password)) {
+            return UnlockedText{std::move(*text), *password};
         }
     }
     return std::nullopt;
@@ -104,7 +124,13 @@ void submit_note_password(AppWindow& w, ui::Context<AppWindow>& cx) {
     w.password->master_password = password;
     w.password->note_passwords[target] = password;
     close_dialog(w, cx.app());
-    open_file_by_path_internal(w, target, vault::NodeType::Markdown, cx);
+    // A note, or a board over an encrypted file, opens in its own view.
+    vault::NodeType kind = vault::node_type_from_path(target);
+    if (kind != vault::NodeType::Canvas && kind != vault::NodeType::Drawing &&
+        kind != vault::NodeType::Base) {
+        kind = vault::NodeType::Markdown;
+    }
+    open_file_by_path_internal(w, target, kind, cx);
     if (w.doc->path == target) {
         w.graph_view->show_graph_view = false;
         set_status(w, text_of(w, "status.e2ee_unlocked"));

@@ -25,7 +25,19 @@ struct UnlockedNote {
 std::optional<UnlockedNote> read_with_held_password(const AppWindow& w,
                                                     const std::filesystem::path& path);
 
-// The dialog's confirm: unlocks the target and opens it, or encrypts it.
+// An encrypted file's whole text (a board's JSON) and the password that
+// opened it.
+struct UnlockedText {
+    std::string text;
+    std::string password;
+};
+
+// The same for any encrypted file, as its whole text.
+std::optional<UnlockedText> read_text_with_held_password(const AppWindow& w,
+                                                         const std::filesystem::path& path);
+
+// The dialog's confirm: unlocks the target and opens it (a note, or a
+// board over an encrypted file), or encrypts it.
 // A blank or wrong password, or a failed encryption, keeps the dialog open
 // with a message.
 void submit_note_password(AppWindow& w, ui::Context<AppWindow>& cx);
