@@ -119,11 +119,13 @@ CanvasDocument order_state_machine() {
 
 }  // namespace
 
-CanvasDocument CanvasDocument::default_template(std::string_view title) {
+CanvasDocument CanvasDocument::default_template(std::string_view title, bool chinese) {
     CanvasDocument doc;
     std::string first = "# ";
     first.append(title);
-    first.append("\n\n- 拖拽卡片移动位置\n- 使用顶部模式区切换选择 / 平移 / 连线");
+    first.append(chinese ? "\n\n- 拖拽卡片移动位置\n- 使用顶部模式区切换选择 / 平移 / 连线"
+                         : "\n\n- Drag cards to move them\n- Switch between select / pan / "
+                           "connect at the top");
     doc.nodes.push_back({.id = "node-1",
                          .type = "text",
                          .x = 80,
@@ -139,7 +141,9 @@ CanvasDocument CanvasDocument::default_template(std::string_view title) {
          .y = 90,
          .width = 240,
          .height = 140,
-         .text = "# 思考分支 A\n\n- 支持分组与网格吸附\n- 右侧属性面板可调整位置尺寸",
+         .text = chinese ? "# 思考分支 A\n\n- 支持分组与网格吸附\n- 右侧属性面板可调整位置尺寸"
+                         : "# Branch A\n\n- Groups and grid snapping\n- Set position and size in "
+                           "the properties panel",
          .color = "5"});
     doc.nodes.push_back(
         {.id = "node-3",
@@ -148,11 +152,15 @@ CanvasDocument CanvasDocument::default_template(std::string_view title) {
          .y = 300,
          .width = 240,
          .height = 140,
-         .text = "# 思考分支 B\n\n- 点击连线圆点选中连线\n- 支持实线/虚线、箭头与标签",
+         .text = chinese ? "# 思考分支 B\n\n- 点击连线圆点选中连线\n- 支持实线/虚线、箭头与标签"
+                         : "# Branch B\n\n- Click a connector's dot to select it\n- Solid or "
+                           "dashed lines, arrows and labels",
          .color = "4"});
     doc.edges.push_back({.id = "edge-1", .from_node = "node-1", .to_node = "node-2"});
-    doc.edges.push_back(
-        {.id = "edge-2", .from_node = "node-1", .to_node = "node-3", .label = "关联"});
+    doc.edges.push_back({.id = "edge-2",
+                         .from_node = "node-1",
+                         .to_node = "node-3",
+                         .label = chinese ? "关联" : "Related"});
     return doc;
 }
 

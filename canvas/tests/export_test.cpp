@@ -54,6 +54,16 @@ TEST(TemplatesTest, DefaultTemplate) {
     EXPECT_FALSE(doc.edges[1].routing.has_value());
     auto multi = CanvasDocument::default_template("a\nb");
     EXPECT_TRUE(multi.nodes[0].text->starts_with("# a\nb\n\n"));
+    // In English the same board, its own texts in English.
+    auto english = CanvasDocument::default_template("Board", false);
+    ASSERT_EQ(english.nodes.size(), doc.nodes.size());
+    for (size_t i = 0; i < english.nodes.size(); ++i) {
+        EXPECT_EQ(english.nodes[i].x, doc.nodes[i].x);
+        EXPECT_EQ(english.nodes[i].y, doc.nodes[i].y);
+        for (unsigned char c : *english.nodes[i].text) EXPECT_FALSE(c >= 0xe4 && c <= 0xe9);
+    }
+    EXPECT_TRUE(english.nodes[0].text->starts_with("# Board\n\n"));
+    EXPECT_EQ(english.edges[1].label, "Related");
 }
 
 TEST(TemplatesTest, Presets) {

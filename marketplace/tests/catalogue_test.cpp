@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ombrix/core/json.hpp"
 #include "ombrix/testing/temp_folder.hpp"
 
@@ -44,6 +46,34 @@ TEST(Catalogue, BuiltinListInOrder) {
     EXPECT_EQ(list[4].permissions.size(), 2u);  // opencode: no vaultwrite
     EXPECT_EQ(list[13].placements,
               (std::vector{plugins::PluginPlacement::Modal, plugins::PluginPlacement::Sidebar}));
+}
+
+// In English every built-in entry reads in English and keeps its id,
+// command, permissions and agent kind; an entry a feed changed, or one
+// the program does not ship, is shown as written.
+TEST(Catalogue, EnglishTextsOfTheBuiltinEntries) {
+    auto has_han = [](const std::string& text) {
+        return std::any_of(text.begin(), text.end(), [](char c) {
+            auto b = static_cast<unsigned char>(c);
+            return b >= 0xe4 && b <= 0xe9;
+        });
+    };
+    for (const RegistryPluginEntry& entry : builtin_registry_catalog()) {
+        SCOPED_TRACE(entry.id);
+        const RegistryPluginEntry english = english_entry(entry);
+        EXPECT_FALSE(has_han(english.name)) << english.name;
+        EXPECT_FALSE(has_han(english.kind)) << english.kind;
+        EXPECT_FALSE(has_han(english.description)) << english.description;
+        EXPECT_FALSE(english.description.empty());
+        EXPECT_EQ(english.id, entry.id);
+        EXPECT_EQ(english.command_or_script, entry.command_or_script);
+        EXPECT_EQ(english.permissions, entry.permissions);
+        EXPECT_EQ(english.is_agent(), entry.is_agent());
+    }
+    RegistryPluginEntry changed = builtin_registry_catalog().front();
+    changed.description = "从订阅源来的说明";
+    EXPECT_EQ(english_entry(changed), changed);
+    EXPECT_EQ(english_entry(remote("not-shipped", "远程")), remote("not-shipped", "远程"));
 }
 
 TEST(Catalogue, MergeTable) {

@@ -16,6 +16,13 @@ namespace {
 constexpr std::string_view kBusyWarning =
     "⚠️ 警告：当前已有命令在运行中，"
     "请等待其结束或点击右上角 [终止] 按钮。";
+constexpr std::string_view kBusyWarningEnglish =
+    "⚠️ A command is still running: wait for it to end or press [Stop] at the top right.";
+
+// The Chinese text for a Chinese terminal, else the English.
+std::string in_language(bool chinese, std::string_view zh, std::string_view en) {
+    return std::string(chinese ? zh : en);
+}
 
 TerminalLine single(std::string text, Rgb colour, bool bold, TerminalLineKind kind) {
     return TerminalLine{{TerminalSegment{std::move(text), colour, bold}}, kind};
@@ -63,13 +70,17 @@ void TerminalState::show(const std::filesystem::path& vault_root) {
     git_branch = detect_git_branch(vault_root);
     if (!lines.empty()) return;
     ++revision;
-    lines.push_back(
-        TerminalLine{{
-                         {fmt::format("Ombrix 内置终端 · 当前工作区: {}", folder_name(vault_root)),
-                          0x89b4fa, true},
-                         {" (输入 help 查看常用命令，输入 clear 清屏)", 0x6c7086, false},
-                     },
-                     TerminalLineKind::System});
+    lines.push_back(TerminalLine{
+        {
+            {fmt::format(fmt::runtime(in_language(chinese, "Ombrix 内置终端 · 当前工作区: {}",
+                                                  "Ombrix terminal · workspace: {}")),
+                         folder_name(vault_root)),
+             0x89b4fa, true},
+            {in_language(chinese, " (输入 help 查看常用命令，输入 clear 清屏)",
+                         " (type help for common commands, clear to clear)"),
+             0x6c7086, false},
+        },
+        TerminalLineKind::System});
 }
 
 SubmitResult TerminalState::submit(std::string_view text, const std::filesystem::path& vault_root) {
@@ -91,21 +102,30 @@ SubmitResult TerminalState::submit(std::string_view text, const std::filesystem:
     }
     if (command == "help") {
         constexpr auto kSystem = TerminalLineKind::System;
-        lines.push_back(single("Ombrix 交互式内置终端常用说明:", 0xf9e2af, true, kSystem));
+        const bool zh = chinese;
+        lines.push_back(single(
+            in_language(zh, "Ombrix 交互式内置终端常用说明:", "Ombrix terminal, common commands:"),
+            0xf9e2af, true, kSystem));
+        lines.push_back(single(help_row("git status / git diff / git log",
+                                        in_language(zh, "Vault 版本控制与工作区状态",
+                                                    "The vault's version control and status")),
+                               0xa6adc8, false, kSystem));
+        lines.push_back(single(help_row("clear", in_language(zh, "清空当前终端输出屏幕",
+                                                             "Clear the terminal's output")),
+                               0xa6adc8, false, kSystem));
         lines.push_back(
-            single(help_row("git status / git diff / git log", "Vault 版本控制与工作区状态"),
+            single(help_row("pwd", in_language(zh, "输出当前 Vault 根目录绝对路径",
+                                               "Print the vault folder's absolute path")),
                    0xa6adc8, false, kSystem));
         lines.push_back(
-            single(help_row("clear", "清空当前终端输出屏幕"), 0xa6adc8, false, kSystem));
-        lines.push_back(
-            single(help_row("pwd", "输出当前 Vault 根目录绝对路径"), 0xa6adc8, false, kSystem));
-        lines.push_back(
-            single("  快捷键: Ctrl+` 或 Cmd+J 随时呼出 / 收起终端抽屉", 0x89b4fa, false, kSystem));
+            single(in_language(zh, "  快捷键: Ctrl+` 或 Ctrl+J 随时呼出 / 收起终端抽屉",
+                               "  Keys: Ctrl+` or Ctrl+J show / hide the terminal drawer"),
+                   0x89b4fa, false, kSystem));
         return {SubmitAction::Handled, {}};
     }
     if (running) {
-        lines.push_back(
-            single(std::string(kBusyWarning), 0xf9e2af, false, TerminalLineKind::Stderr));
+        lines.push_back(single(std::string(chinese ? kBusyWarning : kBusyWarningEnglish), 0xf9e2af,
+                               false, TerminalLineKind::Stderr));
         return {SubmitAction::Handled, {}};
     }
     return {SubmitAction::Start, std::string(command)};
@@ -166,13 +186,16 @@ Redraw TerminalState::apply(std::deque<TerminalMsg>&& messages,
             end_if_current(exited->command);
             git_branch = detect_git_branch(vault_root);
             if (exited->code && *exited->code != 0) {
-                lines.push_back(single(fmt::format("[进程已结束，退出代码: {}]", *exited->code),
-                                       0xf38ba8, false, TerminalLineKind::System));
+                lines.push_back(single(
+                    fmt::format(fmt::runtime(in_language(chinese, "[进程已结束，退出代码: {}]",
+                                                         "[process ended, exit code: {}]")),
+                                *exited->code),
+                    0xf38ba8, false, TerminalLineKind::System));
             }
         } else if (auto* killed = std::get_if<msg::Killed>(&message)) {
             end_if_current(killed->command);
-            lines.push_back(
-                single("[已终止该命令进程]", 0xf9e2af, false, TerminalLineKind::System));
+            lines.push_back(single(in_language(chinese, "[已终止该命令进程]", "[command stopped]"),
+                                   0xf9e2af, false, TerminalLineKind::System));
         }
     }
     if (placeholders) std::erase_if(lines, is_placeholder);

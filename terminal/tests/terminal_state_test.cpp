@@ -59,7 +59,7 @@ TEST(TerminalStateTest, BuiltinsTable) {
           "  git status / git diff / git log   - Vault 版本控制与工作区状态",
           "  clear                             - 清空当前终端输出屏幕",
           "  pwd                               - 输出当前 Vault 根目录绝对路径",
-          "  快捷键: Ctrl+` 或 Cmd+J 随时呼出 / 收起终端抽屉"},
+          "  快捷键: Ctrl+` 或 Ctrl+J 随时呼出 / 收起终端抽屉"},
          true},
         {"HELP", false, SubmitAction::Start, {"➜ Notes $ HELP"}, true},
         {"clear", false, SubmitAction::Handled, {}, true},
@@ -83,6 +83,28 @@ TEST(TerminalStateTest, BuiltinsTable) {
         if (r.action == SubmitAction::Start) {
             EXPECT_EQ(r.command, std::string(ombrix::core::trim(c.input)));
         }
+    }
+}
+
+// In English every line the terminal writes itself is English: the banner,
+// the help, the busy warning and the notices of ended and stopped commands.
+TEST(TerminalStateTest, EnglishTerminalWritesNoChinese) {
+    TerminalState state;
+    state.chinese = false;
+    state.show(kRoot);
+    state.submit("help", kRoot);
+    state.running = true;
+    state.kill_target = CommandId{7};
+    state.submit("ls", kRoot);
+    state.apply(messages({msg::Exited{CommandId{7}, 2}, msg::Killed{CommandId{8}}}), kRoot);
+    std::vector<std::string> log = described(state);
+    ASSERT_EQ(log.size(), 11u);
+    EXPECT_EQ(text_of(state.lines[0]),
+              "Ombrix terminal · workspace: Notes (type help for common commands, clear to clear)");
+    EXPECT_EQ(text_of(state.lines[6]), "  Keys: Ctrl+` or Ctrl+J show / hide the terminal drawer");
+    EXPECT_EQ(text_of(state.lines.back()), "[command stopped]");
+    for (const std::string& line : log) {
+        for (unsigned char c : line) EXPECT_FALSE(c >= 0xe4 && c <= 0xe9) << line;
     }
 }
 

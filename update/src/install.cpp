@@ -44,7 +44,9 @@ core::Result<InstallOutcome> download_and_install_release(const JsonRelease& rel
     if (options.install_root) {
         root = *options.install_root;
     } else {
-        auto located = locate_install_folder(LocateInputs::current());
+        LocateInputs inputs = LocateInputs::current();
+        inputs.chinese = options.chinese;
+        auto located = locate_install_folder(inputs);
         if (!located) return std::unexpected(located.error());
         root = *located;
     }
@@ -56,7 +58,9 @@ core::Result<InstallOutcome> download_and_install_release(const JsonRelease& rel
         return InstallOutcome::NotNewer;
     }
     if (!release.url.ends_with(".tar.gz") && !release.url.ends_with(".tgz")) {
-        return core::fail(core::ErrorKind::Invalid, "仅支持 .tar.gz 或 .tgz 格式的更新包");
+        return core::fail(core::ErrorKind::Invalid,
+                          options.chinese ? "仅支持 .tar.gz 或 .tgz 格式的更新包"
+                                          : "Only .tar.gz or .tgz update archives are supported");
     }
 
     core::UuidGenerator uuids;

@@ -45,10 +45,18 @@ core::Result<fs::path> locate_install_folder(const LocateInputs& inputs) {
         fs::path path(std::string(core::trim(*inputs.bundle_path_env)));
         if (!path.empty() && holds_marker(path)) return path;
     }
-    if (inputs.executable.empty()) return core::fail("无法获取当前可执行文件路径");
+    if (inputs.executable.empty()) {
+        return core::fail(inputs.chinese ? "无法获取当前可执行文件路径"
+                                         : "The running program's path is unknown");
+    }
     for (fs::path at = inputs.executable; !at.empty(); at = at.parent_path()) {
         if (holds_marker(at)) return at;
         if (at == at.parent_path()) break;
+    }
+    if (!inputs.chinese) {
+        return core::fail("This Ombrix does not run from an install folder (" +
+                          inputs.executable.string() +
+                          "); only a packaged Ombrix can update itself in place");
     }
     return core::fail("当前并非从 Ombrix 安装目录运行 (" + inputs.executable.string() +
                       ")，请使用打包后的 Ombrix 进行原地自更新");

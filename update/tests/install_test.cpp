@@ -445,6 +445,20 @@ TEST(LocateInstallFolder, EnvironmentThenExecutableAncestors) {
     auto unknown = locate_install_folder({});
     ASSERT_FALSE(unknown);
     EXPECT_EQ(unknown.error().message(), "无法获取当前可执行文件路径");
+    // In English the reasons carry no Chinese.
+    for (const LocateInputs& inputs :
+         {LocateInputs{.executable = tmp.path() / "other/bin/ombrix", .chinese = false},
+          LocateInputs{.chinese = false}}) {
+        auto english = locate_install_folder(inputs);
+        ASSERT_FALSE(english);
+        for (unsigned char c : english.error().message()) {
+            EXPECT_FALSE(c >= 0xe4 && c <= 0xe9) << english.error().message();
+        }
+    }
+    auto named =
+        locate_install_folder({.executable = tmp.path() / "other/bin/ombrix", .chinese = false});
+    EXPECT_TRUE(
+        named.error().message().starts_with("This Ombrix does not run from an install folder ("));
 }
 
 TEST(Relaunch, StartsInstalledProgramInItsOwnSession) {

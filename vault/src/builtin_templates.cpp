@@ -154,6 +154,157 @@ constexpr const char* kPostMortem =
     "- [ ] 补充监控与告警规则\n"
     "- [ ] 完善变更回滚预案\n";
 
+constexpr const char* kMeetingEn =
+    "---\n"
+    "tags:\n"
+    "  - meeting\n"
+    "date: {{date}}\n"
+    "---\n"
+    "# {{title}} - Meeting Notes\n"
+    "\n"
+    "- Date: {{date}} {{time}}\n"
+    "- Attendees: \n"
+    "\n"
+    "## Topics and Decisions\n"
+    "- \n"
+    "\n"
+    "## Action Items\n"
+    "- [ ] \n";
+
+constexpr const char* kZettelEn =
+    "---\n"
+    "tags:\n"
+    "  - evergreen\n"
+    "created: {{date}}\n"
+    "---\n"
+    "# {{title}}\n"
+    "\n"
+    "## Core Idea\n"
+    "\n"
+    "\n"
+    "## Related Thoughts\n"
+    "- [[Welcome]]\n";
+
+constexpr const char* kReadingEn =
+    "---\n"
+    "tags:\n"
+    "  - reading\n"
+    "created: {{date}}\n"
+    "---\n"
+    "# {{title}}\n"
+    "\n"
+    "> [!QUOTE] Key Excerpt\n"
+    "> \n"
+    "\n"
+    "## My Notes\n"
+    "- \n";
+
+constexpr const char* kArchitectureEn =
+    "---\n"
+    "tags:\n"
+    "  - architecture\n"
+    "  - tech-design\n"
+    "status: in-review\n"
+    "date: {{date}}\n"
+    "---\n"
+    "# {{title}} System Design\n"
+    "\n"
+    "> [!ARCH] Core Topology\n"
+    "> Topology canvas: [[{{title}}.canvas]]\n"
+    "\n"
+    "## 1. Background and Goals\n"
+    "- Key metrics (QPS / latency / availability): \n"
+    "- Business needs and constraints: \n"
+    "\n"
+    "## 2. Architecture and Services\n"
+    "| Service | Owner | Depends on | Protocol |\n"
+    "| --- | --- | --- | --- |\n"
+    "| gateway-service | @owner | auth-service | HTTP/2 |\n"
+    "| order-service | @owner | MySQL, Redis | gRPC |\n"
+    "\n"
+    "## 3. Disaster Recovery and High Availability\n"
+    "> [!DANGER] Single Points and Degradation\n"
+    "> List single points of failure, rate limits and fallbacks, and the steps to fail over "
+    "between zones.\n"
+    "\n"
+    "## 4. Delivery and Review Tasks\n"
+    "- [ ] Hold the architecture review\n"
+    "- [ ] Write the interface and data model documents\n"
+    "- [ ] Load test and plan capacity\n";
+
+constexpr const char* kRfcEn =
+    "---\n"
+    "tags:\n"
+    "  - rfc\n"
+    "  - review\n"
+    "date: {{date}}\n"
+    "---\n"
+    "# RFC: {{title}}\n"
+    "\n"
+    "> [!TODO] Review Status\n"
+    "> This proposal is under review; please comment before the deadline.\n"
+    "\n"
+    "## Options Compared\n"
+    "| Aspect | Option A (recommended) | Option B |\n"
+    "| --- | --- | --- |\n"
+    "| Cost to build | Low | High |\n"
+    "| Scalability | High | Medium |\n"
+    "| Operations | Medium | Low |\n"
+    "\n"
+    "## Review Decision\n"
+    "- Reviewers: \n"
+    "- Decision: [Approved / Approved with conditions / Rejected]\n";
+
+constexpr const char* kAiCostEn =
+    "---\n"
+    "tags:\n"
+    "  - ai\n"
+    "  - cost\n"
+    "  - quota\n"
+    "date: {{date}}\n"
+    "---\n"
+    "# {{title}} - AI Cost and Quota Budget\n"
+    "\n"
+    "> [!NOTE] Pricing Basis\n"
+    "> Prices are per million tokens, as listed by each model vendor.\n"
+    "\n"
+    "## Model Prices and Expected Use\n"
+    "| Model | Input (per million tokens) | Output (per million tokens) | Tokens per day | Cost "
+    "per month |\n"
+    "| --- | ---: | ---: | ---: | ---: |\n"
+    "| Flagship model | $3.00 | $15.00 | 2,000,000 | $540 |\n"
+    "| Light model | $0.15 | $0.60 | 10,000,000 | $113 |\n"
+    "\n"
+    "## Saving Costs\n"
+    "- [ ] Cache prompts of frequent requests\n"
+    "- [ ] Route simple tasks to the light model\n";
+
+constexpr const char* kPostMortemEn =
+    "---\n"
+    "tags:\n"
+    "  - post-mortem\n"
+    "  - incident\n"
+    "date: {{date}}\n"
+    "---\n"
+    "# Post-Mortem: {{title}}\n"
+    "\n"
+    "> [!DANGER] Incident Summary\n"
+    "> Severity: P1\n"
+    "> Duration: minutes / Users affected: \n"
+    "\n"
+    "## Timeline\n"
+    "- 10:00 Monitoring alert fired\n"
+    "- 10:05 On-call engineer responded\n"
+    "- 10:30 Cause found and impact stopped\n"
+    "- 11:00 Service fully restored\n"
+    "\n"
+    "## Root Cause (5 Whys)\n"
+    "1. \n"
+    "\n"
+    "## Action Items\n"
+    "- [ ] Add monitoring and alert rules\n"
+    "- [ ] Improve the rollback plan for changes\n";
+
 }  // namespace
 
 const std::vector<TemplateEntry>& builtin_templates() {
@@ -165,6 +316,20 @@ const std::vector<TemplateEntry>& builtin_templates() {
         {"📐 架构评审规范 (RFC / Design Review)", kRfc, true},
         {"💰 AI 算力与模型配额测算 (AI Quota & Cost)", kAiCost, true},
         {"🚨 线上故障复盘报告 (Post-Mortem)", kPostMortem, true},
+    };
+    return templates;
+}
+
+const std::vector<TemplateEntry>& builtin_templates(TemplateLanguage language) {
+    if (language == TemplateLanguage::Chinese) return builtin_templates();
+    static const std::vector<TemplateEntry> templates = {
+        {"📝 Meeting Notes", kMeetingEn, true},
+        {"🧠 Atomic Note (Zettelkasten)", kZettelEn, true},
+        {"📚 Reading Notes", kReadingEn, true},
+        {"🏛️ Microservice System Design", kArchitectureEn, true},
+        {"📐 Design Review (RFC)", kRfcEn, true},
+        {"💰 AI Quota & Cost", kAiCostEn, true},
+        {"🚨 Incident Post-Mortem", kPostMortemEn, true},
     };
     return templates;
 }

@@ -13,8 +13,6 @@ namespace ombrix::vault {
 
 namespace {
 
-constexpr std::string_view kUnnamedTask = "(未命名待办)";
-
 // The text after the check box when the line is an open task.
 std::optional<std::string_view> open_task_rest(std::string_view line) {
     std::string_view rest = core::trim_start(line);
@@ -25,11 +23,16 @@ std::optional<std::string_view> open_task_rest(std::string_view line) {
 // The text a task list shows for the rest of an open task's line.
 std::string listed_task_text(std::string_view rest) {
     std::string task = detail::trimmed_cut(rest, kTaskTextChars);
-    if (task.empty()) task = kUnnamedTask;
+    if (task.empty()) task = kUnnamedTaskText;
     return task;
 }
 
 }  // namespace
+
+std::string_view shown_task_text(std::string_view listed, bool chinese) {
+    if (!chinese && listed == kUnnamedTaskText) return "(untitled task)";
+    return listed;
+}
 
 std::vector<VaultTaskItem> find_open_tasks(Vault& vault) {
     std::vector<VaultTaskItem> out;

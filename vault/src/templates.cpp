@@ -29,7 +29,7 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
 
 }  // namespace
 
-std::vector<TemplateEntry> list_templates(const Vault& vault) {
+std::vector<TemplateEntry> list_templates(const Vault& vault, TemplateLanguage language) {
     std::vector<TemplateEntry> user;
     const fs::path folder = vault.root() / "Templates";
     std::error_code ec;
@@ -45,14 +45,16 @@ std::vector<TemplateEntry> list_templates(const Vault& vault) {
             auto text = core::read_file_utf8(it->path());
             if (!text) continue;
             std::string stem = name.substr(0, dot);
-            if (!core::is_valid_utf8(stem)) stem = "模板";
+            if (!core::is_valid_utf8(stem)) {
+                stem = language == TemplateLanguage::Chinese ? "模板" : "Template";
+            }
             user.push_back(TemplateEntry{std::move(stem), std::move(*text), false});
         }
     }
     std::stable_sort(user.begin(), user.end(), [](const TemplateEntry& a, const TemplateEntry& b) {
         return a.name < b.name;
     });
-    const auto& builtins = builtin_templates();
+    const auto& builtins = builtin_templates(language);
     user.insert(user.end(), builtins.begin(), builtins.end());
     return user;
 }

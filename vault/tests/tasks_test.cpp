@@ -54,6 +54,21 @@ TEST(OpenTasksTest, WhichLinesAreOpenTasks) {
     EXPECT_EQ(tasks[0].path, vault.root() / "a.md");
 }
 
+// A task with nothing after its box is named in the list's language; any
+// other text is shown as written.
+TEST(OpenTasksTest, ShownTextOfAnUnnamedTaskFollowsTheLanguage) {
+    struct Case {
+        std::string_view listed;
+        bool chinese;
+        std::string_view shown;
+    };
+    for (Case c : {Case{kUnnamedTaskText, true, "(未命名待办)"},
+                   Case{kUnnamedTaskText, false, "(untitled task)"},
+                   Case{"buy milk", false, "buy milk"}, Case{"买牛奶", false, "买牛奶"}}) {
+        EXPECT_EQ(shown_task_text(c.listed, c.chinese), c.shown) << c.listed;
+    }
+}
+
 TEST(OpenTasksTest, FrontMatterIsSkippedButCountsInLineNumbers) {
     TempFolder dir;
     dir.write("fm.md", "---\ntitle: x\n- [ ] not a task\n---\n- [ ] real\n");

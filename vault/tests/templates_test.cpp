@@ -127,4 +127,41 @@ TEST(TemplatesTest, FillingPlaceholders) {
     EXPECT_NE(filled.find("\n# Idea\n"), std::string::npos);
     EXPECT_NE(filled.find("\ncreated: 2024-01-02\n"), std::string::npos);
 }
+
+// The English built-ins are the Chinese ones in English: same order, same
+// front matter and placeholders, the same headings and tasks, and no
+// Chinese character left.
+TEST(TemplatesTest, EnglishBuiltinsMirrorTheChineseOnes) {
+    const auto& zh = builtin_templates(TemplateLanguage::Chinese);
+    const auto& en = builtin_templates(TemplateLanguage::English);
+    ASSERT_EQ(en.size(), zh.size());
+    auto count = [](const std::string& text, std::string_view what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    for (size_t i = 0; i < en.size(); ++i) {
+        SCOPED_TRACE(en[i].name);
+        EXPECT_TRUE(en[i].builtin);
+        const std::string& body = en[i].content;
+        const std::string& chinese = zh[i].content;
+        EXPECT_EQ(body.substr(0, body.find("\n---\n")), chinese.substr(0, chinese.find("\n---\n")));
+        for (std::string_view what :
+             {"{{title}}", "{{date}}", "{{time}}", "\n## ", "- [ ] ", "[[", "\n> [!", "| --- |"}) {
+            EXPECT_EQ(count(body, what), count(chinese, what)) << what;
+        }
+        for (const std::string& text : {en[i].name, body}) {
+            for (unsigned char c : text) EXPECT_FALSE(c >= 0xe4 && c <= 0xe9) << text;
+        }
+    }
+    TempFolder dir;
+    dir.write("Templates/\xe6\xa8\xa1\xff.md", "stem not UTF-8");
+    Vault vault = open_vault(dir);
+    auto list = list_templates(vault, TemplateLanguage::English);
+    ASSERT_EQ(list.size(), 8u);
+    EXPECT_EQ(list[0].name, "Template");
+    EXPECT_EQ(list[1], en[0]);
+}
 }  // namespace templates_test

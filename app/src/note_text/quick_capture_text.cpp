@@ -24,7 +24,13 @@ std::string append_capture_line(std::string_view old_text, std::string_view line
     return out;
 }
 
-std::string daily_note_template(std::string_view date) {
+std::string daily_note_template(std::string_view date, bool chinese) {
+    if (!chinese) {
+        return fmt::format(
+            "---\ntitle: {0} Daily Note\ntags:\n  - daily\n---\n# {0} Daily Note\n\n## Today's "
+            "Tasks\n- [ ] \n\n## Notes\n",
+            date);
+    }
     return fmt::format(
         "---\ntitle: {0} 日记\ntags:\n  - daily\n---\n# {0} 日记\n\n## 今日待办\n- [ ] \n\n## "
         "随笔记录\n",

@@ -15,7 +15,8 @@ std::string quick_capture_line(std::string_view text, std::string_view time);
 // a line feed when anything is left, the line and a line feed.
 std::string append_capture_line(std::string_view old_text, std::string_view line);
 
-// The text a new daily note of `date` ("YYYY-MM-DD") starts with.
-std::string daily_note_template(std::string_view date);
+// The text a new daily note of `date` ("YYYY-MM-DD") starts with, its
+// title and headings in Chinese or in English.
+std::string daily_note_template(std::string_view date, bool chinese = true);
 
 }  // namespace ombrix::app

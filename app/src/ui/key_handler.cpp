@@ -7,10 +7,12 @@
 #include <algorithm>
 
 #include "commands/chord_table.hpp"
+#include "i18n/pick_text.hpp"
 #include "markdown_editor/editor_context.hpp"
 #include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/appearance/font_size.hpp"
 #include "ui/chrome/chrome_state.hpp"
 #include "ui/dialogs/delete_confirm/delete_confirm_state.hpp"
@@ -99,7 +101,8 @@ bool run_chord(AppWindow& w, const Chord& chord, ui::Window& window, Cx& cx) {
             break;
         case C::LinkOrPalette:
             if (is_source_view(w) && has_editor_selection(w, cx.app())) {
-                wrap_in_editor(w, "[", "](https://)", "链接文字", cx);
+                wrap_in_editor(w, "[", "](https://)",
+                               pick_text(w.appearance->locale, "链接文字", "link text"), cx);
             } else {
                 open_command_palette(w, &window, cx);
             }
@@ -133,7 +136,8 @@ bool run_chord(AppWindow& w, const Chord& chord, ui::Window& window, Cx& cx) {
             break;
         case C::Italic:
             if (!is_source_view(w)) return false;
-            wrap_in_editor(w, "*", "*", "斜体文本", cx);
+            wrap_in_editor(w, "*", "*", pick_text(w.appearance->locale, "斜体文本", "italic text"),
+                           cx);
             break;
         case C::DailyNote:
             open_today_daily_note(w, &window, cx);

@@ -11,6 +11,7 @@
 #include "ombrix/canvas/canvas_document.hpp"
 #include "ombrix/drawing/drawing_document.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"
 #include "ui/file_tree/file_tree_state.hpp"
 #include "ui/operations.hpp"
@@ -49,14 +50,20 @@ void create_board_file(AppWindow& w, const std::optional<std::filesystem::path>&
 
 void create_canvas_in(AppWindow& w, const std::optional<std::filesystem::path>& folder,
                       WindowCx& cx) {
-    create_board_file(w, folder, "未命名白板", "canvas",
-                      canvas::CanvasDocument::default_template("未命名白板").to_json_pretty(),
-                      vault::NodeType::Canvas, cx);
+    const char* stem = prefers_chinese(w.appearance->locale) ? "未命名白板" : "Untitled Canvas";
+    create_board_file(
+        w, folder, stem, "canvas",
+        canvas::CanvasDocument::default_template(stem, prefers_chinese(w.appearance->locale))
+            .to_json_pretty(),
+        vault::NodeType::Canvas, cx);
 }
 
 void create_base_in(AppWindow& w, const std::optional<std::filesystem::path>& folder,
                     WindowCx& cx) {
-    create_board_file(w, folder, "数据库", "base", bases::BaseDocument{}.to_json_pretty(),
+    const bool zh = prefers_chinese(w.appearance->locale);
+    bases::BaseDocument doc;
+    if (!zh) doc.title = "Vault Base";
+    create_board_file(w, folder, zh ? "数据库" : "Base", "base", doc.to_json_pretty(),
                       vault::NodeType::Base, cx);
 }
 

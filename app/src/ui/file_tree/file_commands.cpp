@@ -27,6 +27,7 @@
 #include "note_text/quick_capture_text.hpp"
 #include "ui/app_window.hpp"
 #include "ui/boards/board_file_ops.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/file_tree/file_tree_state.hpp"
 #include "ui/navigation/navigation_state.hpp"
@@ -113,9 +114,15 @@ std::string date_text(const core::LocalDateTime& t) {
 
 void create_new_note_in(AppWindow& w, const std::optional<fs::path>& folder, ui::Window* window,
                         ui::Context<AppWindow>& cx) {
-    std::string name = fmt::format("未命名笔记 {}", w.tree->new_note_counter++);
+    const bool zh = prefers_chinese(w.appearance->locale);
+    std::string name =
+        fmt::format(fmt::runtime(zh ? "未命名笔记 {}" : "Untitled {}"), w.tree->new_note_counter++);
+    // The English body names the link syntax without linking anywhere.
     std::string body = fmt::format(
-        "# {}\n\n开始撰写你的知识笔记...\n- [ ] 第一项待办\n- 支持 [[双链]] 链接到其它笔记\n",
+        fmt::runtime(zh ? "# {}\n\n开始撰写你的知识笔记...\n- [ ] 第一项待办\n- 支持 [[双链]] "
+                          "链接到其它笔记\n"
+                        : "# {}\n\nStart writing your note...\n- [ ] First task\n- Type `[[` to "
+                          "link to another note\n"),
         name);
     auto created = w.vault.create_file_with_ext(folder, name, "md", body);
     if (!created) {
@@ -135,7 +142,8 @@ void create_new_note_in(AppWindow& w, const std::optional<fs::path>& folder, ui:
 
 core::VoidResult create_folder_in(AppWindow& w, const std::optional<fs::path>& folder,
                                   ui::Context<AppWindow>& cx) {
-    auto created = w.vault.create_folder(folder, "新建文件夹");
+    const char* folder_name = prefers_chinese(w.appearance->locale) ? "新建文件夹" : "New Folder";
+    auto created = w.vault.create_folder(folder, folder_name);
     if (!created) {
         report_failure(w, FileCommand::Create, created.error());
         cx.notify();
@@ -145,7 +153,7 @@ core::VoidResult create_folder_in(AppWindow& w, const std::optional<fs::path>& f
     w.tree->tree_rows_cache.invalidate();
     close_context_menu(w);
     w.rename->rename_target = *created;
-    std::string name = core::file_name_utf8(*created).value_or("新建文件夹");
+    std::string name = core::file_name_utf8(*created).value_or(folder_name);
     w.update_editor(w.rename->rename_input, cx.app(),
                     [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(name, ecx); });
     cx.notify();
@@ -174,7 +182,7 @@ void open_daily_note_for_date(AppWindow& w, const std::string& date, ui::Window*
     fs::create_directories(dir, ec);
     fs::path path = dir / (date + ".md");
     if (!fs::exists(path, ec)) {
-        std::string text = daily_note_template(date);
+        std::string text = daily_note_template(date, prefers_chinese(w.appearance->locale));
         if (auto written = w.vault.write_note(path, text); !written) {
             report_failure(w, FileCommand::Create, written.error());
         }

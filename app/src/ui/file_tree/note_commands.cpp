@@ -89,8 +89,9 @@ void create_missing_note_from_link(AppWindow& w, std::string_view link_name,
         cx.notify();
         return;
     }
-    if (auto written =
-            w.vault.write_note(*path, fmt::format("# {}\n\n> 从知识库断链体检自动补建\n", name));
+    const std::string_view made_by = pick_text(w.appearance->locale, "从知识库断链体检自动补建",
+                                               "Created from the vault's link check");
+    if (auto written = w.vault.write_note(*path, fmt::format("# {}\n\n> {}\n", name, made_by));
         !written) {
         report_create_failure(w, written.error());
         cx.notify();

@@ -26,16 +26,34 @@ struct Feature {
     ui::Rgba color;
 };
 
+// The Chinese text in a Chinese interface, else the English.
+const char* in_language(bool zh, const char* chinese, const char* english) {
+    return zh ? chinese : english;
+}
+
 // The feature tag: by id for five plugins, else by whether it is an agent.
-Feature feature_of(const RegistryPluginEntry& entry, const ThemeRoles& r) {
+Feature feature_of(const RegistryPluginEntry& entry, bool zh, const ThemeRoles& r) {
     const std::string& id = entry.id;
-    if (id == "plugin-webdav-s3") return {"🌐 外部多云传输", r.accent};
-    if (id == "plugin-git-sync") return {"⚠️ shell:spawn 宿主权限", r.danger};
-    if (id == "plugin-mermaid-uml") return {"🗺️ 本地代码绘图", r.teal};
-    if (id == "plugin-ocr-vision") return {"📷 本地视觉 OCR", r.success};
-    if (id == "plugin-latex-math") return {"∑ 本地离线引擎", r.accent_alt};
-    if (entry.is_agent()) return {"🔌 CLI 进程桥接", r.warning};
-    return {"🛡️ 沙箱安全隔离", r.teal};
+    if (id == "plugin-webdav-s3") {
+        return {in_language(zh, "🌐 外部多云传输", "🌐 Multi-Cloud Transfer"), r.accent};
+    }
+    if (id == "plugin-git-sync") {
+        return {
+            in_language(zh, "⚠️ shell:spawn 宿主权限", "⚠️ shell:spawn Host Access"),
+            r.danger};
+    }
+    if (id == "plugin-mermaid-uml") {
+        return {in_language(zh, "🗺️ 本地代码绘图", "🗺️ Local Diagrams"), r.teal};
+    }
+    if (id == "plugin-ocr-vision") {
+        return {in_language(zh, "📷 本地视觉 OCR", "📷 Local OCR"), r.success};
+    }
+    if (id == "plugin-latex-math") {
+        return {in_language(zh, "∑ 本地离线引擎", "∑ Offline Engine"), r.accent_alt};
+    }
+    if (entry.is_agent())
+        return {in_language(zh, "🔌 CLI 进程桥接", "🔌 CLI Process Bridge"), r.warning};
+    return {in_language(zh, "🛡️ 沙箱安全隔离", "🛡️ Sandboxed"), r.teal};
 }
 
 ui::Rgba kind_color(const RegistryPluginEntry& entry, const ThemeRoles& r) {
@@ -115,35 +133,38 @@ float entry_card_height(const RegistryPluginEntry& entry) {
                                                                  : kEntryCardHeight;
 }
 
-ui::Div render_entry_card(const RegistryPluginEntry& entry, bool installed, const ThemeRoles& r,
-                          Cx& cx) {
-    const Feature feature = feature_of(entry, r);
-    ui::Div head = ui::div()
-                       .h(ui::px(20))
+ui::Div render_entry_card(const RegistryPluginEntry& entry, bool installed, bool zh,
+                          const ThemeRoles& r, Cx& cx) {
+    const Feature feature = feature_of(entry, zh, r);
+    // The texts shown; the buttons act on the entry as it is.
+    const RegistryPluginEntry shown = zh ? entry : marketplace::english_entry(entry);
+    ui::Div head =
+        ui::div()
+            .h(ui::px(20))
+            .flex_row()
+            .items_center()
+            .justify_between()
+            .gap(ui::px(8))
+            .child(ui::div()
+                       .flex_1()
+                       .min_w(ui::px(0))
+                       .overflow_hidden()
                        .flex_row()
                        .items_center()
-                       .justify_between()
                        .gap(ui::px(8))
                        .child(ui::div()
-                                  .flex_1()
+                                  .flex_shrink()
                                   .min_w(ui::px(0))
-                                  .overflow_hidden()
-                                  .flex_row()
-                                  .items_center()
-                                  .gap(ui::px(8))
-                                  .child(ui::div()
-                                             .flex_shrink()
-                                             .min_w(ui::px(0))
-                                             .text_size(ui::px(12))
-                                             .line_height(ui::px(kLine))
-                                             .font_weight(uint16_t{700})
-                                             .text_color(r.text)
-                                             .truncate()
-                                             .child(ui::text(entry.name)))
-                                  .child(tag(entry.kind, kind_color(entry, r), 6, r))
-                                  .child(tag(std::string(feature.text), feature.color, 6, r)))
-                       .child(installed ? tag("✓ 已安装", r.success, 8, r)
-                                        : tag("未安装", r.text_faint, 8, r));
+                                  .text_size(ui::px(12))
+                                  .line_height(ui::px(kLine))
+                                  .font_weight(uint16_t{700})
+                                  .text_color(r.text)
+                                  .truncate()
+                                  .child(ui::text(shown.name)))
+                       .child(tag(shown.kind, kind_color(entry, r), 6, r))
+                       .child(tag(std::string(feature.text), feature.color, 6, r)))
+            .child(installed ? tag(in_language(zh, "✓ 已安装", "✓ Installed"), r.success, 8, r)
+                             : tag(in_language(zh, "未安装", "Not Installed"), r.text_faint, 8, r));
 
     ui::Div card = ui::div()
                        .id(fmt::format("registry-item-{}", entry.id))
@@ -170,19 +191,20 @@ ui::Div render_entry_card(const RegistryPluginEntry& entry, bool installed, cons
                              .items_center()
                              .gap(ui::px(6));
         for (auto placement : entry.placements) {
-            badges.child(ui::div()
-                             .flex_shrink_0()
-                             .px(ui::px(6))
-                             .py(ui::px(1))
-                             .rounded(ui::px(4))
-                             .bg(r.chrome)
-                             .border_1()
-                             .border_color(r.border)
-                             .child(label(fmt::format("📍 {}", placement_label(placement)), r.sky)));
+            badges.child(
+                ui::div()
+                    .flex_shrink_0()
+                    .px(ui::px(6))
+                    .py(ui::px(1))
+                    .rounded(ui::px(4))
+                    .bg(r.chrome)
+                    .border_1()
+                    .border_color(r.border)
+                    .child(label(fmt::format("📍 {}", placement_label(placement, zh)), r.sky)));
         }
         for (auto permission : entry.permissions) {
             PermissionRisk risk = permission_risk(permission);
-            badges.child(tag(fmt::format("🔒 {}", risk_label(risk)), risk_color(risk, r), 6, r));
+            badges.child(tag(fmt::format("🔒 {}", risk_label(risk, zh)), risk_color(risk, r), 6, r));
         }
         card.child(std::move(badges));
     }
@@ -193,11 +215,12 @@ ui::Div render_entry_card(const RegistryPluginEntry& entry, bool installed, cons
                    .line_height(ui::px(kLine))
                    .text_color(r.text_muted)
                    .truncate()
-                   .child(ui::text(entry.description)));
+                   .child(ui::text(shown.description)));
 
     ui::Div buttons = ui::div().flex_shrink_0().flex_row().items_center().gap(ui::px(6));
     if (entry.is_agent()) {
-        buttons.child(button(fmt::format("registry-use-{}", entry.id), "⚡ 立即连接 Agent", r.border,
+        buttons.child(button(fmt::format("registry-use-{}", entry.id),
+                             in_language(zh, "⚡ 立即连接 Agent", "⚡ Connect Agent"), r.border,
                              r.accent, 10, r)
                           .on_click(cx.listener(
                               [command = entry.command_or_script, name = entry.name](
@@ -215,12 +238,15 @@ ui::Div render_entry_card(const RegistryPluginEntry& entry, bool installed, cons
             .bg(installed ? r.surface_raised : r.success)
             .cursor_pointer()
             .hover([](ui::StyleBuilder& s) { s.opacity(0.85f); })
-            .child(label(installed ? "✓ 已就绪" : "一键安装", installed ? r.success : r.panel)
+            .child(label(installed ? in_language(zh, "✓ 已就绪", "✓ Ready")
+                                   : in_language(zh, "一键安装", "Install"),
+                         installed ? r.success : r.panel)
                        .font_weight(uint16_t{700}))
             .on_click(cx.listener([entry](AppWindow& self, const ui::ClickEvent&, ui::Window&,
                                           Cx& c) { install_marketplace_entry(self, entry, c); })));
     if (installed && !entry.preferences.empty()) {
-        buttons.child(button(fmt::format("registry-prefs-{}", entry.id), "⚙️ 设置", r.border,
+        buttons.child(button(fmt::format("registry-prefs-{}", entry.id),
+                             in_language(zh, "⚙️ 设置", "⚙️ Settings"), r.border,
                              r.accent, 8, r)
                           .on_click(cx.listener(
                               [entry](AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {
@@ -228,13 +254,13 @@ ui::Div render_entry_card(const RegistryPluginEntry& entry, bool installed, cons
                               })));
     }
     if (installed) {
-        buttons.child(
-            button(fmt::format("registry-uninstall-{}", entry.id), "卸载", r.border, r.danger, 8, r)
-                .on_click(
-                    cx.listener([id = entry.id, name = entry.name](
-                                    AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {
-                        uninstall_marketplace_entry(self, id, name, c);
-                    })));
+        buttons.child(button(fmt::format("registry-uninstall-{}", entry.id),
+                             in_language(zh, "卸载", "Uninstall"), r.border, r.danger, 8, r)
+                          .on_click(cx.listener(
+                              [id = entry.id, name = entry.name](
+                                  AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {
+                                  uninstall_marketplace_entry(self, id, name, c);
+                              })));
     }
     card.child(ui::div()
                    .h(ui::px(24))
@@ -250,18 +276,45 @@ ui::Div render_entry_card(const RegistryPluginEntry& entry, bool installed, cons
     return card;
 }
 
+namespace {
+
+// The built-in plugins' names and descriptions in English; a plugin of the
+// vault's own folder is shown as its manifest writes it.
+std::pair<std::string_view, std::string_view> shown_plugin_texts(
+    const plugins::PluginManifest& manifest, bool zh) {
+    if (!zh && manifest.runtime == plugins::PluginRuntimeKind::Builtin) {
+        if (manifest.id == "mermaid-to-canvas") {
+            return {"📊 Mermaid to Flowchart",
+                    "Turns Mermaid flowchart text into canvas cards and connectors you can drag"};
+        }
+        if (manifest.id == "ai-arch-generator") {
+            return {"🤖 AI Architecture Sketch",
+                    "Lays out an access → service → data tier architecture in one click"};
+        }
+        if (manifest.id == "excalidrawlib-manager") {
+            return {"📦 Asset Pack Manager (sample plugin)",
+                    "Fetches and checks .excalidrawlib packs and hands them to the asset library"};
+        }
+    }
+    return {manifest.name, manifest.description};
+}
+
+}  // namespace
+
 ui::Div render_local_plugin_row(const plugins::PluginManifest& manifest, LocalPluginNetwork network,
                                 std::string_view locale, const ThemeRoles& r, Cx& cx) {
+    const bool zh = prefers_chinese(locale);
+    const auto [name, description] = shown_plugin_texts(manifest, zh);
     std::string_view runtime;
     switch (manifest.runtime) {
         case plugins::PluginRuntimeKind::Builtin:
-            runtime = "Builtin 原生扩展";
+            runtime = in_language(zh, "Builtin 原生扩展", "Built-in Extension");
             break;
         case plugins::PluginRuntimeKind::QuickJs:
-            runtime = "QuickJS 本地脚本";
+            runtime = in_language(zh, "QuickJS 本地脚本", "QuickJS Local Script");
             break;
         case plugins::PluginRuntimeKind::WasmComponent:
-            runtime = "Wasm WIT 本地组件";
+            runtime = in_language(zh, "Wasm WIT 本地组件", "Wasm WIT Local Component");
             break;
     }
     return ui::div()
@@ -286,9 +339,10 @@ ui::Div render_local_plugin_row(const plugins::PluginManifest& manifest, LocalPl
                               .flex_row()
                               .items_center()
                               .gap(ui::px(8))
-                              .child(label(manifest.name, r.text).font_weight(uint16_t{700}))
+                              .child(label(std::string(name), r.text).font_weight(uint16_t{700}))
                               .child(tag(std::string(runtime), r.warning, 6, r))
-                              .child(tag("📁 本地发现", r.teal, 6, r)))
+                              .child(tag(in_language(zh, "📁 本地发现", "📁 Found Locally"), r.teal,
+                                         6, r)))
                    .child(local_plugin_state(manifest, network, locale, r, cx)))
         .child(ui::div()
                    .h(ui::px(kLine))
@@ -297,7 +351,8 @@ ui::Div render_local_plugin_row(const plugins::PluginManifest& manifest, LocalPl
                    .text_color(r.text_muted)
                    .truncate()
                    .child(ui::text(
-                       fmt::format("{} (入口: {})", manifest.description, manifest.entry_script))));
+                       fmt::format(fmt::runtime(in_language(zh, "{} (入口: {})", "{} (entry: {})")),
+                                   description, manifest.entry_script))));
 }
 
 }  // namespace ombrix::app

@@ -25,9 +25,10 @@ inline constexpr float kMarketplaceRowGap = 8;
 // line.
 float entry_card_height(const marketplace::RegistryPluginEntry& entry);
 
-// The card of `entry` ("registry-item-<id>"). Its buttons act through
-// marketplace_ops.hpp with copies of what they need.
-ui::Div render_entry_card(const marketplace::RegistryPluginEntry& entry, bool installed,
+// The card of `entry` ("registry-item-<id>"), its own texts in Chinese when
+// `zh`, else in English. Its buttons act through marketplace_ops.hpp with
+// copies of what they need.
+ui::Div render_entry_card(const marketplace::RegistryPluginEntry& entry, bool installed, bool zh,
                           const ThemeRoles& roles, ui::Context<AppWindow>& cx);
 
 // How a local plugin stands with the network.

@@ -31,7 +31,8 @@ void connect_marketplace_agent(AppWindow& w, const std::string& command, const s
     w.chrome->right_sidebar_open = true;
     w.right_sidebar->right_panel_tab = RightPanelTab::Ai;
     w.marketplace->marketplace_open = false;
-    set_status(w, fmt::format("已连接 ACP 智能体「{}」", name));
+    set_status(w, LocalText{fmt::format("已连接 ACP 智能体「{}」", name),
+                            fmt::format("Connected the ACP agent \"{}\"", name)});
     persist_app_state(w);
     cx.notify();
 }
@@ -48,7 +49,9 @@ void install_marketplace_entry(AppWindow& w, const marketplace::RegistryPluginEn
     auto installed = marketplace::install_registry_entry_with_catalog(
         folder, entry.id, marketplace_catalogue_entries(w), options);
     if (!installed) {
-        show_toast(w, fmt::format("安装插件失败: {}", installed.error().message()),
+        show_toast(w,
+                   LocalText{fmt::format("安装插件失败: {}", installed.error().message()),
+                             fmt::format("Plugin install failed: {}", installed.error().message())},
                    ToastKind::Error, cx);
         cx.notify();
         return;
@@ -58,7 +61,10 @@ void install_marketplace_entry(AppWindow& w, const marketplace::RegistryPluginEn
         folder, marketplace::approval_for_entry(entry, marketplace::approval_timestamp_now()));
     w.doc->plugin_slash_commands = plugins::discover_plugin_slash_commands(folder);
     forget_acp_agent_presets(w);
-    show_toast(w, fmt::format("已成功安装插件「{}」", entry.name), ToastKind::Success, cx);
+    show_toast(w,
+               LocalText{fmt::format("已成功安装插件「{}」", entry.name),
+                         fmt::format("Installed the plugin \"{}\"", entry.name)},
+               ToastKind::Success, cx);
     cx.notify();
 }
 
@@ -68,11 +74,17 @@ void uninstall_marketplace_entry(AppWindow& w, const std::string& id, const std:
     auto removed = marketplace::uninstall_registry_entry_with_catalog(
         folder, id, marketplace_catalogue_entries(w));
     if (!removed) {
-        show_toast(w, fmt::format("卸载失败: {}", removed.error().message()), ToastKind::Error, cx);
+        show_toast(w,
+                   LocalText{fmt::format("卸载失败: {}", removed.error().message()),
+                             fmt::format("Uninstall failed: {}", removed.error().message())},
+                   ToastKind::Error, cx);
     } else {
         w.doc->plugin_slash_commands = plugins::discover_plugin_slash_commands(folder);
         forget_acp_agent_presets(w);
-        show_toast(w, fmt::format("已卸载插件「{}」", name), ToastKind::Info, cx);
+        show_toast(w,
+                   LocalText{fmt::format("已卸载插件「{}」", name),
+                             fmt::format("Uninstalled the plugin \"{}\"", name)},
+                   ToastKind::Info, cx);
     }
     cx.notify();
 }

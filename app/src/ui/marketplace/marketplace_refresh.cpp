@@ -34,10 +34,16 @@ void refresh_marketplace_from_remote(AppWindow& w, bool force, ui::Context<AppWi
                       std::make_shared<const std::vector<marketplace::RegistryPluginEntry>>(
                           std::move(fetched->plugins));
                   ++s.marketplace_entries_generation;
-                  if (force) set_status(self, "插件市场已同步至云端最新源");
+                  if (force) {
+                      set_status(self, LocalText{"插件市场已同步至云端最新源",
+                                                 "The marketplace is up to date with its feed"});
+                  }
               } else if (force) {
-                  set_status(
-                      self, fmt::format("同步失败: {}，已使用本地底座", fetched.error().message()));
+                  set_status(self,
+                             LocalText{fmt::format("同步失败: {}，已使用本地底座",
+                                                   fetched.error().message()),
+                                       fmt::format("Sync failed: {}; showing the built-in list",
+                                                   fetched.error().message())});
               }
               tcx.notify();
           })

@@ -21,16 +21,16 @@ PermissionRisk permission_risk(PluginPermission permission) {
     return PermissionRisk::Dangerous;
 }
 
-std::string_view risk_label(PermissionRisk risk) {
+std::string_view risk_label(PermissionRisk risk, bool zh) {
     switch (risk) {
         case PermissionRisk::Standard:
-            return "标准权限";
+            return zh ? "标准权限" : "Standard";
         case PermissionRisk::Sensitive:
-            return "敏感权限";
+            return zh ? "敏感权限" : "Sensitive";
         case PermissionRisk::Dangerous:
-            return "高危执行权限";
+            return zh ? "高危执行权限" : "Dangerous: runs programs";
     }
-    return "高危执行权限";
+    return zh ? "高危执行权限" : "Dangerous: runs programs";
 }
 
 ui::Rgba risk_color(PermissionRisk risk, const ThemeRoles& r) {
@@ -58,50 +58,62 @@ ui::Rgba text_on(ui::Rgba background, const ThemeRoles& r) {
     return std::abs(lightness(r.panel) - l) >= std::abs(lightness(r.text) - l) ? r.panel : r.text;
 }
 
-std::string_view permission_label(PluginPermission permission) {
+std::string_view permission_label(PluginPermission permission, bool zh) {
     switch (permission) {
         case PluginPermission::CanvasWrite:
-            return "画布节点写入 (canvas:write)";
+            return zh ? "画布节点写入 (canvas:write)" : "Write canvas nodes (canvas:write)";
         case PluginPermission::VaultRead:
-            return "读取全库待办与笔记 (vault:read)";
+            return zh ? "读取全库待办与笔记 (vault:read)" : "Read notes and tasks (vault:read)";
         case PluginPermission::VaultWrite:
-            return "创建与修改笔记文件 (vault:write)";
+            return zh ? "创建与修改笔记文件 (vault:write)"
+                      : "Create and change notes (vault:write)";
         case PluginPermission::NetworkProxy:
-            return "宿主安全代理网络请求 (network:proxy)";
+            return zh ? "宿主安全代理网络请求 (network:proxy)"
+                      : "Web requests through the host (network:proxy)";
         case PluginPermission::AgentSpawn:
-            return "调用本机 ACP 智能体进程 (agent:spawn)";
+            return zh ? "调用本机 ACP 智能体进程 (agent:spawn)"
+                      : "Run local ACP agent programs (agent:spawn)";
     }
     return "";
 }
 
-std::string_view permission_description(PluginPermission permission) {
+std::string_view permission_description(PluginPermission permission, bool zh) {
     switch (permission) {
         case PluginPermission::CanvasWrite:
-            return "允许在画布创建、修改白板节点与连线，不影响底层笔记文件";
+            return zh ? "允许在画布创建、修改白板节点与连线，不影响底层笔记文件"
+                      : "May create and change canvas cards and connectors; note files stay "
+                        "untouched";
         case PluginPermission::VaultRead:
-            return "允许读取全库 Markdown 笔记与待办任务清单（离线分析与流转）";
+            return zh ? "允许读取全库 Markdown 笔记与待办任务清单（离线分析与流转）"
+                      : "May read every Markdown note and the task list (offline analysis)";
         case PluginPermission::VaultWrite:
-            return "允许在知识库中创建、写入或归档笔记文件（需谨慎核验）";
+            return zh ? "允许在知识库中创建、写入或归档笔记文件（需谨慎核验）"
+                      : "May create, write or archive note files in the vault (check carefully)";
         case PluginPermission::NetworkProxy:
-            return "允许宿主安全代理向外部端点发送 HTTP 请求（受白名单审计隔离）";
+            return zh ? "允许宿主安全代理向外部端点发送 HTTP 请求（受白名单审计隔离）"
+                      : "May send HTTP requests to outside servers through the host (allow-listed "
+                        "and logged)";
         case PluginPermission::AgentSpawn:
-            return "⚠️ 高危：允许调用本机命令行进程或 ACP 智能体守护进程";
+            return zh ? "⚠️ 高危：允许调用本机命令行进程或 ACP "
+                        "智能体守护进程"
+                      : "⚠️ Dangerous: may run local command-line programs or ACP agent "
+                        "daemons";
     }
     return "";
 }
 
-std::string_view placement_label(PluginPlacement placement) {
+std::string_view placement_label(PluginPlacement placement, bool zh) {
     switch (placement) {
         case PluginPlacement::CanvasBar:
-            return "画布浮动栏";
+            return zh ? "画布浮动栏" : "Canvas Bar";
         case PluginPlacement::View:
-            return "工作区视图";
+            return zh ? "工作区视图" : "Workspace View";
         case PluginPlacement::Sidebar:
-            return "侧边栏面板";
+            return zh ? "侧边栏面板" : "Sidebar Panel";
         case PluginPlacement::Popup:
-            return "悬浮气泡";
+            return zh ? "悬浮气泡" : "Popup";
         case PluginPlacement::Modal:
-            return "居中弹窗";
+            return zh ? "居中弹窗" : "Dialog";
     }
     return "";
 }

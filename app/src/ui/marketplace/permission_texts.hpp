@@ -19,8 +19,8 @@ enum class PermissionRisk : uint8_t {
 
 PermissionRisk permission_risk(plugins::PluginPermission permission);
 
-// "标准权限", "敏感权限", "高危执行权限".
-std::string_view risk_label(PermissionRisk risk);
+// "标准权限", "敏感权限", "高危执行权限" (in English when not `zh`).
+std::string_view risk_label(PermissionRisk risk, bool zh);
 
 // Teal, peach and red roles.
 ui::Rgba risk_color(PermissionRisk risk, const ThemeRoles& roles);
@@ -31,11 +31,12 @@ ui::Rgba risk_color(PermissionRisk risk, const ThemeRoles& roles);
 ui::Rgba text_on(ui::Rgba background, const ThemeRoles& roles);
 
 // The consent dialog's row texts: "画布节点写入 (canvas:write)" and what it
-// allows.
-std::string_view permission_label(plugins::PluginPermission permission);
-std::string_view permission_description(plugins::PluginPermission permission);
+// allows, in English when not `zh`.
+std::string_view permission_label(plugins::PluginPermission permission, bool zh);
+std::string_view permission_description(plugins::PluginPermission permission, bool zh);
 
-// "画布浮动栏", "工作区视图", "侧边栏面板", "悬浮气泡", "居中弹窗".
-std::string_view placement_label(plugins::PluginPlacement placement);
+// "画布浮动栏", "工作区视图", "侧边栏面板", "悬浮气泡", "居中弹窗" (in
+// English when not `zh`).
+std::string_view placement_label(plugins::PluginPlacement placement, bool zh);
 
 }  // namespace ombrix::app

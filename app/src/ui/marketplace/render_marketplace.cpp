@@ -10,6 +10,7 @@
 #include <string>
 
 #include "commands/chord_table.hpp"
+#include "i18n/locale.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ui/app_window.hpp"
@@ -35,23 +36,29 @@ constexpr float kListMaxHeight = 440;
 
 struct Chip {
     CatalogueCategory category;
-    std::string_view label;
+    std::string_view chinese;
+    std::string_view english;
 };
 
 constexpr std::array<Chip, 6> kChips = {{
-    {CatalogueCategory::All, "🌐 全部"},
-    {CatalogueCategory::Agents, "🤖 AI 智能体"},
-    {CatalogueCategory::Editor, "📐 格式渲染"},
-    {CatalogueCategory::Tools, "⚡ 效率工具"},
-    {CatalogueCategory::Sync, "☁️ 同步协作"},
-    {CatalogueCategory::Installed, "📦 本地已安装"},
+    {CatalogueCategory::All, "🌐 全部", "🌐 All"},
+    {CatalogueCategory::Agents, "🤖 AI 智能体", "🤖 AI Agents"},
+    {CatalogueCategory::Editor, "📐 格式渲染", "📐 Rendering"},
+    {CatalogueCategory::Tools, "⚡ 效率工具", "⚡ Tools"},
+    {CatalogueCategory::Sync, "☁️ 同步协作", "☁️ Sync"},
+    {CatalogueCategory::Installed, "📦 本地已安装", "📦 Installed"},
 }};
+
+// The Chinese text in a Chinese interface, else the English.
+const char* in_language(bool zh, const char* chinese, const char* english) {
+    return zh ? chinese : english;
+}
 
 ui::Div small_text(std::string text, ui::Rgba color) {
     return ui::div().text_size(ui::px(12)).text_color(color).child(ui::text(std::move(text)));
 }
 
-ui::Div header_tools(const MarketplaceState& m, const ThemeRoles& r, Cx& cx) {
+ui::Div header_tools(const MarketplaceState& m, bool zh, const ThemeRoles& r, Cx& cx) {
     const bool refreshing = m.marketplace_refreshing;
     return ui::div()
         .flex_row()
@@ -75,7 +82,8 @@ ui::Div header_tools(const MarketplaceState& m, const ThemeRoles& r, Cx& cx) {
                    .border_color(refreshing ? r.warning : r.border)
                    .cursor_pointer()
                    .hover([bg = r.border](ui::StyleBuilder& s) { s.bg(bg); })
-                   .child(small_text(refreshing ? "🔄 同步中..." : "🔄 刷新云端源",
+                   .child(small_text(refreshing ? in_language(zh, "🔄 同步中...", "🔄 Syncing...")
+                                                : in_language(zh, "🔄 刷新云端源", "🔄 Refresh Feed"),
                                      refreshing ? r.warning : r.accent))
                    .on_click(
                        cx.listener([](AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {
@@ -83,7 +91,7 @@ ui::Div header_tools(const MarketplaceState& m, const ThemeRoles& r, Cx& cx) {
                        })));
 }
 
-ui::Div search_row(const MarketplaceState& m, const ThemeRoles& r, Cx& cx) {
+ui::Div search_row(const MarketplaceState& m, bool zh, const ThemeRoles& r, Cx& cx) {
     std::optional<ui::Div> clear;
     if (!core::trim(m.marketplace_query).empty()) {
         clear = ui::div()
@@ -94,7 +102,7 @@ ui::Div search_row(const MarketplaceState& m, const ThemeRoles& r, Cx& cx) {
                     .rounded(ui::px(4))
                     .bg(r.border)
                     .cursor_pointer()
-                    .child(small_text("清空", r.danger))
+                    .child(small_text(in_language(zh, "清空", "Clear"), r.danger))
                     .on_click(cx.listener([](AppWindow& self, const ui::ClickEvent&, ui::Window&,
                                              Cx& c) { clear_marketplace_search(self, c); }));
     }
@@ -106,7 +114,7 @@ ui::Div search_row(const MarketplaceState& m, const ThemeRoles& r, Cx& cx) {
                                  m.marketplace_query_input, r);
 }
 
-ui::Div chip_row(const MarketplaceState& m, const marketplace::CatalogueCounts& counts,
+ui::Div chip_row(const MarketplaceState& m, const marketplace::CatalogueCounts& counts, bool zh,
                  const ThemeRoles& r, Cx& cx) {
     ui::Div row = ui::div().flex_row().items_center().gap(ui::px(6));
     for (const Chip& chip : kChips) {
@@ -126,7 +134,8 @@ ui::Div chip_row(const MarketplaceState& m, const marketplace::CatalogueCounts& 
                 .flex_row()
                 .items_center()
                 .gap(ui::px(4))
-                .child(small_text(std::string(chip.label), selected ? r.teal : r.text_muted))
+                .child(small_text(std::string(zh ? chip.chinese : chip.english),
+                                  selected ? r.teal : r.text_muted))
                 .child(small_text(fmt::format("({})", counts.of(chip.category)),
                                   selected ? r.success : r.text_faint))
                 .on_click(cx.listener([key = std::string(key)](
@@ -136,7 +145,7 @@ ui::Div chip_row(const MarketplaceState& m, const marketplace::CatalogueCounts& 
     return row;
 }
 
-ui::AnyElement entry_list(AppWindow& w, const marketplace::CatalogueSnapshot& catalogue,
+ui::AnyElement entry_list(AppWindow& w, const marketplace::CatalogueSnapshot& catalogue, bool zh,
                           const ThemeRoles& r, Cx& cx) {
     const MarketplaceListView& view = marketplace_list_view(w, catalogue);
     if (view.rows.entries.empty() && view.rows.local_plugins.empty()) {
@@ -154,7 +163,9 @@ ui::AnyElement entry_list(AppWindow& w, const marketplace::CatalogueSnapshot& ca
                     ui::div()
                         .text_size(ui::px(14))
                         .text_color(r.text_faint)
-                        .child(ui::text("未找到符合条件的插件或智能体，尝试更换关键词或分类。"))));
+                        .child(ui::text(in_language(
+                            zh, "未找到符合条件的插件或智能体，尝试更换关键词或分类。",
+                            "No plugin or agent matches; try other words or another category.")))));
     }
     const size_t locals = view.rows.local_plugins.size();
     return ui::AnyElement(widgets::windowed_column(
@@ -174,14 +185,15 @@ ui::AnyElement entry_list(AppWindow& w, const marketplace::CatalogueSnapshot& ca
                     catalogue.local_plugins()[local], network, w.appearance->locale, r, cx));
             }
             size_t index = view.rows.entries[row - locals];
-            return ui::AnyElement(
-                render_entry_card(catalogue.entry(index), catalogue.is_installed(index), r, cx));
+            return ui::AnyElement(render_entry_card(catalogue.entry(index),
+                                                    catalogue.is_installed(index), zh, r, cx));
         }));
 }
 
 ui::AnyElement render_marketplace(const Overlay& overlay, AppWindow& w, const ThemeRoles& r,
                                   Cx& cx) {
     const marketplace::CatalogueSnapshot& catalogue = marketplace_catalogue(w);
+    const bool zh = prefers_chinese(w.appearance->locale);
     ui::Div card =
         widgets::modal_card({.id = "registry-modal-card",
                              .width = 720,
@@ -191,23 +203,27 @@ ui::AnyElement render_marketplace(const Overlay& overlay, AppWindow& w, const Th
                              .border = r.teal},
                             r)
             .child(widgets::modal_header(
-                {.title = fmt::format("🧩 Ombrix 插件市场与能力中心 ({})",
-                                      chord_display_text(ChordCommand::Marketplace)),
+                {.title = fmt::format(
+                     fmt::runtime(in_language(zh, "🧩 Ombrix 插件市场与能力中心 ({})",
+                                              "🧩 Ombrix Marketplace ({})")),
+                     chord_display_text(ChordCommand::Marketplace)),
                  .title_color = r.teal,
                  .title_id = "registry-title",
-                 .subtitle = "本地优先 · 沙箱安全 · QuickJS & WASM · ACP 智能体生态",
+                 .subtitle =
+                     in_language(zh, "本地优先 · 沙箱安全 · QuickJS & WASM · ACP 智能体生态",
+                                 "Local first · Sandboxed · QuickJS & WASM · ACP agents"),
                  .close =
                      widgets::ModalClose{.id = "registry-close-btn",
-                                         .label = "关闭 (Esc)",
+                                         .label = in_language(zh, "关闭 (Esc)", "Close (Esc)"),
                                          .on_click = cx.listener(
                                              [](AppWindow& self, const ui::ClickEvent&, ui::Window&,
                                                 Cx& c) { close_marketplace(self, c); }),
                                          .hover_background = r.border_strong},
-                 .tools = header_tools(*w.marketplace, r, cx)},
+                 .tools = header_tools(*w.marketplace, zh, r, cx)},
                 r))
-            .child(search_row(*w.marketplace, r, cx))
-            .child(chip_row(*w.marketplace, catalogue.counts(), r, cx))
-            .child(entry_list(w, catalogue, r, cx));
+            .child(search_row(*w.marketplace, zh, r, cx))
+            .child(chip_row(*w.marketplace, catalogue.counts(), zh, r, cx))
+            .child(entry_list(w, catalogue, zh, r, cx));
     return render_modal_backdrop(overlay, r, cx, std::move(card), ModalPlacement::Top, 52);
 }
 

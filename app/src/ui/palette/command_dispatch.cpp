@@ -8,6 +8,7 @@
 #include "ombrix/ui/window.hpp"
 #include "ombrix/vault/snapshots.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/appearance/font_size.hpp"
 #include "ui/dialogs/quick_capture/quick_capture_state.hpp"
 #include "ui/dialogs/settings/settings_state.hpp"
@@ -88,7 +89,8 @@ void create_note_snapshot(W& w, Cx& cx) {
     if (w.doc->view_kind != ViewKind::Markdown || w.doc->path.empty()) return;
     if (refuse_snapshot_of_encrypted(w, w.doc->path)) return cx.notify();
     save_current_note(w, cx);
-    if (auto made = vault::create_snapshot(w.vault, w.doc->path, "手动快照")) {
+    if (auto made = vault::create_snapshot(
+            w.vault, w.doc->path, pick_text(w.appearance->locale, "手动快照", "Manual snapshot"))) {
         set_status(w, LocalText{"已创建快照: " + made->id, "Snapshot created: " + made->id});
     } else {
         const std::string error = made.error().full_message();

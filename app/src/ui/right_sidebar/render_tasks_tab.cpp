@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "i18n/pick_text.hpp"
+#include "ombrix/vault/tasks.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
@@ -110,7 +111,9 @@ void render_tasks_tab(ui::Div& into, const AppWindow& w, std::string_view filter
                                              complete_vault_task(self, item.path, item.line,
                                                                  item.text, c);
                                          }))))
-                         .child(ui::div().text_color(r.text).child(ui::text(task.text))));
+                         .child(ui::div().text_color(r.text).child(
+                             ui::text(std::string(vault::shown_task_text(
+                                 task.text, prefers_chinese(w.appearance->locale)))))));
              },
          .windowed_from = kWindowedCardsFrom});
     into.child(std::move(list));

@@ -13,7 +13,9 @@
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/text_system.hpp"
 #include "ombrix/ui/window.hpp"
+#include "i18n/locale.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/chrome/chrome_look.hpp"
 #include "ui/terminal/render_terminal_drawer.hpp"
 #include "ui/terminal/terminal_ops.hpp"
@@ -173,6 +175,7 @@ ui::Div command_chip(const char* id, const char* label, ui::Rgba text, const cha
 ui::Div render_header(AppWindow& w, const std::string& name, const ThemeRoles& r, Cx& cx) {
     const TerminalState& t = *w.terminal;
     const bool running = t.session.running;
+    const bool zh = prefers_chinese(w.appearance->locale);
     ui::Div left = ui::div()
                        .flex_row()
                        .items_center()
@@ -183,7 +186,7 @@ ui::Div render_header(AppWindow& w, const std::string& name, const ThemeRoles& r
                                   .font_weight(ui::FontWeight::BOLD)
                                   .text_color(r.text)
                                   .whitespace_nowrap()
-                                  .child(ui::text("💻 终端")))
+                                  .child(ui::text(zh ? "💻 终端" : "💻 Terminal")))
                        .child(label_chip("terminal-vault-chip", fmt::format("📁 {}", name), r.accent,
                                          r.surface, r.border));
     if (t.session.git_branch) {
@@ -200,7 +203,8 @@ ui::Div render_header(AppWindow& w, const std::string& name, const ThemeRoles& r
                    .whitespace_nowrap()
                    .text_color(running ? r.warning : r.text_faint)
                    .font_weight(running ? ui::FontWeight::BOLD : ui::FontWeight::NORMAL)
-                   .child(ui::text(running ? "🟡 运行中..." : "🟢 就绪")));
+                   .child(ui::text(running ? (zh ? "🟡 运行中..." : "🟡 Running...")
+                                           : (zh ? "🟢 就绪" : "🟢 Ready"))));
 
     ui::Div chips =
         ui::div()
@@ -217,7 +221,7 @@ ui::Div render_header(AppWindow& w, const std::string& name, const ThemeRoles& r
                        .border_color(r.border)
                        .on_click(on_chrome_click(
                            cx, [](AppWindow& s, ui::Window&, Cx& c) { clear_terminal(s, c); }))
-                       .child(ui::text("🧹 清屏")));
+                       .child(ui::text(zh ? "🧹 清屏" : "🧹 Clear")));
 
     ui::Div controls = ui::div().flex_row().items_center().gap(ui::rems(0.375f)).flex_shrink_0();
     if (running) {
@@ -229,7 +233,7 @@ ui::Div render_header(AppWindow& w, const std::string& name, const ThemeRoles& r
                 .font_weight(ui::FontWeight::BOLD)
                 .on_click(on_chrome_click(
                     cx, [](AppWindow& s, ui::Window&, Cx& c) { stop_terminal_command(s, c); }))
-                .child(ui::text("⚡ 终止")));
+                .child(ui::text(zh ? "⚡ 终止" : "⚡ Stop")));
     }
     controls
         .child(chrome_chip("terminal-max-toggle-btn", r.text_muted, {.bg = r.border}, 6, 2, 4)
@@ -239,7 +243,8 @@ ui::Div render_header(AppWindow& w, const std::string& name, const ThemeRoles& r
                                                      !s.terminal->terminal_expanded;
                                                  c.notify();
                                              }))
-                   .child(ui::text(t.terminal_expanded ? "⤓ 还原" : "⤢ 放大")))
+                   .child(ui::text(t.terminal_expanded ? (zh ? "⤓ 还原" : "⤓ Restore")
+                                                       : (zh ? "⤢ 放大" : "⤢ Expand"))))
         .child(chrome_chip("terminal-close-btn", r.text_faint,
                            {.bg = r.stop_tint, .text = r.danger}, 6, 2, 4)
                    .on_click(on_chrome_click(cx,
@@ -322,7 +327,7 @@ ui::Div render_prompt(AppWindow& w, const std::string& name, const ThemeRoles& r
                 .border_color(r.border)
                 .on_click(on_chrome_click(
                     cx, [](AppWindow& s, ui::Window&, Cx& c) { submit_terminal_prompt(s, c); }))
-                .child(ui::text("执行 ↵")));
+                .child(ui::text(prefers_chinese(w.appearance->locale) ? "执行 ↵" : "Run ↵")));
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/terminal/terminal_drain.hpp"
 #include "ombrix/ui/window.hpp"
+#include "i18n/locale.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/terminal/terminal_state.hpp"
 
@@ -20,6 +22,11 @@ namespace ombrix::app {
 namespace {
 
 using Cx = ui::Context<AppWindow>;
+
+// The terminal writes its own lines in the interface language.
+void follow_language(AppWindow& w) {
+    w.terminal->session.chinese = prefers_chinese(w.appearance->locale);
+}
 
 void set_prompt(AppWindow& w, std::string_view text, Cx& cx) {
     w.update_editor(w.terminal->terminal_input, cx.app(),
@@ -68,6 +75,7 @@ void toggle_terminal(AppWindow& w, WindowCx& cx, ui::Window* window) {
     TerminalState& t = *w.terminal;
     t.terminal_open = !t.terminal_open;
     if (t.terminal_open) {
+        follow_language(w);
         t.session.show(w.vault.root());
         if (window) window->focus(t.terminal_input.focus);
     }
@@ -78,6 +86,7 @@ void toggle_terminal(AppWindow& w, WindowCx& cx, ui::Window* window) {
 void run_terminal_command(AppWindow& w, std::string_view text, Cx& cx) {
     TerminalState& t = *w.terminal;
     t.session.visible = t.terminal_open;
+    follow_language(w);
     terminal::SubmitResult result = t.session.submit(text, w.vault.root());
     if (result.action == terminal::SubmitAction::Ignored) return;
     set_prompt(w, "", cx);
@@ -130,6 +139,7 @@ void handle_terminal_input_event(AppWindow& w, const MarkdownEditorEvent& e, Cx&
 void drain_terminal_output(AppWindow& w, Cx& cx) {
     TerminalState& t = *w.terminal;
     if (!t.runner) return;
+    follow_language(w);
     if (terminal::drain_terminal(t.session, t.runner->queue(), w.vault.root()) ==
         terminal::Redraw::Yes) {
         // A log shown at its end follows what comes; one scrolled up to

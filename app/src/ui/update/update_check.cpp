@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "i18n/locale.hpp"
 #include "ombrix/update/version.hpp"
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
@@ -100,9 +101,12 @@ void on_feed(AppWindow& w, bool silent, const S& before,
     w.update->update_status.value = S::Downloading{release.version};
     if (!silent) set_status(w, in_both(update_texts::downloading, release.version));
     cx.notify();
+    // The reason of a failure is kept in the interface language.
+    update::InstallOptions install = services->install;
+    install.chinese = prefers_chinese(w.appearance->locale);
     cx.background(
-          [release, services] {
-              return update::download_and_install_release(release, services->install);
+          [release, install = std::move(install)] {
+              return update::download_and_install_release(release, install);
           },
           [silent, before, release](AppWindow& self, core::Result<update::InstallOutcome> done,
                                     WindowCx& tcx) {

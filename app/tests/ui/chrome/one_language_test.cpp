@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ombrix/marketplace/catalogue.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/chrome/chrome_state.hpp"
 #include "ui/dialogs/settings/settings_state.hpp"
@@ -21,10 +22,13 @@
 #include "ui/file_tree/file_commands.hpp"
 #include "ui/file_tree/file_tree_ops.hpp"
 #include "ui/graph_board/graph_board_state.hpp"
+#include "ui/marketplace/marketplace_state.hpp"
 #include "ui/palette/palette_ops.hpp"
 #include "ui/right_sidebar/right_sidebar_state.hpp"
 #include "ui/search/search_ops.hpp"
 #include "ui/search/search_state.hpp"
+#include "ui/terminal/terminal_ops.hpp"
+#include "ui/terminal/terminal_state.hpp"
 #include "ui/vault_session/vault_session.hpp"
 #include "ui/window_fixture.hpp"
 
@@ -72,7 +76,15 @@ protected:
                 i, i, i, i);
         }
         body += "---\n\n# Second slide\n\nMore text.\n";
+        body += "- [ ] \n";  // a task with no text
         write_text(vault_dir / "Field notes.md", body);
+        write_text(vault_dir / "Sketch.draw", "{\"shapes\": []}\n");
+        write_text(vault_dir / "Broken sketch.draw", "just some words\n");
+        write_text(vault_dir / "Projects.base",
+                   "{\"title\": \"Projects\", \"viewMode\": \"kanban\"}\n");
+        write_text(vault_dir / "Reading list.base", "{\"title\": \"Reading list\"}\n");
+        write_text(vault_dir / "Broken table.base", "{title: oops\n");
+        write_text(vault_dir / "Board.canvas", "{\"nodes\": [], \"edges\": []}\n");
         for (int i = 0; i < 176; ++i) {
             write_text(vault_dir / fmt::format("Area {}/Note number {} with a rather long name.md",
                                                i % 8, i),
@@ -100,10 +112,28 @@ protected:
 
 using Setup = std::function<void(AppWindow&, WindowCx&)>;
 
+// Back to the long note with no dialog, sidebar, graph or terminal.
+void reset(AppWindow& w, WindowCx& cx) {
+    close_all_modals(w, cx);
+    w.marketplace->consent.pending_plugin_install.reset();
+    w.graph_view->show_graph_view = false;
+    w.chrome->right_sidebar_open = false;
+    w.terminal->terminal_open = false;
+    w.terminal->session.visible = false;
+    if (w.doc->path != w.vault.root() / "Field notes.md") open_note(w, "Field notes", cx);
+}
+
 struct View {
     const char* name;
     Setup setup;
 };
+
+// Opens a board file of the vault.
+Setup board(const char* name, vault::NodeType kind) {
+    return [name, kind](AppWindow& w, WindowCx& cx) {
+        open_file_by_path_internal(w, w.vault.root() / name, kind, cx);
+    };
+}
 
 std::vector<View> views() {
     auto sidebar = [](RightPanelTab tab) {
@@ -157,6 +187,33 @@ std::vector<View> views() {
              open_slides_mode(w, nullptr, cx);
              w.slides->slides_fullscreen = false;
          }},
+        {"stats",
+         [](AppWindow& w, WindowCx& cx) { execute_command(w, "vault_stats", nullptr, cx); }},
+        {"templates",
+         [](AppWindow& w, WindowCx& cx) { execute_command(w, "insert_template", nullptr, cx); }},
+        {"marketplace", [](AppWindow& w, WindowCx& cx) { open_marketplace(w, nullptr, cx); }},
+        {"install-consent",
+         [](AppWindow& w, WindowCx& cx) {
+             open_marketplace(w, nullptr, cx);
+             for (const auto& entry : marketplace::builtin_registry_catalog()) {
+                 if (entry.permissions.size() >= 2) {
+                     w.marketplace->consent.pending_plugin_install = entry;
+                     break;
+                 }
+             }
+             cx.notify();
+         }},
+        {"terminal",
+         [](AppWindow& w, WindowCx& cx) {
+             toggle_terminal(w, cx);
+             run_terminal_command(w, "help", cx);
+         }},
+        {"drawing", board("Sketch.draw", vault::NodeType::Drawing)},
+        {"drawing-read-only", board("Broken sketch.draw", vault::NodeType::Drawing)},
+        {"base", board("Reading list.base", vault::NodeType::Base)},
+        {"base-kanban", board("Projects.base", vault::NodeType::Base)},
+        {"base-read-only", board("Broken table.base", vault::NodeType::Base)},
+        {"canvas", board("Board.canvas", vault::NodeType::Canvas)},
     };
 }
 
@@ -170,12 +227,8 @@ TEST_F(OneLanguageTest, EnglishShowsNoChineseAndNoMacKeys) {
     tw->run_until_parked();
     for (const View& v : views()) {
         SCOPED_TRACE(v.name);
-        update([&](AppWindow& win, WindowCx& cx) {
-            close_all_modals(win, cx);
-            win.graph_view->show_graph_view = false;
-            win.chrome->right_sidebar_open = false;
-            v.setup(win, cx);
-        });
+        update([&](AppWindow& win, WindowCx& cx) { reset(win, cx); });
+        update([&](AppWindow& win, WindowCx& cx) { v.setup(win, cx); });
         tw->run_until_parked();
         // A language's own name ("简体中文 (zh-CN)") is how a picker offers it.
         std::set<std::string> names;
@@ -187,6 +240,63 @@ TEST_F(OneLanguageTest, EnglishShowsNoChineseAndNoMacKeys) {
         }
         for (const std::string& leak : leaks) ADD_FAILURE() << v.name << ": \"" << leak << "\"";
     }
+}
+
+// In English a new note, folder, daily note, canvas and base are named and
+// filled in English: no Chinese in their names or text, no link to a
+// missing note, and none drawn in the window.
+TEST_F(OneLanguageTest, EnglishCreatesEnglishFiles) {
+    open();
+    update([&](AppWindow& win, WindowCx& cx) { set_locale_code(win, "en-US", cx); });
+    struct Case {
+        const char* name;
+        ::ombrix::app::one_language_test::Setup make;
+    };
+    const Case cases[] = {
+        {"note",
+         [](AppWindow& w, WindowCx& cx) { create_new_note_in(w, std::nullopt, nullptr, cx); }},
+        {"folder", [](AppWindow& w, WindowCx& cx) { (void)create_folder_in(w, std::nullopt, cx); }},
+        {"daily note", [](AppWindow& w, WindowCx& cx) { open_today_daily_note(w, nullptr, cx); }},
+        {"canvas",
+         [](AppWindow& w, WindowCx& cx) { execute_command(w, "new_canvas", nullptr, cx); }},
+        {"base", [](AppWindow& w, WindowCx& cx) { execute_command(w, "new_base", nullptr, cx); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::set<fs::path> before;
+        for (const auto& e : fs::recursive_directory_iterator(vault_dir)) before.insert(e.path());
+        update([&](AppWindow& win, WindowCx& cx) { c.make(win, cx); });
+        tw->run_until_parked();
+        std::vector<fs::path> made;
+        for (const auto& e : fs::recursive_directory_iterator(vault_dir)) {
+            if (!before.contains(e.path())) made.push_back(e.path());
+        }
+        ASSERT_FALSE(made.empty());
+        for (const fs::path& path : made) {
+            const std::string relative = fs::relative(path, vault_dir).string();
+            EXPECT_FALSE(has_cjk(relative)) << relative;
+            if (fs::is_regular_file(path)) {
+                const std::string text = testing::read_text(path);
+                EXPECT_FALSE(has_cjk(text)) << relative << ":\n" << text;
+                // No link to a missing note: brackets only as code.
+                if (path.extension() == ".md") {
+                    size_t brackets = 0, quoted = 0;
+                    for (size_t at = text.find("[["); at != std::string::npos;
+                         at = text.find("[[", at + 1)) {
+                        ++brackets;
+                        quoted += at > 0 && text.compare(at - 1, 4, "`[[`") == 0;
+                    }
+                    EXPECT_EQ(brackets, quoted) << text;
+                }
+            }
+        }
+        for (const std::string& text : drawn_texts()) EXPECT_FALSE(has_cjk(text)) << text;
+        update([&](AppWindow& win, WindowCx& cx) { reset(win, cx); });
+    }
+    // The daily note has its title and headings.
+    const std::string daily = testing::read_text(vault_dir / "Daily" / "2025-03-14.md");
+    EXPECT_NE(daily.find("# 2025-03-14 Daily Note\n"), std::string::npos) << daily;
+    EXPECT_NE(daily.find("## Today's Tasks\n- [ ] \n"), std::string::npos) << daily;
 }
 
 // Status texts of actions outside the main views read in English in
@@ -290,10 +400,8 @@ TEST_F(OneLanguageTest, Screenshots) {
     for (Look look :
          {Look{"en-US", false}, Look{"en-US", true}, Look{"zh-CN", false}, Look{"zh-CN", true}}) {
         for (const View& v : views()) {
+            update([&](AppWindow& win, WindowCx& cx) { reset(win, cx); });
             update([&](AppWindow& win, WindowCx& cx) {
-                close_all_modals(win, cx);
-                win.graph_view->show_graph_view = false;
-                win.chrome->right_sidebar_open = false;
                 set_locale_code(win, look.locale, cx);
                 set_theme_id(win, look.light ? "catppuccin-latte" : "catppuccin-mocha", cx);
                 v.setup(win, cx);

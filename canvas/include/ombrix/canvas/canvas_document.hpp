@@ -101,8 +101,9 @@ struct CanvasDocument {
     // The starter board: three cards ("node-1" titled "# {title}", "node-2",
     // "node-3") and two curved connectors from the first card, the second
     // labelled "关联". The title is inserted as is (a line feed in it gives a
-    // multi-line heading).
-    static CanvasDocument default_template(std::string_view title);
+    // multi-line heading). The cards' and label's own texts are Chinese, or
+    // English when not `chinese`; the layout is the same.
+    static CanvasDocument default_template(std::string_view title, bool chinese = true);
 
     // The example boards of the template menu: 0 a business approval
     // flowchart, 1 a layered system architecture (groups first, so they lie

@@ -61,6 +61,11 @@ core::Json marketplace_manifest_to_json(const MarketplaceManifest& manifest);
 // The 17 built-in entries (6 agents, then 11 plugins), built anew each call.
 std::vector<RegistryPluginEntry> builtin_registry_catalog();
 
+// `entry` as an English interface shows it: a built-in entry whose name,
+// kind and description are the shipped ones gets them in English (an
+// agent keeps its kind); any other entry is returned as it is.
+RegistryPluginEntry english_entry(const RegistryPluginEntry& entry);
+
 // The feed cache inside a plugin folder: ".cache/marketplace_cache.json".
 std::filesystem::path marketplace_cache_path(const std::filesystem::path& plugins_dir);
 

@@ -40,6 +40,9 @@ struct TerminalState {
     std::optional<CommandId> kill_target;
     std::optional<std::string> git_branch;  // for the drawer's header
     bool visible = false;                   // the drawer is shown ("exit" hides it)
+    // The language of the lines the terminal writes itself (banner, help,
+    // warnings and notices): Chinese, else English.
+    bool chinese = true;
     // Grows with every change of `lines` made through the operations below,
     // so a view can keep what it derives from the log until it changes.
     uint64_t revision = 0;

@@ -23,6 +23,9 @@ struct InstallOptions {
     DownloadOptions download;
     // The renames of the swap. Default: the system's.
     SwapOps swap = SwapOps::system();
+    // The language of the reasons an install that finds no install folder
+    // or gets an archive of another format fails with: Chinese, else English.
+    bool chinese = true;
 };
 
 enum class InstallOutcome {

@@ -23,13 +23,16 @@ struct LocateInputs {
     // The running executable; the install folder is its nearest ancestor
     // (the path itself first) holding the marker. Empty: unknown.
     std::filesystem::path executable;
+    // The language of the failure messages: Chinese, else English.
+    bool chinese = true;
 
     // The process's own values (/proc/self/exe).
     static LocateInputs current();
 };
 
 // The install folder the program runs from. Failures: "无法获取当前可执行文件路径",
-// "当前并非从 Ombrix 安装目录运行 ({})，请使用打包后的 Ombrix 进行原地自更新".
+// "当前并非从 Ombrix 安装目录运行 ({})，请使用打包后的 Ombrix 进行原地自更新"
+// (in English when not `inputs.chinese`).
 core::Result<std::filesystem::path> locate_install_folder(const LocateInputs& inputs);
 
 // The version recorded in a folder's marker, when it can be read.

@@ -17,6 +17,13 @@ class Vault;
 inline constexpr size_t kMaxOpenTasks = 80;
 inline constexpr size_t kTaskTextChars = 100;
 
+// The text `find_open_tasks` lists for an open task with nothing after its box.
+inline constexpr std::string_view kUnnamedTaskText = "(未命名待办)";
+
+// How a list shows a listed task's text: as it is, except that a task with
+// nothing after its box reads "(untitled task)" in English.
+std::string_view shown_task_text(std::string_view listed, bool chinese);
+
 // The open tasks ("- [ ] " or "* [ ] " after leading white space) of every
 // Markdown note outside front matter and code fences, in tree order and line
 // order; at most 80. Line numbers count the whole text. Never fails.

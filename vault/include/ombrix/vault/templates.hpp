@@ -18,12 +18,18 @@ struct TemplateEntry {
     friend bool operator==(const TemplateEntry&, const TemplateEntry&) = default;
 };
 
-// The seven built-in templates in their fixed order.
+// The language of the built-in templates' names and bodies.
+enum class TemplateLanguage { Chinese, English };
+
+// The seven built-in templates in their fixed order (in Chinese).
 const std::vector<TemplateEntry>& builtin_templates();
+// The same seven, in the same order, in `language`.
+const std::vector<TemplateEntry>& builtin_templates(TemplateLanguage language);
 
 // The ".md" files directly in the vault's "Templates" folder sorted by name
-// (bytes), then the built-ins. Never fails.
-std::vector<TemplateEntry> list_templates(const Vault& vault);
+// (bytes), then the built-ins in `language`. Never fails.
+std::vector<TemplateEntry> list_templates(const Vault& vault,
+                                          TemplateLanguage language = TemplateLanguage::Chinese);
 
 // Replaces {{title}}, then {{date}}, then {{time}}, literally.
 std::string apply_template_variables(std::string_view body, std::string_view title,

@@ -11,10 +11,15 @@
 #include <vector>
 
 #include "markdown_editor/markdown_editor.hpp"
+#include "ombrix/bases/base_document.hpp"
+#include "ombrix/bases/base_kanban.hpp"
+#include "ombrix/bases/base_row.hpp"
 #include "ombrix/bases/base_status.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/window.hpp"
+#include "i18n/locale.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/boards/base/base_board_palette.hpp"
 #include "ui/boards/boards_state.hpp"
 #include "ui/boards/render_board_notice.hpp"
@@ -124,7 +129,29 @@ ui::Div layout_button(std::string id, std::string label, BaseViewMode mode, pal:
         .child(ui::text(std::move(label)));
 }
 
-ui::Div render_header(BaseBoard& board, const ui::WeakEntity<AppWindow>& weak) {
+// The Chinese text on a Chinese board, else the English.
+std::string in_language(bool zh, std::string_view chinese, std::string_view english) {
+    return std::string(zh ? chinese : english);
+}
+
+// A row's folder as shown: the vault's root is named in the board's language.
+std::string shown_folder(const BaseRow& row, bool zh) {
+    if (!zh && row->folder == bases::base_row_folder("note.md")) return "(root)";
+    return row->folder;
+}
+
+// A kanban column's title as shown: the built-in columns in the board's
+// language, a column of the user's own status as it is.
+std::string shown_column_title(const bases::KanbanColumn& column, bool zh) {
+    if (zh) return column.title;
+    if (column.key == "todo") return "📝 To Do (todo)";
+    if (column.key == "doing") return "🚧 Doing (doing)";
+    if (column.key == "done") return "✅ Done (done)";
+    if (column.key.empty()) return "📥 No Status";
+    return column.title;
+}
+
+ui::Div render_header(BaseBoard& board, bool zh, const ui::WeakEntity<AppWindow>& weak) {
     const auto& doc = board.model.document();
     ui::Div left =
         ui::div()
@@ -132,29 +159,38 @@ ui::Div render_header(BaseBoard& board, const ui::WeakEntity<AppWindow>& weak) {
             .items_center()
             .gap(ui::px(12))
             .flex_shrink_0()
-            .child(ui::div()
-                       .id("base-title")
-                       .text_size(ui::px(14))
-                       .font_weight(700)
-                       .text_color(pal::rgb(pal::kTitle))
-                       .truncate()
-                       .child(ui::text(
-                           fmt::format("📊 {} ({} 条记录)", doc.title, board.model.shown().size()))))
-            .child(render_type_pill("base-filter-all", "全部", std::nullopt, board, weak))
-            .child(render_type_pill("base-filter-md", "📝 笔记", NodeType::Markdown, board, weak))
-            .child(render_type_pill("base-filter-canvas", "🧩 白板", NodeType::Canvas, board,
-                                    weak))
-            .child(render_type_pill("base-filter-draw", "🎨 画板", NodeType::Drawing, board, weak));
+            .child(
+                ui::div()
+                    .id("base-title")
+                    .text_size(ui::px(14))
+                    .font_weight(700)
+                    .text_color(pal::rgb(pal::kTitle))
+                    .truncate()
+                    .child(ui::text(fmt::format(
+                        fmt::runtime(in_language(zh, "📊 {} ({} 条记录)", "📊 {} ({} rows)")),
+                        // The default document's own title, in the board's language.
+                        !zh && doc.title == bases::BaseDocument{}.title ? "Vault Base" : doc.title,
+                        board.model.shown().size()))))
+            .child(render_type_pill("base-filter-all", in_language(zh, "全部", "All"), std::nullopt,
+                                    board, weak))
+            .child(render_type_pill("base-filter-md", in_language(zh, "📝 笔记", "📝 Notes"),
+                                    NodeType::Markdown, board, weak))
+            .child(render_type_pill("base-filter-canvas",
+                                    in_language(zh, "🧩 白板", "🧩 Canvases"),
+                                    NodeType::Canvas, board, weak))
+            .child(render_type_pill("base-filter-draw", in_language(zh, "🎨 画板", "🎨 Drawings"),
+                                    NodeType::Drawing, board, weak));
     ui::Div right =
         ui::div()
             .flex_row()
             .items_center()
             .gap(ui::px(8))
             .flex_shrink_0()
-            .child(layout_button("base-view-table-btn", "📋 表格", BaseViewMode::Table, pal::kBlue,
-                                 board, weak))
-            .child(layout_button("base-view-kanban-btn", "🗂️ 看板", BaseViewMode::Kanban,
-                                 pal::kMauve, board, weak))
+            .child(layout_button("base-view-table-btn", in_language(zh, "📋 表格", "📋 Table"),
+                                 BaseViewMode::Table, pal::kBlue, board, weak))
+            .child(layout_button("base-view-kanban-btn",
+                                 in_language(zh, "🗂️ 看板", "🗂️ Kanban"),
+                                 BaseViewMode::Kanban, pal::kMauve, board, weak))
             .child(ui::div()
                        .id("base-filter-input")
                        .w(ui::px(210))
@@ -177,7 +213,7 @@ ui::Div render_header(BaseBoard& board, const ui::WeakEntity<AppWindow>& weak) {
                        .whitespace_nowrap()
                        .cursor_pointer()
                        .on_click(on_board(weak, [](BaseBoard& b) { b.model.request_export(); }))
-                       .child(ui::text("📤 导出 CSV")));
+                       .child(ui::text(in_language(zh, "📤 导出 CSV", "📤 Export CSV"))));
     // On a narrow editor area the right group wraps below the left one
     // rather than squeezing the title away.
     return ui::div()
@@ -236,7 +272,8 @@ ui::Div sort_header(std::string id, std::string_view label, BaseSortColumn colum
         .child(ui::text(std::move(text)));
 }
 
-ui::Div render_table_header(const BaseBoard& board, const ui::WeakEntity<AppWindow>& weak) {
+ui::Div render_table_header(const BaseBoard& board, bool zh,
+                            const ui::WeakEntity<AppWindow>& weak) {
     return ui::div()
         .id("base-table-header")
         .w_full()
@@ -258,25 +295,27 @@ ui::Div render_table_header(const BaseBoard& board, const ui::WeakEntity<AppWind
                    .px(ui::px(8))
                    .flex_row()
                    .items_center()
-                   .child(sort_header("base-sort-name", "名称", BaseSortColumn::Name, std::nullopt,
-                                      false, board, weak))
-                   .child(sort_header("base-sort-status", "状态", BaseSortColumn::Status,
-                                      kStatusWidth, false, board, weak))
-                   .child(sort_header("base-sort-folder", "目录", BaseSortColumn::Folder,
-                                      kFolderWidth, false, board, weak))
-                   .child(column_cell(kTagsWidth, false).child(ui::text("标签 (Tags)")))
-                   .child(sort_header("base-sort-words", "词数", BaseSortColumn::Words,
-                                      kNumberWidth, true, board, weak))
-                   .child(sort_header("base-sort-links", "出链", BaseSortColumn::Links,
-                                      kNumberWidth, true, board, weak)));
+                   .child(sort_header("base-sort-name", in_language(zh, "名称", "Name"),
+                                      BaseSortColumn::Name, std::nullopt, false, board, weak))
+                   .child(sort_header("base-sort-status", in_language(zh, "状态", "Status"),
+                                      BaseSortColumn::Status, kStatusWidth, false, board, weak))
+                   .child(sort_header("base-sort-folder", in_language(zh, "目录", "Folder"),
+                                      BaseSortColumn::Folder, kFolderWidth, false, board, weak))
+                   .child(column_cell(kTagsWidth, false)
+                              .child(ui::text(in_language(zh, "标签 (Tags)", "Tags"))))
+                   .child(sort_header("base-sort-words", in_language(zh, "词数", "Words"),
+                                      BaseSortColumn::Words, kNumberWidth, true, board, weak))
+                   .child(sort_header("base-sort-links", in_language(zh, "出链", "Links"),
+                                      BaseSortColumn::Links, kNumberWidth, true, board, weak)));
 }
 
-ui::Div status_cell(const BaseRow& row, const ui::WeakEntity<AppWindow>& weak) {
+ui::Div status_cell(const BaseRow& row, bool zh, const ui::WeakEntity<AppWindow>& weak) {
     ui::Div cell = column_cell(kStatusWidth, false);
     if (row->kind != NodeType::Markdown) {
         return cell.child(text_cell("—", pal::kMuted));
     }
     bases::StatusBadge badge = bases::status_badge_style(row->status);
+    if (!zh && badge.text == bases::status_badge_style("").text) badge.text = "○ Not set";
     return cell.child(
         ui::div()
             .id("base-status-" + row->path.string())
@@ -296,7 +335,8 @@ ui::Div status_cell(const BaseRow& row, const ui::WeakEntity<AppWindow>& weak) {
             .child(ui::text(std::move(badge.text))));
 }
 
-ui::AnyElement render_table_row(const BaseRow& row, const ui::WeakEntity<AppWindow>& weak) {
+ui::AnyElement render_table_row(const BaseRow& row, bool zh,
+                                const ui::WeakEntity<AppWindow>& weak) {
     std::string tags = row->tags.empty() ? std::string("—") : first_tags(row->tags, 3);
     // Rows of a windowed list have one fixed height.
     return ui::div()
@@ -323,8 +363,9 @@ ui::AnyElement render_table_row(const BaseRow& row, const ui::WeakEntity<AppWind
                            .font_weight(500)
                            .child(text_cell(fmt::format("{} {}", kind_icon(row->kind), row->name),
                                             pal::kText)))
-                .child(status_cell(row, weak))
-                .child(column_cell(kFolderWidth, false).child(text_cell(row->folder, pal::kMuted)))
+                .child(status_cell(row, zh, weak))
+                .child(column_cell(kFolderWidth, false)
+                           .child(text_cell(shown_folder(row, zh), pal::kMuted)))
                 .child(column_cell(kTagsWidth, false).child(text_cell(std::move(tags), pal::kBlue)))
                 .child(column_cell(kNumberWidth, true)
                            .child(text_cell(std::to_string(row->words), pal::kGreen)))
@@ -332,7 +373,7 @@ ui::AnyElement render_table_row(const BaseRow& row, const ui::WeakEntity<AppWind
                            .child(text_cell(std::to_string(row->links), pal::kMauve))));
 }
 
-ui::Div render_table(BaseBoard& board, const ui::WeakEntity<AppWindow>& weak) {
+ui::Div render_table(BaseBoard& board, bool zh, const ui::WeakEntity<AppWindow>& weak) {
     // The list builds its rows later in the frame: it keeps the lists alive.
     std::shared_ptr<const std::vector<BaseRow>> rows = board.model.shown_shared();
     const size_t count = rows->size();
@@ -343,14 +384,14 @@ ui::Div render_table(BaseBoard& board, const ui::WeakEntity<AppWindow>& weak) {
         .min_h(ui::px(0))
         .flex_col()
         .overflow_hidden()
-        .child(render_table_header(board, weak))
+        .child(render_table_header(board, zh, weak))
         .child(ui::div().w_full().flex_1().min_h(ui::px(0)).py(ui::px(6)).child(
             ui::uniform_list("base-table-scroll", count,
-                             [rows, weak](size_t first, size_t last, ui::Window&, ui::App&) {
+                             [rows, zh, weak](size_t first, size_t last, ui::Window&, ui::App&) {
                                  std::vector<ui::AnyElement> out;
                                  out.reserve(last - first);
                                  for (size_t i = first; i < last && i < rows->size(); ++i) {
-                                     out.push_back(render_table_row((*rows)[i], weak));
+                                     out.push_back(render_table_row((*rows)[i], zh, weak));
                                  }
                                  return out;
                              })
@@ -364,20 +405,21 @@ constexpr float kColumnWidth = 270;
 // Padding, border, the name, the info row and the tag line with their gaps.
 constexpr float kCardHeight = 10 + 1 + 16 + 6 + 20 + 6 + 16 + 1 + 10;
 
-ui::AnyElement render_card(const BaseRow& row, const ui::WeakEntity<AppWindow>& weak) {
-    ui::Div info =
-        ui::div()
-            .h(ui::px(20))
-            .flex_row()
-            .items_center()
-            .justify_between()
-            .gap(ui::px(6))
-            .child(ui::div()
-                       .min_w(ui::px(0))
-                       .text_size(ui::px(12))
-                       .text_color(pal::rgb(pal::kMuted))
-                       .truncate()
-                       .child(ui::text(fmt::format("{} · {}词", row->folder, row->words))));
+ui::AnyElement render_card(const BaseRow& row, bool zh, const ui::WeakEntity<AppWindow>& weak) {
+    ui::Div info = ui::div()
+                       .h(ui::px(20))
+                       .flex_row()
+                       .items_center()
+                       .justify_between()
+                       .gap(ui::px(6))
+                       .child(ui::div()
+                                  .min_w(ui::px(0))
+                                  .text_size(ui::px(12))
+                                  .text_color(pal::rgb(pal::kMuted))
+                                  .truncate()
+                                  .child(ui::text(fmt::format(
+                                      fmt::runtime(in_language(zh, "{} · {}词", "{} · {} words")),
+                                      shown_folder(row, zh), row->words))));
     if (row->kind == NodeType::Markdown) {
         info.child(
             ui::div()
@@ -433,7 +475,7 @@ ui::AnyElement render_card(const BaseRow& row, const ui::WeakEntity<AppWindow>& 
 
 ui::Div render_column(const std::shared_ptr<const std::vector<bases::KanbanColumn>>& columns,
                       size_t index, const std::shared_ptr<const std::vector<BaseRow>>& rows,
-                      const ui::WeakEntity<AppWindow>& weak) {
+                      bool zh, const ui::WeakEntity<AppWindow>& weak) {
     const bases::KanbanColumn& column = (*columns)[index];
     return ui::div()
         .id("kanban-column-" + column.key)
@@ -461,7 +503,7 @@ ui::Div render_column(const std::shared_ptr<const std::vector<bases::KanbanColum
                               .font_weight(700)
                               .text_color(pal::rgb(pal::kText))
                               .truncate()
-                              .child(ui::text(column.title)))
+                              .child(ui::text(shown_column_title(column, zh))))
                    .child(ui::div()
                               .id("kanban-count-" + column.key)
                               .px(ui::px(6))
@@ -474,19 +516,19 @@ ui::Div render_column(const std::shared_ptr<const std::vector<bases::KanbanColum
         .child(ui::div().w_full().flex_1().min_h(ui::px(0)).child(
             ui::uniform_list(
                 "kanban-lane-scroll-" + column.key, column.rows.size(),
-                [rows, columns, index, weak](size_t first, size_t last, ui::Window&, ui::App&) {
+                [rows, columns, index, zh, weak](size_t first, size_t last, ui::Window&, ui::App&) {
                     const std::vector<size_t>* members = &(*columns)[index].rows;
                     std::vector<ui::AnyElement> out;
                     out.reserve(last - first);
                     for (size_t i = first; i < last && i < members->size(); ++i) {
-                        out.push_back(render_card((*rows)[(*members)[i]], weak));
+                        out.push_back(render_card((*rows)[(*members)[i]], zh, weak));
                     }
                     return out;
                 })
                 .size_full()));
 }
 
-ui::Div render_kanban(BaseBoard& board, const ui::WeakEntity<AppWindow>& weak) {
+ui::Div render_kanban(BaseBoard& board, bool zh, const ui::WeakEntity<AppWindow>& weak) {
     std::shared_ptr<const std::vector<BaseRow>> rows = board.model.shown_shared();
     auto columns = board.model.kanban_shared();
     ui::Div strip = ui::div()
@@ -499,7 +541,9 @@ ui::Div render_kanban(BaseBoard& board, const ui::WeakEntity<AppWindow>& weak) {
                         .flex_row()
                         .p(ui::px(20))
                         .gap(ui::px(16));
-    for (size_t i = 0; i < columns->size(); ++i) strip.child(render_column(columns, i, rows, weak));
+    for (size_t i = 0; i < columns->size(); ++i) {
+        strip.child(render_column(columns, i, rows, zh, weak));
+    }
     return strip;
 }
 
@@ -509,6 +553,7 @@ ui::Div render_kanban(BaseBoard& board, const ui::WeakEntity<AppWindow>& weak) {
 
 ui::Div render_base_board(AppWindow& w, BaseBoard& board, WindowCx& cx) {
     auto weak = cx.weak_entity();
+    const bool zh = prefers_chinese(w.appearance->locale);
     ui::Div root = ui::div()
                        .id("base-board")
                        .size_full()
@@ -516,13 +561,13 @@ ui::Div render_base_board(AppWindow& w, BaseBoard& board, WindowCx& cx) {
                        .overflow_hidden()
                        .bg(pal::rgb(pal::kBackground))
                        .track_focus(w.boards->base_board.focus)
-                       .child(render_header(board, weak));
+                       .child(render_header(board, zh, weak));
     if (auto notice = render_board_notice(w, board, ViewKind::Base, "base-read-only-notice"))
         root.child(std::move(*notice));
     if (board.model.document().view_mode == BaseViewMode::Kanban) {
-        root.child(render_kanban(board, weak));
+        root.child(render_kanban(board, zh, weak));
     } else {
-        root.child(render_table(board, weak));
+        root.child(render_table(board, zh, weak));
     }
     return root;
 }

@@ -159,7 +159,7 @@ ui::Div strip_button(std::string id, std::string label, canvas::Rgb text, bool s
     return button;
 }
 
-ui::Div viewport_strip(CanvasBoard& board, WindowCx& cx) {
+ui::Div viewport_strip(CanvasBoard& board, bool zh, WindowCx& cx) {
     CanvasBoard* b = &board;
     int percent = static_cast<int>(std::round(board.model.zoom() * 100.0f));
     return ui::div()
@@ -192,14 +192,15 @@ ui::Div viewport_strip(CanvasBoard& board, WindowCx& cx) {
                            b->model.reset_zoom();
                            drain_canvas_board(w, &window, c);
                        }))
-                   .child(fmt::format("缩放 {}%", percent)))
+                   .child(fmt::format(fmt::runtime(zh ? "缩放 {}%" : "Zoom {}%"), percent)))
         .child(strip_button("canvas-zoom-in", "+", pal::kText, true, board, cx,
                             [](canvas::BoardModel& m) { m.zoom_step(1); }))
         .child(ui::div().w(ui::px(1)).h(ui::px(14)).bg(pal::rgb(pal::kLine)))
-        .child(strip_button("canvas-reset-view-btn", "◎ 重置视图", pal::kSubtext, false, board, cx,
+        .child(strip_button("canvas-reset-view-btn", zh ? "◎ 重置视图" : "◎ Reset View",
+                            pal::kSubtext, false, board, cx,
                             [](canvas::BoardModel& m) { m.reset_view(); }))
-        .child(strip_button("canvas-fit-view-btn", "⬚ 适应全图", pal::kBlue, false, board, cx,
-                            [](canvas::BoardModel& m) { m.fit_view(); }));
+        .child(strip_button("canvas-fit-view-btn", zh ? "⬚ 适应全图" : "⬚ Fit All", pal::kBlue,
+                            false, board, cx, [](canvas::BoardModel& m) { m.fit_view(); }));
 }
 
 // ---- editor overlay ----
@@ -210,7 +211,7 @@ bool shows_editor_overlay(const canvas::BoardModel& m) {
     return !(card && card->type == "text" && card->shape == "plain_text");
 }
 
-ui::Div editor_overlay(CanvasBoard& board, WindowCx& cx) {
+ui::Div editor_overlay(CanvasBoard& board, bool zh, WindowCx& cx) {
     CanvasBoard* b = &board;
     return ui::div()
         .id("canvas-card-editor-modal")
@@ -245,7 +246,8 @@ ui::Div editor_overlay(CanvasBoard& board, WindowCx& cx) {
                                       .text_size(ui::px(12))
                                       .font_weight(700)
                                       .text_color(pal::rgb(pal::kMauve))
-                                      .child("✏️ 编辑白板卡片内容"))
+                                      .child(std::string(zh ? "✏️ 编辑白板卡片内容"
+                                                            : "✏️ Edit Card")))
                            .child(ui::div()
                                       .id("canvas-card-done-btn")
                                       .py(ui::px(4))
@@ -261,7 +263,7 @@ ui::Div editor_overlay(CanvasBoard& board, WindowCx& cx) {
                                           b->model.finish_editing_node();
                                           drain_canvas_board(w, &window, c);
                                       }))
-                                      .child("✓ 完成并保存")))
+                                      .child(std::string(zh ? "✓ 完成并保存" : "✓ Done and Save"))))
                 .child(ui::div()
                            .id("canvas-card-editor-scroll")
                            .flex_1()
@@ -368,7 +370,8 @@ ui::Div render_canvas_board(AppWindow& w, CanvasBoard& board, WindowCx& cx) {
         for (const CanvasNode& card : doc.nodes) {
             if ((card.type == "group") != groups) continue;
             if (!on_surface(m, card.x, card.y, card.width, card.height, 16.0f)) continue;
-            surface.child(render_node_card(card, board, target, card_image(w, card), cx));
+            surface.child(render_node_card(card, board, target, card_image(w, card),
+                                           prefers_chinese(w.appearance->locale), cx));
         }
     }
     const auto& ends = layer->ends->ends();
@@ -380,10 +383,11 @@ ui::Div render_canvas_board(AppWindow& w, CanvasBoard& board, WindowCx& cx) {
         if (!on_surface(m, mid.x, mid.y, 0, 0, 120.0f)) continue;
         surface.child(edge_badge(e, mid, m.selected_edge_id() == e.id, board, cx));
     }
-    surface.child(viewport_strip(board, cx));
+    surface.child(viewport_strip(board, prefers_chinese(w.appearance->locale), cx));
     if (auto bar = render_floating_selection_bar(board, cx)) surface.child(std::move(*bar));
     for (ui::Div& panel : render_picker_overlays(w, board, cx)) surface.child(std::move(panel));
-    if (shows_editor_overlay(m)) surface.child(editor_overlay(board, cx));
+    if (shows_editor_overlay(m))
+        surface.child(editor_overlay(board, prefers_chinese(w.appearance->locale), cx));
 
     ui::Div root = ui::div()
                        .id("canvas-board")
@@ -406,7 +410,8 @@ ui::Div render_canvas_board(AppWindow& w, CanvasBoard& board, WindowCx& cx) {
         root.child(std::move(*notice));
     ui::Div row = ui::div().flex_1().w_full().min_h(ui::px(0)).flex_row().overflow_hidden().child(
         std::move(surface));
-    if (m.show_inspector()) row.child(render_properties_panel(board, cx));
+    if (m.show_inspector())
+        row.child(render_properties_panel(board, prefers_chinese(w.appearance->locale), cx));
     return root.child(std::move(row));
 }
 

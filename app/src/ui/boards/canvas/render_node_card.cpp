@@ -29,6 +29,7 @@ using canvas::CanvasNode;
 // ---- what a card is ----
 
 struct CardLook {
+    bool chinese = true;  // the card's own labels in Chinese, else English
     bool group = false;
     bool image = false;
     bool note = false;
@@ -92,23 +93,28 @@ ui::Text header_title(const CanvasNode& card, const CardLook& l) {
     if (l.group) {
         std::string_view title = has_text(card.label)  ? std::string_view(*card.label)
                                  : has_text(card.text) ? std::string_view(*card.text)
-                                                       : std::string_view("分组");
+                                 : l.chinese           ? std::string_view("分组")
+                                                       : std::string_view("Group");
         return with_icon("📦", fmt::format(" {}", title));
     }
     if (l.note) return with_icon("📄", fmt::format(" {}", card.file.value_or("")));
     if (l.image) {
         bool named = card.file && !card.file->empty();
-        return with_icon("🖼️",
-                         fmt::format(" {}", named ? std::string_view(*card.file) : "图片"));
+        return with_icon("🖼️", fmt::format(" {}", named       ? std::string_view(*card.file)
+                                                       : l.chinese ? "图片"
+                                                                   : "Image"));
     }
-    return with_icon("🧩", " 卡片");
+    return with_icon("🧩", l.chinese ? " 卡片" : " Card");
 }
 
 std::string display_text(const CanvasNode& card, const CardLook& l) {
     if (l.group) return {};
     if (l.note) {
         if (has_text(card.text)) return *card.text;
-        return fmt::format("双击或点击右上角打开 [[{}]]", card.file.value_or(""));
+        return fmt::format(
+            fmt::runtime(l.chinese ? "双击或点击右上角打开 [[{}]]"
+                                   : "Double-click or use the top right to open [[{}]]"),
+            card.file.value_or(""));
     }
     return card.text.value_or("");
 }
@@ -168,7 +174,8 @@ ui::Div header(const CanvasNode& card, const CardLook& l, float zoom, CanvasBoar
                        b->model.on_card_action_click(id);
                        drain_canvas_board(w, &window, c);
                    }))
-                   .child(l.note ? ui::text("↗ 打开") : with_icon("✏️", " 编辑")));
+                   .child(l.note ? ui::text(l.chinese ? "↗ 打开" : "↗ Open")
+                                 : with_icon("✏️", l.chinese ? " 编辑" : " Edit")));
 }
 
 ui::Div plain_text_body(const CanvasNode& card, const CardLook& l, float zoom) {
@@ -351,9 +358,10 @@ canvas::Modifiers board_modifiers(const ui::Modifiers& m) {
 
 ui::Div render_node_card(const CanvasNode& card, CanvasBoard& board,
                          const std::optional<std::string>& connect_target,
-                         const std::optional<std::filesystem::path>& image, WindowCx& cx) {
+                         const std::optional<std::filesystem::path>& image, bool zh, WindowCx& cx) {
     const canvas::BoardModel& m = board.model;
     CardLook l = look_of(card, m, connect_target);
+    l.chinese = zh;
     float zoom = m.zoom();
     canvas::Point pan = m.pan();
     CanvasBoard* b = &board;

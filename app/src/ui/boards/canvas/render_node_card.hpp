@@ -14,10 +14,11 @@
 
 namespace ombrix::app {
 
-// `image` is the vault file an image card shows, when it names one.
+// `image` is the vault file an image card shows, when it names one; the
+// card's own labels are Chinese when `zh`, else English.
 ui::Div render_node_card(const canvas::CanvasNode& card, CanvasBoard& board,
                          const std::optional<std::string>& connect_target,
-                         const std::optional<std::filesystem::path>& image, WindowCx& cx);
+                         const std::optional<std::filesystem::path>& image, bool zh, WindowCx& cx);
 
 // Converts the kit's modifiers to the board's.
 canvas::Modifiers board_modifiers(const ui::Modifiers& m);

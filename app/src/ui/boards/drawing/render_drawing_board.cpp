@@ -302,7 +302,7 @@ ui::Div render_drawing_board(AppWindow& w, DrawingBoardView& view, WindowCx& cx)
                     v->board.on_key_up(key_input(e.keystroke));
                     drain_drawing_board(win, &window, c);
                 }))
-            .child(render_drawing_toolbar(view, cx));
+            .child(render_drawing_toolbar(view, prefers_chinese(w.appearance->locale), cx));
     if (auto notice = render_board_notice(w, view, ViewKind::Drawing, "drawing-board-notice"))
         root.child(std::move(*notice));
     return root.child(std::move(surface));

@@ -18,15 +18,15 @@ ui::Div render_drawing_board(AppWindow& w, DrawingBoardView& view, WindowCx& cx)
 
 // ---- toolbar controls (render_drawing_toolbar.cpp) ----
 
-ui::Div render_drawing_toolbar(DrawingBoardView& view, WindowCx& cx);
+ui::Div render_drawing_toolbar(DrawingBoardView& view, bool zh, WindowCx& cx);
 // One tool button; the current tool's is highlighted.
 ui::Div render_tool_btn(DrawingBoardView& view, drawing::DrawTool current, std::string_view label,
                         drawing::DrawTool tool, WindowCx& cx);
 // One round colour swatch; the pen colour's has a white ring.
 ui::Div render_color_btn(DrawingBoardView& view, uint32_t current, uint32_t color, WindowCx& cx);
 // One width button; active when the pen width is within 0.5 of `width`.
-ui::Div render_width_btn(DrawingBoardView& view, std::string_view label, float current, float width,
-                         WindowCx& cx);
+ui::Div render_width_btn(DrawingBoardView& view, std::string_view key, std::string_view label,
+                         float current, float width, WindowCx& cx);
 
 // Converts the kit's modifiers to the board's.
 drawing::Modifiers drawing_modifiers(const ui::Modifiers& m);

@@ -66,9 +66,12 @@ ui::Div action_btn(DrawingBoardView& view, std::string id, std::string label, Ac
         .child(std::move(label));
 }
 
-ui::Div action_group(DrawingBoardView& view, WindowCx& cx) {
+ui::Div action_group(DrawingBoardView& view, bool zh, WindowCx& cx) {
     const DrawingBoard& b = view.board;
     const bool light = b.light_background();
+    auto tr = [zh](const char* chinese, const char* english) {
+        return std::string(zh ? chinese : english);
+    };
     return ui::div()
         .id("draw-actions")
         .ml_auto()
@@ -81,28 +84,34 @@ ui::Div action_group(DrawingBoardView& view, WindowCx& cx) {
                           fmt::format("{}%", static_cast<int>(std::lround(b.zoom() * 100.0f))), {},
                           cx, [](DrawingBoard& d) { d.reset_view(); }))
         // The undo label keeps the toolbar's own text colour.
-        .child(action_btn(view, "draw-undo-btn", "↩️ 撤销", {}, cx,
+        .child(action_btn(view, "draw-undo-btn", tr("↩️ 撤销", "↩️ Undo"), {}, cx,
                           [](DrawingBoard& d) { d.undo(); }))
-        .child(action_btn(view, "draw-redo-btn", "↪️ 重做",
+        .child(action_btn(view, "draw-redo-btn", tr("↪️ 重做", "↪️ Redo"),
                           {.text = b.redo_stack().empty() ? pal::kMuted : pal::kText}, cx,
                           [](DrawingBoard& d) { d.redo(); }))
-        .child(action_btn(view, "draw-grid-btn", b.show_grid() ? "#️⃣ 网格" : "⬜ 无网格",
-                          {.background = b.show_grid() ? pal::kButtonHover : pal::kButton,
-                           .hover = pal::kButtonHoverStrong},
-                          cx, [](DrawingBoard& d) { d.toggle_grid(); }))
-        .child(action_btn(view, "draw-bg-btn", light ? "☀️ 浅底" : "🌙 深底",
+        .child(action_btn(
+            view, "draw-grid-btn",
+            b.show_grid() ? tr("#️⃣ 网格", "#️⃣ Grid") : tr("⬜ 无网格", "⬜ No Grid"),
+            {.background = b.show_grid() ? pal::kButtonHover : pal::kButton,
+             .hover = pal::kButtonHoverStrong},
+            cx, [](DrawingBoard& d) { d.toggle_grid(); }))
+        .child(action_btn(view, "draw-bg-btn",
+                          light ? tr("☀️ 浅底", "☀️ Light") : tr("🌙 深底", "🌙 Dark"),
                           {.text = light ? pal::kInk : pal::kText,
                            .background = light ? pal::kYellow : pal::kButton},
                           cx, [](DrawingBoard& d) { d.toggle_background(); }))
-        .child(action_btn(view, "draw-copy-wikilink-btn", "📋 复制嵌入语法", {.text = pal::kMauve},
-                          cx, [](DrawingBoard& d) { d.request_copy_embed(); }))
-        .child(action_btn(view, "draw-to-canvas-btn", "🧩 转为白板 (.canvas)",
+        .child(action_btn(view, "draw-copy-wikilink-btn", tr("📋 复制嵌入语法", "📋 Copy Embed"),
+                          {.text = pal::kMauve}, cx,
+                          [](DrawingBoard& d) { d.request_copy_embed(); }))
+        .child(action_btn(view, "draw-to-canvas-btn",
+                          tr("🧩 转为白板 (.canvas)", "🧩 To Canvas (.canvas)"),
                           {.text = pal::kBlue}, cx,
                           [](DrawingBoard& d) { d.request_canvas_conversion(); }))
-        .child(action_btn(view, "draw-export-svg-btn", "📤 导出 SVG", {.text = pal::kGreen}, cx,
+        .child(action_btn(view, "draw-export-svg-btn", tr("📤 导出 SVG", "📤 Export SVG"),
+                          {.text = pal::kGreen}, cx,
                           [](DrawingBoard& d) { d.request_svg_export(); }))
-        .child(action_btn(view, "draw-clear-btn", "🗑️ 清空", {.text = pal::kRed}, cx,
-                          [](DrawingBoard& d) { d.clear_all(); }));
+        .child(action_btn(view, "draw-clear-btn", tr("🗑️ 清空", "🗑️ Clear"),
+                          {.text = pal::kRed}, cx, [](DrawingBoard& d) { d.clear_all(); }));
 }
 
 }  // namespace
@@ -144,11 +153,11 @@ ui::Div render_color_btn(DrawingBoardView& view, uint32_t current, uint32_t colo
         .on_click(on_board_click(view, cx, [color](DrawingBoard& d) { d.set_pen_color(color); }));
 }
 
-ui::Div render_width_btn(DrawingBoardView& view, std::string_view label, float current, float width,
-                         WindowCx& cx) {
+ui::Div render_width_btn(DrawingBoardView& view, std::string_view key, std::string_view label,
+                         float current, float width, WindowCx& cx) {
     const bool active = std::abs(current - width) < 0.5f;
     return ui::div()
-        .id(fmt::format("draw-width-{}", label))
+        .id(fmt::format("draw-width-{}", key))
         .flex_shrink_0()
         .py(ui::px(2))
         .px(ui::px(8))
@@ -162,26 +171,33 @@ ui::Div render_width_btn(DrawingBoardView& view, std::string_view label, float c
         .child(std::string(label));
 }
 
-ui::Div render_drawing_toolbar(DrawingBoardView& view, WindowCx& cx) {
+ui::Div render_drawing_toolbar(DrawingBoardView& view, bool zh, WindowCx& cx) {
     const DrawingBoard& b = view.board;
     struct Tool {
-        const char* label;
+        const char* chinese;
+        const char* english;
         DrawTool tool;
     };
     // The arrow comes before the line here, unlike the tools' own order.
     static constexpr Tool kTools[] = {
-        {"🖱️ 选择", DrawTool::Select}, {"✏️ 画笔", DrawTool::Pen},
-        {"⬜ 矩形", DrawTool::Rect},           {"⭕ 圆形", DrawTool::Circle},
-        {"➡️ 箭头", DrawTool::Arrow},   {"📏 直线", DrawTool::Line},
-        {"🔤 文字", DrawTool::Text},           {"🧽 橡皮", DrawTool::Eraser},
+        {"🖱️ 选择", "🖱️ Select", DrawTool::Select},
+        {"✏️ 画笔", "✏️ Pen", DrawTool::Pen},
+        {"⬜ 矩形", "⬜ Rectangle", DrawTool::Rect},
+        {"⭕ 圆形", "⭕ Circle", DrawTool::Circle},
+        {"➡️ 箭头", "➡️ Arrow", DrawTool::Arrow},
+        {"📏 直线", "📏 Line", DrawTool::Line},
+        {"🔤 文字", "🔤 Text", DrawTool::Text},
+        {"🧽 橡皮", "🧽 Eraser", DrawTool::Eraser},
     };
     static constexpr uint32_t kSwatches[] = {0xf38ba8, 0x89b4fa, 0xa6e3a1,
                                              0xf9e2af, 0xcba6f7, 0xcdd6f4};
     struct Width {
-        const char* label;
+        const char* chinese;  // also the button's id
+        const char* english;
         float width;
     };
-    static constexpr Width kWidths[] = {{"细", 2.0f}, {"中", 4.0f}, {"粗", 8.0f}};
+    static constexpr Width kWidths[] = {
+        {"细", "Thin", 2.0f}, {"中", "Medium", 4.0f}, {"粗", "Thick", 8.0f}};
 
     // One row 44 px high where the board is wide enough; on a narrower
     // board the controls wrap onto further rows rather than leave the
@@ -200,14 +216,17 @@ ui::Div render_drawing_toolbar(DrawingBoardView& view, WindowCx& cx) {
                       .flex_wrap()
                       .items_center()
                       .gap(ui::px(8));
-    for (const Tool& t : kTools) bar.child(render_tool_btn(view, b.tool(), t.label, t.tool, cx));
+    for (const Tool& t : kTools) {
+        bar.child(render_tool_btn(view, b.tool(), zh ? t.chinese : t.english, t.tool, cx));
+    }
     bar.child(divider());
     for (uint32_t c : kSwatches) bar.child(render_color_btn(view, b.pen_color(), c, cx));
     bar.child(divider());
     for (const Width& wd : kWidths) {
-        bar.child(render_width_btn(view, wd.label, b.stroke_width(), wd.width, cx));
+        bar.child(render_width_btn(view, wd.chinese, zh ? wd.chinese : wd.english, b.stroke_width(),
+                                   wd.width, cx));
     }
-    return bar.child(action_group(view, cx));
+    return bar.child(action_group(view, zh, cx));
 }
 
 }  // namespace ombrix::app

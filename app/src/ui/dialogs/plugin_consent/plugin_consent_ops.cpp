@@ -32,8 +32,10 @@ void approve_and_install_pending_plugin(AppWindow& w, ui::Context<AppWindow>& cx
             if constexpr (std::is_same_v<R, marketplace::ConsentInstalled>) {
                 w.doc->plugin_slash_commands = plugins::discover_plugin_slash_commands(folder);
                 forget_acp_agent_presets(w);
-                show_toast(w, fmt::format("已授权并成功安装「{}」", shown.name), ToastKind::Success,
-                           cx);
+                show_toast(w,
+                           LocalText{fmt::format("已授权并成功安装「{}」", shown.name),
+                                     fmt::format("Allowed and installed \"{}\"", shown.name)},
+                           ToastKind::Success, cx);
             } else if constexpr (std::is_same_v<R, marketplace::ConsentOutdated>) {
                 pending = std::move(result.current);
             } else if constexpr (std::is_same_v<R, marketplace::ConsentNotSaved>) {

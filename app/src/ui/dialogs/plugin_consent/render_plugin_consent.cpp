@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "i18n/locale.hpp"
 #include "i18n/pick_text.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ui/app_window.hpp"
@@ -30,7 +31,8 @@ ui::Div text_line(std::string text, ui::Rgba color, bool bold = false) {
     return line;
 }
 
-ui::Div permission_row(plugins::PluginPermission permission, size_t index, const ThemeRoles& r) {
+ui::Div permission_row(plugins::PluginPermission permission, size_t index, bool zh,
+                       const ThemeRoles& r) {
     const PermissionRisk risk = permission_risk(permission);
     return ui::div()
         .id(fmt::format("plugin-consent-permission-{}", index))
@@ -42,15 +44,15 @@ ui::Div permission_row(plugins::PluginPermission permission, size_t index, const
         .border_color(r.border)
         .flex_col()
         .gap(ui::px(4))
-        .child(widgets::row_head(std::string(permission_label(permission)), r.text,
+        .child(widgets::row_head(std::string(permission_label(permission, zh)), r.text,
                                  ui::div()
                                      .px(ui::px(8))
                                      .py(ui::px(2))
                                      .rounded(ui::px(4))
                                      .bg(risk_color(risk, r))
-                                     .child(text_line(std::string(risk_label(risk)),
+                                     .child(text_line(std::string(risk_label(risk, zh)),
                                                       text_on(risk_color(risk, r), r), true))))
-        .child(text_line(std::string(permission_description(permission)), r.text_faint));
+        .child(text_line(std::string(permission_description(permission, zh)), r.text_faint));
 }
 
 // The question about a local plugin's network access: the plugin, the one
@@ -114,7 +116,11 @@ ui::AnyElement render_plugin_consent(const Overlay& overlay, AppWindow& w, const
     if (!w.marketplace->consent.pending_plugin_install) {
         return render_network_consent(overlay, w, r, cx);
     }
-    const marketplace::RegistryPluginEntry& entry = *w.marketplace->consent.pending_plugin_install;
+    const bool zh = prefers_chinese(w.appearance->locale);
+    const marketplace::RegistryPluginEntry& pending =
+        *w.marketplace->consent.pending_plugin_install;
+    const marketplace::RegistryPluginEntry entry =
+        zh ? pending : marketplace::english_entry(pending);
     // A long list scrolls inside the card, so the answers stay in view.
     ui::Div permissions = ui::div()
                               .id("plugin-consent-permissions")
@@ -123,7 +129,7 @@ ui::AnyElement render_plugin_consent(const Overlay& overlay, AppWindow& w, const
                               .flex_col()
                               .gap(ui::px(8));
     for (size_t i = 0; i < entry.permissions.size(); ++i) {
-        permissions.child(permission_row(entry.permissions[i], i, r));
+        permissions.child(permission_row(entry.permissions[i], i, zh, r));
     }
     ui::Div card =
         widgets::modal_card({.id = "plugin-consent-card",
@@ -133,10 +139,13 @@ ui::AnyElement render_plugin_consent(const Overlay& overlay, AppWindow& w, const
                              .border = r.peach},
                             r)
             .child(widgets::modal_header(
-                {.title = "🛡️ 插件权限授权审批 (Install Consent & Approval)",
+                {.title = zh ? "🛡️ 插件权限授权审批 (Install Consent & Approval)"
+                             : "🛡️ Install Consent & Approval",
                  .title_color = r.peach,
                  .title_id = "plugin-consent-title",
-                 .subtitle = "此插件声明了以下宿主操作权限。在授权前，请仔细核对权限范围。"},
+                 .subtitle = zh ? "此插件声明了以下宿主操作权限。在授权前，请仔细核对权限范围。"
+                                : "This plugin asks for the host permissions below. Check them "
+                                  "before you allow them."},
                 r))
             .child(ui::div()
                        .id("plugin-consent-plugin")
@@ -151,16 +160,16 @@ ui::AnyElement render_plugin_consent(const Overlay& overlay, AppWindow& w, const
                            entry.name, r.text,
                            text_line(fmt::format("ID: {}", entry.id), r.text_faint)))
                        .child(text_line(entry.description, r.text_faint)))
-            .child(text_line("申请权限清单：", r.text, true))
+            .child(text_line(zh ? "申请权限清单：" : "Permissions asked for:", r.text, true))
             .child(std::move(permissions))
             .child(widgets::confirm_row(
                 {.cancel = {.id = "consent-cancel-btn",
-                            .label = "取消拒绝",
+                            .label = zh ? "取消拒绝" : "Cancel",
                             .on_click =
                                 cx.listener([](AppWindow& self, const ui::ClickEvent&, ui::Window&,
                                                Cx& c) { cancel_pending_plugin_install(self, c); })},
                  .confirm = {.id = "consent-approve-btn",
-                             .label = "✓ 同意授权并安装",
+                             .label = zh ? "✓ 同意授权并安装" : "✓ Allow and Install",
                              .color = r.success,
                              .on_click = cx.listener(
                                  [](AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {

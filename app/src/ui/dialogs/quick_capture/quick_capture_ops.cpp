@@ -10,6 +10,7 @@
 #include "ombrix/ui/window.hpp"
 #include "ombrix/vault/crypto.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/quick_capture/quick_capture_state.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/navigation/reload_note.hpp"
@@ -73,7 +74,8 @@ void submit_quick_capture(AppWindow& w, ui::Context<AppWindow>& cx) {
         return;
     }
     if (!fs::exists(file, ec)) {
-        (void)w.vault.write_note(file, daily_note_template(date));
+        (void)w.vault.write_note(file,
+                                 daily_note_template(date, prefers_chinese(w.appearance->locale)));
         w.vault.refresh_tree();
     }
     std::string old_text;

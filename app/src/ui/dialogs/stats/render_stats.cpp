@@ -7,6 +7,7 @@
 #include "i18n/locale.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/view.hpp"
+#include "ombrix/vault/tasks.hpp"
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/stats/stat_badge.hpp"
@@ -55,7 +56,13 @@ ui::Div diagnostic_item(std::string id, const ThemeRoles& r) {
         .gap(ui::px(8));
 }
 
-ui::Div unresolved_row(const VaultStatistics& s, size_t i, const ThemeRoles& r, const Weak& weak) {
+// The Chinese text in a Chinese interface, else the English.
+const char* in_language(bool zh, const char* chinese, const char* english) {
+    return zh ? chinese : english;
+}
+
+ui::Div unresolved_row(const VaultStatistics& s, size_t i, bool zh, const ThemeRoles& r,
+                       const Weak& weak) {
     const auto& [target, sources] = s.unresolved[i];
     std::string joined;
     for (const auto& name : sources) joined += (joined.empty() ? "" : ", ") + name;
@@ -68,10 +75,14 @@ ui::Div unresolved_row(const VaultStatistics& s, size_t i, const ThemeRoles& r, 
                    .child(small_text(fmt::format("[[{}]]", target), r.danger)
                               .font_weight(uint16_t{700})
                               .truncate())
-                   .child(small_text(fmt::format("被引用自: {}", joined), r.text_faint).truncate()))
+                   .child(small_text(fmt::format(fmt::runtime(in_language(zh, "被引用自: {}",
+                                                                          "Linked from: {}")),
+                                                 joined),
+                                     r.text_faint)
+                              .truncate()))
         .child(widgets::confirm_button(
                    {.id = fmt::format("stats-create-missing-{}", i),
-                    .label = "+ 一键创建",
+                    .label = in_language(zh, "+ 一键创建", "+ Create"),
                     .color = r.success,
                     .on_click =
                         [weak, name = target](const ui::ClickEvent&, ui::Window&, ui::App& app) {
@@ -123,7 +134,8 @@ ui::Div orphan_chips(const VaultStatistics& s, const DiagnosticRow& row, const T
     return line;
 }
 
-ui::Div task_row(const VaultStatistics& s, size_t i, const ThemeRoles& r, const Weak& weak) {
+ui::Div task_row(const VaultStatistics& s, size_t i, bool zh, const ThemeRoles& r,
+                 const Weak& weak) {
     const vault::VaultTaskItem& task = s.open_tasks[i];
     return diagnostic_item(fmt::format("stats-task-row-{}", i), r)
         .child(ui::div()
@@ -133,8 +145,12 @@ ui::Div task_row(const VaultStatistics& s, size_t i, const ThemeRoles& r, const 
                    .overflow_hidden()
                    .cursor_pointer()
                    .flex_col()
-                   .child(small_text(fmt::format("☐ {}", task.text), r.text).truncate())
-                   .child(small_text(fmt::format("📄 {} : 第 {} 行", task.title, task.line),
+                   .child(small_text(fmt::format("☐ {}", vault::shown_task_text(task.text, zh)),
+                                     r.text)
+                              .truncate())
+                   .child(small_text(fmt::format(fmt::runtime(in_language(zh, "📄 {} : 第 {} 行",
+                                                                          "📄 {} : line {}")),
+                                                 task.title, task.line),
                                      r.text_faint)
                               .truncate())
                    .on_click([weak, i](const ui::ClickEvent&, ui::Window& win, ui::App& app) {
@@ -143,7 +159,7 @@ ui::Div task_row(const VaultStatistics& s, size_t i, const ThemeRoles& r, const 
                    }))
         .child(widgets::confirm_button(
                    {.id = fmt::format("stats-task-done-{}", i),
-                    .label = "✓ 完成",
+                    .label = in_language(zh, "✓ 完成", "✓ Done"),
                     .color = r.success,
                     .on_click =
                         [weak, i](const ui::ClickEvent&, ui::Window&, ui::App& app) {
@@ -160,47 +176,57 @@ struct SectionLook {
     ui::Rgba color;
 };
 
-SectionLook section_look(const VaultStatistics& s, DiagnosticRow::Section section,
+SectionLook section_look(const VaultStatistics& s, DiagnosticRow::Section section, bool zh,
                          const ThemeRoles& r) {
     switch (section) {
         case DiagnosticRow::Section::Unresolved:
-            return {fmt::format("🕸️ 未创建的目标断链 ({})", s.unresolved.size()),
-                    "全库无悬空断链，图谱引用完整！", r.danger};
+            return {
+                fmt::format(fmt::runtime(in_language(zh, "🕸️ 未创建的目标断链 ({})",
+                                                     "🕸️ Links to Missing Notes ({})")),
+                            s.unresolved.size()),
+                in_language(zh, "全库无悬空断链，图谱引用完整！",
+                            "No link points at a missing note."),
+                r.danger};
         case DiagnosticRow::Section::Orphans:
             return {
-                fmt::format("🏝️ 孤立笔记 · 暂无出入链 ({})", s.orphan_notes.size()),
-                "所有笔记均已接入知识网络！", r.warning};
+                fmt::format(
+                    fmt::runtime(in_language(zh, "🏝️ 孤立笔记 · 暂无出入链 ({})",
+                                             "🏝️ Orphan Notes · No Links In or Out ({})")),
+                    s.orphan_notes.size()),
+                in_language(zh, "所有笔记均已接入知识网络！", "Every note is linked."), r.warning};
         case DiagnosticRow::Section::Tasks:
             break;
     }
-    return {fmt::format("☑️ 全库未完成待办 ({})", s.open_tasks.size()),
-            "全库所有 Markdown 待办均已完成！", r.success};
+    return {fmt::format(fmt::runtime(in_language(zh, "☑️ 全库未完成待办 ({})",
+                                                 "☑️ Open Tasks in the Vault ({})")),
+                        s.open_tasks.size()),
+            in_language(zh, "全库所有 Markdown 待办均已完成！", "Every task is done."), r.success};
 }
 
 // One row of the list in its fixed-height box.
-ui::AnyElement diagnostic_row(const VaultStatistics& s, const DiagnosticRow& row,
+ui::AnyElement diagnostic_row(const VaultStatistics& s, const DiagnosticRow& row, bool zh,
                               const ThemeRoles& r, const Weak& weak) {
     ui::Div box = ui::div().h(ui::px(kRowPitch)).w_full().flex_col();
     switch (row.kind) {
         case DiagnosticRow::Kind::Title: {
-            SectionLook look = section_look(s, row.section, r);
+            SectionLook look = section_look(s, row.section, zh, r);
             box.justify_end().pb(ui::px(6)).child(
                 small_text(std::move(look.title), look.color).font_weight(uint16_t{700}));
             break;
         }
         case DiagnosticRow::Kind::Empty:
-            box.child(small_text(section_look(s, row.section, r).empty_text, r.text_faint));
+            box.child(small_text(section_look(s, row.section, zh, r).empty_text, r.text_faint));
             break;
         case DiagnosticRow::Kind::Items:
             switch (row.section) {
                 case DiagnosticRow::Section::Unresolved:
-                    box.child(unresolved_row(s, row.first, r, weak));
+                    box.child(unresolved_row(s, row.first, zh, r, weak));
                     break;
                 case DiagnosticRow::Section::Orphans:
                     box.child(orphan_chips(s, row, r, weak));
                     break;
                 case DiagnosticRow::Section::Tasks:
-                    box.child(task_row(s, row.first, r, weak));
+                    box.child(task_row(s, row.first, zh, r, weak));
                     break;
             }
             break;
@@ -209,9 +235,9 @@ ui::AnyElement diagnostic_row(const VaultStatistics& s, const DiagnosticRow& row
 }
 
 // The dialog's header, with its close button.
-ui::Div stats_header(const ThemeRoles& r, Cx& cx) {
+ui::Div stats_header(bool zh, const ThemeRoles& r, Cx& cx) {
     return widgets::modal_header(
-        {.title = "📊 知识库全景统计 & 断链体检",
+        {.title = in_language(zh, "📊 知识库全景统计 & 断链体检", "📊 Vault Statistics & Link Check"),
          .title_color = r.teal,
          .title_id = "stats-modal-title",
          .close =
@@ -241,7 +267,7 @@ ui::AnyElement render_stats_dialog(const Overlay& overlay, AppWindow& w, const T
                                             .border = r.teal,
                                             .gap = 16},
                                            r)
-                           .child(stats_header(r, cx))
+                           .child(stats_header(prefers_chinese(w.appearance->locale), r, cx))
                            .child(ui::div()
                                       .id("stats-loading")
                                       .text_size(ui::px(12))
@@ -258,8 +284,8 @@ ui::AnyElement render_stats_dialog(const Overlay& overlay, AppWindow& w, const T
     const ThemeRoles roles = r;
     auto weak = cx.weak_entity();
     const bool has_orphans = !s.orphan_attachments.empty();
-    const char* clean_label =
-        prefers_chinese(w.appearance->locale) ? "清理未引用附件" : "Clean Orphan Assets";
+    const bool zh = prefers_chinese(w.appearance->locale);
+    const char* clean_label = in_language(zh, "清理未引用附件", "Clean Orphan Assets");
 
     ui::Div counters = ui::div().flex_row().flex_wrap().items_start().gap(ui::px(8));
     const struct {
@@ -267,14 +293,15 @@ ui::AnyElement render_stats_dialog(const Overlay& overlay, AppWindow& w, const T
         size_t value;
         ui::Rgba color;
     } badges[] = {
-        {"📝 笔记", s.notes, r.accent},
-        {"🧩 白板", s.canvases, r.accent_alt},
-        {"🎨 画板", s.drawings, r.danger},
-        {"📊 数据库", s.bases, r.teal},
-        {"🖼️ 附件", s.images, r.warning},
-        {"🔗 双向连接", s.links, r.success},
-        {"☑️ 未完成待办", s.open_tasks.size(), r.warning},
-        {"✍️ 总词数", s.words, r.text_strong},
+        {in_language(zh, "📝 笔记", "📝 Notes"), s.notes, r.accent},
+        {in_language(zh, "🧩 白板", "🧩 Canvases"), s.canvases, r.accent_alt},
+        {in_language(zh, "🎨 画板", "🎨 Drawings"), s.drawings, r.danger},
+        {in_language(zh, "📊 数据库", "📊 Bases"), s.bases, r.teal},
+        {in_language(zh, "🖼️ 附件", "🖼️ Attachments"), s.images, r.warning},
+        {in_language(zh, "🔗 双向连接", "🔗 Links"), s.links, r.success},
+        {in_language(zh, "☑️ 未完成待办", "☑️ Open Tasks"), s.open_tasks.size(),
+         r.warning},
+        {in_language(zh, "✍️ 总词数", "✍️ Words"), s.words, r.text_strong},
     };
     for (const auto& b : badges) {
         counters.child(render_stat_badge(r, b.caption, fmt::format("{}", b.value), b.color));
@@ -305,7 +332,7 @@ ui::AnyElement render_stats_dialog(const Overlay& overlay, AppWindow& w, const T
                              .border = r.teal,
                              .gap = 16},
                             r)
-            .child(stats_header(r, cx))
+            .child(stats_header(prefers_chinese(w.appearance->locale), r, cx))
             .child(std::move(counters))
             // As tall as its rows, shrunk to what the card leaves.
             .child(ui::div()
@@ -315,13 +342,13 @@ ui::AnyElement render_stats_dialog(const Overlay& overlay, AppWindow& w, const T
                        .w_full()
                        .child(ui::uniform_list(
                                   "stats-diagnostics-scroll", rows->size(),
-                                  [figures, rows, roles, weak](size_t first, size_t last,
-                                                               ui::Window&, ui::App&) {
+                                  [figures, rows, roles, weak, zh](size_t first, size_t last,
+                                                                   ui::Window&, ui::App&) {
                                       std::vector<ui::AnyElement> out;
                                       out.reserve(last - first);
                                       for (size_t i = first; i < last && i < rows->size(); ++i) {
-                                          out.push_back(
-                                              diagnostic_row(*figures, (*rows)[i], roles, weak));
+                                          out.push_back(diagnostic_row(*figures, (*rows)[i], zh,
+                                                                       roles, weak));
                                       }
                                       return out;
                                   })

@@ -10,6 +10,7 @@
 #include "ombrix/ui/window.hpp"
 #include "ombrix/vault/templates.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/templates/templates_state.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/file_tree/file_tree_state.hpp"
@@ -32,7 +33,9 @@ namespace {
 
 void create_note_from_template(AppWindow& w, std::string_view content, std::string_view date,
                                std::string_view time, ui::Context<AppWindow>& cx) {
-    std::string name = fmt::format("模板笔记 {}", w.tree->new_note_counter++);
+    std::string name = fmt::format(
+        fmt::runtime(prefers_chinese(w.appearance->locale) ? "模板笔记 {}" : "Template Note {}"),
+        w.tree->new_note_counter++);
     std::string filled = vault::apply_template_variables(content, name, date, time);
     auto created = w.vault.create_file_with_ext(std::nullopt, name, "md", filled);
     if (!created) {

@@ -4,11 +4,13 @@
 
 #include <vector>
 
+#include "i18n/locale.hpp"
 #include "note_text/template_text.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/view.hpp"
 #include "ombrix/vault/templates.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/templates/templates_state.hpp"
 #include "ui/overlays.hpp"
 #include "ui/widgets/modal_card.hpp"
@@ -20,8 +22,8 @@ namespace {
 
 using Cx = ui::Context<AppWindow>;
 
-ui::Div render_template_row(size_t index, const vault::TemplateEntry& entry, const ThemeRoles& r,
-                            const ui::WeakEntity<AppWindow>& weak) {
+ui::Div render_template_row(size_t index, const vault::TemplateEntry& entry, bool zh,
+                            const ThemeRoles& r, const ui::WeakEntity<AppWindow>& weak) {
     return widgets::result_row(
                fmt::format("template-entry-{}", index), false,
                {.highlight_border = r.accent, .rest_background = r.chrome, .rest_border = r.border},
@@ -31,11 +33,12 @@ ui::Div render_template_row(size_t index, const vault::TemplateEntry& entry, con
         .rounded(ui::px(6))
         .flex_col()
         .gap(ui::px(2))
-        .child(widgets::row_head(entry.name, r.text_strong,
-                                 ui::div()
-                                     .text_size(ui::px(12))
-                                     .text_color(entry.builtin ? r.accent : r.success)
-                                     .child(ui::text(entry.builtin ? "内置模板" : "Templates/"))))
+        .child(widgets::row_head(
+            entry.name, r.text_strong,
+            ui::div()
+                .text_size(ui::px(12))
+                .text_color(entry.builtin ? r.accent : r.success)
+                .child(ui::text(entry.builtin ? (zh ? "内置模板" : "Built-in") : "Templates/"))))
         .child(ui::div()
                    .text_size(ui::px(12))
                    .text_color(r.text_faint)
@@ -50,7 +53,9 @@ ui::Div render_template_row(size_t index, const vault::TemplateEntry& entry, con
 ui::AnyElement render_templates(const Overlay& overlay, AppWindow& w, const ThemeRoles& r, Cx& cx) {
     // Read afresh each frame, so templates added meanwhile show up. A few
     // rows: all are built.
-    std::vector<vault::TemplateEntry> entries = vault::list_templates(w.vault);
+    const bool zh = prefers_chinese(w.appearance->locale);
+    std::vector<vault::TemplateEntry> entries = vault::list_templates(
+        w.vault, zh ? vault::TemplateLanguage::Chinese : vault::TemplateLanguage::English);
     ui::Div list = ui::div()
                        .id("template-list-scroll")
                        .max_h(ui::px(340))
@@ -58,16 +63,18 @@ ui::AnyElement render_templates(const Overlay& overlay, AppWindow& w, const Them
                        .flex_col()
                        .gap(ui::px(6));
     for (size_t i = 0; i < entries.size(); ++i) {
-        list.child(render_template_row(i, entries[i], r, cx.weak_entity()));
+        list.child(render_template_row(i, entries[i], zh, r, cx.weak_entity()));
     }
     ui::Div card =
         widgets::modal_card(
             {.id = "template-modal-card", .width = 500, .max_height = 460, .border = r.accent_alt},
             r)
-            .child(widgets::modal_header({.title = "📑 选择并插入笔记模板 (Templates)",
-                                          .title_color = r.accent_alt,
-                                          .hint = "支持 Templates/*.md 与 {{date}}/{{title}}"},
-                                         r))
+            .child(widgets::modal_header(
+                {.title = zh ? "📑 选择并插入笔记模板 (Templates)" : "📑 Insert a Note Template",
+                 .title_color = r.accent_alt,
+                 .hint = zh ? "支持 Templates/*.md 与 {{date}}/{{title}}"
+                            : "Your Templates/*.md too; fills {{date}}/{{title}}"},
+                r))
             .child(std::move(list));
     return render_modal_backdrop(overlay, r, cx, std::move(card), ModalPlacement::Top);
 }

@@ -139,16 +139,22 @@ ui::AnyElement connection_list(std::string id, std::size_t count, float room,
         .flex_shrink_0();
 }
 
-const char* kind_title(const std::string& type) {
-    if (type == "file") return "选中: 笔记卡片";
-    if (type == "group") return "选中: 分组";
-    if (type == "image") return "选中: 图片卡片";
-    return "选中: 卡片";
+// The Chinese text on a Chinese board, else the English.
+const char* tr(bool zh, const char* chinese, const char* english) {
+    return zh ? chinese : english;
+}
+
+const char* kind_title(const std::string& type, bool zh) {
+    if (type == "file") return tr(zh, "选中: 笔记卡片", "Selected: Note Card");
+    if (type == "group") return tr(zh, "选中: 分组", "Selected: Group");
+    if (type == "image") return tr(zh, "选中: 图片卡片", "Selected: Image Card");
+    return tr(zh, "选中: 卡片", "Selected: Card");
 }
 
 // ---- node section ----
 
-void node_section(ui::Div& body, CanvasBoard& board, const CanvasNode& node, WindowCx& cx) {
+void node_section(ui::Div& body, CanvasBoard& board, const CanvasNode& node, bool zh,
+                  WindowCx& cx) {
     auto click = [&](chrome::BoardAction a) {
         return chrome::on_board_click(board, cx, std::move(a));
     };
@@ -163,7 +169,7 @@ void node_section(ui::Div& body, CanvasBoard& board, const CanvasNode& node, Win
     };
     ui::Div colors =
         ui::div().flex_row().flex_wrap().items_center().gap(ui::px(6)).child(chrome::chrome_button(
-            "inspector-node-color-default", "默认",
+            "inspector-node-color-default", tr(zh, "默认", "Default"),
             {.background = node.color ? color::kButton : color::kSurface1,
              .padding_x = 6,
              .padding_y = 2,
@@ -178,7 +184,8 @@ void node_section(ui::Div& body, CanvasBoard& board, const CanvasNode& node, Win
                                           })));
     }
     ui::Div lock =
-        chrome::chrome_button("inspector-node-lock-toggle", node.locked ? "开启 🔒" : "关闭",
+        chrome::chrome_button("inspector-node-lock-toggle",
+                              node.locked ? tr(zh, "开启 🔒", "On 🔒") : tr(zh, "关闭", "Off"),
                               {.background = node.locked ? color::kYellow : color::kButton,
                                .text = node.locked ? color::kCrust : color::kText,
                                .padding_x = 8,
@@ -187,9 +194,10 @@ void node_section(ui::Div& body, CanvasBoard& board, const CanvasNode& node, Win
                               click([](BoardModel& m) { m.toggle_lock_selected(); }));
 
     body.child(card("inspector-node-card", 8)
-                   .child(chrome::label(kind_title(node.type), color::kBlue, true))
-                   .child(kv_row("名称", canvas::node_shown_title(node)))
-                   .child(kv_row("位置", fmt::format("{}, {}", rounded(node.x), rounded(node.y))))
+                   .child(chrome::label(kind_title(node.type, zh), color::kBlue, true))
+                   .child(kv_row(tr(zh, "名称", "Name"), canvas::node_shown_title(node)))
+                   .child(kv_row(tr(zh, "位置", "Position"),
+                                 fmt::format("{}, {}", rounded(node.x), rounded(node.y))))
                    .child(ui::div()
                               .flex_row()
                               .gap(ui::px(4))
@@ -197,22 +205,22 @@ void node_section(ui::Div& body, CanvasBoard& board, const CanvasNode& node, Win
                               .child(nudge("x+", "→", 28, 0))
                               .child(nudge("y-", "↑", 0, -28))
                               .child(nudge("y+", "↓", 0, 28)))
-                   .child(kv_row("尺寸",
+                   .child(kv_row(tr(zh, "尺寸", "Size"),
                                  fmt::format("{} × {}", rounded(node.width), rounded(node.height))))
                    .child(ui::div()
                               .flex_row()
                               .gap(ui::px(4))
-                              .child(size("w-", "宽-", -30, 0))
-                              .child(size("w+", "宽+", 30, 0))
-                              .child(size("h-", "高-", 0, -24))
-                              .child(size("h+", "高+", 0, 24)))
-                   .child(kv_row("颜色", chrome::color_preset_name(node.color)))
+                              .child(size("w-", tr(zh, "宽-", "W-"), -30, 0))
+                              .child(size("w+", tr(zh, "宽+", "W+"), 30, 0))
+                              .child(size("h-", tr(zh, "高-", "H-"), 0, -24))
+                              .child(size("h+", tr(zh, "高+", "H+"), 0, 24)))
+                   .child(kv_row(tr(zh, "颜色", "Colour"), chrome::color_preset_name(node.color)))
                    .child(std::move(colors))
                    .child(ui::div()
                               .flex_row()
                               .items_center()
                               .justify_between()
-                              .child(chrome::label("锁定", color::kSubtext))
+                              .child(chrome::label(tr(zh, "锁定", "Locked"), color::kSubtext))
                               .child(std::move(lock))));
 
     using canvas::LayerMove;
@@ -221,16 +229,17 @@ void node_section(ui::Div& body, CanvasBoard& board, const CanvasNode& node, Win
             id, text, {.hover = color::kSurface0, .padding_x = 8, .padding_y = 2, .radius = 4},
             click([mode](BoardModel& m) { m.move_selected_layer(mode); }));
     };
-    body.child(card("inspector-layer-card", 6)
-                   .child(chrome::label("图层顺序", color::kText, true))
-                   .child(ui::div()
-                              .flex_row()
-                              .flex_wrap()
-                              .gap(ui::px(4))
-                              .child(layer("ins-front", "置顶", LayerMove::ToFront))
-                              .child(layer("ins-fwd", "上移", LayerMove::Forward))
-                              .child(layer("ins-bwd", "下移", LayerMove::Backward))
-                              .child(layer("ins-back", "置底", LayerMove::ToBack))));
+    body.child(
+        card("inspector-layer-card", 6)
+            .child(chrome::label(tr(zh, "图层顺序", "Layer Order"), color::kText, true))
+            .child(ui::div()
+                       .flex_row()
+                       .flex_wrap()
+                       .gap(ui::px(4))
+                       .child(layer("ins-front", tr(zh, "置顶", "To Front"), LayerMove::ToFront))
+                       .child(layer("ins-fwd", tr(zh, "上移", "Forward"), LayerMove::Forward))
+                       .child(layer("ins-bwd", tr(zh, "下移", "Backward"), LayerMove::Backward))
+                       .child(layer("ins-back", tr(zh, "置底", "To Back"), LayerMove::ToBack))));
 
     // Connections of the card, each once, in document order.
     auto connected = std::make_shared<std::vector<const CanvasEdge*>>();
@@ -238,34 +247,39 @@ void node_section(ui::Div& body, CanvasBoard& board, const CanvasNode& node, Win
     for (const CanvasEdge& e : *edges) {
         if (e.from_node == node.id || e.to_node == node.id) connected->push_back(&e);
     }
-    ui::Div header = ui::div().flex_row().items_center().justify_between().child(
-        chrome::label(fmt::format("关联连线 ({})", connected->size()), color::kText, true));
+    ui::Div header = ui::div().flex_row().items_center().justify_between().child(chrome::label(
+        fmt::format(fmt::runtime(tr(zh, "关联连线 ({})", "Connections ({})")), connected->size()),
+        color::kText, true));
     if (!connected->empty()) {
         header.child(ui::div()
                          .id("inspector-disconnect-all")
                          .text_color(ui::rgb(color::kRed))
                          .cursor(ui::CursorStyle::PointingHand)
                          .on_click(click([](BoardModel& m) { m.disconnect_primary(); }))
-                         .child("全部断开"));
+                         .child(std::string(tr(zh, "全部断开", "Disconnect All"))));
     }
     ui::Div links = card("inspector-links-card", 6).child(std::move(header));
     if (connected->empty()) {
-        links.child(chrome::label("暂无连线，可切换顶部“🔗 连线”连接卡片", color::kOverlay));
+        links.child(
+            chrome::label(tr(zh, "暂无连线，可切换顶部“🔗 连线”连接卡片",
+                             "No connections yet: use “🔗 Connect” at the top to link cards"),
+                          color::kOverlay));
     } else {
         chrome::BoardClicks clicks(board, cx);
         CanvasBoard* b = &board;
         std::string self = node.id;
         links.child(connection_list(
             "inspector-node-edges", connected->size(), list_room(board, kAboveCardList),
-            [b, connected, edges, clicks, self](std::size_t i) {
+            [b, connected, edges, clicks, self, zh](std::size_t i) {
                 const CanvasEdge& e = *(*connected)[i];
                 bool outgoing = e.from_node == self;
                 std::string left =
                     fmt::format("{} {}", outgoing ? "→" : "←",
                                 connection_end_title(*b, outgoing ? e.to_node : e.from_node));
                 bool labelled = e.label && !core_trim_empty(*e.label);
-                return connection_row("inspector-node-edge-" + e.id, std::move(left),
-                                      labelled ? *e.label : std::string("无标签"), clicks, e.id);
+                return connection_row(
+                    "inspector-node-edge-" + e.id, std::move(left),
+                    labelled ? *e.label : std::string(tr(zh, "无标签", "No label")), clicks, e.id);
             }));
     }
     body.child(std::move(links));
@@ -273,39 +287,44 @@ void node_section(ui::Div& body, CanvasBoard& board, const CanvasNode& node, Win
 
 // ---- overview ----
 
-void overview(ui::Div& body, CanvasBoard& board, WindowCx& cx) {
+void overview(ui::Div& body, CanvasBoard& board, bool zh, WindowCx& cx) {
     const BoardModel& m = board.model;
     const canvas::CanvasDocument& doc = m.document();
     body.child(
         card("inspector-overview-card", 6)
-            .child(chrome::label("画布概览", color::kText, true))
-            .child(kv_row("总节点", fmt::format("{}", doc.nodes.size())))
-            .child(kv_row("总连线", fmt::format("{}", doc.edges.size())))
-            .child(kv_row("网格吸附", m.snap_to_grid() ? "开启" : "关闭"))
-            .child(kv_row("视图缩放", fmt::format("{}%", rounded(m.zoom() * 100.0f))))
+            .child(chrome::label(tr(zh, "画布概览", "Canvas Overview"), color::kText, true))
+            .child(kv_row(tr(zh, "总节点", "Cards"), fmt::format("{}", doc.nodes.size())))
+            .child(kv_row(tr(zh, "总连线", "Connections"), fmt::format("{}", doc.edges.size())))
+            .child(kv_row(tr(zh, "网格吸附", "Grid Snap"),
+                          m.snap_to_grid() ? tr(zh, "开启", "On") : tr(zh, "关闭", "Off")))
+            .child(
+                kv_row(tr(zh, "视图缩放", "Zoom"), fmt::format("{}%", rounded(m.zoom() * 100.0f))))
             .child(ui::div().pt(ui::px(4)).child(chrome::label(
-                "点击任意卡片或连线中间的圆点标签，可在此查看并编辑属性。", color::kOverlay))));
+                tr(zh, "点击任意卡片或连线中间的圆点标签，可在此查看并编辑属性。",
+                   "Click a card or a connector's middle dot to see and edit it here."),
+                color::kOverlay))));
     ui::Div all =
-        card("inspector-all-edges-card", 6).child(chrome::label("全部连线", color::kText, true));
+        card("inspector-all-edges-card", 6)
+            .child(chrome::label(tr(zh, "全部连线", "All Connections"), color::kText, true));
     if (doc.edges.empty()) {
-        all.child(chrome::label("暂无连线", color::kOverlay));
+        all.child(chrome::label(tr(zh, "暂无连线", "No connections"), color::kOverlay));
     } else {
         auto edges = std::make_shared<canvas::CowList<CanvasEdge>>(doc.edges);
         chrome::BoardClicks clicks(board, cx);
         CanvasBoard* b = &board;
         all.child(connection_list(
             "inspector-all-edges", edges->size(), list_room(board, kAboveOverviewList),
-            [b, edges, clicks](std::size_t i) {
+            [b, edges, clicks, zh](std::size_t i) {
                 const CanvasEdge& e = (*edges)[i];
                 std::string right;
                 if (e.label && !core_trim_empty(*e.label)) {
                     right = *e.label;
                 } else if (e.arrow == "both") {
-                    right = "双向 ↔";
+                    right = tr(zh, "双向 ↔", "Both ↔");
                 } else if (e.arrow == "none") {
-                    right = "无箭头 —";
+                    right = tr(zh, "无箭头 —", "No Arrow —");
                 } else {
-                    right = "单向 →";
+                    right = tr(zh, "单向 →", "One Way →");
                 }
                 return connection_row("inspector-edge-item-" + e.id,
                                       fmt::format("{} → {}", connection_end_title(*b, e.from_node),
@@ -320,7 +339,7 @@ void overview(ui::Div& body, CanvasBoard& board, WindowCx& cx) {
 
 // ---- the panel ----
 
-ui::Div render_properties_panel(CanvasBoard& board, WindowCx& cx) {
+ui::Div render_properties_panel(CanvasBoard& board, bool zh, WindowCx& cx) {
     const BoardModel& m = board.model;
     const canvas::CanvasDocument& doc = m.document();
     ui::Div body = ui::div()
@@ -336,7 +355,7 @@ ui::Div render_properties_panel(CanvasBoard& board, WindowCx& cx) {
                        .gap(ui::px(12));
     if (m.primary_node_id()) {
         if (const CanvasNode* node = m.find_node(*m.primary_node_id())) {
-            node_section(body, board, *node, cx);
+            node_section(body, board, *node, zh, cx);
         }
     }
     if (m.selected_edge_id()) {
@@ -347,7 +366,7 @@ ui::Div render_properties_panel(CanvasBoard& board, WindowCx& cx) {
             }
         }
     }
-    if (!m.primary_node_id() && !m.selected_edge_id()) overview(body, board, cx);
+    if (!m.primary_node_id() && !m.selected_edge_id()) overview(body, board, zh, cx);
 
     ui::Div header =
         ui::div()
@@ -363,9 +382,10 @@ ui::Div render_properties_panel(CanvasBoard& board, WindowCx& cx) {
                        .flex_row()
                        .items_center()
                        .gap(ui::px(8))
-                       .child(chrome::label("属性面板", color::kText, true))
+                       .child(chrome::label(tr(zh, "属性面板", "Properties"), color::kText, true))
                        .child(chrome::label(
-                           fmt::format("{}卡 · {}线", doc.nodes.size(), doc.edges.size()),
+                           fmt::format(fmt::runtime(tr(zh, "{}卡 · {}线", "{} cards · {} links")),
+                                       doc.nodes.size(), doc.edges.size()),
                            color::kOverlay)))
             .child(ui::div()
                        .id("inspector-collapse-btn")

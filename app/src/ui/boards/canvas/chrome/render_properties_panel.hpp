@@ -11,6 +11,8 @@
 
 namespace ombrix::app {
 
-ui::Div render_properties_panel(CanvasBoard& board, WindowCx& cx);
+// The board's properties panel, its own texts in Chinese when `zh`, else
+// in English.
+ui::Div render_properties_panel(CanvasBoard& board, bool zh, WindowCx& cx);
 
 }  // namespace ombrix::app

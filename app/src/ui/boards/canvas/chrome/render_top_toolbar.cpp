@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "i18n/locale.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/boards/canvas/chrome/chrome_ops.hpp"
 #include "ui/boards/canvas/chrome/chrome_widgets.hpp"
 
@@ -70,6 +72,8 @@ ui::Div render_top_toolbar(AppWindow& w, CanvasBoard& board, WindowCx& cx) {
     const canvas::BoardMenus& menus = m.menus();
     CanvasBoard* b = &board;
     refresh_canvas_plugins(w, board, false);
+    const bool zh = prefers_chinese(w.appearance->locale);
+    auto tr = [zh](const char* chinese, const char* english) { return zh ? chinese : english; };
 
     ui::Div modes =
         ui::div()
@@ -81,11 +85,15 @@ ui::Div render_top_toolbar(AppWindow& w, CanvasBoard& board, WindowCx& cx) {
             .bg(ui::rgb(color::kCrust))
             .border_1()
             .border_color(ui::rgb(color::kSurface0))
-            .child(mode_chip(board, cx, "canvas-mode-select", "↖ 选择", CanvasTool::Select))
-            .child(mode_chip(board, cx, "canvas-mode-pan", "✋ 平移", CanvasTool::Pan))
-            .child(mode_chip(board, cx, "canvas-mode-connect",
-                             m.connect_source_id() ? "🔗 选目标" : "🔗 连线", CanvasTool::Connect))
-            .child(mode_chip(board, cx, "canvas-mode-text", "T 文字", CanvasTool::Text));
+            .child(mode_chip(board, cx, "canvas-mode-select", tr("↖ 选择", "↖ Select"),
+                             CanvasTool::Select))
+            .child(mode_chip(board, cx, "canvas-mode-pan", tr("✋ 平移", "✋ Pan"), CanvasTool::Pan))
+            .child(mode_chip(
+                board, cx, "canvas-mode-connect",
+                m.connect_source_id() ? tr("🔗 选目标", "🔗 Pick Target") : tr("🔗 连线", "🔗 Connect"),
+                CanvasTool::Connect))
+            .child(
+                mode_chip(board, cx, "canvas-mode-text", tr("T 文字", "T Text"), CanvasTool::Text));
 
     ui::Div add =
         ui::div()
@@ -93,29 +101,32 @@ ui::Div render_top_toolbar(AppWindow& w, CanvasBoard& board, WindowCx& cx) {
             .items_center()
             .gap(ui::px(6))
             .child(chrome::chrome_button(
-                "canvas-add-card", "+ 卡片",
+                "canvas-add-card", tr("+ 卡片", "+ Card"),
                 {.background = color::kBlue,
                  .text = color::kCrust,
                  .hover = color::kLavender,
                  .bold = true},
                 chrome::on_board_click(board, cx, [](BoardModel& bm) { bm.add_text_card(); })))
-            .child(accent_menu_button(board, cx, "canvas-add-note-card", "+ 笔记卡片",
-                                      color::kMauve, BoardMenu::NotePicker))
+            .child(accent_menu_button(board, cx, "canvas-add-note-card",
+                                      tr("+ 笔记卡片", "+ Note Card"), color::kMauve,
+                                      BoardMenu::NotePicker))
             .child(chrome::chrome_button(
-                "canvas-add-group", "+ 分组",
+                "canvas-add-group", tr("+ 分组", "+ Group"),
                 {.text = color::kYellow,
                  .hover = color::kSurface0,
                  .border = color::kSurface1,
                  .bold = true},
                 chrome::on_board_click(board, cx, [](BoardModel& bm) { bm.add_group_card(); })))
-            .child(accent_menu_button(board, cx, "canvas-add-image", "+ 图片", color::kPeach,
-                                      BoardMenu::ImagePicker))
-            .child(accent_menu_button(board, cx, "canvas-add-flowchart", "+ 流程 ▾", color::kTeal,
+            .child(accent_menu_button(board, cx, "canvas-add-image", tr("+ 图片", "+ Image"),
+                                      color::kPeach, BoardMenu::ImagePicker))
+            .child(accent_menu_button(board, cx, "canvas-add-flowchart",
+                                      tr("+ 流程 ▾", "+ Flowchart ▾"), color::kTeal,
                                       BoardMenu::ShapeMenu));
 
     bool snap = m.snap_to_grid();
     ui::Div snap_button = chrome::chrome_button(
-        "canvas-toggle-snap", snap ? "🧲 吸附 开" : "🧲 吸附 关",
+        "canvas-toggle-snap",
+        snap ? tr("🧲 吸附 开", "🧲 Snap On") : tr("🧲 吸附 关", "🧲 Snap Off"),
         {.background = snap ? color::kGreen : color::kButton,
          .text = snap ? color::kCrust : color::kSubtext,
          .hover = snap ? color::kTeal : color::kSurface0,
@@ -128,55 +139,57 @@ ui::Div render_top_toolbar(AppWindow& w, CanvasBoard& board, WindowCx& cx) {
             .flex_row()
             .gap(ui::px(6))
             .child(chrome::chrome_button(
-                "canvas-layer-menu-btn", "🗂 图层 ▾",
+                "canvas-layer-menu-btn", tr("🗂 图层 ▾", "🗂 Layers ▾"),
                 {.background = menus.layer_menu_open ? color::kSurface1 : color::kButton,
                  .text = m.primary_node_id() ? color::kText : color::kOverlay,
                  .hover = color::kSurface0,
                  .border = color::kSurface1},
                 toggle(board, cx, BoardMenu::LayerMenu)))
             .child(chrome::chrome_button(
-                "canvas-align-menu-btn", "📐 对齐 ▾",
+                "canvas-align-menu-btn", tr("📐 对齐 ▾", "📐 Align ▾"),
                 {.background = menus.align_menu_open ? color::kSurface1 : color::kButton,
                  .text = color::kGreen,
                  .hover = color::kSurface0,
                  .border = color::kSurface1},
                 toggle(board, cx, BoardMenu::AlignMenu)));
 
-    ui::Div right =
-        ui::div()
-            .flex_row()
-            .items_center()
-            .gap(ui::px(6))
-            .ml_auto()
-            .child(chrome::chrome_button(
-                "canvas-undo-btn", "↶ 撤销",
-                {.text = m.undo_stack().empty() ? color::kSurface2 : color::kText,
-                 .hover = color::kSurface0,
-                 .border = color::kSurface1},
-                chrome::on_board_click(board, cx, [](BoardModel& bm) { bm.undo(); })))
-            .child(chrome::chrome_button(
-                "canvas-redo-btn", "↷ 重做",
-                {.text = m.redo_stack().empty() ? color::kSurface2 : color::kText,
-                 .hover = color::kSurface0,
-                 .border = color::kSurface1},
-                chrome::on_board_click(board, cx, [](BoardModel& bm) { bm.redo(); })))
-            .child(chrome::chrome_button(
-                "canvas-export-menu-btn", "📤 导出 ▾",
-                {.background = menus.export_menu_open ? color::kBlue : color::kButton,
-                 .text = menus.export_menu_open ? color::kCrust : color::kSky,
-                 .hover = color::kSurface0,
-                 .border = color::kSurface1,
-                 .bold = true},
-                toggle(board, cx, BoardMenu::ExportMenu)))
-            .child(accent_menu_button(board, cx, "canvas-template-menu-btn", "📋 模板 ▾",
-                                      color::kGreen, BoardMenu::TemplateMenu))
-            .child(accent_menu_button(board, cx, "canvas-asset-menu-btn", "🧩 素材库 ▾",
-                                      color::kPeach, BoardMenu::AssetLibrary))
-            .child(accent_menu_button(board, cx, "canvas-plugin-menu-btn", "🔌 插件 ▾",
-                                      color::kMauve, BoardMenu::PluginMenu));
+    ui::Div right = ui::div()
+                        .flex_row()
+                        .items_center()
+                        .gap(ui::px(6))
+                        .ml_auto()
+                        .child(chrome::chrome_button(
+                            "canvas-undo-btn", tr("↶ 撤销", "↶ Undo"),
+                            {.text = m.undo_stack().empty() ? color::kSurface2 : color::kText,
+                             .hover = color::kSurface0,
+                             .border = color::kSurface1},
+                            chrome::on_board_click(board, cx, [](BoardModel& bm) { bm.undo(); })))
+                        .child(chrome::chrome_button(
+                            "canvas-redo-btn", tr("↷ 重做", "↷ Redo"),
+                            {.text = m.redo_stack().empty() ? color::kSurface2 : color::kText,
+                             .hover = color::kSurface0,
+                             .border = color::kSurface1},
+                            chrome::on_board_click(board, cx, [](BoardModel& bm) { bm.redo(); })))
+                        .child(chrome::chrome_button(
+                            "canvas-export-menu-btn", tr("📤 导出 ▾", "📤 Export ▾"),
+                            {.background = menus.export_menu_open ? color::kBlue : color::kButton,
+                             .text = menus.export_menu_open ? color::kCrust : color::kSky,
+                             .hover = color::kSurface0,
+                             .border = color::kSurface1,
+                             .bold = true},
+                            toggle(board, cx, BoardMenu::ExportMenu)))
+                        .child(accent_menu_button(board, cx, "canvas-template-menu-btn",
+                                                  tr("📋 模板 ▾", "📋 Templates ▾"), color::kGreen,
+                                                  BoardMenu::TemplateMenu))
+                        .child(accent_menu_button(board, cx, "canvas-asset-menu-btn",
+                                                  tr("🧩 素材库 ▾", "🧩 Assets ▾"),
+                                                  color::kPeach, BoardMenu::AssetLibrary))
+                        .child(accent_menu_button(board, cx, "canvas-plugin-menu-btn",
+                                                  tr("🔌 插件 ▾", "🔌 Plugins ▾"), color::kMauve,
+                                                  BoardMenu::PluginMenu));
     if (offers_gtd(board.chrome)) {
         right.child(chrome::chrome_button(
-            "canvas-quick-gtd-btn", "📋 GTD 看板",
+            "canvas-quick-gtd-btn", tr("📋 GTD 看板", "📋 GTD Board"),
             {.text = color::kTeal, .hover = color::kSurface0, .border = color::kTeal, .bold = true},
             cx.listener([b](AppWindow& w, const ui::ClickEvent&, ui::Window& window, WindowCx& c) {
                 run_canvas_plugin(w, *b, "wasm:gtd_workflow", c);
@@ -184,15 +197,16 @@ ui::Div render_top_toolbar(AppWindow& w, CanvasBoard& board, WindowCx& cx) {
             })));
     }
     bool shown = m.show_inspector();
-    right.child(chrome::chrome_button("canvas-toggle-inspector-btn", shown ? "属性 ›" : "‹ 属性",
-                                      {.background = shown ? color::kSurface0 : color::kButton,
-                                       .text = color::kSubtext,
-                                       .hover = color::kSurface1,
-                                       .border = color::kSurface1,
-                                       .padding_x = 8},
-                                      chrome::on_board_click(board, cx, [](BoardModel& bm) {
-                                          bm.set_show_inspector(!bm.show_inspector());
-                                      })));
+    right.child(chrome::chrome_button(
+        "canvas-toggle-inspector-btn",
+        shown ? tr("属性 ›", "Properties ›") : tr("‹ 属性", "‹ Properties"),
+        {.background = shown ? color::kSurface0 : color::kButton,
+         .text = color::kSubtext,
+         .hover = color::kSurface1,
+         .border = color::kSurface1,
+         .padding_x = 8},
+        chrome::on_board_click(
+            board, cx, [](BoardModel& bm) { bm.set_show_inspector(!bm.show_inspector()); })));
 
     return chrome::keep_pointer(ui::div()
                                     .id("canvas-top-toolbar")
