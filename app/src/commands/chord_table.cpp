@@ -25,7 +25,8 @@ constexpr std::array<Chord, 58> kChords{{
     {"f", ChordMod::Mod, H::No, H::Either, C::FindInNote},
     {"g", ChordMod::Mod, H::No, H::Either, C::GotoLine},
     {"g", ChordMod::Mod, H::Yes, H::Either, C::ToggleGraph},
-    {"k", ChordMod::Mod, H::Either, H::Either, C::LinkOrPalette},
+    // Ctrl+Shift+K is the editor's delete-line key, so it is no chord.
+    {"k", ChordMod::Mod, H::No, H::Either, C::LinkOrPalette},
     {"a", ChordMod::Mod, H::Yes, H::Either, C::AskAgent},
     {"a", ChordMod::Mod, H::No, H::Either, C::SelectAllPreview},
     {"c", ChordMod::Mod, H::No, H::Either, C::CopyPreview},

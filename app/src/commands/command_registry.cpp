@@ -81,7 +81,7 @@ constexpr std::array<CommandDefinition, 91> kRegistry{{
      "Settings: Open Preferences & Typography", "Theme, fonts, language and editing preferences"},
     {"toggle_edit", "Cmd+E", "切换编辑 / 所见即所得预览", "在源码编辑与阅读预览之间切换",
      "View: Toggle Source / Reading Preview", "Switch between the source editor and the preview"},
-    {"toggle_left_sidebar", "Cmd+B / Cmd+\\", "折叠 / 展开左侧文件栏", "显示或隐藏左侧文件树",
+    {"toggle_left_sidebar", "Cmd+\\", "折叠 / 展开左侧文件栏", "显示或隐藏左侧文件树",
      "View: Toggle Left Explorer Sidebar", "Show or hide the file explorer"},
     {"toggle_right_sidebar", "Cmd+Alt+B", "折叠 / 展开右侧关联与大纲面板",
      "显示或隐藏右侧链接与大纲", "View: Toggle Right Context Sidebar",

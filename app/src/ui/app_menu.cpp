@@ -190,8 +190,10 @@ std::vector<MenuSpec> build_menu_bar(const std::vector<std::filesystem::path>& r
                       separator(),
                       item(L("Reveal Active File in Tree", "在文件树中定位当前文件"),
                            RevealActiveFileAction{}, chord(C::RevealInTree)),
+                      // Ctrl+B bolds in the editor; this key hides the
+                      // sidebar wherever the user is.
                       item(L("Toggle Left Sidebar", "切换左侧边栏"), ToggleLeftSidebarAction{},
-                           chord(C::BoldOrLeftSidebar)),
+                           chord(C::LeftSidebar)),
                       item(L("Toggle Right Sidebar", "切换右侧边栏"), ToggleRightSidebarAction{},
                            chord(C::RightSidebar)),
                       separator(),

@@ -119,8 +119,11 @@ bool run_chord(AppWindow& w, const Chord& chord, ui::Window& window, Cx& cx) {
             copy_preview_selection(w, cx);
             break;
         case C::BoldOrLeftSidebar:
-            if (is_source_view(w) && has_editor_selection(w, cx.app())) {
-                wrap_in_editor(w, "**", "**", "加粗文本", cx);
+            // In the source view the key always bolds, with or without a
+            // selection; Ctrl+\ hides the sidebar there.
+            if (is_source_view(w)) {
+                wrap_in_editor(w, "**", "**",
+                               pick_text(w.appearance->locale, "加粗文本", "bold text"), cx);
             } else {
                 w.chrome->left_sidebar_open = !w.chrome->left_sidebar_open;
             }

@@ -56,7 +56,10 @@ TEST(ChordTable, PressesFindTheirCommands) {
         {{"f", true, false, true}, C::SearchAll},
         {{"g", true}, C::GotoLine},
         {{"g", true, false, true}, C::ToggleGraph},
-        {{"k", true, true, true}, C::LinkOrPalette},
+        {{"k", true}, C::LinkOrPalette},
+        {{"k", true, true}, C::LinkOrPalette},
+        {{"k", true, false, true}, std::nullopt},  // the editor's delete-line key
+        {{"k", true, true, true}, std::nullopt},
         {{"a", true}, C::SelectAllPreview},
         {{"a", true, false, true}, C::AskAgent},
         {{"c", true}, C::CopyPreview},

@@ -50,9 +50,9 @@ TEST(BuiltinPacks, CarryTheSameKeysInTheSameOrder) {
     ASSERT_TRUE(zh && en);
     const auto& zs = (*zh)["strings"];
     const auto& es = (*en)["strings"];
-    // The window's 211 texts and the agent panel's 72.
-    ASSERT_EQ(zs.size(), 283u);
-    ASSERT_EQ(es.size(), 283u);
+    // The window's 215 texts and the agent panel's 74.
+    ASSERT_EQ(zs.size(), 289u);
+    ASSERT_EQ(es.size(), 289u);
     auto zi = zs.begin();
     auto ei = es.begin();
     for (; zi != zs.end(); ++zi, ++ei) {

@@ -177,12 +177,22 @@ TEST_F(KeyHandlerTest, ChordTable) {
              EXPECT_EQ(t.editor_text(), "**word**");
              EXPECT_TRUE(t.win().chrome->left_sidebar_open);
          }},
-        {"ctrl-b while editing without a selection flips the sidebar",
+        {"ctrl-b while editing without a selection bolds a placeholder",
          [](AppWindow& w, ui::Context<AppWindow>&) { w.doc->is_editing = true; }, "ctrl-b",
+         [](KeyHandlerTest& t) {
+             EXPECT_EQ(t.editor_text(), "**加粗文本**word");
+             EXPECT_TRUE(t.win().chrome->left_sidebar_open);
+         }},
+        {"ctrl-\\ while editing hides the sidebar",
+         [](AppWindow& w, ui::Context<AppWindow>&) { w.doc->is_editing = true; }, "ctrl-\\",
          [](KeyHandlerTest& t) {
              EXPECT_EQ(t.editor_text(), "word");
              EXPECT_FALSE(t.win().chrome->left_sidebar_open);
          }},
+        // The editor's delete-line key (see the editor's own tests).
+        {"ctrl-shift-k while editing opens no palette",
+         [](AppWindow& w, ui::Context<AppWindow>&) { w.doc->is_editing = true; }, "ctrl-shift-k",
+         [](KeyHandlerTest& t) { EXPECT_FALSE(t.win().command_palette->palette_open); }},
         {"ctrl-i without a selection inserts the italic placeholder",
          [](AppWindow& w, ui::Context<AppWindow>&) { w.doc->is_editing = true; }, "ctrl-i",
          [](KeyHandlerTest& t) { EXPECT_EQ(t.editor_text(), "*斜体文本*word"); }},

@@ -36,12 +36,13 @@ float paged_offset(float offset, float viewport, float content, bool forward) {
 
 float scrollbar_opacity(std::optional<Duration> since, bool held) {
     if (held) return 1;
-    if (!since) return 0;
+    if (!since) return kScrollbarRestOpacity;
     if (*since < kScrollbarShownFor) return 1;
     Duration fading = *since - kScrollbarShownFor;
-    if (fading >= kScrollbarFadeFor) return 0;
-    return 1.0f -
-           static_cast<float>(fading.count()) / static_cast<float>(kScrollbarFadeFor.count());
+    if (fading >= kScrollbarFadeFor) return kScrollbarRestOpacity;
+    const float done =
+        static_cast<float>(fading.count()) / static_cast<float>(kScrollbarFadeFor.count());
+    return 1.0f - (1.0f - kScrollbarRestOpacity) * done;
 }
 
 std::optional<Duration> scrollbar_next_change(Duration since) {
@@ -111,7 +112,10 @@ void paint_axis(Window& window, const ScrollHandle& handle, Bounds bounds, Scrol
         if (auto next = scrollbar_next_change(*since)) window.refresh_after(*next - *since);
     }
 
-    float thickness = on_strip ? style.active_thickness : style.thickness;
+    const bool at_rest = !on_strip && opacity <= kScrollbarRestOpacity;
+    float thickness = on_strip  ? style.active_thickness
+                      : at_rest ? style.rest_thickness
+                                : style.thickness;
     constexpr float kInset = 2;
     Bounds bar = axis == ScrollAxis::Y
                      ? Bounds{{bounds.right() - kInset - thickness, track.start + thumb->start},

@@ -60,18 +60,21 @@ TEST(ScrollbarGeometry, TrackPressesPageByAViewportLessAnOverlap) {
     EXPECT_FLOAT_EQ(paged_offset(50, 200, 1000, false), 0);
 }
 
-TEST(ScrollbarFade, ShownForASecondThenFades) {
+TEST(ScrollbarFade, ShownForASecondThenFadesToRest) {
     struct Case {
         std::optional<Duration> since;
         bool held;
         float opacity;
     };
+    constexpr float rest = kScrollbarRestOpacity;
     const Case cases[] = {
-        {std::nullopt, false, 0},  // never scrolled, not hovered
-        {std::nullopt, true, 1},   // hovered
-        {0ms, false, 1},          {999ms, false, 1},
-        {1100ms, false, 0.5f},  // half way through the fade
-        {1200ms, false, 0},       {60s, false, 0},
+        {std::nullopt, false, rest},  // never scrolled, not hovered: still shown
+        {std::nullopt, true, 1},      // hovered
+        {0ms, false, 1},
+        {999ms, false, 1},
+        {1100ms, false, (1 + rest) / 2},  // half way through the fade
+        {1200ms, false, rest},
+        {60s, false, rest},
         {60s, true, 1},
     };
     for (const Case& c : cases)
@@ -134,17 +137,19 @@ TEST(Scrollbars, AppearWhileScrollingAndFadeAfterASecond) {
         SCOPED_TRACE(uniform ? "uniform list" : "div");
         Fixture f;
         f.open(50, uniform);
-        EXPECT_EQ(f.opacity(), 0);  // at rest and not hovered
+        // At rest and not hovered: thin and faint, but there.
+        EXPECT_EQ(f.opacity(), kScrollbarRestOpacity);
+        EXPECT_LT(f.bar()->bounds.size.width, 6);
         f.window->scroll_at({100, 100}, ScrollDelta{ScrollDelta::Unit::Pixels, Point{0, 100}});
         f.window->mouse_move({390, 290});
         EXPECT_EQ(f.opacity(), 1);
         f.window->advance_clock(900ms);
         EXPECT_EQ(f.opacity(), 1);
         f.window->advance_clock(150ms);  // the kit's timer draws the fade
-        EXPECT_GT(f.opacity(), 0);
+        EXPECT_GT(f.opacity(), kScrollbarRestOpacity);
         EXPECT_LT(f.opacity(), 1);
         f.window->advance_clock(300ms);
-        EXPECT_EQ(f.opacity(), 0);
+        EXPECT_EQ(f.opacity(), kScrollbarRestOpacity);
         // Hovering the list shows it again.
         f.window->mouse_move({100, 100});
         EXPECT_EQ(f.opacity(), 1);

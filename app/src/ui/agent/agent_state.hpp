@@ -38,6 +38,9 @@ struct AgentPresetCache {
 struct AgentState {
     // Command that starts the agent program; saved in the vault state.
     std::string acp_command;
+    // The agent presets are listed in the header (folded behind one chip
+    // otherwise, so the transcript keeps the height).
+    bool presets_open = false;
     // The connection; one client serves every connection of the window.
     std::unique_ptr<agent::AcpClient> acp_client = std::make_unique<agent::AcpClient>();
     // Transcript, connection state, choices and waiting requests.

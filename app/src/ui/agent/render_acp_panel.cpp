@@ -211,10 +211,21 @@ ui::Div render_header(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                                    .child(std::move(connect)));
 
     ui::Div chips = ui::div().flex_row().flex_wrap().gap(ui::px(4));
-    for (const auto& preset : acp_agent_presets(w)) {
+    const auto& presets = acp_agent_presets(w);
+    chips.child(chip("acp-presets-toggle",
+                     trf(w, a.presets_open ? "presets.open" : "presets.closed",
+                         {{"count", std::to_string(presets.size())}}),
+                     r.accent, r)
+                    .on_click(on_chrome_click(cx, [](AppWindow& s, ui::Window&, Cx& c) {
+                        s.agent->presets_open = !s.agent->presets_open;
+                        c.notify();
+                    })));
+    for (const auto& preset : presets) {
+        if (!a.presets_open) break;
         std::string command = preset.command;
         chips.child(chip(fmt::format("acp-preset-{}", preset.id), preset.name, r.text_muted, r)
                         .on_click(on_chrome_click(cx, [command](AppWindow& s, ui::Window&, Cx& c) {
+                            s.agent->presets_open = false;
                             use_acp_preset(s, command, c);
                         })));
     }

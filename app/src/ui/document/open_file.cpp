@@ -19,6 +19,7 @@
 #include "ui/navigation/navigation_state.hpp"
 #include "ui/panes/panes_state.hpp"
 #include "ui/preview/preview_ops.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
 #include "ui/dialogs/password/password_ops.hpp"
 #include "ui/dialogs/password/password_state.hpp"
 #include "ui/document/editor_sessions.hpp"
@@ -198,6 +199,7 @@ void open_file_by_path_internal(AppWindow& w, const fs::path& path, vault::NodeT
                                 WindowCx& cx, HistoryPush push) {
     DocumentState& d = *w.doc;
     bool same_note = d.view_kind == ViewKind::Markdown && same_path(d.path, path);
+    const bool another_file = !same_path(d.path, path);
     save_active_editor_session(w, cx.app());
     // Edits that cannot be written never keep the user in the note: they stay
     // in its session (stored just above) and come back with it.
@@ -278,6 +280,12 @@ void open_file_by_path_internal(AppWindow& w, const fs::path& path, vault::NodeT
             set_status(w, status_text(d.other_is_binary ? "status.attachment_detail"
                                                         : "status.text_file_preview"));
             break;
+        }
+    }
+    if (another_file) {
+        // The lists of the note shown before start at their top for the next.
+        for (RightPanelTab tab : {RightPanelTab::Links, RightPanelTab::Outline}) {
+            w.right_sidebar->tab_scrolls[static_cast<size_t>(tab)].set_offset({});
         }
     }
     finish_open(w, path, kind, push, cx);

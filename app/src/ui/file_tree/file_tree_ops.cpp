@@ -119,7 +119,7 @@ void reveal_file_in_tree(AppWindow& w, const fs::path& current, ui::Context<AppW
     TreeRows rows = visible_tree_rows(w, tree_filter_text(w, cx.app()));
     for (size_t i = 0; i < rows->size(); ++i) {
         if ((*rows)[i].path == current) {
-            w.tree->selected_tree_row = i;
+            select_tree_row(*w.tree, rows, i);
             w.tree->tree_scroll.scroll_to_item(i, ui::ScrollStrategy::Center);
             std::string name =
                 same_path(current, w.doc->path) ? w.doc->title : current.filename().string();
@@ -131,6 +131,21 @@ void reveal_file_in_tree(AppWindow& w, const fs::path& current, ui::Context<AppW
     cx.notify();
 }
 
+std::optional<size_t> selected_tree_index(const FileTreeState& tree, const TreeRows& rows) {
+    if (!tree.selected_tree_path) return tree.selected_tree_row;
+    if (!rows) return std::nullopt;
+    for (size_t i = 0; i < rows->size(); ++i) {
+        if ((*rows)[i].path == *tree.selected_tree_path) return i;
+    }
+    return std::nullopt;
+}
+
+void select_tree_row(FileTreeState& tree, const TreeRows& rows, size_t index) {
+    tree.selected_tree_row = index;
+    tree.selected_tree_path.reset();
+    if (rows && index < rows->size()) tree.selected_tree_path = (*rows)[index].path;
+}
+
 // ---- keyboard ----
 
 namespace {
@@ -138,18 +153,22 @@ namespace {
 // The rows the list shows now, rebuilt when a fold or a file change dropped
 // them since the last frame (two keys can arrive between frames).
 TreeRows current_rows(AppWindow& w, ui::Context<AppWindow>& cx) {
-    return visible_tree_rows(w, tree_filter_text(w, cx.app()));
+    TreeRows rows = visible_tree_rows(w, tree_filter_text(w, cx.app()));
+    // The selection follows its file to the row it is on now.
+    w.tree->selected_tree_row = selected_tree_index(*w.tree, rows);
+    if (!w.tree->selected_tree_row) w.tree->selected_tree_path.reset();
+    return rows;
 }
 
-void select_row(AppWindow& w, size_t row, ui::ScrollStrategy placement,
+void select_row(AppWindow& w, const TreeRows& rows, size_t row, ui::ScrollStrategy placement,
                 ui::Context<AppWindow>& cx) {
-    w.tree->selected_tree_row = row;
+    select_tree_row(*w.tree, rows, row);
     w.tree->tree_scroll.scroll_to_item(row, placement);
     cx.notify();
 }
 
-void apply_step(AppWindow& w, const TreeRowStep& step, ui::ScrollStrategy placement,
-                ui::Context<AppWindow>& cx) {
+void apply_step(AppWindow& w, const TreeRows& rows, const TreeRowStep& step,
+                ui::ScrollStrategy placement, ui::Context<AppWindow>& cx) {
     switch (step.kind) {
         case TreeRowStep::Kind::Nothing:
             return;
@@ -160,7 +179,7 @@ void apply_step(AppWindow& w, const TreeRowStep& step, ui::ScrollStrategy placem
             w.tree->collapsed_folders.insert(step.folder);
             break;
         case TreeRowStep::Kind::Select:
-            select_row(w, step.row, placement, cx);
+            select_row(w, rows, step.row, placement, cx);
             return;
     }
     w.tree->tree_rows_cache.invalidate();
@@ -173,7 +192,7 @@ void select_next_tree_row(AppWindow& w, ui::Context<AppWindow>& cx) {
     TreeRows rows = current_rows(w, cx);
     if (!rows) return;
     if (auto next = next_tree_row(rows->size(), w.tree->selected_tree_row)) {
-        select_row(w, *next, ui::ScrollStrategy::Bottom, cx);
+        select_row(w, rows, *next, ui::ScrollStrategy::Bottom, cx);
     }
 }
 
@@ -181,7 +200,7 @@ void select_prev_tree_row(AppWindow& w, ui::Context<AppWindow>& cx) {
     TreeRows rows = current_rows(w, cx);
     if (!rows) return;
     if (auto prev = prev_tree_row(rows->size(), w.tree->selected_tree_row)) {
-        select_row(w, *prev, ui::ScrollStrategy::Top, cx);
+        select_row(w, rows, *prev, ui::ScrollStrategy::Top, cx);
     }
 }
 
@@ -200,15 +219,15 @@ void activate_selected_tree_row(AppWindow& w, ui::Context<AppWindow>& cx) {
 void expand_or_descend_tree_row(AppWindow& w, ui::Context<AppWindow>& cx) {
     TreeRows rows = current_rows(w, cx);
     if (!rows) return;
-    apply_step(w, expand_or_descend(*rows, w.tree->selected_tree_row), ui::ScrollStrategy::Bottom,
-               cx);
+    apply_step(w, rows, expand_or_descend(*rows, w.tree->selected_tree_row),
+               ui::ScrollStrategy::Bottom, cx);
 }
 
 void collapse_or_parent_tree_row(AppWindow& w, ui::Context<AppWindow>& cx) {
     TreeRows rows = current_rows(w, cx);
     if (!rows) return;
-    apply_step(w, collapse_or_parent(*rows, w.tree->selected_tree_row), ui::ScrollStrategy::Top,
-               cx);
+    apply_step(w, rows, collapse_or_parent(*rows, w.tree->selected_tree_row),
+               ui::ScrollStrategy::Top, cx);
 }
 
 bool handle_tree_key(AppWindow& w, std::string_view key, ui::Context<AppWindow>& cx) {

@@ -17,6 +17,7 @@ class Window;
 namespace ombrix::app {
 
 class AppWindow;
+struct FileTreeState;
 
 // ---- rows ----
 
@@ -29,6 +30,13 @@ std::string tree_filter_text(const AppWindow& w, const ui::App& app);
 // it was built for. Operations that change folds or encryption drop the
 // cache themselves.
 TreeRows visible_tree_rows(AppWindow& w, std::string_view filter);
+
+// The row of `rows` the selection is on: the row of the selected path, none
+// when that path is not among them; the selected row when no path is kept.
+std::optional<size_t> selected_tree_index(const FileTreeState& tree, const TreeRows& rows);
+
+// Selects row `index` of `rows` (its path too).
+void select_tree_row(FileTreeState& tree, const TreeRows& rows, size_t index);
 
 // ---- folds, filter, bookmarks ----
 

@@ -40,6 +40,10 @@ struct FileTreeState {
     bool file_tree_sort_desc = false;
     bool show_tree_filter = false;
     std::optional<size_t> selected_tree_row;
+    // The file or folder of the selected row: when the rows change under
+    // it (a fold, a new file, the filter) the selection stays on it, or
+    // goes when it is no longer shown.
+    std::optional<std::filesystem::path> selected_tree_path;
     std::optional<std::filesystem::path> tree_context_target;
     std::optional<TreeContextMenuState> tree_context_menu;
     // Number used in the name of the next new note.

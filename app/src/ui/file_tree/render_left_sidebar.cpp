@@ -245,7 +245,7 @@ ui::Div render_tree_area(const AppWindow& w, const TreeRows& rows, const std::st
                                       }));
     if (!rows->empty()) {
         auto weak = cx.weak_entity();
-        std::optional<size_t> selected = w.tree->selected_tree_row;
+        std::optional<size_t> selected = selected_tree_index(*w.tree, rows);
         fs::path open = w.doc->path;
         ThemeRoles roles = r;
         area.child(ui::uniform_list(

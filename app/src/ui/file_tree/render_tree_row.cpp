@@ -187,6 +187,7 @@ ui::Div render_file_tree_row(const VisibleTreeRow& row, size_t index, TreeRowLoo
                                  w.tree->tree_context_menu.reset();
                                  w.tree->tree_context_target.reset();
                                  w.tree->selected_tree_row = index;
+                                 w.tree->selected_tree_path = path;
                                  if (type == NodeType::Folder) {
                                      toggle_folder(w, path, c);
                                  } else {
@@ -201,6 +202,7 @@ ui::Div render_file_tree_row(const VisibleTreeRow& row, size_t index, TreeRowLoo
                                                         ui::Window& window, Cx& c) {
                            c.stop_propagation();
                            w.tree->selected_tree_row = index;
+                           w.tree->selected_tree_path = path;
                            w.tree->tree_context_menu = TreeContextMenuState{
                                .target = path,
                                .x = e.position.x,

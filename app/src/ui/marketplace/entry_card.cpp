@@ -123,7 +123,7 @@ ui::Div local_plugin_state(const plugins::PluginManifest& manifest, LocalPluginN
                         ask_plugin_network_approval(self, manifest, c);
                     }));
     }
-    return tag("✓ 本地就绪", r.success, 8, r);
+    return tag(std::string(pick_text(locale, "✓ 本地就绪", "✓ Ready Locally")), r.success, 8, r);
 }
 
 }  // namespace

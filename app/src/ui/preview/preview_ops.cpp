@@ -50,7 +50,14 @@ const PreviewLayoutCache& preview_layout(AppWindow& w) {
         (blocks.empty() || (c.first_id == blocks.front().id && c.last_id == blocks.back().id));
     if (!same_parse) {
         c.section_lengths = heading_section_lengths(blocks);
-        c.block_heights = std::make_shared<std::vector<float>>(blocks.size(), 0.0f);
+        // A new parse of the same note with as many blocks (a ticked task,
+        // a typed word) keeps the drawn heights as the blocks' sizes until
+        // they are drawn again, so the page under the viewport does not
+        // move; any other parse starts from estimates.
+        const bool same_shape =
+            c.valid && c.block_heights && c.block_count == blocks.size() && c.path == w.doc->path;
+        if (!same_shape)
+            c.block_heights = std::make_shared<std::vector<float>>(blocks.size(), 0.0f);
         c.code_blocks.clear();
         if (!c.header_height) c.header_height = std::make_shared<float>(0.0f);
     }

@@ -60,7 +60,8 @@ std::string tab_label(const AppWindow& w, RightPanelTab tab, size_t headings) {
         case RightPanelTab::Calendar:
             return std::string(i18n.t("sidebar.right.tab.calendar"));
         case RightPanelTab::Ai:
-            return "🤖AI";
+            // English labels are longer: the tab gives up its robot there.
+            return prefers_chinese(w.appearance->locale) ? "🤖AI" : "AI";
     }
     return {};
 }
@@ -88,9 +89,9 @@ ui::Div strip_button(const char* id, std::string label) {
     return ui::div()
         .id(id)
         .py(ui::px(4))
-        .px(ui::px(5))
+        .px(ui::px(3))
         .rounded(ui::px(6))
-        .text_size(ui::px(12))
+        .text_size(ui::px(11))
         .font_weight(uint16_t{700})
         .whitespace_nowrap()
         .flex_shrink_0()
@@ -98,17 +99,17 @@ ui::Div strip_button(const char* id, std::string label) {
         .child(ui::text(std::move(label)));
 }
 
-// The tabs wrap onto a second row when the sidebar is too narrow for every
-// label (English labels in 280 px), so each label reads whole; the collapse
-// button stays at the strip's top right.
+// The tabs keep one row: every label fits whole in the sidebar's default
+// width in both languages, so the strip never grows and the lists under it
+// stay where they are; the collapse button stays at the strip's right.
 ui::Div render_tab_strip(const AppWindow& w, size_t headings, const ThemeRoles& r, Cx& cx) {
     ui::Div tabs = ui::div()
                        .id("right-sidebar-tab-list")
                        .flex_1()
                        .min_w(ui::px(0))
                        .flex_row()
-                       .flex_wrap()
                        .items_center()
+                       .overflow_hidden()
                        .gap(ui::px(1));
     for (const TabButton& b : kTabs) {
         bool selected = w.right_sidebar->right_panel_tab == b.tab;
@@ -127,7 +128,7 @@ ui::Div render_tab_strip(const AppWindow& w, size_t headings, const ThemeRoles& 
                         .id("right-sidebar-tabs")
                         .min_h(ui::px(38))
                         .flex_shrink_0()
-                        .px(ui::px(6))
+                        .px(ui::px(3))
                         .py(ui::px(7))
                         .border_b_1()
                         .border_color(r.border)

@@ -66,6 +66,7 @@ void switch_vault(AppWindow& w, const fs::path& folder, WindowCx& cx) {
     w.vault_switcher->vault_switcher_open = false;
     // Selections and scroll positions belong to the vault they were made in.
     w.tree->selected_tree_row.reset();
+    w.tree->selected_tree_path.reset();
     w.tree->tree_scroll.set_offset({});
     w.stats->diagnostics_scroll.set_offset({});
     for (ui::ScrollHandle& tab : w.right_sidebar->tab_scrolls) tab.set_offset({});

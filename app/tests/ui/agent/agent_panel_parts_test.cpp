@@ -277,6 +277,9 @@ TEST_F(AgentPanelPartsTest, PresetsFollowThePluginFolderAtTheNextFrame) {
         }
         return n;
     };
+    EXPECT_EQ(presets(), 0u) << "folded behind their chip";
+    ASSERT_TRUE(tw->click("acp-presets-toggle"));
+    tw->draw();
     EXPECT_EQ(presets(), 5u) << "the built-in presets";
     testing::write_text(vault_dir / ".plugins" / "agent_servers.json",
                         R"([{"id": "mine", "name": "Mine", "command": "mine-acp"}])");

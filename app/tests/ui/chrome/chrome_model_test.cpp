@@ -297,7 +297,7 @@ TEST(MenuPlacementTest, KeptInsideTheWindow) {
     };
     const Case cases[] = {
         {kPreviewMenuBox, {995, 100}, {1000, 800}, {740, 100}},
-        {kTabMenuBox, {995, 100}, {1000, 800}, {758, 100}},
+        {kTabMenuBox, {995, 100}, {1000, 800}, {668, 100}},
         {kPreviewMenuBox, {100, 700}, {1000, 800}, {100, 480}},
         {kTabMenuBox, {100, 700}, {1000, 800}, {100, 440}},
         {kPreviewMenuBox, {100, 500}, {1000, 800}, {100, 500}},

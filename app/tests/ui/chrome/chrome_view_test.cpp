@@ -29,6 +29,7 @@
 #include "ui/right_sidebar/right_sidebar_state.hpp"
 #include "ui/search/search_state.hpp"
 #include "ui/terminal/terminal_state.hpp"
+#include "ui/chrome/context_menus/menu_placement.hpp"
 #include "ui/window_fixture.hpp"
 
 namespace chrome_view_test {
@@ -398,7 +399,7 @@ TEST_F(ChromeTest, ContextMenusOpenPlaceAndClose) {
     EXPECT_EQ(w().doc->path, w().vault.root() / "Alpha.md");
     auto popup = tw->find("tab-context-menu-popup");
     ASSERT_TRUE(popup);
-    EXPECT_FLOAT_EQ(popup->bounds.size.width, 230);
+    EXPECT_FLOAT_EQ(popup->bounds.size.width, kTabMenuBox.width);
     EXPECT_TRUE(tw->find("tab-ctx-move-right"));
     EXPECT_FALSE(tw->find("tab-ctx-move-left"));
     EXPECT_FALSE(tw->find("tab-ctx-move-to-other-pane"));

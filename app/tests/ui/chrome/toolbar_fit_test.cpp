@@ -153,9 +153,8 @@ TEST_F(ToolbarFitTest, TreeTitleIsWhole) {
     }
 }
 
-// The right sidebar's tabs read whole in its default 280 px in either
-// language (English wraps them onto a second row), inside the strip and
-// clear of the collapse button.
+// The right sidebar's tabs read whole on one row in its default 280 px in
+// either language, inside the strip and clear of the collapse button.
 TEST_F(ToolbarFitTest, RightSidebarTabsReadWhole) {
     for (const char* locale : {"en-US", "zh-CN"}) {
         SCOPED_TRACE(locale);
@@ -169,8 +168,8 @@ TEST_F(ToolbarFitTest, RightSidebarTabsReadWhole) {
                                "right-tab-tags", "right-tab-calendar", "right-tab-ai"}) {
             auto tab = tw->find(id);
             ASSERT_TRUE(tab) << id;
-            float needed = app->text_system().shape_line(tab->text, bold, 12).width();
-            EXPECT_GE(tab->bounds.size.width - 2 * 5 + 0.5f, needed) << id;  // less its padding
+            float needed = app->text_system().shape_line(tab->text, bold, 11).width();
+            EXPECT_GE(tab->bounds.size.width - 2 * 3 + 0.5f, needed) << id;  // less its padding
             EXPECT_GE(tab->bounds.left(), strip->bounds.left()) << id;
             EXPECT_LE(tab->bounds.right(), collapse->bounds.left()) << id;
             EXPECT_LE(tab->bounds.bottom(), strip->bounds.bottom()) << id;

@@ -265,6 +265,31 @@ TEST_F(FileTreeTest, ArrowKeysWalkTheTree) {
     EXPECT_EQ(shown_rows()[2], "  Board.canvas");
 }
 
+// The selection stays on its file when rows change above it: the keys act
+// on the file the user chose, not on whatever row took its place.
+TEST_F(FileTreeTest, SelectionStaysOnItsFileWhenRowsChangeAboveIt) {
+    open();
+    update([&](AppWindow& win, auto&) {
+        win.tree->collapsed_folders = {vault_dir / "Notes"};
+        win.tree->tree_rows_cache.invalidate();
+        win.doc->is_editing = false;
+        win.tree->selected_tree_row = 0;
+    });
+    const std::vector<std::string> folded = shown_rows();
+    size_t file_row = 0;
+    while (file_row < folded.size() && !folded[file_row].ends_with(".md")) ++file_row;
+    ASSERT_LT(file_row, folded.size()) << "a note at the top level";
+    for (size_t i = 0; i < file_row; ++i) ASSERT_TRUE(tw->type_keys("down"));
+    ASSERT_EQ(w().tree->selected_tree_row, file_row);
+    // Notes unfolds above it: its rows push the chosen note down.
+    update([&](AppWindow& win, WindowCx& cx) { toggle_folder(win, vault_dir / "Notes", cx); });
+    tw->draw();
+    ASSERT_TRUE(tw->type_keys("enter"));
+    EXPECT_EQ(w().doc->path.filename().string(),
+              folded[file_row].substr(folded[file_row].find_first_not_of(' ')));
+    EXPECT_GT(*w().tree->selected_tree_row, file_row);
+}
+
 // Keys that arrive before the next frame see the rows the previous key made.
 TEST_F(FileTreeTest, KeysBetweenFramesSeeTheNewRows) {
     open();

@@ -26,8 +26,17 @@ namespace {
 using Cx = ui::Context<AppWindow>;
 
 ui::Div crumb_separator(const ThemeRoles& r) {
-    return ui::div().text_size(ui::px(12)).text_color(r.border_strong).child(ui::text("›"));
+    return ui::div()
+        .flex_shrink_0()
+        .text_size(ui::px(12))
+        .text_color(r.border_strong)
+        .child(ui::text("›"));
 }
+
+// A crumb too long for the row gives way with an ellipsis, the vault's and
+// the folders' first (they shrink four times as fast as the note's), so the
+// note's name, its rename mark and the link button stay in view.
+constexpr float kFolderCrumbShrink = 4;
 
 size_t heading_count(const markdown::DocumentTree& tree) {
     return static_cast<size_t>(std::ranges::count_if(tree.blocks, [](const markdown::Block& b) {
@@ -66,6 +75,9 @@ ui::Div render_breadcrumbs(AppWindow& w, const ThemeRoles& r, Cx& cx) {
 
     row.child(chrome_chip("breadcrumb-vault-root", r.text_muted, {.bg = r.border, .text = r.text},
                           6, 2, 4)
+                  .flex_shrink(kFolderCrumbShrink)
+                  .min_w(ui::px(28))
+                  .truncate()
                   .on_click(on_chrome_click(
                       cx, [](AppWindow& s, ui::Window&, Cx& c) { open_vault_switcher(s, c); }))
                   .child(ui::text("🪐 " + vault_display_name(root, "Vault"))));
@@ -73,6 +85,9 @@ ui::Div render_breadcrumbs(AppWindow& w, const ThemeRoles& r, Cx& cx) {
         row.child(crumb_separator(r));
         row.child(chrome_chip(fmt::format("breadcrumb-folder-{}", crumb.number), r.accent,
                               {.bg = r.border, .text = r.lavender}, 6, 2, 4)
+                      .flex_shrink(kFolderCrumbShrink)
+                      .min_w(ui::px(28))
+                      .truncate()
                       .on_click(on_chrome_click(
                           cx,
                           [folder = crumb.folder](AppWindow& s, ui::Window&, Cx& c) {
@@ -91,13 +106,21 @@ ui::Div render_breadcrumbs(AppWindow& w, const ThemeRoles& r, Cx& cx) {
             .flex_row()
             .items_center()
             .gap(ui::px(4))
+            .flex_shrink()
+            .min_w(ui::px(48))
             .bg(r.surface)
             .border_1()
             .border_color(r.border)
             .font_weight(ui::FontWeight{ui::FontWeight::BOLD})
-            .child(ui::text(std::move(label)))
+            .child(ui::div()
+                       .id("breadcrumb-active-title")
+                       .flex_shrink()
+                       .min_w(ui::px(0))
+                       .truncate()
+                       .child(ui::text(std::move(label))))
             .child(ui::div()
                        .id("breadcrumb-rename-mark")
+                       .flex_shrink_0()
                        .text_color(r.text_faint)
                        .hover([accent = r.accent](ui::StyleBuilder& s) { s.text_color(accent); })
                        .child(ui::text("✎")));

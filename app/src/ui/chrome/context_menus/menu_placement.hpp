@@ -13,7 +13,8 @@ struct MenuBox {
     float up_height = 0;  // how far it opens upwards (a fixed figure, not its height)
 };
 
-inline constexpr MenuBox kTabMenuBox{.width = 230, .up_height = 260};
+// Wide enough for a label beside the longest key chips ("Ctrl Alt Shift Right").
+inline constexpr MenuBox kTabMenuBox{.width = 320, .up_height = 260};
 inline constexpr MenuBox kPreviewMenuBox{.width = 248, .up_height = 220};
 
 // The menu's top-left corner for a right click at `at` in a viewport.

@@ -36,6 +36,7 @@ using RowAction = std::function<void(AppWindow&, ui::Window&, Cx&)>;
 
 ui::Div menu_row(std::string id, std::string label, std::string_view chip, ui::Rgba colour,
                  RowAction act, const ThemeRoles& r, Cx& cx) {
+    std::string label_id = id + "-label";
     ui::Div row =
         ui::div()
             .id(std::move(id))
@@ -55,8 +56,12 @@ ui::Div menu_row(std::string id, std::string label, std::string_view chip, ui::R
                 act(s, win, c);
                 c.notify();
             }))
-            .child(ui::div().flex_shrink().min_w(ui::px(0)).truncate().child(
-                ui::text(std::move(label))));
+            .child(ui::div()
+                       .id(std::move(label_id))
+                       .flex_shrink()
+                       .min_w(ui::px(0))
+                       .truncate()
+                       .child(ui::text(std::move(label))));
     // The chip keeps its size; a long label gives way with an ellipsis.
     if (!chip.empty()) row.child(widgets::key_chips(chip, r).flex_shrink_0());
     return row;

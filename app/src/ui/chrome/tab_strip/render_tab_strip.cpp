@@ -141,7 +141,16 @@ ui::Div render_tab_strip(AppWindow& w, const ThemeRoles& r, Cx& cx) {
          .viewport_width = seen.size.width > 0 ? seen.size.width : w.chrome->viewport.width,
          .margin = 200});
     if (shown.lead_width > 0) list.child(tab_space("tabs-strip-lead", shown.lead_width));
+    // Where each shown tab starts in the strip's content.
+    float tab_start = 0;
+    for (size_t i = 0; i < shown.first && i < widths.size(); ++i) tab_start += widths[i] + kTabGap;
+    const float view_left = w.chrome->tab_strip_scroll.offset().x;
     for (size_t i = shown.first; i < shown.last; ++i) {
+        // A tab whose start is scrolled off the strip's left edge keeps its
+        // buttons' room but does not draw them, so the edge never shows a
+        // lone "×" without the title it closes.
+        const bool cut_on_left = tab_start < view_left - 0.5f;
+        tab_start += widths[i] + kTabGap;
         const workspace::TabItem& tab = tabs[i];
         const fs::path* path = tab.kind.file_path();
         const auto& [encrypted, active, buttons, width_key] = looks[i];
@@ -197,6 +206,15 @@ ui::Div render_tab_strip(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                            .font_weight(ui::FontWeight{active ? ui::FontWeight::BOLD
                                                               : ui::FontWeight::NORMAL})
                            .child(ui::text(tab.title)));
+        if (cut_on_left) {
+            ui::Div room = ui::div().flex_row().items_center().gap(ui::px(6)).opacity(0);
+            if (buttons.move_left) room.child(tab_button("", "‹", r.border_muted, {}, 2, false));
+            if (buttons.move_right) room.child(tab_button("", "›", r.border_muted, {}, 2, false));
+            room.child(tab_button("", "📌", r.border_muted, {}, 4, false));
+            if (buttons.close) room.child(tab_button("", "×", r.text_faint, {}, 4, false));
+            list.child(std::move(t).child(std::move(room)));
+            continue;
+        }
         if (buttons.move_left) {
             t.child(tab_button(fmt::format("move-tab-left-{}", i), "‹", r.border_muted,
                                {.bg = r.border, .text = r.text}, 2, true)

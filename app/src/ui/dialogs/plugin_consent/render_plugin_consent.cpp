@@ -92,7 +92,8 @@ ui::AnyElement render_network_consent(const Overlay& overlay, AppWindow& w, cons
                            asked.name, r.text,
                            text_line(fmt::format("ID: {}", asked.plugin_id), r.text_faint)))
                        .child(text_line(asked.description, r.text_faint)))
-            .child(permission_row(plugins::PluginPermission::NetworkProxy, 0, r))
+            .child(permission_row(plugins::PluginPermission::NetworkProxy, 0,
+                                  prefers_chinese(w.appearance->locale), r))
             .child(widgets::confirm_row(
                 {.cancel = {.id = "consent-cancel-btn",
                             .label = say("取消拒绝", "Refuse"),

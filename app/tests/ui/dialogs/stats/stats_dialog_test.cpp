@@ -168,7 +168,7 @@ TEST_F(StatsDialogTest, EveryFigureOfAFixtureVault) {
     EXPECT_TRUE(w().stats->stats_modal_open);
     EXPECT_NE(read_text(vault_dir / "Delta.md").find("- [x] call Bob"), std::string::npos);
     EXPECT_TRUE(w().stats->figures->open_tasks.empty());
-    EXPECT_NE(tw->dump().find("全库所有 Markdown 待办均已完成！"), std::string::npos);
+    EXPECT_NE(tw->dump().find("Every task is done."), std::string::npos);
 
     // A click on an orphan opens it and closes the dialog.
     size_t lonely = 0;

@@ -1,8 +1,9 @@
 #pragma once
 
 // Overlay scrollbars. Every scrolling div and uniform list draws a thin bar
-// over its edge while its content overflows: shown while the container is
-// hovered, while it scrolls and for a second after, then faded out. The
+// over its edge while its content overflows, so a reader sees that there is
+// more: at rest a thinner, fainter bar; in full while the container is
+// hovered, while it scrolls and for a second after, then faded back. The
 // bar's strip takes the pointer: dragging the thumb scrolls, a press on the
 // track pages towards the press. Colours come from the window's
 // `ScrollbarStyle`, which the program sets from its palette.
@@ -18,7 +19,8 @@ namespace ombrix::ui {
 struct ScrollbarStyle {
     Rgba thumb = {0.5f, 0.5f, 0.5f, 0.45f};         // at rest
     Rgba thumb_active = {0.5f, 0.5f, 0.5f, 0.75f};  // pointer on the strip, or dragged
-    float thickness = 6;                            // the thin bar, in pixels
+    float rest_thickness = 4;                       // at rest, in pixels
+    float thickness = 6;                            // hovered or scrolling
     float active_thickness = 9;                     // while the pointer is on the strip
     float strip = 10;                               // the edge strip that takes the pointer
     float min_thumb = 24;                           // shortest thumb
@@ -27,6 +29,8 @@ struct ScrollbarStyle {
 // How long the bar stays after the last scroll, and how long it then fades.
 inline constexpr Duration kScrollbarShownFor = std::chrono::milliseconds(1000);
 inline constexpr Duration kScrollbarFadeFor = std::chrono::milliseconds(200);
+// The opacity factor of a bar at rest.
+inline constexpr float kScrollbarRestOpacity = 0.7f;
 
 // The thumb along a track: its start from the track's start and its length.
 struct ThumbSpan {
@@ -54,12 +58,12 @@ float paged_offset(float offset, float viewport, float content, bool forward);
 
 // The bar's opacity factor `since` after the last scroll: 1 while `held`
 // (hovered or dragged) or during `kScrollbarShownFor`, then falling linearly
-// to 0 over `kScrollbarFadeFor`. A bar that never scrolled and is not held
-// is hidden.
+// to `kScrollbarRestOpacity` over `kScrollbarFadeFor`. A bar that never
+// scrolled and is not held is at rest.
 float scrollbar_opacity(std::optional<Duration> since, bool held);
 
 // When the opacity next changes after `since` without new input (the next
-// frame a fading bar needs); none once it is hidden.
+// frame a fading bar needs); none once it is at rest.
 std::optional<Duration> scrollbar_next_change(Duration since);
 
 }  // namespace ombrix::ui
