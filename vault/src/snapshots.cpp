@@ -22,6 +22,7 @@ namespace ombrix::vault {
 namespace {
 
 constexpr std::string_view kSnapshotExtension = "snapshot";
+constexpr std::string_view kBeforeRestoreExtension = "before-restore";
 
 uint64_t now_seconds() {
     auto since = std::chrono::system_clock::now().time_since_epoch();
@@ -142,7 +143,10 @@ std::vector<SnapshotItem> list_snapshots(const Vault& vault, const fs::path& not
         std::string_view secs = std::string_view(stem).substr(0, stem.find('_'));
         item.timestamp = parse_seconds(secs).value_or(0);
         item.title = fmt::format("快照 {}", item.id);
-        item.label = "历史版本";
+        std::error_code marker_ec;
+        item.before_restore = fs::is_regular_file(
+            dir / fmt::format("{}.{}", stem, kBeforeRestoreExtension), marker_ec);
+        item.label = item.before_restore ? "恢复前自动备份" : "历史版本";
         item.path = path;
         item.size = static_cast<uint64_t>(st.st_size);
         out.push_back(std::move(item));
@@ -151,6 +155,14 @@ std::vector<SnapshotItem> list_snapshots(const Vault& vault, const fs::path& not
         return a.timestamp > b.timestamp;
     });
     return out;
+}
+
+core::VoidResult mark_snapshot_before_restore(const Vault& vault, const fs::path& note,
+                                              std::string_view id) {
+    auto file = snapshot_file(vault, note, id);
+    if (!file) return core::fail(file.error());
+    fs::path marker = file->parent_path() / fmt::format("{}.{}", id, kBeforeRestoreExtension);
+    return core::write_file_atomic(marker, "");
 }
 
 core::Result<std::string> diff_snapshot(const Vault& vault, const fs::path& note,

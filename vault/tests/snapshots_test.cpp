@@ -153,4 +153,27 @@ TEST(SnapshotsTest, CreateFailsForAMissingNoteAndRenamedNotesLoseTheirList) {
     EXPECT_TRUE(list_snapshots(vault, vault.root() / "b.md").empty());
     EXPECT_EQ(list_snapshots(vault, note).size(), 1u);
 }
+TEST(SnapshotsTest, TheCopyBeforeARestoreIsMarkedBesideItsFile) {
+    TempFolder dir;
+    fs::path note = dir.write("a.md", "v1\n");
+    Vault vault = open_vault(dir);
+    auto mine = create_snapshot_at(vault, note, "手动快照", 100);
+    auto safety = create_snapshot_at(vault, note, "回滚前自动快照", 200);
+    ASSERT_TRUE(mine && safety);
+    ASSERT_TRUE(mark_snapshot_before_restore(vault, note, safety->id));
+    auto listed = list_snapshots(vault, note);
+    // The marker is no snapshot of its own.
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].id, safety->id);
+    EXPECT_TRUE(listed[0].before_restore);
+    EXPECT_EQ(listed[0].label, "恢复前自动备份");
+    EXPECT_FALSE(listed[1].before_restore);
+    EXPECT_EQ(listed[1].label, "历史版本");
+    // The snapshot file itself is unchanged.
+    EXPECT_EQ(dir.read(safety->path), "v1\n");
+    for (const char* bad : {"", "..", "a/b"}) {
+        EXPECT_FALSE(mark_snapshot_before_restore(vault, note, bad)) << bad;
+    }
+}
+
 }  // namespace snapshots_test

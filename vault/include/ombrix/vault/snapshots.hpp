@@ -23,6 +23,8 @@ struct SnapshotItem {
     fs::path path;           // absolute path of the snapshot file
     uint64_t timestamp = 0;  // Unix seconds
     uint64_t size = 0;       // bytes
+    // The copy of the note taken just before a restore wrote over it.
+    bool before_restore = false;
 
     friend bool operator==(const SnapshotItem&, const SnapshotItem&) = default;
 };
@@ -46,6 +48,11 @@ core::Result<SnapshotItem> create_snapshot_at(const Vault& vault, const fs::path
 // The note's snapshots, newest first. Our stale temporary files in the
 // note's snapshot folder are removed on the way. Never fails.
 std::vector<SnapshotItem> list_snapshots(const Vault& vault, const fs::path& note);
+
+// Marks the snapshot `id` as the copy taken before a restore: an empty
+// "{id}.before-restore" file beside it, which the listing reads.
+core::VoidResult mark_snapshot_before_restore(const Vault& vault, const fs::path& note,
+                                              std::string_view id);
 
 // Line-by-line comparison of a snapshot with the note's current text:
 // "  line" for equal lines, "- old" and "+ new" for differing ones.

@@ -4,9 +4,11 @@
 
 #include <fmt/core.h>
 
+#include "i18n/pick_text.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/view.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/snapshots/snapshot_ops.hpp"
 #include "ui/dialogs/snapshots/snapshots_state.hpp"
 #include "ui/document/document_state.hpp"
@@ -22,7 +24,11 @@ ui::Div small(std::string text, ui::Rgba color) {
     return ui::div().text_size(ui::px(12)).text_color(color).child(ui::text(std::move(text)));
 }
 
-ui::Div snapshot_row(const vault::SnapshotItem& item, bool selected, const ThemeRoles& r, Cx& cx) {
+ui::Div snapshot_row(const vault::SnapshotItem& item, bool selected, const ThemeRoles& r,
+                     std::string_view locale, Cx& cx) {
+    std::string label = item.before_restore
+                            ? std::string(pick_text(locale, "恢复前自动备份", "Before restore"))
+                            : item.label;
     return ui::div()
         .id(fmt::format("snap-item-{}", item.id))
         .p(ui::px(8))
@@ -34,7 +40,7 @@ ui::Div snapshot_row(const vault::SnapshotItem& item, bool selected, const Theme
         .cursor_pointer()
         .flex_col()
         .gap(ui::px(2))
-        .child(small(item.label, selected ? r.accent : r.text).font_weight(uint16_t{700}))
+        .child(small(label, selected ? r.accent : r.text).font_weight(uint16_t{700}))
         .child(
             small(fmt::format("{:.1f} KB · {}", static_cast<double>(item.size) / 1024.0, item.id),
                   r.text_faint))
@@ -96,7 +102,8 @@ ui::AnyElement render_snapshots_dialog(const Overlay& overlay, AppWindow& w, con
     } else {
         ui::Div rows = ui::div().flex_col().gap(ui::px(4));
         for (const auto& item : s.snapshot_items) {
-            rows.child(snapshot_row(item, s.selected_snapshot == item.id, r, cx));
+            rows.child(
+                snapshot_row(item, s.selected_snapshot == item.id, r, w.appearance->locale, cx));
         }
         list.child(std::move(rows));
     }

@@ -3,6 +3,8 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
+
 #include "i18n/locale.hpp"
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
@@ -105,11 +107,19 @@ void restore_selected_snapshot(AppWindow& w, ui::Context<AppWindow>& cx) {
                                 "Restore failed: the note could not be saved first"});
         return;
     }
-    if (auto safety = vault::create_snapshot(w.vault, w.doc->path, "回滚前自动快照"); !safety) {
+    const std::vector<vault::SnapshotItem> earlier = vault::list_snapshots(w.vault, w.doc->path);
+    auto safety = vault::create_snapshot(w.vault, w.doc->path, "回滚前自动快照");
+    if (!safety) {
         set_status(w, LocalText{fmt::format("回滚失败: {}", safety.error().full_message()),
                                 fmt::format("Restore failed: {}", safety.error().full_message())});
         return;
     }
+    // Labelled so the list tells it from the user's own versions; a copy
+    // that only repeats an existing snapshot (same text, same second) keeps
+    // that snapshot's label. An unlabelled copy is still a sound copy.
+    bool repeats = std::any_of(earlier.begin(), earlier.end(),
+                               [&](const vault::SnapshotItem& s) { return s.id == safety->id; });
+    if (!repeats) (void)vault::mark_snapshot_before_restore(w.vault, w.doc->path, safety->id);
     auto restored = vault::restore_snapshot(w.vault, w.doc->path, id);
     if (!restored) {
         s.listed_note.reset();

@@ -151,6 +151,42 @@ TEST_F(SnapshotDialogTest, RestoreSavesSnapshotsFirstAndCannotBeUndone) {
     EXPECT_EQ(read_text(note), "---\ntags: [a]\n---\nold body\n");
 }
 
+TEST_F(SnapshotDialogTest, TheCopyTakenBeforeARestoreIsLabelled) {
+    write_text(note, "second\n");
+    open();
+    // The user's own snapshot of an earlier text.
+    write_text(note, "first\n");
+    auto mine = vault::create_snapshot_at(w().vault, note, "手动快照", 1600000000);
+    ASSERT_TRUE(mine);
+    write_text(note, "second\n");
+    open_dialog();
+    ASSERT_TRUE(tw->click("snapshot-restore-btn"));
+    ASSERT_EQ(read_text(note), "first\n");
+    open_dialog();
+    auto list = vault::list_snapshots(w().vault, note);
+    ASSERT_EQ(list.size(), 2u);
+    const vault::SnapshotItem& safety = list[0].id == mine->id ? list[1] : list[0];
+    EXPECT_EQ(read_text(safety.path), "second\n");
+    struct Case {
+        const char* locale;
+        const char* safety_label;
+        const char* own_label;
+    } cases[] = {{"zh-CN", "恢复前自动备份", "历史版本"}, {"en-US", "Before restore", "历史版本"}};
+    for (const Case& c : cases) {
+        update([&](AppWindow& win, auto& cx) {
+            win.appearance->locale = c.locale;
+            win.appearance->i18n.set_active_code(c.locale);
+            cx.notify();
+        });
+        auto safety_row = tw->find("snap-item-" + safety.id);
+        auto own_row = tw->find("snap-item-" + mine->id);
+        ASSERT_TRUE(safety_row && own_row) << c.locale;
+        EXPECT_NE(safety_row->text.find(c.safety_label), std::string::npos) << safety_row->text;
+        EXPECT_EQ(safety_row->text.find("历史版本"), std::string::npos) << safety_row->text;
+        EXPECT_NE(own_row->text.find(c.own_label), std::string::npos) << own_row->text;
+    }
+}
+
 TEST_F(SnapshotDialogTest, EncryptedNotesAreRefused) {
     write_text(note, "secret words\n");
     open();
