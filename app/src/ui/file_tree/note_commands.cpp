@@ -5,10 +5,14 @@
 #include <fmt/core.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "i18n/locale.hpp"
 #include "ombrix/core/path.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/ui/window.hpp"
+#include "ombrix/vault/file_tree.hpp"
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/document/document_state.hpp"
@@ -72,10 +76,38 @@ void create_unique_note(AppWindow& w, ui::Window* window, ui::Context<AppWindow>
     cx.notify();
 }
 
+bool link_names_attachment(std::string_view link_name) {
+    std::string_view name = core::trim(link_name);
+    switch (vault::node_type_from_file_name(name)) {
+        case vault::NodeType::Image:
+        case vault::NodeType::Pdf:
+        case vault::NodeType::Canvas:
+        case vault::NodeType::Drawing:
+        case vault::NodeType::Base:
+            return true;
+        default:
+            break;
+    }
+    size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return false;
+    static constexpr std::string_view kMedia[] = {"bmp", "ico",  "tif", "tiff", "avif",
+                                                  "mp3", "wav",  "ogg", "m4a",  "flac",
+                                                  "mp4", "webm", "mov", "mkv",  "avi"};
+    const std::string ext = core::ascii_lower(name.substr(dot + 1));
+    return std::find(std::begin(kMedia), std::end(kMedia), ext) != std::end(kMedia);
+}
+
 void create_missing_note_from_link(AppWindow& w, std::string_view link_name,
                                    ui::Context<AppWindow>& cx) {
     std::string name(core::trim(link_name));
     if (name.empty()) return;
+    if (link_names_attachment(name)) {
+        set_status(w,
+                   LocalText{fmt::format("附件 {} 不存在，不会为它创建笔记", name),
+                             fmt::format("The file {} is missing; no note is made for it", name)});
+        cx.notify();
+        return;
+    }
     // The link text comes from a note: it may not reach outside the vault.
     auto path = core::confine_to_root(w.vault.root(), fs::path(name + ".md"));
     if (!path) {

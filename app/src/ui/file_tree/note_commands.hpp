@@ -24,6 +24,10 @@ class AppWindow;
 // in the status bar.
 void create_unique_note(AppWindow& w, ui::Window* window, ui::Context<AppWindow>& cx);
 
+// Whether a link name names an attachment (an image, a PDF, a board, a
+// sound or video file) rather than a note: no note is made for it.
+bool link_names_attachment(std::string_view link_name);
+
 // Opens the note a link name points at; when there is none, writes
 // "<name>.md" in the vault root with a short starter text first. Blank
 // names do nothing; names that leave the vault are refused with a status.

@@ -66,8 +66,8 @@ ui::Div unresolved_row(const VaultStatistics& s, size_t i, bool zh, const ThemeR
     const auto& [target, sources] = s.unresolved[i];
     std::string joined;
     for (const auto& name : sources) joined += (joined.empty() ? "" : ", ") + name;
-    return diagnostic_item(fmt::format("stats-unresolved-{}", i), r)
-        .child(ui::div()
+    ui::Div item = diagnostic_item(fmt::format("stats-unresolved-{}", i), r);
+    item.child(ui::div()
                    .flex_1()
                    .min_w(ui::px(0))
                    .overflow_hidden()
@@ -79,20 +79,28 @@ ui::Div unresolved_row(const VaultStatistics& s, size_t i, bool zh, const ThemeR
                                                                           "Linked from: {}")),
                                                  joined),
                                      r.text_faint)
-                              .truncate()))
-        .child(widgets::confirm_button(
-                   {.id = fmt::format("stats-create-missing-{}", i),
-                    .label = in_language(zh, "+ 一键创建", "+ Create"),
-                    .color = r.success,
-                    .on_click =
-                        [weak, name = target](const ui::ClickEvent&, ui::Window&, ui::App& app) {
-                            weak.update(app, [&](AppWindow& w, Cx& c) {
-                                invalidate_vault_statistics(w);
-                                create_missing_note_from_link(w, name, c);
-                            });
-                        }},
-                   r)
-                   .px(ui::px(10)));
+                              .truncate()));
+    // A missing image or other attachment is not a note to create.
+    if (link_names_attachment(target)) {
+        return std::move(item).child(
+            small_text(in_language(zh, "文件缺失", "File missing"), r.danger)
+                .id(fmt::format("stats-missing-file-{}", i))
+                .flex_shrink_0());
+    }
+    return std::move(item).child(
+        widgets::confirm_button(
+            {.id = fmt::format("stats-create-missing-{}", i),
+             .label = in_language(zh, "+ 一键创建", "+ Create"),
+             .color = r.success,
+             .on_click =
+                 [weak, name = target](const ui::ClickEvent&, ui::Window&, ui::App& app) {
+                     weak.update(app, [&](AppWindow& w, Cx& c) {
+                         invalidate_vault_statistics(w);
+                         create_missing_note_from_link(w, name, c);
+                     });
+                 }},
+            r)
+            .px(ui::px(10)));
 }
 
 ui::Div orphan_chip(const VaultStatistics& s, size_t i, const ThemeRoles& r, const Weak& weak) {

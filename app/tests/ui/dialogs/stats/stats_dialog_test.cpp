@@ -1,5 +1,7 @@
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "ombrix/core/unicode.hpp"
 
 #include "ui/appearance/appearance_state.hpp"
@@ -9,6 +11,7 @@
 #include "ui/dialogs/stats/vault_statistics.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/feedback/feedback_state.hpp"
+#include "ui/file_tree/note_commands.hpp"
 #include "ui/window_fixture.hpp"
 
 namespace stats_dialog_test {
@@ -269,6 +272,41 @@ TEST_F(StatsDialogTest, MissingNotesAreCreatedInsideTheVaultOnly) {
     ASSERT_TRUE(tw->click(fmt::format("stats-create-missing-{}", wanted)));
     EXPECT_TRUE(fs::exists(vault_dir / "Wanted.md"));
     EXPECT_FALSE(w().stats->stats_modal_open);
+}
+
+TEST_F(StatsDialogTest, AMissingAttachmentIsNoNoteToCreate) {
+    write_text(vault_dir / "Gallery.md", "![[pic.png]] [[scan.PDF]] [[clip.mp4]] [[Wanted]]\n");
+    open();
+    open_stats();
+    const auto unresolved = w().stats->figures->unresolved;
+    struct Case {
+        const char* target;
+        bool attachment;
+    } cases[] = {{"pic.png", true}, {"scan.PDF", true}, {"clip.mp4", true}, {"Wanted", false}};
+    for (const Case& c : cases) {
+        auto it = std::find_if(unresolved.begin(), unresolved.end(),
+                               [&](const auto& entry) { return entry.first == c.target; });
+        ASSERT_NE(it, unresolved.end()) << c.target;
+        const size_t i = static_cast<size_t>(it - unresolved.begin());
+        EXPECT_EQ(tw->find(fmt::format("stats-create-missing-{}", i)).has_value(), !c.attachment)
+            << c.target;
+        auto missing = tw->find(fmt::format("stats-missing-file-{}", i));
+        EXPECT_EQ(missing.has_value(), c.attachment) << c.target;
+        if (missing) {
+            EXPECT_EQ(missing->text, "文件缺失");
+        }
+    }
+    // Asked anyway (a stale click), nothing is written and the link stays broken.
+    update([](AppWindow& win, auto& cx) {
+        invalidate_vault_statistics(win);
+        create_missing_note_from_link(win, "pic.png", cx);
+    });
+    EXPECT_FALSE(fs::exists(vault_dir / "pic.png.md"));
+    EXPECT_NE(w().feedback->status_message.find("pic.png"), std::string::npos);
+    open_stats();
+    const auto& after = w().stats->figures->unresolved;
+    EXPECT_TRUE(std::any_of(after.begin(), after.end(),
+                            [](const auto& entry) { return entry.first == "pic.png"; }));
 }
 
 TEST_F(StatsDialogTest, AnEmptyVaultShowsZerosAndTheEmptyTexts) {
