@@ -161,10 +161,9 @@ void prompt_import_vault(AppWindow& w, WindowCx& cx) {
     cx.app().defer_modal([self = cx.weak_entity(), pick = w.env.pick_folder](ui::App& app) {
         auto folder = pick();
         if (!folder) return;
-        self.update(app, [&](AppWindow& w, WindowCx& cx) {
-            w.vault_switcher->vault_switcher_open = false;
-            import_external_vault(w, *folder, cx);
-        });
+        // The switcher stays open: the import adds to the open vault.
+        self.update(app,
+                    [&](AppWindow& w, WindowCx& cx) { import_external_vault(w, *folder, cx); });
     });
 }
 

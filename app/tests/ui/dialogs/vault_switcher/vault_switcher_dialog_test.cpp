@@ -124,7 +124,9 @@ TEST_F(VaultSwitcherDialogTest, ImportCopiesAFolderAndACancelledPickerDoesNothin
     app->run_until_parked();
     tw->draw();
     EXPECT_EQ(w().vault.root(), vault_root);
-    EXPECT_FALSE(w().vault_switcher->vault_switcher_open);
+    // The import adds to the open vault: the switcher stays.
+    EXPECT_TRUE(w().vault_switcher->vault_switcher_open);
+    EXPECT_TRUE(tw->find("vault-switcher-card"));
     EXPECT_EQ(w().feedback->status_message, "已成功将 1 篇笔记与 1 个附件导入到当前工作区");
     bool found = false;
     for (const auto& entry : fs::recursive_directory_iterator(vault_dir))
