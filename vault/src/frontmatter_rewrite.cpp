@@ -87,6 +87,32 @@ std::optional<HeaderLayout> layout_of(std::string_view head) {
     return out;
 }
 
+bool is_blank_line(std::string_view line) {
+    return line.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+// The lines of an entry that belong to no value: comment lines starting at
+// the line's start, and the blank lines at its end. They stay where they
+// were when the key is written again or removed.
+std::string loose_lines(std::string_view lines) {
+    std::vector<std::string_view> rows;
+    size_t pos = 0;
+    while (pos < lines.size()) {
+        size_t end = lines.find('\n', pos);
+        end = end == std::string_view::npos ? lines.size() : end + 1;
+        rows.push_back(lines.substr(pos, end - pos));
+        pos = end;
+    }
+    // rows[0] is the key's own line.
+    size_t tail = rows.size();
+    while (tail > 1 && (is_blank_line(rows[tail - 1]) || rows[tail - 1].starts_with('#'))) --tail;
+    std::string out;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        if (i >= tail || rows[i].starts_with('#')) out += rows[i];
+    }
+    return out;
+}
+
 // One key and its value as YAML lines, with the header's line breaks.
 std::optional<std::string> entry_text(std::string_view key, core::YamlValue value, bool crlf) {
     core::YamlMapping one;
@@ -206,12 +232,14 @@ std::optional<std::string> rewrite_header(std::string_view head, const Frontmatt
             continue;
         }
         auto now = value_of(after, entry.key);
-        if (!now) continue;
-        auto text = entry_text(entry.key, std::move(*now), layout->crlf);
-        if (!text)
-            failed = true;
-        else
-            out += *text;
+        if (now) {
+            auto text = entry_text(entry.key, std::move(*now), layout->crlf);
+            if (!text)
+                failed = true;
+            else
+                out += *text;
+        }
+        out += loose_lines(entry.lines);
     }
     for (const std::string& key : keys_of(after)) {
         if (std::find(written.begin(), written.end(), key) != written.end()) continue;

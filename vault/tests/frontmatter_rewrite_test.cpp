@@ -71,6 +71,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "\n\n---\na: 1\naliases:\n- A\n---\n"},
         RewriteCase{"NoHeaderYet", "", [](Frontmatter& f) { f.add_tag("t"); },
                     "---\ntags:\n- t\n---\n"},
+        RewriteCase{
+            "CommentAfterAChangedListStays", "---\ntags: [a, b]\n# comment\ntitle: T\n---\n",
+            [](Frontmatter& f) { f.tags = {"a"}; }, "---\ntags:\n- a\n# comment\ntitle: T\n---\n"},
+        RewriteCase{"CommentAfterARemovedKeyStays", "---\ntitle: T\n# comment\n\na: 1\n---\n",
+                    [](Frontmatter& f) { f.set_extra_prop("title", ""); },
+                    "---\n# comment\n\na: 1\n---\n"},
+        RewriteCase{"CommentsInsideAndAfterAListStay",
+                    "---\ntags:\n  - a\n# one\n  - b\n# two\n---\n",
+                    [](Frontmatter& f) { f.add_tag("c"); },
+                    "---\ntags:\n- a\n- b\n- c\n# one\n# two\n---\n"},
+        RewriteCase{"ABlockScalarsHashLineIsText", "---\nd: |\n  # not a comment\nb: 1\n---\n",
+                    [](Frontmatter& f) { f.set_extra_prop("d", "x"); }, "---\nd: x\nb: 1\n---\n"},
         RewriteCase{"LastKeyRemoved", "---\nstatus: done\n---\n\n",
                     [](Frontmatter& f) { f.cycle_status(); }, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -471,6 +471,19 @@ std::vector<PropertyEdit> property_edits() {
         {"status_in_progress_to_done", "---\nstatus: in_progress\n---\n",
          [](RichBlocksTest& t) { static_cast<P&>(t).click("fm-quick-status-btn"); },
          "---\nstatus: done\n---\n"},
+        // Comment lines and untouched keys keep their bytes through edits
+        // that rewrite or remove the key before them.
+        {"three_edits_keep_comments",
+         "---\ntags:\n- a\n- b\n# about tags\ntitle: T\n# about the title\nkeep:  'x'  # mine\n"
+         "---\n",
+         [](RichBlocksTest& t) {
+             auto& p = static_cast<P&>(t);
+             p.click("fm-tag-del-1-b");
+             p.submit("note: a # b");
+             p.submit("title:");
+         },
+         "---\ntags:\n- a\n# about tags\n# about the title\nkeep:  'x'  # mine\nnote: 'a # b'\n"
+         "---\n"},
         // The user's keys, their order and values, and the blank line before
         // the body stay; only the key set is added.
         {"keeps_keys_order_and_blank_line", "---\nb: 2\na: 'x'\n---\n\n",
