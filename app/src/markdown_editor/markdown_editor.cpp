@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "markdown_editor/offset_mapping.hpp"
 #include "markdown_editor/text_boundaries.hpp"
 #include "markdown_editor/text_transforms.hpp"
 
@@ -208,6 +209,10 @@ void MarkdownEditor::restore_session_state(EditorSessionState state, std::string
         state.history.push_snapshot_of(
             disk, state.content,
             {state.selection_start, state.selection_end, state.selection_reversed});
+        // The selection follows the text it was in, not its old byte offsets.
+        state.selection_start =
+            map_offset_through_change(state.content, disk, state.selection_start);
+        state.selection_end = map_offset_through_change(state.content, disk, state.selection_end);
     }
     content_ = std::move(disk);
     note_change(0, 0);

@@ -75,6 +75,36 @@ TEST_F(PaneCommandsTest, AnEditInASplitPaneSurvivesLeavingAndCanBeUndone) {
     EXPECT_EQ(editor(), "# Alpha\n\nLinks to [[Beta]].\n");
 }
 
+// Typing earlier in the line in one pane moves the other pane's caret on
+// with the text it stood in.
+TEST_F(PaneCommandsTest, TheOtherPanesCaretFollowsAnEditBeforeIt) {
+    start();
+    open_path(alpha);
+    update([](AppWindow& win, auto&) { win.doc->is_editing = true; });
+    // "# Alpha\n\nLinks to [[Beta]].\n": the left caret after "Links".
+    const size_t line = std::string("# Alpha\n\n").size();
+    const size_t after_links = line + std::string("Links").size();
+    w().update_editor(w().doc->editor, *app, [&](MarkdownEditor& e, EditorContext& ecx) {
+        e.replace_text_in_range(ByteRange{after_links, after_links}, "", ecx);
+    });
+    ASSERT_EQ(w().doc->editor.entity.read(*app).cursor(), after_links);
+    workspace::Uuid left = active();
+    update(
+        [](AppWindow& win, auto& cx) { split_active_pane(win, SplitDirection::Horizontal, cx); });
+    w().update_editor(w().doc->editor, *app, [&](MarkdownEditor& e, EditorContext& ecx) {
+        e.replace_text_in_range(ByteRange{line, line}, "Big ", ecx);
+    });
+    tw->draw();
+    update([&](AppWindow& win, auto& cx) { focus_pane(win, left, cx); });
+    ASSERT_EQ(editor(), "# Alpha\n\nBig Links to [[Beta]].\n");
+    EXPECT_EQ(w().doc->editor.entity.read(*app).cursor(), after_links + 4);
+    // The next character lands where the caret was seen.
+    w().update_editor(w().doc->editor, *app, [](MarkdownEditor& e, EditorContext& ecx) {
+        e.replace_text_in_range(std::nullopt, "!", ecx);
+    });
+    EXPECT_EQ(editor(), "# Alpha\n\nBig Links! to [[Beta]].\n");
+}
+
 TEST_F(PaneCommandsTest, AStaleSnapshotNeverOverwritesNewerEdits) {
     start();
     open_path(alpha);
