@@ -1,3 +1,5 @@
+#include <fmt/format.h>
+
 #include "ui/preview/preview_fixture.hpp"
 #include "ui/dialogs/slides/slides_state.hpp"
 #include "note_text/note_text.hpp"
@@ -81,6 +83,35 @@ TEST_F(SlidesTest, FullScreenAndCardFormsStepAndToggle) {
     EXPECT_TRUE(w().slides->slides_open);
     tw->click_at({10, 10});
     EXPECT_FALSE(w().slides->slides_open);
+}
+
+// A slide taller than its stage keeps every block at its own height (the
+// table included) and scrolls, in both forms.
+TEST_F(SlidesTest, BlocksOfATallSlideKeepTheirHeight) {
+    std::string text = "# Tall\n\n";
+    const size_t paragraphs = 40;
+    for (size_t i = 0; i < paragraphs; ++i) text += fmt::format("Paragraph {}\n\n", i);
+    text += "| a | b |\n| --- | --- |\n| 1 | 2 |\n| 3 | 4 |\n";
+    open_slides(text);
+    const std::string table = fmt::format("preview-table-{}", paragraphs + 1);
+    const std::string last_para = fmt::format("preview-para-{}", paragraphs);
+    for (bool fullscreen : {true, false}) {
+        update([&](AppWindow& win, auto& cx) {
+            win.slides->slides_fullscreen = fullscreen;
+            cx.notify();
+        });
+        tw->draw();
+        auto t = tw->find(table);
+        auto p = tw->find(last_para);
+        auto heading = tw->find("preview-heading-0");
+        ASSERT_TRUE(t && p && heading) << fullscreen;
+        // Three rows of text, header included.
+        EXPECT_GT(t->bounds.size.height, 3 * 16.0f) << fullscreen;
+        EXPECT_GE(t->bounds.origin.y, p->bounds.origin.y + p->bounds.size.height - 0.5f)
+            << fullscreen;
+        EXPECT_GT(p->bounds.size.height, 10.0f) << fullscreen;
+        EXPECT_GT(heading->bounds.size.height, 20.0f) << fullscreen;
+    }
 }
 
 TEST_F(SlidesTest, EmptyBodyGivesTheBlankSlideAndEscapeCloses) {

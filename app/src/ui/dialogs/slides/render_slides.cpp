@@ -164,13 +164,15 @@ ui::Div counter(const Deck& d, const ThemeRoles& r, bool bold) {
 }
 
 // The slide's blocks, each drawn as the preview draws it; indices count
-// within the slide.
+// within the slide. Each keeps its own height as in the preview: a slide
+// taller than its stage scrolls rather than squeezing its blocks.
 std::vector<ui::AnyElement> slide_blocks(AppWindow& w, const Deck& d, Cx& cx) {
     markdown::DocumentTree tree = markdown::DocumentTree::from_markdown(d.text, w.doc->path);
     std::vector<ui::AnyElement> out;
     out.reserve(tree.blocks.size());
     for (size_t k = 0; k < tree.blocks.size(); ++k) {
-        out.push_back(render_preview_block(w, k, tree.blocks[k], 0, BlockHost::Slide, cx));
+        out.push_back(ui::AnyElement(ui::div().w_full().flex_shrink_0().child(
+            render_preview_block(w, k, tree.blocks[k], 0, BlockHost::Slide, cx))));
     }
     return out;
 }
