@@ -24,8 +24,6 @@
 #include "markdown_editor/key_map.hpp"
 #include "ombrix/core/process_tree.hpp"
 #include "ombrix/marketplace/feed.hpp"
-#include "ombrix/platform_app/desktop.hpp"
-#include "ombrix/platform_app/menu.hpp"
 #include "ombrix/ui/native_window.hpp"
 #include "ombrix/update/install_folder.hpp"
 #include "shell_state/global_state.hpp"
@@ -164,10 +162,6 @@ int main(int argc, char** argv) {
 
     app::AppEnvironment env = app::AppEnvironment::from_process();
     env.menu_recent_vaults = menu_vaults;
-    env.pick_folder = []() -> std::optional<fs::path> {
-        if (auto picked = platform_app::pick_folder("Open Vault")) return fs::path(*picked);
-        return std::nullopt;
-    };
     auto window_entity = app::open_window_on(ui_app, opening.take(), std::move(env));
     if (!window_entity) {
         std::fprintf(stderr, "Failed to open vault: %s\n",

@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "ombrix/core/error.hpp"
+
 namespace ombrix::app {
 
 enum class ClipboardImageFormat { Png, Jpeg, Webp, Gif, Svg, Bmp, Tiff, Ico };
@@ -49,7 +51,10 @@ class Clipboard {
 public:
     virtual ~Clipboard() = default;
     virtual std::optional<ClipboardItem> read() = 0;
-    virtual void write(ClipboardItem item) = 0;
+    // Puts the item on the clipboard. Fails, with what went wrong, when
+    // there is no clipboard or it did not take the item: callers then say
+    // so instead of reporting a copy.
+    virtual core::VoidResult write(ClipboardItem item) = 0;
 };
 
 // File extension (lower case, no dot) for a clipboard image format.

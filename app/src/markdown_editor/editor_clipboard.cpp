@@ -48,11 +48,13 @@ std::optional<MarkdownEditorEvent::ImagePasted> find_image(const ClipboardItem& 
 
 }  // namespace
 
-void MarkdownEditor::copy(Clipboard& clipboard, EditorContext&) {
+void MarkdownEditor::copy(Clipboard& clipboard, EditorContext& cx) {
     if (masked) return;
     std::string text = selected_text();
     if (text.empty()) return;
-    clipboard.write(ClipboardItem::plain_text(std::move(text)));
+    if (auto written = clipboard.write(ClipboardItem::plain_text(std::move(text))); !written) {
+        cx.emit(MarkdownEditorEvent::ClipboardFailed{written.error().full_message()});
+    }
 }
 
 void MarkdownEditor::cut(Clipboard& clipboard, EditorContext& cx) {
@@ -61,7 +63,11 @@ void MarkdownEditor::cut(Clipboard& clipboard, EditorContext& cx) {
     if (text.empty()) return;
     size_t start = snap_offset(content_, selected_range.start);
     size_t end = snap_offset(content_, selected_range.end);
-    clipboard.write(ClipboardItem::plain_text(std::move(text)));
+    // The text leaves the note only once the clipboard holds it.
+    if (auto written = clipboard.write(ClipboardItem::plain_text(std::move(text))); !written) {
+        cx.emit(MarkdownEditorEvent::ClipboardFailed{written.error().full_message()});
+        return;
+    }
     apply_text_edit(start, end, "", cx);
 }
 

@@ -50,10 +50,15 @@ struct MarkdownEditorEvent {
         float y = 0;
         friend bool operator==(const ContextMenu&, const ContextMenu&) = default;
     };
+    // A cut or copy the clipboard did not take; the text stays where it was.
+    struct ClipboardFailed {
+        std::string reason;
+        friend bool operator==(const ClipboardFailed&, const ClipboardFailed&) = default;
+    };
 
-    using Value =
-        std::variant<Changed, CursorMoved, SaveRequested, TogglePreview, Submitted, CompletionPrev,
-                     CompletionNext, CompletionAccept, FollowWikiLink, ImagePasted, ContextMenu>;
+    using Value = std::variant<Changed, CursorMoved, SaveRequested, TogglePreview, Submitted,
+                               CompletionPrev, CompletionNext, CompletionAccept, FollowWikiLink,
+                               ImagePasted, ContextMenu, ClipboardFailed>;
 
     Value value;
 

@@ -1,5 +1,6 @@
 // The editor's view: focus, key context, action handlers and mouse input
 // around the element that draws the text.
+#include "markdown_editor/edit_menu_actions.hpp"
 #include "markdown_editor/editor_action_types.hpp"
 #include "markdown_editor/key_map.hpp"
 #include "markdown_editor/markdown_editor.hpp"
@@ -108,6 +109,20 @@ ui::AnyElement MarkdownEditor::render(ui::Window& window, EditorCx& cx) {
         }))
         .on_action<me::Undo>(h([](MarkdownEditor& e, EditorContext& c) { e.undo(c); }))
         .on_action<me::Redo>(h([](MarkdownEditor& e, EditorContext& c) { e.redo(c); }))
+        // The Edit menu's items act on the focused editor like its keys.
+        .on_action<app_menu::CutAction>(h([](MarkdownEditor& e, EditorContext& c) {
+            with_clipboard(e, [&](Clipboard& cb) { e.cut(cb, c); });
+        }))
+        .on_action<app_menu::CopyAction>(h([](MarkdownEditor& e, EditorContext& c) {
+            with_clipboard(e, [&](Clipboard& cb) { e.copy(cb, c); });
+        }))
+        .on_action<app_menu::PasteAction>(h([](MarkdownEditor& e, EditorContext& c) {
+            with_clipboard(e, [&](Clipboard& cb) { e.paste(cb, c); });
+        }))
+        .on_action<app_menu::UndoAction>(h([](MarkdownEditor& e, EditorContext& c) { e.undo(c); }))
+        .on_action<app_menu::RedoAction>(h([](MarkdownEditor& e, EditorContext& c) { e.redo(c); }))
+        .on_action<app_menu::SelectAllAction>(
+            h([](MarkdownEditor& e, EditorContext& c) { e.select_all(c); }))
         .on_action<me::FollowWikiLink>(
             h([](MarkdownEditor& e, EditorContext& c) { e.follow_wikilink(c); }))
         .on_action<me::Save>(h([](MarkdownEditor& e, EditorContext& c) { e.request_save(c); }))

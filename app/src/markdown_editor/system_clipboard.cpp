@@ -39,25 +39,21 @@ std::optional<ClipboardItem> SystemClipboard::read() {
     return item;
 }
 
-void SystemClipboard::write(ClipboardItem item) {
+core::VoidResult SystemClipboard::write(ClipboardItem item) {
     platform_app::Clipboard system;
-    if (auto text = item.text()) {
-        system.write_text(*text);
-        return;
-    }
+    if (auto text = item.text()) return system.write_text(*text);
     for (const auto& entry : item.entries) {
         if (const auto* image = std::get_if<ClipboardImage>(&entry)) {
-            (void)system.write_image(
+            return system.write_image(
                 {image->bytes, std::string(image_format_extension(image->format))});
-            return;
         }
         if (const auto* files = std::get_if<ClipboardFilePaths>(&entry)) {
             std::vector<std::string> paths;
             for (const auto& p : files->paths) paths.push_back(p.string());
-            system.write_files(paths);
-            return;
+            return system.write_files(paths);
         }
     }
+    return core::fail("Nothing to copy");
 }
 
 }  // namespace ombrix::app

@@ -9,7 +9,7 @@ namespace ombrix::app {
 class SystemClipboard final : public Clipboard {
 public:
     std::optional<ClipboardItem> read() override;
-    void write(ClipboardItem item) override;
+    core::VoidResult write(ClipboardItem item) override;
 };
 
 }  // namespace ombrix::app

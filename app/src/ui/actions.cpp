@@ -31,9 +31,12 @@ using namespace app_menu;
 
 namespace {
 
+// A window without a clipboard: reads find nothing, writes fail.
 struct NullClipboard final : Clipboard {
     std::optional<ClipboardItem> read() override { return std::nullopt; }
-    void write(ClipboardItem) override {}
+    core::VoidResult write(ClipboardItem) override {
+        return core::fail("No clipboard is available");
+    }
 };
 
 Clipboard& clipboard_of(AppWindow& w) {

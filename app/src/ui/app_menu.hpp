@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "markdown_editor/edit_menu_actions.hpp"
 #include "ombrix/ui/action.hpp"
 #include "ombrix/ui/color.hpp"
 #include "theme/theme_roles.hpp"
@@ -40,12 +41,8 @@ OMBRIX_ACTION(app_menu, OpenRecent7)
 OMBRIX_ACTION(app_menu, OpenRecent8)
 OMBRIX_ACTION(app_menu, OpenRecent9)
 OMBRIX_ACTION(app_menu, ClearRecentAction)
-OMBRIX_ACTION(app_menu, UndoAction)
-OMBRIX_ACTION(app_menu, RedoAction)
-OMBRIX_ACTION(app_menu, CutAction)
-OMBRIX_ACTION(app_menu, CopyAction)
-OMBRIX_ACTION(app_menu, PasteAction)
-OMBRIX_ACTION(app_menu, SelectAllAction)
+// UndoAction, RedoAction, CutAction, CopyAction, PasteAction and
+// SelectAllAction: markdown_editor/edit_menu_actions.hpp.
 OMBRIX_ACTION(app_menu, FindInVaultAction)
 OMBRIX_ACTION(app_menu, CommandPaletteAction)
 OMBRIX_ACTION(app_menu, TogglePreviewAction)

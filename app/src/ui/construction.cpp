@@ -6,14 +6,13 @@
 // sync tasks; the remaining inputs; the theme into the editors; today for
 // the calendar; the locale packs; the root's focus and the fixed texts.
 
-#include <cstdlib>
-
 #include <fmt/core.h>
 
 #include "markdown_editor/editor_context.hpp"
 #include "markdown_editor/markdown_editor.hpp"
 #include "markdown_editor/markdown_editor_event.hpp"
 #include "ombrix/core/unicode.hpp"
+#include "ombrix/marketplace/feed.hpp"
 #include "ombrix/ui/focus.hpp"
 #include "shell_state/global_state.hpp"
 #include "ui/agent/agent_ops.hpp"
@@ -81,7 +80,6 @@ namespace {
 using Cx = ui::Context<AppWindow>;
 
 constexpr std::string_view kDefaultAcpCommand = "gemini --experimental-acp";
-constexpr std::string_view kReleaseServer = "https://releases.ombrix.app";
 
 std::string strip_line_breaks(std::string_view text) {
     std::string out;
@@ -98,10 +96,13 @@ bool is_blank(std::string_view text) {
 
 // ---- inputs ----
 
-EditorInput make_input(Cx& cx, std::string_view text) {
+// Every editor the window makes cuts, copies and pastes through the
+// window's clipboard.
+EditorInput make_input(Cx& cx, std::string_view text, std::shared_ptr<Clipboard> clipboard) {
     EditorInput input;
     input.entity = cx.app().make<MarkdownEditor>([&](ui::Context<MarkdownEditor>&) {
         MarkdownEditor e(strip_line_breaks(text));
+        e.clipboard = std::move(clipboard);
         e.single_line = true;
         e.gutter_width = 0;
         e.padding_x = 10;
@@ -137,9 +138,9 @@ struct InputSpec {
     InputHandler handler;  // none: its feature does not listen yet
 };
 
-void make_inputs(Cx& cx, std::initializer_list<InputSpec> specs) {
+void make_inputs(AppWindow& w, Cx& cx, std::initializer_list<InputSpec> specs) {
     for (const auto& s : specs) {
-        *s.input = make_input(cx, s.text);
+        *s.input = make_input(cx, s.text, w.env.clipboard);
         subscribe_input(cx, *s.input, s.handler);
     }
 }
@@ -148,8 +149,11 @@ void make_inputs(Cx& cx, std::initializer_list<InputSpec> specs) {
 
 void create_note_editor(AppWindow& w, Cx& cx) {
     EditorInput& ed = w.doc->editor;
-    ed.entity = cx.app().make<MarkdownEditor>(
-        [&](ui::Context<MarkdownEditor>&) { return MarkdownEditor(w.doc->raw_text); });
+    ed.entity = cx.app().make<MarkdownEditor>([&](ui::Context<MarkdownEditor>&) {
+        MarkdownEditor e(w.doc->raw_text);
+        e.clipboard = w.env.clipboard;
+        return e;
+    });
     ed.focus = ed.entity.update(cx.app(), [&](MarkdownEditor& e, ui::Context<MarkdownEditor>&) {
         return e.focus_handle(cx.app());
     });
@@ -173,7 +177,7 @@ void create_boards(AppWindow& w, Cx& cx) {
 void create_first_inputs(AppWindow& w, const PersistedAppState& state, Cx& cx) {
     w.agent->acp_command =
         is_blank(state.acp_command) ? std::string(kDefaultAcpCommand) : state.acp_command;
-    make_inputs(cx,
+    make_inputs(w, cx,
                 {
                     {&w.rename->rename_input, "", &handle_rename_input_event},
                     {&w.search->search_input, "", &handle_search_input_event},
@@ -216,14 +220,15 @@ std::string load_global_state(AppWindow& w, const PersistedAppState& state, Cx& 
     w.update->auto_update_enabled = global.auto_update_enabled;
     w.update->update_feed_url =
         is_blank(global.update_feed_url) ? default_update_feed_url() : global.update_feed_url;
-    make_inputs(cx, {{&w.update->update_feed_input, w.update->update_feed_url,
-                      &handle_update_feed_input_event}});
+    make_inputs(w, cx,
+                {{&w.update->update_feed_input, w.update->update_feed_url,
+                  &handle_update_feed_input_event}});
     return global.locale ? global.locale->code() : state.locale.code();
 }
 
 void create_remaining_inputs(AppWindow& w, Cx& cx) {
     make_inputs(
-        cx,
+        w, cx,
         {
             {&w.shortcuts->shortcut_filter_input, "", &handle_shortcut_filter_input_event},
             {&w.terminal->terminal_input, "", &handle_terminal_input_event},
@@ -247,9 +252,8 @@ void load_locale_packs(AppWindow& w, const std::string& requested_locale) {
 void set_fixed_texts(AppWindow& w) {
     set_status(w, LocalText{"已保存", "Saved"});
     w.marketplace->marketplace_category = "all";
-    w.marketplace->marketplace_feed_url = w.env.marketplace_feed_url
-                                              ? *w.env.marketplace_feed_url
-                                              : fmt::format("{}/marketplace.json", kReleaseServer);
+    w.marketplace->marketplace_feed_url =
+        marketplace::marketplace_feed_url(w.env.marketplace_feed_url);
     w.agent->model.append("system", std::string(kAgentGreeting));
 }
 
@@ -257,18 +261,6 @@ void set_fixed_texts(AppWindow& w) {
 
 std::optional<fs::path> global_state_file(const std::optional<fs::path>& home) {
     return config_path(home);
-}
-
-AppEnvironment AppEnvironment::from_process() {
-    AppEnvironment env;
-    env.home = home_dir();
-    env.clock = &core::system_local_time;
-    if (const char* key = std::getenv("GEMINI_API_KEY")) {
-        if (core::is_valid_utf8(key)) env.gemini_api_key = key;
-    }
-    if (const char* feed = std::getenv("OMBRIX_MARKETPLACE_FEED_URL"))
-        env.marketplace_feed_url = feed;
-    return env;
 }
 
 AppWindow::AppWindow(vault::Vault v, AppEnvironment e) : vault(std::move(v)), env(std::move(e)) {}

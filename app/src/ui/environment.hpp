@@ -37,7 +37,9 @@ struct AppEnvironment {
     // What update checks use; none for this machine's (update/).
     std::shared_ptr<const UpdateServices> update_services;
 
-    // Home from $HOME, the system clock, the two variables read.
+    // What the program runs with: home from $HOME, the system clock, the
+    // system clipboard, the desktop's folder picker, this machine's update
+    // services and the two variables read. `main` adds the menu's vaults.
     static AppEnvironment from_process();
 
     // The clock's answer, none when there is no clock or it failed.

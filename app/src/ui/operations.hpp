@@ -104,18 +104,21 @@ void toggle_file_encryption(AppWindow& w, const std::filesystem::path& path, Win
 // Flips automatic saving; switching it on saves an unsaved note. Persists.
 void toggle_auto_save(AppWindow& w, WindowCx& cx);
 
-// Puts `text` on the clipboard and confirms with a success toast in the
-// locale's language; nothing at all for an empty text.
-void copy_text_with_toast(AppWindow& w, std::string text, std::string_view zh_message,
-                          std::string_view en_message, WindowCx& cx);
-
 // ---- feedback (feedback/) ----
 
 // Copies `text` to the clipboard as plain text and shows a success toast
 // with the Chinese or English message by the locale; an empty text does
-// nothing at all.
+// nothing at all. A copy that fails shows the failure instead.
 void copy_text_with_toast(AppWindow& w, std::string text, std::string_view zh, std::string_view en,
                           WindowCx& cx);
+
+// Puts `text` on the system clipboard. When that cannot be done (the window
+// has no clipboard, or it refused the text) an error toast says so and the
+// answer is false: callers confirm a copy only on true.
+bool copy_to_clipboard(AppWindow& w, std::string text, WindowCx& cx);
+
+// The error toast of a copy that could not be made.
+void report_copy_failure(AppWindow& w, const core::Error& error, WindowCx& cx);
 
 // Shows a toast for three seconds; also replaces the status text. A
 // `LocalText` or `PackText` shows in the interface language, and the status

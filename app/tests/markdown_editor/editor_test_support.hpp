@@ -41,13 +41,16 @@ public:
 class FakeClipboard : public Clipboard {
 public:
     std::optional<ClipboardItem> read() override { return item; }
-    void write(ClipboardItem written) override {
+    core::VoidResult write(ClipboardItem written) override {
+        if (refuse) return core::fail("the clipboard refused");
         item = std::move(written);
         ++writes;
+        return {};
     }
 
     std::optional<ClipboardItem> item;
     int writes = 0;
+    bool refuse = false;  // every write fails, nothing is kept
 };
 
 // An editor over `text` with the selection [start, end).

@@ -3,6 +3,7 @@
 #include "qt_text.hpp"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QMimeData>
 #include <QtCore/QUrl>
 #include <QtGui/QClipboard>
@@ -25,21 +26,57 @@ constexpr std::array<Format, 6> kFormats = {{{"png", "image/png"},
                                              {"bmp", "image/bmp"},
                                              {"svg", "image/svg+xml"}}};
 
+// The application's clipboard; none without a running GUI application
+// (Qt would warn and hand out nothing usable).
+QClipboard* system_clipboard() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return nullptr;
+    return QGuiApplication::clipboard();
+}
+
+const QMimeData* clipboard_data() {
+    QClipboard* clipboard = system_clipboard();
+    return clipboard ? clipboard->mimeData() : nullptr;
+}
+
+core::VoidResult no_clipboard() {
+    return core::fail("No system clipboard: the program runs without a display connection");
+}
+
+// After a write the clipboard must offer the written format; a platform
+// that could not take ownership of the selection leaves the old content.
+core::VoidResult check_taken(const QString& mime, const QByteArray& expected) {
+    const QMimeData* data = clipboard_data();
+    if (!data || !data->hasFormat(mime) || data->data(mime) != expected) {
+        return core::fail("The system clipboard refused the copy");
+    }
+    return {};
+}
+
 }  // namespace
 
 Clipboard::Clipboard() = default;
 
-void Clipboard::write_text(const std::string& text) {
-    QGuiApplication::clipboard()->setText(q(text));
+core::VoidResult Clipboard::write_text(const std::string& text) {
+    QClipboard* clipboard = system_clipboard();
+    if (!clipboard) return no_clipboard();
+    const QString value = q(text);
+    clipboard->setText(value);
+    const QMimeData* data = clipboard->mimeData();
+    if (!data || !data->hasText() || data->text() != value) {
+        return core::fail("The system clipboard refused the copy");
+    }
+    return {};
 }
 
 std::optional<std::string> Clipboard::read_text() const {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    const QMimeData* data = clipboard_data();
     if (!data || !data->hasText()) return std::nullopt;
     return data->text().toStdString();
 }
 
 core::VoidResult Clipboard::write_image(const ClipboardImage& image) {
+    QClipboard* clipboard = system_clipboard();
+    if (!clipboard) return no_clipboard();
     auto* data = new QMimeData();
     QByteArray bytes(image.bytes.data(), static_cast<qsizetype>(image.bytes.size()));
     const char* mime = nullptr;
@@ -53,12 +90,12 @@ core::VoidResult Clipboard::write_image(const ClipboardImage& image) {
     data->setData(mime, bytes);
     QImage decoded;
     if (image.format != "svg" && decoded.loadFromData(bytes)) data->setImageData(decoded);
-    QGuiApplication::clipboard()->setMimeData(data);
-    return {};
+    clipboard->setMimeData(data);
+    return check_taken(QString::fromLatin1(mime), bytes);
 }
 
 std::optional<ClipboardImage> Clipboard::read_image() const {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    const QMimeData* data = clipboard_data();
     if (!data) return std::nullopt;
     for (const auto& f : kFormats) {
         if (data->hasFormat(f.mime)) {
@@ -76,17 +113,22 @@ std::optional<ClipboardImage> Clipboard::read_image() const {
     return ClipboardImage{out.toStdString(), "png"};
 }
 
-void Clipboard::write_files(const std::vector<std::string>& paths) {
+core::VoidResult Clipboard::write_files(const std::vector<std::string>& paths) {
+    QClipboard* clipboard = system_clipboard();
+    if (!clipboard) return no_clipboard();
     auto* data = new QMimeData();
     QList<QUrl> urls;
     for (const auto& p : paths) urls.append(QUrl::fromLocalFile(q(p)));
     data->setUrls(urls);
-    QGuiApplication::clipboard()->setMimeData(data);
+    clipboard->setMimeData(data);
+    const QMimeData* held = clipboard_data();
+    if (!held || held->urls() != urls) return core::fail("The system clipboard refused the copy");
+    return {};
 }
 
 std::vector<std::string> Clipboard::read_files() const {
     std::vector<std::string> out;
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    const QMimeData* data = clipboard_data();
     if (!data || !data->hasUrls()) return out;
     for (const QUrl& u : data->urls())
         if (u.isLocalFile()) out.push_back(u.toLocalFile().toStdString());

@@ -27,7 +27,7 @@ OMBRIX_ACTION(menu_test, Save)
 TEST(Clipboard, TextImagesAndFilesRoundTrip) {
     ui::App app({.manual_clock = true});  // brings up Qt
     platform_app::Clipboard cb;
-    cb.write_text("héllo 你好");
+    ASSERT_TRUE(cb.write_text("héllo 你好"));
     EXPECT_EQ(cb.read_text(), "héllo 你好");
 
     // A 1×1 PNG.
@@ -50,7 +50,7 @@ TEST(Clipboard, TextImagesAndFilesRoundTrip) {
     EXPECT_EQ((*decoded)->size(), (ui::Size{1, 1}));
     EXPECT_FALSE(ui::RenderImage::decode("not an image", "png"));
 
-    cb.write_files({"/tmp/a.md", "/tmp/b c.png"});
+    ASSERT_TRUE(cb.write_files({"/tmp/a.md", "/tmp/b c.png"}));
     EXPECT_EQ(cb.read_files(), (std::vector<std::string>{"/tmp/a.md", "/tmp/b c.png"}));
 }
 

@@ -67,6 +67,12 @@ void handle_note_editor_event(AppWindow& w, const MarkdownEditorEvent& e, Window
         save_current_note(w, cx);
     } else if (e.is<MarkdownEditorEvent::TogglePreview>()) {
         toggle_edit_mode(w, nullptr, cx);
+    } else if (auto* follow = e.get<MarkdownEditorEvent::FollowWikiLink>()) {
+        // Alt+Enter, the palette and the context menu: the link under the
+        // caret opens its note, and its heading when it names one.
+        open_note(w, std::string_view(follow->target), cx);
+    } else if (auto* failed = e.get<MarkdownEditorEvent::ClipboardFailed>()) {
+        report_copy_failure(w, core::Error(failed->reason), cx);
     } else if (auto* image = e.get<MarkdownEditorEvent::ImagePasted>()) {
         handle_pasted_image_in_editor(w, image->extension, image->bytes, cx);
     } else if (auto* menu = e.get<MarkdownEditorEvent::ContextMenu>()) {

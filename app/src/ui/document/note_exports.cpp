@@ -142,7 +142,25 @@ void export_current_note_share_card(AppWindow& w, WindowCx& cx) {
                    ToastKind::Error, cx);
         return;
     }
-    if (w.env.clipboard) w.env.clipboard->write(ClipboardItem::plain_text(std::move(svg)));
+    // The card is written either way; the toast says whether it is on the
+    // clipboard too.
+    core::VoidResult copied =
+        w.env.clipboard ? w.env.clipboard->write(ClipboardItem::plain_text(std::move(svg)))
+                        : core::fail("No clipboard is available");
+    if (!copied) {
+        const std::string reason = copied.error().full_message();
+        show_toast(
+            w,
+            LocalText{
+                fmt::format(
+                    "🖼️ 已生成分享卡片 _exports/{}，但未能复制到剪贴板: {}",
+                    *written, reason),
+                fmt::format("🖼️ Exported share card _exports/{}, but could not copy "
+                            "it to the clipboard: {}",
+                            *written, reason)},
+            ToastKind::Warning, cx);
+        return;
+    }
     show_toast(
         w,
         LocalText{fmt::format("🖼️ 已生成分享卡片 _exports/{} 并复制到剪贴板",

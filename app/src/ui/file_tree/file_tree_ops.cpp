@@ -268,11 +268,11 @@ void copy_path(AppWindow& w, const fs::path& path, PathForm form, ui::Context<Ap
     if (form == PathForm::Relative) {
         if (auto rel = core::strip_path_prefix(path, w.vault.root())) shown = *rel;
     }
-    if (w.env.clipboard) {
-        w.env.clipboard->write(ClipboardItem::plain_text(core::to_valid_utf8(shown.native())));
+    if (copy_to_clipboard(w, core::to_valid_utf8(shown.native()), cx)) {
+        set_status(w, form == PathForm::Relative
+                          ? LocalText{"已复制相对路径", "Copied relative path"}
+                          : LocalText{"已复制绝对路径", "Copied absolute path"});
     }
-    set_status(w, form == PathForm::Relative ? LocalText{"已复制相对路径", "Copied relative path"}
-                                             : LocalText{"已复制绝对路径", "Copied absolute path"});
     w.tree->tree_context_menu.reset();
     w.tree->tree_context_target.reset();
     cx.notify();

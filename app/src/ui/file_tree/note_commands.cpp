@@ -47,7 +47,7 @@ void open_new_note(AppWindow& w, const fs::path& path, ui::Window* window,
 
 void copy_with_toast(AppWindow& w, std::string text, std::string message,
                      ui::Context<AppWindow>& cx) {
-    if (w.env.clipboard) w.env.clipboard->write(ClipboardItem::plain_text(std::move(text)));
+    if (!copy_to_clipboard(w, std::move(text), cx)) return;
     show_toast(w, std::move(message), ToastKind::Success, cx);
 }
 

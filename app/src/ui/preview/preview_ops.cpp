@@ -124,8 +124,9 @@ void select_all_preview(AppWindow& w, ui::Context<AppWindow>& cx) {
 
 void copy_preview_selection(AppWindow& w, ui::Context<AppWindow>& cx) {
     auto copy = [&](std::string text, std::string_view zh, std::string_view en) {
-        if (w.env.clipboard) w.env.clipboard->write(ClipboardItem::plain_text(std::move(text)));
-        set_status(w, LocalText{std::string(zh), std::string(en)});
+        if (copy_to_clipboard(w, std::move(text), cx)) {
+            set_status(w, LocalText{std::string(zh), std::string(en)});
+        }
         cx.notify();
     };
     const PreviewState& p = *w.preview;

@@ -90,8 +90,7 @@ void render_outline_tab(ui::Div& into, AppWindow& w, std::string_view filter, co
                                     c.stop_propagation();
                                     std::string link =
                                         fmt::format("[[{}#{}]]", self.doc->title, text);
-                                    if (self.env.clipboard)
-                                        self.env.clipboard->write(ClipboardItem::plain_text(link));
+                                    if (!copy_to_clipboard(self, link, c)) return;
                                     set_status(self, LocalText{fmt::format("已复制 {}", link),
                                                                fmt::format("Copied {}", link)});
                                     c.notify();

@@ -59,7 +59,10 @@ const char* kLongTitles = R"({
 class HeldClipboard final : public Clipboard {
 public:
     std::optional<ClipboardItem> read() override { return item; }
-    void write(ClipboardItem i) override { item = std::move(i); }
+    core::VoidResult write(ClipboardItem i) override {
+        item = std::move(i);
+        return {};
+    }
     std::optional<ClipboardItem> item;
 };
 

@@ -53,7 +53,10 @@ class MemoryClipboard final : public Clipboard {
 public:
     std::optional<ClipboardItem> item;
     std::optional<ClipboardItem> read() override { return item; }
-    void write(ClipboardItem i) override { item = std::move(i); }
+    core::VoidResult write(ClipboardItem i) override {
+        item = std::move(i);
+        return {};
+    }
 };
 
 class CanvasChromeWindowTest : public WindowFixture {

@@ -23,7 +23,10 @@ namespace {
 class RecordingClipboard final : public Clipboard {
 public:
     std::optional<ClipboardItem> read() override { return item; }
-    void write(ClipboardItem i) override { item = std::move(i); }
+    core::VoidResult write(ClipboardItem i) override {
+        item = std::move(i);
+        return {};
+    }
     std::string text() const { return item ? item->text().value_or("") : ""; }
     std::optional<ClipboardItem> item;
 };

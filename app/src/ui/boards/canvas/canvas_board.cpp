@@ -68,8 +68,11 @@ const CanvasBoard* canvas_board(const AppWindow& w) {
 
 void create_canvas_board(AppWindow& w, WindowCx& cx) {
     EditorInput editor;
-    editor.entity = cx.app().make<MarkdownEditor>(
-        [](ui::Context<MarkdownEditor>&) { return MarkdownEditor(std::string()); });
+    editor.entity = cx.app().make<MarkdownEditor>([&](ui::Context<MarkdownEditor>&) {
+        MarkdownEditor e{std::string()};
+        e.clipboard = w.env.clipboard;
+        return e;
+    });
     editor.focus = editor.entity.update(
         cx.app(),
         [&](MarkdownEditor& e, ui::Context<MarkdownEditor>&) { return e.focus_handle(cx.app()); });

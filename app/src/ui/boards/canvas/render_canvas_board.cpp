@@ -20,6 +20,7 @@
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/boards/boards_state.hpp"
+#include "ui/boards/edit_menu_keys.hpp"
 #include "ui/boards/canvas/canvas_board_palette.hpp"
 #include "ui/boards/canvas/chrome/render_floating_bar.hpp"
 #include "ui/boards/canvas/chrome/render_properties_panel.hpp"
@@ -405,6 +406,11 @@ ui::Div render_canvas_board(AppWindow& w, CanvasBoard& board, WindowCx& cx) {
                            if (b->model.on_key_down(key)) c.stop_propagation();
                            drain_canvas_board(w, &window, c);
                        }));
+    bind_edit_menu_as_keys(
+        root, cx, [b](AppWindow& w, const ui::Keystroke& k, ui::Window& window, WindowCx& c) {
+            (void)b->model.on_key_down({.key = k.key, .modifiers = board_modifiers(k.modifiers)});
+            drain_canvas_board(w, &window, c);
+        });
     root.child(render_top_toolbar(w, board, cx));
     if (auto notice = render_board_notice(w, board, ViewKind::Canvas, "canvas-board-notice"))
         root.child(std::move(*notice));

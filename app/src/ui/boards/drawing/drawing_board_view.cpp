@@ -79,10 +79,10 @@ void write_change(AppWindow& w, DrawingBoardView& view, const std::string& drawi
     write_board_change(w, view, drawing);
 }
 
-void copy_embed(AppWindow& w, const DrawingBoardView& view) {
+void copy_embed(AppWindow& w, const DrawingBoardView& view, WindowCx& cx) {
     if (view.loaded_path.empty()) return;
     std::string embed = fmt::format("![[{}.draw]]", drawing_stem(view));
-    if (w.env.clipboard) w.env.clipboard->write(ClipboardItem::plain_text(embed));
+    if (!copy_to_clipboard(w, embed, cx)) return;
     set_status(w, LocalText{fmt::format("已复制嵌入语法 {} 到剪贴板", embed),
                             fmt::format("Copied the embed {} to the clipboard", embed)});
 }
@@ -140,7 +140,7 @@ void drain_drawing_board(AppWindow& w, ui::Window* window, WindowCx& cx) {
                     } else if constexpr (std::is_same_v<E, Event::ExportSvg>) {
                         export_drawing_svg(w, e.svg, cx);
                     } else if constexpr (std::is_same_v<E, Event::CopyEmbed>) {
-                        copy_embed(w, *view);
+                        copy_embed(w, *view, cx);
                     } else if constexpr (std::is_same_v<E, Event::ConvertToCanvas>) {
                         convert_to_canvas(w, *view, cx);
                     } else if constexpr (std::is_same_v<E, Event::PasteRequest>) {

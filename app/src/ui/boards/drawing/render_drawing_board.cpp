@@ -18,6 +18,7 @@
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/boards/boards_state.hpp"
+#include "ui/boards/edit_menu_keys.hpp"
 #include "ui/boards/drawing/drawing_board_palette.hpp"
 #include "ui/boards/drawing/paint_drawing_layer.hpp"
 #include "ui/boards/render_board_notice.hpp"
@@ -303,6 +304,11 @@ ui::Div render_drawing_board(AppWindow& w, DrawingBoardView& view, WindowCx& cx)
                     drain_drawing_board(win, &window, c);
                 }))
             .child(render_drawing_toolbar(view, prefers_chinese(w.appearance->locale), cx));
+    bind_edit_menu_as_keys(
+        root, cx, [v](AppWindow& win, const ui::Keystroke& k, ui::Window& window, WindowCx& c) {
+            (void)v->board.on_key_down(key_input(k));
+            drain_drawing_board(win, &window, c);
+        });
     if (auto notice = render_board_notice(w, view, ViewKind::Drawing, "drawing-board-notice"))
         root.child(std::move(*notice));
     return root.child(std::move(surface));

@@ -171,11 +171,9 @@ ui::Div render_tab_menu(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                 break;
             case TabMenuRow::CopyPath:
                 row("tab-ctx-copy-path", t("ctx.tab.copy_path"), "", r.accent,
-                    [path, zh](AppWindow& s, ui::Window&, Cx&) {
+                    [path, zh](AppWindow& s, ui::Window&, Cx& c) {
                         std::string text = path_for_copy(s.vault.root(), *path);
-                        if (s.env.clipboard) {
-                            s.env.clipboard->write(ClipboardItem::plain_text(text));
-                        }
+                        if (!copy_to_clipboard(s, text, c)) return;
                         set_status(s, LocalText{fmt::format("已复制路径: {}", text),
                                                 fmt::format("Copied path: {}", text)});
                     });

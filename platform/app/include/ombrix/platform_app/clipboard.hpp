@@ -16,11 +16,14 @@ struct ClipboardImage {
     std::string format;  // "png", "jpg", "gif", "webp", "bmp", "svg"
 };
 
+// Every write fails, saying why, when the process has no clipboard (no
+// display connection) or the clipboard does not hold what was written
+// afterwards; reads answer nothing then.
 class Clipboard {
 public:
     Clipboard();
 
-    void write_text(const std::string& text);
+    core::VoidResult write_text(const std::string& text);
     std::optional<std::string> read_text() const;
     // Puts encoded image bytes on the clipboard (as the image and as its
     // MIME type).
@@ -28,7 +31,7 @@ public:
     // The clipboard's image as encoded bytes: its own bytes when it offers
     // a known image type, otherwise PNG-encoded.
     std::optional<ClipboardImage> read_image() const;
-    void write_files(const std::vector<std::string>& paths);
+    core::VoidResult write_files(const std::vector<std::string>& paths);
     // Local files on the clipboard (copied in a file manager).
     std::vector<std::string> read_files() const;
 };
