@@ -31,6 +31,11 @@ std::string marketplace_feed_url(const std::optional<std::string>& env_value) {
     return std::string(DEFAULT_MARKETPLACE_FEED_URL);
 }
 
+bool is_marketplace_feed_set(std::string_view url) {
+    const std::string_view trimmed = core::trim(url);
+    return !trimmed.empty() && trimmed != DEFAULT_MARKETPLACE_FEED_URL;
+}
+
 core::Result<MarketplaceManifest> fetch_remote_marketplace_manifest(
     std::string_view url, const fs::path& plugins_dir, const FeedFetchOptions& options) {
     std::optional<fs::path> local;

@@ -239,10 +239,7 @@ bool AppWindow::handle_key_down(const ui::KeyDownEvent& event, ui::Window& windo
         cx.notify();
         return true;
     }
-    if (!mod && chrome->left_sidebar_open && tree->selected_tree_row && !doc->is_editing &&
-        handle_tree_key(*this, k.key, cx)) {
-        return true;
-    }
+    // The slides take their keys first: the tree stays hidden behind them.
     if (slides->slides_open && !mod) {
         const std::string& key = k.key;
         if (key == "f") {
@@ -267,6 +264,12 @@ bool AppWindow::handle_key_down(const ui::KeyDownEvent& event, ui::Window& windo
                          .platform = k.modifiers.platform};
     if (auto chord = find_chord(press); chord && run_chord(*this, *chord, window, cx)) {
         sync_window_focus(window, cx.app());
+        return true;
+    }
+    // The file tree's keys are plain arrows and Enter: with Mod or Alt they
+    // belong to someone else.
+    if (!mod && !k.modifiers.alt && chrome->left_sidebar_open && tree->selected_tree_row &&
+        !doc->is_editing && handle_tree_key(*this, k.key, cx)) {
         return true;
     }
     return false;

@@ -13,6 +13,7 @@
 #include "ui/dialogs/settings/settings_state.hpp"
 #include "ui/dialogs/shortcuts/shortcuts_state.hpp"
 #include "ui/dialogs/slides/slides_state.hpp"
+#include "ui/file_tree/file_tree_state.hpp"
 #include "ui/dialogs/templates/templates_state.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/editor_bridge.hpp"
@@ -360,6 +361,43 @@ TEST_F(KeyHandlerTest, PresentationKeysPageSlidesButModifiedArrowsDoNot) {
         EXPECT_EQ(w().slides->slide_index, c.slide);
         EXPECT_EQ(w().slides->slides_fullscreen, c.fullscreen);
     }
+}
+
+// A note opened from the tree leaves a tree row selected: the slides still
+// take the arrows and Enter, and the hidden tree does not move behind them.
+// Without slides, Alt with an arrow or Enter is not the tree's either.
+TEST_F(KeyHandlerTest, SlidesTakeArrowsAndEnterBeforeTheTree) {
+    write_text(vault_dir / "Gamma.md", "# Gamma\n");
+    open();
+    reset();
+    update([](AppWindow& w, ui::Context<AppWindow>&) {
+        w.doc->raw_text = "one\n\n---\n\ntwo\n\n---\n\nthree\n\n---\n\nfour\n";
+        w.tree->selected_tree_row = 1;
+        w.slides->slides_open = true;
+        w.slides->slide_index = 0;
+    });
+    const fs::path open_note = w().doc->path;
+    struct Case {
+        const char* keys;
+        size_t slide;
+    } cases[] = {{"right", 1}, {"down", 2}, {"enter", 3}, {"up", 2}, {"left", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        tw->type_keys(c.keys);
+        EXPECT_EQ(w().slides->slide_index, c.slide);
+        EXPECT_EQ(w().tree->selected_tree_row, 1u) << "the tree stays where it was";
+        EXPECT_EQ(w().doc->path, open_note) << "no tree row is opened";
+    }
+
+    update([](AppWindow& w, ui::Context<AppWindow>&) { w.slides->slides_open = false; });
+    for (const char* keys : {"alt-down", "alt-up", "alt-enter"}) {
+        SCOPED_TRACE(keys);
+        tw->type_keys(keys);
+        EXPECT_EQ(w().tree->selected_tree_row, 1u);
+        EXPECT_EQ(w().doc->path, open_note);
+    }
+    tw->type_keys("down");
+    EXPECT_EQ(w().tree->selected_tree_row, 2u) << "a plain arrow still moves the tree";
 }
 
 TEST_F(KeyHandlerTest, OnlyKeysItActsOnAreTaken) {

@@ -21,6 +21,13 @@
 
 namespace ombrix::app {
 
+// Secrets kept in memory for this session, for a desktop without a keyring.
+inline std::shared_ptr<marketplace::CredentialStore> session_credentials() {
+    auto store = std::make_shared<marketplace::MemoryCredentialStore>();
+    store->stands_for_keyring = false;
+    return store;
+}
+
 // The entity the panel's drawing reads besides the window (it holds
 // nothing: what the panel shows is in `AgentState`).
 struct AgentPanelRedraw {};
@@ -55,9 +62,9 @@ struct AgentState {
     // none until first drawn and after the marketplace installed or removed
     // something.
     std::optional<AgentPresetCache> presets;
-    // Where API keys typed for a login are kept (never the state file).
-    std::shared_ptr<marketplace::CredentialStore> credentials =
-        std::make_shared<marketplace::MemoryCredentialStore>();
+    // Where API keys typed for a login are kept (never the state file): the
+    // desktop's keyring when the program finds one, else memory.
+    std::shared_ptr<marketplace::CredentialStore> credentials = session_credentials();
     bool acp_always_proceed = false;
     bool acp_show_all_messages = false;
     bool acp_model_menu_open = false;

@@ -255,7 +255,8 @@ void confirm_rename(AppWindow& w, ui::Context<AppWindow>& cx) {
     }
     size_t count = 0;
     if (markdown && vault::node_type_from_path(*renamed) == vault::NodeType::Markdown) {
-        count = vault::update_wikilinks_on_rename(w.vault, *before, *target, *renamed).links;
+        // Notes, not links: two links in one note count once.
+        count = vault::update_wikilinks_on_rename(w.vault, *before, *target, *renamed).notes;
     }
     rebind_entry_path(w, *target, *renamed);
     if (markdown && w.doc->view_kind == ViewKind::Markdown &&
@@ -265,8 +266,11 @@ void confirm_rename(AppWindow& w, ui::Context<AppWindow>& cx) {
     w.graph.index_vault(w.vault);
     sync_graph_board(w);
     if (count > 0)
-        set_status(w, LocalText{fmt::format("已重命名并同步 {} 处双链", count),
-                                fmt::format("Renamed and updated {} links", count)});
+        set_status(
+            w, LocalText{fmt::format("已重命名并同步 {} 处双链", count),
+                         count == 1
+                             ? std::string("Renamed and updated the links in 1 note")
+                             : fmt::format("Renamed and updated the links in {} notes", count)});
     persist_app_state(w);
 }
 

@@ -18,6 +18,20 @@ namespace ombrix::app {
 void refresh_marketplace_from_remote(AppWindow& w, bool force, ui::Context<AppWindow>& cx) {
     MarketplaceState& m = *w.marketplace;
     if (m.marketplace_refreshing) return;
+    // With no remote catalogue set there is nothing to fetch: the built-in
+    // entries and the cache stay, and a refresh the user asked for says how
+    // to set one.
+    if (!marketplace::is_marketplace_feed_set(m.marketplace_feed_url)) {
+        if (force) {
+            set_status(w, LocalText{"未设置远程插件目录：设置环境变量 OMBRIX_MARKETPLACE_FEED_URL "
+                                    "为插件目录地址后重启，当前显示内置插件",
+                                    "No remote plugin catalogue is set: set "
+                                    "OMBRIX_MARKETPLACE_FEED_URL to a catalogue address and "
+                                    "restart; the built-in plugins are shown"});
+            cx.notify();
+        }
+        return;
+    }
     m.marketplace_refreshing = true;
     cx.notify();
     cx.background(

@@ -9,7 +9,9 @@
 #include <utility>
 
 #include "i18n/locale.hpp"
+#include "ombrix/update/release.hpp"
 #include "ombrix/update/version.hpp"
+#include "shell_state/global_state.hpp"
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/document/document_state.hpp"
@@ -128,6 +130,16 @@ void trigger_update_check(AppWindow& w, bool silent, WindowCx& cx) {
     std::shared_ptr<const UpdateServices> services = services_of(w);
     std::string feed =
         update::resolve_update_feed_url(w.update->update_feed_url, services->feed_url_override);
+    // The built-in addresses name no release server yet: nothing is fetched,
+    // and a check the user asked for says where to set a feed.
+    if (feed == default_update_feed_url() || feed == update::DEFAULT_UPDATE_FEED_URL) {
+        if (silent) return;
+        w.update->update_status.value =
+            S::Failed{update_texts::no_feed(prefers_chinese(w.appearance->locale))};
+        set_status(w, in_both(update_texts::no_feed));
+        cx.notify();
+        return;
+    }
     std::string locale = w.appearance->locale;
     S before = w.update->update_status;
     w.update->update_status.value = S::Checking{};

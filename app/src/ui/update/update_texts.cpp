@@ -12,6 +12,12 @@ std::string fetch_failed(bool zh, std::string_view error) {
     return fmt::format("{}: {}", zh ? "检查更新失败" : "Update check failed", error);
 }
 
+std::string no_feed(bool zh) {
+    return zh ? "未设置发布源：在设置中填写更新源地址，或设置环境变量 OMBRIX_UPDATE_URL"
+              : "No release feed is set: enter a feed address in Settings or set "
+                "OMBRIX_UPDATE_URL";
+}
+
 std::string downloading(bool zh, std::string_view version) {
     return fmt::format("⬇ {} v{}...", zh ? "正在下载并安装新版本" : "Downloading update", version);
 }

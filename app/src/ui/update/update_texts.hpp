@@ -10,6 +10,8 @@ namespace ombrix::app::update_texts {
 
 std::string check_started(bool zh);
 std::string fetch_failed(bool zh, std::string_view error);
+// No release feed is set: where to set one.
+std::string no_feed(bool zh);
 std::string downloading(bool zh, std::string_view version);
 std::string installed(bool zh, std::string_view version);
 std::string install_failed(bool zh, std::string_view error);

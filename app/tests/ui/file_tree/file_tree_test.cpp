@@ -329,9 +329,11 @@ TEST_F(FileTreeTest, SelectionScrollsIntoViewInALongList) {
 
 TEST_F(FileTreeTest, RenamingANoteRewritesItsLinks) {
     write_text(vault_dir / "Target.md", "# Target\n");
-    for (const char* name : {"L1.md", "L2.md", "Notes/L3.md"}) {
+    for (const char* name : {"L2.md", "Notes/L3.md"}) {
         write_text(vault_dir / name, "See [[Target]].\n");
     }
+    // Two links in one note: the status counts notes, so this one once.
+    write_text(vault_dir / "L1.md", "See [[Target]] and [[Target|again]].\n");
     open();
     update([&](AppWindow& win, auto& cx) {
         start_rename(win, vault_dir / "Target.md", nullptr, cx);
@@ -343,6 +345,7 @@ TEST_F(FileTreeTest, RenamingANoteRewritesItsLinks) {
     EXPECT_FALSE(w().rename->rename_target);
     EXPECT_TRUE(fs::exists(vault_dir / "Aim.md"));
     EXPECT_EQ(read_text(vault_dir / "Notes" / "L3.md"), "See [[Aim]].\n");
+    EXPECT_EQ(read_text(vault_dir / "L1.md"), "See [[Aim]] and [[Aim|again]].\n");
     EXPECT_EQ(w().feedback->status_message, "已重命名并同步 3 处双链");
 
     // A refused rename closes the dialog and says why.

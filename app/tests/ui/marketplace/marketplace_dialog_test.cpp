@@ -348,6 +348,35 @@ TEST_F(MarketplaceDialogTest, OfflineRefreshKeepsTheCachedListAndSaysWhyOnce) {
     EXPECT_TRUE(shown("registry-item-cached-one"));
 }
 
+// With no catalogue address set, a refresh fetches nothing and says, in the
+// interface's language, that no remote catalogue is set and how to set one.
+TEST_F(MarketplaceDialogTest, ARefreshWithNoCatalogueSetSaysHowToSetOne) {
+    struct Case {
+        const char* locale;
+        const char* says;
+    } cases[] = {
+        {"zh-CN", "未设置远程插件目录：设置环境变量 OMBRIX_MARKETPLACE_FEED_URL"},
+        {"en-US", "No remote plugin catalogue is set: set OMBRIX_MARKETPLACE_FEED_URL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        AppEnvironment env = environment();
+        env.marketplace_feed_url.reset();
+        open(std::move(env));
+        update([&](AppWindow& win, auto& cx) { set_locale_code(win, c.locale, cx); });
+        open_dialog();
+        EXPECT_FALSE(w().marketplace->marketplace_refreshing)
+            << "the quiet refresh fetches nothing";
+        ASSERT_TRUE(tw->click("registry-sync-remote-btn"));
+        tw->run_until_parked();
+        tw->draw();
+        EXPECT_TRUE(w().feedback->status_message.starts_with(c.says))
+            << w().feedback->status_message;
+        EXPECT_FALSE(w().marketplace->marketplace_refreshing);
+        EXPECT_TRUE(listed("wasm-gtd-workflow")) << "the built-in entries stay";
+    }
+}
+
 TEST_F(MarketplaceDialogTest, AFailedPreferencesSaveKeepsTheDialogAndTheEdits) {
     serve_feed({weather_entry(*server)});
     open_window();
@@ -389,6 +418,39 @@ TEST_F(MarketplaceDialogTest, AFailedPreferencesSaveKeepsTheDialogAndTheEdits) {
         EXPECT_FALSE(shown("plugin-prefs-card"));
         EXPECT_EQ(w().feedback->status_message, "已保存「Weather Proxy」偏好配置");
         fs::remove_all(plugins() / "preferences");
+    }
+}
+
+// On a desktop without a keyring a password is kept in memory: the save
+// says so in the interface's language, and nothing secret reaches the disk.
+TEST_F(MarketplaceDialogTest, APasswordSavedWithoutAKeyringSaysItLastsThisSession) {
+    serve_feed({weather_entry(*server)});
+    open_window();
+    update([](AppWindow& win, auto&) { win.agent->credentials = session_credentials(); });
+    open_dialog();
+    fs::create_directories(plugins());
+    write_text(plugins() / "weather-proxy.js", std::string(kWeatherScript));
+    search("weather");
+    struct Case {
+        const char* locale;
+        const char* says;
+    } cases[] = {
+        {"zh-CN", "已保存「Weather Proxy」偏好配置；未找到系统钥匙串，密码仅在本次运行中保留"},
+        {"en-US",
+         "Saved the preferences of \"Weather Proxy\"; no keyring found, so its "
+         "passwords are kept for this session only"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        update([&](AppWindow& win, auto& cx) { set_locale_code(win, c.locale, cx); });
+        ASSERT_TRUE(tw->click("registry-prefs-weather-proxy"));
+        ASSERT_TRUE(tw->click("pref-input-token"));
+        tw->type_text("s3cret-token");
+        ASSERT_TRUE(tw->click("prefs-save-btn"));
+        EXPECT_FALSE(shown("plugin-prefs-card"));
+        EXPECT_EQ(w().feedback->status_message, c.says);
+        const std::string saved = read_text(plugins() / "preferences" / "weather-proxy.json");
+        EXPECT_EQ(saved.find("s3cret"), std::string::npos) << saved;
     }
 }
 

@@ -13,6 +13,8 @@
 #include "ombrix/core/crypto_primitives.hpp"
 #include "ombrix/net/testing/https_server.hpp"
 #include "ombrix/update/install_folder.hpp"
+#include "ombrix/update/release.hpp"
+#include "shell_state/global_state.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/settings/settings_state.hpp"
 #include "ui/document/document_state.hpp"
@@ -318,6 +320,37 @@ TEST_F(UpdateCheckTest, EnglishTexts) {
     EXPECT_EQ(shown("settings-update-status"),
               "✨ v0.2.0 installed — click Restart to apply — Faster sync");
     EXPECT_EQ(shown("status-update-restart-btn"), "✨ Restart to Update v0.2.0");
+}
+
+// The built-in feed addresses name no release server: a check the user
+// asks for fetches nothing and says where to set a feed; the silent
+// periodic check stays quiet.
+TEST_F(UpdateCheckTest, WithNoReleaseFeedSetACheckSaysWhereToSetOne) {
+    struct Case {
+        const char* locale;
+        std::string feed;
+        const char* says;
+    } cases[] = {
+        {"zh-CN", default_update_feed_url(), "未设置发布源"},
+        {"en-US", default_update_feed_url(), "No release feed is set"},
+        {"en-US", std::string(update::DEFAULT_UPDATE_FEED_URL), "No release feed is set"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale + (" " + c.feed));
+        start(c.locale);
+        update([&](AppWindow& w, WindowCx& cx) {
+            w.update->update_feed_url = c.feed;
+            set_status(w, "");
+            trigger_update_check(w, true, cx);
+        });
+        settle();
+        EXPECT_EQ(status_text(), "") << "the silent check says nothing";
+        check_now();
+        EXPECT_TRUE(status_text().starts_with(c.says)) << status_text();
+        EXPECT_FALSE(w().update->update_status.busy());
+        EXPECT_EQ(program(), "old program");
+        close();
+    }
 }
 
 TEST_F(UpdateCheckTest, RestartSavesAnUnsavedNoteOnceThenRelaunches) {

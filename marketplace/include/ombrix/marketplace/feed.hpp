@@ -20,6 +20,11 @@ inline constexpr std::string_view DEFAULT_MARKETPLACE_FEED_URL =
 // else `DEFAULT_MARKETPLACE_FEED_URL`.
 std::string marketplace_feed_url(const std::optional<std::string>& env_value);
 
+// Whether `url` names a remote catalogue at all: false for the placeholder
+// and for an address of nothing but white space. A refresh of such a feed
+// is not tried.
+bool is_marketplace_feed_set(std::string_view url);
+
 struct FeedFetchOptions {
     // curl and its environment for http(s) feeds. Default: curl on PATH.
     net::FetchOptions fetch;

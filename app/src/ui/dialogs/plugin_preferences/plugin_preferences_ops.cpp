@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "markdown_editor/markdown_editor.hpp"
@@ -126,7 +127,24 @@ bool save_active_plugin_preferences(AppWindow& w, ui::Context<AppWindow>& cx) {
         cx.notify();
         return false;
     }
-    set_status(w, fmt::format("已保存「{}」偏好配置", active.plugin_name));
+    const bool has_secret =
+        std::ranges::any_of(active.preferences, [&](const plugins::PluginPreference& pref) {
+            auto value = active.values.find(pref.name);
+            return pref.type == PluginPrefType::Password && value != active.values.end() &&
+                   !value->second.empty();
+        });
+    if (has_secret && secrets.session_only()) {
+        // Nothing secret went to disk, and it will not outlive this session.
+        set_status(
+            w,
+            LocalText{fmt::format("已保存「{}」偏好配置；未找到系统钥匙串，密码仅在本次运行中保留",
+                                  active.plugin_name),
+                      fmt::format("Saved the preferences of \"{}\"; no keyring found, so "
+                                  "its passwords are kept for this session only",
+                                  active.plugin_name)});
+    } else {
+        set_status(w, fmt::format("已保存「{}」偏好配置", active.plugin_name));
+    }
     close_plugin_preferences(w);
     cx.notify();
     return true;

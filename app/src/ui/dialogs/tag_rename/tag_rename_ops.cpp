@@ -14,6 +14,7 @@
 #include "ui/app_window.hpp"
 #include "ui/dialogs/tag_rename/tag_rename_state.hpp"
 #include "ui/document/document_state.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
 #include "ui/file_tree/file_commands.hpp"
 #include "ui/operations.hpp"
 
@@ -69,6 +70,9 @@ void confirm_tag_rename(AppWindow& w, ui::Context<AppWindow>& cx) {
     size_t count = vault::rename_tag_across_vault(w.vault, *old_tag, new_tag);
     w.graph.index_vault(w.vault);
     sync_graph_board(w);
+    // The sidebar's tags, tasks and mentions are computed again from the
+    // rewritten notes.
+    w.right_sidebar->sidebar_data_tab.reset();
     if (w.doc->view_kind == ViewKind::Markdown && !w.doc->path.empty()) reload_open_note(w, cx);
     set_status(
         w, LocalText{fmt::format("标签 #{} → #{}（已更新 {} 篇）", *old_tag, new_tag, count),

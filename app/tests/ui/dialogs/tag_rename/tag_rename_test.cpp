@@ -4,6 +4,8 @@
 #include "markdown_editor/key_map.hpp"
 #include "markdown_editor/markdown_editor.hpp"
 #include "ui/appearance/appearance_state.hpp"
+#include "ui/chrome/chrome_state.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
 #include "ui/dialogs/tag_rename/tag_rename_ops.hpp"
 #include "ui/dialogs/tag_rename/tag_rename_state.hpp"
 #include "ui/document/document_state.hpp"
@@ -38,6 +40,26 @@ protected:
         update([&](AppWindow& win, auto& cx) { start_tag_rename(win, tag, nullptr, cx); });
     }
 };
+
+// The Tags tab shows the new tag as soon as the rename is done, not after
+// some later action refreshes it.
+TEST_F(TagRenameTest, TheTagsTabFollowsTheRename) {
+    open();
+    update([](AppWindow& win, auto& cx) {
+        win.chrome->right_sidebar_open = true;
+        win.right_sidebar->right_panel_tab = RightPanelTab::Tags;
+        cx.notify();
+    });
+    ASSERT_TRUE(tw->find("tag-panel-project"));
+    start("project");
+    set_input("work");
+    ASSERT_TRUE(tw->click("tag-rename-confirm"));
+    tw->draw();
+    EXPECT_FALSE(tw->find("tag-panel-project")) << "the old tag is gone from the list";
+    ASSERT_TRUE(tw->find("tag-panel-work"));
+    EXPECT_NE(tw->find("tag-panel-work")->text.find('2'), std::string::npos)
+        << tw->find("tag-panel-work")->text;
+}
 
 TEST_F(TagRenameTest, OpensWithTheBareTagAndRenamesEveryNote) {
     open();
