@@ -14,6 +14,7 @@
 
 #include "ombrix/ui/test_window.hpp"
 #include "ombrix/ui/ui.hpp"
+#include "markdown_editor/clipboard.hpp"
 #include "ui/app_window.hpp"
 #include "ui/operations.hpp"
 
@@ -42,6 +43,18 @@ inline std::string read_text(const fs::path& p) {
     s << in.rdbuf();
     return s.str();
 }
+
+// A clipboard in memory, as every window the program makes has one: copies
+// the window makes are kept here and read back by pastes.
+class FixtureClipboard final : public Clipboard {
+public:
+    std::optional<ClipboardItem> read() override { return item; }
+    core::VoidResult write(ClipboardItem written) override {
+        item = std::move(written);
+        return {};
+    }
+    std::optional<ClipboardItem> item;
+};
 
 // A vault and a home folder in a temporary folder, a window over them on a
 // manual clock, drawn offscreen.
@@ -79,6 +92,7 @@ protected:
         // A feed that is never fetched from the network: opening the
         // marketplace reads this (missing) file.
         env.marketplace_feed_url = "file://" + (dir / "marketplace.json").string();
+        env.clipboard = std::make_shared<FixtureClipboard>();
         return env;
     }
 
