@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <set>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -48,19 +50,48 @@ bool is_directory_followed(const fs::path& path) {
 
 using FolderId = std::pair<dev_t, ino_t>;
 
+// A folder whose children are still to be made; `via_link` when its entry
+// is a symbolic link (followed only inside the vault, and only after every
+// plain folder is listed, so the plain path to a folder is the one listed).
+struct FolderTask {
+    FileTreeNode* node = nullptr;
+    bool via_link = false;
+};
+
+// What all threads of one scan share: the real folders listed so far (each
+// is listed once, however many links lead to it), the folder links left
+// for after the plain folders, and the vault's real place, which no link is
+// followed out of.
+struct ScanShared {
+    std::string real_root;
+    std::mutex mutex;
+    std::set<FolderId> listed;      // guarded by `mutex`
+    std::vector<FolderTask> links;  // guarded by `mutex`
+};
+
+// The real place of `path`, "" when it has none.
+std::string real_path_of(const fs::path& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return {};
+    std::string out = real;
+    std::free(real);
+    return out;
+}
+
+// True when `real` is `root` or lies under it.
+bool real_path_inside(std::string_view real, std::string_view root) {
+    if (real.empty() || root.empty()) return false;
+    if (root == "/") return true;
+    return real.starts_with(root) && (real.size() == root.size() || real[root.size()] == '/');
+}
+
 constexpr char kEncryptedMagic[4] = {'V', 'T', 'G', 'E'};
 
 // What one scanning thread gathers besides the nodes.
 struct ScanContext {
     file_tree::ScanExtras extras;
     const detail::BeforeListing* before_listing = nullptr;
-};
-
-// A folder whose children are still to be made, with the folders above it
-// (a folder met again on its own way down is a link cycle).
-struct FolderTask {
-    FileTreeNode* node = nullptr;
-    std::vector<FolderId> above;
+    ScanShared* shared = nullptr;
 };
 
 bool starts_with_magic_at(int dir_fd, const char* name) {
@@ -80,6 +111,7 @@ struct Listed {
     std::string sort_key;  // the lower-cased name ("" when not UTF-8)
     bool valid_name = false;
     bool folder = false;
+    bool link = false;
 };
 
 // `base` joined with `name` by one '/', as `fs::path::operator/` joins a
@@ -116,9 +148,15 @@ bool list_folder(const FileTreeNode& node, ScanContext& ctx, std::vector<Listed>
             continue;
         }
         bool folder;
+        bool link = entry->d_type == DT_LNK;
         if (entry->d_type == DT_DIR) {
             folder = true;
         } else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            if (entry->d_type == DT_UNKNOWN) {
+                struct stat own {};
+                link = ::fstatat(dir_fd, entry->d_name, &own, AT_SYMLINK_NOFOLLOW) == 0 &&
+                       S_ISLNK(own.st_mode);
+            }
             struct stat st {};
             bool seen = ::fstatat(dir_fd, entry->d_name, &st, 0) == 0;
             // A broken link stays in the tree as a file; a link to a pipe or
@@ -135,6 +173,7 @@ bool list_folder(const FileTreeNode& node, ScanContext& ctx, std::vector<Listed>
         item.raw = raw;
         item.valid_name = core::is_valid_utf8(raw);
         item.folder = folder;
+        item.link = folder && link;
     }
     ::closedir(dir);
     return true;
@@ -147,10 +186,18 @@ bool list_folder(const FileTreeNode& node, ScanContext& ctx, std::vector<Listed>
 template <typename More>
 void populate_one(FolderTask task, ScanContext& ctx, More&& more) {
     FileTreeNode& node = *task.node;
+    ScanShared& shared = *ctx.shared;
+    // A link is followed only while its real place stays in the vault: a
+    // link to "/" or to a folder elsewhere shows as an empty folder.
+    if (task.via_link && !real_path_inside(real_path_of(node.path), shared.real_root)) return;
     struct stat self {};
     if (::stat(node.path.c_str(), &self) != 0) return;
-    const FolderId id{self.st_dev, self.st_ino};
-    if (std::find(task.above.begin(), task.above.end(), id) != task.above.end()) return;
+    {
+        // Each real folder is listed once per scan: a second way in (a link
+        // cycle, links to one folder from many places) shows empty.
+        std::lock_guard lock(shared.mutex);
+        if (!shared.listed.insert(FolderId{self.st_dev, self.st_ino}).second) return;
+    }
     if (ctx.before_listing && *ctx.before_listing) (*ctx.before_listing)(node.path);
 
     std::vector<Listed> listed;
@@ -178,11 +225,19 @@ void populate_one(FolderTask task, ScanContext& ctx, More&& more) {
         child.node_type = item.folder ? NodeType::Folder : node_type_from_file_name(item.raw);
         if (item.valid_name) child.name = std::move(item.raw);
     }
-    listed = {};
-    order = {};
-    task.above.push_back(id);
-    for (size_t i = first_new; i < node.children.size(); ++i) {
-        if (node.children[i].is_folder()) more(FolderTask{&node.children[i], task.above});
+    std::vector<FolderTask> links;
+    for (size_t k = 0; k < order.size(); ++k) {
+        FileTreeNode& child = node.children[first_new + k];
+        if (!child.is_folder()) continue;
+        if (listed[order[k]].link) {
+            links.push_back(FolderTask{&child, true});
+        } else {
+            more(FolderTask{&child, false});
+        }
+    }
+    if (!links.empty()) {
+        std::lock_guard lock(shared.mutex);
+        for (FolderTask& link : links) shared.links.push_back(link);
     }
 }
 
@@ -190,10 +245,28 @@ void populate_one(FolderTask task, ScanContext& ctx, More&& more) {
 // thread, depth first.
 void populate_here(std::vector<FolderTask> tasks, ScanContext& ctx) {
     while (!tasks.empty()) {
-        FolderTask task = std::move(tasks.back());
+        FolderTask task = tasks.back();
         tasks.pop_back();
-        populate_one(std::move(task), ctx,
-                     [&](FolderTask more) { tasks.push_back(std::move(more)); });
+        populate_one(task, ctx, [&](FolderTask more) { tasks.push_back(more); });
+    }
+}
+
+// Follows the folder links the scan met, once every plain folder is
+// listed, on this thread and in the order of their paths, so the same tree
+// gives the same result; links met inside a followed link come after.
+void populate_links(ScanContext& ctx) {
+    ScanShared& shared = *ctx.shared;
+    while (true) {
+        std::vector<FolderTask> round;
+        {
+            std::lock_guard lock(shared.mutex);
+            round.swap(shared.links);
+        }
+        if (round.empty()) return;
+        std::ranges::sort(round, [](const FolderTask& a, const FolderTask& b) {
+            return a.node->path < b.node->path;
+        });
+        for (const FolderTask& task : round) populate_here({task}, ctx);
     }
 }
 
@@ -208,15 +281,18 @@ constexpr unsigned kMaxScanThreads = 4;
 // all made before any of them is handed on, and never move after.
 void populate_tree(FileTreeNode& root, const file_tree::ScanExtras& extras,
                    const detail::BeforeListing* before_listing) {
-    ScanContext main_ctx{extras, before_listing};
+    ScanShared shared;
+    shared.real_root = real_path_of(root.path);
+    ScanContext main_ctx{extras, before_listing, &shared};
     std::vector<FolderTask> first;
-    populate_one(FolderTask{&root, {}}, main_ctx,
-                 [&](FolderTask more) { first.push_back(std::move(more)); });
+    populate_one(FolderTask{&root, false}, main_ctx,
+                 [&](FolderTask more) { first.push_back(more); });
     const unsigned threads =
         std::min<unsigned>({kMaxScanThreads, std::max(1u, std::thread::hardware_concurrency()),
                             static_cast<unsigned>(first.size())});
     if (threads <= 1) {
         populate_here(std::move(first), main_ctx);
+        populate_links(main_ctx);
         return;
     }
 
@@ -230,13 +306,12 @@ void populate_tree(FileTreeNode& root, const file_tree::ScanExtras& extras,
         while (true) {
             changed.wait(lock, [&] { return !waiting.empty() || working == 0; });
             if (waiting.empty()) return;
-            FolderTask task = std::move(waiting.back());
+            FolderTask task = waiting.back();
             waiting.pop_back();
             ++working;
             lock.unlock();
             std::vector<FolderTask> found;
-            populate_one(std::move(task), ctx,
-                         [&](FolderTask more) { found.push_back(std::move(more)); });
+            populate_one(task, ctx, [&](FolderTask more) { found.push_back(more); });
             lock.lock();
             --working;
             for (FolderTask& more : found) waiting.push_back(std::move(more));
@@ -250,13 +325,15 @@ void populate_tree(FileTreeNode& root, const file_tree::ScanExtras& extras,
     for (unsigned t = 1; t < threads; ++t) {
         contexts.push_back(ScanContext{{.encrypted = extras.encrypted ? &encrypted[t] : nullptr,
                                         .temp_files = extras.temp_files ? &temps[t] : nullptr},
-                                       before_listing});
+                                       before_listing,
+                                       &shared});
     }
     {
         std::vector<std::jthread> helpers;
         for (ScanContext& ctx : contexts) helpers.emplace_back([&work, &ctx] { work(ctx); });
         work(main_ctx);
     }
+    populate_links(main_ctx);
     for (unsigned t = 1; t < threads; ++t) {
         if (extras.encrypted)
             extras.encrypted->insert(extras.encrypted->end(), encrypted[t].begin(),
@@ -384,8 +461,13 @@ AddedFile add_file(FileTreeNode& tree, const fs::path& root, const fs::path& fil
 void populate_children(FileTreeNode& node, const fs::path& root) {
     // Children's relative paths are built from the parent's.
     node.rel_path = core::strip_path_prefix(node.path, root).value_or(node.path);
-    ScanContext ctx;
-    populate_here({FolderTask{&node, {}}}, ctx);
+    ScanShared shared;
+    shared.real_root = real_path_of(root);
+    ScanContext ctx{{}, nullptr, &shared};
+    struct stat own {};
+    const bool via_link = ::lstat(node.path.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
+    populate_here({FolderTask{&node, via_link}}, ctx);
+    populate_links(ctx);
 }
 
 FileTreeNode scan(const fs::path& root) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
 #include <set>
 
 #include "ombrix/core/temp_file.hpp"
@@ -121,15 +122,102 @@ TEST(FileTreeTest, SymlinkCycleDoesNotRecurseForever) {
     std::filesystem::create_directory_symlink(dir.path() / "a", dir.path() / "a" / "loop");
     std::filesystem::create_directory_symlink(dir.path() / "a", dir.path() / "linked");
     FileTreeNode root = file_tree::scan(dir.path());
-    // "linked" is descended once; the loop inside stops where it meets its ancestor.
-    const FileTreeNode* linked = nullptr;
-    for (const auto& child : root.children) {
-        if (child.name == "linked") linked = &child;
+    // "a" is listed once, by its own path; the links to it show empty.
+    EXPECT_EQ(child_names(root), (std::vector<std::string>{"a", "linked"}));
+    const FileTreeNode& linked = root.children[1];
+    EXPECT_EQ(linked.node_type, NodeType::Folder);
+    EXPECT_TRUE(linked.children.empty());
+    EXPECT_EQ(child_names(root.children[0]), (std::vector<std::string>{"loop", "note.md"}));
+    EXPECT_TRUE(root.children[0].children[0].children.empty());
+}
+
+namespace {
+
+// Every node under `node` as its path relative to the root, folders ending
+// in '/', in tree order.
+void flatten(const FileTreeNode& node, std::vector<std::string>& out) {
+    for (const auto& child : node.children) {
+        out.push_back(child.rel_path.string() + (child.is_folder() ? "/" : ""));
+        flatten(child, out);
     }
-    ASSERT_NE(linked, nullptr);
-    EXPECT_EQ(linked->node_type, NodeType::Folder);
-    EXPECT_EQ(child_names(*linked), (std::vector<std::string>{"loop", "note.md"}));
-    EXPECT_TRUE(linked->children[0].children.empty());
+}
+
+std::vector<std::string> flattened(const FileTreeNode& node) {
+    std::vector<std::string> out;
+    flatten(node, out);
+    return out;
+}
+
+}  // namespace
+
+// Folder links: never followed out of the vault's real place, and each real
+// folder listed once per scan however many links lead to it.
+TEST(FileTreeTest, FolderLinksStayInsideAndEachFolderIsListedOnce) {
+    namespace fs = std::filesystem;
+    TempFolder outside;
+    outside.write("elsewhere/private.md", "");
+    struct Case {
+        const char* name;
+        std::function<void(TempFolder&)> make;
+        std::vector<std::string> tree;
+    };
+    const Case cases[] = {
+        {"a link to the file system's root shows empty",
+         [](TempFolder& dir) {
+             dir.write("note.md", "");
+             fs::create_directory_symlink("/", dir.path() / "root");
+         },
+         {"root/", "note.md"}},
+        {"a link to a folder outside the vault shows empty",
+         [&](TempFolder& dir) { fs::create_directory_symlink(outside.path(), dir.path() / "out"); },
+         {"out/"}},
+        {"a relative link up and out of the vault shows empty",
+         [](TempFolder& dir) {
+             dir.write("a/x.md", "");
+             fs::create_directory_symlink("../..", dir.path() / "a" / "up");
+         },
+         {"a/", "a/up/", "a/x.md"}},
+        {"a link DAG: each folder listed once, by its own path",
+         [](TempFolder& dir) {
+             for (int level = 0; level < 3; ++level) {
+                 const std::string name = "d" + std::to_string(level);
+                 fs::create_directories(dir.path() / name);
+                 if (level == 2) {
+                     dir.write(name + "/leaf.md", "");
+                     continue;
+                 }
+                 for (int link = 0; link < 2; ++link) {
+                     fs::create_directory_symlink(dir.path() / ("d" + std::to_string(level + 1)),
+                                                  dir.path() / name / ("l" + std::to_string(link)));
+                 }
+             }
+         },
+         {"d0/", "d0/l0/", "d0/l1/", "d1/", "d1/l0/", "d1/l1/", "d2/", "d2/leaf.md"}},
+        {"links to a hidden folder: the first by path lists it, once",
+         [](TempFolder& dir) {
+             dir.write(".store/kept.md", "");
+             fs::create_directory_symlink(dir.path() / ".store", dir.path() / "b");
+             fs::create_directory_symlink(".store", dir.path() / "a");
+         },
+         {"a/", "a/kept.md", "b/"}},
+        {"a link to a note shows as the note",
+         [](TempFolder& dir) {
+             dir.write("real/note.md", "");
+             fs::create_symlink(dir.path() / "real" / "note.md", dir.path() / "alias.md");
+         },
+         {"real/", "real/note.md", "alias.md"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        c.make(dir);
+        FileTreeNode scanned = file_tree::scan(dir.path());
+        EXPECT_EQ(flattened(scanned), c.tree);
+        FileTreeNode walked = FileTreeNode::make(dir.path(), dir.path());
+        walked.expanded = true;
+        file_tree::populate_children(walked, dir.path());
+        EXPECT_EQ(flattened(walked), c.tree);
+    }
 }
 
 TEST(FileTreeTest, InvalidUtf8NameGivesEmptyName) {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -232,18 +233,21 @@ TEST_F(Hostile, RefusalsSayWhy) {
     expect_outside_untouched("refusals");
 }
 
-// The other side of the policy: the tree still shows linked folders, and its
-// own paths can be read through them.
-TEST_F(Hostile, TreeDescendsIntoLinkedFoldersAndItsPathsRead) {
+// The other side of the policy: the tree shows a folder linked from outside
+// but never descends into it (a link to "/" would list the whole disk);
+// paths through links that stay inside read.
+TEST_F(Hostile, TreeNeverDescendsIntoFoldersLinkedFromOutside) {
     auto vault = Vault::open(root_);
     ASSERT_TRUE(vault);
     std::vector<std::string> rels;
     for (const auto& node : vault->collect_files()) rels.push_back(node.rel_path.string());
-    EXPECT_NE(std::find(rels.begin(), rels.end(), "out/secret.md"), rels.end());
-    auto from_tree = vault->read_raw(root_ / "out/secret.md", PathOrigin::Tree);
-    ASSERT_TRUE(from_tree) << from_tree.error().full_message();
-    EXPECT_EQ(*from_tree, "- [ ] secret task Alpha\n");
-    // The same path from outside is refused.
+    EXPECT_EQ(std::find(rels.begin(), rels.end(), "out/secret.md"), rels.end());
+    const auto out = std::ranges::find_if(vault->tree().children,
+                                          [](const FileTreeNode& n) { return n.name == "out"; });
+    ASSERT_NE(out, vault->tree().children.end());
+    EXPECT_TRUE(out->is_folder());
+    EXPECT_TRUE(out->children.empty());
+    // The path from outside is refused.
     EXPECT_FALSE(vault->read_raw(root_ / "out/secret.md"));
     // A link that stays inside the vault is fine from outside too.
     fs::create_directory_symlink("sub", root_ / "alias");

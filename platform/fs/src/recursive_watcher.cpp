@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -56,6 +57,15 @@ bool is_folder_link(const stdfs::path& path) {
     return folder_id(path).has_value();
 }
 
+// The real place of `path`, "" when it has none.
+std::string real_path_of(const stdfs::path& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return {};
+    std::string out = real;
+    std::free(real);
+    return out;
+}
+
 struct Entry {
     std::string name;
     bool folder = false;
@@ -93,6 +103,7 @@ enum class Added { New, Present, Alias, Failed };
 
 struct RecursiveWatcher::State {
     stdfs::path root;
+    std::string real_root;  // the root's real place: no link is followed out of it
     WatchCallback callback;
     WatchOptions options;
     int inotify_fd = -1;
@@ -213,9 +224,23 @@ struct RecursiveWatcher::State {
         return Added::New;
     }
 
+    // False for a link whose real place leaves the root's: a link to "/"
+    // or to a folder elsewhere is never walked into.
+    bool stays_inside(const stdfs::path& dir) const {
+        struct stat st {};
+        if (::lstat(dir.c_str(), &st) != 0) return false;
+        if (!S_ISLNK(st.st_mode)) return true;
+        std::string real = real_path_of(dir);
+        if (real.empty() || real_root.empty()) return false;
+        if (real_root == "/") return true;
+        return real.starts_with(real_root) &&
+               (real.size() == real_root.size() || real[real_root.size()] == '/');
+    }
+
     // Watches `dir` and every folder under it; appends what it holds to
     // `created` when given.
     void walk(const stdfs::path& dir, std::vector<stdfs::path>* created) {
+        if (dir != root && !stays_inside(dir)) return;
         if (add_watch(dir) != Added::New) return;
         for (auto& entry : list_folder(dir, created == nullptr)) {
             stdfs::path child = dir / entry.name;
@@ -227,6 +252,7 @@ struct RecursiveWatcher::State {
     // After lost events: drop watches of folders that are gone, watch
     // folders that appeared.
     void resync(const stdfs::path& dir) {
+        if (dir != root && !stays_inside(dir)) return;
         Added added = add_watch(dir);
         if (added == Added::Failed || added == Added::Alias) return;
         for (auto& entry : list_folder(dir, true)) {
@@ -337,6 +363,7 @@ core::Result<std::unique_ptr<RecursiveWatcher>> RecursiveWatcher::prepare(const 
                                                                           WatchOptions options) {
     auto state = std::make_unique<State>();
     state->root = root;
+    state->real_root = real_path_of(root);
     state->callback = std::move(callback);
     state->options = options;
     state->inotify_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);

@@ -245,6 +245,34 @@ TEST(RecursiveWatcher, LinkCycleIsWatchedOnce) {
     EXPECT_EQ(watcher->watch_count(), 2u);
 }
 
+// A link whose real place leaves the watched folder is never walked into,
+// whether it is there at the start or made later; a link inside is
+// watched once, as the folder it leads to.
+TEST(RecursiveWatcher, LinksLeavingTheRootAreNotFollowed) {
+    TempDir outside;
+    stdfs::create_directories(outside.path / "one" / "two");
+    TempDir dir;
+    stdfs::create_directories(dir.path / "a");
+    stdfs::create_directory_symlink("/", dir.path / "root");
+    stdfs::create_directory_symlink(outside.path, dir.path / "out");
+    stdfs::create_directory_symlink("..", dir.path / "a" / "up");
+    stdfs::create_directory_symlink(dir.path / "a", dir.path / "inner");
+    Log log;
+    // A bound on watches, so a walk of the whole file system ends soon.
+    WatchOptions options;
+    options.max_watches = 64;
+    auto watcher = start(dir.path, log, options);
+    ASSERT_TRUE(watcher);
+    EXPECT_EQ(watcher->watch_count(), 2u);
+
+    run_script(dir.path,
+               "ln -s / later-root && ln -s '" + outside.path.string() + "' later-out && mkdir b");
+    ASSERT_TRUE(log.wait_for(WatchEventKind::Created, dir.path / "b"));
+    ASSERT_TRUE(log.wait_until([&] { return watcher->watch_count() >= 3; }));
+    EXPECT_EQ(watcher->watch_count(), 3u);
+    EXPECT_EQ(log.error_count(), 0u);
+}
+
 TEST(RecursiveWatcher, RootThatIsNotAFolderFails) {
     TempDir dir;
     { std::ofstream(dir.path / "file.md") << "x"; }
