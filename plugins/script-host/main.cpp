@@ -16,7 +16,8 @@
 //                                                        counts from here
 //               {"type":"stage","stage":"run"}          the script's top level ran
 //               {"type":"done","text":string|null}      run()'s answer
-//               {"type":"failed","limit":"time"|"memory"|"stack"|""}
+//               {"type":"failed","limit":"time"|"memory"|"stack"|"",
+//                "message":string}                       the error's own text
 //
 // Nothing but the language's own built-in objects exists in the script.
 
@@ -48,7 +49,7 @@ struct HostState {
     size_t memory_limit = 0;
     std::chrono::milliseconds deadline{5000};
     Clock::time_point started{};
-    Clock::duration paused{};  // time spent waiting for the program's downloads
+    Clock::duration paused{};  // time spent waiting for the program's downloads only
     bool timed_out = false;
     std::string pending;  // bytes read from the program but not yet a line
 };
@@ -92,12 +93,14 @@ Json receive() {
     }
 }
 
-// An answer from the program; the wait is not script time.
-Json ask(const Json& message) {
+// An answer from the program. The program's handling of a call is the
+// script's time (a script that calls in a loop must still stop at its
+// deadline); only a download's wait is not (`download`).
+Json ask(const Json& message, bool download = false) {
     const auto asked = Clock::now();
     send(message);
     Json answer = receive();
-    g_state.paused += Clock::now() - asked;
+    if (download) g_state.paused += Clock::now() - asked;
     return answer;
 }
 
@@ -161,14 +164,37 @@ JSValue host_import_asset_pack(JSContext* ctx, JSValueConst, int argc, JSValueCo
 JSValue host_fetch_text(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv) {
     auto url = string_arg(ctx, argc, argv, 0, "host_fetch_text");
     if (!url) return JS_EXCEPTION;
-    const Json answer = ask({{"type", "fetch"}, {"url", std::move(*url)}});
+    const Json answer = ask({{"type", "fetch"}, {"url", std::move(*url)}}, true);
     const std::string text = answer.value("text", std::string());
     return JS_NewStringLen(ctx, text.data(), text.size());
 }
 
-// Which limit ended the run, when one did: the deadline, the heap or the
-// stack. Reads the pending exception.
-std::string limit_reached(JSContext* ctx, JSRuntime* rt) {
+// The most of an error's own text passed on.
+constexpr size_t kMaxErrorText = 2000;
+
+// The exception as text ("TypeError: x is not a function", "1"), cut short.
+std::string exception_message(JSContext* ctx, JSValueConst exception) {
+    std::string out;
+    if (const char* text = JS_ToCString(ctx, exception)) {
+        out = text;
+        JS_FreeCString(ctx, text);
+    } else {
+        JS_FreeValue(ctx, JS_GetException(ctx));
+    }
+    if (out.size() > kMaxErrorText) {
+        size_t cut = kMaxErrorText;
+        // Never split a UTF-8 sequence.
+        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+        out.resize(cut);
+        out += "…";
+    }
+    return out;
+}
+
+// The failure report: which limit ended the run, when one did (the
+// deadline, the heap or the stack), else the error's own text. Reads the
+// pending exception.
+Json failure(JSContext* ctx, JSRuntime* rt) {
     JSValue exception = JS_GetException(ctx);
     std::string limit;
     if (g_state.timed_out) {
@@ -190,8 +216,9 @@ std::string limit_reached(JSContext* ctx, JSRuntime* rt) {
             limit = "memory";
         }
     }
+    std::string message = limit.empty() ? exception_message(ctx, exception) : std::string();
     JS_FreeValue(ctx, exception);
-    return limit;
+    return {{"type", "failed"}, {"limit", limit}, {"message", message}};
 }
 
 constexpr const char* kRunWrapper = R"JS((function () {
@@ -256,7 +283,7 @@ int main() {
     g_state.started = Clock::now();
     JSValue evaluated = JS_Eval(ctx, source.c_str(), source.size(), "eval_script", kEvalFlags);
     if (JS_IsException(evaluated)) {
-        send({{"type", "failed"}, {"limit", limit_reached(ctx, rt)}});
+        send(failure(ctx, rt));
         quit(0);
     }
     JS_FreeValue(ctx, evaluated);
@@ -265,7 +292,7 @@ int main() {
     JSValue returned =
         JS_Eval(ctx, kRunWrapper, std::strlen(kRunWrapper), "eval_script", kEvalFlags);
     if (JS_IsException(returned)) {
-        send({{"type", "failed"}, {"limit", limit_reached(ctx, rt)}});
+        send(failure(ctx, rt));
         quit(0);
     }
     Json done = {{"type", "done"}, {"text", nullptr}};

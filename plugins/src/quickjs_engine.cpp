@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -36,6 +38,10 @@ constexpr milliseconds kExitGrace{200};
 // script begins (none of it is the script's time). Only a stuck machine
 // takes this long.
 constexpr milliseconds kStartLimit{30'000};
+// The most time a run's approved downloads may add to its deadline, all
+// together (each is bounded by the downloader's own limit too): beyond it
+// a download counts as the script's time.
+constexpr milliseconds kFetchAllowance{60'000};
 
 constexpr std::string_view kScriptFailed = "QuickJS 脚本执行失败: ";
 constexpr std::string_view kRunFailed = "QuickJS run() 调用失败: ";
@@ -48,6 +54,16 @@ struct Collected {
     size_t bytes = 0;
     bool overflow = false;  // the answer outgrew its limits; the run fails
     core::UuidGenerator ids;
+
+    // Whether that much more output would stay within the limits; when not,
+    // the run has overflowed.
+    bool fits(size_t entry_count, size_t byte_count) {
+        if (overflow || entries + entry_count > options->actions.max_entries ||
+            bytes + byte_count > options->actions.max_bytes) {
+            overflow = true;
+        }
+        return !overflow;
+    }
 
     bool admit(size_t entry_count, size_t byte_count) {
         if (overflow || entries + entry_count > options->actions.max_entries ||
@@ -72,8 +88,10 @@ std::string bytes_text(size_t bytes) {
 }
 
 // The engine's error in debug form ("Exception"), with the limit that ended
-// the run, in both languages.
-std::string exception_text(std::string_view limit, const QuickJsLimits& limits) {
+// the run, in both languages, or else the error's own text
+// ("Exception: TypeError: x is not a function").
+std::string exception_text(std::string_view limit, const QuickJsLimits& limits,
+                           std::string_view message = {}) {
     if (limit == "time") {
         const std::string deadline = seconds_text(limits.deadline);
         return fmt::format("Exception (超时 {} / timed out after {})", deadline, deadline);
@@ -88,10 +106,18 @@ std::string exception_text(std::string_view limit, const QuickJsLimits& limits) 
         return fmt::format("Exception (调用栈超过 {} 上限 / stack overflow, limit {})", stack,
                            stack);
     }
+    if (!message.empty()) return fmt::format("Exception: {}", message);
     return "Exception";
 }
 
-std::string ended_text(const std::string& status) {
+// A host that ended without answering; one its CPU limit ended says so.
+std::string ended_text(const std::string& status, std::chrono::seconds cpu_limit) {
+    if (status == fmt::format("signal {}", SIGXCPU)) {
+        return fmt::format(
+            "Exception (CPU 时间超过 {0} s 上限，脚本进程已结束 / CPU time limit of {0} s reached, "
+            "script process ended)",
+            cpu_limit.count());
+    }
     return fmt::format("Exception (脚本进程异常结束: {} / script process ended: {})", status,
                        status);
 }
@@ -155,21 +181,23 @@ PluginRunResult QuickJsPluginEngine::execute_js_source(const PluginManifest& man
     const size_t max_line = options_.actions.max_bytes + (1u << 20);
     Collected collected{.options = &options_};
     std::string_view failed_prefix = kScriptFailed;
-    // Only time spent waiting for the script counts, from the moment the
-    // host says it starts it (the host's own start-up on a busy machine is
-    // not the script's); downloads and our own work between its messages do
-    // not count either.
+    // The run is bounded by wall time from the moment the host says it
+    // starts the script (the host's own start-up on a busy machine is not
+    // the script's): our handling of its host calls counts too, so a script
+    // cannot outlast its deadline by calling them in a loop. Only time
+    // inside approved downloads is added, up to `kFetchAllowance`.
     bool script_started = false;
-    milliseconds used{0};
+    Clock::time_point ends_at{};
+    milliseconds fetch_time{0};
     std::optional<std::string> text;
     std::string line;
     for (bool done = false; !done;) {
-        const auto waited_from = Clock::now();
-        const auto event = child->next_line(
-            script_started ? limits.deadline + kKillGrace - used : kStartLimit, max_line, line);
-        if (script_started) {
-            used += std::chrono::duration_cast<milliseconds>(Clock::now() - waited_from);
-        }
+        const auto now = Clock::now();
+        const auto left = script_started
+                              ? std::chrono::duration_cast<milliseconds>(ends_at + kKillGrace - now)
+                              : kStartLimit;
+        const auto event =
+            left.count() > 0 ? child->next_line(left, max_line, line) : detail::ChildEvent::Timeout;
         if (event == detail::ChildEvent::Timeout) {
             child->finish(milliseconds(0));
             if (!script_started) {
@@ -192,7 +220,7 @@ PluginRunResult QuickJsPluginEngine::execute_js_source(const PluginManifest& man
         }
         if (!message) {
             const std::string status = child->finish(kExitGrace);
-            return std::unexpected(fmt::format("{}{}", failed_prefix, ended_text(status)));
+            return std::unexpected(fmt::format("{}{}", failed_prefix, ended_text(status, cpu)));
         }
         const std::string type = text_member(*message, "type");
         if (type == "notify") {
@@ -202,19 +230,23 @@ PluginRunResult QuickJsPluginEngine::execute_js_source(const PluginManifest& man
             }
         } else if (type == "node" || type == "edge") {
             const std::string json = text_member(*message, "json");
-            bool ok = false;
-            if (type == "node") {
+            // Room is checked before the text is parsed: output past the
+            // limits is never read.
+            bool ok = collected.fits(2, json.size());
+            if (ok && type == "node") {
                 auto node = canvas::read_canvas_node(json, collected.ids);
                 ok = node && collected.admit(2, json.size());
                 if (ok) collected.actions.push_back(AddNodes{.nodes = {std::move(*node)}});
-            } else {
+            } else if (ok) {
                 auto edge = canvas::read_canvas_edge(json, collected.ids);
                 ok = edge && collected.admit(2, json.size());
                 if (ok) collected.actions.push_back(AddEdges{.edges = {std::move(*edge)}});
             }
-            core::Json answer = core::Json::object();
-            answer["ok"] = ok;
-            (void)child->send_line(core::write_json_compact(answer));
+            if (!collected.overflow) {
+                core::Json answer = core::Json::object();
+                answer["ok"] = ok;
+                (void)child->send_line(core::write_json_compact(answer));
+            }
         } else if (type == "asset") {
             std::string name = text_member(*message, "name");
             std::string json = text_member(*message, "json");
@@ -229,8 +261,14 @@ PluginRunResult QuickJsPluginEngine::execute_js_source(const PluginManifest& man
             } else if (!options_.host.fetch_text) {
                 answer = "ERR: 网络请求执行失败: 没有可用的下载器";
             } else {
+                const auto fetch_started = Clock::now();
                 auto fetched = options_.host.fetch_text(text_member(*message, "url"));
                 answer = fetched ? std::move(*fetched) : fmt::format("ERR: {}", fetched.error());
+                const auto took =
+                    std::chrono::duration_cast<milliseconds>(Clock::now() - fetch_started);
+                const auto added = std::min(took, kFetchAllowance - fetch_time);
+                fetch_time += added;
+                ends_at += added;
             }
             core::Json reply = core::Json::object();
             reply["text"] = core::to_valid_utf8(answer);
@@ -238,18 +276,24 @@ PluginRunResult QuickJsPluginEngine::execute_js_source(const PluginManifest& man
         } else if (type == "stage") {
             if (text_member(*message, "stage") == "script") {
                 script_started = true;
+                ends_at = Clock::now() + limits.deadline;
             } else {
                 failed_prefix = kRunFailed;
             }
         } else if (type == "failed") {
             child->finish(milliseconds(0));
-            return std::unexpected(fmt::format(
-                "{}{}", failed_prefix, exception_text(text_member(*message, "limit"), limits)));
+            return std::unexpected(
+                fmt::format("{}{}", failed_prefix,
+                            exception_text(text_member(*message, "limit"), limits,
+                                           core::to_valid_utf8(text_member(*message, "message")))));
         } else if (type == "done") {
             auto it = message->find("text");
             if (it != message->end() && it->is_string()) text = it->get<std::string>();
             done = true;
         }
+        // The run fails once its output overflows, whatever else it does:
+        // it ends here, and nothing more it sends is read.
+        if (collected.overflow) break;
     }
     child->finish(milliseconds(0));
 

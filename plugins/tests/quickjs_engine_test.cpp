@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <future>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -247,8 +248,12 @@ TEST_F(QuickJsEngineTest, LimitErrorsSayWhichLimit) {
         {"stack", "function f(n) { return f(n + 1) + 1; } function run() { f(0); }",
          "QuickJS run() 调用失败: Exception (调用栈超过 256 KiB 上限 / stack overflow, limit "
          "256 KiB)"},
+        // Errors no limit caused keep their own text.
         {"a plain exception", "function run() { throw new Error('x'); }",
-         "QuickJS run() 调用失败: Exception"},
+         "QuickJS run() 调用失败: Exception: Error: x"},
+        {"a thrown value", "throw 42;", "QuickJS 脚本执行失败: Exception: 42"},
+        {"a type error", "function run() { null.f(); }",
+         "QuickJS run() 调用失败: Exception: TypeError: cannot read property 'f' of null"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,13 +270,29 @@ TEST_F(QuickJsEngineTest, AHostThatCannotStartOrDiesSaysSo) {
     ASSERT_FALSE(missing);
     EXPECT_TRUE(missing.error().starts_with("QuickJS 初始化失败: ")) << missing.error();
 
-    // A host that ends without answering.
-    engine_options.script_host = "/bin/true";
-    auto ended = run("host_notify('x');", script_manifest(), engine_options);
-    ASSERT_FALSE(ended);
-    EXPECT_EQ(ended.error(),
-              "QuickJS 脚本执行失败: Exception (脚本进程异常结束: exit status 0 / script "
-              "process ended: exit status 0)");
+    // Hosts that end without answering: the end is told, and one its CPU
+    // limit ended says which limit (ceil(0.3 s) + 2 s).
+    engine_options.quickjs.deadline = 300ms;
+    struct Case {
+        const char* host;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"#!/bin/sh\nexit 0\n",
+         "QuickJS 脚本执行失败: Exception (脚本进程异常结束: exit status 0 / script "
+         "process ended: exit status 0)"},
+        {"#!/bin/sh\nkill -s XCPU $$\n",
+         "QuickJS 脚本执行失败: Exception (CPU 时间超过 3 s 上限，脚本进程已结束 / CPU time "
+         "limit of 3 s reached, script process ended)"},
+    };
+    for (const Case& c : cases) {
+        const fs::path host = vault.write("host.sh", c.host);
+        fs::permissions(host, fs::perms::owner_exec, fs::perm_options::add);
+        engine_options.script_host = host;
+        auto ended = run("host_notify('x');", script_manifest(), engine_options);
+        ASSERT_FALSE(ended);
+        EXPECT_EQ(ended.error(), c.error);
+    }
 }
 
 // The host's start and set-up are not the script's time: a host that takes
@@ -346,6 +367,61 @@ TEST_F(QuickJsEngineTest, FetchTimeDoesNotCountAgainstTheDeadline) {
             script_manifest({PluginCapability::NetworkFetch}), engine_options);
     ASSERT_TRUE(result) << result.error();
     EXPECT_EQ(notices(*result), std::vector<std::string>{"okokok"});
+}
+
+// A script that calls host functions in a loop ends within its deadline
+// (plus a second) whatever the calls cost the program: their handling is
+// the run's time, and output past the limits ends the run unread. The
+// caller's loop keeps turning meanwhile.
+TEST_F(QuickJsEngineTest, HostCallLoopsEndWithinTheDeadline) {
+    const auto deadline = 300ms;
+    const std::string timed_out =
+        "QuickJS 脚本执行失败: Exception (超时 0.3 s / timed out after 0.3 s)";
+    const std::string overflow = "插件返回的 Action 过多 (上限 10000 项, 16 MiB)";
+    const std::string overflow_100 = "插件返回的 Action 过多 (上限 100 项, 16 MiB)";
+    ActionLimits unbounded{.max_entries = size_t{1} << 40, .max_bytes = size_t{1} << 40};
+    ActionLimits hundred{.max_entries = 100};
+    struct Case {
+        const char* name;
+        const char* source;
+        std::optional<ActionLimits> limits;  // else the defaults
+        std::string error;
+        std::string or_error = {};  // a second outcome the machine's speed may decide
+    };
+    const Case cases[] = {
+        {"4 MiB nodes",
+         "const big = JSON.stringify({type: 'text', text: 'x'.repeat(4 << 20)});"
+         "for (;;) host_add_node(big);",
+         std::nullopt, overflow, timed_out},
+        {"small nodes", "for (;;) host_add_node('{\"type\": \"text\", \"text\": \"n\"}');", hundred,
+         overflow_100},
+        {"small nodes, no output limit",
+         "for (;;) host_add_node('{\"type\": \"text\", \"text\": \"n\"}');", unbounded, timed_out},
+        {"nodes that fail to read, no output limit", "for (;;) host_add_node('not json');",
+         unbounded, timed_out},
+        {"refused fetches", "for (;;) host_fetch_text('https://x/');", std::nullopt, timed_out},
+        {"notices", "for (;;) host_notify('x');", hundred, overflow_100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto engine_options = options();
+        engine_options.quickjs.deadline = deadline;
+        if (c.limits) engine_options.actions = *c.limits;
+        const auto started = std::chrono::steady_clock::now();
+        auto running = std::async(std::launch::async,
+                                  [&] { return run(c.source, script_manifest(), engine_options); });
+        size_t frames = 0;
+        while (running.wait_for(10ms) != std::future_status::ready) ++frames;
+        const auto took = std::chrono::steady_clock::now() - started;
+        auto result = running.get();
+        ASSERT_FALSE(result);
+        if (c.or_error.empty() || result.error() != c.or_error) {
+            EXPECT_EQ(result.error(), c.error);
+        }
+        EXPECT_LT(took, deadline + 1s)
+            << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+        EXPECT_GT(frames, 0u);
+    }
 }
 
 TEST_F(QuickJsEngineTest, TooManyHostActionsFailTheRun) {
