@@ -418,7 +418,19 @@ PermissionOptionIds extract_permission_option_ids(const core::Json& message) {
             auto id = string_member(option, "optionId");
             if (!id) continue;
             std::string kind = string_member(option, "kind").value_or("");
-            if (kind == "allow_always" || id->find("always") != std::string::npos) {
+            // The kind decides; only an option without one is judged by its
+            // id, and an id that rejects never counts as an allow
+            // ("reject-always" must not turn always-allow on).
+            if (kind.empty()) {
+                std::string lower = core::ascii_lower(*id);
+                bool rejects = lower.find("reject") != std::string::npos ||
+                               lower.find("deny") != std::string::npos;
+                if (rejects) {
+                    if (!reject) reject = *id;
+                } else if (lower.find("always") != std::string::npos) {
+                    always = *id;
+                }
+            } else if (kind == "allow_always") {
                 always = *id;
             } else if (kind.starts_with("allow")) {
                 if (!once) once = *id;

@@ -110,8 +110,16 @@ TEST(Protocol, PermissionOptionIds) {
          {"allow", "allow_always_x", "reject"}},
         {R"([{"optionId":"yes"},{"optionId":"no"}])",
          {"allow_once", "allow_always", "reject_once"}},
+        // A rejecting kind never counts as an allow, whatever its id says.
         {R"([{"optionId":"keep-always","kind":"reject_always"},{"optionId":"d","kind":"deny"}])",
-         {"allow_once", "keep-always", "d"}},
+         {"allow_once", "allow_always", "keep-always"}},
+        // The usual four options: "always allow" must answer allow-always.
+        {R"([{"optionId":"allow-once","kind":"allow_once"},{"optionId":"allow-always","kind":"allow_always"},{"optionId":"reject-once","kind":"reject_once"},{"optionId":"reject-always","kind":"reject_always"}])",
+         {"allow-once", "allow-always", "reject-once"}},
+        // Without kinds the id decides, and a rejecting id stays a reject.
+        {R"([{"optionId":"always"},{"optionId":"reject-always"}])",
+         {"allow_once", "always", "reject-always"}},
+        {R"([{"optionId":"DENY_ALWAYS"}])", {"allow_once", "allow_always", "DENY_ALWAYS"}},
     };
     for (const auto& c : cases) {
         auto ids = extract_permission_option_ids(
