@@ -8,6 +8,7 @@
 #include "json_access.hpp"
 #include "ombrix/agent/protocol.hpp"
 #include "ombrix/core/file_io.hpp"
+#include "ombrix/core/file_lines_bounded.hpp"
 #include "ombrix/core/path.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/vault/crypto.hpp"
@@ -53,20 +54,35 @@ std::string system_text(const core::Error& error) {
     return error.full_message();
 }
 
-void replace_all(std::string& text, std::string_view old_text, std::string_view new_text) {
-    if (old_text.empty()) return;
+// Replaces every `old_text` in `text`; false (and `text` unchanged) when the
+// result would be longer than `max_bytes`.
+bool replace_all(std::string& text, std::string_view old_text, std::string_view new_text,
+                 size_t max_bytes) {
+    if (old_text.empty()) return true;
     std::string out;
     size_t pos = 0;
     while (true) {
         size_t found = text.find(old_text, pos);
         if (found == std::string::npos) break;
+        if (out.size() + (found - pos) + new_text.size() > max_bytes) return false;
         out.append(text, pos, found - pos);
         out.append(new_text);
         pos = found + old_text.size();
     }
-    if (pos == 0) return;
+    if (pos == 0) return true;
+    if (out.size() + (text.size() - pos) > max_bytes) return false;
     out.append(text, pos, std::string::npos);
     text = std::move(out);
+    return true;
+}
+
+core::Json too_long_to_read(const core::Json& id, size_t max_bytes) {
+    return json_rpc_error(
+        id, static_cast<int>(HostErrorCode::ReadFailed),
+        fmt::format("读取失败: 内容超过 {0} 字节，请用 line 和 limit 参数分段读取 / "
+                    "Read failed: the text is longer than {0} bytes; read it in parts with "
+                    "the line and limit parameters",
+                    max_bytes));
 }
 
 // An encrypted note, told by its first bytes; a note cut short after the
@@ -90,7 +106,8 @@ core::Json read_failed(const core::Json& id, const core::Error& error) {
 // The whole file, or only the lines asked for: those are read as a stream,
 // so a few lines of a huge note cost neither its size in memory nor the
 // time to read all of it. Only the text returned is checked for UTF-8.
-core::Json read_file(const core::Json& id, const fs::path& path, const core::Json& params) {
+core::Json read_file(const core::Json& id, const fs::path& path, const core::Json& params,
+                     size_t max_bytes) {
     auto head = core::read_file_prefix(path, vault::crypto::kMagic.size());
     if (!head) return read_failed(id, head.error());
     if (has_encrypted_marker(*head)) {
@@ -100,9 +117,11 @@ core::Json read_file(const core::Json& id, const fs::path& path, const core::Jso
     auto line = non_negative_member(params, "line");
     auto limit = non_negative_member(params, "limit");
     uint64_t start = line && *line > 0 ? *line - 1 : 0;
-    auto text = !limit && start == 0 ? core::read_file_bytes(path)
-                                     : core::read_file_lines(path, start, limit);
+    // Never more than one byte past the limit is read, whatever the size.
+    auto text = !limit && start == 0 ? core::read_file_prefix(path, max_bytes + 1)
+                                     : core::read_file_lines_bounded(path, start, limit, max_bytes);
     if (!text) return read_failed(id, text.error());
+    if (text->size() > max_bytes) return too_long_to_read(id, max_bytes);
     // The file may have been replaced since its first bytes were read.
     if (has_encrypted_marker(*text) && start == 0) {
         return json_rpc_error(id, static_cast<int>(HostErrorCode::EncryptedRefused),
@@ -131,12 +150,22 @@ core::Json write_file(const core::Json& id, const fs::path& path, const core::Js
     return json_rpc_result(id, core::Json::object());
 }
 
-core::Json edit_file(const core::Json& id, const fs::path& path, const core::Json& params) {
-    auto bytes = core::read_file_bytes(path);
+core::Json edit_file(const core::Json& id, const fs::path& path, const core::Json& params,
+                     size_t max_bytes) {
+    auto bytes = core::read_file_prefix(path, max_bytes + 1);
     if (bytes && has_encrypted_marker(*bytes)) {
         return json_rpc_error(id, static_cast<int>(HostErrorCode::EncryptedRefused),
                               encrypted_note_refusal());
     }
+    const auto too_long = [&] {
+        return json_rpc_error(
+            id, static_cast<int>(HostErrorCode::WriteFailed),
+            fmt::format(
+                "更新文件失败: 文本会超过 {0} 字节，文件未改动 / "
+                "Edit failed: the text would be longer than {0} bytes; the file is unchanged",
+                max_bytes));
+    };
+    if (bytes && bytes->size() > max_bytes) return too_long();
     if (bytes && !core::is_valid_utf8(*bytes)) {
         bytes = core::fail("stream did not contain valid UTF-8");
     }
@@ -150,12 +179,18 @@ core::Json edit_file(const core::Json& id, const fs::path& path, const core::Jso
         for (const core::Json& edit : *edits) {
             auto old_text = first_string(edit, {"oldText", "old_text"});
             if (!old_text) continue;
-            replace_all(text, *old_text, first_string(edit, {"newText", "new_text"}).value_or(""));
+            if (!replace_all(text, *old_text,
+                             first_string(edit, {"newText", "new_text"}).value_or(""), max_bytes)) {
+                return too_long();
+            }
         }
     } else if (auto old_text = first_string(params, {"oldText", "old_text", "oldStr", "old_str"})) {
-        replace_all(
-            text, *old_text,
-            first_string(params, {"newText", "new_text", "newStr", "new_str"}).value_or(""));
+        if (!replace_all(
+                text, *old_text,
+                first_string(params, {"newText", "new_text", "newStr", "new_str"}).value_or(""),
+                max_bytes)) {
+            return too_long();
+        }
     }
     if (auto written = core::write_file_atomic(path, text); !written) {
         return json_rpc_error(id, static_cast<int>(HostErrorCode::WriteFailed),
@@ -196,7 +231,8 @@ std::expected<fs::path, std::string> resolve_vault_scoped_path(const fs::path& r
     return resolved;
 }
 
-std::optional<core::Json> handle_fs_request(const fs::path& root, const core::Json& message) {
+std::optional<core::Json> handle_fs_request(const fs::path& root, const core::Json& message,
+                                            size_t max_text_bytes) {
     auto method = string_member(message, "method");
     if (!method) return std::nullopt;
     auto operation = fs_operation(*method);
@@ -213,11 +249,11 @@ std::optional<core::Json> handle_fs_request(const fs::path& root, const core::Js
         return json_rpc_error(*id, static_cast<int>(HostErrorCode::PathRefused), path.error());
     switch (*operation) {
         case FsOperation::Read:
-            return read_file(*id, *path, params);
+            return read_file(*id, *path, params, max_text_bytes);
         case FsOperation::Write:
             return write_file(*id, *path, params);
         case FsOperation::Edit:
-            return edit_file(*id, *path, params);
+            return edit_file(*id, *path, params, max_text_bytes);
     }
     return std::nullopt;
 }

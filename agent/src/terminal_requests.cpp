@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstring>
@@ -210,7 +211,8 @@ core::Json create_terminal(TerminalHost& host, const core::Json& id, const core:
                                .stdin_mode = core::ChildInput::Null,
                                .stdout_mode = core::ChildOutput::Pipe,
                                .stderr_mode = core::ChildOutput::Pipe,
-                               .end_with_parent = true};
+                               .end_with_parent = true,
+                               .mark_with_descriptor = true};
     if (core::trim(command).empty()) {
         options.args = {"-l"};
     } else {
@@ -229,8 +231,10 @@ core::Json create_terminal(TerminalHost& host, const core::Json& id, const core:
         }
     }
     size_t limit = host.options.terminal_output_limit;
+    // The agent may ask for less output than the connection keeps, never
+    // for more: its number would otherwise decide how much memory it holds.
     if (auto requested = non_negative_member(params, "outputByteLimit")) {
-        limit = static_cast<size_t>(*requested);
+        limit = std::min<uint64_t>(limit, *requested);
     }
 
     auto child = core::ChildProcess::start(host.executor, options);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "ombrix/agent/fs_requests.hpp"
 #include "ombrix/agent/protocol.hpp"
 #include "ombrix/testing/temp_folder.hpp"
@@ -120,6 +122,55 @@ TEST_F(FsRequests, ReadSlicesLines) {
     }
     EXPECT_NE(ask("fs/read_text_file", p(R"({"path":"missing.md"})")).find("-32002"),
               std::string::npos);
+}
+
+// Reads and edits are bounded: a whole file, a slice of long lines or an
+// edit's result beyond the limit is refused with a message, the file kept.
+TEST_F(FsRequests, ReadsAndEditsAreBounded) {
+    const size_t limit = 64;
+    temp.write("vault/small.md", "a\nb\n");
+    temp.write("vault/long.md", std::string(50, 'x') + "\n" + std::string(50, 'y') + "\n");
+    temp.write("vault/exact.md", std::string(64, 'e'));
+    // Larger than the default limit, without its size on disk.
+    { std::ofstream(vault / "huge.md") << "head\n"; }
+    fs::resize_file(vault / "huge.md", kMaxAgentTextBytes + 10);
+    struct Case {
+        const char* method;
+        const char* params;
+        size_t limit;
+        bool refused;      // answered with an error naming line/limit or the cap
+        const char* kept;  // the file's text after the request ("" to skip)
+    };
+    const Case cases[] = {
+        {"fs/read_text_file", R"({"path":"small.md"})", limit, false, ""},
+        {"fs/read_text_file", R"({"path":"exact.md"})", limit, false, ""},
+        {"fs/read_text_file", R"({"path":"long.md"})", limit, true, ""},
+        {"fs/read_text_file", R"({"path":"long.md","line":1,"limit":2})", limit, true, ""},
+        {"fs/read_text_file", R"({"path":"long.md","line":2,"limit":1})", limit, false, ""},
+        {"fs/read_text_file", R"({"path":"huge.md"})", kMaxAgentTextBytes, true, ""},
+        {"fs/read_text_file", R"({"path":"huge.md","limit":1})", kMaxAgentTextBytes, false, ""},
+        // 4 bytes become 2 × 40: refused, the note unchanged.
+        {"fs/edit_text_file",
+         R"({"path":"small.md","edits":[{"oldText":"a","newText":"0123456789012345678901234567890123456789"},{"oldText":"b","newText":"0123456789012345678901234567890123456789"}]})",
+         limit, true, "a\nb\n"},
+        {"fs/edit_text_file", R"({"path":"small.md","oldText":"a","newText":"aaaa"})", limit, false,
+         "aaaa\nb\n"},
+        {"fs/edit_text_file", R"({"path":"long.md","oldText":"x","newText":""})", limit, true, ""},
+    };
+    for (const Case& c : cases) {
+        auto answer = handle_fs_request(vault, json_rpc_request(9, c.method, p(c.params)), c.limit);
+        ASSERT_TRUE(answer);
+        const std::string line = json_line(*answer);
+        EXPECT_EQ(answer->contains("error"), c.refused) << c.params << " → " << line.substr(0, 200);
+        if (c.refused && std::string_view(c.method) == "fs/read_text_file") {
+            EXPECT_NE(line.find("line"), std::string::npos) << line;
+            EXPECT_NE(line.find("limit"), std::string::npos) << line;
+        }
+        if (*c.kept) {
+            auto params = p(c.params);
+            EXPECT_EQ(temp.read("vault/" + params["path"].get<std::string>()), c.kept) << c.params;
+        }
+    }
 }
 
 TEST_F(FsRequests, WriteCreatesFoldersAndEditReplacesEveryOccurrence) {

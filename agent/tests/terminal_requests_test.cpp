@@ -219,6 +219,29 @@ TEST_F(TerminalRequests, OutputKeepsTheNewestBytes) {
     EXPECT_EQ(text.find("\xEF\xBF\xBD"), std::string::npos);
 }
 
+// The agent's outputByteLimit can lower the connection's limit, never raise it.
+TEST_F(TerminalRequests, OutputLimitIsClampedToTheConnections) {
+    host.options.terminal_output_limit = 20;
+    struct Case {
+        std::optional<uint64_t> requested;
+        size_t kept;
+    };
+    const Case cases[] = {
+        {std::nullopt, 20}, {1'000'000'000'000ull, 20}, {21, 20}, {8, 8}, {0, 0},
+    };
+    for (const Case& c : cases) {
+        core::Json params{{"command", "printf '%s\\n' aaaaaaaaa bbbbbbbbb ccccccccc"}};
+        if (c.requested) params["outputByteLimit"] = *c.requested;
+        auto output = finished_output(create(params));
+        std::string text = output["output"];
+        EXPECT_LE(text.size(), c.kept) << text;
+        EXPECT_EQ(output["truncated"], true) << c.kept;
+        if (c.kept >= 10) {
+            EXPECT_TRUE(text.ends_with("ccccccccc\n")) << text;
+        }
+    }
+}
+
 TEST(TerminalOutput, CutsAtACharacterBoundary) {
     TerminalOutput output{.bytes = {}, .limit = 4, .truncated = false};
     output.append_line("aé");  // 61 c3 a9 0a

@@ -27,6 +27,9 @@ namespace {
 
 // The signals a fresh program expects at their default disposition even
 // when this process ignores or handles them.
+// Where a child asked to be marked by a descriptor finds it.
+constexpr int kMarkerFd = STDERR_FILENO + 1;
+
 constexpr int kDefaultSignals[] = {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGCHLD, SIGHUP};
 
 // An owned file descriptor.
@@ -146,7 +149,8 @@ Result<UniqueFd> open_null_device(int flags) {
 // fork only async-signal-safe calls are made; a failure of any step, or of
 // the exec, comes back through a close-on-exec pipe as the error number.
 int fork_exec(pid_t* pid_out, const std::string& program, const UniqueFd (&streams)[3],
-              const std::filesystem::path& working_dir, char* const* argv, char* const* envp) {
+              int marker_fd, const std::filesystem::path& working_dir, char* const* argv,
+              char* const* envp) {
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) return errno;
     const pid_t parent = ::getpid();
@@ -176,10 +180,20 @@ int fork_exec(pid_t* pid_out, const std::string& program, const UniqueFd (&strea
         for (int target = 0; target < 3; ++target) {
             if (::dup2(streams[target].get(), target) < 0) fail_with(errno);
         }
+        int first_closed = STDERR_FILENO + 1;
+        if (marker_fd >= 0) {
+            // The marker goes on 3; the report pipe moves out of its way.
+            if (report[1] == kMarkerFd) {
+                report[1] = ::fcntl(report[1], F_DUPFD_CLOEXEC, kMarkerFd + 1);
+                if (report[1] < 0) ::_exit(127);
+            }
+            if (::dup2(marker_fd, kMarkerFd) < 0) fail_with(errno);
+            first_closed = kMarkerFd + 1;
+        }
         if (dir != nullptr && ::chdir(dir) != 0) fail_with(errno);
         // Every other descriptor goes; the report pipe closes with the exec.
-        if (report[1] > STDERR_FILENO + 1) {
-            ::syscall(SYS_close_range, STDERR_FILENO + 1, report[1] - 1, 0);
+        if (report[1] > first_closed) {
+            ::syscall(SYS_close_range, first_closed, report[1] - 1, 0);
         }
         ::syscall(SYS_close_range, report[1] + 1, ~0U, 0);
         ::execve(program.c_str(), argv, envp);
@@ -261,9 +275,9 @@ Result<ChildProcess> ChildProcess::start(asio::any_io_executor executor,
 
     ChildProcess child(executor);
     static std::atomic<unsigned long> last_tree{0};
-    const std::string marker = std::to_string(::getpid()) + "-" + std::to_string(++last_tree);
+    const std::string marker_text = std::to_string(::getpid()) + "-" + std::to_string(++last_tree);
     std::vector<std::pair<std::string, std::string>> env = options.env;
-    env.emplace_back(std::string(kProcessTreeVariable), marker);
+    env.emplace_back(std::string(kProcessTreeVariable), marker_text);
     std::vector<std::string> env_lines = build_environment(env);
     std::vector<char*> env_ptrs;
     env_ptrs.reserve(env_lines.size() + 1);
@@ -339,17 +353,39 @@ Result<ChildProcess> ChildProcess::start(asio::any_io_executor executor,
     for (int target = 0; target < 3 && rc == 0; ++target) {
         rc = ::posix_spawn_file_actions_adddup2(&plan.actions, child_streams[target].get(), target);
     }
+    // The descriptor that marks the child's descendants, when asked for: the
+    // write end of a pipe of its own, on 3 in the child. Its inode tells the
+    // tree's members apart; this process keeps neither end.
+    UniqueFd marker;
+    uint64_t marker_pipe = 0;
+    if (options.mark_with_descriptor) {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) return fail(system_error(errno));
+        UniqueFd read_end(ends[0]), write_end(ends[1]);
+        // Above the descriptor it goes to, so the copy clears close-on-exec.
+        marker = UniqueFd(::fcntl(write_end.get(), F_DUPFD_CLOEXEC, kMarkerFd + 1));
+        if (marker.get() < 0) return fail(system_error(errno));
+        struct stat st {};
+        if (::fstat(marker.get(), &st) != 0) return fail(system_error(errno));
+        marker_pipe = static_cast<uint64_t>(st.st_ino);
+    }
     if (rc == 0 && !options.working_dir.empty()) {
         rc = ::posix_spawn_file_actions_addchdir_np(&plan.actions, options.working_dir.c_str());
     }
-    if (rc == 0) rc = ::posix_spawn_file_actions_addclosefrom_np(&plan.actions, STDERR_FILENO + 1);
+    if (rc == 0 && marker.get() >= 0) {
+        rc = ::posix_spawn_file_actions_adddup2(&plan.actions, marker.get(), kMarkerFd);
+    }
+    if (rc == 0) {
+        rc = ::posix_spawn_file_actions_addclosefrom_np(
+            &plan.actions, marker.get() >= 0 ? kMarkerFd + 1 : STDERR_FILENO + 1);
+    }
     if (rc != 0) return fail(system_error(rc));
 
     pid_t pid = -1;
     start_owned_child([&] {
         if (options.end_with_parent) {
-            rc = fork_exec(&pid, program_text, child_streams, options.working_dir, argv.data(),
-                           env_ptrs.data());
+            rc = fork_exec(&pid, program_text, child_streams, marker.get(), options.working_dir,
+                           argv.data(), env_ptrs.data());
         } else {
             rc = ::posix_spawn(&pid, program_text.c_str(), &plan.actions, &plan.attr, argv.data(),
                                env_ptrs.data());
@@ -359,7 +395,7 @@ Result<ChildProcess> ChildProcess::start(asio::any_io_executor executor,
     if (rc != 0) return fail(system_error(rc));
     child.pid_ = pid;
     child.shared_ = std::make_shared<SharedProcessTree>(
-        ProcessTree{.root = pid, .group = pid, .marker = marker});
+        ProcessTree{.root = pid, .group = pid, .marker = marker_text, .pipe = marker_pipe});
 
     int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, child.pid_, 0));
     if (pidfd < 0) {

@@ -1,4 +1,5 @@
 #include "ombrix/core/file_io.hpp"
+#include "ombrix/core/file_lines_bounded.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -129,6 +130,11 @@ Result<std::string> read_file_prefix(const fs::path& path, size_t count) {
 
 Result<std::string> read_file_lines(const fs::path& path, uint64_t first,
                                     std::optional<uint64_t> count) {
+    return read_file_lines_bounded(path, first, count, SIZE_MAX);
+}
+
+Result<std::string> read_file_lines_bounded(const fs::path& path, uint64_t first,
+                                            std::optional<uint64_t> count, size_t max_bytes) {
     struct stat info {};
     auto opened = open_regular_file(path, info);
     if (!opened) return fail(opened.error());
@@ -157,6 +163,7 @@ Result<std::string> read_file_lines(const fs::path& path, uint64_t first,
                     pending_cr = true;
                 }
                 out.append(piece);
+                if (out.size() > max_bytes) return out;
             }
             line_open = true;
             if (newline == std::string_view::npos) break;

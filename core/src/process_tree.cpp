@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <string_view>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -141,9 +143,29 @@ std::optional<std::string> read_process_marker(pid_t pid) {
     return std::nullopt;
 }
 
+bool process_holds_pipe(pid_t pid, uint64_t pipe) {
+    const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return false;
+    const std::string wanted = "pipe:[" + std::to_string(pipe) + "]";
+    bool found = false;
+    char target[64];
+    while (const dirent* item = ::readdir(dir)) {
+        if (item->d_name[0] == '.') continue;
+        ssize_t n = ::readlinkat(::dirfd(dir), item->d_name, target, sizeof target);
+        if (n > 0 && std::string_view(target, static_cast<size_t>(n)) == wanted) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
 std::vector<pid_t> process_tree_members(
     std::span<const ProcessEntry> table, const ProcessTree& tree, pid_t self,
-    const std::function<std::optional<std::string>(pid_t)>& marker_of) {
+    const std::function<std::optional<std::string>(pid_t)>& marker_of,
+    const std::function<bool(pid_t, uint64_t)>& holds_pipe) {
     std::unordered_map<pid_t, std::vector<pid_t>> children;
     std::unordered_set<pid_t> live;
     for (const ProcessEntry& entry : table) {
@@ -166,6 +188,11 @@ std::vector<pid_t> process_tree_members(
         if (!seed && !tree.marker.empty() && orphan) {
             auto marker = marker_of(entry.pid);
             seed = marker && *marker == tree.marker;
+        }
+        // A process that cleared its environment may still hold the
+        // descriptor every member inherited.
+        if (!seed && tree.pipe != 0 && orphan && holds_pipe) {
+            seed = holds_pipe(entry.pid, tree.pipe);
         }
         if (seed) add(entry.pid);
     }

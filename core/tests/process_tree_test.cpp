@@ -113,6 +113,37 @@ TEST(ProcessTreeMembersTest, Table) {
     }
 }
 
+// Orphans that cleared their marker are still found by the pipe they
+// inherited; a pipe nobody holds finds nothing.
+TEST(ProcessTreeMembersTest, PipeHoldersAreMembers) {
+    const std::map<pid_t, uint64_t> holders = {{300, 7}, {304, 7}, {201, 7}, {400, 7}, {501, 9}};
+    auto holds = [&](pid_t pid, uint64_t pipe) {
+        auto it = holders.find(pid);
+        return it != holders.end() && it->second == pipe;
+    };
+    auto no_marker = [](pid_t) -> std::optional<std::string> { return std::nullopt; };
+    struct Case {
+        const char* name;
+        const char* marker;
+        uint64_t pipe;
+        std::vector<pid_t> expected;
+    };
+    const Case cases[] = {
+        // 201 is no orphan and 400 is not ours: neither counts by the pipe.
+        {"pipe only", "", 7, {300, 302, 304}},
+        {"pipe and marker", "t2", 7, {300, 301, 302, 304}},
+        {"a pipe nobody holds", "", 8, {}},
+        {"no pipe", "", 0, {}},
+    };
+    for (const Case& c : cases) {
+        ProcessTree tree{.marker = c.marker, .pipe = c.pipe};
+        auto markers = std::string_view(c.marker).empty()
+                           ? std::function<std::optional<std::string>(pid_t)>(no_marker)
+                           : std::function<std::optional<std::string>(pid_t)>(marker_of);
+        EXPECT_EQ(process_tree_members(kTable, tree, kSelf, markers, holds), c.expected) << c.name;
+    }
+}
+
 TEST_F(ProcessTreeTest, ListProcessesSeesThisProcessAndItsChild) {
     asio::io_context io;
     auto child = ChildProcess::start(io.get_executor(), {.program = "/bin/sleep", .args = {"100"}});

@@ -102,7 +102,8 @@ private:
                                                            .args = {"-c", request.command},
                                                            .working_dir = request.working_dir,
                                                            .env = {{"PATH", path}},
-                                                           .stdin_mode = core::ChildInput::Null});
+                                                           .stdin_mode = core::ChildInput::Null,
+                                                           .mark_with_descriptor = true});
         if (!child) {
             queue_.push(msg::Line{id, "无法启动终端进程: " + child.error().message(),
                                   TerminalLineKind::Stderr});

@@ -210,6 +210,9 @@ TEST(RunnerProcessTreeTest, BackgroundJobsEndWithStopAndWithTheRunner) {
         {"job that left the group", "setsid sleep 30 & echo $!; wait"},
         {"orphan that left the group",
          "setsid -f sh -c 'echo $$; exec sleep 30 >/dev/null 2>&1'; echo started"},
+        {"orphan that left the group and cleared its environment",
+         "setsid -f env -u OMBRIX_PROCESS_TREE sh -c 'echo $$; exec sleep 30 >/dev/null 2>&1'; "
+         "echo started"},
     };
     enum class Ending { Stop, DropRunner };
     for (const Case& c : cases) {

@@ -29,12 +29,19 @@ enum class HostErrorCode : int {
 std::expected<fs::path, std::string> resolve_vault_scoped_path(const fs::path& root,
                                                                std::string_view requested);
 
+// The most text one file request reads, and the longest text an edit may
+// make: an answer or a note beyond it is refused with a message.
+inline constexpr size_t kMaxAgentTextBytes = size_t{16} << 20;
+
 // The answer to the agent's file requests (read, write and edit a text
 // file, under their several method names), or nothing when `message` is not
 // one or has no "id". Every path is confined to `root`; encrypted notes are
 // neither read nor overwritten (-32005). Writes go through a temporary file
-// renamed over the target, creating missing folders.
-std::optional<core::Json> handle_fs_request(const fs::path& root, const core::Json& message);
+// renamed over the target, creating missing folders. A read of more than
+// `max_text_bytes` is refused with a message pointing to `line`/`limit`; an
+// edit whose file or result exceeds it is refused and the file kept.
+std::optional<core::Json> handle_fs_request(const fs::path& root, const core::Json& message,
+                                            size_t max_text_bytes = kMaxAgentTextBytes);
 
 // The refusal text for an encrypted note.
 std::string_view encrypted_note_refusal();

@@ -58,6 +58,11 @@ struct ChildOptions {
     // child is then started with fork and exec instead of posix_spawn.
     // Default: off.
     bool end_with_parent = false;
+    // When set, the child also gets a descriptor (3) on a pipe of its own,
+    // which its descendants inherit: a process that left the group and
+    // cleared its environment is still found by it (see `ProcessTree::pipe`).
+    // For commands a user or an agent types. Default: off.
+    bool mark_with_descriptor = false;
 };
 
 // How a child ended. Exactly one field is set, or neither when waiting for

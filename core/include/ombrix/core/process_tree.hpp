@@ -2,6 +2,8 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
+
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -60,16 +62,26 @@ struct ProcessTree {
     // The value of `kProcessTreeVariable` its descendants carry; empty for
     // none.
     std::string marker;
+    // The inode of a pipe whose descriptor the child and its descendants
+    // inherit (a process that clears its environment usually keeps its
+    // descriptors); 0 for none.
+    uint64_t pipe = 0;
 };
+
+// Whether process `pid` holds a descriptor on the pipe with inode `pipe`,
+// read from /proc/<pid>/fd; false when it cannot be read.
+bool process_holds_pipe(pid_t pid, uint64_t pipe);
 
 // The live (not ended) members of `tree` in `table`: the root, the members
 // of its group (while the root is set), the orphans (children of `self`, or of a process that has
 // ended or is missing from the table) whose marker (read through
-// `marker_of`, nothing when unreadable) equals the tree's, and every
-// descendant of those by parent id. `self` itself is never a member.
+// `marker_of`, nothing when unreadable) equals the tree's or that hold the
+// tree's pipe (`holds_pipe`), and every descendant of those by parent id.
+// `self` itself is never a member.
 std::vector<pid_t> process_tree_members(
     std::span<const ProcessEntry> table, const ProcessTree& tree, pid_t self,
-    const std::function<std::optional<std::string>(pid_t)>& marker_of);
+    const std::function<std::optional<std::string>(pid_t)>& marker_of,
+    const std::function<bool(pid_t, uint64_t)>& holds_pipe = process_holds_pipe);
 
 // The marker a process carries, read from /proc/<pid>/environ; nothing when
 // it carries none or cannot be read.
