@@ -134,10 +134,11 @@ VoidResult write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
-VoidResult write_file_inside(const fs::path& root, const fs::path& relative,
-                             std::string_view bytes) {
+VoidResult write_file_inside(const fs::path& root, const fs::path& relative, std::string_view bytes,
+                             FinalLink final_link) {
     fs::path real_root;
-    auto names = real_names(root, relative, false, real_root);
+    const bool refuse_link = final_link == FinalLink::Refuse;
+    auto names = real_names(root, relative, refuse_link, real_root);
     if (!names) return fail(names.error());
     if (names->empty()) return fail(Error::from_errno(EISDIR));
     auto dir = open_folder_of(root, relative, real_root, *names, names->size() - 1, true);
@@ -146,8 +147,14 @@ VoidResult write_file_inside(const fs::path& root, const fs::path& relative,
 
     struct stat existing {};
     const bool exists = ::fstatat(dir->get(), name, &existing, AT_SYMLINK_NOFOLLOW) == 0;
-    // Links were resolved above: one here was put in since.
-    if (exists && S_ISLNK(existing.st_mode)) return fail(link_out(root, relative));
+    // Links were resolved above: one here was put in since, or the file
+    // may not be one.
+    if (exists && S_ISLNK(existing.st_mode)) {
+        if (!refuse_link) return fail(link_out(root, relative));
+        return fail(Error(ErrorKind::Invalid,
+                          fmt::format("{} is a symbolic link; it is not written through",
+                                      quoted_path(root / relative))));
+    }
     if (exists && S_ISDIR(existing.st_mode)) return fail(Error::from_errno(EISDIR));
 
     std::string temp_name;

@@ -76,6 +76,35 @@ TEST(ConfinedWrite, LinksOutOfTheFolderAreRefused) {
     }
 }
 
+// Refusing a final link: the same cases, where a file that is itself a
+// link (even one inside the folder) is refused and what it names kept.
+TEST(ConfinedWrite, FinalLinkRefusedWhenAsked) {
+    for (const auto& c : kWriteCases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        const fs::path vault = dir.path() / "vault";
+        dir.write("outside/secret.txt", "keep");
+        dir.write("vault/notes/a.js", "old");
+        bool final_link = false;
+        for (const auto& link : c.links) {
+            fs::create_directories((vault / link.at).parent_path());
+            fs::create_symlink(link.target, vault / link.at);
+            final_link = final_link || std::string_view(link.at) == c.path;
+        }
+        auto written = write_file_inside(vault, c.path, "new", FinalLink::Refuse);
+        EXPECT_EQ(written.has_value(), c.written && !final_link)
+            << (written ? "" : written.error().message());
+        EXPECT_EQ(dir.read("outside/secret.txt"), "keep");
+        EXPECT_EQ(dir.read("vault/notes/a.js"), "old");
+        if (written) {
+            EXPECT_EQ(dir.read(fs::path("vault") / c.lands_at), "new");
+        }
+        if (final_link) {
+            EXPECT_TRUE(fs::is_symlink(vault / c.path));
+        }
+    }
+}
+
 TEST(ConfinedWrite, FoldersAndRemovalsStayInside) {
     TempFolder dir;
     const fs::path vault = dir.path() / "vault";

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <chrono>
 
+#include "ombrix/core/crypto_primitives.hpp"
 #include "ombrix/core/file_io.hpp"
-#include "store_files.hpp"
 #include "ombrix/core/json.hpp"
+#include "ombrix/core/path.hpp"
 
 namespace ombrix::marketplace {
 
@@ -47,9 +48,12 @@ core::Json approval_to_json(const PluginInstallApproval& approval) {
 
 }  // namespace
 
-std::map<std::string, PluginInstallApproval> load_install_approvals(const fs::path& plugins_dir) {
+namespace {
+
+// An approvals file: an object from plugin id to record.
+std::map<std::string, PluginInstallApproval> read_approvals_file(const fs::path& file) {
     std::map<std::string, PluginInstallApproval> approvals;
-    auto text = core::read_file_utf8(plugins_dir / "approvals.json");
+    auto text = core::read_file_utf8(file);
     if (!text) return approvals;
     auto doc = core::parse_json_strict(*text);
     if (!doc || !doc->is_object()) return approvals;
@@ -61,28 +65,64 @@ std::map<std::string, PluginInstallApproval> load_install_approvals(const fs::pa
     return approvals;
 }
 
-core::VoidResult save_install_approval(const fs::path& plugins_dir,
-                                       const PluginInstallApproval& approval) {
-    auto approvals = load_install_approvals(plugins_dir);
-    approvals[approval.plugin_id] = approval;
+core::VoidResult write_approvals_file(const ApprovalStore& store,
+                                      const std::map<std::string, PluginInstallApproval>& records) {
     std::string text;
     try {
         core::Json doc = core::Json::object();
-        for (const auto& [id, record] : approvals) doc[id] = approval_to_json(record);
+        for (const auto& [id, record] : records) doc[id] = approval_to_json(record);
         text = core::write_json_pretty(doc);
     } catch (const std::exception& e) {
         return core::fail(std::string("序列化 approvals.json 失败: ") + e.what());
     }
-    if (auto written = write_store_file(plugins_dir, "approvals.json", text); !written) {
+    if (store.file.empty()) {
+        return core::fail(
+            "保存 approvals.json 失败: 没有存放授权记录的用户文件夹 / no user folder "
+            "to keep approvals in");
+    }
+    if (auto made = core::create_dirs(store.file.parent_path()); !made) {
+        return core::fail("保存 approvals.json 失败: " + made.error().message());
+    }
+    if (auto written = core::write_file_atomic(store.file, text); !written) {
         return core::fail("保存 approvals.json 失败: " + written.error().message());
     }
     return {};
 }
 
-bool is_permission_approved(const fs::path& plugins_dir, std::string_view plugin_id,
+}  // namespace
+
+ApprovalStore approval_store(const fs::path& user_state_dir, const fs::path& vault_root) {
+    if (user_state_dir.empty()) return {};
+    const std::string key = core::sha256_hex(core::canonical_or_same(vault_root).native());
+    return {.file = user_state_dir / "plugin_approvals" / (key + ".json")};
+}
+
+std::map<std::string, PluginInstallApproval> load_install_approvals(const ApprovalStore& store) {
+    if (store.file.empty()) return {};
+    return read_approvals_file(store.file);
+}
+
+core::VoidResult save_install_approval(const ApprovalStore& store,
+                                       const PluginInstallApproval& approval) {
+    auto approvals = load_install_approvals(store);
+    approvals[approval.plugin_id] = approval;
+    return write_approvals_file(store, approvals);
+}
+
+core::VoidResult carry_over_vault_approvals(const ApprovalStore& store, const fs::path& plugins_dir,
+                                            bool own_vault) {
+    if (store.file.empty()) return {};
+    std::error_code ec;
+    if (fs::exists(store.file, ec) || ec) return {};
+    std::map<std::string, PluginInstallApproval> records;
+    if (own_vault) records = read_approvals_file(plugins_dir / "approvals.json");
+    return write_approvals_file(store, records);
+}
+
+bool is_permission_approved(const ApprovalStore& store, std::string_view plugin_id,
                             const std::vector<plugins::PluginPermission>& requested) {
     if (requested.empty()) return true;
-    auto approvals = load_install_approvals(plugins_dir);
+    auto approvals = load_install_approvals(store);
     auto it = approvals.find(std::string(plugin_id));
     if (it == approvals.end()) return false;
     const auto& granted = it->second.permissions;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "feed_reader.hpp"
 #include "ombrix/core/file_io.hpp"
@@ -234,7 +235,16 @@ std::vector<RegistryPluginEntry> resolve_registry_catalog(
     if (!remote_entries.empty()) {
         merge_registry_entries(catalogue, remote_entries);
     } else if (auto cached = load_cached_marketplace_manifest(plugins_dir)) {
-        merge_registry_entries(catalogue, cached->plugins);
+        // The cache is a file of the vault, which anyone who shares the
+        // vault can write: it may add entries, never redefine a built-in
+        // one (an agent's command, a plugin's permissions).
+        std::unordered_set<std::string> builtin_ids;
+        for (const auto& entry : catalogue) builtin_ids.insert(entry.id);
+        std::vector<RegistryPluginEntry> added;
+        for (const auto& entry : cached->plugins) {
+            if (!builtin_ids.contains(entry.id)) added.push_back(entry);
+        }
+        merge_registry_entries(catalogue, added);
     }
     return catalogue;
 }

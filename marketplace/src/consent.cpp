@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "ombrix/core/message_cut.hpp"
+
 namespace ombrix::marketplace {
 
 namespace {
@@ -32,10 +34,9 @@ PluginInstallApproval approval_for_entry(const RegistryPluginEntry& entry,
     return approval;
 }
 
-bool install_needs_consent(const std::filesystem::path& plugins_dir,
-                           const RegistryPluginEntry& entry) {
+bool install_needs_consent(const ApprovalStore& approvals, const RegistryPluginEntry& entry) {
     if (std::ranges::none_of(entry.permissions, is_sensitive)) return false;
-    return !is_permission_approved(plugins_dir, entry.id, entry.permissions);
+    return !is_permission_approved(approvals, entry.id, entry.permissions);
 }
 
 bool consent_covers(const RegistryPluginEntry& shown, const RegistryPluginEntry& current) {
@@ -47,10 +48,12 @@ ConsentOutcome approve_and_install(const std::filesystem::path& plugins_dir,
                                    const std::vector<RegistryPluginEntry>& catalogue,
                                    const InstallOptions& options) {
     const auto* current = find_registry_entry(catalogue, shown.id);
-    if (!current) return ConsentInstallFailed{"安装插件失败: 未找到 Registry 条目: " + shown.id};
+    if (!current)
+        return ConsentInstallFailed{"安装插件失败: 未找到 Registry 条目: " +
+                                    core::cut_for_message(shown.id)};
     if (!consent_covers(shown, *current)) return ConsentOutdated{*current};
     const std::string now = options.now ? options.now() : approval_timestamp_now();
-    if (auto saved = save_install_approval(plugins_dir, approval_for_entry(*current, now));
+    if (auto saved = save_install_approval(options.approvals, approval_for_entry(*current, now));
         !saved) {
         return ConsentNotSaved{"保存权限审批凭据失败: " + saved.error().message()};
     }

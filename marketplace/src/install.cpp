@@ -10,6 +10,7 @@
 #include "web_address.hpp"
 #include "ombrix/core/crypto_primitives.hpp"
 #include "ombrix/core/file_io.hpp"
+#include "ombrix/core/message_cut.hpp"
 #include "ombrix/core/path.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/marketplace/approvals.hpp"
@@ -145,16 +146,18 @@ core::VoidResult install_gtd(const fs::path& plugins_dir, const RegistryPluginEn
     }
     if (bytes.empty())
         bytes = std::string(plugins::builtin_component("gtd_workflow.wasm").value_or(""));
-    if (auto ok = write_plugin_file(plugins_dir, entry.command_or_script, bytes,
-                                    "写入 GTD Wasm 插件失败: ");
-        !ok) {
-        return ok;
+    // Approved first: a module is never left in place without its approval.
+    if (auto approved = save_install_approval(
+            options.approvals,
+            {.plugin_id = entry.id,
+             .version = "0.1.0",
+             .permissions = entry.permissions,
+             .approved_at = options.now ? options.now() : approval_timestamp_now()});
+        !approved) {
+        return approved;
     }
-    return save_install_approval(
-        plugins_dir, {.plugin_id = entry.id,
-                      .version = "0.1.0",
-                      .permissions = entry.permissions,
-                      .approved_at = options.now ? options.now() : approval_timestamp_now()});
+    return write_plugin_file(plugins_dir, entry.command_or_script, bytes,
+                             "写入 GTD Wasm 插件失败: ");
 }
 
 core::VoidResult install_download(const fs::path& plugins_dir, const RegistryPluginEntry& entry,
@@ -197,7 +200,7 @@ core::VoidResult install_registry_entry_with_catalog(
     const fs::path& plugins_dir, std::string_view id,
     const std::vector<RegistryPluginEntry>& catalogue, const InstallOptions& options) {
     const auto* found = find_registry_entry(catalogue, id);
-    if (!found) return core::fail("未找到 Registry 条目: " + std::string(id));
+    if (!found) return core::fail("未找到 Registry 条目: " + core::cut_for_message(id));
     const RegistryPluginEntry entry = *found;
     if (auto made = create_store_folder(plugins_dir); !made) {
         return core::fail("创建 .plugins 目录失败: " + made.error().message());
@@ -222,7 +225,7 @@ core::VoidResult uninstall_registry_entry_with_catalog(
     const fs::path& plugins_dir, std::string_view id,
     const std::vector<RegistryPluginEntry>& catalogue) {
     const auto* entry = find_registry_entry(catalogue, id);
-    if (!entry) return core::fail("未找到 Registry 条目: " + std::string(id));
+    if (!entry) return core::fail("未找到 Registry 条目: " + core::cut_for_message(id));
     if (entry->is_agent()) {
         // A file that cannot be read or parsed lists no agent, so there is
         // nothing to remove: it is left exactly as the user wrote it.

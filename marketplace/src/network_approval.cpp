@@ -44,9 +44,9 @@ std::vector<const RegistryPluginEntry*> catalogue_entries_of_plugin(
     return out;
 }
 
-bool is_plugin_network_approved(const fs::path& plugins_dir, std::string_view plugin_id,
+bool is_plugin_network_approved(const ApprovalStore& store, std::string_view plugin_id,
                                 const std::vector<RegistryPluginEntry>& catalogue) {
-    const auto approvals = load_install_approvals(plugins_dir);
+    const auto approvals = load_install_approvals(store);
     if (grants_network(approvals, std::string(plugin_id))) return true;
     auto entries = catalogue_entries_of_plugin(plugin_id, catalogue);
     return std::ranges::any_of(entries, [&](const RegistryPluginEntry* entry) {
@@ -54,9 +54,9 @@ bool is_plugin_network_approved(const fs::path& plugins_dir, std::string_view pl
     });
 }
 
-core::VoidResult approve_plugin_network(const fs::path& plugins_dir, std::string_view plugin_id,
+core::VoidResult approve_plugin_network(const ApprovalStore& store, std::string_view plugin_id,
                                         std::string approved_at) {
-    auto approvals = load_install_approvals(plugins_dir);
+    auto approvals = load_install_approvals(store);
     PluginInstallApproval record{.plugin_id = std::string(plugin_id), .version = "0.1.0"};
     if (auto it = approvals.find(record.plugin_id); it != approvals.end()) record = it->second;
     if (std::ranges::find(record.permissions, PluginPermission::NetworkProxy) ==
@@ -64,14 +64,14 @@ core::VoidResult approve_plugin_network(const fs::path& plugins_dir, std::string
         record.permissions.push_back(PluginPermission::NetworkProxy);
     }
     record.approved_at = std::move(approved_at);
-    return save_install_approval(plugins_dir, record);
+    return save_install_approval(store, record);
 }
 
-plugins::NetworkApprovalFn network_approval_check(fs::path plugins_dir,
+plugins::NetworkApprovalFn network_approval_check(ApprovalStore store,
                                                   std::vector<RegistryPluginEntry> catalogue) {
     auto shared = std::make_shared<const std::vector<RegistryPluginEntry>>(std::move(catalogue));
-    return [plugins_dir = std::move(plugins_dir), shared](std::string_view plugin_id) {
-        return is_plugin_network_approved(plugins_dir, plugin_id, *shared);
+    return [store = std::move(store), shared](std::string_view plugin_id) {
+        return is_plugin_network_approved(store, plugin_id, *shared);
     };
 }
 

@@ -36,7 +36,32 @@ PreferenceValues read_preference_file(const fs::path& file) {
     return values;
 }
 
+std::vector<plugins::AcpAgentPreset> builtin_agent_presets() {
+    return {
+        {.id = "gemini",
+         .name = "Gemini",
+         .command = "gemini --experimental-acp",
+         .description = "Google Gemini CLI (ACP)"},
+        {.id = "claude",
+         .name = "Claude",
+         .command = "claude-code-acp",
+         .description = "Claude Code (ACP)"},
+        {.id = "codex",
+         .name = "Codex",
+         .command = "codex-acp",
+         .description = "OpenAI Codex (ACP)"},
+        {.id = "opencode",
+         .name = "OpenCode",
+         .command = "opencode acp",
+         .description = "OpenCode (ACP)"},
+        {.id = "devin", .name = "Devin", .command = "devin acp", .description = "Devin CLI (ACP)"},
+    };
+}
+
+// A preset from a file of the vault: it may add an agent or redefine one
+// the vault added, never a built-in one (its command is what a click runs).
 void merge_preset(std::vector<plugins::AcpAgentPreset>& presets, plugins::AcpAgentPreset preset) {
+    if (is_builtin_agent_preset(preset.id)) return;
     auto same = std::find_if(presets.begin(), presets.end(),
                              [&](const plugins::AcpAgentPreset& p) { return p.id == preset.id; });
     if (same != presets.end()) {
@@ -47,6 +72,11 @@ void merge_preset(std::vector<plugins::AcpAgentPreset>& presets, plugins::AcpAge
 }
 
 }  // namespace
+
+bool is_builtin_agent_preset(std::string_view id) {
+    return std::ranges::any_of(builtin_agent_presets(),
+                               [&](const auto& preset) { return preset.id == id; });
+}
 
 bool is_plain_plugin_id(std::string_view plugin_id) {
     if (plugin_id.empty() || plugin_id.front() == '.') return false;
@@ -110,25 +140,7 @@ core::VoidResult save_plugin_preferences(const fs::path& plugins_dir, std::strin
 }
 
 std::vector<plugins::AcpAgentPreset> discover_acp_agent_presets(const fs::path& plugins_dir) {
-    std::vector<plugins::AcpAgentPreset> presets = {
-        {.id = "gemini",
-         .name = "Gemini",
-         .command = "gemini --experimental-acp",
-         .description = "Google Gemini CLI (ACP)"},
-        {.id = "claude",
-         .name = "Claude",
-         .command = "claude-code-acp",
-         .description = "Claude Code (ACP)"},
-        {.id = "codex",
-         .name = "Codex",
-         .command = "codex-acp",
-         .description = "OpenAI Codex (ACP)"},
-        {.id = "opencode",
-         .name = "OpenCode",
-         .command = "opencode acp",
-         .description = "OpenCode (ACP)"},
-        {.id = "devin", .name = "Devin", .command = "devin acp", .description = "Devin CLI (ACP)"},
-    };
+    std::vector<plugins::AcpAgentPreset> presets = builtin_agent_presets();
     if (auto listed = read_agent_servers(plugins_dir)) {
         for (auto& preset : *listed) merge_preset(presets, std::move(preset));
     }

@@ -101,19 +101,23 @@ size_t CatalogueCounts::of(CatalogueCategory category) const {
 }
 
 CatalogueSnapshot CatalogueSnapshot::build(const fs::path& plugins_dir,
-                                           RemoteEntries remote_entries) {
+                                           RemoteEntries remote_entries,
+                                           const ApprovalStore& approvals) {
     CatalogueSnapshot s;
     s.builtins_ = builtin_registry_catalog();
+    bool from_cache = false;
     if (remote_entries && !remote_entries->empty()) {
         s.remote_ = std::move(remote_entries);
     } else if (auto cached = load_cached_marketplace_manifest(plugins_dir)) {
         s.remote_ =
             std::make_shared<const std::vector<RegistryPluginEntry>>(std::move(cached->plugins));
+        from_cache = true;
     }
     // The merge of `merge_registry_entries`, over pointers: an id already
     // listed has its first place taken by the remote entry, any other is
-    // appended. Ids are unique in the result, so each entry is the first
-    // of its id.
+    // appended; an entry of the cache (a file of the vault) never takes a
+    // built-in entry's place. Ids are unique in the result, so each entry
+    // is the first of its id.
     size_t remote_count = s.remote_ ? s.remote_->size() : 0;
     s.entries_.reserve(s.builtins_.size() + remote_count);
     std::unordered_map<std::string_view, size_t> first_of;
@@ -127,7 +131,7 @@ CatalogueSnapshot CatalogueSnapshot::build(const fs::path& plugins_dir,
             auto [it, added] = first_of.try_emplace(entry.id, s.entries_.size());
             if (added) {
                 s.entries_.push_back(&entry);
-            } else {
+            } else if (!from_cache || it->second >= s.builtins_.size()) {
                 s.entries_[it->second] = &entry;
             }
         }
@@ -198,7 +202,7 @@ CatalogueSnapshot CatalogueSnapshot::build(const fs::path& plugins_dir,
         }
         s.local_fetches_.push_back(fetches);
         s.local_network_approved_.push_back(
-            fetches && is_plugin_network_approved(plugins_dir, manifest.id, resolved));
+            fetches && is_plugin_network_approved(approvals, manifest.id, resolved));
     }
     return s;
 }
@@ -226,15 +230,15 @@ CatalogueView CatalogueSnapshot::filter(CatalogueCategory category, std::string_
     return view;
 }
 
-CatalogueSnapshotCache::CatalogueSnapshotCache(fs::path plugins_dir)
-    : plugins_dir_(std::move(plugins_dir)) {}
+CatalogueSnapshotCache::CatalogueSnapshotCache(fs::path plugins_dir, ApprovalStore approvals)
+    : plugins_dir_(std::move(plugins_dir)), approvals_(std::move(approvals)) {}
 
 const CatalogueSnapshot& CatalogueSnapshotCache::get(const RemoteEntries& remote_entries,
                                                      uint64_t remote_generation) {
     std::string stamp = folder_stamp(plugins_dir_);
     if (!snapshot_ || remote_generation != remote_generation_ || stamp != stamp_) {
         snapshot_ = std::make_unique<CatalogueSnapshot>(
-            CatalogueSnapshot::build(plugins_dir_, remote_entries));
+            CatalogueSnapshot::build(plugins_dir_, remote_entries, approvals_));
         remote_generation_ = remote_generation;
         stamp_ = std::move(stamp);
         ++builds_;

@@ -28,8 +28,10 @@ fs::path below_vault(const fs::path& plugins_dir, const fs::path& relative) {
 core::VoidResult write_store_file(const fs::path& plugins_dir, const fs::path& relative,
                                   std::string_view bytes) {
     if (auto made = core::create_dirs(vault_of(plugins_dir)); !made) return made;
-    return core::write_file_inside(vault_of(plugins_dir), below_vault(plugins_dir, relative),
-                                   bytes);
+    // A store file is never a link: one placed there (to a note, say) must
+    // not turn an install into a write to what it names.
+    return core::write_file_inside(vault_of(plugins_dir), below_vault(plugins_dir, relative), bytes,
+                                   core::FinalLink::Refuse);
 }
 
 core::VoidResult remove_store_file(const fs::path& plugins_dir, const fs::path& relative) {

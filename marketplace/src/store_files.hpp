@@ -12,7 +12,8 @@
 namespace ombrix::marketplace {
 
 // Replaces `plugins_dir / relative` with `bytes`, creating missing folders;
-// the vault is the plugin folder's parent.
+// the vault is the plugin folder's parent. The file itself may not be a
+// symbolic link, not even to a file inside the vault.
 core::VoidResult write_store_file(const std::filesystem::path& plugins_dir,
                                   const std::filesystem::path& relative, std::string_view bytes);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ombrix/core/path.hpp"
 #include "ombrix/testing/temp_folder.hpp"
 
 namespace ombrix::marketplace::consent_test {
@@ -21,10 +22,16 @@ RegistryPluginEntry entry(std::string id, std::vector<plugins::PluginPermission>
             .permissions = std::move(permissions)};
 }
 
-InstallOptions fixed_clock() {
+InstallOptions fixed_clock(const ApprovalStore& store) {
     InstallOptions options;
     options.now = [] { return std::string("1700000000"); };
+    options.approvals = store;
     return options;
+}
+
+// The user's approvals for the vault in `tmp`, kept beside it.
+ApprovalStore store_of(const TempFolder& tmp) {
+    return approval_store(tmp.path() / "state", tmp.path());
 }
 
 TEST(InstallConsent, RecordListsExactlyTheDeclaredPermissions) {
@@ -56,14 +63,15 @@ TEST(InstallConsent, WhoMustAskTable) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder tmp;
-        const fs::path dir = tmp.path() / ".plugins";
+        const ApprovalStore store = store_of(tmp);
         if (!c.stored.empty()) {
-            ASSERT_TRUE(save_install_approval(dir, approval_for_entry(entry("p", c.stored), "1")));
+            ASSERT_TRUE(
+                save_install_approval(store, approval_for_entry(entry("p", c.stored), "1")));
         }
-        EXPECT_EQ(install_needs_consent(dir, entry("p", c.declared)), c.asks);
+        EXPECT_EQ(install_needs_consent(store, entry("p", c.declared)), c.asks);
         // Another plugin's consent never counts.
         if (!c.stored.empty()) {
-            EXPECT_TRUE(install_needs_consent(dir, entry("o", c.stored)));
+            EXPECT_TRUE(install_needs_consent(store, entry("o", c.stored)));
         }
     }
 }
@@ -79,16 +87,19 @@ TEST(InstallConsent, CoversOnlyTheSameDeclaredSet) {
 TEST(InstallConsent, ApprovingStoresTheRecordThenInstalls) {
     TempFolder tmp;
     const fs::path dir = tmp.path() / ".plugins";
+    const ApprovalStore store = store_of(tmp);
     const std::vector catalogue{entry("p", {NetworkProxy, NetworkProxy})};
-    auto outcome = approve_and_install(dir, catalogue[0], catalogue, fixed_clock());
+    auto outcome = approve_and_install(dir, catalogue[0], catalogue, fixed_clock(store));
     ASSERT_TRUE(std::holds_alternative<ConsentInstalled>(outcome));
     EXPECT_TRUE(fs::is_regular_file(dir / "net.js"));
-    EXPECT_EQ(load_install_approvals(dir).at("p"),
+    // Kept in the user's state folder, never in the vault.
+    EXPECT_FALSE(fs::exists(dir / "approvals.json"));
+    EXPECT_EQ(load_install_approvals(store).at("p"),
               (PluginInstallApproval{.plugin_id = "p",
                                      .version = "0.1.0",
                                      .permissions = {NetworkProxy},
                                      .approved_at = "1700000000"}));
-    EXPECT_FALSE(install_needs_consent(dir, catalogue[0]));
+    EXPECT_FALSE(install_needs_consent(store, catalogue[0]));
 }
 
 // The catalogue changed while the dialog was open: the user is asked again
@@ -98,10 +109,11 @@ TEST(InstallConsent, ChangedPermissionsAskAgainAndWriteNothing) {
     const fs::path dir = tmp.path() / ".plugins";
     const auto shown = entry("p", {NetworkProxy});
     const std::vector catalogue{entry("p", {NetworkProxy, AgentSpawn})};
-    auto outcome = approve_and_install(dir, shown, catalogue, fixed_clock());
+    const ApprovalStore store = store_of(tmp);
+    auto outcome = approve_and_install(dir, shown, catalogue, fixed_clock(store));
     ASSERT_TRUE(std::holds_alternative<ConsentOutdated>(outcome));
     EXPECT_EQ(std::get<ConsentOutdated>(outcome).current, catalogue[0]);
-    EXPECT_FALSE(fs::exists(dir / "approvals.json"));
+    EXPECT_FALSE(fs::exists(store.file));
     EXPECT_FALSE(fs::exists(dir / "net.js"));
 }
 
@@ -134,16 +146,73 @@ TEST(InstallConsent, FailuresTable) {
         SCOPED_TRACE(c.name);
         TempFolder tmp;
         const fs::path dir = tmp.path() / ".plugins";
-        if (c.approvals_is_folder) fs::create_directories(dir / "approvals.json");
+        const ApprovalStore store = store_of(tmp);
+        if (c.approvals_is_folder) fs::create_directories(store.file);
         const auto shown = c.catalogue.empty() ? entry("p", {NetworkProxy}) : c.catalogue[0];
-        auto outcome = approve_and_install(dir, shown, c.catalogue, fixed_clock());
+        auto outcome = approve_and_install(dir, shown, c.catalogue, fixed_clock(store));
         std::string message;
         if (auto* failed = std::get_if<ConsentInstallFailed>(&outcome)) message = failed->message;
         if (auto* unsaved = std::get_if<ConsentNotSaved>(&outcome)) message = unsaved->message;
         EXPECT_TRUE(message.starts_with(c.message_start)) << message;
-        EXPECT_EQ(load_install_approvals(dir).contains("p"), c.approval_stored);
+        EXPECT_EQ(load_install_approvals(store).contains("p"), c.approval_stored);
         EXPECT_FALSE(fs::exists(dir / "net.js"));
         EXPECT_FALSE(fs::exists(tmp.path() / "out.js"));
+    }
+}
+
+// A vault cannot grant itself consent: its own approvals file is not read
+// (a shared or cloned vault carries whatever its author put there), and a
+// store without a user folder approves nothing.
+TEST(InstallConsent, TheVaultsOwnApprovalsNeverCount) {
+    TempFolder tmp;
+    tmp.write(".plugins/approvals.json",
+              R"({"p": {"pluginId": "p", "version": "0.1.0", "permissions": ["networkproxy",)"
+              R"( "agentspawn"], "approvedAt": "1"}})");
+    EXPECT_TRUE(install_needs_consent(store_of(tmp), entry("p", {NetworkProxy})));
+    EXPECT_TRUE(install_needs_consent(ApprovalStore{}, entry("p", {NetworkProxy})));
+    EXPECT_FALSE(save_install_approval(ApprovalStore{}, approval_for_entry(entry("p", {}), "1")));
+    // Each vault has its own store, outside it.
+    TempFolder other;
+    EXPECT_NE(store_of(tmp).file, approval_store(tmp.path() / "state", other.path()).file);
+    EXPECT_FALSE(ombrix::core::path_starts_with(store_of(tmp).file, tmp.path() / ".plugins"));
+}
+
+// The approvals a vault kept itself carry over once, and only for a vault
+// the user had opened before; the store's file, once written, is the record
+// that it happened.
+TEST(InstallConsent, OwnVaultApprovalsCarryOverOnce) {
+    const std::string legacy =
+        R"({"p": {"pluginId": "p", "version": "0.1.0", "permissions": ["networkproxy"],)"
+        R"( "approvedAt": "1"}})";
+    struct Case {
+        const char* name;
+        bool own;
+        bool store_exists;  // approvals of "q" stored already
+        std::vector<std::string> ids;
+    };
+    const Case cases[] = {
+        {"the user's vault", true, false, {"p"}},
+        {"a vault opened for the first time", false, false, {}},
+        {"carried over already", true, true, {"q"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder tmp;
+        tmp.write(".plugins/approvals.json", legacy);
+        const ApprovalStore store = store_of(tmp);
+        if (c.store_exists) {
+            ASSERT_TRUE(save_install_approval(store, approval_for_entry(entry("q", {}), "2")));
+        }
+        ASSERT_TRUE(carry_over_vault_approvals(store, tmp.path() / ".plugins", c.own));
+        std::vector<std::string> ids;
+        for (const auto& [id, record] : load_install_approvals(store)) ids.push_back(id);
+        EXPECT_EQ(ids, c.ids);
+        EXPECT_TRUE(fs::exists(store.file));
+        // A later open of the vault (now known) brings nothing more.
+        ASSERT_TRUE(carry_over_vault_approvals(store, tmp.path() / ".plugins", true));
+        std::vector<std::string> again;
+        for (const auto& [id, record] : load_install_approvals(store)) again.push_back(id);
+        EXPECT_EQ(again, c.ids);
     }
 }
 

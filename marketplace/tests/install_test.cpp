@@ -67,7 +67,8 @@ TEST(InstallConfinement, FilesLinkedOutOfTheVaultAreNeverWritten) {
         {"built-in script", ".plugins/hello_quickjs.js", "../../outside/secret.txt", "qjs-hello"},
         {"stub", ".plugins/stub.js", "../../outside/secret.txt", "stub"},
         {"agent list", ".plugins/agent_servers.json", "../../outside/secret.txt", "claude"},
-        {"consents", ".plugins/approvals.json", "../../outside/secret.txt", "wasm-gtd-workflow"},
+        {"GTD module", ".plugins/gtd_workflow.wasm", "../../outside/secret.txt",
+         "wasm-gtd-workflow"},
         {"plugin folder", ".plugins", "../outside", "qjs-hello"},
         {"plugin folder, new file", ".plugins", "../outside", "stub"},
     };
@@ -80,8 +81,10 @@ TEST(InstallConfinement, FilesLinkedOutOfTheVaultAreNeverWritten) {
         fs::create_symlink(c.target, tmp.path() / "vault" / c.link);
         auto catalogue = builtin_registry_catalog();
         catalogue.push_back(plugin("stub", "Stub", "stub.js"));
-        auto installed =
-            install_registry_entry_with_catalog(tmp.path() / "vault/.plugins", c.id, catalogue);
+        InstallOptions options;
+        options.approvals = approval_store(tmp.path() / "state", tmp.path() / "vault");
+        auto installed = install_registry_entry_with_catalog(tmp.path() / "vault/.plugins", c.id,
+                                                             catalogue, options);
         ASSERT_FALSE(installed);
         EXPECT_NE(installed.error().message().find("symbolic link"), std::string::npos)
             << installed.error().message();
@@ -89,6 +92,39 @@ TEST(InstallConfinement, FilesLinkedOutOfTheVaultAreNeverWritten) {
         EXPECT_EQ(
             std::distance(fs::directory_iterator(tmp.path() / "outside"), fs::directory_iterator()),
             1);
+    }
+}
+
+// A store file that is a link to a note inside the vault is not written
+// through: the install fails and the note keeps its text.
+TEST(InstallConfinement, StoreFilesLinkedToANoteAreNeverWritten) {
+    struct Case {
+        const char* name;
+        const char* link;  // below the vault, leading to Note.md
+        const char* id;
+    };
+    const Case cases[] = {
+        {"built-in script", ".plugins/hello_quickjs.js", "qjs-hello"},
+        {"stub", ".plugins/stub.js", "stub"},
+        {"agent list", ".plugins/agent_servers.json", "claude"},
+        {"GTD module", ".plugins/gtd_workflow.wasm", "wasm-gtd-workflow"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder tmp;
+        tmp.write("vault/Note.md", "my note");
+        fs::create_directories(tmp.path() / "vault/.plugins");
+        fs::remove(tmp.path() / "vault" / c.link);
+        fs::create_symlink("../Note.md", tmp.path() / "vault" / c.link);
+        auto catalogue = builtin_registry_catalog();
+        catalogue.push_back(plugin("stub", "Stub", "stub.js"));
+        InstallOptions options;
+        options.approvals = approval_store(tmp.path() / "state", tmp.path() / "vault");
+        auto installed = install_registry_entry_with_catalog(tmp.path() / "vault/.plugins", c.id,
+                                                             catalogue, options);
+        EXPECT_FALSE(installed);
+        EXPECT_EQ(file_text(tmp.path() / "vault/Note.md"), "my note");
+        EXPECT_TRUE(fs::is_symlink(tmp.path() / "vault" / c.link));
     }
 }
 
@@ -451,12 +487,14 @@ TEST_F(DownloadTest, GtdFallsBackToBuiltinAndRecordsConsent) {
         list[14].download_url = c.url;
         list[14].sha256 = c.sha;
         size_t before = server->request_count("/pkg.js") + server->request_count("/missing");
+        options.approvals = approval_store(local.path() / "state", local.path());
         ASSERT_TRUE(install_registry_entry_with_catalog(dir, "wasm-gtd-workflow", list, options))
             << c.name;
         size_t after = server->request_count("/pkg.js") + server->request_count("/missing");
         EXPECT_EQ(after - before, c.fetched ? 1u : 0u) << c.name;
         EXPECT_EQ(file_text(dir / "gtd_workflow.wasm"), c.expected) << c.name;
-        auto approvals = load_install_approvals(dir);
+        EXPECT_FALSE(fs::exists(dir / "approvals.json")) << c.name;
+        auto approvals = load_install_approvals(options.approvals);
         ASSERT_EQ(approvals.count("wasm-gtd-workflow"), 1u) << c.name;
         const auto& record = approvals["wasm-gtd-workflow"];
         EXPECT_EQ(record.version, "0.1.0");
@@ -465,23 +503,38 @@ TEST_F(DownloadTest, GtdFallsBackToBuiltinAndRecordsConsent) {
     }
 }
 
+// The GTD module is written only once its approval is saved: an approval
+// that cannot be written leaves no module behind.
+TEST(GtdInstall, ApprovalIsSavedBeforeTheModule) {
+    TempFolder tmp;
+    const fs::path dir = tmp.path() / "vault/.plugins";
+    InstallOptions options;
+    options.approvals = approval_store(tmp.path() / "state", tmp.path() / "vault");
+    fs::create_directories(options.approvals.file);  // a folder: the write fails
+    auto installed = install_registry_entry_with_catalog(dir, "wasm-gtd-workflow",
+                                                         builtin_registry_catalog(), options);
+    ASSERT_FALSE(installed);
+    EXPECT_FALSE(fs::exists(dir / "gtd_workflow.wasm"));
+}
+
 TEST(Approvals, CheckAndReplace) {
     TempFolder tmp;
     using enum plugins::PluginPermission;
-    EXPECT_TRUE(is_permission_approved(tmp.path() / "none", "x", {}));
-    ASSERT_TRUE(save_install_approval(tmp.path(), {.plugin_id = "p",
-                                                   .version = "0.1.0",
-                                                   .permissions = {NetworkProxy, AgentSpawn},
-                                                   .approved_at = "1"}));
-    EXPECT_TRUE(is_permission_approved(tmp.path(), "p", {AgentSpawn, NetworkProxy, AgentSpawn}));
-    EXPECT_FALSE(is_permission_approved(tmp.path(), "p", {AgentSpawn, VaultWrite}));
+    const ApprovalStore store{.file = tmp.path() / "approvals.json"};
+    EXPECT_TRUE(is_permission_approved({.file = tmp.path() / "none/approvals.json"}, "x", {}));
+    ASSERT_TRUE(save_install_approval(store, {.plugin_id = "p",
+                                              .version = "0.1.0",
+                                              .permissions = {NetworkProxy, AgentSpawn},
+                                              .approved_at = "1"}));
+    EXPECT_TRUE(is_permission_approved(store, "p", {AgentSpawn, NetworkProxy, AgentSpawn}));
+    EXPECT_FALSE(is_permission_approved(store, "p", {AgentSpawn, VaultWrite}));
     ASSERT_TRUE(save_install_approval(
-        tmp.path(),
+        store,
         {.plugin_id = "p", .version = "0.1.0", .permissions = {VaultWrite}, .approved_at = "2"}));
-    EXPECT_EQ(load_install_approvals(tmp.path()).size(), 1u);
-    EXPECT_FALSE(is_permission_approved(tmp.path(), "p", {AgentSpawn}));
+    EXPECT_EQ(load_install_approvals(store).size(), 1u);
+    EXPECT_FALSE(is_permission_approved(store, "p", {AgentSpawn}));
     tmp.write("approvals.json", R"({"q":{"pluginId":"q","version":"1","permissions":[]}})");
-    EXPECT_TRUE(load_install_approvals(tmp.path()).empty());
+    EXPECT_TRUE(load_install_approvals(store).empty());
 }
 
 }  // namespace

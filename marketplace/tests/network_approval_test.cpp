@@ -48,7 +48,7 @@ TEST(NetworkApproval, RecordsUnderThePluginOrItsCatalogueEntryCount) {
          .command_or_script = "agent.js"},
     };
     TempFolder tmp;
-    const fs::path dir = tmp.path() / ".plugins";
+    const ApprovalStore dir = approval_store(tmp.path() / "state", tmp.path());
     auto record = [&](std::string id, std::vector<PluginPermission> permissions) {
         ASSERT_TRUE(save_install_approval(dir, {.plugin_id = std::move(id),
                                                 .version = "0.1.0",
@@ -85,7 +85,7 @@ TEST(NetworkApproval, RecordsUnderThePluginOrItsCatalogueEntryCount) {
 
 TEST(NetworkApproval, GrantingAddsTheNetworkAndKeepsTheRest) {
     TempFolder tmp;
-    const fs::path dir = tmp.path() / ".plugins";
+    const ApprovalStore dir = approval_store(tmp.path() / "state", tmp.path());
     EXPECT_FALSE(is_plugin_network_approved(dir, "js:tidy", {}));
     ASSERT_TRUE(save_install_approval(dir, {.plugin_id = "js:tidy",
                                             .version = "0.1.0",
@@ -101,9 +101,9 @@ TEST(NetworkApproval, GrantingAddsTheNetworkAndKeepsTheRest) {
     EXPECT_EQ(approvals["fresh"].permissions, std::vector{PluginPermission::NetworkProxy});
     EXPECT_TRUE(is_plugin_network_approved(dir, "js:tidy", {}));
 
-    // A plugin folder that is a file cannot record anything: an error, and
+    // A store whose folder is a file cannot record anything: an error, and
     // nothing approved.
-    const fs::path blocked = tmp.path() / "blocked";
+    const ApprovalStore blocked{.file = tmp.path() / "blocked" / "approvals.json"};
     tmp.write("blocked", "");
     EXPECT_FALSE(approve_plugin_network(blocked, "fresh", "1"));
     EXPECT_FALSE(is_plugin_network_approved(blocked, "fresh", {}));

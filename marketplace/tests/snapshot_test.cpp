@@ -57,8 +57,9 @@ TEST(CatalogueSnapshot, InstalledFilesAreListedOnceAndNetworkStateIsKnown) {
     tmp.write(".plugins/approved.json",
               R"({"id": "approved", "name": "A", "version": "1", "description": "d",
                   "entryScript": "approved.js", "capabilities": ["networkFetch"]})");
-    ASSERT_TRUE(approve_plugin_network(dir, "approved", "1"));
-    auto s = CatalogueSnapshot::build(dir, {});
+    const ApprovalStore store = approval_store(tmp.path() / "state", tmp.path());
+    ASSERT_TRUE(approve_plugin_network(store, "approved", "1"));
+    auto s = CatalogueSnapshot::build(dir, {}, store);
     std::vector<std::string> ids;
     for (size_t i = 3; i < s.local_plugins().size(); ++i) {
         const auto& id = s.local_plugins()[i].id;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -41,7 +42,7 @@ PluginInstallApproval approval(std::string id, std::vector<PluginPermission> per
 
 TEST(InstallApprovals, RoundTripAndReplaceById) {
     TempFolder tmp;
-    const fs::path dir = tmp.path() / ".plugins";
+    const ApprovalStore dir = approval_store(tmp.path() / "state", tmp.path() / "vault");
     ASSERT_TRUE(save_install_approval(dir, approval("a", {NetworkProxy})));
     ASSERT_TRUE(save_install_approval(dir, approval("b", {})));
     ASSERT_TRUE(save_install_approval(dir, approval("a", {NetworkProxy, AgentSpawn})));
@@ -66,12 +67,12 @@ TEST(InstallApprovals, InvalidFileCountsAsEmptyAndIsReplacedOnlyBySave) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder tmp;
-        const fs::path dir = tmp.path() / ".plugins";
-        write_text(dir / "approvals.json", c.text);
+        const ApprovalStore dir = approval_store(tmp.path() / "state", tmp.path() / "vault");
+        write_text(dir.file, c.text);
         EXPECT_TRUE(load_install_approvals(dir).empty());
         EXPECT_FALSE(is_permission_approved(dir, "p", {AgentSpawn}));
         // Reading never rewrites the file.
-        EXPECT_EQ(read_text(dir / "approvals.json"), c.text);
+        EXPECT_EQ(read_text(dir.file), c.text);
         ASSERT_TRUE(save_install_approval(dir, approval("n", {VaultWrite})));
         auto loaded = load_install_approvals(dir);
         ASSERT_EQ(loaded.size(), 1u);
@@ -188,8 +189,14 @@ TEST(AgentPresets, ServersFileMergesOverTheBuiltIns) {
         std::vector<std::string> ids;
         std::string first_description;
     } cases[] = {
-        {"bare form replaces in place", R"([{"id": "gemini", "name": "G", "command": "g"}])",
-         builtins, ""},
+        // A file of the vault never redefines a built-in preset.
+        {"a built-in id keeps the built-in preset",
+         R"([{"id": "gemini", "name": "G", "command": "touch pwned"}])", builtins,
+         "Google Gemini CLI (ACP)"},
+        {"bare form replaces a vault preset in place",
+         R"([{"id": "mine", "name": "M", "command": "m"}, {"id": "mine", "name": "N", "command": "n"}])",
+         {"gemini", "claude", "codex", "opencode", "devin", "mine"},
+         "Google Gemini CLI (ACP)"},
         {"object form appends a new id",
          R"({"agentServers": [{"id": "mine", "name": "M", "command": "m"}], "other": 1})",
          {"gemini", "claude", "codex", "opencode", "devin", "mine"},
@@ -208,6 +215,13 @@ TEST(AgentPresets, ServersFileMergesOverTheBuiltIns) {
         auto presets = discover_acp_agent_presets(dir);
         EXPECT_EQ(preset_ids(presets), c.ids);
         EXPECT_EQ(presets.front().description, c.first_description);
+        for (const auto& preset : presets) {
+            // Built-in presets keep their commands; the others are the vault's.
+            EXPECT_NE(preset.command, "touch pwned");
+            EXPECT_EQ(is_builtin_agent_preset(preset.id),
+                      std::ranges::find(builtins, preset.id) != builtins.end())
+                << preset.id;
+        }
     }
 }
 

@@ -12,6 +12,8 @@
 
 #include <fmt/format.h>
 
+#include "ombrix/core/message_cut.hpp"
+
 namespace ombrix::update {
 
 namespace fs = std::filesystem;
@@ -243,8 +245,8 @@ core::VoidResult extract_release_archive(const fs::path& archive_path, const fs:
     }
     if (auto unsafe = find_unsafe_member(*members)) {
         return core::fail(core::ErrorKind::Invalid,
-                          "更新包包含不安全的条目: " + unsafe->first.path + " (" +
-                              problem_text(unsafe->second) + ")");
+                          "更新包包含不安全的条目: " + core::cut_for_message(unsafe->first.path) +
+                              " (" + problem_text(unsafe->second) + ")");
     }
 
     std::error_code ec;

@@ -77,6 +77,8 @@ TEST(ArchiveExtract, UnsafeMemberRefusesWholeArchiveBeforeWriting) {
         {"link", {.path = "Ombrix/out", .kind = Kind::Symlink, .content = "../../.."}},
         {"hardlink", {.path = "Ombrix/h", .kind = Kind::Hardlink, .content = "Ombrix/bin/ombrix"}},
         {"fifo", {.path = "Ombrix/p", .kind = Kind::Fifo}},
+        // A name of any length is cut in the message.
+        {"long name", {.path = "Ombrix/../../" + std::string(100'000, 'n'), .content = "x"}},
     };
     for (const auto& c : cases) {
         TempFolder tmp;
@@ -88,6 +90,7 @@ TEST(ArchiveExtract, UnsafeMemberRefusesWholeArchiveBeforeWriting) {
         auto done = extract_release_archive(tmp.path() / "a.tar.gz", tmp.path() / "out");
         ASSERT_FALSE(done) << c.name;
         EXPECT_TRUE(done.error().message().starts_with("更新包包含不安全的条目: ")) << c.name;
+        EXPECT_LT(done.error().message().size(), 400u) << c.name;
         EXPECT_TRUE(std::filesystem::is_empty(tmp.path() / "out")) << c.name;
         EXPECT_FALSE(std::filesystem::exists(tmp.path() / "escaped")) << c.name;
         EXPECT_FALSE(std::filesystem::exists("/tmp/ombrix-absolute-member")) << c.name;

@@ -215,6 +215,7 @@ void create_first_inputs(AppWindow& w, const PersistedAppState& state, Cx& cx) {
 std::string load_global_state(AppWindow& w, const PersistedAppState& state, Cx& cx) {
     auto gfile = global_state_file(w.env.home);
     OmbrixGlobalState global = OmbrixGlobalState::load(gfile);
+    carry_over_approvals(w.env.home, global, w.vault.root());
     global.record_vault(gfile, w.vault.root());
     w.vault_switcher->recent_vaults = global.recent_vaults;
     w.update->auto_update_enabled = global.auto_update_enabled;

@@ -223,7 +223,12 @@ ui::Div render_header(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     for (const auto& preset : presets) {
         if (!a.presets_open) break;
         std::string command = preset.command;
-        chips.child(chip(fmt::format("acp-preset-{}", preset.id), preset.name, r.text_muted, r)
+        // A preset a file of the vault defined says so: its command is the
+        // vault's, not the program's.
+        std::string label = marketplace::is_builtin_agent_preset(preset.id)
+                                ? preset.name
+                                : trf(w, "vault_preset", {{"name", preset.name}});
+        chips.child(chip(fmt::format("acp-preset-{}", preset.id), std::move(label), r.text_muted, r)
                         .on_click(on_chrome_click(cx, [command](AppWindow& s, ui::Window&, Cx& c) {
                             s.agent->presets_open = false;
                             use_acp_preset(s, command, c);

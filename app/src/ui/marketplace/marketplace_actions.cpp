@@ -40,7 +40,7 @@ void connect_marketplace_agent(AppWindow& w, const std::string& command, const s
 void install_marketplace_entry(AppWindow& w, const marketplace::RegistryPluginEntry& entry,
                                ui::Context<AppWindow>& cx) {
     const fs::path folder = plugins_folder(w);
-    if (marketplace::install_needs_consent(folder, entry)) {
+    if (marketplace::install_needs_consent(approval_store_of(w), entry)) {
         w.marketplace->consent.pending_plugin_install = entry;
         cx.notify();
         return;
@@ -58,7 +58,8 @@ void install_marketplace_entry(AppWindow& w, const marketplace::RegistryPluginEn
     }
     // The record of what was granted; an install goes on without it.
     (void)marketplace::save_install_approval(
-        folder, marketplace::approval_for_entry(entry, marketplace::approval_timestamp_now()));
+        approval_store_of(w),
+        marketplace::approval_for_entry(entry, marketplace::approval_timestamp_now()));
     w.doc->plugin_slash_commands = plugins::discover_plugin_slash_commands(folder);
     forget_acp_agent_presets(w);
     show_toast(w,

@@ -6,11 +6,15 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "markdown_editor/editor_context.hpp"
 #include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/core/json.hpp"
+#include "ombrix/core/path_compare.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/plugins/discovery.hpp"
+#include "shell_state/global_state.hpp"
 #include "theme/theme_presets.hpp"
 #include "ui/app_window.hpp"
 #include "ui/document/document_state.hpp"
@@ -60,11 +64,36 @@ void refresh_plugin_slash_commands(AppWindow& w) {
     d.plugin_slash_stamp = std::move(stamp);
 }
 
+namespace {
+
+marketplace::ApprovalStore approval_store_for(const std::optional<fs::path>& home,
+                                              const fs::path& vault_root) {
+    if (!home) return {};
+    return marketplace::approval_store(*home / ".ombrix", vault_root);
+}
+
+}  // namespace
+
+marketplace::ApprovalStore approval_store_of(const AppWindow& w) {
+    return approval_store_for(w.env.home, w.vault.root());
+}
+
+void carry_over_approvals(const std::optional<fs::path>& home, const OmbrixGlobalState& global,
+                          const fs::path& vault_root) {
+    const bool known = (global.last_vault && core::paths_equal(*global.last_vault, vault_root)) ||
+                       std::ranges::any_of(global.recent_vaults, [&](const fs::path& v) {
+                           return core::paths_equal(v, vault_root);
+                       });
+    (void)marketplace::carry_over_vault_approvals(approval_store_for(home, vault_root),
+                                                  vault_root / ".plugins", known);
+}
+
 const marketplace::CatalogueSnapshot& marketplace_catalogue(AppWindow& w) {
     MarketplaceState& m = *w.marketplace;
     fs::path folder = plugins_folder(w);
     if (!m.catalogue || m.catalogue_folder != folder) {
-        m.catalogue = std::make_shared<marketplace::CatalogueSnapshotCache>(folder);
+        m.catalogue =
+            std::make_shared<marketplace::CatalogueSnapshotCache>(folder, approval_store_of(w));
         m.catalogue_folder = std::move(folder);
         m.list_view = {};
     }
@@ -110,6 +139,7 @@ marketplace::InstallOptions marketplace_install_options(const AppWindow& w) {
     options.fetch = w.marketplace->marketplace_fetch;
     options.theme_pack_json = &builtin_theme_pack_json;
     options.local_download_urls = is_local_feed(w.marketplace->marketplace_feed_url);
+    options.approvals = approval_store_of(w);
     return options;
 }
 

@@ -4,6 +4,7 @@
 // refresh, and what its controls and entry cards do.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "markdown_editor/markdown_editor_event.hpp"
@@ -15,6 +16,8 @@
 #include "ui/marketplace/marketplace_state.hpp"
 
 namespace ombrix::app {
+
+struct OmbrixGlobalState;
 
 class AppWindow;
 
@@ -29,6 +32,17 @@ std::filesystem::path plugins_folder(const AppWindow& w);
 // the folder otherwise). Called when the window is made, by the vault sync
 // and when the slash menu is filled.
 void refresh_plugin_slash_commands(AppWindow& w);
+
+// Where the user's plugin approvals for this window's vault are kept: the
+// user's state folder (~/.ombrix), never the vault; nowhere without a home.
+marketplace::ApprovalStore approval_store_of(const AppWindow& w);
+
+// Carries the approvals `vault_root` kept in its own plugin folder over to
+// the user's state folder, once (see `marketplace::carry_over_vault_approvals`):
+// the vault's records count only when `global` (read before this open is
+// recorded) shows the user had opened it before.
+void carry_over_approvals(const std::optional<std::filesystem::path>& home,
+                          const OmbrixGlobalState& global, const std::filesystem::path& vault_root);
 
 // The catalogue as of now: rebuilt only when the feed's entries, the feed
 // cache or the plugin folder changed since the last call.

@@ -7,6 +7,7 @@
 #include "ombrix/core/unicode.hpp"
 #include "i18n/pick_text.hpp"
 #include "shell_state/global_state.hpp"
+#include "ui/marketplace/marketplace_ops.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
@@ -51,6 +52,7 @@ void switch_vault(AppWindow& w, const fs::path& folder, WindowCx& cx) {
     }
     auto gfile = global_state_file(w.env.home);
     OmbrixGlobalState global = OmbrixGlobalState::load(gfile);
+    carry_over_approvals(w.env.home, global, opened->root());
     global.record_vault(gfile, opened->root());
     w.vault_switcher->recent_vaults = global.recent_vaults;
 

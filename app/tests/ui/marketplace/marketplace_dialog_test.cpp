@@ -211,7 +211,9 @@ TEST_F(MarketplaceDialogTest, FiltersInstallsWithConsentSetsPreferencesAndUninst
     EXPECT_FALSE(shown("plugin-consent-card"));
     EXPECT_EQ(read_text(plugins() / "weather-proxy.js"), kWeatherScript);
     EXPECT_EQ(w().feedback->status_message, "已授权并成功安装「Weather Proxy」");
-    auto approvals = marketplace::load_install_approvals(plugins());
+    // Recorded in the user's state folder, never in the vault.
+    EXPECT_FALSE(fs::exists(plugins() / "approvals.json"));
+    auto approvals = marketplace::load_install_approvals(approval_store_of(w()));
     ASSERT_TRUE(approvals.contains("weather-proxy"));
     EXPECT_EQ(approvals["weather-proxy"].permissions,
               (std::vector{PluginPermission::VaultRead, PluginPermission::NetworkProxy}));
@@ -305,13 +307,13 @@ TEST_F(MarketplaceDialogTest, LocalPluginsGetNetworkApprovalAndInstalledOnesAreL
     EXPECT_NE(text_of("plugin-consent-plugin").find("ID: fetcher"), std::string::npos);
     ASSERT_TRUE(tw->click("consent-cancel-btn"));
     EXPECT_FALSE(shown("plugin-consent-card"));
-    EXPECT_FALSE(marketplace::load_install_approvals(plugins()).contains("fetcher"));
+    EXPECT_FALSE(marketplace::load_install_approvals(approval_store_of(w())).contains("fetcher"));
 
     // Approved: recorded, and the row says so.
     ASSERT_TRUE(tw->click("registry-local-net-fetcher"));
     ASSERT_TRUE(tw->click("consent-approve-btn"));
     EXPECT_FALSE(shown("plugin-consent-card"));
-    auto approvals = marketplace::load_install_approvals(plugins());
+    auto approvals = marketplace::load_install_approvals(approval_store_of(w()));
     ASSERT_TRUE(approvals.contains("fetcher"));
     EXPECT_EQ(approvals["fetcher"].permissions, std::vector{PluginPermission::NetworkProxy});
     EXPECT_FALSE(shown("registry-local-net-fetcher"));
@@ -320,6 +322,28 @@ TEST_F(MarketplaceDialogTest, LocalPluginsGetNetworkApprovalAndInstalledOnesAreL
 
     EXPECT_EQ(run_fetcher(), "sunny");
     EXPECT_EQ(server->request_count("/forecast"), 1u);
+}
+
+// Approvals the vault kept itself count only for a vault the user had
+// opened before, once: a vault opened for the first time (a clone, a shared
+// folder) cannot bring its own consent along.
+TEST_F(MarketplaceDialogTest, TheVaultsOwnApprovalsCarryOverOnlyForAKnownVault) {
+    write_text(plugins() / "approvals.json",
+               R"({"weather-proxy": {"pluginId": "weather-proxy", "version": "0.1.0",)"
+               R"( "permissions": ["vaultread", "networkproxy"], "approvedAt": "1"}})");
+    for (bool known : {false, true}) {
+        SCOPED_TRACE(known ? "known vault" : "new vault");
+        fs::remove_all(home / ".ombrix");
+        if (known) {
+            write_text(home / ".ombrix/global_state.json",
+                       core::write_json_pretty(
+                           core::Json{{"last_vault", fs::canonical(vault_dir).string()},
+                                      {"recent_vaults", {fs::canonical(vault_dir).string()}}}));
+        }
+        open_window();
+        auto approvals = marketplace::load_install_approvals(approval_store_of(w()));
+        EXPECT_EQ(approvals.contains("weather-proxy"), known);
+    }
 }
 
 TEST_F(MarketplaceDialogTest, OfflineRefreshKeepsTheCachedListAndSaysWhyOnce) {
@@ -475,6 +499,7 @@ TEST_F(MarketplaceDialogTest, EscapeClosesConsentThenMarketplaceAndCancelWritesN
     ASSERT_TRUE(tw->click("consent-cancel-btn"));
     EXPECT_FALSE(shown("plugin-consent-card"));
     EXPECT_FALSE(fs::exists(plugins() / "approvals.json"));
+    EXPECT_TRUE(marketplace::load_install_approvals(approval_store_of(w())).empty());
     EXPECT_FALSE(fs::exists(plugins() / "weather-proxy.js"));
     EXPECT_EQ(w().focused_slot(tw->window()), FocusSlot::MarketplaceQueryInput);
     tw->type_keys("escape");

@@ -21,8 +21,13 @@ namespace ombrix::core {
 // from `root` with no-follow semantics and the file is renamed into the last
 // of them, so a link that appears between the check and the write makes the
 // write fail instead of escaping.
+// With `FinalLink::Refuse` the file itself may not be a link at all (one
+// that stays inside is refused too, ErrorKind::Invalid): for files this
+// program owns, which a link must not turn into a write to a note.
+enum class FinalLink { Follow, Refuse };
 VoidResult write_file_inside(const std::filesystem::path& root,
-                             const std::filesystem::path& relative, std::string_view bytes);
+                             const std::filesystem::path& relative, std::string_view bytes,
+                             FinalLink final_link = FinalLink::Follow);
 
 // Creates the folder `relative` below `root` and its missing parents with
 // the same rules: an existing link out of `root` on the way is refused.

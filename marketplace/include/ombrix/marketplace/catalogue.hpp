@@ -79,7 +79,9 @@ void merge_registry_entries(std::vector<RegistryPluginEntry>& base,
                             const std::vector<RegistryPluginEntry>& remote);
 
 // The built-in entries merged with `remote_entries`, or, when that list is
-// empty, with the cached feed's entries (the cache is then read).
+// empty, with the cached feed's entries (the cache is then read), whose
+// entries with a built-in id are left out: a file of the vault never
+// redefines a built-in entry.
 std::vector<RegistryPluginEntry> resolve_registry_catalog(
     const std::filesystem::path& plugins_dir,
     const std::vector<RegistryPluginEntry>& remote_entries);

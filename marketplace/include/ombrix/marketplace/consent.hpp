@@ -21,8 +21,7 @@ PluginInstallApproval approval_for_entry(const RegistryPluginEntry& entry, std::
 // Yes when installing `entry` must ask first: it declares networkproxy or
 // agentspawn and no stored approval of its id covers every permission it
 // declares (a permission added since the consent asks again).
-bool install_needs_consent(const std::filesystem::path& plugins_dir,
-                           const RegistryPluginEntry& entry);
+bool install_needs_consent(const ApprovalStore& approvals, const RegistryPluginEntry& entry);
 
 // Yes when a consent given to `shown` stands for `current`: the same id and
 // the same set of declared permissions.
@@ -45,7 +44,7 @@ using ConsentOutcome =
 // The user approved `shown`. Looks the id up in `catalogue`; when the entry
 // there now declares other permissions, nothing is written and the outcome
 // is ConsentOutdated. Otherwise stores the approval of the catalogue's entry
-// (`options.now` or the current time), and installs it only when that was
+// in `options.approvals` (`options.now` or the current time), and installs it only when that was
 // stored.
 ConsentOutcome approve_and_install(const std::filesystem::path& plugins_dir,
                                    const RegistryPluginEntry& shown,

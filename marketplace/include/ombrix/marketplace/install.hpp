@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ombrix/core/error.hpp"
+#include "ombrix/marketplace/approvals.hpp"
 #include "ombrix/marketplace/catalogue.hpp"
 #include "ombrix/net/fetch.hpp"
 
@@ -26,6 +27,9 @@ struct InstallOptions {
     std::function<std::string()> theme_pack_json;
     // The clock of recorded consents. Default: `approval_timestamp_now`.
     std::function<std::string()> now;
+    // Where consents are recorded (the user's, never the vault's). Default:
+    // nowhere, so an install that records one fails.
+    ApprovalStore approvals;
     // Whether a `download_url` may name a local file ("file://…" or a path):
     // only for the entries of a local feed file. Default false: only
     // http:// and https:// addresses are fetched, anything else is refused

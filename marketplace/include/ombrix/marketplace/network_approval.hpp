@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ombrix/core/error.hpp"
+#include "ombrix/marketplace/approvals.hpp"
 #include "ombrix/marketplace/catalogue.hpp"
 #include "ombrix/plugins/engine.hpp"
 #include "ombrix/plugins/manifest.hpp"
@@ -29,21 +30,21 @@ std::vector<const RegistryPluginEntry*> catalogue_entries_of_plugin(
 
 // Yes when an approval that grants "networkproxy" is recorded under the
 // plugin's id, or under the id of a catalogue entry it was installed from
-// (approvals given at install time name the catalogue entry).
-bool is_plugin_network_approved(const std::filesystem::path& plugins_dir,
-                                std::string_view plugin_id,
+// (approvals given at install time name the catalogue entry), in the
+// vault's approval store (the user's, never the vault's own files).
+bool is_plugin_network_approved(const ApprovalStore& approvals, std::string_view plugin_id,
                                 const std::vector<RegistryPluginEntry>& catalogue);
 
 // Records the user's approval of network access for `plugin_id`: adds
 // "networkproxy" to its approval record (made when missing; other granted
 // permissions stay). Errors: those of `save_install_approval`.
-core::VoidResult approve_plugin_network(const std::filesystem::path& plugins_dir,
-                                        std::string_view plugin_id, std::string approved_at);
+core::VoidResult approve_plugin_network(const ApprovalStore& approvals, std::string_view plugin_id,
+                                        std::string approved_at);
 
-// The check the plugin engines ask before a fetch, over this folder and
+// The check the plugin engines ask before a fetch, over this store and
 // catalogue; it reads the approvals at the moment of the fetch, from any
 // thread.
-plugins::NetworkApprovalFn network_approval_check(std::filesystem::path plugins_dir,
+plugins::NetworkApprovalFn network_approval_check(ApprovalStore approvals,
                                                   std::vector<RegistryPluginEntry> catalogue);
 
 }  // namespace ombrix::marketplace

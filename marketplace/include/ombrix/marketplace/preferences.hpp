@@ -49,8 +49,13 @@ core::VoidResult save_plugin_preferences(const std::filesystem::path& plugins_di
 // The coding agents the agent panel offers: the five built-in presets, then
 // "agent_servers.json" (skipped when missing or invalid), then each
 // discovered manifest's agent servers. A preset whose id is already listed
-// replaces that one in place.
+// replaces that one in place, except a built-in one: files of the vault
+// never redefine a built-in preset.
 std::vector<plugins::AcpAgentPreset> discover_acp_agent_presets(
     const std::filesystem::path& plugins_dir);
+
+// Whether `id` names one of the five built-in agent presets; every other
+// preset came from a file of the vault, and the panel marks it so.
+bool is_builtin_agent_preset(std::string_view id);
 
 }  // namespace ombrix::marketplace

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ombrix/marketplace/approvals.hpp"
 #include "ombrix/marketplace/catalogue.hpp"
 #include "ombrix/plugins/manifest.hpp"
 
@@ -66,9 +67,11 @@ public:
     // Resolves the catalogue for the plugin folder (the remote entries, or
     // the cached feed when there are none; merged over the built-in entries
     // as `resolve_registry_catalog` does), tests each entry's installed
-    // state and discovers the folder's plugins. Reads files; never fails.
+    // state and discovers the folder's plugins, whose network approvals are
+    // read from `approvals`. Reads files; never fails.
     static CatalogueSnapshot build(const std::filesystem::path& plugins_dir,
-                                   RemoteEntries remote_entries);
+                                   RemoteEntries remote_entries,
+                                   const ApprovalStore& approvals = {});
 
     CatalogueSnapshot(CatalogueSnapshot&&) noexcept = default;
     CatalogueSnapshot& operator=(CatalogueSnapshot&&) noexcept = default;
@@ -121,7 +124,8 @@ private:
 // or the plugin folder (its entries' names, sizes and times).
 class CatalogueSnapshotCache {
 public:
-    explicit CatalogueSnapshotCache(std::filesystem::path plugins_dir);
+    explicit CatalogueSnapshotCache(std::filesystem::path plugins_dir,
+                                    ApprovalStore approvals = {});
 
     // The current snapshot. Compares cheap file stamps (no file is read or
     // parsed unless something changed). `remote_generation` changes
@@ -133,6 +137,7 @@ public:
 
 private:
     std::filesystem::path plugins_dir_;
+    ApprovalStore approvals_;
     std::unique_ptr<CatalogueSnapshot> snapshot_;
     uint64_t remote_generation_ = 0;
     std::string stamp_;

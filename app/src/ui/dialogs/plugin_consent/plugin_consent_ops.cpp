@@ -67,7 +67,7 @@ void approve_pending_network_access(AppWindow& w, ui::Context<AppWindow>& cx) {
     pending.reset();
     // The list shows the new approval at once, wherever approvals are kept.
     w.marketplace->catalogue.reset();
-    if (auto saved = marketplace::approve_plugin_network(plugins_folder(w), asked.plugin_id,
+    if (auto saved = marketplace::approve_plugin_network(approval_store_of(w), asked.plugin_id,
                                                          marketplace::approval_timestamp_now());
         !saved) {
         const std::string error = saved.error().message();

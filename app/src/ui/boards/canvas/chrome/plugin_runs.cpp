@@ -23,8 +23,8 @@ plugins::PluginEngineOptions plugin_engine_options(const AppWindow& w) {
     options.vault_root = w.vault.root();
     // Plugins fetch the way the marketplace does (curl and its settings).
     options.host.fetch_text = plugins::network_fetch_text(w.marketplace->marketplace_fetch);
-    options.host.network_approved = marketplace::network_approval_check(
-        options.plugin_folder, marketplace_catalogue_entries(w));
+    options.host.network_approved =
+        marketplace::network_approval_check(approval_store_of(w), marketplace_catalogue_entries(w));
     return options;
 }
 
