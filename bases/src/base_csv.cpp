@@ -15,10 +15,11 @@ bool starts_like_formula(std::string_view text) {
 
 // Writes one text cell: neutralised when it looks like a formula, and quoted
 // (quotes doubled) when it holds a comma, a quote, a carriage return or a
-// line feed, so that any RFC 4180 reader sees exactly one cell.
+// line feed, so that any RFC 4180 reader sees exactly one cell; also when it
+// holds a semicolon or a tab, which readers set to other separators split on.
 void append_field(std::string& out, std::string_view text) {
     std::string_view prefix = starts_like_formula(text) ? "'" : "";
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    if (text.find_first_of(",\"\r\n;\t") == std::string_view::npos) {
         out.append(prefix);
         out.append(text);
         return;
@@ -34,11 +35,14 @@ void append_field(std::string& out, std::string_view text) {
 
 void append_joined_tags(std::string& out, const std::vector<std::string>& tags) {
     size_t size = 0;
-    for (const auto& tag : tags) size += tag.size() + 1;
+    for (const auto& tag : tags) size += tag.size() + 2;
     std::string joined;
     joined.reserve(size);
+    // Each tag is neutralised like a cell: a reader that splits the cell on
+    // ';' must not find a formula in it.
     for (size_t i = 0; i < tags.size(); ++i) {
         if (i > 0) joined.push_back(';');
+        if (starts_like_formula(tags[i])) joined.push_back('\'');
         joined.append(tags[i]);
     }
     append_field(out, joined);

@@ -49,7 +49,7 @@ TEST(BaseCsvTest, FieldsAndQuoting) {
         make_row("f.png", "根目录", NodeType::Image),
     };
     EXPECT_EQ(rows_to_csv(rows), std::string(kHeader) +
-                                     "\"a, b.md\",根目录,Markdown,\"say \"\"hi\"\"\",x;y,12,3\n"
+                                     "\"a, b.md\",根目录,Markdown,\"say \"\"hi\"\"\",\"x;y\",12,3\n"
                                      "plain.md,A/B,Markdown,todo,\"has,comma\",1,0\n"
                                      "\"line\nbreak.md\",\"cr\ronly\",Markdown,未设置,,0,0\n"
                                      "doc.pdf,根目录,Other,未设置,,0,0\n"
@@ -66,6 +66,29 @@ TEST(BaseCsvTest, TypeFilterNarrowsTheExport) {
     BaseDocument doc;
     EXPECT_EQ(rows_to_csv(filter_and_sort_rows(rows, doc, NodeType::Canvas)),
               std::string(kHeader) + "c.canvas,根目录,Canvas,未设置,,0,0\n");
+}
+
+// The tags cell: each tag neutralised like a cell, and the cell quoted when
+// it holds a separator some readers use (';', a tab).
+TEST(BaseCsvTest, TagsCellIsQuotedAndEachTagNeutralised) {
+    struct Case {
+        std::vector<std::string> tags;
+        std::string cell;
+    };
+    const Case cases[] = {
+        {{"ok"}, "ok"},
+        {{"ok", "=2+3"}, "\"ok;'=2+3\""},
+        {{"=1", "+2", "-3", "@A1"}, "\"'=1;'+2;'-3;'@A1\""},
+        {{"a\tb"}, "\"a\tb\""},
+        {{"semi;colon"}, "\"semi;colon\""},
+        {{"a=b", "x-y"}, "\"a=b;x-y\""},
+    };
+    for (const Case& c : cases) {
+        std::vector<BaseRow> rows = {make_row("n.md", "根目录", NodeType::Markdown, "s", c.tags)};
+        EXPECT_EQ(rows_to_csv(rows),
+                  std::string(kHeader) + "n.md,根目录,Markdown,s," + c.cell + ",0,0\n")
+            << c.cell;
+    }
 }
 
 // Reads a CSV file with Python's csv module and returns its records.

@@ -36,6 +36,17 @@ core::VoidResult Vault::encrypt_note_file(const fs::path& path, std::string_view
     }
     const fs::path& resolved = *checked;
     if (auto refused = refuse_plain_hard_links(resolved, false); !refused) return refused;
+    // A note that holds a payload (whole or damaged) is encrypted already:
+    // said as such, not as a file that cannot be read.
+    if (detail::starts_with_encrypted_magic(resolved)) {
+        auto bytes = core::read_file_bytes(resolved);
+        if (bytes && (crypto::is_encrypted_payload(*bytes) || crypto::payload_damage(*bytes))) {
+            return core::fail(
+                core::ErrorKind::Invalid,
+                fmt::format("笔记已加密，无需再次加密 / The note {} is already encrypted",
+                            core::quoted_path(resolved)));
+        }
+    }
     auto text = read_raw(resolved);
     if (!text) return core::fail(text.error());
     auto payload = crypto::encrypt_payload(*text, password);

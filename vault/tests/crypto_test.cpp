@@ -280,6 +280,14 @@ TEST_F(EncryptedNotes, EncryptAndDecryptInPlace) {
     ASSERT_TRUE(vault->encrypt_note_file("Secret.md", "pw"));
     std::string on_disk = folder.read("Secret.md");
     EXPECT_TRUE(crypto::is_encrypted_payload(on_disk));
+    // Encrypting it again says it is encrypted, and changes nothing.
+    for (const char* password : {"pw", "other"}) {
+        auto again = vault->encrypt_note_file("Secret.md", password);
+        ASSERT_FALSE(again);
+        EXPECT_NE(again.error().message().find("already encrypted"), std::string::npos)
+            << again.error().message();
+        EXPECT_EQ(folder.read("Secret.md"), on_disk);
+    }
     EXPECT_EQ(on_disk.size(), 69 + original.size());
     EXPECT_TRUE(vault->is_file_encrypted("Secret.md"));
     EXPECT_TRUE(vault->is_file_encrypted(vault->root() / "Secret.md"));
