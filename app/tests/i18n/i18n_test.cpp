@@ -50,9 +50,9 @@ TEST(BuiltinPacks, CarryTheSameKeysInTheSameOrder) {
     ASSERT_TRUE(zh && en);
     const auto& zs = (*zh)["strings"];
     const auto& es = (*en)["strings"];
-    // The window's 215 texts and the agent panel's 74.
-    ASSERT_EQ(zs.size(), 289u);
-    ASSERT_EQ(es.size(), 289u);
+    // The window's 215 texts and the agent panel's 75.
+    ASSERT_EQ(zs.size(), 290u);
+    ASSERT_EQ(es.size(), 290u);
     auto zi = zs.begin();
     auto ei = es.begin();
     for (; zi != zs.end(); ++zi, ++ei) {

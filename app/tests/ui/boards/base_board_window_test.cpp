@@ -319,7 +319,8 @@ TEST_F(BaseBoardWindowTest, CsvExportReadsBackWithPythonCsv) {
         {"Beta.md", "根目录", "Markdown", "未设置", "", "3", "0"},
         {"Custom.md", "根目录", "Markdown", "Blocked", "", "3", "1"},
         {"Done.md", "根目录", "Markdown", "done", "", "1", "0"},
-        {"Hostile.md", "根目录", "Markdown", "'=1+1", "cr\ronly;q\"uote;@at", "1", "0"},
+        // Each tag is neutralised like a cell: a reader splitting on ';' finds no formula.
+        {"Hostile.md", "根目录", "Markdown", "'=1+1", "cr\ronly;q\"uote;'@at", "1", "0"},
         {"Review.md", "Tasks", "Markdown", "Doing", "", "3", "0"},
         {"Write.md", "Tasks", "Markdown", "todo", "work;a,b;plan", "4", "0"},
     };
