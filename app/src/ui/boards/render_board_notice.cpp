@@ -9,9 +9,10 @@
 
 namespace ombrix::app {
 
+namespace canvas_pal = canvas_board_palette;
+
 // The three boards share one dark look; their bars take the canvas board's
 // colours.
-namespace pal = canvas_board_palette;
 
 std::optional<ui::Div> render_board_notice(const AppWindow& w, const BoardDocument& board,
                                            ViewKind kind, const char* id) {
@@ -24,11 +25,11 @@ std::optional<ui::Div> render_board_notice(const AppWindow& w, const BoardDocume
         .flex_shrink_0()
         .px(ui::px(12))
         .py(ui::px(6))
-        .bg(pal::rgb(pal::kBar))
+        .bg(canvas_pal::rgb(canvas_pal::kBar))
         .border_b_1()
-        .border_color(pal::rgb(pal::kRed))
+        .border_color(canvas_pal::rgb(canvas_pal::kRed))
         .text_size(ui::px(12))
-        .text_color(pal::rgb(pal::kRed))
+        .text_color(canvas_pal::rgb(canvas_pal::kRed))
         .child(ui::text(std::string(text)));
 }
 

@@ -28,10 +28,11 @@
 
 namespace ombrix::app {
 
+namespace graph_pal = graph_board_palette;
+
 namespace {
 
 using Cx = ui::Context<AppWindow>;
-namespace pal = graph_board_palette;
 using graph::BoardControl;
 using graph::GraphBoard;
 using graph::GraphBoardView;
@@ -73,46 +74,54 @@ ui::Div top_bar(const GraphBoard& board, const GraphBoardView& view, bool zh, Cx
     auto tr = [zh](const char* chinese, const char* english) {
         return std::string(zh ? chinese : english);
     };
-    const ButtonLook plain{pal::surface(), pal::text(), pal::surface_hover()};
+    const ButtonLook plain{graph_pal::surface(), graph_pal::text(), graph_pal::surface_hover()};
     ui::Div buttons = ui::div().flex_row().flex_wrap().items_center().gap(ui::rems(0.5f)).ml_auto();
     buttons.child(control_button(
         "graph-toggle-local",
         board.local_mode ? tr("🎯 局部图谱", "🎯 Local Graph") : tr("🌐 全局图谱", "🌐 Global Graph"),
-        board.local_mode ? ButtonLook{pal::blue(), pal::background(), pal::lavender()} : plain,
+        board.local_mode
+            ? ButtonLook{graph_pal::blue(), graph_pal::background(), graph_pal::lavender()}
+            : plain,
         0.625f, BoardControl::LocalMode, cx));
     if (board.local_mode) {
         const unsigned depth = std::clamp(board.local_depth, 1u, 2u);
-        buttons.child(control_button("graph-toggle-depth", fmt::format("{}-hop", depth),
-                                     {pal::surface(), pal::yellow(), pal::surface_hover()}, 0.5f,
-                                     BoardControl::LocalDepth, cx));
+        buttons.child(
+            control_button("graph-toggle-depth", fmt::format("{}-hop", depth),
+                           {graph_pal::surface(), graph_pal::yellow(), graph_pal::surface_hover()},
+                           0.5f, BoardControl::LocalDepth, cx));
     }
     buttons.child(control_button(
         "graph-toggle-tags",
         board.show_tags ? tr("🏷️ 标签节点: 开", "🏷️ Tag Nodes: On")
                         : tr("🏷️ 标签节点: 关", "🏷️ Tag Nodes: Off"),
-        board.show_tags ? ButtonLook{pal::green(), pal::background(), pal::teal()} : plain, 0.625f,
-        BoardControl::TagNodes, cx));
+        board.show_tags ? ButtonLook{graph_pal::green(), graph_pal::background(), graph_pal::teal()}
+                        : plain,
+        0.625f, BoardControl::TagNodes, cx));
     buttons.child(control_button(
         "graph-toggle-ghosts",
         board.show_ghosts ? tr("👻 显示虚链: 开", "👻 Ghost Links: On")
                           : tr("👻 显示虚链: 关", "👻 Ghost Links: Off"),
-        board.show_ghosts ? plain
-                          : ButtonLook{pal::surface_hover(), pal::text(), pal::surface_hover()},
+        board.show_ghosts
+            ? plain
+            : ButtonLook{graph_pal::surface_hover(), graph_pal::text(), graph_pal::surface_hover()},
         0.625f, BoardControl::Ghosts, cx));
     buttons.child(control_button(
         "graph-toggle-orphans",
         board.hide_orphans ? tr("🏝️ 隐藏孤立: 开", "🏝️ Hide Orphans: On")
                            : tr("🏝️ 隐藏孤立: 关", "🏝️ Hide Orphans: Off"),
-        board.hide_orphans ? ButtonLook{pal::yellow(), pal::background(), pal::surface_hover()}
-                           : plain,
+        board.hide_orphans
+            ? ButtonLook{graph_pal::yellow(), graph_pal::background(), graph_pal::surface_hover()}
+            : plain,
         0.625f, BoardControl::Orphans, cx));
-    buttons.child(control_button("graph-step-physics", tr("⚡ 物理收敛", "⚡ Settle Layout"),
-                                 {pal::surface(), pal::blue(), pal::surface_hover()}, 0.625f,
-                                 BoardControl::Physics, cx));
+    buttons.child(
+        control_button("graph-step-physics", tr("⚡ 物理收敛", "⚡ Settle Layout"),
+                       {graph_pal::surface(), graph_pal::blue(), graph_pal::surface_hover()},
+                       0.625f, BoardControl::Physics, cx));
     buttons.child(control_button(
         "graph-reset-view",
         fmt::format(fmt::runtime(tr("🔍 {:.0f}% 重置", "🔍 {:.0f}% Reset")), board.zoom * 100.0f),
-        {pal::surface(), pal::green(), pal::surface_hover()}, 0.625f, BoardControl::ResetView, cx));
+        {graph_pal::surface(), graph_pal::green(), graph_pal::surface_hover()}, 0.625f,
+        BoardControl::ResetView, cx));
 
     return ui::div()
         .id("graph-top-bar")
@@ -125,9 +134,9 @@ ui::Div top_bar(const GraphBoard& board, const GraphBoardView& view, bool zh, Cx
         // cutting them off.
         .flex_wrap()
         .gap_y(ui::px(4))
-        .bg(pal::bar())
+        .bg(graph_pal::bar())
         .border_b_1()
-        .border_color(pal::surface())
+        .border_color(graph_pal::surface())
         .flex_row()
         .items_center()
         .justify_between()
@@ -139,14 +148,14 @@ ui::Div top_bar(const GraphBoard& board, const GraphBoardView& view, bool zh, Cx
                    .child(ui::div()
                               .id("graph-title")
                               .font_weight(700)
-                              .text_color(pal::mauve())
+                              .text_color(graph_pal::mauve())
                               .whitespace_nowrap()
                               .child(fmt::format(
                                   fmt::runtime(tr("🌌 节点 {} · 连线 {}", "🌌 {} nodes · {} links")),
                                   view.visible_nodes.size(), view.visible_edge_count)))
                    .child(ui::div()
                               .id("graph-hint")
-                              .text_color(pal::muted())
+                              .text_color(graph_pal::muted())
                               .whitespace_nowrap()
                               .child(tr("拖拽节点 · 拖背景平移 · 滚轮缩放 · 点击节点打开",
                                         "Drag nodes · Drag background to pan · Wheel to zoom · "
@@ -167,21 +176,23 @@ NodeLook node_look(const GraphBoardView& view, uint32_t i, bool ghost) {
     const bool tag = i < view.tag.size() && view.tag[i];
     const bool lit = view.highlighted[i] != 0;
     NodeLook look;
-    look.fill = focus   ? pal::red()
-                : tag   ? pal::green()
-                : ghost ? pal::surface_hover()
-                : lit   ? pal::mauve()
-                        : pal::blue();
-    look.border = focus ? pal::rosewater() : lit ? pal::yellow() : pal::background();
-    look.label = ghost ? pal::muted()
-                 : tag ? pal::green()
-                 : lit ? pal::rosewater()
-                       : pal::subtext();
+    look.fill = focus   ? graph_pal::red()
+                : tag   ? graph_pal::green()
+                : ghost ? graph_pal::surface_hover()
+                : lit   ? graph_pal::mauve()
+                        : graph_pal::blue();
+    look.border = focus ? graph_pal::rosewater()
+                  : lit ? graph_pal::yellow()
+                        : graph_pal::background();
+    look.label = ghost ? graph_pal::muted()
+                 : tag ? graph_pal::green()
+                 : lit ? graph_pal::rosewater()
+                       : graph_pal::subtext();
     return look;
 }
 
 void paint_rings(ui::Window& window, ui::Point c, float zoom) {
-    const ui::Rgba color = pal::with_alpha(pal::surface(), 0x55);
+    const ui::Rgba color = graph_pal::with_alpha(graph_pal::surface(), 0x55);
     for (float radius : {140.0f * zoom, 280.0f * zoom}) {
         ui::Path ring = ui::Path::stroke(1.0f);
         for (int k = 0; k <= static_cast<int>(kRingSegments); ++k) {
@@ -272,10 +283,10 @@ void paint_edges(ui::Window& window, const graph::BoardFrame& frame) {
         for (const graph::FrameEdge& e : frame.plain_edges)
             lines.move_to(point(e.line.from)).line_to(point(e.line.to));
         if (!frame.plain_edges.empty())
-            window.paint_path(lines, pal::with_alpha(pal::overlay(), 0x88));
+            window.paint_path(lines, graph_pal::with_alpha(graph_pal::overlay(), 0x88));
     } else {
-        StrokeBatch lines(1.2f, pal::with_alpha(pal::overlay(), 0x88));
-        StrokeBatch heads(1.2f, pal::with_alpha(pal::overlay(), 0xaa));
+        StrokeBatch lines(1.2f, graph_pal::with_alpha(graph_pal::overlay(), 0x88));
+        StrokeBatch heads(1.2f, graph_pal::with_alpha(graph_pal::overlay(), 0xaa));
         for (const graph::FrameEdge& e : frame.plain_edges) {
             lines.line(window, point(e.line.from), point(e.line.to));
             arrowhead(window, heads, e, false);
@@ -283,8 +294,8 @@ void paint_edges(ui::Window& window, const graph::BoardFrame& frame) {
         lines.flush(window);
         heads.flush(window);
     }
-    StrokeBatch lit_lines(2.4f, pal::mauve());
-    StrokeBatch lit_heads(2.0f, pal::blue());
+    StrokeBatch lit_lines(2.4f, graph_pal::mauve());
+    StrokeBatch lit_heads(2.0f, graph_pal::blue());
     for (const graph::FrameEdge& e : frame.highlighted_edges) {
         lit_lines.line(window, point(e.line.from), point(e.line.to));
         arrowhead(window, lit_heads, e, true);
@@ -333,7 +344,7 @@ void paint_nodes(ui::Window& window, const GraphBoard& board, const GraphBoardVi
                                {width, line_height + 2 * kLabelPadY}};
         window.paint_quad({plate,
                            ui::Corners<float>::all(4.0f),
-                           pal::with_alpha(pal::background(), 0xcc),
+                           graph_pal::with_alpha(graph_pal::background(), 0xcc),
                            {},
                            {}});
         window.paint_text(shaped, {plate.origin.x + kLabelPadX, plate.origin.y + kLabelPadY},
@@ -420,7 +431,7 @@ ui::AnyElement render_graph_board(AppWindow& w, Cx& cx) {
         .id("graph-board")
         .size_full()
         .flex_col()
-        .bg(pal::background())
+        .bg(graph_pal::background())
         .text_size(ui::px(kTextSize))
         .track_focus(w.graph_view->graph_board_focus)
         .child(top_bar(board, *view, prefers_chinese(w.appearance->locale), cx))

@@ -26,9 +26,10 @@
 
 namespace ombrix::app {
 
+namespace base_pal = base_board_palette;
+
 namespace {
 
-namespace pal = base_board_palette;
 using bases::BaseRow;
 using bases::BaseSortColumn;
 using bases::BaseViewMode;
@@ -87,8 +88,8 @@ std::string first_tags(const std::vector<std::string>& tags, size_t count) {
     return out;
 }
 
-ui::Div text_cell(std::string text, pal::Rgb colour) {
-    return ui::div().text_color(pal::rgb(colour)).truncate().child(ui::text(std::move(text)));
+ui::Div text_cell(std::string text, base_pal::Rgb colour) {
+    return ui::div().text_color(base_pal::rgb(colour)).truncate().child(ui::text(std::move(text)));
 }
 
 // ---- header ----
@@ -104,14 +105,14 @@ ui::Div render_type_pill(std::string id, std::string label, std::optional<NodeTy
         .text_size(ui::px(12))
         .whitespace_nowrap()
         .cursor_pointer()
-        .bg(pal::rgb(selected ? pal::kTitle : pal::kLine))
-        .text_color(pal::rgb(selected ? pal::kOnAccent : pal::kText))
+        .bg(base_pal::rgb(selected ? base_pal::kTitle : base_pal::kLine))
+        .text_color(base_pal::rgb(selected ? base_pal::kOnAccent : base_pal::kText))
         .font_weight(selected ? uint16_t{700} : uint16_t{400})
         .on_click(on_board(weak, [value](BaseBoard& b) { b.model.set_type_filter(value); }))
         .child(ui::text(std::move(label)));
 }
 
-ui::Div layout_button(std::string id, std::string label, BaseViewMode mode, pal::Rgb lit,
+ui::Div layout_button(std::string id, std::string label, BaseViewMode mode, base_pal::Rgb lit,
                       const BaseBoard& board, const ui::WeakEntity<AppWindow>& weak) {
     const bool current = board.model.document().view_mode == mode;
     return ui::div()
@@ -123,8 +124,8 @@ ui::Div layout_button(std::string id, std::string label, BaseViewMode mode, pal:
         .font_weight(700)
         .whitespace_nowrap()
         .cursor_pointer()
-        .bg(pal::rgb(current ? lit : pal::kLine))
-        .text_color(pal::rgb(current ? pal::kOnAccent : pal::kText))
+        .bg(base_pal::rgb(current ? lit : base_pal::kLine))
+        .text_color(base_pal::rgb(current ? base_pal::kOnAccent : base_pal::kText))
         .on_click(on_board(weak, [mode](BaseBoard& b) { b.model.set_view_mode(mode); }))
         .child(ui::text(std::move(label)));
 }
@@ -164,7 +165,7 @@ ui::Div render_header(BaseBoard& board, bool zh, const ui::WeakEntity<AppWindow>
                     .id("base-title")
                     .text_size(ui::px(14))
                     .font_weight(700)
-                    .text_color(pal::rgb(pal::kTitle))
+                    .text_color(base_pal::rgb(base_pal::kTitle))
                     .truncate()
                     .child(ui::text(fmt::format(
                         fmt::runtime(in_language(zh, "📊 {} ({} 条记录)", "📊 {} ({} rows)")),
@@ -187,18 +188,18 @@ ui::Div render_header(BaseBoard& board, bool zh, const ui::WeakEntity<AppWindow>
             .gap(ui::px(8))
             .flex_shrink_0()
             .child(layout_button("base-view-table-btn", in_language(zh, "📋 表格", "📋 Table"),
-                                 BaseViewMode::Table, pal::kBlue, board, weak))
+                                 BaseViewMode::Table, base_pal::kBlue, board, weak))
             .child(layout_button("base-view-kanban-btn",
                                  in_language(zh, "🗂️ 看板", "🗂️ Kanban"),
-                                 BaseViewMode::Kanban, pal::kMauve, board, weak))
+                                 BaseViewMode::Kanban, base_pal::kMauve, board, weak))
             .child(ui::div()
                        .id("base-filter-input")
                        .w(ui::px(210))
                        .h(ui::px(32))
                        .rounded(ui::px(6))
                        .border_1()
-                       .border_color(pal::rgb(pal::kBorder))
-                       .bg(pal::rgb(pal::kInputBackground))
+                       .border_color(base_pal::rgb(base_pal::kBorder))
+                       .bg(base_pal::rgb(base_pal::kInputBackground))
                        .overflow_hidden()
                        .child(board.filter_editor.entity))
             .child(ui::div()
@@ -206,10 +207,10 @@ ui::Div render_header(BaseBoard& board, bool zh, const ui::WeakEntity<AppWindow>
                        .px(ui::px(10))
                        .py(ui::px(4))
                        .rounded(ui::px(6))
-                       .bg(pal::rgb(pal::kLine))
-                       .hover([](ui::StyleBuilder& s) { s.bg(pal::rgb(pal::kBorder)); })
+                       .bg(base_pal::rgb(base_pal::kLine))
+                       .hover([](ui::StyleBuilder& s) { s.bg(base_pal::rgb(base_pal::kBorder)); })
                        .text_size(ui::px(12))
-                       .text_color(pal::rgb(pal::kYellow))
+                       .text_color(base_pal::rgb(base_pal::kYellow))
                        .whitespace_nowrap()
                        .cursor_pointer()
                        .on_click(on_board(weak, [](BaseBoard& b) { b.model.request_export(); }))
@@ -226,8 +227,8 @@ ui::Div render_header(BaseBoard& board, bool zh, const ui::WeakEntity<AppWindow>
         .py(ui::px(8))
         .px(ui::px(20))
         .border_b_1()
-        .border_color(pal::rgb(pal::kLine))
-        .bg(pal::rgb(pal::kBar))
+        .border_color(base_pal::rgb(base_pal::kLine))
+        .bg(base_pal::rgb(base_pal::kBar))
         .flex_row()
         .items_center()
         .justify_between()
@@ -267,7 +268,7 @@ ui::Div sort_header(std::string id, std::string_view label, BaseSortColumn colum
     return column_cell(width, right)
         .id(std::move(id))
         .cursor_pointer()
-        .hover([](ui::StyleBuilder& s) { s.text_color(pal::rgb(pal::kRosewater)); })
+        .hover([](ui::StyleBuilder& s) { s.text_color(base_pal::rgb(base_pal::kRosewater)); })
         .on_click(on_board(weak, [column](BaseBoard& b) { b.model.click_sort(column); }))
         .child(ui::text(std::move(text)));
 }
@@ -281,13 +282,13 @@ ui::Div render_table_header(const BaseBoard& board, bool zh,
         .px(ui::px(20))
         .py(ui::px(8))
         .border_b_1()
-        .border_color(pal::rgb(pal::kLine))
-        .bg(pal::rgb(pal::kBar))
+        .border_color(base_pal::rgb(base_pal::kLine))
+        .bg(base_pal::rgb(base_pal::kBar))
         .flex_row()
         .items_center()
         .text_size(ui::px(12))
         .font_weight(700)
-        .text_color(pal::rgb(pal::kSubtext))
+        .text_color(base_pal::rgb(base_pal::kSubtext))
         // The rows' own padding, so the header's cells line up with theirs.
         .child(ui::div()
                    .flex_1()
@@ -312,7 +313,7 @@ ui::Div render_table_header(const BaseBoard& board, bool zh,
 ui::Div status_cell(const BaseRow& row, bool zh, const ui::WeakEntity<AppWindow>& weak) {
     ui::Div cell = column_cell(kStatusWidth, false);
     if (row->kind != NodeType::Markdown) {
-        return cell.child(text_cell("—", pal::kMuted));
+        return cell.child(text_cell("—", base_pal::kMuted));
     }
     bases::StatusBadge badge = bases::status_badge_style(row->status);
     if (!zh && badge.text == bases::status_badge_style("").text) badge.text = "○ Not set";
@@ -322,12 +323,12 @@ ui::Div status_cell(const BaseRow& row, bool zh, const ui::WeakEntity<AppWindow>
             .px(ui::px(8))
             .py(ui::px(2))
             .rounded(ui::px(4))
-            .bg(pal::rgb(pal::kBar))
+            .bg(base_pal::rgb(base_pal::kBar))
             .border_1()
-            .border_color(pal::rgb(pal::kBorder))
-            .hover([](ui::StyleBuilder& s) { s.bg(pal::rgb(pal::kBorder)); })
+            .border_color(base_pal::rgb(base_pal::kBorder))
+            .hover([](ui::StyleBuilder& s) { s.bg(base_pal::rgb(base_pal::kBorder)); })
             .cursor_pointer()
-            .text_color(pal::rgb(badge.color))
+            .text_color(base_pal::rgb(badge.color))
             .truncate()
             // The row below must not open the note.
             .on_mouse_down(ui::MouseButton::Left, &stop)
@@ -352,8 +353,8 @@ ui::AnyElement render_table_row(const BaseRow& row, bool zh,
                 .px(ui::px(8))
                 .rounded(ui::px(6))
                 .border_b_1()
-                .border_color(pal::rgb(pal::kRowLine))
-                .hover([](ui::StyleBuilder& s) { s.bg(pal::rgb(pal::kLine)); })
+                .border_color(base_pal::rgb(base_pal::kRowLine))
+                .hover([](ui::StyleBuilder& s) { s.bg(base_pal::rgb(base_pal::kLine)); })
                 .cursor_pointer()
                 .flex_row()
                 .items_center()
@@ -362,15 +363,16 @@ ui::AnyElement render_table_row(const BaseRow& row, bool zh,
                 .child(column_cell(std::nullopt, false)
                            .font_weight(500)
                            .child(text_cell(fmt::format("{} {}", kind_icon(row->kind), row->name),
-                                            pal::kText)))
+                                            base_pal::kText)))
                 .child(status_cell(row, zh, weak))
                 .child(column_cell(kFolderWidth, false)
-                           .child(text_cell(shown_folder(row, zh), pal::kMuted)))
-                .child(column_cell(kTagsWidth, false).child(text_cell(std::move(tags), pal::kBlue)))
+                           .child(text_cell(shown_folder(row, zh), base_pal::kMuted)))
+                .child(column_cell(kTagsWidth, false)
+                           .child(text_cell(std::move(tags), base_pal::kBlue)))
                 .child(column_cell(kNumberWidth, true)
-                           .child(text_cell(std::to_string(row->words), pal::kGreen)))
+                           .child(text_cell(std::to_string(row->words), base_pal::kGreen)))
                 .child(column_cell(kNumberWidth, true)
-                           .child(text_cell(std::to_string(row->links), pal::kMauve))));
+                           .child(text_cell(std::to_string(row->links), base_pal::kMauve))));
 }
 
 ui::Div render_table(BaseBoard& board, bool zh, const ui::WeakEntity<AppWindow>& weak) {
@@ -415,7 +417,7 @@ ui::AnyElement render_card(const BaseRow& row, bool zh, const ui::WeakEntity<App
                        .child(ui::div()
                                   .min_w(ui::px(0))
                                   .text_size(ui::px(12))
-                                  .text_color(pal::rgb(pal::kMuted))
+                                  .text_color(base_pal::rgb(base_pal::kMuted))
                                   .truncate()
                                   .child(ui::text(fmt::format(
                                       fmt::runtime(in_language(zh, "{} · {}词", "{} · {} words")),
@@ -428,10 +430,10 @@ ui::AnyElement render_card(const BaseRow& row, bool zh, const ui::WeakEntity<App
                 .px(ui::px(6))
                 .py(ui::px(2))
                 .rounded(ui::px(4))
-                .bg(pal::rgb(pal::kLine))
-                .hover([](ui::StyleBuilder& s) { s.bg(pal::rgb(pal::kBorder)); })
+                .bg(base_pal::rgb(base_pal::kLine))
+                .hover([](ui::StyleBuilder& s) { s.bg(base_pal::rgb(base_pal::kBorder)); })
                 .text_size(ui::px(12))
-                .text_color(pal::rgb(pal::kYellow))
+                .text_color(base_pal::rgb(base_pal::kYellow))
                 .whitespace_nowrap()
                 .cursor_pointer()
                 .on_mouse_down(ui::MouseButton::Left, &stop)
@@ -444,33 +446,34 @@ ui::AnyElement render_card(const BaseRow& row, bool zh, const ui::WeakEntity<App
         .w_full()
         .h(ui::px(kCardHeight + 8))
         .pb(ui::px(8))
-        .child(ui::div()
-                   .id("kanban-card-" + row->path.string())
-                   .w_full()
-                   .h(ui::px(kCardHeight))
-                   .p(ui::px(10))
-                   .rounded(ui::px(6))
-                   .bg(pal::rgb(pal::kBackground))
-                   .border_1()
-                   .border_color(pal::rgb(pal::kLine))
-                   .hover([](ui::StyleBuilder& s) { s.border_color(pal::rgb(pal::kBlue)); })
-                   .cursor_pointer()
-                   .flex_col()
-                   .gap(ui::px(6))
-                   .on_click(on_board(weak, [row](BaseBoard& b) { b.model.open_row(row); }))
-                   .child(ui::div()
-                              .text_size(ui::px(12))
-                              .font_weight(700)
-                              .text_color(pal::rgb(pal::kText))
-                              .truncate()
-                              .child(ui::text(row->name)))
-                   .child(std::move(info))
-                   .child(ui::div()
-                              .h(ui::px(16))
-                              .text_size(ui::px(12))
-                              .text_color(pal::rgb(pal::kBlue))
-                              .truncate()
-                              .child(ui::text(first_tags(row->tags, 2)))));
+        .child(
+            ui::div()
+                .id("kanban-card-" + row->path.string())
+                .w_full()
+                .h(ui::px(kCardHeight))
+                .p(ui::px(10))
+                .rounded(ui::px(6))
+                .bg(base_pal::rgb(base_pal::kBackground))
+                .border_1()
+                .border_color(base_pal::rgb(base_pal::kLine))
+                .hover([](ui::StyleBuilder& s) { s.border_color(base_pal::rgb(base_pal::kBlue)); })
+                .cursor_pointer()
+                .flex_col()
+                .gap(ui::px(6))
+                .on_click(on_board(weak, [row](BaseBoard& b) { b.model.open_row(row); }))
+                .child(ui::div()
+                           .text_size(ui::px(12))
+                           .font_weight(700)
+                           .text_color(base_pal::rgb(base_pal::kText))
+                           .truncate()
+                           .child(ui::text(row->name)))
+                .child(std::move(info))
+                .child(ui::div()
+                           .h(ui::px(16))
+                           .text_size(ui::px(12))
+                           .text_color(base_pal::rgb(base_pal::kBlue))
+                           .truncate()
+                           .child(ui::text(first_tags(row->tags, 2)))));
 }
 
 ui::Div render_column(const std::shared_ptr<const std::vector<bases::KanbanColumn>>& columns,
@@ -483,9 +486,9 @@ ui::Div render_column(const std::shared_ptr<const std::vector<bases::KanbanColum
         .h_full()
         .flex_shrink_0()
         .rounded(ui::px(8))
-        .bg(pal::rgb(pal::kBar))
+        .bg(base_pal::rgb(base_pal::kBar))
         .border_1()
-        .border_color(pal::rgb(pal::kLine))
+        .border_color(base_pal::rgb(base_pal::kLine))
         .p(ui::px(12))
         .flex_col()
         .gap(ui::px(8))
@@ -496,12 +499,12 @@ ui::Div render_column(const std::shared_ptr<const std::vector<bases::KanbanColum
                    .justify_between()
                    .pb(ui::px(8))
                    .border_b_1()
-                   .border_color(pal::rgb(pal::kLine))
+                   .border_color(base_pal::rgb(base_pal::kLine))
                    .child(ui::div()
                               .id("kanban-title-" + column.key)
                               .text_size(ui::px(12))
                               .font_weight(700)
-                              .text_color(pal::rgb(pal::kText))
+                              .text_color(base_pal::rgb(base_pal::kText))
                               .truncate()
                               .child(ui::text(shown_column_title(column, zh))))
                    .child(ui::div()
@@ -509,9 +512,9 @@ ui::Div render_column(const std::shared_ptr<const std::vector<bases::KanbanColum
                               .px(ui::px(6))
                               .py(ui::px(2))
                               .rounded(ui::px(4))
-                              .bg(pal::rgb(pal::kLine))
+                              .bg(base_pal::rgb(base_pal::kLine))
                               .text_size(ui::px(12))
-                              .text_color(pal::rgb(pal::kBlue))
+                              .text_color(base_pal::rgb(base_pal::kBlue))
                               .child(ui::text(std::to_string(column.rows.size())))))
         .child(ui::div().w_full().flex_1().min_h(ui::px(0)).child(
             ui::uniform_list(
@@ -559,7 +562,7 @@ ui::Div render_base_board(AppWindow& w, BaseBoard& board, WindowCx& cx) {
                        .size_full()
                        .flex_col()
                        .overflow_hidden()
-                       .bg(pal::rgb(pal::kBackground))
+                       .bg(base_pal::rgb(base_pal::kBackground))
                        .track_focus(w.boards->base_board.focus)
                        .child(render_header(board, zh, weak));
     if (auto notice = render_board_notice(w, board, ViewKind::Base, "base-read-only-notice"))

@@ -21,9 +21,10 @@
 
 namespace ombrix::app {
 
+namespace canvas_pal = canvas_board_palette;
+
 namespace {
 
-namespace pal = canvas_board_palette;
 using canvas::CanvasEdge;
 using canvas::CanvasNode;
 using canvas::CardHighlight;
@@ -55,7 +56,7 @@ public:
     }
     void flush(ui::Window& window) {
         for (auto& b : segments_) {
-            if (!b.path.commands().empty()) window.paint_path(b.path, pal::rgb(b.color));
+            if (!b.path.commands().empty()) window.paint_path(b.path, canvas_pal::rgb(b.color));
         }
         segments_.clear();
     }
@@ -129,12 +130,12 @@ void paint_vector_paths(ui::Window& window, const Mapper& map, const CanvasNode&
         if (vp.closed && points.size() >= 3) {
             ui::Path fill = ui::Path::fill();
             fill.polyline(points).close();
-            window.paint_path(fill, pal::rgb(canvas::vector_path_fill_color(vp)));
+            window.paint_path(fill, canvas_pal::rgb(canvas::vector_path_fill_color(vp)));
         }
         ui::Path stroke = ui::Path::stroke(1.8f);
         stroke.polyline(points);
         if (vp.closed) stroke.close();
-        window.paint_path(stroke, pal::rgb(canvas::vector_path_stroke_color(
+        window.paint_path(stroke, canvas_pal::rgb(canvas::vector_path_stroke_color(
                                       vp, card, highlight(in, card, true))));
     }
 }
@@ -146,11 +147,11 @@ void paint_shape_outline(ui::Window& window, const Mapper& map, const CanvasNode
     for (Point p : corners) points.push_back(map(p));
     ui::Path fill = ui::Path::fill();
     fill.polyline(points).close();
-    window.paint_path(fill, pal::rgb(pal::kCard));
+    window.paint_path(fill, canvas_pal::rgb(canvas_pal::kCard));
     ui::Path stroke = ui::Path::stroke(2.0f);
     stroke.polyline(points).close();
     window.paint_path(stroke,
-                      pal::rgb(canvas::card_outline_color(card, highlight(in, card, true))));
+                      canvas_pal::rgb(canvas::card_outline_color(card, highlight(in, card, true))));
 }
 
 void paint_card_outlines(ui::Window& window, ui::Bounds b, const Mapper& map,
@@ -185,7 +186,7 @@ canvas::ClipBox clip_box(const ui::Bounds& surface, float margin) {
 void paint_connector(StrokeBatches& batches, ui::Bounds b, const Mapper& map, const CanvasEdge& e,
                      const CanvasNode& from, const CanvasNode& to, const BoardLayerInput& in) {
     bool selected = in.selected_edge && *in.selected_edge == e.id;
-    canvas::Rgb color = selected ? pal::kYellow : canvas::connector_color(e.color);
+    canvas::Rgb color = selected ? canvas_pal::kYellow : canvas::connector_color(e.color);
     float width = selected ? 3.0f : 2.2f;
     canvas::ArrowMode arrows = canvas::arrow_mode(e);
     constexpr float kMargin = 12.0f;
@@ -295,7 +296,7 @@ void paint_preview(ui::Window& window, const Mapper& map, Point anchor, Point cu
     ui::Path path = ui::Path::stroke(2.6f);
     path.move_to(s).cubic_bezier_to({m, s.y}, {m, e.y}, e);
     arrowhead(path, {m, e.y}, e);
-    window.paint_path(path, pal::rgb(pal::kYellow));
+    window.paint_path(path, canvas_pal::rgb(canvas_pal::kYellow));
 }
 
 void paint_marquee(ui::Window& window, const Mapper& map, Point start, Point current) {
@@ -305,10 +306,11 @@ void paint_marquee(ui::Window& window, const Mapper& map, Point start, Point cur
     float y = std::min(a.y, c.y);
     float w = std::max(std::abs(c.x - a.x), 1.0f);
     float h = std::max(std::abs(c.y - a.y), 1.0f);
-    window.paint_quad({{{x, y}, {w, h}}, {}, pal::with_alpha(pal::kBlue, 0x24), {}, {}});
+    window.paint_quad(
+        {{{x, y}, {w, h}}, {}, canvas_pal::with_alpha(canvas_pal::kBlue, 0x24), {}, {}});
     ui::Path outline = ui::Path::stroke(1.5f);
     outline.move_to({x, y}).line_to({x + w, y}).line_to({x + w, y + h}).line_to({x, y + h}).close();
-    window.paint_path(outline, pal::rgb(pal::kBlue));
+    window.paint_path(outline, canvas_pal::rgb(canvas_pal::kBlue));
 }
 
 }  // namespace
@@ -316,7 +318,7 @@ void paint_marquee(ui::Window& window, const Mapper& map, Point start, Point cur
 void paint_board_layer(ui::Window& window, ui::Bounds b, const BoardLayerInput& in) {
     Mapper map{b.origin, in.zoom, in.pan};
     window.with_content_mask(b, [&] {
-        if (in.grid) in.grid->paint(window, b, in.pan, in.zoom, pal::kBackground);
+        if (in.grid) in.grid->paint(window, b, in.pan, in.zoom, canvas_pal::kBackground);
         paint_card_outlines(window, b, map, in);
         paint_connectors(window, b, map, in);
         if (in.preview) paint_preview(window, map, in.preview->first, in.preview->second);

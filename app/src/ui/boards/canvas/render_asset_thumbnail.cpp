@@ -16,9 +16,10 @@
 
 namespace ombrix::app {
 
+namespace canvas_pal = canvas_board_palette;
+
 namespace {
 
-namespace pal = canvas_board_palette;
 using canvas::Point;
 
 // The outline of a card without vector outlines, as fractions of its box.
@@ -44,12 +45,12 @@ void paint_outline(ui::Window& window, const std::vector<ui::Point>& points, boo
     if (closed && points.size() > 2) {
         ui::Path body = ui::Path::fill();
         body.polyline(points).close();
-        window.paint_path(body, pal::rgb(fill));
+        window.paint_path(body, canvas_pal::rgb(fill));
     }
     ui::Path line = ui::Path::stroke(1.3f);
     line.polyline(points);
     if (closed) line.close();
-    window.paint_path(line, pal::rgb(stroke));
+    window.paint_path(line, canvas_pal::rgb(stroke));
 }
 
 void paint_asset_node(ui::Window& window, ui::Bounds b, const canvas::CanvasAssetNodeSpec& node) {
@@ -65,14 +66,14 @@ void paint_asset_node(ui::Window& window, ui::Bounds b, const canvas::CanvasAsse
     if (!node.vector_paths || node.vector_paths->empty()) {
         std::vector<ui::Point> points;
         for (Point p : shape_outline(node.shape)) points.push_back(map(p));
-        paint_outline(window, points, true, card, pal::kCard);
+        paint_outline(window, points, true, card, canvas_pal::kCard);
         return;
     }
     for (const auto& path : *node.vector_paths) {
         std::vector<ui::Point> points;
         for (Point p : path.points) points.push_back(map(p));
         canvas::Rgb stroke = path.stroke ? canvas::adapt_vector_stroke(*path.stroke) : card;
-        canvas::Rgb fill = path.fill ? canvas::adapt_vector_fill(*path.fill) : pal::kCard;
+        canvas::Rgb fill = path.fill ? canvas::adapt_vector_fill(*path.fill) : canvas_pal::kCard;
         paint_outline(window, points, path.closed, stroke, fill);
     }
 }
@@ -89,9 +90,9 @@ ui::AnyElement render_asset_thumbnail(const canvas::CanvasAssetItem& item) {
         .h(ui::px(28))
         .flex_shrink_0()
         .rounded(ui::rems(0.25f))
-        .bg(pal::rgb(pal::kBackground))
+        .bg(canvas_pal::rgb(canvas_pal::kBackground))
         .border_1()
-        .border_color(pal::rgb(pal::kLine))
+        .border_color(canvas_pal::rgb(canvas_pal::kLine))
         .child(ui::canvas([node](ui::Bounds b, ui::Window& window) {
                    paint_asset_node(window, b, node);
                }).size_full());

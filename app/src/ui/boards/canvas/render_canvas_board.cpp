@@ -32,9 +32,10 @@
 
 namespace ombrix::app {
 
+namespace canvas_pal = canvas_board_palette;
+
 namespace {
 
-namespace pal = canvas_board_palette;
 namespace fs = std::filesystem;
 using canvas::CanvasNode;
 
@@ -114,11 +115,11 @@ ui::Div edge_badge(const canvas::CanvasEdge& e, canvas::Point mid, bool selected
                         .font_weight(700)
                         .whitespace_nowrap()
                         .cursor(ui::CursorStyle::PointingHand)
-                        .bg(pal::rgb(selected ? pal::kYellow : pal::kBar))
-                        .border_color(pal::rgb(selected ? pal::kYellow : color))
-                        .text_color(pal::rgb(selected           ? pal::kBackground
-                                             : content.is_label ? pal::kYellow
-                                                                : color))
+                        .bg(canvas_pal::rgb(selected ? canvas_pal::kYellow : canvas_pal::kBar))
+                        .border_color(canvas_pal::rgb(selected ? canvas_pal::kYellow : color))
+                        .text_color(canvas_pal::rgb(selected           ? canvas_pal::kBackground
+                                                    : content.is_label ? canvas_pal::kYellow
+                                                                       : color))
                         .on_mouse_down(ui::MouseButton::Left, &stop)
                         .on_click(cx.listener([b, id = e.id](AppWindow& w, const ui::ClickEvent&,
                                                              ui::Window& window, WindowCx& c) {
@@ -137,21 +138,22 @@ template <typename F>
 ui::Div strip_button(std::string id, std::string label, canvas::Rgb text, bool square,
                      CanvasBoard& board, WindowCx& cx, F action) {
     CanvasBoard* b = &board;
-    ui::Div button = ui::div()
-                         .id(std::move(id))
-                         .rounded(ui::px(4))
-                         .bg(pal::rgb(pal::kButton))
-                         .hover([](ui::StyleBuilder& s) { s.bg(pal::rgb(pal::kLine)); })
-                         .text_size(ui::px(12))
-                         .text_color(pal::rgb(text))
-                         .cursor(ui::CursorStyle::PointingHand)
-                         .whitespace_nowrap()
-                         .on_click(cx.listener([b, action](AppWindow& w, const ui::ClickEvent&,
-                                                           ui::Window& window, WindowCx& c) {
-                             action(b->model);
-                             drain_canvas_board(w, &window, c);
-                         }))
-                         .child(std::move(label));
+    ui::Div button =
+        ui::div()
+            .id(std::move(id))
+            .rounded(ui::px(4))
+            .bg(canvas_pal::rgb(canvas_pal::kButton))
+            .hover([](ui::StyleBuilder& s) { s.bg(canvas_pal::rgb(canvas_pal::kLine)); })
+            .text_size(ui::px(12))
+            .text_color(canvas_pal::rgb(text))
+            .cursor(ui::CursorStyle::PointingHand)
+            .whitespace_nowrap()
+            .on_click(cx.listener(
+                [b, action](AppWindow& w, const ui::ClickEvent&, ui::Window& window, WindowCx& c) {
+                    action(b->model);
+                    drain_canvas_board(w, &window, c);
+                }))
+            .child(std::move(label));
     if (square) {
         button.w(ui::px(20)).h(ui::px(20)).flex().items_center().justify_center();
     } else {
@@ -171,21 +173,21 @@ ui::Div viewport_strip(CanvasBoard& board, bool zh, WindowCx& cx) {
         .py(ui::px(6))
         .px(ui::px(10))
         .rounded(ui::px(8))
-        .bg(pal::rgb(pal::kBar))
+        .bg(canvas_pal::rgb(canvas_pal::kBar))
         .border_1()
-        .border_color(pal::rgb(pal::kLine))
+        .border_color(canvas_pal::rgb(canvas_pal::kLine))
         .shadow_md()
         .flex_row()
         .items_center()
         .gap(ui::px(8))
         .on_mouse_down(ui::MouseButton::Left, &stop)
-        .child(strip_button("canvas-zoom-out", "−", pal::kText, true, board, cx,
+        .child(strip_button("canvas-zoom-out", "−", canvas_pal::kText, true, board, cx,
                             [](canvas::BoardModel& m) { m.zoom_step(-1); }))
         .child(ui::div()
                    .id("canvas-zoom-label")
                    .text_size(ui::px(12))
                    .font_weight(700)
-                   .text_color(pal::rgb(pal::kText))
+                   .text_color(canvas_pal::rgb(canvas_pal::kText))
                    .cursor(ui::CursorStyle::PointingHand)
                    .whitespace_nowrap()
                    .on_click(cx.listener(
@@ -194,14 +196,15 @@ ui::Div viewport_strip(CanvasBoard& board, bool zh, WindowCx& cx) {
                            drain_canvas_board(w, &window, c);
                        }))
                    .child(fmt::format(fmt::runtime(zh ? "缩放 {}%" : "Zoom {}%"), percent)))
-        .child(strip_button("canvas-zoom-in", "+", pal::kText, true, board, cx,
+        .child(strip_button("canvas-zoom-in", "+", canvas_pal::kText, true, board, cx,
                             [](canvas::BoardModel& m) { m.zoom_step(1); }))
-        .child(ui::div().w(ui::px(1)).h(ui::px(14)).bg(pal::rgb(pal::kLine)))
+        .child(ui::div().w(ui::px(1)).h(ui::px(14)).bg(canvas_pal::rgb(canvas_pal::kLine)))
         .child(strip_button("canvas-reset-view-btn", zh ? "◎ 重置视图" : "◎ Reset View",
-                            pal::kSubtext, false, board, cx,
+                            canvas_pal::kSubtext, false, board, cx,
                             [](canvas::BoardModel& m) { m.reset_view(); }))
-        .child(strip_button("canvas-fit-view-btn", zh ? "⬚ 适应全图" : "⬚ Fit All", pal::kBlue,
-                            false, board, cx, [](canvas::BoardModel& m) { m.fit_view(); }));
+        .child(strip_button("canvas-fit-view-btn", zh ? "⬚ 适应全图" : "⬚ Fit All",
+                            canvas_pal::kBlue, false, board, cx,
+                            [](canvas::BoardModel& m) { m.fit_view(); }));
 }
 
 // ---- editor overlay ----
@@ -218,7 +221,7 @@ ui::Div editor_overlay(CanvasBoard& board, bool zh, WindowCx& cx) {
         .id("canvas-card-editor-modal")
         .absolute()
         .inset_0()
-        .bg(pal::with_alpha(pal::kBackground, 0xaa))
+        .bg(canvas_pal::with_alpha(canvas_pal::kBackground, 0xaa))
         .flex()
         .items_center()
         .justify_center()
@@ -228,25 +231,25 @@ ui::Div editor_overlay(CanvasBoard& board, bool zh, WindowCx& cx) {
                 .w(ui::px(520))
                 .h(ui::px(340))
                 .rounded(ui::px(8))
-                .bg(pal::rgb(pal::kCard))
+                .bg(canvas_pal::rgb(canvas_pal::kCard))
                 .border_1()
-                .border_color(pal::rgb(pal::kMauve))
+                .border_color(canvas_pal::rgb(canvas_pal::kMauve))
                 .flex_col()
                 .overflow_hidden()
                 .child(ui::div()
                            .h(ui::px(40))
                            .flex_shrink_0()
                            .px(ui::px(16))
-                           .bg(pal::rgb(pal::kBar))
+                           .bg(canvas_pal::rgb(canvas_pal::kBar))
                            .border_b_1()
-                           .border_color(pal::rgb(pal::kLine))
+                           .border_color(canvas_pal::rgb(canvas_pal::kLine))
                            .flex_row()
                            .items_center()
                            .justify_between()
                            .child(ui::div()
                                       .text_size(ui::px(12))
                                       .font_weight(700)
-                                      .text_color(pal::rgb(pal::kMauve))
+                                      .text_color(canvas_pal::rgb(canvas_pal::kMauve))
                                       .child(std::string(zh ? "✏️ 编辑白板卡片内容"
                                                             : "✏️ Edit Card")))
                            .child(ui::div()
@@ -254,10 +257,10 @@ ui::Div editor_overlay(CanvasBoard& board, bool zh, WindowCx& cx) {
                                       .py(ui::px(4))
                                       .px(ui::px(12))
                                       .rounded(ui::px(6))
-                                      .bg(pal::rgb(pal::kGreen))
+                                      .bg(canvas_pal::rgb(canvas_pal::kGreen))
                                       .text_size(ui::px(12))
                                       .font_weight(700)
-                                      .text_color(pal::rgb(pal::kBackground))
+                                      .text_color(canvas_pal::rgb(canvas_pal::kBackground))
                                       .cursor(ui::CursorStyle::PointingHand)
                                       .on_click(cx.listener([b](AppWindow& w, const ui::ClickEvent&,
                                                                 ui::Window& window, WindowCx& c) {
@@ -314,7 +317,7 @@ ui::Div render_canvas_board(AppWindow& w, CanvasBoard& board, WindowCx& cx) {
             .flex_1()
             .h_full()
             .min_w(ui::px(0))
-            .bg(pal::rgb(pal::kBackground))
+            .bg(canvas_pal::rgb(canvas_pal::kBackground))
             .overflow_hidden()
             .cursor(cursor_for(m.tool()))
             .on_mouse_down(
@@ -394,7 +397,7 @@ ui::Div render_canvas_board(AppWindow& w, CanvasBoard& board, WindowCx& cx) {
                        .id("canvas-board")
                        .size_full()
                        .flex_col()
-                       .bg(pal::rgb(pal::kBackground))
+                       .bg(canvas_pal::rgb(canvas_pal::kBackground))
                        .track_focus(w.boards->canvas_board.focus)
                        .on_key_down(cx.listener([b](AppWindow& w, const ui::KeyDownEvent& e,
                                                     ui::Window& window, WindowCx& c) {

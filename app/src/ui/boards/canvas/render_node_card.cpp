@@ -21,9 +21,10 @@
 
 namespace ombrix::app {
 
+namespace canvas_pal = canvas_board_palette;
+
 namespace {
 
-namespace pal = canvas_board_palette;
 using canvas::CanvasNode;
 
 // ---- what a card is ----
@@ -79,14 +80,14 @@ bool has_text(const std::optional<std::string>& s) {
 // glyph pictures per pen colour and only for a few colours at a time, so
 // emoji drawn in the cards' many colours were decoded again every frame.
 // Every emoji of a card is drawn with this one pen.
-constexpr canvas::Rgb kEmojiPen = pal::kText;
+constexpr canvas::Rgb kEmojiPen = canvas_pal::kText;
 
 // `icon` followed by `rest`, the icon in the emoji pen.
 ui::Text with_icon(std::string_view icon, std::string_view rest) {
     std::string text = fmt::format("{}{}", icon, rest);
     return ui::styled_text(
         std::move(text),
-        {{.start = 0, .end = icon.size(), .style = {.color = pal::rgb(kEmojiPen)}}});
+        {{.start = 0, .end = icon.size(), .style = {.color = canvas_pal::rgb(kEmojiPen)}}});
 }
 
 ui::Text header_title(const CanvasNode& card, const CardLook& l) {
@@ -140,12 +141,14 @@ ui::Div header(const CanvasNode& card, const CardLook& l, float zoom, CanvasBoar
                         .overflow_hidden()
                         .text_size(ui::px(12))
                         .font_weight(700)
-                        .text_color(pal::rgb(l.code))
+                        .text_color(canvas_pal::rgb(l.code))
                         .whitespace_nowrap()
                         .child(ui::div().min_w(ui::px(0)).truncate().child(header_title(card, l)));
     if (card.locked) {
-        title.child(
-            ui::div().flex_shrink_0().text_color(pal::rgb(pal::kYellow)).child(with_icon("🔒", "")));
+        title.child(ui::div()
+                        .flex_shrink_0()
+                        .text_color(canvas_pal::rgb(canvas_pal::kYellow))
+                        .child(with_icon("🔒", "")));
     }
     CanvasBoard* b = &board;
     return ui::div()
@@ -154,9 +157,9 @@ ui::Div header(const CanvasNode& card, const CardLook& l, float zoom, CanvasBoar
         .flex_shrink_0()
         .h(ui::px(header_height(zoom)))
         .px(ui::px(10))
-        .bg(pal::rgb(pal::kBar))
+        .bg(canvas_pal::rgb(canvas_pal::kBar))
         .border_b_1()
-        .border_color(pal::rgb(pal::kLine))
+        .border_color(canvas_pal::rgb(canvas_pal::kLine))
         .items_center()
         .justify_between()
         .gap(ui::px(6))
@@ -166,7 +169,7 @@ ui::Div header(const CanvasNode& card, const CardLook& l, float zoom, CanvasBoar
                    .flex_shrink_0()
                    .text_size(ui::px(12))
                    .cursor(ui::CursorStyle::PointingHand)
-                   .text_color(pal::rgb(l.note ? pal::kGreen : pal::kBlue))
+                   .text_color(canvas_pal::rgb(l.note ? canvas_pal::kGreen : canvas_pal::kBlue))
                    .whitespace_nowrap()
                    .on_click(cx.listener([b, id = card.id](AppWindow& w, const ui::ClickEvent&,
                                                            ui::Window& window, WindowCx& c) {
@@ -184,16 +187,17 @@ ui::Div plain_text_body(const CanvasNode& card, const CardLook& l, float zoom) {
                  : card.font_size == "xl" ? 24.0f
                                           : 14.0f;
     float size = std::clamp(base * zoom, 10.0f, 42.0f);
-    ui::Div body = ui::div()
-                       .flex_1()
-                       .flex_col()
-                       .px(ui::px(8))
-                       .py(ui::px(4))
-                       .overflow_hidden()
-                       .text_size(ui::px(size))
-                       .line_height(ui::px(std::clamp(size * 1.45f, 14.0f, 56.0f)))
-                       .text_color(!card.color || *card.color == "5" ? pal::rgb(pal::kText)
-                                                                     : pal::rgb(l.code));
+    ui::Div body =
+        ui::div()
+            .flex_1()
+            .flex_col()
+            .px(ui::px(8))
+            .py(ui::px(4))
+            .overflow_hidden()
+            .text_size(ui::px(size))
+            .line_height(ui::px(std::clamp(size * 1.45f, 14.0f, 56.0f)))
+            .text_color(!card.color || *card.color == "5" ? canvas_pal::rgb(canvas_pal::kText)
+                                                          : canvas_pal::rgb(l.code));
     if (card.text_align == "center") body.items_center();
     if (card.text_align == "right") body.items_end();
     if (card.font_family == "mono") body.font_family("Menlo");
@@ -227,7 +231,7 @@ ui::Div body(const CanvasNode& card, const CardLook& l, float zoom, CanvasBoard&
             .overflow_hidden()
             .font_weight(600)
             .text_size(ui::px(12))
-            .text_color(pal::rgb(pal::kText))
+            .text_color(canvas_pal::rgb(canvas_pal::kText))
             .child(display_text(card, l));
     }
     if (l.flowchart) {
@@ -242,7 +246,7 @@ ui::Div body(const CanvasNode& card, const CardLook& l, float zoom, CanvasBoard&
             .font_weight(600)
             .text_size(ui::px(12))
             .line_height(ui::px(std::clamp(18.0f * zoom, 13.0f, 26.0f)))
-            .text_color(pal::rgb(pal::kText))
+            .text_color(canvas_pal::rgb(canvas_pal::kText))
             .child(display_text(card, l));
     }
     if (l.plain_text) {
@@ -266,7 +270,7 @@ ui::Div body(const CanvasNode& card, const CardLook& l, float zoom, CanvasBoard&
     if (room < line / 2) return text_body;
     return text_body.text_size(ui::px(12))
         .line_height(ui::px(line))
-        .text_color(pal::rgb(pal::kText))
+        .text_color(canvas_pal::rgb(canvas_pal::kText))
         .child(display_text(card, l));
 }
 
@@ -302,11 +306,12 @@ void add_handles(ui::Div& root, const CanvasNode& card, const CardLook& l, float
                        .w(ui::px(10))
                        .h(ui::px(10))
                        .rounded_full()
-                       .bg(pal::rgb(l.selected ? pal::kBlue : pal::kLine))
+                       .bg(canvas_pal::rgb(l.selected ? canvas_pal::kBlue : canvas_pal::kLine))
                        .border_1()
-                       .border_color(pal::rgb(pal::kBlue))
+                       .border_color(canvas_pal::rgb(canvas_pal::kBlue))
                        .hover([](ui::StyleBuilder& s) {
-                           s.bg(pal::rgb(pal::kYellow)).border_color(pal::rgb(pal::kYellow));
+                           s.bg(canvas_pal::rgb(canvas_pal::kYellow))
+                               .border_color(canvas_pal::rgb(canvas_pal::kYellow));
                        })
                        .cursor(ui::CursorStyle::Crosshair)
                        .on_mouse_down(ui::MouseButton::Left,
@@ -332,8 +337,8 @@ void add_handles(ui::Div& root, const CanvasNode& card, const CardLook& l, float
             .items_center()
             .justify_center()
             .text_size(ui::px(12))
-            .text_color(pal::rgb(l.selected ? pal::kBlue : pal::kMuted))
-            .hover([](ui::StyleBuilder& s) { s.text_color(pal::rgb(pal::kYellow)); })
+            .text_color(canvas_pal::rgb(l.selected ? canvas_pal::kBlue : canvas_pal::kMuted))
+            .hover([](ui::StyleBuilder& s) { s.text_color(canvas_pal::rgb(canvas_pal::kYellow)); })
             .cursor(ui::CursorStyle::Crosshair)
             .on_mouse_down(ui::MouseButton::Left,
                            cx.listener([b, id = card.id](AppWindow& w, const ui::MouseDownEvent& e,
@@ -393,21 +398,22 @@ ui::Div render_node_card(const CanvasNode& card, CanvasBoard& board,
                     drain_canvas_board(w, &window, c);
                 }));
     if (!l.transparent) {
-        canvas::Rgb state = l.target     ? pal::kGreen
-                            : l.source   ? pal::kYellow
-                            : l.selected ? pal::kBlue
+        canvas::Rgb state = l.target     ? canvas_pal::kGreen
+                            : l.source   ? canvas_pal::kYellow
+                            : l.selected ? canvas_pal::kBlue
                                          : l.code;
-        root.bg(l.group ? pal::with_alpha(pal::kCard, 0x58) : pal::rgb(pal::kCard))
+        root.bg(l.group ? canvas_pal::with_alpha(canvas_pal::kCard, 0x58)
+                        : canvas_pal::rgb(canvas_pal::kCard))
             .border_2()
-            .border_color(pal::rgb(state));
+            .border_color(canvas_pal::rgb(state));
         // Far out, the shadow is a few faint pixels on the dark board that
         // cost a painted layer each, for hundreds of cards at once.
         if (zoom >= kFarOutZoom) root.shadow_md();
     } else if (l.plain_text && (l.editing || l.selected || l.hovered || l.source || l.target)) {
-        ui::Rgba edge = l.target    ? pal::with_alpha(pal::kGreen, 0xaa)
-                        : l.source  ? pal::with_alpha(pal::kYellow, 0xaa)
-                        : l.editing ? pal::with_alpha(pal::kBlue, 0xcc)
-                                    : pal::with_alpha(pal::kBlue, 0x66);
+        ui::Rgba edge = l.target    ? canvas_pal::with_alpha(canvas_pal::kGreen, 0xaa)
+                        : l.source  ? canvas_pal::with_alpha(canvas_pal::kYellow, 0xaa)
+                        : l.editing ? canvas_pal::with_alpha(canvas_pal::kBlue, 0xcc)
+                                    : canvas_pal::with_alpha(canvas_pal::kBlue, 0x66);
         root.border_1().border_color(edge);
     }
     if (!l.vector && !l.flowchart && !l.plain_text) root.child(header(card, l, zoom, board, cx));
@@ -418,7 +424,7 @@ ui::Div render_node_card(const CanvasNode& card, CanvasBoard& board,
                               .top(ui::px(0))
                               .bottom(ui::px(0))
                               .w(ui::px(1.5f))
-                              .bg(pal::rgb(l.code));
+                              .bg(canvas_pal::rgb(l.code));
             if (left) {
                 bar.left(ui::px(12 * zoom));
             } else {

@@ -10,7 +10,7 @@
 
 namespace ombrix::app {
 
-namespace pal = drawing_board_palette;
+namespace drawing_pal = drawing_board_palette;
 
 namespace {
 
@@ -102,8 +102,9 @@ void GridPicture::paint(ui::Window& window, ui::Bounds bounds, const drawing::Dr
         if (!entry.pixels) entry.pixels = std::make_shared<std::vector<std::uint32_t>>();
         paint_dot_grid(*entry.pixels, key.width, key.height, key.fraction_x, key.fraction_y,
                        key.step, kDrawingGridDot * scale,
-                       key.light ? pal::kLightGridDot : pal::kDarkGridDot, key.light ? 0x66 : 0x44,
-                       key.light ? pal::kLightBackground : pal::kDarkBackground);
+                       key.light ? drawing_pal::kLightGridDot : drawing_pal::kDarkGridDot,
+                       key.light ? 0x66 : 0x44,
+                       key.light ? drawing_pal::kLightBackground : drawing_pal::kDarkBackground);
         auto made = ui::image_over_pixels(key.width, key.height, entry.pixels, true);
         if (!made) return;
         entry.image = *made;

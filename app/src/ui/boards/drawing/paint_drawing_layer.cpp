@@ -19,9 +19,10 @@
 
 namespace ombrix::app {
 
+namespace drawing_pal = drawing_board_palette;
+
 namespace {
 
-namespace pal = drawing_board_palette;
 using drawing::DrawShape;
 using drawing::Point;
 
@@ -73,7 +74,7 @@ void paint_selection(ui::Window& window, const Mapper& map, const drawing::Drawi
     ui::Point c = map({box->max_x, box->max_y});
     ui::Path frame = ui::Path::stroke(1.5f);
     frame.move_to(a).line_to({c.x, a.y}).line_to(c).line_to({a.x, c.y}).close();
-    window.paint_path(frame, pal::rgb(pal::kBlue));
+    window.paint_path(frame, drawing_pal::rgb(drawing_pal::kBlue));
 }
 
 }  // namespace
@@ -85,7 +86,7 @@ void paint_shape(const DrawShape& shape, ui::Window& window, ui::Point origin, P
     Mapper map = mapper(origin, pan, zoom);
     ui::Path path = ui::Path::stroke(shape.stroke_width * map.zoom);
     add_outline(path, shape, map);
-    if (!path.commands().empty()) window.paint_path(path, pal::rgb(shape.color));
+    if (!path.commands().empty()) window.paint_path(path, drawing_pal::rgb(shape.color));
 }
 
 void paint_drawing_layer(ui::Window& window, ui::Bounds bounds, const drawing::DrawingBoard& board,

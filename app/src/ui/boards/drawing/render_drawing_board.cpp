@@ -25,9 +25,10 @@
 
 namespace ombrix::app {
 
+namespace drawing_pal = drawing_board_palette;
+
 namespace {
 
-namespace pal = drawing_board_palette;
 using drawing::DrawingBoard;
 using drawing::DrawShape;
 using drawing::DrawTool;
@@ -83,9 +84,10 @@ ui::Div text_label(DrawingBoardView& view, size_t index, const DrawShape& shape,
     const bool selected = b.selected() == index;
     std::string label = shape.text ? *shape.text : std::string(kUntitledLabel);
     DrawingBoardView* v = &view;
-    const uint32_t fill = selected ? pal::argb(pal::kButton, 0xcc) : pal::argb(pal::kBar, 0xaa);
-    const uint32_t edge =
-        selected ? pal::argb(pal::kBlue, 0xff) : pal::argb(pal::kButtonHover, 0x88);
+    const uint32_t fill = selected ? drawing_pal::argb(drawing_pal::kButton, 0xcc)
+                                   : drawing_pal::argb(drawing_pal::kBar, 0xaa);
+    const uint32_t edge = selected ? drawing_pal::argb(drawing_pal::kBlue, 0xff)
+                                   : drawing_pal::argb(drawing_pal::kButtonHover, 0x88);
     return ui::div()
         .id(fmt::format("draw-text-shape-{}", index))
         .absolute()
@@ -99,7 +101,7 @@ ui::Div text_label(DrawingBoardView& view, size_t index, const DrawShape& shape,
         .cursor(ui::CursorStyle::PointingHand)
         .font_weight(700)
         .text_size(ui::px(std::max(16.0f * z, 11.0f)))
-        .text_color(pal::rgb(shape.color))
+        .text_color(drawing_pal::rgb(shape.color))
         // With a drawing tool a press on a label is meant for the label: it
         // neither starts a shape under it nor places another label on it.
         // The select tool still picks and moves it, the eraser erases it.
@@ -148,10 +150,10 @@ ui::Div preset_chip(DrawingBoardView& view, std::string_view preset, WindowCx& c
         .py(ui::px(2))
         .px(ui::px(6))
         .rounded(ui::px(4))
-        .bg(pal::rgb(pal::kButton))
-        .hover([](ui::StyleBuilder& s) { s.bg(pal::rgb(pal::kButtonHover)); })
+        .bg(drawing_pal::rgb(drawing_pal::kButton))
+        .hover([](ui::StyleBuilder& s) { s.bg(drawing_pal::rgb(drawing_pal::kButtonHover)); })
         .text_size(ui::px(12))
-        .text_color(pal::rgb(pal::kSubtext))
+        .text_color(drawing_pal::rgb(drawing_pal::kSubtext))
         .whitespace_nowrap()
         .cursor(ui::CursorStyle::PointingHand)
         .on_click(cx.listener([v, text = std::string(preset)](AppWindow& w, const ui::ClickEvent&,
@@ -182,9 +184,9 @@ ui::Div editor_bar(DrawingBoardView& view, WindowCx& cx) {
         .py(ui::px(8))
         .px(ui::px(12))
         .rounded(ui::px(6))
-        .bg(pal::rgb(pal::kBar))
+        .bg(drawing_pal::rgb(drawing_pal::kBar))
         .border_1()
-        .border_color(pal::rgb(pal::kBlue))
+        .border_color(drawing_pal::rgb(drawing_pal::kBlue))
         .flex_row()
         .items_center()
         .gap(ui::px(8))
@@ -193,7 +195,7 @@ ui::Div editor_bar(DrawingBoardView& view, WindowCx& cx) {
         .child(ui::div()
                    .text_size(ui::px(12))
                    .font_weight(700)
-                   .text_color(pal::rgb(pal::kBlue))
+                   .text_color(drawing_pal::rgb(drawing_pal::kBlue))
                    .whitespace_nowrap()
                    .child("🔤 标注内容:"))
         .child(ui::div()
@@ -201,9 +203,9 @@ ui::Div editor_bar(DrawingBoardView& view, WindowCx& cx) {
                    .py(ui::px(4))
                    .px(ui::px(8))
                    .rounded(ui::px(4))
-                   .bg(pal::rgb(pal::kDarkBackground))
+                   .bg(drawing_pal::rgb(drawing_pal::kDarkBackground))
                    .text_size(ui::px(12))
-                   .text_color(pal::rgb(pal::kText))
+                   .text_color(drawing_pal::rgb(drawing_pal::kText))
                    .whitespace_nowrap()
                    .child(buffer.empty() ? std::string("无文字") : buffer))
         .child(std::move(chips))
@@ -212,11 +214,11 @@ ui::Div editor_bar(DrawingBoardView& view, WindowCx& cx) {
                    .py(ui::px(4))
                    .px(ui::px(8))
                    .rounded(ui::px(4))
-                   .bg(pal::rgb(pal::kGreen))
-                   .hover([](ui::StyleBuilder& s) { s.bg(pal::rgb(pal::kTeal)); })
+                   .bg(drawing_pal::rgb(drawing_pal::kGreen))
+                   .hover([](ui::StyleBuilder& s) { s.bg(drawing_pal::rgb(drawing_pal::kTeal)); })
                    .text_size(ui::px(12))
                    .font_weight(700)
-                   .text_color(pal::rgb(pal::kInk))
+                   .text_color(drawing_pal::rgb(drawing_pal::kInk))
                    .whitespace_nowrap()
                    .cursor(ui::CursorStyle::PointingHand)
                    .on_click(cx.listener(
@@ -291,7 +293,8 @@ ui::Div render_drawing_board(AppWindow& w, DrawingBoardView& view, WindowCx& cx)
             .id("drawing-board")
             .size_full()
             .flex_col()
-            .bg(pal::rgb(b.light_background() ? pal::kLightBackground : pal::kDarkBackground))
+            .bg(drawing_pal::rgb(b.light_background() ? drawing_pal::kLightBackground
+                                                      : drawing_pal::kDarkBackground))
             .track_focus(w.boards->drawing_board.focus)
             .on_key_down(cx.listener(
                 [v](AppWindow& win, const ui::KeyDownEvent& e, ui::Window& window, WindowCx& c) {

@@ -14,9 +14,10 @@
 
 namespace ombrix::app {
 
+namespace drawing_pal = drawing_board_palette;
+
 namespace {
 
-namespace pal = drawing_board_palette;
 using drawing::DrawingBoard;
 using drawing::DrawTool;
 
@@ -39,13 +40,13 @@ ui::Div divider() {
         .h(ui::px(20))
         .mx(ui::px(4))
         .flex_shrink_0()
-        .bg(pal::rgb(pal::kButton));
+        .bg(drawing_pal::rgb(drawing_pal::kButton));
 }
 
 struct ActionLook {
-    pal::Rgb text = pal::kText;
-    pal::Rgb background = pal::kButton;
-    pal::Rgb hover = pal::kButtonHover;
+    drawing_pal::Rgb text = drawing_pal::kText;
+    drawing_pal::Rgb background = drawing_pal::kButton;
+    drawing_pal::Rgb hover = drawing_pal::kButtonHover;
 };
 
 ui::Div action_btn(DrawingBoardView& view, std::string id, std::string label, ActionLook look,
@@ -56,10 +57,10 @@ ui::Div action_btn(DrawingBoardView& view, std::string id, std::string label, Ac
         .py(ui::px(4))
         .px(ui::px(8))
         .rounded(ui::px(6))
-        .bg(pal::rgb(look.background))
-        .hover([hover = look.hover](ui::StyleBuilder& s) { s.bg(pal::rgb(hover)); })
+        .bg(drawing_pal::rgb(look.background))
+        .hover([hover = look.hover](ui::StyleBuilder& s) { s.bg(drawing_pal::rgb(hover)); })
         .text_size(ui::px(12))
-        .text_color(pal::rgb(look.text))
+        .text_color(drawing_pal::rgb(look.text))
         .whitespace_nowrap()
         .cursor(ui::CursorStyle::PointingHand)
         .on_click(on_board_click(view, cx, action))
@@ -86,32 +87,33 @@ ui::Div action_group(DrawingBoardView& view, bool zh, WindowCx& cx) {
         // The undo label keeps the toolbar's own text colour.
         .child(action_btn(view, "draw-undo-btn", tr("↩️ 撤销", "↩️ Undo"), {}, cx,
                           [](DrawingBoard& d) { d.undo(); }))
-        .child(action_btn(view, "draw-redo-btn", tr("↪️ 重做", "↪️ Redo"),
-                          {.text = b.redo_stack().empty() ? pal::kMuted : pal::kText}, cx,
-                          [](DrawingBoard& d) { d.redo(); }))
+        .child(
+            action_btn(view, "draw-redo-btn", tr("↪️ 重做", "↪️ Redo"),
+                       {.text = b.redo_stack().empty() ? drawing_pal::kMuted : drawing_pal::kText},
+                       cx, [](DrawingBoard& d) { d.redo(); }))
         .child(action_btn(
             view, "draw-grid-btn",
             b.show_grid() ? tr("#️⃣ 网格", "#️⃣ Grid") : tr("⬜ 无网格", "⬜ No Grid"),
-            {.background = b.show_grid() ? pal::kButtonHover : pal::kButton,
-             .hover = pal::kButtonHoverStrong},
+            {.background = b.show_grid() ? drawing_pal::kButtonHover : drawing_pal::kButton,
+             .hover = drawing_pal::kButtonHoverStrong},
             cx, [](DrawingBoard& d) { d.toggle_grid(); }))
         .child(action_btn(view, "draw-bg-btn",
                           light ? tr("☀️ 浅底", "☀️ Light") : tr("🌙 深底", "🌙 Dark"),
-                          {.text = light ? pal::kInk : pal::kText,
-                           .background = light ? pal::kYellow : pal::kButton},
+                          {.text = light ? drawing_pal::kInk : drawing_pal::kText,
+                           .background = light ? drawing_pal::kYellow : drawing_pal::kButton},
                           cx, [](DrawingBoard& d) { d.toggle_background(); }))
         .child(action_btn(view, "draw-copy-wikilink-btn", tr("📋 复制嵌入语法", "📋 Copy Embed"),
-                          {.text = pal::kMauve}, cx,
+                          {.text = drawing_pal::kMauve}, cx,
                           [](DrawingBoard& d) { d.request_copy_embed(); }))
         .child(action_btn(view, "draw-to-canvas-btn",
                           tr("🧩 转为白板 (.canvas)", "🧩 To Canvas (.canvas)"),
-                          {.text = pal::kBlue}, cx,
+                          {.text = drawing_pal::kBlue}, cx,
                           [](DrawingBoard& d) { d.request_canvas_conversion(); }))
         .child(action_btn(view, "draw-export-svg-btn", tr("📤 导出 SVG", "📤 Export SVG"),
-                          {.text = pal::kGreen}, cx,
+                          {.text = drawing_pal::kGreen}, cx,
                           [](DrawingBoard& d) { d.request_svg_export(); }))
         .child(action_btn(view, "draw-clear-btn", tr("🗑️ 清空", "🗑️ Clear"),
-                          {.text = pal::kRed}, cx, [](DrawingBoard& d) { d.clear_all(); }));
+                          {.text = drawing_pal::kRed}, cx, [](DrawingBoard& d) { d.clear_all(); }));
 }
 
 }  // namespace
@@ -132,8 +134,8 @@ ui::Div render_tool_btn(DrawingBoardView& view, DrawTool current, std::string_vi
         .text_size(ui::px(12))
         .whitespace_nowrap()
         .cursor(ui::CursorStyle::PointingHand)
-        .bg(pal::rgb(active ? pal::kBlue : pal::kButton))
-        .text_color(pal::rgb(active ? pal::kInk : pal::kText))
+        .bg(drawing_pal::rgb(active ? drawing_pal::kBlue : drawing_pal::kButton))
+        .text_color(drawing_pal::rgb(active ? drawing_pal::kInk : drawing_pal::kText))
         .font_weight(active ? 700 : 400)
         .on_click(on_board_click(view, cx, [tool](DrawingBoard& d) { d.set_tool(tool); }))
         .child(std::string(label));
@@ -146,9 +148,10 @@ ui::Div render_color_btn(DrawingBoardView& view, uint32_t current, uint32_t colo
         .w(ui::px(18))
         .h(ui::px(18))
         .rounded_full()
-        .bg(pal::rgb(color))
+        .bg(drawing_pal::rgb(color))
         .border_2()
-        .border_color(pal::rgb(color == current ? pal::kWhite : pal::kButton))
+        .border_color(
+            drawing_pal::rgb(color == current ? drawing_pal::kWhite : drawing_pal::kButton))
         .cursor(ui::CursorStyle::PointingHand)
         .on_click(on_board_click(view, cx, [color](DrawingBoard& d) { d.set_pen_color(color); }));
 }
@@ -165,8 +168,8 @@ ui::Div render_width_btn(DrawingBoardView& view, std::string_view key, std::stri
         .text_size(ui::px(12))
         .whitespace_nowrap()
         .cursor(ui::CursorStyle::PointingHand)
-        .bg(pal::rgb(active ? pal::kMauve : pal::kButton))
-        .text_color(pal::rgb(active ? pal::kInk : pal::kText))
+        .bg(drawing_pal::rgb(active ? drawing_pal::kMauve : drawing_pal::kButton))
+        .text_color(drawing_pal::rgb(active ? drawing_pal::kInk : drawing_pal::kText))
         .on_click(on_board_click(view, cx, [width](DrawingBoard& d) { d.set_stroke_width(width); }))
         .child(std::string(label));
 }
@@ -209,9 +212,9 @@ ui::Div render_drawing_toolbar(DrawingBoardView& view, bool zh, WindowCx& cx) {
                       .flex_shrink_0()
                       .px(ui::px(16))
                       .py(ui::px(6))
-                      .bg(pal::rgb(pal::kBar))
+                      .bg(drawing_pal::rgb(drawing_pal::kBar))
                       .border_b_1()
-                      .border_color(pal::rgb(pal::kButton))
+                      .border_color(drawing_pal::rgb(drawing_pal::kButton))
                       .flex_row()
                       .flex_wrap()
                       .items_center()
