@@ -2,7 +2,6 @@
 #include "ombrix/canvas/note_page.hpp"
 
 #include <fmt/format.h>
-#include <fmt/ranges.h>
 
 #include <algorithm>
 
@@ -10,6 +9,7 @@
 #include "ombrix/canvas/xml_escape.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/core/lines.hpp"
+#include "ombrix/markdown/table_cells.hpp"
 
 namespace ombrix::canvas {
 
@@ -118,19 +118,27 @@ public:
         y_ += 8.0f;
     }
 
+    // One line per row, the cells as the reader sees them.
+    static std::string row_line(const std::vector<std::string>& cells) {
+        std::string line;
+        for (size_t j = 0; j < cells.size(); ++j) {
+            if (j > 0) line += "  |  ";
+            line += markdown::shown_table_cell(cells[j]);
+        }
+        return line;
+    }
+
     void table(const markdown::BlockKind::Table& t) {
         element(
             "<text x=\"{}\" y=\"{}\" fill=\"{}\" font-size=\"12.5\" "
             "font-weight=\"bold\" font-family=\"{}\">{}</text>",
-            Fixed{kLeft}, Fixed{y_}, c_.accent, kFontFamily,
-            xml_escape(fmt::format("{}", fmt::join(t.header, "  |  "))));
+            Fixed{kLeft}, Fixed{y_}, c_.accent, kFontFamily, xml_escape(row_line(t.header)));
         y_ += 20.0f;
         for (const auto& row : t.rows) {
             element(
                 "<text x=\"{}\" y=\"{}\" fill=\"{}\" font-size=\"12.5\" "
                 "font-family=\"{}\">{}</text>",
-                Fixed{kLeft}, Fixed{y_}, c_.text, kFontFamily,
-                xml_escape(fmt::format("{}", fmt::join(row, "  |  "))));
+                Fixed{kLeft}, Fixed{y_}, c_.text, kFontFamily, xml_escape(row_line(row)));
             y_ += 19.0f;
         }
         y_ += 8.0f;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ombrix/canvas/note_page.hpp"
+#include "ombrix/markdown/document_tree.hpp"
 
 namespace note_page_test {
 
@@ -102,6 +103,16 @@ TEST(NotePageTest, BlockLayout) {
     EXPECT_NE(svg.find("height=\"36.0\" rx=\"6\""), std::string::npos)
         << "an empty code block still has one line";
     EXPECT_NE(svg.find("fill=\"#11111b\""), std::string::npos);
+}
+
+TEST(NotePageTest, TableCellsKeepEscapedBarsAndLinks) {
+    // A bar escaped or inside a link belongs to its cell: each row stays one
+    // line of two cells, the escaped bar shown plain.
+    auto tree = md::DocumentTree::from_markdown(
+        "| a | b |\n|---|---|\n| x \\| y | ![[image.jpg|100]] |\n| [[Note\\|alias]] | z |\n");
+    auto svg = markdown_blocks_to_svg("T", tree.blocks, PageTheme::Light);
+    EXPECT_NE(svg.find(">x | y  |  ![[image.jpg|100]]</text>"), std::string::npos) << svg;
+    EXPECT_NE(svg.find(">[[Note|alias]]  |  z</text>"), std::string::npos) << svg;
 }
 
 TEST(NotePageTest, LongNotesGrowThePage) {

@@ -7,6 +7,7 @@
 
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/markdown/document_tree.hpp"
+#include "ombrix/markdown/table_cells.hpp"
 
 namespace ombrix::markdown {
 
@@ -131,11 +132,13 @@ public:
     }
     void operator()(const BlockKind::Table& t) {
         out_ += "<table><thead><tr>";
-        for (const auto& cell : t.header) out_ += fmt::format("<th>{}</th>", esc_xml(cell));
+        for (const auto& cell : t.header)
+            out_ += fmt::format("<th>{}</th>", esc_xml(shown_table_cell(cell)));
         out_ += "</tr></thead><tbody>";
         for (const auto& row : t.rows) {
             out_ += "<tr>";
-            for (const auto& cell : row) out_ += fmt::format("<td>{}</td>", esc_xml(cell));
+            for (const auto& cell : row)
+                out_ += fmt::format("<td>{}</td>", esc_xml(shown_table_cell(cell)));
             out_ += "</tr>";
         }
         out_ += "</tbody></table>\n";

@@ -12,6 +12,14 @@
 #include "ombrix/markdown/inline_span.hpp"
 #include "text_scan.hpp"
 
+// Escapes: a backslash before an ASCII punctuation character makes that
+// character plain text and is not kept ("\*" gives "*", "\\" gives "\");
+// before any other character it is plain text itself. Bold and italic close
+// only at a closer no backslash escapes, and their text drops its escaping
+// backslashes. Code and math keep their text as written, and so do
+// wiki-links, except that a backslash right before the bar of an alias
+// ("[[target\|alias]]", the form a table cell needs) belongs to the bar.
+
 namespace ombrix::markdown {
 
 namespace {
@@ -23,9 +31,46 @@ using detail::npos;
 // non-ASCII characters) is plain text.
 constexpr std::array<bool, 256> opener_bytes = [] {
     std::array<bool, 256> table{};
-    for (unsigned char c : std::string_view("[`$*#")) table[c] = true;
+    for (unsigned char c : std::string_view("[`$*#\\")) table[c] = true;
     return table;
 }();
+
+// A backslash before one of these makes it a plain character and is not
+// shown itself; before any other character it is plain text.
+constexpr std::array<bool, 256> escapable_bytes = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : std::string_view("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~")) table[c] = true;
+    return table;
+}();
+
+bool is_escapable(char c) {
+    return escapable_bytes[static_cast<unsigned char>(c)];
+}
+
+// Whether the byte at `k` follows an odd run of backslashes (so that one
+// escapes it).
+bool escaped_at(std::string_view s, size_t k) {
+    size_t run = 0;
+    while (k > run && s[k - run - 1] == '\\') ++run;
+    return run % 2 == 1;
+}
+
+// `text` with every escaping backslash taken out.
+std::string unescaped(std::string_view text) {
+    std::string out;
+    size_t from = 0;  // the start of the run not copied yet
+    for (size_t k = text.find('\\'); k != npos;) {
+        if (k + 1 < text.size() && is_escapable(text[k + 1])) {
+            out.append(text.substr(from, k - from));
+            from = k + 1;  // the escaped character opens the next run
+            k = text.find('\\', k + 2);
+        } else {
+            k = text.find('\\', k + 1);
+        }
+    }
+    out.append(text.substr(from));
+    return out;
+}
 
 // The position of the first opener byte at or after `i`, or the text's size.
 size_t next_opener(std::string_view s, size_t i) {
@@ -38,12 +83,13 @@ size_t next_opener(std::string_view s, size_t i) {
     const __m128i dollar = _mm_set1_epi8('$');
     const __m128i star = _mm_set1_epi8('*');
     const __m128i hash = _mm_set1_epi8('#');
+    const __m128i backslash = _mm_set1_epi8('\\');
     for (; i + 16 <= n; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         const __m128i hits = _mm_or_si128(
             _mm_or_si128(_mm_cmpeq_epi8(v, bracket), _mm_cmpeq_epi8(v, tick)),
             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, dollar), _mm_cmpeq_epi8(v, star)),
-                         _mm_cmpeq_epi8(v, hash)));
+                         _mm_or_si128(_mm_cmpeq_epi8(v, hash), _mm_cmpeq_epi8(v, backslash))));
         const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
         if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask));
     }
@@ -114,9 +160,29 @@ private:
     // in two at the end is no label character yet).
     bool near_end(size_t k) const { return k + 4 > s_.size(); }
 
+    // The first `finder` match at or after `from` that no backslash escapes.
+    size_t find_unescaped(ForwardFinder& finder, size_t from) {
+        size_t j = finder.find(s_, from);
+        while (j != npos && escaped_at(s_, j)) j = finder.find(s_, j + 1);
+        return j;
+    }
+
     bool try_span(char c) {
         const size_t i = i_;
         const InlineMark mark{i, pending_, out_.size()};
+        if (c == '\\') {
+            if (!has(i + 1)) {
+                note(mark, detail::kAtEnd);
+                return false;
+            }
+            if (!is_escapable(at(i + 1))) return false;
+            // The backslash is dropped; the character after it starts the
+            // next plain run whatever it is.
+            flush();
+            i_ = i + 2;
+            pending_ = i + 1;
+            return true;
+        }
         if (c == '[' && has(i + 1) && at(i + 1) == '[') {
             flush();
             size_t j = close_wiki_.find(s_, i + 2);
@@ -176,13 +242,13 @@ private:
         }
         if (c == '*' && has(i + 1) && at(i + 1) == '*') {
             flush();
-            size_t j = close_bold_.find(s_, i + 2);
+            size_t j = find_unescaped(close_bold_, i + 2);
             if (j == npos) {
                 // the first '*' is plain; italic does not apply
                 note(mark, detail::kCloseBold);
                 return false;
             }
-            out_.emplace_back(InlineSpan::Bold{std::string(between(i + 2, j))});
+            out_.emplace_back(InlineSpan::Bold{unescaped(between(i + 2, j))});
             finish_at(j + 2);
             return true;
         }
@@ -192,12 +258,12 @@ private:
                 note(mark, detail::kAtEnd);
                 return false;
             }
-            size_t j = star_.find(s_, i + 1);
+            size_t j = find_unescaped(star_, i + 1);
             if (j == npos) {
                 note(mark, detail::kCloseStar);
                 return false;
             }
-            out_.emplace_back(InlineSpan::Italic{std::string(between(i + 1, j))});
+            out_.emplace_back(InlineSpan::Italic{unescaped(between(i + 1, j))});
             finish_at(j + 1);
             return true;
         }
@@ -221,7 +287,10 @@ private:
         InlineSpan::WikiLink link;
         size_t bar = inner.find('|');
         if (bar != npos) {
-            link.target = std::string(core::trim(inner.substr(0, bar)));
+            // "[[target\\|alias]]" is how a link with an alias is written in
+            // a table cell: the backslash only keeps the cell whole.
+            const size_t target_end = bar > 0 && inner[bar - 1] == '\\' ? bar - 1 : bar;
+            link.target = std::string(core::trim(inner.substr(0, target_end)));
             link.alias = std::string(core::trim(inner.substr(bar + 1)));
         } else {
             link.target = std::string(core::trim(inner));

@@ -4,6 +4,7 @@
 
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/markdown/markdown_parser.hpp"
+#include "ombrix/markdown/table_cells.hpp"
 #include "text_scan.hpp"
 
 namespace ombrix::markdown {
@@ -11,21 +12,64 @@ namespace ombrix::markdown {
 using detail::npos;
 using detail::starts_with;
 
+namespace {
+
+// The first '|' at or after `from` that ends a cell: one a backslash
+// escapes, or one inside a "[[...]]" link (an alias, an image size), is
+// part of the cell.
+size_t next_cell_bar(std::string_view s, size_t from) {
+    for (size_t k = s.find_first_of("|\\[", from); k != npos; k = s.find_first_of("|\\[", k)) {
+        if (s[k] == '|') return k;
+        if (s[k] == '\\') {
+            k += 2;  // the escaped character, whatever it is
+            continue;
+        }
+        if (k + 1 < s.size() && s[k + 1] == '[') {
+            size_t close = s.find("]]", k + 2);
+            if (close != npos) {
+                k = close + 2;
+                continue;
+            }
+        }
+        ++k;
+    }
+    return npos;
+}
+
+}  // namespace
+
+// A '|' escaped with a backslash, or inside a "[[...]]" link, stays in its
+// cell as written; `shown_table_cell` is how a reader sees such a cell.
 std::vector<std::string> MarkdownParser::split_table_row(std::string_view t) {
     size_t first = t.find_first_not_of('|');
     if (first == npos) return {std::string()};
     size_t last = t.find_last_not_of('|');
+    // A bar right after an escaping backslash is the cell's own.
+    size_t run = 0;
+    while (run <= last && t[last - run] == '\\') ++run;
+    if (run % 2 == 1 && last + 1 < t.size()) ++last;
     std::string_view inner = t.substr(first, last + 1 - first);
     std::vector<std::string> cells;
     size_t start = 0;
     while (true) {
-        size_t bar = inner.find('|', start);
+        size_t bar = next_cell_bar(inner, start);
         std::string_view cell = inner.substr(start, bar == npos ? npos : bar - start);
         cells.emplace_back(core::trim(cell));
         if (bar == npos) break;
         start = bar + 1;
     }
     return cells;
+}
+
+std::string shown_table_cell(std::string_view cell) {
+    std::string out;
+    size_t from = 0;
+    for (size_t k = cell.find("\\|"); k != npos; k = cell.find("\\|", from)) {
+        out.append(cell.substr(from, k - from));
+        from = k + 1;
+    }
+    out.append(cell.substr(from));
+    return out;
 }
 
 bool MarkdownParser::is_table_separator(std::string_view t) {

@@ -228,12 +228,21 @@ TEST(BlockParser, BlockFirstLinesFollowEveryBlockKind) {
 }
 
 TEST(BlockParser, SplitTableRow) {
-    for (const auto& c : std::vector<RowCase>{{"| a | b |", {"a", "b"}},
-                                              {"|a||b|", {"a", "", "b"}},
-                                              {"|", {""}},
-                                              {"||", {""}},
-                                              {"a | b", {"a", "b"}},
-                                              {"| a \\| b |", {"a \\", "b"}}}) {
+    for (const auto& c :
+         std::vector<RowCase>{{"| a | b |", {"a", "b"}},
+                              {"|a||b|", {"a", "", "b"}},
+                              {"|", {""}},
+                              {"||", {""}},
+                              {"a | b", {"a", "b"}},
+                              // An escaped bar, or one inside a
+                              // link, stays in its cell as written.
+                              {"| a \\| b |", {"a \\| b"}},
+                              {"| x | ![[image.jpg|100]] |", {"x", "![[image.jpg|100]]"}},
+                              {"| [[Note\\|alias]] | [[a|b]] |", {"[[Note\\|alias]]", "[[a|b]]"}},
+                              {"| a \\\\| b |", {"a \\\\", "b"}},
+                              {"| a \\|", {"a \\|"}},
+                              {"| [[open | b |", {"[[open", "b"}},
+                              {"| \\[[a | b]] |", {"\\[[a", "b]]"}}}) {
         EXPECT_EQ(MarkdownParser::split_table_row(c.line), c.cells) << c.line;
     }
 }

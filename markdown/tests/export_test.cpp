@@ -95,6 +95,15 @@ TEST(HtmlExport, BlockTemplates) {
     EXPECT_TRUE(contains(html, "<ol start=\"42\"><li>n</li></ol>\n"));
 }
 
+TEST(HtmlExport, EscapedCharactersShowAsWritten) {
+    auto html = DocumentTree::from_markdown(
+                    "\\*\\*This line will not be bold\\*\\*\n\n"
+                    "| a | b |\n|---|---|\n| x \\| y | ![[image.jpg|100]] |\n")
+                    .to_html_with_theme("T", true);
+    EXPECT_TRUE(contains(html, "<p>**This line will not be bold**</p>\n")) << html;
+    EXPECT_TRUE(contains(html, "<tr><td>x | y</td><td>![[image.jpg|100]]</td></tr>")) << html;
+}
+
 TEST(HtmlExport, SpansIncludingLinks) {
     std::vector<InlineSpan> spans{InlineSpan::Link{"a<b", "http://x?a=1&b=\"2\""},
                                   InlineSpan::WikiLink{"T", std::nullopt},

@@ -49,7 +49,19 @@ INSTANTIATE_TEST_SUITE_P(
         InlineCase{"x[^1] y", "Text«x» FootnoteRef«1» Text« y»"},
         InlineCase{"[^a b]", "Text«[^a b]»"}, InlineCase{"[^]", "Text«[^]»"},
         InlineCase{"[text](url)", "Text«[text](url)»"}, InlineCase{"_x_", "Text«_x_»"},
-        InlineCase{"\\*x\\*", "Text«\\» Italic«x\\»"},
+        // A backslash makes the punctuation after it plain and is not shown;
+        // before anything else it is plain text.
+        InlineCase{"\\*x\\*", "Text«*x» Text«*»"},
+        InlineCase{"\\*\\*not bold\\*\\*", "Text«*» Text«*not bold» Text«*» Text«*»"},
+        InlineCase{"\\**b**", "Text«*» Italic«b» Text«*»"},
+        InlineCase{"\\\\*i*", "Text«\\» Italic«i»"}, InlineCase{"*a\\*b*", "Italic«a*b»"},
+        InlineCase{"**a \\** b**", "Bold«a ** b»"}, InlineCase{"*a\\\\*b", "Italic«a\\» Text«b»"},
+        InlineCase{"\\[[w]] \\#t \\`c` \\$m$",
+                   "Text«[[w]] » Text«#t » Text«`c» Text«` » Text«$m$»"},
+        InlineCase{"C:\\Users\\me", "Text«C:\\Users\\me»"}, InlineCase{"end\\", "Text«end\\»"},
+        InlineCase{"`a\\*b`", "Code«a\\*b»"}, InlineCase{"$a\\$b", "Math«a\\» Text«b»"},
+        InlineCase{"[[Note\\|alias]]", "WikiLink«Note»|«alias»"},
+        InlineCase{"中\\*文*", "Text«中» Text«*文» Text«*»"},
         InlineCase{"**b** and *i* and `c` and $m$ and [[w]] #t [^f]",
                    "Bold«b» Text« and » Italic«i» Text« and » Code«c» Text« and » Math«m» "
                    "Text« and » WikiLink«w» Text« » Tag«t» Text« » FootnoteRef«f»"}));

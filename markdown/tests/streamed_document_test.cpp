@@ -51,6 +51,9 @@ const char* const kTexts[] = {
     "中文段落\n第二行 #标签 和 `代码`\n```\n中文代码 #中\n```\n#中文\n",
     "```mermaid\ngraph TD\n  A-->B\n",
     "text\n```\nnot closed ```` yet\n````\n",
+    // Escapes whose backslash ends a chunk, and escaped bars in a table.
+    "\\*\\*not bold\\* *a\\*b* **c\\** d** \\\\*i* end\\\n| a \\| b | [[x|y]] |\n|---|---|\n| \\| "
+    "| c |\n",
 };
 
 // Whatever the chunks, the blocks equal those of the whole text read at once.
@@ -81,7 +84,7 @@ TEST(StreamedDocumentTest, MixedPiecesGiveTheBlocksOfTheWholeText) {
     const char* const pieces[] = {"```\n", "```py\n", "`",       "*",   "**", "$",  "$$\n",
                                   "[[",    "]]",      "[^1]",    "#t",  " #", "\n", "\n\n",
                                   "- ",    "| a |\n", "|---|\n", "abc", " ",  "中", "\r",
-                                  "> ",    "1. ",     "[",       "^"};
+                                  "> ",    "1. ",     "[",       "^",   "\\", "|"};
     uint32_t seed = 12345;
     auto next = [&seed] {
         seed = seed * 1664525u + 1013904223u;

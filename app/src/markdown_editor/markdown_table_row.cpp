@@ -20,6 +20,14 @@ std::optional<std::vector<std::string>> split_md_table_row(std::string_view line
     std::string_view rest = core::trim(line);
     std::vector<size_t> pipes;
     for (size_t i = 0; i < rest.size(); ++i) {
+        // The bar of a link's alias or an image's size stays in its cell.
+        if (rest.substr(i, 2) == "[[" && !is_escaped(rest, i)) {
+            const size_t close = rest.find("]]", i + 2);
+            if (close != std::string_view::npos) {
+                i = close + 1;
+                continue;
+            }
+        }
         if (rest[i] == '|' && !is_escaped(rest, i)) pipes.push_back(i);
     }
     if (pipes.empty()) return std::nullopt;

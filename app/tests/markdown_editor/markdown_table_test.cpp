@@ -17,6 +17,9 @@ TEST(SplitMdTableRow, SplitsTrimsAndKeepsEscapedPipes) {
     // An escaped backslash does not escape the pipe after it.
     EXPECT_EQ(*split_md_table_row("| x \\\\| y |"), (Cells{"x \\\\", "y"}));
     EXPECT_FALSE(split_md_table_row("only \\| escaped"));
+    EXPECT_EQ(*split_md_table_row("| ![[image.jpg|100]] | [[a|b]] |"),
+              (Cells{"![[image.jpg|100]]", "[[a|b]]"}));
+    EXPECT_EQ(*split_md_table_row("| [[open | b |"), (Cells{"[[open", "b"}));
 }
 
 struct FormatCase {

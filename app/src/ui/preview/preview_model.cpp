@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ombrix/core/unicode.hpp"
+#include "ombrix/markdown/table_cells.hpp"
 
 namespace ombrix::app {
 
@@ -85,7 +86,7 @@ std::string format_preview_block_plain(const Block& block) {
             std::string line;
             for (size_t k = 0; k < cells.size(); ++k) {
                 if (k > 0) line += '\t';
-                line += cells[k];
+                line += markdown::shown_table_cell(cells[k]);
             }
             return line;
         };

@@ -4,6 +4,7 @@
 
 #include <fmt/core.h>
 
+#include "ombrix/markdown/table_cells.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/view.hpp"
 #include "ui/app_window.hpp"
@@ -69,7 +70,9 @@ ui::AnyElement body_row(size_t block_index, size_t i, const std::vector<std::str
                       .border_b_1()
                       .border_color(r.surface_raised);
     const size_t n = std::max(header_count, cells.size());
-    for (size_t j = 0; j < n; ++j) row.child(body_cell(table_cell(cells, j), r, cx));
+    for (size_t j = 0; j < n; ++j) {
+        row.child(body_cell(markdown::shown_table_cell(table_cell(cells, j)), r, cx));
+    }
     return row;
 }
 
@@ -127,7 +130,9 @@ ui::AnyElement render_table_block(const BlockView& v, const markdown::BlockKind:
                              .bg(r.chrome)
                              .border_b_1()
                              .border_color(r.border_strong);
-    for (const std::string& h : t.header) header_row.child(header_cell(h, r, v.cx));
+    for (const std::string& h : t.header) {
+        header_row.child(header_cell(markdown::shown_table_cell(h), r, v.cx));
+    }
     card.child(std::move(header_row));
     for (size_t i = 0; i < t.rows.size(); ++i) {
         card.child(body_row(v.index, i, t.rows[i], t.header.size(), r, v.cx));

@@ -1,6 +1,7 @@
 #include "ui/preview/rich_blocks_model.hpp"
 
 #include "ombrix/core/unicode.hpp"
+#include "ombrix/markdown/table_cells.hpp"
 
 namespace ombrix::app {
 
@@ -11,7 +12,7 @@ namespace {
 void join_tabs(std::string& out, const std::vector<std::string>& cells) {
     for (size_t j = 0; j < cells.size(); ++j) {
         if (j > 0) out += '\t';
-        out += cells[j];
+        out += markdown::shown_table_cell(cells[j]);
     }
 }
 

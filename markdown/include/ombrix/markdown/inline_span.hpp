@@ -74,9 +74,9 @@ struct InlineSpan {
     friend bool operator==(const InlineSpan&, const InlineSpan&) = default;
 };
 
-// Splits one block's text into spans in a single left-to-right scan: no
-// nesting, no escapes; an opener without its closer is plain text. Runs in
-// time linear in the length of the text.
+// Splits one block's text into spans in one left-to-right scan with no nesting; an opener without
+// its closer is plain text. A backslash before ASCII punctuation makes it plain and is dropped (see
+// inline_parser.cpp for where escapes apply). Runs in time linear in the length of the text.
 std::vector<InlineSpan> parse_inlines(std::string_view text);
 
 }  // namespace ombrix::markdown
