@@ -22,6 +22,7 @@
 #include "ombrix/core/path.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/ui/window.hpp"
+#include "ombrix/vault/rename_name.hpp"
 #include "ombrix/vault/link_resolver.hpp"
 #include "ombrix/vault/links.hpp"
 #include "note_text/quick_capture_text.hpp"
@@ -208,11 +209,17 @@ void open_today_daily_note(AppWindow& w, ui::Window* window, ui::Context<AppWind
 void start_rename(AppWindow& w, const fs::path& path, ui::Window* window,
                   ui::Context<AppWindow>& cx) {
     std::string name = core::file_name_utf8(path).value_or("");
+    // A file's name is offered without its extension, which the rename
+    // keeps unless another one is typed.
+    std::error_code ec;
+    const size_t stem =
+        fs::is_directory(path, ec) ? name.size() : vault::renamable_stem_length(name);
     close_context_menu(w);
     w.rename->rename_target = path;
     w.update_editor(w.rename->rename_input, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
         e.set_content(name, ecx);
         e.select_all(ecx);
+        e.selected_range = {0, stem};
     });
     if (window) w.rename->rename_input.focus.focus(*window);
     cx.notify();
@@ -229,6 +236,10 @@ void confirm_rename(AppWindow& w, ui::Context<AppWindow>& cx) {
     std::erase(typed, '\r');
     std::string new_name(core::trim(typed));
     if (new_name.empty()) return;
+    std::error_code ec;
+    if (auto old_name = core::file_name_utf8(*target); old_name && !fs::is_directory(*target, ec)) {
+        new_name = vault::name_for_rename(*old_name, new_name);
+    }
 
     // Link rewriting reads the notes from disk: the open note's edits go
     // there first, wherever it lies.

@@ -55,6 +55,14 @@ protected:
         return std::nullopt;
     }
 
+    // Enter in the rename input.
+    void submit_rename() {
+        update([](AppWindow& win, auto& cx) {
+            win.update_editor(win.rename->rename_input, cx.app(),
+                              [](MarkdownEditor& e, EditorContext& ecx) { e.enter(ecx); });
+        });
+    }
+
     void set_filter(const std::string& text) {
         update([&](AppWindow& win, auto& cx) {
             win.tree->show_tree_filter = true;
@@ -404,6 +412,60 @@ TEST_F(FileTreeTest, MovingANoteRewritesTheLinksThatNameItsPath) {
         confirm_move(win, vault_dir / "Projects", cx);
     });
     EXPECT_EQ(w().feedback->status_message, "移动完成");
+}
+
+// The dialog offers the name without its extension: typing over it and
+// pressing Enter keeps the note a note and rewrites the links to it; an
+// extension typed on purpose is kept, and then a note's links stay as
+// they are once it is no note any more.
+TEST_F(FileTreeTest, RenamingKeepsTheExtensionUnlessAnotherIsTyped) {
+    write_text(vault_dir / "Links.md", "# Links\n");
+    write_text(vault_dir / "Uses.md", "See [[Links]] and [[Links|here]].\n");
+    open();
+    update([&](AppWindow& win, auto& cx) {
+        start_rename(win, vault_dir / "Links.md", &tw->window(), cx);
+    });
+    EXPECT_EQ(w().editor_text(w().rename->rename_input, *app), "Links.md");
+    tw->type_text("Wiki links");
+    submit_rename();
+    EXPECT_FALSE(w().rename->rename_target);
+    EXPECT_FALSE(fs::exists(vault_dir / "Links.md"));
+    EXPECT_FALSE(fs::exists(vault_dir / "Wiki links"));
+    EXPECT_EQ(read_text(vault_dir / "Wiki links.md"), "# Links\n");
+    EXPECT_EQ(read_text(vault_dir / "Uses.md"), "See [[Wiki links]] and [[Wiki links|here]].\n");
+
+    // The whole name selected and a name without extension typed over it.
+    struct Step {
+        std::string from;
+        std::string typed;
+        std::string to;
+        std::string uses;
+    } steps[] = {
+        {"Wiki links.md", "Renamed", "Renamed.md", "See [[Renamed]] and [[Renamed|here]].\n"},
+        {"Renamed.md", "Plain.txt", "Plain.txt", "See [[Renamed]] and [[Renamed|here]].\n"},
+    };
+    for (const Step& step : steps) {
+        update([&](AppWindow& win, auto& cx) {
+            start_rename(win, vault_dir / step.from, &tw->window(), cx);
+        });
+        update([](AppWindow& win, auto& cx) {
+            win.update_editor(win.rename->rename_input, cx.app(),
+                              [](MarkdownEditor& e, EditorContext& ecx) { e.select_all(ecx); });
+        });
+        tw->type_text(step.typed);
+        submit_rename();
+        EXPECT_FALSE(fs::exists(vault_dir / step.from)) << step.typed;
+        EXPECT_EQ(read_text(vault_dir / step.to), "# Links\n") << step.typed;
+        EXPECT_EQ(read_text(vault_dir / "Uses.md"), step.uses) << step.typed;
+    }
+
+    // A folder's name is offered and taken whole.
+    update([&](AppWindow& win, auto& cx) {
+        start_rename(win, vault_dir / "Notes2", &tw->window(), cx);
+    });
+    tw->type_text("Archive");
+    submit_rename();
+    EXPECT_TRUE(fs::is_directory(vault_dir / "Archive"));
 }
 
 TEST_F(FileTreeTest, RenamingTheOpenNotesFolderRebindsEverything) {
