@@ -5,6 +5,7 @@
 
 #include "frontmatter_fast.hpp"
 #include "ombrix/core/unicode.hpp"
+#include "ombrix/vault/unreadable_header.hpp"
 
 namespace ombrix::vault {
 
@@ -37,6 +38,19 @@ ParsedNote detail::split_note(std::string_view text, HeaderReader reader) {
     body.remove_prefix(body_start == std::string_view::npos ? body.size() : body_start);
     std::string_view head = text.substr(0, static_cast<size_t>(body.data() - text.data()));
     return ParsedNote{std::move(*fm), std::move(header), body, head};
+}
+
+std::optional<core::Error> unreadable_header(std::string_view text) {
+    std::string_view start = core::trim_start(text);
+    if (!start.starts_with("---")) return std::nullopt;
+    std::string_view rest = start.substr(3);
+    size_t close = rest.find("\n---");
+    if (close == std::string_view::npos) return std::nullopt;
+    auto fm = detail::read_header_yaml(rest.substr(0, close + 1), detail::HeaderReader::Both);
+    if (fm) return std::nullopt;
+    return std::move(fm.error())
+        .with_kind(core::ErrorKind::Invalid)
+        .context("The note's front matter cannot be read");
 }
 
 std::optional<std::string> Frontmatter::to_yaml_header() const {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ombrix/vault/unreadable_header.hpp"
 #include "ombrix/vault/frontmatter.hpp"
 
 namespace ombrix::vault::frontmatter_parse_test {
@@ -348,6 +349,33 @@ TEST(FrontmatterParse, AliasesInsideTheHeaderAreCopies) {
     ASSERT_TRUE(note.header);
     ASSERT_NE(note.frontmatter.find_extra("other"), nullptr);
     EXPECT_EQ(*note.frontmatter.find_extra("other"), *note.frontmatter.find_extra("base"));
+}
+
+TEST(FrontmatterParse, UnreadableHeaderIsToldApartFromNoHeader) {
+    struct Case {
+        std::string text;
+        bool unreadable;
+    } cases[] = {
+        {"---\nstatus: [todo\n---\nbody\n", true},
+        {"---\n- a\n---\nbody\n", true},
+        {"  \n---\ntags: one\n---\n", true},
+        {"---\nstatus: todo\n---\nbody\n", false},
+        // An empty block is no header either: a new one above it would
+        // leave it in the body.
+        {"---\n---\nempty block\n", true},
+        {"no header\n", false},
+        {"---\nonly an opening rule\n", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        auto problem = unreadable_header(c.text);
+        EXPECT_EQ(problem.has_value(), c.unreadable) << c.text;
+        if (problem) {
+            EXPECT_EQ(problem->message(), "The note's front matter cannot be read");
+            EXPECT_EQ(problem->kind(), core::ErrorKind::Invalid);
+            EXPECT_FALSE(problem->causes().empty()) << c.text;
+        }
+    }
 }
 
 }  // namespace

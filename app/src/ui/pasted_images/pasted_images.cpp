@@ -8,6 +8,7 @@
 #include "markdown_editor/editor_context.hpp"
 #include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/core/unicode.hpp"
+#include "ombrix/vault/unreadable_header.hpp"
 #include "ui/app_window.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/operations.hpp"
@@ -82,6 +83,21 @@ core::VoidResult update_note_status_frontmatter(AppWindow& w, const fs::path& no
                              fmt::format("Status not written: {}", parts.error().message())},
                    ToastKind::Error, cx);
         return std::unexpected(std::move(parts.error()));
+    }
+    // A header that cannot be read is left to the user: writing a new one
+    // above it would turn it into body text.
+    if (auto unreadable = parts->header ? std::nullopt : vault::unreadable_header(parts->body)) {
+        const std::string cause =
+            unreadable->causes().empty() ? std::string() : unreadable->causes().front();
+        show_toast(
+            w,
+            LocalText{fmt::format("状态未写入: 笔记的属性区 (front matter) 无法读取，请先修正 ({})",
+                                  cause),
+                      fmt::format("Status not written: the note's front matter cannot be "
+                                  "read; fix it first ({})",
+                                  cause)},
+            ToastKind::Error, cx);
+        return std::unexpected(std::move(*unreadable));
     }
     parts->frontmatter.set_extra_prop("status", status);
     const auto header = vault::rewrite_header(parts->header.value_or(""), parts->frontmatter);

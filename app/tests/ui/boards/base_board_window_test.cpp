@@ -244,6 +244,38 @@ TEST_F(BaseBoardWindowTest, StatusBadgeRewritesOnlyTheStatusLine) {
     EXPECT_EQ(w().doc->path, w().vault.root() / "Done.md");
 }
 
+// A note whose header cannot be read keeps every byte: the click says why
+// instead of putting a second header above the broken one.
+TEST_F(BaseBoardWindowTest, StatusClickOnABrokenHeaderWritesNothing) {
+    const char* broken[] = {
+        "---\nstatus: [todo\n---\nbad YAML\n",
+        "---\n- a\n- b\n---\na list, no mapping\n",
+        "\n---\ntags: one\n---\ntags as one string\n",
+    };
+    for (size_t k = 0; k < std::size(broken); ++k) {
+        write_text(vault_dir / fmt::format("Broken{}.md", k), broken[k]);
+    }
+    open_base(kBase);
+    for (size_t k = 0; k < std::size(broken); ++k) {
+        const fs::path note = w().vault.root() / fmt::format("Broken{}.md", k);
+        const size_t toasts = w().feedback->toasts.size();
+        ASSERT_TRUE(tw->click("base-status-" + note.string())) << broken[k];
+        tw->run_until_parked();
+        tw->draw();
+        EXPECT_EQ(read_text(note), broken[k]);
+        ASSERT_EQ(w().feedback->toasts.size(), toasts + 1) << broken[k];
+        EXPECT_EQ(w().feedback->toasts.back().message.rfind(
+                      "状态未写入: 笔记的属性区 (front matter) 无法读取", 0),
+                  0u)
+            << w().feedback->toasts.back().message;
+        EXPECT_EQ(w().feedback->toasts.back().kind, ToastKind::Error);
+    }
+    // A readable header next to them still takes the click.
+    ASSERT_TRUE(tw->click("base-status-" + (w().vault.root() / "Done.md").string()));
+    tw->run_until_parked();
+    EXPECT_EQ(read_text(vault_dir / "Done.md"), "---\nstatus: todo\n---\nfinished\n");
+}
+
 TEST_F(BaseBoardWindowTest, KanbanGroupsByStatusWithAColumnOfItsOwn) {
     open_base(kBase);
     ASSERT_TRUE(tw->click("base-view-kanban-btn"));
