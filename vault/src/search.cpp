@@ -294,6 +294,19 @@ SearchHit file_hit(const FileTreeNode& node, std::string_view rel, std::string p
 // order (within the scope), read straight from the tree. Nothing vault-wide
 // is built for it, so the window's first listing costs no more than the
 // files it shows.
+// The walks below gather one hit past the cap, to tell whether there are
+// more than the list shows.
+constexpr size_t kGatheredHits = kMaxSearchHits + 1;
+
+SearchResults cut_to_cap(std::vector<SearchHit> hits) {
+    SearchResults results{std::move(hits), false};
+    if (results.hits.size() > kMaxSearchHits) {
+        results.hits.resize(kMaxSearchHits);
+        results.more = true;
+    }
+    return results;
+}
+
 std::vector<SearchHit> first_files(const FileTreeNode& root, const std::optional<Scope>& scope) {
     std::vector<SearchHit> out;
     detail::for_each_file(root, [&](const FileTreeNode& node) {
@@ -302,7 +315,7 @@ std::vector<SearchHit> first_files(const FileTreeNode& root, const std::optional
         std::string rel = core::is_valid_utf8(raw_rel) ? raw_rel : core::to_valid_utf8(raw_rel);
         std::string preview = rel;
         out.push_back(file_hit(node, rel, std::move(preview)));
-        return out.size() < kMaxSearchHits;
+        return out.size() < kGatheredHits;
     });
     return out;
 }
@@ -322,6 +335,11 @@ std::vector<SearchHit> search_vault(Vault& vault, std::string_view query,
 std::vector<SearchHit> search_vault_with_options(Vault& vault, std::string_view query,
                                                  std::optional<std::string_view> folder,
                                                  SearchOptions options) {
+    return search_vault_results(vault, query, folder, options).hits;
+}
+
+SearchResults search_vault_results(Vault& vault, std::string_view query,
+                                   std::optional<std::string_view> folder, SearchOptions options) {
     const std::string_view q = core::trim(query);
     std::optional<Scope> scope;
     if (folder) {
@@ -331,7 +349,7 @@ std::vector<SearchHit> search_vault_with_options(Vault& vault, std::string_view 
         scope.emplace(ec ? resolved : canonical);
     }
 
-    if (q.empty()) return first_files(vault.tree(), scope);
+    if (q.empty()) return cut_to_cap(first_files(vault.tree(), scope));
 
     std::vector<SearchHit> file_hits;
     std::vector<SearchHit> line_hits;
@@ -352,12 +370,12 @@ std::vector<SearchHit> search_vault_with_options(Vault& vault, std::string_view 
         if (candidates.maybe(i) && (matcher.matches(names->name(file)) || matcher.matches(rel))) {
             file_hits.push_back(file_hit(node, rel, fmt::format("文件匹配: {}", rel)));
             // Nothing found later can reach the first 80 entries.
-            if (file_hits.size() >= kMaxSearchHits) break;
+            if (file_hits.size() >= kGatheredHits) break;
         }
-        // Once 80 line hits are in, later line hits fall behind them and are
-        // cut from the result: the files need not be read.
+        // Once a line hit past the list is in, later line hits fall behind
+        // and are cut from the result: the files need not be read.
         if (options.names_only || !has_searchable_text(file.node_type) ||
-            line_hits.size() >= kMaxSearchHits) {
+            line_hits.size() >= kGatheredHits) {
             continue;
         }
         std::string disk_text;
@@ -384,17 +402,16 @@ std::vector<SearchHit> search_vault_with_options(Vault& vault, std::string_view 
             hit.node_type = node.node_type;
             line_hits.push_back(std::move(hit));
             ++from_file;
-            return from_file < kMaxLineHitsPerFile && line_hits.size() < kMaxSearchHits;
+            return from_file < kMaxLineHitsPerFile && line_hits.size() < kGatheredHits;
         });
     }
 
     std::vector<SearchHit> out = std::move(file_hits);
     for (auto& hit : line_hits) {
-        if (out.size() >= kMaxSearchHits) break;
+        if (out.size() >= kGatheredHits) break;
         out.push_back(std::move(hit));
     }
-    if (out.size() > kMaxSearchHits) out.resize(kMaxSearchHits);
-    return out;
+    return cut_to_cap(std::move(out));
 }
 
 }  // namespace ombrix::vault

@@ -251,6 +251,37 @@ TEST(SearchVaultTest, LineHitsStopAtEighty) {
     EXPECT_EQ(hits[79].line, 1u);
 }
 
+// The list stops at 80 hits; whether more were found is told, and only
+// then.
+TEST(SearchVaultTest, TellsWhenMoreHitsThanTheListShowsWereFound) {
+    struct Case {
+        const char* name;
+        int files;
+        const char* text;
+        const char* query;
+        size_t hits;
+        bool more;
+    } cases[] = {
+        {"96 matching lines", 32, "omega\nomega\nomega\n", "omega", 80, true},
+        {"exactly 80 lines", 80, "omega\n", "omega", 80, false},
+        {"81 lines", 81, "omega\n", "omega", 80, true},
+        {"79 lines", 79, "omega\n", "omega", 79, false},
+        {"81 names", 81, "x\n", "note", 80, true},
+        {"80 names", 80, "x\n", "note", 80, false},
+        {"listing of 80 files", 80, "x\n", "", 80, false},
+        {"listing of 81 files", 81, "x\n", "", 80, true},
+    };
+    for (const auto& c : cases) {
+        TempFolder dir;
+        for (int i = 0; i < c.files; ++i) dir.write(fmt::format("note{}.md", 100 + i), c.text);
+        Vault vault = open_vault(dir);
+        SearchResults results = search_vault_results(vault, c.query, std::nullopt, {});
+        EXPECT_EQ(results.hits.size(), c.hits) << c.name;
+        EXPECT_EQ(results.more, c.more) << c.name;
+        EXPECT_EQ(results.hits, search_vault(vault, c.query)) << c.name;
+    }
+}
+
 TEST(SearchVaultTest, PreviewIsTrimmedAndCutTo110Characters) {
     TempFolder dir;
     std::string line = "  ";

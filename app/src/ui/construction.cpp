@@ -290,7 +290,9 @@ AppWindow AppWindow::create(vault::Vault opened, AppEnvironment env_in, Cx& cx) 
     w.agent->panel_redraw = cx.app().make_value(AgentPanelRedraw{});
     w.agent->transcript_views = std::make_shared<AgentTranscriptViews>();
     start_periodic_tasks_agent(cx);
-    w.search->search_hits = vault::search_vault_with_options(w.vault, "", std::nullopt, {});
+    auto listing = vault::search_vault_results(w.vault, "", std::nullopt, {});
+    w.search->search_hits = std::move(listing.hits);
+    w.search->search_hits_more = listing.more;
     std::string requested_locale = load_global_state(w, state, cx);
     start_periodic_tasks_sync(cx);
     create_remaining_inputs(w, cx);

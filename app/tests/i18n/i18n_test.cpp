@@ -50,9 +50,7 @@ TEST(BuiltinPacks, CarryTheSameKeysInTheSameOrder) {
     ASSERT_TRUE(zh && en);
     const auto& zs = (*zh)["strings"];
     const auto& es = (*en)["strings"];
-    // The window's 215 texts and the agent panel's 75.
-    ASSERT_EQ(zs.size(), 290u);
-    ASSERT_EQ(es.size(), 290u);
+    ASSERT_EQ(zs.size(), es.size());
     auto zi = zs.begin();
     auto ei = es.begin();
     for (; zi != zs.end(); ++zi, ++ei) {

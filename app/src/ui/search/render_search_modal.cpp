@@ -236,38 +236,41 @@ ui::AnyElement render_search_modal(const Overlay& overlay, AppWindow& w, const T
                                   }))));
     }
     card.child(widgets::search_field({.id = "search-input-box"}, s.search_input, r));
-    card.child(
-        ui::div()
-            .flex_row()
-            .items_center()
-            .justify_between()
-            .child(ui::div()
-                       .flex_row()
-                       .items_center()
-                       .gap(ui::px(8))
-                       .child(option_toggle("search-opt-case",
-                                            std::string(t.t("modal.search.opt_case")),
-                                            s.search_match_case, r.accent, r, cx,
-                                            &SearchState::search_match_case, true))
-                       .child(option_toggle("search-opt-word",
-                                            std::string(t.t("modal.search.opt_word")),
-                                            s.search_whole_word, r.accent, r, cx,
-                                            &SearchState::search_whole_word, true))
-                       .child(option_toggle("search-opt-filename",
-                                            std::string(t.t("modal.search.opt_filename")),
-                                            s.search_file_names_only, r.success, r, cx,
-                                            &SearchState::search_file_names_only, true))
-                       .child(option_toggle("search-opt-grouped",
-                                            std::string(t.t("modal.search.opt_grouped")),
-                                            s.search_grouped, r.accent_alt, r, cx,
-                                            &SearchState::search_grouped, false)))
-            .child(ui::div()
-                       .id("search-result-count")
-                       .text_size(ui::px(12))
-                       .text_color(r.text_faint)
-                       .whitespace_nowrap()
-                       .flex_shrink_0()
-                       .child(ui::text(count_text(t, "modal.search.result_count", hits.size())))));
+    card.child(ui::div()
+                   .flex_row()
+                   .items_center()
+                   .justify_between()
+                   .child(ui::div()
+                              .flex_row()
+                              .items_center()
+                              .gap(ui::px(8))
+                              .child(option_toggle("search-opt-case",
+                                                   std::string(t.t("modal.search.opt_case")),
+                                                   s.search_match_case, r.accent, r, cx,
+                                                   &SearchState::search_match_case, true))
+                              .child(option_toggle("search-opt-word",
+                                                   std::string(t.t("modal.search.opt_word")),
+                                                   s.search_whole_word, r.accent, r, cx,
+                                                   &SearchState::search_whole_word, true))
+                              .child(option_toggle("search-opt-filename",
+                                                   std::string(t.t("modal.search.opt_filename")),
+                                                   s.search_file_names_only, r.success, r, cx,
+                                                   &SearchState::search_file_names_only, true))
+                              .child(option_toggle("search-opt-grouped",
+                                                   std::string(t.t("modal.search.opt_grouped")),
+                                                   s.search_grouped, r.accent_alt, r, cx,
+                                                   &SearchState::search_grouped, false)))
+                   .child(ui::div()
+                              .id("search-result-count")
+                              .text_size(ui::px(12))
+                              .text_color(r.text_faint)
+                              .whitespace_nowrap()
+                              .flex_shrink_0()
+                              .child(ui::text(count_text(t,
+                                                         s.search_hits_more
+                                                             ? "modal.search.result_count_more"
+                                                             : "modal.search.result_count",
+                                                         hits.size())))));
     card.child(std::move(list));
     return render_modal_backdrop(overlay, r, cx, std::move(card), ModalPlacement::Top);
 }

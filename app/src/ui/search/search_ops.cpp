@@ -20,7 +20,7 @@ namespace ombrix::app {
 
 namespace {
 
-std::vector<vault::SearchHit> run_search(AppWindow& w, std::string_view query) {
+vault::SearchResults run_search(AppWindow& w, std::string_view query) {
     const SearchState& s = *w.search;
     // Until the note cache is full the search answers from the file names:
     // reading the notes not cached yet here would hold the window for as
@@ -30,7 +30,7 @@ std::vector<vault::SearchHit> run_search(AppWindow& w, std::string_view query) {
     vault::SearchOptions options{s.search_match_case, s.search_whole_word, names_only};
     std::optional<std::string_view> folder;
     if (s.search_scope) folder = *s.search_scope;
-    return vault::search_vault_with_options(w.vault, query, folder, options);
+    return vault::search_vault_results(w.vault, query, folder, options);
 }
 
 // The quick jump the query asks for, only while a note is shown.
@@ -75,20 +75,24 @@ HitsChanged recompute_search_hits(AppWindow& w, ui::Context<AppWindow>& cx) {
             if (d.frontmatter_block) header = *d.frontmatter_block;
             std::string body = d.is_editing ? w.editor_text(d.editor, cx.app()) : d.raw_text;
             s.search_hits = {build_line_jump_hit(d.path, d.title, header, body, line->line)};
+            s.search_hits_more = false;
             s.search_selected = 0;
             return HitsChanged::DialogOnly;
         }
         s.search_hits = heading_hits(w, std::get<QuickJumpHeading>(*jump).text, cx);
+        s.search_hits_more = false;
         s.search_selected = clamp_search_selection(s.search_selected, s.search_hits.size());
         // While editing, the note was parsed again from the editor's text,
         // which the outline and the preview show.
         return w.doc->is_editing ? HitsChanged::Window : HitsChanged::DialogOnly;
     }
-    std::vector<vault::SearchHit> hits = run_search(w, query);
+    vault::SearchResults results = run_search(w, query);
+    std::vector<vault::SearchHit> hits = std::move(results.hits);
     if (core::trim(query).empty() && !s.search_scope) {
         hits = prioritize_recent_search_hits(std::move(hits), w.vault.root(), recent_list(w));
     }
     s.search_hits = std::move(hits);
+    s.search_hits_more = results.more;
     s.search_selected = clamp_search_selection(s.search_selected, s.search_hits.size());
     return HitsChanged::DialogOnly;
 }

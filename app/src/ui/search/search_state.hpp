@@ -16,6 +16,8 @@ struct Overlay;
 
 struct SearchState {
     std::vector<vault::SearchHit> search_hits;
+    // The search found more than `search_hits` holds (the list is cut).
+    bool search_hits_more = false;
     size_t search_selected = 0;
     // Folder the search is limited to.
     std::optional<std::string> search_scope;

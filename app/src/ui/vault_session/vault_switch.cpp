@@ -81,7 +81,9 @@ void switch_vault(AppWindow& w, const fs::path& folder, WindowCx& cx) {
     std::string requested = global.locale ? global.locale->code() : state.locale.code();
     w.appearance->i18n = I18nRegistry::load_with_vault(w.vault.root(), requested, w.env.home);
     w.appearance->locale = w.appearance->i18n.active_pack().code;
-    w.search->search_hits = vault::search_vault_with_options(w.vault, "", std::nullopt, {});
+    auto listing = vault::search_vault_results(w.vault, "", std::nullopt, {});
+    w.search->search_hits = std::move(listing.hits);
+    w.search->search_hits_more = listing.more;
     sync_graph_board(w);
 
     auto name = w.vault.root().filename().native();

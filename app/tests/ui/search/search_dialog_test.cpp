@@ -161,6 +161,33 @@ TEST_F(SearchDialogTest, AHitInTheOpenNoteKeepsItsUnsavedEdits) {
     EXPECT_TRUE(w().doc->note_dirty);
 }
 
+// A list cut at 80 hits says there are more, in both languages; a list
+// that holds every hit gives its count.
+TEST_F(SearchDialogTest, CountSaysWhenTheListIsCut) {
+    for (int i = 0; i < 32; ++i) {
+        write_text(vault_dir / "Many" / fmt::format("m{}.md", 100 + i), "kappa\nkappa\nkappa\n");
+    }
+    open();
+    struct Case {
+        const char* locale;
+        const char* query;
+        const char* count;
+    } cases[] = {
+        {"zh-CN", "kappa", "显示前 80 条"},
+        {"en-US", "kappa", "80+ results"},
+        {"en-US", "m131", "1 result"},
+        {"zh-CN", "m13", "2 条结果"},
+    };
+    for (const auto& c : cases) {
+        update([&](AppWindow& win, auto& cx) { set_locale_code(win, c.locale, cx); });
+        search(c.query);
+        tw->draw();
+        auto count = tw->find("search-result-count");
+        ASSERT_TRUE(count) << c.query;
+        EXPECT_EQ(count->text, c.count) << c.locale << " " << c.query;
+    }
+}
+
 TEST_F(SearchDialogTest, ContentSearchesTurnFileNamesOnlyOff) {
     write_text(vault_dir / "Tagged.md", "text #project here\n");
     open();

@@ -50,10 +50,21 @@ inline constexpr size_t kSearchPreviewChars = 110;
 // either side. `names_only` plays no part here.
 bool text_matches_query(std::string_view text, std::string_view query, SearchOptions options);
 
+// The hits a search shows, and whether it found more than it shows (the
+// list stops at 80 hits).
+struct SearchResults {
+    std::vector<SearchHit> hits;
+    bool more = false;
+};
+
 // Searches file names, relative paths and the lines of notes, canvases,
 // drawings and bases, in tree order; at most 80 hits, file hits first. An
 // empty (or blank) query lists the first 80 files. `folder` limits the
 // search to one folder of the vault. Never fails.
+SearchResults search_vault_results(Vault& vault, std::string_view query,
+                                   std::optional<std::string_view> folder, SearchOptions options);
+
+// `search_vault_results` without telling whether there were more.
 std::vector<SearchHit> search_vault_with_options(Vault& vault, std::string_view query,
                                                  std::optional<std::string_view> folder,
                                                  SearchOptions options);
