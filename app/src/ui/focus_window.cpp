@@ -139,6 +139,14 @@ bool AppWindow::has_mounted_child_focus(const ui::Window& window, const ui::App&
 }
 
 void AppWindow::sync_window_focus(ui::Window& window, const ui::App& app) {
+    // While a card is being edited its editor takes the keys. A press that
+    // opened it also focused the board it landed on, after the board had
+    // asked for the editor: the keys go on to the editor here.
+    if (const CanvasBoard* canvas = canvas_board(*this);
+        canvas && canvas->model.editing_node_id() &&
+        window.focused() == boards->canvas_board.focus.id()) {
+        window.focus(canvas->card_editor.focus);
+    }
     auto target = choose_focus_target(focus_flags(app), focused_slot(window));
     if (CanvasBoard* canvas = canvas_board(*this)) canvas->chrome.refocus_board = false;
     if (!target) return;

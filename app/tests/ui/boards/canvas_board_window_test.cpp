@@ -12,12 +12,15 @@
 #include <map>
 
 #include "markdown_editor/clipboard.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/canvas/canvas_colors.hpp"
 #include "ombrix/canvas/canvas_reader.hpp"
 #include "ombrix/canvas/connector_geometry.hpp"
 #include "ombrix/core/json.hpp"
 #include "ombrix/testing/temp_folder.hpp"
+#include "ui/app_menu.hpp"
 #include "ui/appearance/appearance_state.hpp"
+#include "ui/boards/boards_state.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/feedback/feedback_state.hpp"
@@ -537,6 +540,101 @@ TEST_F(CanvasBoardWindowTest, ControlASelectsEveryCardWhenTheBoardHasFocus) {
     tw->draw();
     EXPECT_TRUE(model().selected_node_ids().empty());
     EXPECT_EQ(on_disk(), kBoard) << "selecting writes nothing";
+}
+
+// A card editor that opens takes the keys at once: a plain-text card made
+// with the text tool or by a double click on the board, and an existing
+// card opened by a double click, keep what is typed right after.
+TEST_F(CanvasBoardWindowTest, TheCardEditorThatOpensTakesTheKeysAtOnce) {
+    const char* kPlain = R"({
+  "nodes": [
+    {"id": "p", "type": "text", "x": 80, "y": 100, "width": 220, "height": 76, "text": "old",
+     "color": "5", "shape": "plain_text"},
+    {"id": "b", "type": "text", "x": 500, "y": 100, "width": 200, "height": 100, "text": "Card B"}
+  ],
+  "edges": []
+})";
+    struct Case {
+        const char* name;
+        std::function<void(CanvasBoardWindowTest&)> open_editor;
+        const char* card;  // the card whose text the typing ends in; empty: a new one
+        const char* text;
+    } cases[] = {
+        {"text tool",
+         [](auto& t) {
+             t.model().set_tool(canvas::CanvasTool::Text);
+             t.win().click_at(t.screen(400, 450));
+         },
+         "", "typed"},
+        {"double click on the board",
+         [](auto& t) {
+             t.win().click_at(t.screen(400, 450));
+             t.win().click_at(t.screen(400, 450), ui::MouseButton::Left, {}, 2);
+         },
+         "", "typed"},
+        {"double click on a plain-text card",
+         [](auto& t) {
+             t.win().click_at(t.screen(150, 130));
+             t.win().click_at(t.screen(150, 130), ui::MouseButton::Left, {}, 2);
+         },
+         "p", "oldtyped"},
+        {"double click on a card",
+         [](auto& t) {
+             t.win().click_at(t.screen(600, 160));
+             t.win().click_at(t.screen(600, 160), ui::MouseButton::Left, {}, 2);
+         },
+         "b", "Card Btyped"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open_canvas(kPlain);
+        c.open_editor(*this);
+        tw->draw();
+        ASSERT_TRUE(model().editing_node_id());
+        const std::string editing = *model().editing_node_id();
+        if (*c.card) {
+            EXPECT_EQ(editing, c.card);
+        }
+        tw->type_keys("end");
+        tw->type_text("typed");
+        tw->draw();
+        EXPECT_EQ(board().card_editor.entity.read(*app).content(), c.text);
+        // Done (on a card edited over the board) or a press on the empty
+        // board ends the edit and writes it.
+        if (tw->find("canvas-card-done-btn")) {
+            ASSERT_TRUE(tw->click("canvas-card-done-btn"));
+        } else {
+            tw->click_at(screen(150, 400));
+        }
+        tw->draw();
+        EXPECT_FALSE(model().editing_node_id());
+        const canvas::CanvasNode* card = model().find_node(editing);
+        ASSERT_NE(card, nullptr) << "the card was removed as empty";
+        EXPECT_EQ(card->text.value_or(""), c.text);
+        EXPECT_EQ(on_disk(), model().document().to_json_pretty());
+    }
+}
+
+// Zoom keys on a focused board zoom the board; the note text's size and
+// the saved window state stay as they were.
+TEST_F(CanvasBoardWindowTest, ZoomKeysZoomAFocusedBoard) {
+    open_canvas(kBoard);
+    // The window's own zoom keys, bound as the program binds them.
+    ASSERT_TRUE(app->bind_keys(global_key_bindings()));
+    tw->click_at(screen(420, 520));  // empty board: the board takes focus
+    const float font_size = w().appearance->preview_font_size;
+    struct Step {
+        const char* keys;
+        float zoom;
+    } steps[] = {{"ctrl-=", 1.15f}, {"ctrl-=", 1.3f},  {"ctrl--", 1.15f},
+                 {"ctrl-0", 1.0f},  {"ctrl--", 0.85f}, {"ctrl-+", 1.0f}};
+    for (const Step& step : steps) {
+        ASSERT_TRUE(tw->type_keys(step.keys)) << step.keys;
+        tw->draw();
+        EXPECT_NEAR(model().zoom(), step.zoom, 1e-4) << step.keys;
+        EXPECT_EQ(w().appearance->preview_font_size, font_size) << step.keys;
+    }
+    EXPECT_EQ(on_disk(), kBoard) << "zooming writes nothing";
 }
 
 TEST_F(CanvasBoardWindowTest, PasteTable) {

@@ -17,6 +17,7 @@
 #include "ombrix/canvas/connector_geometry.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/window.hpp"
+#include "ui/app_menu.hpp"
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/boards/boards_state.hpp"
@@ -393,22 +394,41 @@ ui::Div render_canvas_board(AppWindow& w, CanvasBoard& board, WindowCx& cx) {
     if (shows_editor_overlay(m))
         surface.child(editor_overlay(board, prefers_chinese(w.appearance->locale), cx));
 
-    ui::Div root = ui::div()
-                       .id("canvas-board")
-                       .size_full()
-                       .flex_col()
-                       .bg(canvas_pal::rgb(canvas_pal::kBackground))
-                       .track_focus(w.boards->canvas_board.focus)
-                       .on_key_down(cx.listener([b](AppWindow& w, const ui::KeyDownEvent& e,
-                                                    ui::Window& window, WindowCx& c) {
-                           const ui::Keystroke& k = e.keystroke;
-                           canvas::KeyInput key{
-                               .key = k.key,
-                               .modifiers = board_modifiers(k.modifiers),
-                           };
-                           if (b->model.on_key_down(key)) c.stop_propagation();
-                           drain_canvas_board(w, &window, c);
-                       }));
+    ui::Div root =
+        ui::div()
+            .id("canvas-board")
+            .size_full()
+            .flex_col()
+            .bg(canvas_pal::rgb(canvas_pal::kBackground))
+            .track_focus(w.boards->canvas_board.focus)
+            .on_key_down(cx.listener(
+                [b](AppWindow& w, const ui::KeyDownEvent& e, ui::Window& window, WindowCx& c) {
+                    const ui::Keystroke& k = e.keystroke;
+                    canvas::KeyInput key{
+                        .key = k.key,
+                        .modifiers = board_modifiers(k.modifiers),
+                    };
+                    if (b->model.on_key_down(key)) c.stop_propagation();
+                    drain_canvas_board(w, &window, c);
+                }))
+            // While the board has focus its zoom keys zoom the
+            // board, not the note text.
+            .on_action<app_menu::ZoomInAction>(cx.listener(
+                [b](AppWindow& w, const app_menu::ZoomInAction&, ui::Window& window, WindowCx& c) {
+                    b->model.zoom_step(1);
+                    drain_canvas_board(w, &window, c);
+                }))
+            .on_action<app_menu::ZoomOutAction>(cx.listener(
+                [b](AppWindow& w, const app_menu::ZoomOutAction&, ui::Window& window, WindowCx& c) {
+                    b->model.zoom_step(-1);
+                    drain_canvas_board(w, &window, c);
+                }))
+            .on_action<app_menu::ResetZoomAction>(
+                cx.listener([b](AppWindow& w, const app_menu::ResetZoomAction&, ui::Window& window,
+                                WindowCx& c) {
+                    b->model.reset_view();
+                    drain_canvas_board(w, &window, c);
+                }));
     bind_edit_menu_as_keys(
         root, cx, [b](AppWindow& w, const ui::Keystroke& k, ui::Window& window, WindowCx& c) {
             (void)b->model.on_key_down({.key = k.key, .modifiers = board_modifiers(k.modifiers)});
