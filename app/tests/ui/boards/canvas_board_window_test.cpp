@@ -8,6 +8,7 @@
 
 #include <QtGui/QImage>
 
+#include <fstream>
 #include <functional>
 #include <map>
 
@@ -23,6 +24,8 @@
 #include "ui/boards/boards_state.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"
 #include "ui/document/document_state.hpp"
+#include "ui/preview/embed_cache.hpp"
+#include "ui/preview/preview_state.hpp"
 #include "ui/feedback/feedback_state.hpp"
 #include "ui/image_difference.hpp"
 #include "ui/window_fixture.hpp"
@@ -136,6 +139,34 @@ TEST_F(CanvasBoardWindowTest, OpensTheCanvasAsABoard) {
     EXPECT_EQ(tw->find("canvas-zoom-label")->text, "缩放 100%");
     EXPECT_NE(tw->find("canvas-node-n")->text.find("📄 Alpha.md"), std::string::npos);
     EXPECT_EQ(on_disk(), kBoard) << "opening writes nothing";
+}
+
+// An image card's picture is decoded by the preview's background loader,
+// never read during the frame; a file too large for it is never opened and
+// the card keeps showing its name.
+TEST_F(CanvasBoardWindowTest, ImageCardsDecodeInTheBackgroundAndSkipHugeFiles) {
+    fs::create_directories(vault_dir / "assets");
+    QImage small(40, 20, QImage::Format_RGB32);
+    small.fill(0xff0000);
+    ASSERT_TRUE(
+        small.save(QString::fromStdString((vault_dir / "assets/small.png").string()), "PNG"));
+    { std::ofstream(vault_dir / "assets/huge.png") << "not read"; }
+    fs::resize_file(vault_dir / "assets/huge.png", kMaxPreviewImageBytes + 1);
+    open_canvas(R"({"nodes": [
+      {"id": "s", "type": "image", "x": 40, "y": 40, "width": 200, "height": 120,
+       "file": "assets/small.png"},
+      {"id": "h", "type": "image", "x": 300, "y": 40, "width": 200, "height": 120,
+       "file": "assets/huge.png"}], "edges": []})");
+    tw->run_until_parked();
+    tw->draw();
+    const auto& images = w().preview->embed_cache.images;
+    auto small_entry = images.find(vault_dir / "assets/small.png");
+    ASSERT_NE(small_entry, images.end());
+    EXPECT_EQ(small_entry->second.state, ImageLoad::Ready);
+    EXPECT_TRUE(tw->find("canvas-image-s"));
+    EXPECT_FALSE(images.contains(vault_dir / "assets/huge.png"));
+    EXPECT_FALSE(tw->find("canvas-image-h"));
+    EXPECT_TRUE(tw->find("canvas-node-h"));
 }
 
 TEST_F(CanvasBoardWindowTest, LongTitlesEndInAnEllipsisAndLeaveTheirNeighboursWhole) {

@@ -30,6 +30,7 @@
 #include "ui/boards/canvas/paint_board_layer.hpp"
 #include "ui/boards/canvas/render_node_card.hpp"
 #include "ui/boards/render_board_notice.hpp"
+#include "ui/preview/decoded_pictures.hpp"
 
 namespace ombrix::app {
 
@@ -59,7 +60,7 @@ bool on_surface(const canvas::BoardModel& m, float x, float y, float w, float h,
 
 // The vault image an image card shows: its file, inside the vault, with an
 // image extension, present on disk.
-std::optional<fs::path> card_image(AppWindow& w, const CanvasNode& card) {
+std::optional<fs::path> card_image_file(AppWindow& w, const CanvasNode& card) {
     if (card.type != "image" || !card.file || card.file->empty()) return std::nullopt;
     std::string lower = *card.file;
     std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -73,6 +74,17 @@ std::optional<fs::path> card_image(AppWindow& w, const CanvasNode& card) {
     std::error_code ec;
     if (!confined || !fs::is_regular_file(*confined, ec)) return std::nullopt;
     return *confined;
+}
+
+// The picture an image card shows, once decoded. The file is never read
+// during the frame: the preview's background loader decodes it (checking
+// its kind and size first) and the window draws again when it is done.
+std::shared_ptr<const ui::RenderImage> card_image(AppWindow& w, const CanvasNode& card,
+                                                  WindowCx& cx) {
+    auto file = card_image_file(w, card);
+    if (!file) return nullptr;
+    const PreviewImage& picture = decoded_picture(w, *file, cx);
+    return picture.state == ImageLoad::Ready ? picture.image : nullptr;
 }
 
 ui::CursorStyle cursor_for(canvas::CanvasTool tool) {
@@ -375,7 +387,7 @@ ui::Div render_canvas_board(AppWindow& w, CanvasBoard& board, WindowCx& cx) {
         for (const CanvasNode& card : doc.nodes) {
             if ((card.type == "group") != groups) continue;
             if (!on_surface(m, card.x, card.y, card.width, card.height, 16.0f)) continue;
-            surface.child(render_node_card(card, board, target, card_image(w, card),
+            surface.child(render_node_card(card, board, target, card_image(w, card, cx),
                                            prefers_chinese(w.appearance->locale), cx));
         }
     }

@@ -206,19 +206,17 @@ ui::Div plain_text_body(const CanvasNode& card, const CardLook& l, float zoom) {
 }
 
 ui::Div body(const CanvasNode& card, const CardLook& l, float zoom, CanvasBoard& board,
-             const std::optional<std::filesystem::path>& image) {
+             const std::shared_ptr<const ui::RenderImage>& image) {
     if (l.image && image) {
         return ui::div()
+            .id("canvas-image-" + card.id)
             .flex_1()
             .p(ui::px(8))
             .flex()
             .items_center()
             .justify_center()
             .overflow_hidden()
-            .child(ui::img(image->string())
-                       .max_w(ui::relative(1))
-                       .max_h(ui::relative(1))
-                       .rounded(ui::px(4)));
+            .child(ui::img(image).max_w(ui::relative(1)).max_h(ui::relative(1)).rounded(ui::px(4)));
     }
     if (l.vector) {
         return ui::div()
@@ -363,7 +361,8 @@ canvas::Modifiers board_modifiers(const ui::Modifiers& m) {
 
 ui::Div render_node_card(const CanvasNode& card, CanvasBoard& board,
                          const std::optional<std::string>& connect_target,
-                         const std::optional<std::filesystem::path>& image, bool zh, WindowCx& cx) {
+                         const std::shared_ptr<const ui::RenderImage>& image, bool zh,
+                         WindowCx& cx) {
     const canvas::BoardModel& m = board.model;
     CardLook l = look_of(card, m, connect_target);
     l.chinese = zh;
