@@ -21,8 +21,8 @@ AppEnvironment AppEnvironment::from_process() {
     }
     if (const char* feed = std::getenv("OMBRIX_MARKETPLACE_FEED_URL"))
         env.marketplace_feed_url = feed;
-    env.pick_folder = []() -> std::optional<std::filesystem::path> {
-        if (auto picked = platform_app::pick_folder("Open Vault")) {
+    env.pick_folder = [](const std::string& prompt) -> std::optional<std::filesystem::path> {
+        if (auto picked = platform_app::pick_folder(prompt)) {
             return std::filesystem::path(*picked);
         }
         return std::nullopt;

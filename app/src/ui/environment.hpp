@@ -28,8 +28,8 @@ struct AppEnvironment {
     std::optional<std::string> marketplace_feed_url;
     // The recent vaults the menu bar was built from (its item N opens entry N).
     std::vector<std::filesystem::path> menu_recent_vaults;
-    // The folder picker; none when cancelled.
-    std::function<std::optional<std::filesystem::path>()> pick_folder;
+    // The folder picker, titled with the prompt given; none when cancelled.
+    std::function<std::optional<std::filesystem::path>(const std::string& prompt)> pick_folder;
     // The system clipboard; none in tests that do not need one.
     std::shared_ptr<Clipboard> clipboard;
     // The shell terminal commands run under; none for the user's ($SHELL).

@@ -162,8 +162,11 @@ void import_external_vault(AppWindow& w, const fs::path& folder, WindowCx& cx) {
 
 void prompt_import_vault(AppWindow& w, WindowCx& cx) {
     if (!w.env.pick_folder) return;
-    cx.app().defer_modal([self = cx.weak_entity(), pick = w.env.pick_folder](ui::App& app) {
-        auto folder = pick();
+    std::string prompt(pick_text(w.appearance->locale, "选择外部文件夹导入到当前工作空间",
+                                 "Choose an outside folder to import into this workspace"));
+    cx.app().defer_modal([self = cx.weak_entity(), pick = w.env.pick_folder,
+                          prompt = std::move(prompt)](ui::App& app) {
+        auto folder = pick(prompt);
         if (!folder) return;
         // The switcher stays open: the import adds to the open vault.
         self.update(app,
@@ -173,10 +176,13 @@ void prompt_import_vault(AppWindow& w, WindowCx& cx) {
 
 void prompt_open_vault(AppWindow& w, WindowCx& cx) {
     if (!w.env.pick_folder) return;
+    std::string prompt(pick_text(w.appearance->locale, "选择本地文件夹作为工作空间",
+                                 "Choose a local folder to open as the workspace"));
     // The picker spins its own event loop; it runs after this update, so the
     // window's timers and frames go on while it is open.
-    cx.app().defer_modal([self = cx.weak_entity(), pick = w.env.pick_folder](ui::App& app) {
-        auto folder = pick();
+    cx.app().defer_modal([self = cx.weak_entity(), pick = w.env.pick_folder,
+                          prompt = std::move(prompt)](ui::App& app) {
+        auto folder = pick(prompt);
         if (!folder) return;
         // A switch closes the switcher; a refused folder leaves it open.
         self.update(app, [&](AppWindow& w, WindowCx& cx) { switch_vault(w, *folder, cx); });

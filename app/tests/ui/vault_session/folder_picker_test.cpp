@@ -20,7 +20,7 @@ protected:
 
     AppEnvironment picker_environment() {
         AppEnvironment env = environment();
-        env.pick_folder = [this]() -> std::optional<fs::path> {
+        env.pick_folder = [this](const std::string&) -> std::optional<fs::path> {
             ++picks;
             for (int i = 0; i < 3; ++i) {
                 app->advance_clock(std::chrono::milliseconds(700));

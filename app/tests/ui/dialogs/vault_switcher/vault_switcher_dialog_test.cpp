@@ -24,6 +24,7 @@ protected:
     fs::path import_source = dir / "Outside";
     std::optional<fs::path> picked;
     int picks = 0;
+    std::vector<std::string> prompts;
 
     void SetUp() override {
         WindowFixture::SetUp();
@@ -33,8 +34,9 @@ protected:
     }
     void start() {
         AppEnvironment env = environment();
-        env.pick_folder = [this]() -> std::optional<fs::path> {
+        env.pick_folder = [this](const std::string& prompt) -> std::optional<fs::path> {
             ++picks;
+            prompts.push_back(prompt);
             return picked;
         };
         open(std::move(env));
@@ -118,6 +120,22 @@ TEST_F(VaultSwitcherDialogTest, ImportCopiesAFolderAndACancelledPickerDoesNothin
     EXPECT_EQ(picks, 2);
     EXPECT_EQ(w().vault.root(), vault_root);
     EXPECT_EQ(w().feedback->status_message, status);
+    // Each button's picker says what the chosen folder is for.
+    EXPECT_EQ(prompts, (std::vector<std::string>{"选择外部文件夹导入到当前工作空间",
+                                                 "选择本地文件夹作为工作空间"}));
+    auto use_locale = [&](const char* locale) {
+        update([&](AppWindow& win, auto& cx) {
+            win.appearance->locale = locale;
+            win.appearance->i18n.set_active_code(locale);
+            cx.notify();
+        });
+    };
+    use_locale("en-US");
+    ASSERT_TRUE(tw->click("vault-picker-obsidian-btn"));
+    app->run_until_parked();
+    EXPECT_EQ(prompts.back(), "Choose an outside folder to import into this workspace");
+    use_locale("zh-CN");
+    tw->draw();
 
     picked = import_source;
     ASSERT_TRUE(tw->click("vault-picker-obsidian-btn"));
