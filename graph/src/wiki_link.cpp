@@ -14,6 +14,9 @@ std::optional<WikiLinkRef> parse_link_text(std::string_view inner) {
     std::string_view left = inner;
     if (size_t bar = inner.find('|'); bar != std::string_view::npos) {
         left = inner.substr(0, bar);
+        // A table cell escapes the bar ("[[Note\\|alias]]"); the backslash
+        // is no part of the target.
+        if (left.ends_with('\\')) left.remove_suffix(1);
         link.alias = core::trim(inner.substr(bar + 1));
     }
     left = core::trim(left);

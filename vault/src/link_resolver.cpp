@@ -31,7 +31,12 @@ size_t extension_at(std::string_view rel) {
 }  // namespace
 
 std::string_view link_target_of(std::string_view link_body) {
-    link_body = link_body.substr(0, link_body.find('|'));
+    if (size_t bar = link_body.find('|'); bar != std::string_view::npos) {
+        link_body = link_body.substr(0, bar);
+        // "[[Note\\|alias]]" is how a table cell holds a link with an alias:
+        // the backslash keeps the cell whole and is no part of the name.
+        if (link_body.ends_with('\\')) link_body.remove_suffix(1);
+    }
     link_body = link_body.substr(0, link_body.find('#'));
     return core::trim(link_body);
 }

@@ -63,6 +63,9 @@ TEST(LinkResolver, OneRuleForEveryLinkForm) {
         {"welcome", "Welcome.md"},
         {"DAILY/2026-12-16", "Daily/2026-12-16.md"},
         {"über", "Über.md"},
+        // A table cell escapes the bar before an alias.
+        {"b\\|shown", "b.md"},
+        {"sub/b#Part\\|shown", "sub/b.md"},
         // A note whose name ends in ".md".
         {"Note.md", "Note.md.md"},
         // Missing notes.

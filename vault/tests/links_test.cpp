@@ -195,6 +195,17 @@ TEST(RenameLinksTest, RewritesTheLinksThatNamedTheNoteOnly) {
     EXPECT_EQ(dir.read("d.md"), "[[unclosed and [[Old]]\n");
 }
 
+// In a table cell the bar before an alias is escaped; the link still names
+// the note, and the rename keeps the escape and the cell.
+TEST(RenameLinksTest, EscapedBarInATableCellKeepsItsCell) {
+    TempFolder dir;
+    dir.write("Old.md", "x");
+    dir.write("a.md", "| a | b |\n|---|---|\n| [[Old\\|shown]] | [[Old#Intro\\|x]] |\n");
+    Vault vault = open_vault(dir);
+    EXPECT_EQ(rename_note(vault, "Old.md", "New.md"), (RenamedLinks{.notes = 1, .links = 2}));
+    EXPECT_EQ(dir.read("a.md"), "| a | b |\n|---|---|\n| [[New\\|shown]] | [[New#Intro\\|x]] |\n");
+}
+
 TEST(RenameLinksTest, CaseOnlyRenameWritesOnlyWhereBytesChange) {
     TempFolder dir;
     dir.write("old.md", "x");
