@@ -148,7 +148,7 @@ void BoardModel::cycle_primary_text_style(TextStyle style) {
     });
 }
 
-void BoardModel::press_edge_label_button(std::string_view id) {
+void BoardModel::press_edge_label_button(std::string_view id, bool chinese) {
     if (!show_inspector_) {
         show_inspector_ = true;
         select_edge(id, true);
@@ -157,7 +157,7 @@ void BoardModel::press_edge_label_button(std::string_view id) {
     auto at = std::find_if(document_.edges.begin(), document_.edges.end(),
                            [&](const CanvasEdge& e) { return e.id == id; });
     if (at == document_.edges.end()) return;
-    std::optional<std::string> label = next_edge_label_cycle(at->label);
+    std::optional<std::string> label = next_edge_label_cycle(at->label, chinese);
     std::size_t index = static_cast<std::size_t>(at - document_.edges.begin());
     bool applied = apply_change([&](CanvasDocument& doc) { doc.edges.edit(index).label = label; });
     if (applied && selected_edge_id_ && *selected_edge_id_ == id) {

@@ -60,11 +60,16 @@ bool move_node_layer(CanvasDocument& doc, std::string_view id, LayerMove mode) {
     return false;
 }
 
-std::optional<std::string> next_edge_label_cycle(const std::optional<std::string>& label) {
+std::optional<std::string> next_edge_label_cycle(const std::optional<std::string>& label,
+                                                 bool chinese) {
+    static constexpr std::string_view kChineseLabels[] = {"关联", "依赖", "输出"};
+    static constexpr std::string_view kEnglishLabels[] = {"Related", "Depends on", "Output"};
+    const auto& labels = chinese ? kChineseLabels : kEnglishLabels;
     std::string_view t = label ? core::trim(*label) : std::string_view();
-    if (t.empty()) return "关联";
-    if (t == "关联") return "依赖";
-    if (t == "依赖") return "输出";
+    if (t.empty()) return std::string(labels[0]);
+    for (std::size_t i = 0; i + 1 < std::size(labels); ++i) {
+        if (t == kChineseLabels[i] || t == kEnglishLabels[i]) return std::string(labels[i + 1]);
+    }
     return std::nullopt;
 }
 

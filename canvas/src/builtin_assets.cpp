@@ -10,19 +10,20 @@ namespace {
 
 struct Pack {
     std::string_view name;
+    std::string_view english;
     std::string_view icon;
 };
 
 // In the order of the library texts built into the program.
 constexpr std::array<Pack, 8> kPacks = {{
-    {"流程图符号", "🔀"},
-    {"系统架构", "🏗️"},
-    {"C4 架构", "🧱"},
-    {"UML / ER", "📐"},
-    {"决策流", "🌿"},
-    {"网络拓扑", "🌐"},
-    {"AWS 架构", "☁️"},
-    {"系统设计", "🧩"},
+    {"流程图符号", "Flowchart", "🔀"},
+    {"系统架构", "Architecture", "🏗️"},
+    {"C4 架构", "C4 Model", "🧱"},
+    {"UML / ER", "UML / ER", "📐"},
+    {"决策流", "Decisions", "🌿"},
+    {"网络拓扑", "Network", "🌐"},
+    {"AWS 架构", "AWS", "☁️"},
+    {"系统设计", "System Design", "🧩"},
 }};
 
 }  // namespace
@@ -40,6 +41,13 @@ std::vector<CanvasAssetItem> builtin_canvas_assets() {
         }
     }
     return all;
+}
+
+std::string_view english_asset_category(std::string_view category) {
+    for (const Pack& pack : kPacks) {
+        if (pack.name == category) return pack.english;
+    }
+    return category;
 }
 
 }  // namespace ombrix::canvas

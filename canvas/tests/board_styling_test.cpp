@@ -216,9 +216,26 @@ TEST(BoardStylingTest, EachOperationIsOneStepOrNothing) {
 
 TEST(BoardStylingTest, LabelCycle) {
     struct Case {
-        std::optional<std::string> in, out;
-    } cases[] = {{std::nullopt, "关联"}, {" ", "关联"},          {"关联", "依赖"},
-                 {" 依赖 ", "输出"},     {"输出", std::nullopt}, {"other", std::nullopt}};
-    for (const auto& c : cases) EXPECT_EQ(next_edge_label_cycle(c.in), c.out) << c.in.value_or("-");
+        std::optional<std::string> in;
+        bool chinese;
+        std::optional<std::string> out;
+    } cases[] = {{std::nullopt, true, "关联"},
+                 {" ", true, "关联"},
+                 {"关联", true, "依赖"},
+                 {" 依赖 ", true, "输出"},
+                 {"输出", true, std::nullopt},
+                 {"other", true, std::nullopt},
+                 {std::nullopt, false, "Related"},
+                 {"Related", false, "Depends on"},
+                 {"Depends on", false, "Output"},
+                 {"Output", false, std::nullopt},
+                 // A quick label of the other language steps on in the one asked for.
+                 {"关联", false, "Depends on"},
+                 {"Depends on", true, "输出"},
+                 {"other", false, std::nullopt}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(next_edge_label_cycle(c.in, c.chinese), c.out)
+            << c.in.value_or("-") << " " << c.chinese;
+    }
 }
 }  // namespace board_styling_test

@@ -240,6 +240,14 @@ TEST(CanvasAssetsTest, BuiltinPacks) {
     }
     EXPECT_EQ(assets.front().icon, "🔀");
     EXPECT_EQ(assets.back().icon, "🧩");
+    // English names of the packs; an imported category keeps its own.
+    std::vector<std::string> english;
+    for (const std::string& category : order)
+        english.emplace_back(english_asset_category(category));
+    EXPECT_EQ(english,
+              (std::vector<std::string>{"Flowchart", "Architecture", "C4 Model", "UML / ER",
+                                        "Decisions", "Network", "AWS", "System Design"}));
+    EXPECT_EQ(english_asset_category("我的素材"), "我的素材");
 }
 
 TEST(CanvasAssetsTest, DamagedLibrariesNeverBreakTheCardRules) {

@@ -39,11 +39,11 @@ void DrawingBoard::on_mouse_down(const PointerInput& press) {
                     .points = {p},
                     .color = pen_color_,
                     .stroke_width = stroke_width_,
-                    .text = std::string(kNewTextLabel),
+                    .text = new_text_label_,
                 });
                 selected_ = document().shapes.size() - 1;
                 editing_text_ = selected_;
-                text_buffer_ = std::string(kNewTextLabel);
+                text_buffer_ = new_text_label_;
                 emit_changed();
             }
             break;

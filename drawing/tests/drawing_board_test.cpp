@@ -373,6 +373,23 @@ TEST_F(DrawingBoardTest, TextToolAndPresets) {
     EXPECT_EQ(changes(), 0);
 }
 
+// A board given another label (the English interface's) places text
+// shapes with it; shapes placed before keep theirs.
+TEST_F(DrawingBoardTest, TextToolTakesTheLabelItWasGiven) {
+    board.set_tool(DrawTool::Text);
+    down({100, 50});
+    up({100, 50});
+    board.finish_text_edit();
+    board.set_new_text_label("New text label");
+    down({300, 200});
+    up({300, 200});
+    ASSERT_EQ(count(), 2u);
+    EXPECT_EQ(board.document().shapes[0].text, "新文字标注");
+    EXPECT_EQ(board.document().shapes[1].text, "New text label");
+    EXPECT_EQ(board.text_buffer(), "New text label");
+    EXPECT_EQ(board.editing_text(), 1u);
+}
+
 TEST_F(DrawingBoardTest, PresetsNeverWriteIntoOtherShapes) {
     struct Case {
         const char* name;

@@ -69,7 +69,34 @@ TEST(Catalogue, EnglishTextsOfTheBuiltinEntries) {
         EXPECT_EQ(english.command_or_script, entry.command_or_script);
         EXPECT_EQ(english.permissions, entry.permissions);
         EXPECT_EQ(english.is_agent(), entry.is_agent());
+        // Settings: titles, descriptions and the names of their choices in
+        // English; names, kinds, defaults and the saved choices unchanged.
+        ASSERT_EQ(english.preferences.size(), entry.preferences.size());
+        for (size_t i = 0; i < entry.preferences.size(); ++i) {
+            const plugins::PluginPreference& pref = english.preferences[i];
+            EXPECT_FALSE(has_han(pref.title)) << pref.title;
+            EXPECT_FALSE(has_han(pref.description)) << pref.description;
+            for (const std::string& option : pref.options) {
+                const std::string label(english_option_label(option));
+                EXPECT_FALSE(has_han(label)) << label;
+            }
+            EXPECT_EQ(pref.name, entry.preferences[i].name);
+            EXPECT_EQ(pref.type, entry.preferences[i].type);
+            EXPECT_EQ(pref.options, entry.preferences[i].options);
+            EXPECT_EQ(pref.default_value, entry.preferences[i].default_value);
+        }
     }
+    // A setting a feed reworded is shown as written.
+    const std::vector<RegistryPluginEntry> shipped = builtin_registry_catalog();
+    const RegistryPluginEntry sync =
+        *std::find_if(shipped.begin(), shipped.end(),
+                      [](const RegistryPluginEntry& e) { return e.id == "plugin-webdav-s3"; });
+    plugins::PluginPreference reworded = sync.preferences.front();
+    reworded.title = "存储后端";
+    EXPECT_EQ(english_preference(sync.id, reworded), reworded);
+    EXPECT_EQ(english_preference("not-shipped", sync.preferences.front()),
+              sync.preferences.front());
+    EXPECT_EQ(english_option_label("custom"), "custom");
     RegistryPluginEntry changed = builtin_registry_catalog().front();
     changed.description = "从订阅源来的说明";
     EXPECT_EQ(english_entry(changed), changed);

@@ -51,6 +51,36 @@ std::vector<PluginManifest> builtin_plugins() {
     return out;
 }
 
+PluginManifest english_builtin_manifest(const PluginManifest& manifest) {
+    struct English {
+        std::string_view id;
+        std::string_view name;
+        std::string_view description;
+    };
+    static constexpr English kEnglish[] = {
+        {"mermaid-to-canvas", "📊 Mermaid to Flowchart",
+         "Turns Mermaid flowchart text into cards and connectors you can drag and link"},
+        {"ai-arch-generator", "🤖 Architecture Sketch",
+         "Lays out access, service and data tiers of a system in one click"},
+        {"excalidrawlib-manager", "📦 Asset Pack Manager (sample plugin)",
+         "Fetches and checks a static .excalidrawlib pack and hands it to the asset library"},
+    };
+    static const std::vector<PluginManifest> shipped = builtin_plugins();
+    for (std::size_t i = 0; i < shipped.size() && i < std::size(kEnglish); ++i) {
+        const PluginManifest& s = shipped[i];
+        // A file or feed that reworded a built-in plugin is shown as written.
+        if (s.id != manifest.id || s.name != manifest.name ||
+            s.description != manifest.description) {
+            continue;
+        }
+        PluginManifest out = manifest;
+        out.name = std::string(kEnglish[i].name);
+        out.description = std::string(kEnglish[i].description);
+        return out;
+    }
+    return manifest;
+}
+
 PluginRunResult BuiltinPluginEngine::execute(const PluginManifest& manifest, std::string_view input,
                                              const PluginContext& context) {
     if (manifest.id == "mermaid-to-canvas") {

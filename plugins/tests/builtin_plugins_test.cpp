@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "ombrix/core/json.hpp"
@@ -177,6 +178,36 @@ TEST(ArchGenerator, TitleAndLayout) {
     EXPECT_EQ(chart.notice, "🤖 AI 架构插件已生成「支付系统」3 层架构骨架");
     Chart blank = chart_of(run_ai_arch_generator(" ", kContext, ids));
     EXPECT_EQ(blank.nodes[1].text, "核心业务系统 · 核心服务");
+}
+
+// In English the three built-in plugins are named and described in
+// English; their ids and everything else stay. A reworded one, or one the
+// program does not ship, is shown as written.
+TEST(BuiltinEngine, EnglishNamesOfTheBuiltinPlugins) {
+    auto has_han = [](const std::string& text) {
+        return std::any_of(text.begin(), text.end(), [](char c) {
+            auto b = static_cast<unsigned char>(c);
+            return b >= 0xe4 && b <= 0xe9;
+        });
+    };
+    for (const PluginManifest& manifest : builtin_plugins()) {
+        SCOPED_TRACE(manifest.id);
+        const PluginManifest english = english_builtin_manifest(manifest);
+        EXPECT_FALSE(has_han(english.name)) << english.name;
+        EXPECT_FALSE(has_han(english.description)) << english.description;
+        EXPECT_NE(english.name, manifest.name);
+        PluginManifest same = english;
+        same.name = manifest.name;
+        same.description = manifest.description;
+        EXPECT_EQ(same, manifest);
+    }
+    PluginManifest reworded = builtin_plugins().front();
+    reworded.description = "另一段说明";
+    EXPECT_EQ(english_builtin_manifest(reworded), reworded);
+    PluginManifest other;
+    other.id = "my-plugin";
+    other.name = "我的插件";
+    EXPECT_EQ(english_builtin_manifest(other), other);
 }
 
 TEST(BuiltinEngine, DispatchesByIdOnly) {

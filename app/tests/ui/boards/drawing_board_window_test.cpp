@@ -321,7 +321,7 @@ TEST_F(DrawingBoardWindowTest, InputTable) {
              t.win().draw();
              ASSERT_TRUE(t.win().find("draw-text-editor-bar"));
              EXPECT_EQ(t.win().find("draw-text-shape-3")->text, "新文字标注");
-             ASSERT_TRUE(t.win().click("draw-preset-API 网关"));
+             ASSERT_TRUE(t.win().click("draw-preset-0"));
              t.win().draw();
          },
          [](auto& t) {

@@ -11,9 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "ombrix/canvas/board_model.hpp"
 #include "ombrix/marketplace/catalogue.hpp"
 #include "ui/appearance/appearance_state.hpp"
+#include "ui/boards/canvas/canvas_board.hpp"
+#include "ui/boards/drawing/drawing_board_view.hpp"
 #include "ui/chrome/chrome_state.hpp"
+#include "ombrix/vault/snapshots.hpp"
+#include "ui/dialogs/move/move_state.hpp"
+#include "ui/dialogs/plugin_preferences/plugin_preferences_ops.hpp"
+#include "ui/dialogs/quick_capture/quick_capture_state.hpp"
+#include "ui/dialogs/snapshots/snapshots_state.hpp"
 #include "ui/dialogs/settings/settings_state.hpp"
 #include "ui/dialogs/slides/slides_state.hpp"
 #include "ui/dialogs/trash/trash_state.hpp"
@@ -85,6 +93,24 @@ protected:
         write_text(vault_dir / "Reading list.base", "{\"title\": \"Reading list\"}\n");
         write_text(vault_dir / "Broken table.base", "{title: oops\n");
         write_text(vault_dir / "Board.canvas", "{\"nodes\": [], \"edges\": []}\n");
+        // A board with a text card, a note card and a connector between
+        // them, all with English texts: only the board's own words remain.
+        write_text(vault_dir / "Flow.canvas", R"({"nodes": [
+  {"id": "t", "type": "text", "x": 60, "y": 200, "width": 220, "height": 110,
+   "text": "# Intake\n\nEvery request"},
+  {"id": "n", "type": "file", "x": 420, "y": 200, "width": 220, "height": 110,
+   "file": "Field notes.md"}],
+ "edges": [{"id": "e", "fromNode": "t", "toNode": "n", "label": "feeds"}]})");
+        // A text shape without text and one with, for the label editor.
+        write_text(vault_dir / "Labels.draw",
+                   R"({"shapes": [
+ {"tool": "Text", "points": [[80, 260]], "color": 10937249, "stroke_width": 3},
+ {"tool": "Text", "points": [[80, 360]], "color": 10937249, "stroke_width": 3,
+  "text": "Entry point"}]})");
+        // Notes in each of the kanban's own columns.
+        write_text(vault_dir / "Plan.md", "---\nstatus: todo\n---\n# Plan\n");
+        write_text(vault_dir / "Build.md", "---\nstatus: doing\n---\n# Build\n");
+        write_text(vault_dir / "Ship.md", "---\nstatus: done\n---\n# Ship\n");
         for (int i = 0; i < 176; ++i) {
             write_text(vault_dir / fmt::format("Area {}/Note number {} with a rather long name.md",
                                                i % 8, i),
@@ -132,6 +158,35 @@ struct View {
 Setup board(const char* name, vault::NodeType kind) {
     return [name, kind](AppWindow& w, WindowCx& cx) {
         open_file_by_path_internal(w, w.vault.root() / name, kind, cx);
+    };
+}
+
+// Opens the board with cards and a connector, shows its properties panel
+// and lets `act` select or open something on it.
+Setup flow_board(std::function<void(canvas::BoardModel&)> act) {
+    return [act](AppWindow& w, WindowCx& cx) {
+        open_file_by_path_internal(w, w.vault.root() / "Flow.canvas", vault::NodeType::Canvas, cx);
+        CanvasBoard* b = canvas_board(w);
+        if (!b) return;
+        b->model.close_menus();
+        b->model.set_show_inspector(true);
+        act(b->model);
+        drain_canvas_board(w, nullptr, cx);
+        cx.notify();
+    };
+}
+
+// The board with one menu of its toolbar open.
+Setup flow_menu(canvas::BoardMenu menu) {
+    return flow_board([menu](canvas::BoardModel& m) { m.toggle_menu(menu); });
+}
+
+// The preferences dialog of the built-in plugin `id`.
+Setup plugin_preferences(const char* id) {
+    return [id](AppWindow& w, WindowCx& cx) {
+        for (const auto& entry : marketplace::builtin_registry_catalog()) {
+            if (entry.id == id) open_plugin_preferences(w, entry, {}, cx);
+        }
     };
 }
 
@@ -214,6 +269,69 @@ std::vector<View> views() {
         {"base-kanban", board("Projects.base", vault::NodeType::Base)},
         {"base-read-only", board("Broken table.base", vault::NodeType::Base)},
         {"canvas", board("Board.canvas", vault::NodeType::Canvas)},
+        {"canvas-card", flow_board([](canvas::BoardModel& m) {
+             m.select_node("t");
+             m.toggle_menu(canvas::BoardMenu::ColorRow);
+         })},
+        {"canvas-note-card", flow_board([](canvas::BoardModel& m) { m.select_node("n"); })},
+        {"canvas-two-cards", flow_board([](canvas::BoardModel& m) {
+             m.select_node("t");
+             m.toggle_node_selection("n");
+         })},
+        {"canvas-connector", flow_board([](canvas::BoardModel& m) {
+             m.select_edge("e", false);
+             m.toggle_menu(canvas::BoardMenu::ColorRow);
+         })},
+        {"canvas-note-picker", flow_menu(canvas::BoardMenu::NotePicker)},
+        {"canvas-image-picker", flow_menu(canvas::BoardMenu::ImagePicker)},
+        {"canvas-shape-menu", flow_menu(canvas::BoardMenu::ShapeMenu)},
+        {"canvas-layer-menu", flow_menu(canvas::BoardMenu::LayerMenu)},
+        {"canvas-align-menu", flow_menu(canvas::BoardMenu::AlignMenu)},
+        {"canvas-template-menu", flow_menu(canvas::BoardMenu::TemplateMenu)},
+        {"canvas-export-menu", flow_menu(canvas::BoardMenu::ExportMenu)},
+        {"canvas-plugin-menu", flow_menu(canvas::BoardMenu::PluginMenu)},
+        // The built-in packs' items are named in Chinese alone; the
+        // favourites (none yet) leave the library's own texts.
+        {"canvas-asset-library", flow_board([](canvas::BoardModel& m) {
+             m.toggle_menu(canvas::BoardMenu::AssetLibrary);
+             m.set_asset_category(std::string(canvas::BoardModel::kFavouriteAssetsFilter));
+         })},
+        {"drawing-label-editor",
+         [](AppWindow& w, WindowCx& cx) {
+             open_file_by_path_internal(w, w.vault.root() / "Labels.draw", vault::NodeType::Drawing,
+                                        cx);
+             DrawingBoardView* v = drawing_board_view(w);
+             ASSERT_TRUE(v);
+             v->board.begin_text_edit(1, "Entry point");
+             ASSERT_TRUE(v->board.editing_text()) << "the drawing did not load";
+             drain_drawing_board(w, nullptr, cx);
+         }},
+        {"plugin-preferences-sync", plugin_preferences("plugin-webdav-s3")},
+        {"plugin-preferences-tasks", plugin_preferences("wasm-gtd-workflow")},
+        {"plugin-preferences-git", plugin_preferences("plugin-git-sync")},
+        {"snapshots-empty",
+         [](AppWindow& w, WindowCx& cx) {
+             w.snapshots->snapshot_modal_open = true;
+             cx.notify();
+         }},
+        {"snapshots",
+         [](AppWindow& w, WindowCx& cx) {
+             auto made = vault::create_snapshot(w.vault, w.doc->path, "manual");
+             w.snapshots->snapshot_modal_open = true;
+             if (made) w.snapshots->selected_snapshot = made->id;
+             cx.notify();
+         }},
+        {"encrypt-dialog",
+         [](AppWindow& w, WindowCx& cx) { toggle_file_encryption(w, w.doc->path, cx); }},
+        {"tag-rename",
+         [](AppWindow& w, WindowCx& cx) { start_tag_rename(w, "project", nullptr, cx); }},
+        {"vault-switcher", [](AppWindow& w, WindowCx& cx) { open_vault_switcher(w, nullptr, cx); }},
+        {"quick-capture", [](AppWindow& w, WindowCx& cx) { open_quick_capture(w, nullptr, cx); }},
+        {"move-dialog",
+         [](AppWindow& w, WindowCx& cx) {
+             w.move_dialog->move_target = w.doc->path;
+             cx.notify();
+         }},
     };
 }
 
@@ -240,6 +358,51 @@ TEST_F(OneLanguageTest, EnglishShowsNoChineseAndNoMacKeys) {
         }
         for (const std::string& leak : leaks) ADD_FAILURE() << v.name << ": \"" << leak << "\"";
     }
+}
+
+// In English the boards write English words of their own: the text tool's
+// new label and the connector's quick labels.
+TEST_F(OneLanguageTest, EnglishBoardsWriteEnglishLabels) {
+    open();
+    update([&](AppWindow& win, WindowCx& cx) {
+        set_locale_code(win, "en-US", cx);
+        open_file_by_path_internal(win, win.vault.root() / "Labels.draw", vault::NodeType::Drawing,
+                                   cx);
+        drawing_board_view(win)->board.set_tool(drawing::DrawTool::Text);
+    });
+    tw->run_until_parked();
+    ASSERT_TRUE(tw->click("drawing-board-surface"));
+    tw->run_until_parked();
+    const auto& shapes = drawing_board_view(w())->board.document().shapes;
+    ASSERT_EQ(shapes.size(), 3u);
+    EXPECT_EQ(shapes.back().text, "New text label");
+    auto done = tw->find("draw-text-done-btn");
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->text, "Done");
+
+    update([&](AppWindow& win, WindowCx& cx) {
+        open_file_by_path_internal(win, win.vault.root() / "Flow.canvas", vault::NodeType::Canvas,
+                                   cx);
+        canvas_board(win)->model.set_show_inspector(true);
+        canvas_board(win)->model.select_edge("e", false);
+        cx.notify();
+    });
+    tw->run_until_parked();
+    // "feeds" is no quick label: the first press clears it, the next
+    // gives the first quick label.
+    for (const char* want : {"", "Related", "Depends on"}) {
+        ASSERT_TRUE(tw->click("float-edge-label"));
+        tw->run_until_parked();
+        const canvas::CanvasEdge* edge = nullptr;
+        for (const auto& e : canvas_board(w())->model.document().edges) {
+            if (e.id == "e") edge = &e;
+        }
+        ASSERT_TRUE(edge);
+        EXPECT_EQ(edge->label.value_or(""), want);
+    }
+    ASSERT_TRUE(tw->click("inspector-edge-preset-output"));
+    tw->run_until_parked();
+    EXPECT_EQ(canvas_board(w())->model.document().edges[0].label, "Output");
 }
 
 // In English a new note, folder, daily note, canvas and base are named and

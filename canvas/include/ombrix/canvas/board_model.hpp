@@ -250,8 +250,11 @@ enum class LayerMove : uint8_t {
 bool move_node_layer(CanvasDocument& doc, std::string_view id, LayerMove mode);
 
 // The quick labels of a connector, in turn: absent or blank → "关联" →
-// "依赖" → "输出" → absent (any other label also gives absent).
-std::optional<std::string> next_edge_label_cycle(const std::optional<std::string>& label);
+// "依赖" → "输出" → absent (any other label also gives absent); in English
+// (`chinese` false) "Related" → "Depends on" → "Output". A quick label of
+// either language steps on to the next one in the language asked for.
+std::optional<std::string> next_edge_label_cycle(const std::optional<std::string>& label,
+                                                 bool chinese = true);
 
 // One of the ten menus of the board's chrome: nine panels of the toolbar
 // and the colour row of the floating selection bar.
@@ -582,8 +585,9 @@ public:
     // inspector hidden it shows the inspector and selects the connector;
     // otherwise the connector's label steps through next_edge_label_cycle
     // (one undo step and one `Changed`), shown in the label editor when the
-    // connector is the selected one. Nothing when no connector has the id.
-    void press_edge_label_button(std::string_view id);
+    // connector is the selected one; its quick labels in Chinese unless
+    // `chinese` is false. Nothing when no connector has the id.
+    void press_edge_label_button(std::string_view id, bool chinese = true);
     // "全部断开": every connector touching the primary card is removed as one
     // step; nothing without a primary card or without such connectors.
     void disconnect_primary();

@@ -74,6 +74,10 @@ core::Result<std::vector<CanvasAssetItem>> parse_excalidrawlib_json(std::string_
 // pack that fails to convert is left out.
 std::vector<CanvasAssetItem> builtin_canvas_assets();
 
+// How an English interface names a built-in pack ("流程图符号" →
+// "Flowchart"); any other category as it is.
+std::string_view english_asset_category(std::string_view category);
+
 // builtin_canvas_assets read once for the whole program and shared; never
 // changes after the first call.
 const std::vector<CanvasAssetItem>& builtin_asset_library();

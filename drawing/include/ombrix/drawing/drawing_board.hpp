@@ -28,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -44,7 +45,8 @@ inline constexpr float kDefaultStrokeWidth = 3.0f;
 // The wheel keeps the zoom within these bounds.
 inline constexpr float kWheelZoomMin = 0.2f;
 inline constexpr float kWheelZoomMax = 4.0f;
-// The label of a text shape placed with the text tool.
+// The label of a text shape placed with the text tool, unless the board
+// was given another (set_new_text_label).
 inline constexpr std::string_view kNewTextLabel = "新文字标注";
 // Pasted text is anchored under this surface point, and its shape spans
 // this far from there (drawing px).
@@ -184,6 +186,7 @@ public:
     float zoom() const { return zoom_; }
     bool show_grid() const { return show_grid_; }
     bool light_background() const { return light_background_; }
+    const std::string& new_text_label() const { return new_text_label_; }
     bool space_held() const { return space_held_; }
     bool panning() const { return panning_; }
     bool dragging() const { return dragging_; }
@@ -231,6 +234,9 @@ public:
     // The edited text shape's label and the bar's text become `text`; only
     // while the bar edits a Text shape of the drawing.
     void apply_text_preset(std::string_view text);
+    // The label the text tool gives the shapes it places from now on (the
+    // interface's language); kNewTextLabel until set.
+    void set_new_text_label(std::string text) { new_text_label_ = std::move(text); }
     // Selects the shape at `index` and opens the editor bar on it, showing
     // `label` (the text the board shows for it).
     void begin_text_edit(size_t index, std::string_view label);
@@ -280,6 +286,7 @@ private:
     std::optional<size_t> editing_text_;
     std::vector<DrawShape> redo_stack_;
     std::string text_buffer_;
+    std::string new_text_label_{kNewTextLabel};
     std::optional<DrawShape> current_stroke_;
     Point pan_anchor_;
     Point drag_last_;

@@ -64,7 +64,19 @@ std::vector<RegistryPluginEntry> builtin_registry_catalog();
 // `entry` as an English interface shows it: a built-in entry whose name,
 // kind and description are the shipped ones gets them in English (an
 // agent keeps its kind); any other entry is returned as it is.
+// Its settings are shown as english_preference shows them.
 RegistryPluginEntry english_entry(const RegistryPluginEntry& entry);
+
+// Setting `pref` of entry `entry_id` as an English interface shows it: a
+// built-in setting whose title and description are the shipped ones gets
+// them in English; any other is returned as it is.
+plugins::PluginPreference english_preference(std::string_view entry_id,
+                                             const plugins::PluginPreference& pref);
+
+// How an English interface names a built-in choice of a setting ("每10分钟"
+// → "Every 10 minutes"); any other choice as it is. The value saved stays
+// the choice itself.
+std::string_view english_option_label(std::string_view option);
 
 // The feed cache inside a plugin folder: ".cache/marketplace_cache.json".
 std::filesystem::path marketplace_cache_path(const std::filesystem::path& plugins_dir);

@@ -14,6 +14,11 @@ namespace ombrix::plugins {
 // "mermaid-to-canvas", "ai-arch-generator", "excalidrawlib-manager".
 std::vector<PluginManifest> builtin_plugins();
 
+// `manifest` as an English interface shows it: one of the three whose name
+// and description are the shipped ones gets them in English; any other is
+// returned as it is.
+PluginManifest english_builtin_manifest(const PluginManifest& manifest);
+
 // Runs a built-in plugin by the manifest's id (only the id counts; any other
 // id fails with "未知插件: {id}").
 class BuiltinPluginEngine final : public PluginEngine {

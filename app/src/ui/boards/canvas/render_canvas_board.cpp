@@ -401,7 +401,8 @@ ui::Div render_canvas_board(AppWindow& w, CanvasBoard& board, WindowCx& cx) {
         surface.child(edge_badge(e, mid, m.selected_edge_id() == e.id, board, cx));
     }
     surface.child(viewport_strip(board, prefers_chinese(w.appearance->locale), cx));
-    if (auto bar = render_floating_selection_bar(board, cx)) surface.child(std::move(*bar));
+    if (auto bar = render_floating_selection_bar(board, prefers_chinese(w.appearance->locale), cx))
+        surface.child(std::move(*bar));
     for (ui::Div& panel : render_picker_overlays(w, board, cx)) surface.child(std::move(panel));
     if (shows_editor_overlay(m))
         surface.child(editor_overlay(board, prefers_chinese(w.appearance->locale), cx));

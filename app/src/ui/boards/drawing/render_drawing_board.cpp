@@ -59,7 +59,15 @@ void stop(const ui::MouseDownEvent&, ui::Window&, ui::App& app) {
 
 // ---- text labels ----
 
-constexpr std::string_view kUntitledLabel = "文字标注";
+// What a text shape without text shows, in Chinese when `zh`.
+std::string_view untitled_label(bool zh) {
+    return zh ? "文字标注" : "Text label";
+}
+
+// The label the text tool gives a new shape, in Chinese when `zh`.
+std::string_view new_label(bool zh) {
+    return zh ? drawing::kNewTextLabel : "New text label";
+}
 
 // Whether a label placed at (left, top) of the surface can show on it; its
 // width is estimated generously from the label's length.
@@ -78,11 +86,12 @@ bool reaches_surface(DrawTool tool) {
     return tool == DrawTool::Select || tool == DrawTool::Eraser;
 }
 
-ui::Div text_label(DrawingBoardView& view, size_t index, const DrawShape& shape, WindowCx& cx) {
+ui::Div text_label(DrawingBoardView& view, size_t index, const DrawShape& shape, bool zh,
+                   WindowCx& cx) {
     const DrawingBoard& b = view.board;
     const float z = std::max(b.zoom(), 0.1f);
     const bool selected = b.selected() == index;
-    std::string label = shape.text ? *shape.text : std::string(kUntitledLabel);
+    std::string label = shape.text ? *shape.text : std::string(untitled_label(zh));
     DrawingBoardView* v = &view;
     const uint32_t fill = selected ? drawing_pal::argb(drawing_pal::kButton, 0xcc)
                                    : drawing_pal::argb(drawing_pal::kBar, 0xaa);
@@ -124,7 +133,7 @@ ui::Div text_label(DrawingBoardView& view, size_t index, const DrawShape& shape,
         .child(label);
 }
 
-void add_text_labels(ui::Div& surface, DrawingBoardView& view, WindowCx& cx) {
+void add_text_labels(ui::Div& surface, DrawingBoardView& view, bool zh, WindowCx& cx) {
     const DrawingBoard& b = view.board;
     const float z = std::max(b.zoom(), 0.1f);
     const float font = std::max(16.0f * z, 11.0f);
@@ -132,21 +141,21 @@ void add_text_labels(ui::Div& surface, DrawingBoardView& view, WindowCx& cx) {
     for (size_t i = 0; i < shapes.size(); ++i) {
         const DrawShape& shape = shapes[i];
         if (shape.tool != DrawTool::Text || shape.points.empty()) continue;
-        size_t chars = shape.text ? core::char_count(*shape.text) : kUntitledLabel.size() / 3;
+        size_t chars = core::char_count(shape.text ? *shape.text : untitled_label(zh));
         if (!label_may_show(b.pan().x + shape.points[0].x * z, b.pan().y + shape.points[0].y * z,
                             font, chars, b.surface_bounds())) {
             continue;
         }
-        surface.child(text_label(view, i, shape, cx));
+        surface.child(text_label(view, i, shape, zh, cx));
     }
 }
 
 // ---- editor bar ----
 
-ui::Div preset_chip(DrawingBoardView& view, std::string_view preset, WindowCx& cx) {
+ui::Div preset_chip(DrawingBoardView& view, std::string_view preset, size_t index, WindowCx& cx) {
     DrawingBoardView* v = &view;
     return ui::div()
-        .id(fmt::format("draw-preset-{}", preset))
+        .id(fmt::format("draw-preset-{}", index))
         .py(ui::px(2))
         .px(ui::px(6))
         .rounded(ui::px(4))
@@ -164,12 +173,17 @@ ui::Div preset_chip(DrawingBoardView& view, std::string_view preset, WindowCx& c
         .child(std::string(preset));
 }
 
-ui::Div editor_bar(DrawingBoardView& view, WindowCx& cx) {
-    static constexpr std::string_view kPresets[] = {"API 网关", "核心微服务", "MySQL 存储",
-                                                    "TODO 待办", "🚨 风险预警"};
+ui::Div editor_bar(DrawingBoardView& view, bool zh, WindowCx& cx) {
+    static constexpr std::string_view kChinesePresets[] = {"API 网关", "核心微服务", "MySQL 存储",
+                                                           "TODO 待办", "🚨 风险预警"};
+    static constexpr std::string_view kEnglishPresets[] = {"API Gateway", "Core Service",
+                                                           "MySQL Store", "TODO", "🚨 Risk Alert"};
+    const auto& presets = zh ? kChinesePresets : kEnglishPresets;
     const std::string& buffer = view.board.text_buffer();
     ui::Div chips = ui::div().flex_row().flex_wrap().items_center().gap(ui::px(4));
-    for (std::string_view preset : kPresets) chips.child(preset_chip(view, preset, cx));
+    for (size_t i = 0; i < std::size(presets); ++i) {
+        chips.child(preset_chip(view, presets[i], i, cx));
+    }
     DrawingBoardView* v = &view;
     // On a narrow surface the bar wraps instead of running off its edge.
     const auto& surface = view.board.surface_bounds();
@@ -197,7 +211,7 @@ ui::Div editor_bar(DrawingBoardView& view, WindowCx& cx) {
                    .font_weight(700)
                    .text_color(drawing_pal::rgb(drawing_pal::kBlue))
                    .whitespace_nowrap()
-                   .child("🔤 标注内容:"))
+                   .child(zh ? "🔤 标注内容:" : "🔤 Label text:"))
         .child(ui::div()
                    .id("draw-text-editor-text")
                    .py(ui::px(4))
@@ -207,7 +221,7 @@ ui::Div editor_bar(DrawingBoardView& view, WindowCx& cx) {
                    .text_size(ui::px(12))
                    .text_color(drawing_pal::rgb(drawing_pal::kText))
                    .whitespace_nowrap()
-                   .child(buffer.empty() ? std::string("无文字") : buffer))
+                   .child(buffer.empty() ? std::string(zh ? "无文字" : "No text") : buffer))
         .child(std::move(chips))
         .child(ui::div()
                    .id("draw-text-done-btn")
@@ -226,7 +240,7 @@ ui::Div editor_bar(DrawingBoardView& view, WindowCx& cx) {
                            v->board.finish_text_edit();
                            drain_drawing_board(w, &window, c);
                        }))
-                   .child("完成"));
+                   .child(zh ? "完成" : "Done"));
 }
 
 }  // namespace
@@ -238,6 +252,8 @@ ui::Div render_drawing_board(AppWindow& w, DrawingBoardView& view, WindowCx& cx)
     DrawingBoardView* v = &view;
     auto on_down = [v](AppWindow& win, const ui::MouseDownEvent& e, ui::Window& window,
                        WindowCx& c) {
+        v->board.set_new_text_label(
+            std::string(new_label(prefers_chinese(win.appearance->locale))));
         v->board.on_mouse_down(pointer(e.position, e.button, e.modifiers));
         drain_drawing_board(win, &window, c);
     };
@@ -285,8 +301,9 @@ ui::Div render_drawing_board(AppWindow& w, DrawingBoardView& view, WindowCx& cx)
                   })
                       .absolute()
                       .inset_0());
-    add_text_labels(surface, view, cx);
-    if (b.editing_text()) surface.child(editor_bar(view, cx));
+    const bool zh = prefers_chinese(w.appearance->locale);
+    add_text_labels(surface, view, zh, cx);
+    if (b.editing_text()) surface.child(editor_bar(view, zh, cx));
 
     ui::Div root =
         ui::div()

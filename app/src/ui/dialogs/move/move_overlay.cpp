@@ -3,6 +3,7 @@
 #include "ombrix/core/path.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/ui/elements.hpp"
+#include "i18n/pick_text.hpp"
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/move/move_state.hpp"
@@ -50,9 +51,10 @@ ui::AnyElement destination_row(const MoveDestination& d, const ThemeRoles& r,
 
 ui::AnyElement render_move(const Overlay& overlay, AppWindow& w, const ThemeRoles& r, Cx& cx) {
     const I18nRegistry& t = w.appearance->i18n;
+    const std::string item(pick_text(w.appearance->locale, "条目", "item"));
     std::string name = w.move_dialog->move_target
-                           ? core::file_name_utf8(*w.move_dialog->move_target).value_or("条目")
-                           : "条目";
+                           ? core::file_name_utf8(*w.move_dialog->move_target).value_or(item)
+                           : item;
     // Only the rows in view are built: a vault may hold thousands of folders.
     MoveDestinations folders = w.move_dialog->destinations.get(w.vault, t.t("modal.move.root"));
     if (w.move_dialog->listed_for != w.move_dialog->move_target) {

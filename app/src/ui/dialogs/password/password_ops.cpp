@@ -5,6 +5,7 @@
 #include "markdown_editor/editor_context.hpp"
 #include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/core/unicode.hpp"
+#include "i18n/pick_text.hpp"
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/boards/board_file_ops.hpp"
@@ -86,9 +87,12 @@ std::optional<UnlockedText> read_text_with_held_password(const AppWindow& w,
 void submit_note_password(AppWindow& w, ui::Context<AppWindow>& cx) {
     PasswordDialogState& p = *w.password;
     cx.notify();
+    auto say = [&w](std::string_view chinese, std::string_view english) {
+        return std::string(pick_text(w.appearance->locale, chinese, english));
+    };
     std::string password(core::trim(w.editor_text(p.password_input, cx.app())));
     if (password.empty()) {
-        p.password_dialog_error = "密码不能为空";
+        p.password_dialog_error = say("密码不能为空", "The password cannot be empty");
         return;
     }
     if (!p.password_dialog_target) {
@@ -100,11 +104,14 @@ void submit_note_password(AppWindow& w, ui::Context<AppWindow>& cx) {
     if (p.password_dialog_mode == PasswordDialogMode::Encrypt) {
         // The open note's edits are written before its file is encrypted.
         if (w.doc->path == target && !save_open_note_first(w, cx)) {
-            p.password_dialog_error = fmt::format("加密失败: {}", "未能先保存当前笔记");
+            p.password_dialog_error = say("加密失败: 未能先保存当前笔记",
+                                          "Encryption failed: the note could not be saved first");
             return;
         }
         if (auto done = w.vault.encrypt_note_file(target, password); !done) {
-            p.password_dialog_error = fmt::format("加密失败: {}", done.error().full_message());
+            p.password_dialog_error =
+                fmt::format(fmt::runtime(say("加密失败: {}", "Encryption failed: {}")),
+                            done.error().full_message());
             return;
         }
         hold_password(w, target, password);
@@ -116,7 +123,8 @@ void submit_note_password(AppWindow& w, ui::Context<AppWindow>& cx) {
 
     auto parts = w.vault.read_note_full_with_password(target, password);
     if (!parts) {
-        p.password_dialog_error = "密码错误或数据已被篡改，无法解密";
+        p.password_dialog_error = say("密码错误或数据已被篡改，无法解密",
+                                      "Wrong password, or the data was altered: cannot decrypt");
         return;
     }
     // The note being left is saved with its own password first.

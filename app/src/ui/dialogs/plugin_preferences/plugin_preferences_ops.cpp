@@ -7,6 +7,8 @@
 
 #include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/core/unicode.hpp"
+#include "i18n/locale.hpp"
+#include "ombrix/marketplace/catalogue.hpp"
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/plugin_preferences/plugin_preferences_state.hpp"
@@ -76,10 +78,12 @@ void open_plugin_preferences(AppWindow& w, const marketplace::RegistryPluginEntr
     PluginPreferencesState& s = *w.plugin_prefs;
     s.plugin_pref_editors = std::move(inputs);
     s.save_error.reset();
-    s.active_plugin_preferences = ActivePluginPreferences{.plugin_id = entry.id,
-                                                          .plugin_name = entry.name,
-                                                          .preferences = entry.preferences,
-                                                          .values = std::move(values)};
+    s.active_plugin_preferences =
+        ActivePluginPreferences{.plugin_id = entry.id,
+                                .plugin_name = entry.name,
+                                .english_name = marketplace::english_entry(entry).name,
+                                .preferences = entry.preferences,
+                                .values = std::move(values)};
     cx.notify();
 }
 
@@ -121,8 +125,10 @@ bool save_active_plugin_preferences(AppWindow& w, ui::Context<AppWindow>& cx) {
     }
     if (!saved) {
         // The dialog stays open with what was typed, and says why.
-        std::string message = fmt::format("保存偏好配置失败: {}", saved.error().message());
-        s.save_error = message;
+        LocalText message{
+            fmt::format("保存偏好配置失败: {}", saved.error().message()),
+            fmt::format("Could not save the preferences: {}", saved.error().message())};
+        s.save_error = prefers_chinese(w.appearance->locale) ? message.chinese : message.english;
         set_status(w, std::move(message));
         cx.notify();
         return false;
@@ -141,9 +147,11 @@ bool save_active_plugin_preferences(AppWindow& w, ui::Context<AppWindow>& cx) {
                                   active.plugin_name),
                       fmt::format("Saved the preferences of \"{}\"; no keyring found, so "
                                   "its passwords are kept for this session only",
-                                  active.plugin_name)});
+                                  active.english_name)});
     } else {
-        set_status(w, fmt::format("已保存「{}」偏好配置", active.plugin_name));
+        set_status(w,
+                   LocalText{fmt::format("已保存「{}」偏好配置", active.plugin_name),
+                             fmt::format("Saved the preferences of \"{}\"", active.english_name)});
     }
     close_plugin_preferences(w);
     cx.notify();

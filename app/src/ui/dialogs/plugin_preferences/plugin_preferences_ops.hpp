@@ -31,7 +31,8 @@ bool is_preference_checked(const std::string& value);
 
 // Saves the values: text and password inputs trimmed at both ends,
 // password values into the credential store, the rest into the plugin's
-// preferences file. Success closes the dialog and says "已保存「{}」偏好配置";
+// preferences file. Success closes the dialog and says "已保存「{}」偏好配置"
+// ("Saved the preferences of …" in English);
 // a failure says "保存偏好配置失败: {}" and leaves the dialog open with
 // the edited values and the reason shown. False when nothing was open or
 // the save failed.

@@ -23,6 +23,8 @@ struct Overlay;
 struct ActivePluginPreferences {
     std::string plugin_id;
     std::string plugin_name;
+    // The name an English interface shows (english_entry).
+    std::string english_name;
     std::vector<plugins::PluginPreference> preferences;
     marketplace::PreferenceValues values;
 };

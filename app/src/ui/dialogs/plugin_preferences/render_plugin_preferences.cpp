@@ -9,7 +9,10 @@
 #include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/view.hpp"
+#include "i18n/locale.hpp"
+#include "ombrix/marketplace/catalogue.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/dialogs/plugin_preferences/plugin_preferences_ops.hpp"
 #include "ui/dialogs/plugin_preferences/plugin_preferences_state.hpp"
 #include "ui/overlays.hpp"
@@ -23,6 +26,10 @@ namespace {
 
 using Cx = ui::Context<AppWindow>;
 using plugins::PluginPrefType;
+
+const char* prefs_text(bool zh, const char* chinese, const char* english) {
+    return zh ? chinese : english;
+}
 
 ui::Div pref_text(std::string text, ui::Rgba color) {
     return ui::div().text_size(ui::px(12)).text_color(color).child(ui::text(std::move(text)));
@@ -50,20 +57,24 @@ ui::Div value_chip(std::string id, std::string label, bool on, ui::Rgba on_backg
     return chip;
 }
 
-ui::Div control(const plugins::PluginPreference& pref, const std::string& value,
+ui::Div control(const plugins::PluginPreference& pref, const std::string& value, bool zh,
                 const PluginPreferencesState& s, const ThemeRoles& r, Cx& cx) {
     switch (pref.type) {
         case PluginPrefType::Checkbox: {
             const bool checked = is_preference_checked(value);
             return ui::div().flex_row().child(
-                value_chip(fmt::format("pref-chk-{}", pref.name), checked ? "✓ 已启用" : "○ 已禁用",
+                value_chip(fmt::format("pref-chk-{}", pref.name),
+                           checked ? prefs_text(zh, "✓ 已启用", "✓ On")
+                                   : prefs_text(zh, "○ 已禁用", "○ Off"),
                            checked, r.success, 10, pref.name, checked ? "false" : "true", r, cx)
                     .font_weight(uint16_t{700}));
         }
         case PluginPrefType::Dropdown: {
             ui::Div options = ui::div().flex_row().flex_wrap().gap(ui::px(6));
             for (const auto& option : pref.options) {
-                options.child(value_chip(fmt::format("pref-opt-{}-{}", pref.name, option), option,
+                const std::string label =
+                    zh ? option : std::string(marketplace::english_option_label(option));
+                options.child(value_chip(fmt::format("pref-opt-{}-{}", pref.name, option), label,
                                          option == value, r.accent, 8, pref.name, option, r, cx));
             }
             return options;
@@ -86,10 +97,15 @@ ui::Div control(const plugins::PluginPreference& pref, const std::string& value,
         .child(input->entity);
 }
 
-ui::Div setting_row(const plugins::PluginPreference& pref, const std::string& value,
-                    const PluginPreferencesState& s, const ThemeRoles& r, Cx& cx) {
+// The row of setting `pref` of plugin `plugin_id`; its title and
+// description in English unless `zh` (english_preference).
+ui::Div setting_row(const plugins::PluginPreference& pref, const std::string& plugin_id,
+                    const std::string& value, bool zh, const PluginPreferencesState& s,
+                    const ThemeRoles& r, Cx& cx) {
+    const plugins::PluginPreference shown =
+        zh ? pref : marketplace::english_preference(plugin_id, pref);
     ui::Div trailing = ui::div();
-    if (pref.required) trailing = pref_text("* 必填", r.danger);
+    if (pref.required) trailing = pref_text(prefs_text(zh, "* 必填", "* Required"), r.danger);
     return ui::div()
         .id(fmt::format("pref-row-{}", pref.name))
         .flex_shrink_0()
@@ -100,9 +116,9 @@ ui::Div setting_row(const plugins::PluginPreference& pref, const std::string& va
         .border_color(r.border)
         .flex_col()
         .gap(ui::px(6))
-        .child(widgets::row_head(pref.title, r.text, std::move(trailing)))
-        .child(pref_text(pref.description, r.text_faint))
-        .child(control(pref, value, s, r, cx));
+        .child(widgets::row_head(shown.title, r.text, std::move(trailing)))
+        .child(pref_text(shown.description, r.text_faint))
+        .child(control(pref, value, zh, s, r, cx));
 }
 
 }  // namespace
@@ -111,6 +127,7 @@ ui::AnyElement render_plugin_preferences(const Overlay& overlay, AppWindow& w, c
                                          Cx& cx) {
     const PluginPreferencesState& s = *w.plugin_prefs;
     const ActivePluginPreferences& active = *s.active_plugin_preferences;
+    const bool zh = prefers_chinese(w.appearance->locale);
     // Many settings scroll inside the card, so the buttons stay in view.
     ui::Div settings = ui::div()
                            .id("plugin-prefs-list")
@@ -122,7 +139,7 @@ ui::AnyElement render_plugin_preferences(const Overlay& overlay, AppWindow& w, c
         auto found = active.values.find(pref.name);
         const std::string value =
             found != active.values.end() ? found->second : pref.default_value.value_or("");
-        settings.child(setting_row(pref, value, s, r, cx));
+        settings.child(setting_row(pref, active.plugin_id, value, zh, s, r, cx));
     }
     ui::Div card =
         widgets::modal_card({.id = "plugin-prefs-card",
@@ -132,10 +149,14 @@ ui::AnyElement render_plugin_preferences(const Overlay& overlay, AppWindow& w, c
                              .border = r.accent},
                             r)
             .child(widgets::modal_header(
-                {.title = fmt::format("⚙️「{}」偏好设置", active.plugin_name),
+                {.title = zh ? fmt::format("⚙️「{}」偏好设置", active.plugin_name)
+                             : fmt::format("⚙️ Preferences of \"{}\"", active.english_name),
                  .title_color = r.accent,
                  .title_id = "plugin-prefs-title",
-                 .subtitle = "声明式设置架构：修改后自动持久化到 .plugins/preferences/，实时生效"},
+                 .subtitle = prefs_text(zh,
+                                        "声明式设置架构：修改后自动持久化到 "
+                                        ".plugins/preferences/，实时生效",
+                                        "Saved to .plugins/preferences/ and in effect at once")},
                 r))
             .child(std::move(settings));
     if (s.save_error) {
@@ -151,14 +172,14 @@ ui::AnyElement render_plugin_preferences(const Overlay& overlay, AppWindow& w, c
     }
     card.child(widgets::confirm_row(
         {.cancel = {.id = "prefs-close-btn",
-                    .label = "取消关闭",
+                    .label = prefs_text(zh, "取消关闭", "Cancel"),
                     .on_click =
                         cx.listener([](AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {
                             close_plugin_preferences(self);
                             c.notify();
                         })},
          .confirm = {.id = "prefs-save-btn",
-                     .label = "💾 保存偏好设置",
+                     .label = prefs_text(zh, "💾 保存偏好设置", "💾 Save Preferences"),
                      .color = r.accent,
                      .on_click =
                          cx.listener([](AppWindow& self, const ui::ClickEvent&, ui::Window&,

@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include "i18n/locale.hpp"
+#include "i18n/pick_text.hpp"
 #include "markdown_editor/editor_context.hpp"
 #include "markdown_editor/markdown_editor.hpp"
 #include "note_text/quick_capture_text.hpp"
@@ -54,7 +55,8 @@ void submit_quick_capture(AppWindow& w, ui::Context<AppWindow>& cx) {
     }
     auto now = w.env.now();
     std::string date = today_daily_note_date(w);
-    std::string time = now ? core::format_hm(*now) : std::string("速记");
+    std::string time =
+        now ? core::format_hm(*now) : std::string(pick_text(w.appearance->locale, "速记", "Note"));
 
     fs::path dir = w.vault.root() / "Daily";
     std::error_code ec;

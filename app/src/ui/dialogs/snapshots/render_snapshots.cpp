@@ -28,7 +28,7 @@ ui::Div snapshot_row(const vault::SnapshotItem& item, bool selected, const Theme
                      std::string_view locale, Cx& cx) {
     std::string label = item.before_restore
                             ? std::string(pick_text(locale, "恢复前自动备份", "Before restore"))
-                            : item.label;
+                            : std::string(pick_text(locale, "历史版本", "Snapshot"));
     return ui::div()
         .id(fmt::format("snap-item-{}", item.id))
         .p(ui::px(8))
@@ -82,6 +82,7 @@ ui::AnyElement render_snapshots_dialog(const Overlay& overlay, AppWindow& w, con
                                        Cx& cx) {
     refresh_snapshot_dialog(w);
     const SnapshotDialogState& s = *w.snapshots;
+    const std::string_view locale = w.appearance->locale;
 
     ui::Div list = ui::div()
                        .id("snapshot-list-scroll")
@@ -96,14 +97,16 @@ ui::AnyElement render_snapshots_dialog(const Overlay& overlay, AppWindow& w, con
                        .flex_col()
                        .gap(ui::px(6));
     if (s.snapshot_items.empty()) {
-        list.child(small("暂无快照，点击上方按钮创建第一份版本快照。", r.border_muted)
+        list.child(small(std::string(pick_text(locale, "暂无快照，点击上方按钮创建第一份版本快照。",
+                                               "No snapshots yet: take the first one with the "
+                                               "button above.")),
+                         r.border_muted)
                        .id("snapshot-list-empty")
                        .p(ui::px(12)));
     } else {
         ui::Div rows = ui::div().flex_col().gap(ui::px(4));
         for (const auto& item : s.snapshot_items) {
-            rows.child(
-                snapshot_row(item, s.selected_snapshot == item.id, r, w.appearance->locale, cx));
+            rows.child(snapshot_row(item, s.selected_snapshot == item.id, r, locale, cx));
         }
         list.child(std::move(rows));
     }
@@ -122,28 +125,36 @@ ui::AnyElement render_snapshots_dialog(const Overlay& overlay, AppWindow& w, con
                           .flex_col()
                           .gap(ui::px(8));
     if (!s.selected_snapshot) {
-        compare.child(small("请在左侧选择一个历史快照查看改动。", r.border_muted));
+        compare.child(small(std::string(pick_text(locale, "请在左侧选择一个历史快照查看改动。",
+                                                  "Pick a snapshot on the left to see its "
+                                                  "changes.")),
+                            r.border_muted));
     } else {
-        compare.child(ui::div()
-                          .flex_row()
-                          .items_center()
-                          .justify_between()
-                          .pb(ui::px(8))
-                          .border_b_1()
-                          .border_color(r.border)
-                          .child(small("快照改动对比 (- 当前笔记 / + 快照版本)", r.text_muted))
-                          .child(small("⏮️ 回滚到此版本", r.panel)
-                                     .id("snapshot-restore-btn")
-                                     .py(ui::px(2))
-                                     .px(ui::px(10))
-                                     .rounded(ui::px(6))
-                                     .bg(r.success)
-                                     .hover([h = r.teal](ui::StyleBuilder& st) { st.bg(h); })
-                                     .cursor_pointer()
-                                     .font_weight(uint16_t{700})
-                                     .on_click(cx.listener(
-                                         [](AppWindow& self, const ui::ClickEvent&, ui::Window&,
-                                            Cx& c) { restore_selected_snapshot(self, c); }))));
+        compare.child(
+            ui::div()
+                .flex_row()
+                .items_center()
+                .justify_between()
+                .pb(ui::px(8))
+                .border_b_1()
+                .border_color(r.border)
+                .child(small(std::string(pick_text(locale, "快照改动对比 (- 当前笔记 / + 快照版本)",
+                                                   "Changes (- current note / + snapshot)")),
+                             r.text_muted))
+                .child(small(std::string(pick_text(locale, "⏮️ 回滚到此版本",
+                                                   "⏮️ Restore This Version")),
+                             r.panel)
+                           .id("snapshot-restore-btn")
+                           .py(ui::px(2))
+                           .px(ui::px(10))
+                           .rounded(ui::px(6))
+                           .bg(r.success)
+                           .hover([h = r.teal](ui::StyleBuilder& st) { st.bg(h); })
+                           .cursor_pointer()
+                           .font_weight(uint16_t{700})
+                           .on_click(
+                               cx.listener([](AppWindow& self, const ui::ClickEvent&, ui::Window&,
+                                              Cx& c) { restore_selected_snapshot(self, c); }))));
     }
     if (!s.diff_rows || s.diff_rows->empty()) {
         compare.child(ui::div()
@@ -151,7 +162,10 @@ ui::AnyElement render_snapshots_dialog(const Overlay& overlay, AppWindow& w, con
                           .flex_1()
                           .font_family("Menlo")
                           .text_size(ui::px(12))
-                          .child(small("无差异或尚未选择快照", r.border_muted)));
+                          .child(small(std::string(pick_text(locale, "无差异或尚未选择快照",
+                                                             "No differences, or no snapshot "
+                                                             "picked")),
+                                       r.border_muted)));
     } else {
         // The rows live in the dialog's state, which no update changes
         // while this frame is built.
@@ -195,24 +209,29 @@ ui::AnyElement render_snapshots_dialog(const Overlay& overlay, AppWindow& w, con
                     .flex_row()
                     .items_center()
                     .justify_between()
-                    .child(ui::div()
-                               .flex_row()
-                               .items_center()
-                               .gap(ui::px(8))
-                               .child(ui::div().text_size(ui::px(20)).child(ui::text("📸")))
-                               .child(ui::div()
-                                          .id("snapshot-modal-title")
-                                          .text_size(ui::px(14))
-                                          .font_weight(uint16_t{700})
-                                          .text_color(r.text)
-                                          .child(ui::text(fmt::format("版本快照与历史对比: {}",
-                                                                      w.doc->title)))))
                     .child(
                         ui::div()
                             .flex_row()
                             .items_center()
                             .gap(ui::px(8))
-                            .child(small("📸 拍摄新快照", r.panel)
+                            .child(ui::div().text_size(ui::px(20)).child(ui::text("📸")))
+                            .child(ui::div()
+                                       .id("snapshot-modal-title")
+                                       .text_size(ui::px(14))
+                                       .font_weight(uint16_t{700})
+                                       .text_color(r.text)
+                                       .child(ui::text(fmt::format(
+                                           fmt::runtime(pick_text(locale, "版本快照与历史对比: {}",
+                                                                  "Snapshots of {}")),
+                                           w.doc->title)))))
+                    .child(
+                        ui::div()
+                            .flex_row()
+                            .items_center()
+                            .gap(ui::px(8))
+                            .child(small(std::string(pick_text(locale, "📸 拍摄新快照",
+                                                               "📸 Take Snapshot")),
+                                         r.panel)
                                        .id("snapshot-create-new-btn")
                                        .py(ui::px(4))
                                        .px(ui::px(10))

@@ -83,7 +83,8 @@ void create_snapshot_from_dialog(AppWindow& w, ui::Context<AppWindow>& cx) {
     cx.notify();
     if (refuse_snapshot_of_encrypted(w, w.doc->path)) return;
     if (!save_current_note(w, cx)) return;
-    auto made = vault::create_snapshot(w.vault, w.doc->path, "手动快照");
+    auto made = vault::create_snapshot(
+        w.vault, w.doc->path, std::string(pick_text(w.appearance->locale, "手动快照", "manual")));
     if (!made) {
         set_status(w, LocalText{fmt::format("创建快照失败: {}", made.error().full_message()),
                                 fmt::format("Could not create a snapshot: {}",
@@ -108,7 +109,9 @@ void restore_selected_snapshot(AppWindow& w, ui::Context<AppWindow>& cx) {
         return;
     }
     const std::vector<vault::SnapshotItem> earlier = vault::list_snapshots(w.vault, w.doc->path);
-    auto safety = vault::create_snapshot(w.vault, w.doc->path, "回滚前自动快照");
+    auto safety = vault::create_snapshot(
+        w.vault, w.doc->path,
+        std::string(pick_text(w.appearance->locale, "回滚前自动快照", "before-restore")));
     if (!safety) {
         set_status(w, LocalText{fmt::format("回滚失败: {}", safety.error().full_message()),
                                 fmt::format("Restore failed: {}", safety.error().full_message())});

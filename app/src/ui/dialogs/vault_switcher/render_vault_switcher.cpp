@@ -30,14 +30,15 @@ ui::Div small(std::string text, ui::Rgba color) {
 }
 
 ui::Div recent_row(size_t index, const std::filesystem::path& path, bool current,
-                   const ThemeRoles& r, Cx& cx) {
+                   const std::string& current_badge, const ThemeRoles& r, Cx& cx) {
     auto [name, parent] = format_recent_vault_title(path);
     ui::Div title = ui::div().flex_row().items_center().gap(ui::px(6)).child(
         small(fmt::format("📁 {}", name), r.text).font_weight(uint16_t{700}));
     if (!parent.empty()) title.child(small(fmt::format("— 📁 {}", parent), r.text_faint));
     ui::Div right = ui::div().flex_row().items_center().gap(ui::px(8));
     if (current)
-        right.child(small("当前", r.success).id(fmt::format("recent-vault-current-{}", index)));
+        right.child(
+            small(current_badge, r.success).id(fmt::format("recent-vault-current-{}", index)));
     right.child(
         ui::div()
             .id(fmt::format("remove-recent-vault-{}", index))
@@ -124,7 +125,8 @@ ui::AnyElement render_vault_switcher(const Overlay& overlay, AppWindow& w, const
                                  .child(std::move(recent_header));
     for (size_t i = 0; i < recent.size(); ++i) {
         bool current = core::paths_equal(recent[i], w.vault.root());
-        recent_section.child(recent_row(i, recent[i], current, r, cx));
+        recent_section.child(
+            recent_row(i, recent[i], current, t("modal.vault.current_badge"), r, cx));
     }
 
     ui::Div card =

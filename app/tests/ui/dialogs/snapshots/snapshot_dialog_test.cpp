@@ -171,7 +171,7 @@ TEST_F(SnapshotDialogTest, TheCopyTakenBeforeARestoreIsLabelled) {
         const char* locale;
         const char* safety_label;
         const char* own_label;
-    } cases[] = {{"zh-CN", "恢复前自动备份", "历史版本"}, {"en-US", "Before restore", "历史版本"}};
+    } cases[] = {{"zh-CN", "恢复前自动备份", "历史版本"}, {"en-US", "Before restore", "Snapshot"}};
     for (const Case& c : cases) {
         update([&](AppWindow& win, auto& cx) {
             win.appearance->locale = c.locale;

@@ -14,7 +14,9 @@
 #include "ombrix/drawing/canvas_conversion.hpp"
 #include "ombrix/plugins/canvas_run.hpp"
 #include "ombrix/plugins/discovery.hpp"
+#include "i18n/locale.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/boards/canvas/chrome/plugin_runs.hpp"
 
 namespace ombrix::app {
@@ -94,23 +96,29 @@ ImportSource clipboard_import_source(const AppWindow& w) {
 
 // Reads a library file whole, refusing one over the import limit before
 // reading it.
-core::Result<std::string> read_library_file(const fs::path& path) {
+core::Result<std::string> read_library_file(const fs::path& path, bool zh) {
     std::error_code ec;
     auto size = fs::file_size(path, ec);
     if (ec) {
-        return core::fail(
-            fmt::format("无法读取素材包文件 {}: {}", path.filename().string(), ec.message()));
+        return core::fail(fmt::format(
+            fmt::runtime(zh ? "无法读取素材包文件 {}: {}" : "Cannot read the library file {}: {}"),
+            path.filename().string(), ec.message()));
     }
     if (size > canvas::kMaxAssetLibraryBytes) {
-        return core::fail(fmt::format("素材包过大（{:.1f} MB），最多导入 {} MB",
-                                      static_cast<double>(size) / (1024.0 * 1024.0),
-                                      canvas::kMaxAssetLibraryBytes / (1024 * 1024)));
+        return core::fail(fmt::format(
+            fmt::runtime(
+                zh ? "素材包过大（{:.1f} MB），最多导入 {} MB"
+                   : "The library is too large ({:.1f} MB); at most {} MB can be imported"),
+            static_cast<double>(size) / (1024.0 * 1024.0),
+            canvas::kMaxAssetLibraryBytes / (1024 * 1024)));
     }
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();
     if (!in && !in.eof()) {
-        return core::fail(fmt::format("无法读取素材包文件 {}", path.filename().string()));
+        return core::fail(fmt::format(
+            fmt::runtime(zh ? "无法读取素材包文件 {}" : "Cannot read the library file {}"),
+            path.filename().string()));
     }
     return out.str();
 }
@@ -235,8 +243,12 @@ void paste_asset_library(AppWindow&, CanvasBoard& board, std::string text, Windo
               if (items) {
                   b->model.insert_asset_items(*items);
               } else {
-                  b->model.show_asset_notice(fmt::format("导入失败: {}", items.error().message()),
-                                             true);
+                  b->model.show_asset_notice(
+                      fmt::format(
+                          fmt::runtime(prefers_chinese(w.appearance->locale) ? "导入失败: {}"
+                                                                             : "Import failed: {}"),
+                          items.error().message()),
+                      true);
               }
               drain_canvas_board(w, nullptr, c);
           })
@@ -246,17 +258,20 @@ void paste_asset_library(AppWindow&, CanvasBoard& board, std::string text, Windo
 void import_asset_library_from_clipboard(AppWindow& w, CanvasBoard& board, WindowCx& cx) {
     if (board.chrome.importing) return;
     ImportSource source = clipboard_import_source(w);
+    const bool zh = prefers_chinese(w.appearance->locale);
     if (!source.file && !source.text) {
-        board.model.show_asset_notice("剪贴板暂无 .excalidrawlib JSON 文本");
+        board.model.show_asset_notice(zh ? "剪贴板暂无 .excalidrawlib JSON 文本"
+                                         : "The clipboard holds no .excalidrawlib JSON text");
         return;
     }
     board.chrome.importing = true;
-    board.model.show_asset_notice("正在导入 .excalidrawlib 素材…");
+    board.model.show_asset_notice(zh ? "正在导入 .excalidrawlib 素材…"
+                                     : "Importing the .excalidrawlib library…");
     CanvasBoard* b = &board;
     cx.background(
-          [source = std::move(source)]() -> core::Result<std::vector<canvas::CanvasAssetItem>> {
+          [source = std::move(source), zh]() -> core::Result<std::vector<canvas::CanvasAssetItem>> {
               if (source.file) {
-                  auto text = read_library_file(*source.file);
+                  auto text = read_library_file(*source.file, zh);
                   if (!text) return std::unexpected(text.error());
                   return canvas::parse_excalidrawlib_json(*text);
               }
@@ -267,11 +282,19 @@ void import_asset_library_from_clipboard(AppWindow& w, CanvasBoard& board, Windo
               // meanwhile (tests) takes nothing.
               if (canvas_board(w) != b) return;
               b->chrome.importing = false;
+              const bool chinese = prefers_chinese(w.appearance->locale);
               if (items) {
+                  const std::size_t count = items->size();
                   b->model.add_imported_assets(std::move(*items));
+                  if (!chinese) {
+                      b->model.show_asset_notice(
+                          fmt::format("Imported {} .excalidrawlib items", count));
+                  }
               } else {
-                  b->model.show_asset_notice(fmt::format("导入失败: {}", items.error().message()),
-                                             true);
+                  b->model.show_asset_notice(
+                      fmt::format(fmt::runtime(chinese ? "导入失败: {}" : "Import failed: {}"),
+                                  items.error().message()),
+                      true);
               }
               drain_canvas_board(w, nullptr, c);
           })

@@ -11,13 +11,13 @@
 
 namespace ombrix::app::chrome {
 
-const char* color_preset_name(const std::optional<std::string>& code) {
+const char* color_preset_name(const std::optional<std::string>& code, bool zh) {
     if (code) {
         for (const ColorPreset& p : kColorPresets) {
-            if (*code == p.code) return p.name;
+            if (*code == p.code) return zh ? p.name : p.english;
         }
     }
-    return "默认";
+    return zh ? "默认" : "Default";
 }
 
 ui::ClickHandler on_board_click(CanvasBoard& board, WindowCx& cx, BoardAction action) {

@@ -43,18 +43,22 @@ inline constexpr uint32_t kRemove = 0x31222c;
 inline constexpr uint32_t kRemoveHover = 0x452b39;
 }  // namespace color
 
-// The six colour codes of cards and connectors: code, name, swatch.
+// The six colour codes of cards and connectors: code, Chinese and English
+// name, swatch.
 struct ColorPreset {
     const char* code;
     const char* name;
+    const char* english;
     uint32_t swatch;
 };
 inline constexpr ColorPreset kColorPresets[] = {
-    {"1", "红色", 0xf38ba8}, {"2", "橙色", 0xfab387}, {"3", "黄色", 0xf9e2af},
-    {"4", "绿色", 0xa6e3a1}, {"5", "蓝色", 0x89b4fa}, {"6", "紫色", 0xcba6f7},
+    {"1", "红色", "Red", 0xf38ba8},    {"2", "橙色", "Orange", 0xfab387},
+    {"3", "黄色", "Yellow", 0xf9e2af}, {"4", "绿色", "Green", 0xa6e3a1},
+    {"5", "蓝色", "Blue", 0x89b4fa},   {"6", "紫色", "Purple", 0xcba6f7},
 };
-// The preset's name for a colour text; "默认" for none or any other text.
-const char* color_preset_name(const std::optional<std::string>& code);
+// The preset's name for a colour text, in Chinese when `zh`; "默认" /
+// "Default" for none or any other text.
+const char* color_preset_name(const std::optional<std::string>& code, bool zh);
 
 // What a control does: a change of the board model, after which the board's
 // requests (writes, focus, redraw) are carried out.

@@ -85,7 +85,7 @@ ui::Div tile(const canvas::CanvasAssetItem& item, std::size_t index, bool favour
 
 }  // namespace
 
-ui::Div render_asset_library(CanvasBoard& board, WindowCx& cx) {
+ui::Div render_asset_library(CanvasBoard& board, bool zh, WindowCx& cx) {
     const BoardModel& m = board.model;
     CanvasBoard* b = &board;
     std::string search = board.chrome.asset_search.entity.read(cx.app()).content();
@@ -94,26 +94,29 @@ ui::Div render_asset_library(CanvasBoard& board, WindowCx& cx) {
                               m.favourite_asset_ids(), search));
     chrome::BoardClicks clicks(board, cx);
 
-    ui::Div title = ui::div()
-                        .flex_row()
-                        .items_center()
-                        .justify_between()
-                        .child(chrome::label(fmt::format("🧩 素材库 ({}/{} 项)",
-                                                         shelf->visible.size(), shelf->total),
-                                             color::kPeach, true))
-                        .child(chrome::chrome_button(
-                            "asset-import-clipboard",
-                            board.chrome.importing ? "⏳ 正在导入…" : "📥 导入 .excalidrawlib",
-                            {.text = color::kBlue,
-                             .hover = color::kSurface0,
-                             .padding_x = 8,
-                             .padding_y = 2,
-                             .radius = 4},
-                            cx.listener([b](AppWindow& w, const ui::ClickEvent&, ui::Window& window,
-                                            WindowCx& c) {
-                                import_asset_library_from_clipboard(w, *b, c);
-                                drain_canvas_board(w, &window, c);
-                            })));
+    ui::Div title =
+        ui::div()
+            .flex_row()
+            .items_center()
+            .justify_between()
+            .child(chrome::label(
+                fmt::format(fmt::runtime(zh ? "🧩 素材库 ({}/{} 项)" : "🧩 Assets ({}/{})"),
+                            shelf->visible.size(), shelf->total),
+                color::kPeach, true))
+            .child(chrome::chrome_button(
+                "asset-import-clipboard",
+                board.chrome.importing ? (zh ? "⏳ 正在导入…" : "⏳ Importing…")
+                                       : (zh ? "📥 导入 .excalidrawlib" : "📥 Import .excalidrawlib"),
+                {.text = color::kBlue,
+                 .hover = color::kSurface0,
+                 .padding_x = 8,
+                 .padding_y = 2,
+                 .radius = 4},
+                cx.listener(
+                    [b](AppWindow& w, const ui::ClickEvent&, ui::Window& window, WindowCx& c) {
+                        import_asset_library_from_clipboard(w, *b, c);
+                        drain_canvas_board(w, &window, c);
+                    })));
 
     // Keys typed into the search stay there: the board below never sees
     // Backspace, Delete or a shortcut as its own. Escape hands the keys
@@ -159,9 +162,11 @@ ui::Div render_asset_library(CanvasBoard& board, WindowCx& cx) {
             .flex_row()
             .flex_wrap()
             .gap(ui::px(4))
-            .child(chip("asset-cat-all", "全部", filter.empty(), false,
+            .child(chip("asset-cat-all", zh ? "全部" : "All", filter.empty(), false,
                         clicks([](BoardModel& bm) { bm.set_asset_category(""); })))
-            .child(chip("asset-cat-fav", fmt::format("⭐ 收藏 ({})", m.favourite_asset_ids().size()),
+            .child(chip("asset-cat-fav",
+                        fmt::format(fmt::runtime(zh ? "⭐ 收藏 ({})" : "⭐ Favourites ({})"),
+                                    m.favourite_asset_ids().size()),
                         filter == BoardModel::kFavouriteAssetsFilter, false,
                         clicks([](BoardModel& bm) {
                             bm.set_asset_category(std::string(BoardModel::kFavouriteAssetsFilter));
@@ -169,7 +174,8 @@ ui::Div render_asset_library(CanvasBoard& board, WindowCx& cx) {
                         color::kYellow));
     for (std::size_t i = 0; i < shelf->categories.size(); ++i) {
         const std::string& name = shelf->categories[i];
-        chips.child(chip(fmt::format("asset-cat-{}", i), name, filter == name, true,
+        std::string shown = zh ? name : std::string(canvas::english_asset_category(name));
+        chips.child(chip(fmt::format("asset-cat-{}", i), std::move(shown), filter == name, true,
                          clicks([name](BoardModel& bm) { bm.set_asset_category(name); })));
     }
     ui::Div panel = chrome::panel_frame({.id = "canvas-asset-dropdown",

@@ -49,6 +49,10 @@ ui::Div arrow_button(CanvasBoard& board, WindowCx& cx, std::string id, std::stri
         .justify_center();
 }
 
+const char* connector_text(bool zh, const char* chinese, const char* english) {
+    return zh ? chinese : english;
+}
+
 ui::Div caption(std::string text) {
     return chrome::label(std::move(text), color::kSubtext);
 }
@@ -69,19 +73,32 @@ std::string connection_end_title(CanvasBoard& board, std::string_view id) {
     return card ? canvas::node_shown_title(*card) : std::string(id);
 }
 
-ui::Div render_connector_panel(CanvasBoard& board, const canvas::CanvasEdge& edge, WindowCx& cx) {
+ui::Div render_connector_panel(CanvasBoard& board, const canvas::CanvasEdge& edge, bool zh,
+                               WindowCx& cx) {
     CanvasBoard* b = &board;
     auto click = [&](chrome::BoardAction a) {
         return chrome::on_board_click(board, cx, std::move(a));
     };
 
     ui::Div labels = ui::div().flex_row().flex_wrap().gap(ui::px(4)).child(small_button(
-        "inspector-edge-apply-label", "✓ 应用", color::kGreen, color::kCrust, std::nullopt,
+        "inspector-edge-apply-label", connector_text(zh, "✓ 应用", "✓ Apply"), color::kGreen,
+        color::kCrust, std::nullopt,
         click([](BoardModel& m) { m.apply_selected_edge_label(std::nullopt); }), true));
-    for (const char* quick : {"关联", "依赖", "输出", "清除"}) {
-        std::string text = std::string(quick) == "清除" ? std::string() : std::string(quick);
+    // The quick labels the floating bar's label button steps through, and
+    // one that clears the label.
+    struct Quick {
+        const char* id;
+        const char* chinese;
+        const char* english;
+        bool clears;
+    };
+    for (Quick quick :
+         {Quick{"related", "关联", "Related", false}, Quick{"depends", "依赖", "Depends on", false},
+          Quick{"output", "输出", "Output", false}, Quick{"clear", "清除", "Clear", true}}) {
+        std::string shown = connector_text(zh, quick.chinese, quick.english);
+        std::string text = quick.clears ? std::string() : shown;
         labels.child(small_button(
-            fmt::format("inspector-edge-preset-{}", quick), quick, color::kButton, color::kText,
+            fmt::format("inspector-edge-preset-{}", quick.id), shown, color::kButton, color::kText,
             color::kSurface0, click([text](BoardModel& m) { m.apply_selected_edge_label(text); }),
             false, 6));
     }
@@ -115,8 +132,8 @@ ui::Div render_connector_panel(CanvasBoard& board, const canvas::CanvasEdge& edg
     bool forward = edge.arrow != "both" && edge.arrow != "none";
     ui::Div colors =
         ui::div().flex_row().flex_wrap().items_center().gap(ui::px(6)).child(small_button(
-            "inspector-edge-color-default", "默认", edge.color ? color::kButton : color::kSurface1,
-            color::kText, std::nullopt,
+            "inspector-edge-color-default", connector_text(zh, "默认", "Default"),
+            edge.color ? color::kButton : color::kSurface1, color::kText, std::nullopt,
             click([](BoardModel& m) { m.set_selected_edge_color(std::nullopt); }), false, 6));
     for (const chrome::ColorPreset& p : chrome::kColorPresets) {
         colors.child(chrome::color_swatch(fmt::format("inspector-edge-color-{}", p.code), p.swatch,
@@ -138,53 +155,63 @@ ui::Div render_connector_panel(CanvasBoard& board, const canvas::CanvasEdge& edg
         .bg(ui::rgb(color::kBase))
         .border_1()
         .border_color(ui::rgb(color::kYellow))
-        .child(chrome::label("选中: 连线", color::kYellow, true))
+        .child(chrome::label(connector_text(zh, "选中: 连线", "Selected: Connection"),
+                             color::kYellow, true))
         .child(chrome::label(fmt::format("{} → {}", connection_end_title(board, edge.from_node),
                                          connection_end_title(board, edge.to_node)),
                              color::kText))
         .child(ui::div()
                    .flex_col()
                    .gap(ui::px(4))
-                   .child(caption("连线标签"))
+                   .child(caption(connector_text(zh, "连线标签", "Label")))
                    .child(std::move(input_box))
                    .child(std::move(labels)))
         .child(ui::div()
                    .flex_col()
                    .gap(ui::px(4))
-                   .child(caption("箭头"))
+                   .child(caption(connector_text(zh, "箭头", "Arrows")))
                    .child(ui::div()
                               .flex_row()
                               .gap(ui::px(4))
-                              .child(arrow_button(board, cx, "arrow-forward", "单向 →", forward,
-                                                  std::nullopt))
-                              .child(arrow_button(board, cx, "arrow-both", "双向 ↔",
+                              .child(arrow_button(board, cx, "arrow-forward",
+                                                  connector_text(zh, "单向 →", "One Way →"),
+                                                  forward, std::nullopt))
+                              .child(arrow_button(board, cx, "arrow-both",
+                                                  connector_text(zh, "双向 ↔", "Both ↔"),
                                                   edge.arrow == "both", "both"))
-                              .child(arrow_button(board, cx, "arrow-none", "无 —",
+                              .child(arrow_button(board, cx, "arrow-none",
+                                                  connector_text(zh, "无 —", "None —"),
                                                   edge.arrow == "none", "none"))))
+        .child(
+            spread_row(connector_text(zh, "线型", "Line"),
+                       small_button("inspector-edge-dashed-toggle",
+                                    edge.dashed ? connector_text(zh, "虚线 - - -", "Dashed - - -")
+                                                : connector_text(zh, "实线 ───", "Solid ───"),
+                                    color::kButton, color::kBlue, color::kSurface0,
+                                    click([](BoardModel& m) { m.toggle_selected_edge_dashed(); }))))
         .child(spread_row(
-            "线型",
-            small_button("inspector-edge-dashed-toggle", edge.dashed ? "虚线 - - -" : "实线 ───",
-                         color::kButton, color::kBlue, color::kSurface0,
-                         click([](BoardModel& m) { m.toggle_selected_edge_dashed(); }))))
-        .child(spread_row(
-            "连线路径",
+            connector_text(zh, "连线路径", "Route"),
             small_button("inspector-edge-routing-toggle",
-                         edge.routing == "orthogonal" ? "折线 ┐" : "曲线 ∿", color::kButton,
-                         color::kTeal, color::kSurface0,
+                         edge.routing == "orthogonal" ? connector_text(zh, "折线 ┐", "Elbow ┐")
+                                                      : connector_text(zh, "曲线 ∿", "Curve ∿"),
+                         color::kButton, color::kTeal, color::kSurface0,
                          click([](BoardModel& m) { m.toggle_selected_edge_routing(); }))))
         .child(ui::div()
                    .flex_col()
                    .gap(ui::px(4))
-                   .child(caption(fmt::format("颜色 ({})", chrome::color_preset_name(edge.color))))
+                   .child(caption(fmt::format("{} ({})", connector_text(zh, "颜色", "Colour"),
+                                              chrome::color_preset_name(edge.color, zh))))
                    .child(std::move(colors)))
-        .child(chrome::chrome_button("inspector-edge-remove", "✂️ 断开此连线",
-                                     {.background = color::kRemove,
-                                      .text = color::kRed,
-                                      .hover = color::kRemoveHover,
-                                      .bold = true,
-                                      .padding_x = 0,
-                                      .padding_y = 6},
-                                     click([id](BoardModel& m) { m.remove_edge(id); }))
+        .child(chrome::chrome_button(
+                   "inspector-edge-remove",
+                   connector_text(zh, "✂️ 断开此连线", "✂️ Remove Connection"),
+                   {.background = color::kRemove,
+                    .text = color::kRed,
+                    .hover = color::kRemoveHover,
+                    .bold = true,
+                    .padding_x = 0,
+                    .padding_y = 6},
+                   click([id](BoardModel& m) { m.remove_edge(id); }))
                    .w_full()
                    .flex()
                    .justify_center());

@@ -10,7 +10,9 @@
 
 namespace ombrix::app {
 
-ui::Div render_connector_panel(CanvasBoard& board, const canvas::CanvasEdge& edge, WindowCx& cx);
+// Its texts are in Chinese when `zh`, else in English.
+ui::Div render_connector_panel(CanvasBoard& board, const canvas::CanvasEdge& edge, bool zh,
+                               WindowCx& cx);
 
 // The title of the card with `id` for connection texts: its short title
 // (ending in "…" when cut), or the id itself when no card has it.

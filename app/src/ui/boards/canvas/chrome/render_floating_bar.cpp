@@ -15,13 +15,17 @@ namespace {
 using canvas::BoardModel;
 namespace color = chrome::color;
 
-const char* shape_label(const std::optional<std::string>& shape) {
-    if (shape == "terminator") return "起止椭圆";
-    if (shape == "diamond") return "判断菱形";
-    if (shape == "parallelogram") return "输入输出";
-    if (shape == "subroutine") return "子流程";
-    if (shape == "plain_text") return "纯文字";
-    return "矩形卡片";
+const char* floating_text(bool zh, const char* chinese, const char* english) {
+    return zh ? chinese : english;
+}
+
+const char* shape_label(const std::optional<std::string>& shape, bool zh) {
+    if (shape == "terminator") return floating_text(zh, "起止椭圆", "Start / End");
+    if (shape == "diamond") return floating_text(zh, "判断菱形", "Decision");
+    if (shape == "parallelogram") return floating_text(zh, "输入输出", "Input / Output");
+    if (shape == "subroutine") return floating_text(zh, "子流程", "Subprocess");
+    if (shape == "plain_text") return floating_text(zh, "纯文字", "Plain Text");
+    return floating_text(zh, "矩形卡片", "Card");
 }
 
 const char* size_label(const std::optional<std::string>& size) {
@@ -31,16 +35,16 @@ const char* size_label(const std::optional<std::string>& size) {
     return "M";
 }
 
-const char* align_label(const std::optional<std::string>& align) {
-    if (align == "center") return "中";
-    if (align == "right") return "右";
-    return "左";
+const char* align_label(const std::optional<std::string>& align, bool zh) {
+    if (align == "center") return floating_text(zh, "中", "Centre");
+    if (align == "right") return floating_text(zh, "右", "Right");
+    return floating_text(zh, "左", "Left");
 }
 
-const char* font_label(const std::optional<std::string>& font) {
-    if (font == "mono") return "等宽";
-    if (font == "serif") return "衬线";
-    return "无衬";
+const char* font_label(const std::optional<std::string>& font, bool zh) {
+    if (font == "mono") return floating_text(zh, "等宽", "Mono");
+    if (font == "serif") return floating_text(zh, "衬线", "Serif");
+    return floating_text(zh, "无衬", "Sans");
 }
 
 ui::Div bar_button(CanvasBoard& board, WindowCx& cx, std::string id, std::string text,
@@ -50,7 +54,7 @@ ui::Div bar_button(CanvasBoard& board, WindowCx& cx, std::string id, std::string
                                  chrome::on_board_click(board, cx, std::move(action)));
 }
 
-ui::Div color_row(CanvasBoard& board, WindowCx& cx, bool nodes) {
+ui::Div color_row(CanvasBoard& board, WindowCx& cx, bool nodes, bool zh) {
     auto set = [nodes](std::optional<std::string> code) {
         return [nodes, code](BoardModel& m) {
             if (nodes) {
@@ -60,27 +64,27 @@ ui::Div color_row(CanvasBoard& board, WindowCx& cx, bool nodes) {
             }
         };
     };
-    ui::Div row =
-        ui::div()
-            .id("canvas-floating-color-row")
-            .h(ui::px(canvas::kFloatingColorRowHeight))
-            .flex_row()
-            .items_center()
-            .gap(ui::px(6))
-            .py(ui::px(6))
-            .px(ui::px(10))
-            .rounded(ui::px(8))
-            .bg(ui::rgb(color::kMantle))
-            .border_1()
-            .border_color(ui::rgb(color::kSurface1))
-            .shadow_md()
-            .child(chrome::chrome_button("float-color-default", "默认",
-                                         {.background = color::kSurface0,
-                                          .hover = color::kSurface1,
-                                          .padding_x = 6,
-                                          .padding_y = 2,
-                                          .radius = 4},
-                                         chrome::on_board_click(board, cx, set(std::nullopt))));
+    ui::Div row = ui::div()
+                      .id("canvas-floating-color-row")
+                      .h(ui::px(canvas::kFloatingColorRowHeight))
+                      .flex_row()
+                      .items_center()
+                      .gap(ui::px(6))
+                      .py(ui::px(6))
+                      .px(ui::px(10))
+                      .rounded(ui::px(8))
+                      .bg(ui::rgb(color::kMantle))
+                      .border_1()
+                      .border_color(ui::rgb(color::kSurface1))
+                      .shadow_md()
+                      .child(chrome::chrome_button(
+                          "float-color-default", floating_text(zh, "默认", "Default"),
+                          {.background = color::kSurface0,
+                           .hover = color::kSurface1,
+                           .padding_x = 6,
+                           .padding_y = 2,
+                           .radius = 4},
+                          chrome::on_board_click(board, cx, set(std::nullopt))));
     for (const chrome::ColorPreset& p : chrome::kColorPresets) {
         row.child(
             chrome::color_swatch(fmt::format("float-swatch-{}", p.code), p.swatch, 1, color::kCrust,
@@ -116,13 +120,15 @@ ui::Div main_row(uint32_t border) {
         .shadow_lg();
 }
 
-ui::Div node_bar(CanvasBoard& board, const canvas::CanvasNode& card, WindowCx& cx) {
+ui::Div node_bar(CanvasBoard& board, const canvas::CanvasNode& card, bool zh, WindowCx& cx) {
     const BoardModel& m = board.model;
     std::size_t count = std::max<std::size_t>(1, m.selected_node_ids().size());
     ui::Div row = main_row(color::kSurface1);
     if (count < 2) {
         row.child(bar_button(board, cx, "float-card-edit",
-                             card.type == "file" ? "↗ 打开" : "✏️ 编辑",
+                             card.type == "file"
+                                 ? floating_text(zh, "↗ 打开", "↗ Open")
+                                 : floating_text(zh, "✏️ 编辑", "✏️ Edit"),
                              {.text = color::kBlue, .hover = color::kSurface0},
                              [](BoardModel& bm) { bm.open_or_edit_primary(); }));
     } else {
@@ -135,83 +141,96 @@ ui::Div node_bar(CanvasBoard& board, const canvas::CanvasNode& card, WindowCx& c
                       .text_color(ui::rgb(color::kBlue))
                       .font_weight(600)
                       .whitespace_nowrap()
-                      .child(fmt::format("已选 {} 项", count)));
+                      .child(fmt::format(
+                          fmt::runtime(floating_text(zh, "已选 {} 项", "{} selected")), count)));
     }
     if (count < 2 && card.type == "text") {
         using Style = BoardModel::TextStyle;
         auto cycle = [](Style s) {
             return [s](BoardModel& bm) { bm.cycle_primary_text_style(s); };
         };
-        row.child(bar_button(
-                      board, cx, "float-card-shape", fmt::format("◇ {}", shape_label(card.shape)),
-                      {.text = color::kTeal, .hover = color::kSurface0}, cycle(Style::Shape)))
+        row.child(bar_button(board, cx, "float-card-shape",
+                             fmt::format("◇ {}", shape_label(card.shape, zh)),
+                             {.text = color::kTeal, .hover = color::kSurface0},
+                             cycle(Style::Shape)))
             .child(bar_button(
                 board, cx, "float-text-size", fmt::format("Aa {}", size_label(card.font_size)),
                 {.text = color::kYellow, .hover = color::kSurface0}, cycle(Style::Size)))
-            .child(bar_button(
-                board, cx, "float-text-align", fmt::format("≡ {}", align_label(card.text_align)),
-                {.text = color::kMauve, .hover = color::kSurface0}, cycle(Style::Align)))
-            .child(bar_button(
-                board, cx, "float-text-font", fmt::format("字 {}", font_label(card.font_family)),
-                {.text = color::kGreen, .hover = color::kSurface0}, cycle(Style::Font)));
+            .child(bar_button(board, cx, "float-text-align",
+                              fmt::format("≡ {}", align_label(card.text_align, zh)),
+                              {.text = color::kMauve, .hover = color::kSurface0},
+                              cycle(Style::Align)))
+            .child(bar_button(board, cx, "float-text-font",
+                              fmt::format("{} {}", floating_text(zh, "字", "Font"),
+                                          font_label(card.font_family, zh)),
+                              {.text = color::kGreen, .hover = color::kSurface0},
+                              cycle(Style::Font)));
     }
     bool colors = m.menus().color_row_open;
-    row.child(bar_button(board, cx, "float-card-dup", "📋 复制",
+    row.child(bar_button(board, cx, "float-card-dup", floating_text(zh, "📋 复制", "📋 Duplicate"),
                          {.text = color::kText, .hover = color::kSurface0},
                          [](BoardModel& bm) { bm.duplicate_selected(); }))
-        .child(bar_button(board, cx, "float-card-lock", card.locked ? "🔓 解锁" : "🔒 锁定",
+        .child(bar_button(board, cx, "float-card-lock",
+                          card.locked ? floating_text(zh, "🔓 解锁", "🔓 Unlock")
+                                      : floating_text(zh, "🔒 锁定", "🔒 Lock"),
                           {.background = card.locked ? color::kYellow : color::kButton,
                            .text = card.locked ? color::kCrust : color::kYellow,
                            .hover = color::kSurface0},
                           [](BoardModel& bm) { bm.toggle_lock_selected(); }))
-        .child(bar_button(board, cx, "float-card-color", "🎨 颜色",
+        .child(bar_button(board, cx, "float-card-color", floating_text(zh, "🎨 颜色", "🎨 Colour"),
                           {.background = colors ? color::kSurface1 : color::kButton,
                            .text = color::kMauve,
                            .hover = color::kSurface0},
                           [](BoardModel& bm) { bm.toggle_menu(canvas::BoardMenu::ColorRow); }))
-        .child(bar_button(board, cx, "float-card-delete", "🗑️ 删除",
+        .child(bar_button(board, cx, "float-card-delete",
+                          floating_text(zh, "🗑️ 删除", "🗑️ Delete"),
                           {.text = color::kRed, .hover = color::kSurface1},
                           [](BoardModel& bm) { bm.delete_selected(); }));
     ui::Div bar = bar_frame("canvas-floating-node-toolbar").child(std::move(row));
-    if (colors) bar.child(color_row(board, cx, true));
+    if (colors) bar.child(color_row(board, cx, true, zh));
     return bar;
 }
 
-ui::Div edge_bar(CanvasBoard& board, const canvas::CanvasEdge& edge, WindowCx& cx) {
+ui::Div edge_bar(CanvasBoard& board, const canvas::CanvasEdge& edge, bool zh, WindowCx& cx) {
     bool colors = board.model.menus().color_row_open;
     std::string id = edge.id;
     ui::Div row =
         main_row(color::kYellow)
-            .child(bar_button(board, cx, "float-edge-disconnect", "✂️ 断线",
+            .child(bar_button(board, cx, "float-edge-disconnect",
+                              floating_text(zh, "✂️ 断线", "✂️ Disconnect"),
                               {.text = color::kRed, .hover = color::kSurface1},
                               [id](BoardModel& bm) { bm.remove_edge(id); }))
             .child(bar_button(board, cx, "float-edge-dashed",
-                              edge.dashed ? "┈ 虚线 → 实线" : "─ 实线 / 虚线",
+                              edge.dashed ? floating_text(zh, "┈ 虚线 → 实线", "┈ Dashed → Solid")
+                                          : floating_text(zh, "─ 实线 / 虚线", "─ Solid / Dashed"),
                               {.text = color::kBlue, .hover = color::kSurface0},
                               [](BoardModel& bm) { bm.toggle_selected_edge_dashed(); }))
             .child(bar_button(board, cx, "float-edge-routing",
-                              edge.routing == "orthogonal" ? "折线 ┐" : "曲线 ∿",
+                              edge.routing == "orthogonal" ? floating_text(zh, "折线 ┐", "Elbow ┐")
+                                                           : floating_text(zh, "曲线 ∿", "Curve ∿"),
                               {.text = color::kTeal, .hover = color::kSurface0},
                               [](BoardModel& bm) { bm.toggle_selected_edge_routing(); }))
-            .child(bar_button(board, cx, "float-edge-color", "🎨 颜色",
+            .child(bar_button(board, cx, "float-edge-color",
+                              floating_text(zh, "🎨 颜色", "🎨 Colour"),
                               {.background = colors ? color::kSurface1 : color::kButton,
                                .text = color::kMauve,
                                .hover = color::kSurface0},
                               [](BoardModel& bm) { bm.toggle_menu(canvas::BoardMenu::ColorRow); }))
-            .child(bar_button(board, cx, "float-edge-label", "🏷️ 标签",
+            .child(bar_button(board, cx, "float-edge-label",
+                              floating_text(zh, "🏷️ 标签", "🏷️ Label"),
                               {.text = color::kYellow, .hover = color::kSurface0},
-                              [id](BoardModel& bm) { bm.press_edge_label_button(id); }));
+                              [id, zh](BoardModel& bm) { bm.press_edge_label_button(id, zh); }));
     ui::Div bar = bar_frame("canvas-floating-edge-toolbar").child(std::move(row));
-    if (colors) bar.child(color_row(board, cx, false));
+    if (colors) bar.child(color_row(board, cx, false, zh));
     return bar;
 }
 
 }  // namespace
 
-std::optional<ui::Div> render_floating_selection_bar(CanvasBoard& board, WindowCx& cx) {
+std::optional<ui::Div> render_floating_selection_bar(CanvasBoard& board, bool zh, WindowCx& cx) {
     canvas::FloatingBarTarget target = canvas::floating_bar_target(board.model);
-    if (target.card) return node_bar(board, *target.card, cx);
-    if (target.connector) return edge_bar(board, *target.connector, cx);
+    if (target.card) return node_bar(board, *target.card, zh, cx);
+    if (target.connector) return edge_bar(board, *target.connector, zh, cx);
     return std::nullopt;
 }
 

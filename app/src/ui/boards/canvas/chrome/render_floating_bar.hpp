@@ -5,7 +5,7 @@
 // duplicate, lock, colour, delete) or the selected connector (disconnect,
 // line style, routing, colour, label), with the colour row beneath it while
 // that is open. None when nothing (or nothing that still exists) is
-// selected.
+// selected. Its texts are in Chinese when `zh`, else in English.
 
 #include <optional>
 
@@ -14,6 +14,6 @@
 
 namespace ombrix::app {
 
-std::optional<ui::Div> render_floating_selection_bar(CanvasBoard& board, WindowCx& cx);
+std::optional<ui::Div> render_floating_selection_bar(CanvasBoard& board, bool zh, WindowCx& cx);
 
 }  // namespace ombrix::app

@@ -6,8 +6,11 @@
 
 #include <fmt/core.h>
 
+#include "ombrix/plugins/builtin_plugins.hpp"
 #include "ombrix/ui/elements.hpp"
+#include "i18n/locale.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/boards/canvas/chrome/chrome_ops.hpp"
 #include "ui/boards/canvas/chrome/chrome_widgets.hpp"
 #include "ui/boards/canvas/chrome/render_asset_library.hpp"
@@ -20,6 +23,10 @@ using canvas::BoardModel;
 namespace color = chrome::color;
 
 // ---- pickers ----
+
+const char* picker_text(bool zh, const char* chinese, const char* english) {
+    return zh ? chinese : english;
+}
 
 float surface_width(const CanvasBoard& board) {
     return board.model.viewport_size().x;
@@ -69,25 +76,29 @@ ui::AnyElement pick_list(std::string id, std::size_t count, float max_height, Ro
         .flex_shrink_0();
 }
 
-ui::Div note_picker(CanvasBoard& board, WindowCx& cx) {
+ui::Div note_picker(CanvasBoard& board, bool zh, WindowCx& cx) {
     CanvasBoard* b = &board;
-    ui::Div panel = chrome::panel_frame({.id = "canvas-note-picker",
-                                         .anchor = {.left = 180},
-                                         .width = 300,
-                                         .max_height = 320,
-                                         .accent = color::kMauve,
-                                         .padding = 8,
-                                         .gap = 4,
-                                         .surface_width = surface_width(board),
-                                         .top = canvas::dropdown_top(board.model)})
-                        .child(picker_header("选择要嵌入白板的 Vault 笔记:", color::kMauve));
+    ui::Div panel =
+        chrome::panel_frame({.id = "canvas-note-picker",
+                             .anchor = {.left = 180},
+                             .width = 300,
+                             .max_height = 320,
+                             .accent = color::kMauve,
+                             .padding = 8,
+                             .gap = 4,
+                             .surface_width = surface_width(board),
+                             .top = canvas::dropdown_top(board.model)})
+            .child(picker_header(
+                picker_text(zh, "选择要嵌入白板的 Vault 笔记:", "Pick a vault note to embed:"),
+                color::kMauve));
     const auto& picks = board.chrome.note_picks;
     if (picks.empty()) {
         return panel.child(ui::div()
                                .id("canvas-note-picker-scroll")
                                .p(ui::px(8))
                                .text_color(ui::rgb(color::kOverlay))
-                               .child("当前 Vault 暂无可嵌入笔记"));
+                               .child(picker_text(zh, "当前 Vault 暂无可嵌入笔记",
+                                                  "This vault has no note to embed")));
     }
     chrome::BoardClicks clicks(board, cx);
     return panel.child(
@@ -110,18 +121,20 @@ ui::Div note_picker(CanvasBoard& board, WindowCx& cx) {
         }));
 }
 
-ui::Div image_picker(CanvasBoard& board, WindowCx& cx) {
+ui::Div image_picker(CanvasBoard& board, bool zh, WindowCx& cx) {
     CanvasBoard* b = &board;
-    ui::Div panel = chrome::panel_frame({.id = "canvas-image-picker",
-                                         .anchor = {.left = 340},
-                                         .width = 280,
-                                         .max_height = 300,
-                                         .accent = color::kPeach,
-                                         .padding = 8,
-                                         .gap = 4,
-                                         .surface_width = surface_width(board),
-                                         .top = canvas::dropdown_top(board.model)})
-                        .child(picker_header("选择插入图片卡片:", color::kPeach));
+    ui::Div panel =
+        chrome::panel_frame({.id = "canvas-image-picker",
+                             .anchor = {.left = 340},
+                             .width = 280,
+                             .max_height = 300,
+                             .accent = color::kPeach,
+                             .padding = 8,
+                             .gap = 4,
+                             .surface_width = surface_width(board),
+                             .top = canvas::dropdown_top(board.model)})
+            .child(picker_header(picker_text(zh, "选择插入图片卡片:", "Pick an image for a card:"),
+                                 color::kPeach));
     chrome::BoardClicks clicks(board, cx);
     panel.child(pick_list(
         "canvas-image-picker-scroll", board.chrome.image_picks.size(), 210.0f,
@@ -135,7 +148,8 @@ ui::Div image_picker(CanvasBoard& board, WindowCx& cx) {
                            .child(fmt::format("🖼️ {}", pick.name)));
         }));
     return panel.child(chrome::chrome_button(
-        "canvas-add-placeholder-image", "+ 插入空白图片占位卡",
+        "canvas-add-placeholder-image",
+        picker_text(zh, "+ 插入空白图片占位卡", "+ Empty Image Placeholder"),
         {.text = color::kPeach, .hover = color::kSurface0, .padding_x = 8, .padding_y = 6},
         chrome::on_board_click(board, cx, [](BoardModel& m) { m.add_image_card(std::nullopt); })));
 }
@@ -144,100 +158,111 @@ ui::Div image_picker(CanvasBoard& board, WindowCx& cx) {
 
 struct MenuRow {
     const char* id;
-    const char* label;
+    const char* chinese;
+    const char* english;
     chrome::BoardAction action;
 };
 
-ui::Div menu(CanvasBoard& board, WindowCx& cx, chrome::PanelFrame frame,
+ui::Div menu(CanvasBoard& board, bool zh, WindowCx& cx, chrome::PanelFrame frame,
              std::vector<MenuRow> rows) {
     frame.top = canvas::dropdown_top(board.model);
     ui::Div panel = chrome::panel_frame(frame);
     for (MenuRow& row : rows) {
-        panel.child(chrome::menu_action_item(row.id, row.label, board, cx, std::move(row.action)));
+        panel.child(chrome::menu_action_item(row.id, picker_text(zh, row.chinese, row.english),
+                                             board, cx, std::move(row.action)));
     }
     return panel;
 }
 
-ui::Div layer_menu(CanvasBoard& board, WindowCx& cx) {
+ui::Div layer_menu(CanvasBoard& board, bool zh, WindowCx& cx) {
     using canvas::LayerMove;
     auto move = [](LayerMove mode) {
         return [mode](BoardModel& m) { m.move_selected_layer(mode); };
     };
-    return menu(board, cx,
+    return menu(board, zh, cx,
                 {.id = "canvas-layer-dropdown",
                  .anchor = {.left = 520},
                  .width = 160,
                  .surface_width = surface_width(board)},
-                {{"layer-front", "⬆ 置于顶层", move(LayerMove::ToFront)},
-                 {"layer-fwd", "↑ 上移一层", move(LayerMove::Forward)},
-                 {"layer-bwd", "↓ 下移一层", move(LayerMove::Backward)},
-                 {"layer-back", "⬇ 置于底层", move(LayerMove::ToBack)}});
+                {{"layer-front", "⬆ 置于顶层", "⬆ Bring to Front", move(LayerMove::ToFront)},
+                 {"layer-fwd", "↑ 上移一层", "↑ Bring Forward", move(LayerMove::Forward)},
+                 {"layer-bwd", "↓ 下移一层", "↓ Send Backward", move(LayerMove::Backward)},
+                 {"layer-back", "⬇ 置于底层", "⬇ Send to Back", move(LayerMove::ToBack)}});
 }
 
-ui::Div shape_menu(CanvasBoard& board, WindowCx& cx) {
+ui::Div shape_menu(CanvasBoard& board, bool zh, WindowCx& cx) {
     auto add = [](const char* shape) {
         return [shape](BoardModel& m) { m.add_flowchart_shape(shape); };
     };
-    return menu(board, cx,
-                {.id = "canvas-shape-dropdown",
-                 .anchor = {.left = 470},
-                 .width = 184,
-                 .accent = color::kTeal,
-                 .surface_width = surface_width(board)},
-                {{"shape-terminator", "◯ 开始 / 结束 (椭圆)", add("terminator")},
-                 {"shape-diamond", "◇ 判断分支 (菱形)", add("diamond")},
-                 {"shape-parallelogram", "▱ 输入 / 输出", add("parallelogram")},
-                 {"shape-subroutine", "▯ 子流程 (双竖线)", add("subroutine")}});
+    return menu(
+        board, zh, cx,
+        {.id = "canvas-shape-dropdown",
+         .anchor = {.left = 470},
+         .width = 212,
+         .accent = color::kTeal,
+         .surface_width = surface_width(board)},
+        {{"shape-terminator", "◯ 开始 / 结束 (椭圆)", "◯ Start / End (oval)", add("terminator")},
+         {"shape-diamond", "◇ 判断分支 (菱形)", "◇ Decision (diamond)", add("diamond")},
+         {"shape-parallelogram", "▱ 输入 / 输出", "▱ Input / Output", add("parallelogram")},
+         {"shape-subroutine", "▯ 子流程 (双竖线)", "▯ Subprocess (double bars)",
+          add("subroutine")}});
 }
 
-ui::Div align_menu(CanvasBoard& board, WindowCx& cx) {
+ui::Div align_menu(CanvasBoard& board, bool zh, WindowCx& cx) {
     using canvas::AlignMode;
     auto align = [](AlignMode mode) { return [mode](BoardModel& m) { m.apply_align(mode); }; };
-    return menu(board, cx,
+    return menu(board, zh, cx,
                 {.id = "canvas-align-dropdown",
                  .anchor = {.left = 600},
-                 .width = 168,
+                 .width = 204,
                  .surface_width = surface_width(board)},
-                {{"align-grid", "✨ 自动网格排列", [](BoardModel& m) { m.apply_grid_layout(); }},
-                 {"align-flow", "🌳 流程图分层排布", [](BoardModel& m) { m.apply_flow_layout(); }},
-                 {"align-left", "⇤ 左对齐卡片", align(AlignMode::Left)},
-                 {"align-cx", "⇹ 水平居中对齐", align(AlignMode::CenterX)},
-                 {"align-top", "⊤ 顶部对齐", align(AlignMode::Top)},
-                 {"align-dist", "↔ 水平等距分布", align(AlignMode::DistributeX)}});
+                {{"align-grid", "✨ 自动网格排列", "✨ Arrange in Grid",
+                  [](BoardModel& m) { m.apply_grid_layout(); }},
+                 {"align-flow", "🌳 流程图分层排布", "🌳 Layered Flow Layout",
+                  [](BoardModel& m) { m.apply_flow_layout(); }},
+                 {"align-left", "⇤ 左对齐卡片", "⇤ Align Left", align(AlignMode::Left)},
+                 {"align-cx", "⇹ 水平居中对齐", "⇹ Centre Horizontally", align(AlignMode::CenterX)},
+                 {"align-top", "⊤ 顶部对齐", "⊤ Align Top", align(AlignMode::Top)},
+                 {"align-dist", "↔ 水平等距分布", "↔ Distribute Horizontally",
+                  align(AlignMode::DistributeX)}});
 }
 
-ui::Div template_menu(CanvasBoard& board, WindowCx& cx) {
+ui::Div template_menu(CanvasBoard& board, bool zh, WindowCx& cx) {
     auto preset = [](int n) { return [n](BoardModel& m) { m.apply_template(n); }; };
-    return menu(board, cx,
-                {.id = "canvas-template-dropdown",
-                 .anchor = {.right = 64},
-                 .width = 196,
-                 .accent = color::kGreen},
-                {{"tpl-business", "📋 业务审批流程图", preset(0)},
-                 {"tpl-arch", "🏗️ 系统架构分层图", preset(1)},
-                 {"tpl-state", "🔄 订单状态机图", preset(2)}});
+    return menu(
+        board, zh, cx,
+        {.id = "canvas-template-dropdown",
+         .anchor = {.right = 64},
+         .width = 196,
+         .accent = color::kGreen},
+        {{"tpl-business", "📋 业务审批流程图", "📋 Approval Flowchart", preset(0)},
+         {"tpl-arch", "🏗️ 系统架构分层图", "🏗️ Layered Architecture", preset(1)},
+         {"tpl-state", "🔄 订单状态机图", "🔄 Order State Machine", preset(2)}});
 }
 
-ui::Div export_menu(CanvasBoard& board, WindowCx& cx) {
+ui::Div export_menu(CanvasBoard& board, bool zh, WindowCx& cx) {
     CanvasBoard* b = &board;
     ui::Div panel = chrome::panel_frame({.id = "canvas-export-dropdown",
                                          .anchor = {.right = 64},
-                                         .width = 184,
+                                         .width = 210,
                                          .accent = color::kSky,
                                          .top = canvas::dropdown_top(board.model)});
     struct Row {
         const char* id;
-        const char* label;
+        const char* chinese;
+        const char* english;
         const char* ext;
     };
-    for (Row row : {Row{"export-draw", "🎨 导出为手绘批注 (.draw)", "draw"},
-                    Row{"export-pdf", "📄 导出 PDF 矢量文档", "pdf"},
-                    Row{"export-svg", "🖼️ 导出 SVG 矢量图", "svg"},
-                    Row{"export-mmd", "🧜 导出 Mermaid (.mmd)", "mmd"},
-                    Row{"export-md", "📝 导出 Markdown 汇总", "md"},
-                    Row{"export-json", "📦 导出 .canvas JSON", "canvas"}}) {
+    for (Row row :
+         {Row{"export-draw", "🎨 导出为手绘批注 (.draw)", "🎨 As Sketch Notes (.draw)", "draw"},
+          Row{"export-pdf", "📄 导出 PDF 矢量文档", "📄 As PDF Document", "pdf"},
+          Row{"export-svg", "🖼️ 导出 SVG 矢量图", "🖼️ As SVG Image", "svg"},
+          Row{"export-mmd", "🧜 导出 Mermaid (.mmd)", "🧜 As Mermaid (.mmd)", "mmd"},
+          Row{"export-md", "📝 导出 Markdown 汇总", "📝 As Markdown Summary", "md"},
+          Row{"export-json", "📦 导出 .canvas JSON", "📦 As .canvas JSON", "canvas"}}) {
         panel.child(chrome::chrome_button(
-            row.id, row.label, {.background = color::kBase, .hover = color::kSurface0},
+            row.id, picker_text(zh, row.chinese, row.english),
+            {.background = color::kBase, .hover = color::kSurface0},
             cx.listener([b, ext = row.ext](AppWindow& w, const ui::ClickEvent&, ui::Window& window,
                                            WindowCx& c) {
                 export_canvas(w, *b, ext, c);
@@ -248,7 +273,7 @@ ui::Div export_menu(CanvasBoard& board, WindowCx& cx) {
     return panel;
 }
 
-ui::Div plugin_menu(CanvasBoard& board, WindowCx& cx) {
+ui::Div plugin_menu(CanvasBoard& board, bool zh, WindowCx& cx) {
     CanvasBoard* b = &board;
     ui::Div panel = chrome::panel_frame({.id = "canvas-plugin-dropdown",
                                          .anchor = {.right = 64},
@@ -261,8 +286,11 @@ ui::Div plugin_menu(CanvasBoard& board, WindowCx& cx) {
                                    .px(ui::px(4))
                                    .font_weight(700)
                                    .text_color(ui::rgb(color::kMauve))
-                                   .child("🔌 插件内核（QuickJS + Wasm WIT）"));
-    for (const plugins::PluginManifest& plugin : board.chrome.plugins) {
+                                   .child(picker_text(zh, "🔌 插件内核（QuickJS + Wasm WIT）",
+                                                      "🔌 Plugin Engine (QuickJS + Wasm WIT)")));
+    for (const plugins::PluginManifest& listed : board.chrome.plugins) {
+        const plugins::PluginManifest plugin =
+            zh ? listed : plugins::english_builtin_manifest(listed);
         panel.child(
             ui::div()
                 .id("plugin-run-" + plugin.id)
@@ -294,16 +322,17 @@ ui::Div plugin_menu(CanvasBoard& board, WindowCx& cx) {
 std::vector<ui::Div> render_picker_overlays(AppWindow& w, CanvasBoard& board, WindowCx& cx) {
     refresh_canvas_pick_lists(w, board, false);
     const canvas::BoardMenus& menus = board.model.menus();
+    const bool zh = prefers_chinese(w.appearance->locale);
     std::vector<ui::Div> out;
-    if (menus.note_picker_open) out.push_back(note_picker(board, cx));
-    if (menus.image_picker_open) out.push_back(image_picker(board, cx));
-    if (menus.layer_menu_open) out.push_back(layer_menu(board, cx));
-    if (menus.shape_menu_open) out.push_back(shape_menu(board, cx));
-    if (menus.align_menu_open) out.push_back(align_menu(board, cx));
-    if (menus.asset_library_open) out.push_back(render_asset_library(board, cx));
-    if (menus.plugin_menu_open) out.push_back(plugin_menu(board, cx));
-    if (menus.template_menu_open) out.push_back(template_menu(board, cx));
-    if (menus.export_menu_open) out.push_back(export_menu(board, cx));
+    if (menus.note_picker_open) out.push_back(note_picker(board, zh, cx));
+    if (menus.image_picker_open) out.push_back(image_picker(board, zh, cx));
+    if (menus.layer_menu_open) out.push_back(layer_menu(board, zh, cx));
+    if (menus.shape_menu_open) out.push_back(shape_menu(board, zh, cx));
+    if (menus.align_menu_open) out.push_back(align_menu(board, zh, cx));
+    if (menus.asset_library_open) out.push_back(render_asset_library(board, zh, cx));
+    if (menus.plugin_menu_open) out.push_back(plugin_menu(board, zh, cx));
+    if (menus.template_menu_open) out.push_back(template_menu(board, zh, cx));
+    if (menus.export_menu_open) out.push_back(export_menu(board, zh, cx));
     return out;
 }
 

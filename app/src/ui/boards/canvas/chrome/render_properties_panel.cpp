@@ -193,35 +193,36 @@ void node_section(ui::Div& body, CanvasBoard& board, const CanvasNode& node, boo
                                .radius = 4},
                               click([](BoardModel& m) { m.toggle_lock_selected(); }));
 
-    body.child(card("inspector-node-card", 8)
-                   .child(chrome::label(kind_title(node.type, zh), color::kBlue, true))
-                   .child(kv_row(tr(zh, "名称", "Name"), canvas::node_shown_title(node)))
-                   .child(kv_row(tr(zh, "位置", "Position"),
-                                 fmt::format("{}, {}", rounded(node.x), rounded(node.y))))
-                   .child(ui::div()
-                              .flex_row()
-                              .gap(ui::px(4))
-                              .child(nudge("x-", "←", -28, 0))
-                              .child(nudge("x+", "→", 28, 0))
-                              .child(nudge("y-", "↑", 0, -28))
-                              .child(nudge("y+", "↓", 0, 28)))
-                   .child(kv_row(tr(zh, "尺寸", "Size"),
-                                 fmt::format("{} × {}", rounded(node.width), rounded(node.height))))
-                   .child(ui::div()
-                              .flex_row()
-                              .gap(ui::px(4))
-                              .child(size("w-", tr(zh, "宽-", "W-"), -30, 0))
-                              .child(size("w+", tr(zh, "宽+", "W+"), 30, 0))
-                              .child(size("h-", tr(zh, "高-", "H-"), 0, -24))
-                              .child(size("h+", tr(zh, "高+", "H+"), 0, 24)))
-                   .child(kv_row(tr(zh, "颜色", "Colour"), chrome::color_preset_name(node.color)))
-                   .child(std::move(colors))
-                   .child(ui::div()
-                              .flex_row()
-                              .items_center()
-                              .justify_between()
-                              .child(chrome::label(tr(zh, "锁定", "Locked"), color::kSubtext))
-                              .child(std::move(lock))));
+    body.child(
+        card("inspector-node-card", 8)
+            .child(chrome::label(kind_title(node.type, zh), color::kBlue, true))
+            .child(kv_row(tr(zh, "名称", "Name"), canvas::node_shown_title(node)))
+            .child(kv_row(tr(zh, "位置", "Position"),
+                          fmt::format("{}, {}", rounded(node.x), rounded(node.y))))
+            .child(ui::div()
+                       .flex_row()
+                       .gap(ui::px(4))
+                       .child(nudge("x-", "←", -28, 0))
+                       .child(nudge("x+", "→", 28, 0))
+                       .child(nudge("y-", "↑", 0, -28))
+                       .child(nudge("y+", "↓", 0, 28)))
+            .child(kv_row(tr(zh, "尺寸", "Size"),
+                          fmt::format("{} × {}", rounded(node.width), rounded(node.height))))
+            .child(ui::div()
+                       .flex_row()
+                       .gap(ui::px(4))
+                       .child(size("w-", tr(zh, "宽-", "W-"), -30, 0))
+                       .child(size("w+", tr(zh, "宽+", "W+"), 30, 0))
+                       .child(size("h-", tr(zh, "高-", "H-"), 0, -24))
+                       .child(size("h+", tr(zh, "高+", "H+"), 0, 24)))
+            .child(kv_row(tr(zh, "颜色", "Colour"), chrome::color_preset_name(node.color, zh)))
+            .child(std::move(colors))
+            .child(ui::div()
+                       .flex_row()
+                       .items_center()
+                       .justify_between()
+                       .child(chrome::label(tr(zh, "锁定", "Locked"), color::kSubtext))
+                       .child(std::move(lock))));
 
     using canvas::LayerMove;
     auto layer = [&](const char* id, const char* text, LayerMove mode) {
@@ -361,7 +362,7 @@ ui::Div render_properties_panel(CanvasBoard& board, bool zh, WindowCx& cx) {
     if (m.selected_edge_id()) {
         for (const CanvasEdge& e : doc.edges) {
             if (e.id == *m.selected_edge_id()) {
-                body.child(render_connector_panel(board, e, cx));
+                body.child(render_connector_panel(board, e, zh, cx));
                 break;
             }
         }
