@@ -139,7 +139,7 @@ struct Bench {
         window->update([&](app::AppWindow& w, auto& cx) {
             auto start = Clock::now();
             auto toolbar = app::render_top_toolbar(w, board(), cx);
-            auto bar = app::render_floating_selection_bar(board(), cx);
+            auto bar = app::render_floating_selection_bar(board(), true, cx);
             auto menus = app::render_picker_overlays(w, board(), cx);
             bars_ms.push_back(ms_since(start));
         });
@@ -172,7 +172,7 @@ struct Bench {
                 auto start = Clock::now();
                 auto toolbar = app::render_top_toolbar(w, board(), cx);
                 auto inspector = app::render_properties_panel(board(), true, cx);
-                auto bar = app::render_floating_selection_bar(board(), cx);
+                auto bar = app::render_floating_selection_bar(board(), true, cx);
                 auto menus = app::render_picker_overlays(w, board(), cx);
                 times.push_back(ms_since(start));
             });
