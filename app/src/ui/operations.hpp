@@ -112,6 +112,10 @@ void toggle_auto_save(AppWindow& w, WindowCx& cx);
 void copy_text_with_toast(AppWindow& w, std::string text, std::string_view zh, std::string_view en,
                           WindowCx& cx);
 
+// Puts `text` on the window's clipboard, failing with the reason when the
+// window has none or the clipboard refused it. Shows nothing.
+core::VoidResult write_text_to_clipboard(AppWindow& w, std::string text);
+
 // Puts `text` on the system clipboard. When that cannot be done (the window
 // has no clipboard, or it refused the text) an error toast says so and the
 // answer is false: callers confirm a copy only on true.

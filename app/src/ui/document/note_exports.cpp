@@ -144,9 +144,7 @@ void export_current_note_share_card(AppWindow& w, WindowCx& cx) {
     }
     // The card is written either way; the toast says whether it is on the
     // clipboard too.
-    core::VoidResult copied =
-        w.env.clipboard ? w.env.clipboard->write(ClipboardItem::plain_text(std::move(svg)))
-                        : core::fail("No clipboard is available");
+    core::VoidResult copied = write_text_to_clipboard(w, std::move(svg));
     if (!copied) {
         const std::string reason = copied.error().full_message();
         show_toast(

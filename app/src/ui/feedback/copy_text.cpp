@@ -15,10 +15,13 @@ void report_copy_failure(AppWindow& w, const core::Error& error, WindowCx& cx) {
         ToastKind::Error, cx);
 }
 
+core::VoidResult write_text_to_clipboard(AppWindow& w, std::string text) {
+    if (!w.env.clipboard) return core::fail("No clipboard is available");
+    return w.env.clipboard->write(ClipboardItem::plain_text(std::move(text)));
+}
+
 bool copy_to_clipboard(AppWindow& w, std::string text, WindowCx& cx) {
-    core::VoidResult written =
-        w.env.clipboard ? w.env.clipboard->write(ClipboardItem::plain_text(std::move(text)))
-                        : core::fail("No clipboard is available");
+    core::VoidResult written = write_text_to_clipboard(w, std::move(text));
     if (!written) {
         report_copy_failure(w, written.error(), cx);
         return false;
