@@ -27,7 +27,8 @@ namespace {
 // at once unless a background job holds them open).
 constexpr std::chrono::seconds kOutputDrainBound{1};
 
-// Appended after an empty line when a command outlives the life limit.
+// Appended after an empty line, once the output is complete, when a command
+// outlived the life limit.
 constexpr std::string_view kTimeoutNotice =
     "[ombrix] Terminal process killed: 30s timeout exceeded";
 
@@ -154,6 +155,10 @@ asio::awaitable<void> wait_for_shell(TerminalHost& host,
     auto [ec, child_exit] =
         co_await terminal->child.async_wait(asio::as_tuple(asio::use_awaitable));
     (void)ec;
+    // Reaped before the life limit: the command ended by itself, whatever
+    // the drain below takes.
+    terminal->shell_ended = true;
+    terminal->life_timer.cancel();
     // What the shell wrote before it ended is still in the pipes: the exit
     // is reported once the output holds it, so an agent that asks for the
     // output after the exit gets all of it. A background job that keeps the
@@ -162,7 +167,12 @@ asio::awaitable<void> wait_for_shell(TerminalHost& host,
         terminal->streams_closed.expires_after(kOutputDrainBound);
         (void)co_await terminal->streams_closed.async_wait(asio::as_tuple(asio::use_awaitable));
     }
-    terminal->life_timer.cancel();
+    // The notice follows everything the command wrote, also what was still
+    // in the pipes when the limit killed it.
+    if (terminal->timed_out) {
+        terminal->output.append_line("");
+        terminal->output.append_line(kTimeoutNotice);
+    }
     terminal->exit = exit_of(*terminal, child_exit);
     answer_waits(host, *terminal);
 }
@@ -254,10 +264,8 @@ core::Json create_terminal(TerminalHost& host, const core::Json& id, const core:
     terminal->life_timer.expires_after(host.options.terminal_life_limit);
     terminal->life_timer.async_wait([weak = std::weak_ptr(terminal)](boost::system::error_code ec) {
         auto alive = weak.lock();
-        if (ec || !alive || alive->exit) return;
+        if (ec || !alive || alive->shell_ended) return;
         alive->timed_out = true;
-        alive->output.append_line("");
-        alive->output.append_line(kTimeoutNotice);
         alive->child.kill_tree();
     });
     if (auto old = host.terminals.find(terminal_id); old != host.terminals.end()) {

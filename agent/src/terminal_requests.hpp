@@ -55,6 +55,7 @@ struct ManagedTerminal {
     std::optional<TerminalExit> exit;  // set once, when the shell was reaped
     bool kill_requested = false;       // a kill, a release or the end of the connection
     bool timed_out = false;            // the life limit was reached
+    bool shell_ended = false;          // reaped; the exit waits for the output to drain
     boost::asio::steady_timer life_timer;
     // The shell's output and error streams not read to their end yet; the
     // timer is cancelled when the last one ends.

@@ -128,14 +128,32 @@ TEST_F(TerminalRequests, CwdOutsideTheVaultIsRefused) {
     EXPECT_EQ(create({{"command", "true"}}), "term_1");
 }
 
+// A command that outlives the life limit is killed, ends with 124, and the
+// notice is the last line of its output, after everything it wrote.
 TEST_F(TerminalRequests, LifeLimitKillsWith124) {
+    const std::string notice = "\n[ombrix] Terminal process killed: 30s timeout exceeded\n";
+    // The shell has to print before the limit kills it, which a loaded
+    // machine may delay past a short limit: the limit doubles until it did.
+    bool printed = false;
+    for (auto limit = 100ms; !printed && limit < testing::kGiveUp; limit *= 2) {
+        SCOPED_TRACE("limit " + std::to_string(limit.count()) + " ms");
+        host.options.terminal_life_limit = limit;
+        auto output = finished_output(create({{"command", "echo started; sleep 30"}}));
+        EXPECT_EQ(output["exitCode"], 124);
+        EXPECT_EQ(output["exitStatus"]["exitCode"], 124);
+        std::string text = output["output"];
+        ASSERT_TRUE(text == notice || text == "started\n" + notice) << text;
+        printed = text != notice;
+    }
+    EXPECT_TRUE(printed) << "the shell never printed before its limit";
+
+    // A command still writing when it is killed: what the pipes held is
+    // read after the kill, and the notice still comes last.
     host.options.terminal_life_limit = 100ms;
-    std::string id = create({{"command", "echo started; sleep 30"}});
-    auto output = finished_output(id);
-    EXPECT_EQ(output["output"],
-              "started\n\n[ombrix] Terminal process killed: 30s timeout exceeded\n");
+    auto output = finished_output(create({{"command", "yes tick"}, {"outputByteLimit", 200}}));
     EXPECT_EQ(output["exitCode"], 124);
-    EXPECT_EQ(output["exitStatus"]["exitCode"], 124);
+    std::string text = output["output"];
+    EXPECT_TRUE(text.ends_with(notice)) << text;
 }
 
 TEST_F(TerminalRequests, WaitIsAnsweredAtTheRealExit) {

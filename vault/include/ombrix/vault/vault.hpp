@@ -119,8 +119,12 @@ struct VaultOpenOptions {
     // writes and are removed when the vault opens.
     std::chrono::seconds stale_temp_age = core::kStaleTempAge;
     // Leaves finding the encrypted files to the caller (a scan over every
-    // file's first bytes, long on a large vault), who hands the result to
-    // `finish_encrypted_scan`; until then the set answers from the disk.
+    // file's first bytes, long on a large vault), at open and at every later
+    // rescan of the tree (`refresh_tree`, the rescan after outside changes):
+    // the set only becomes pending, keeping the files it names, until the
+    // caller hands its scan of that tree to `finish_encrypted_scan`. Meanwhile
+    // a file the set does not name answers from its own first bytes (see
+    // `encrypted_scan_pending`).
     bool defer_encrypted_scan = false;
 };
 
@@ -193,8 +197,11 @@ public:
     // confined path.
     core::Result<fs::path> add_written_file(const fs::path& path);
 
-    // Rescans the tree, rebuilds the encrypted set, empties the cache and
-    // recounts the trash.
+    // Rescans the tree (+1 generation), empties the cache and recounts the
+    // trash. The encrypted set is rebuilt by reading every file's first
+    // bytes on the calling thread, or, when the vault was opened with
+    // `defer_encrypted_scan`, left pending for the caller's scan of the new
+    // tree without reading any file.
     void refresh_tree();
 
     // Reads every Markdown note of the tree that is not cached yet into the
@@ -213,13 +220,15 @@ public:
     bool is_in_encrypted_set(const fs::path& path) const;
     void add_encrypted(const fs::path& path);
     void remove_encrypted(const fs::path& path);
-    // While a deferred scan is pending these hold only the files marked
-    // with `add_encrypted` since the vault opened.
+    // While a deferred scan is pending these hold what the set knew: the
+    // files of the last scan that landed (none before the first) with the
+    // marks made by `add_encrypted` and `remove_encrypted` since.
     PathSet encrypted_files() const;
     size_t encrypted_count() const;
     // True while the set waits for a deferred scan (see VaultOpenOptions);
-    // meanwhile `is_in_encrypted_set` reads the file's first bytes unless
-    // `add_encrypted` or `remove_encrypted` named it since.
+    // meanwhile `is_in_encrypted_set` answers yes for a file the set names
+    // and no for one `remove_encrypted` named since, and reads the first
+    // bytes of any other file.
     bool encrypted_scan_pending() const;
     // Installs the encrypted files a deferred scan found in the tree of
     // generation `generation`, keeping the marks made while it ran. False
@@ -256,7 +265,7 @@ public:
     void rebuild_encrypted_set();
     void swap_encrypted_set(PathSet fresh);
     // One pass that rescans the tree (+1 generation) and rebuilds the
-    // encrypted set.
+    // encrypted set (or leaves it pending, see `defer_encrypted_scan`).
     void rescan_tree_and_encrypted();
 
     // Drops the cache entries of a path and of everything under it.
