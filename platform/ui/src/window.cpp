@@ -19,8 +19,6 @@ std::uint64_t mix_key(std::uint64_t h, std::uint64_t v) {
     return h * 0xff51afd7ed558ccdULL;
 }
 
-constexpr float kHuge = 1e9f;
-
 }  // namespace
 
 // ---- FocusHandle ----
