@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <utility>
 
 #include "ombrix/ui/key_release.hpp"
 #include "ombrix/ui/text_system.hpp"
@@ -126,6 +127,7 @@ void Window::resize(Size size, float scale_factor) {
     if (size == size_ && scale_factor == scale_) return;
     size_ = size;
     scale_ = scale_factor;
+    settle_next_draw_ = true;
     refresh();
 }
 
@@ -177,13 +179,23 @@ void Window::finish_frame() {
 
 void Window::draw() {
     // A frame is laid out again when a reused view no longer fits; the
-    // third pass reuses nothing.
+    // third pass reuses nothing. The window's first frame, and the first
+    // after a resize, is also laid out again when a pass asked for another
+    // frame: views that fit themselves to what a frame measured (a toolbar
+    // to its width, a strip scrolled to its active tab) then show settled
+    // from the start instead of one frame later.
     constexpr int kMaxPasses = 3;
+    const bool settle = std::exchange(settle_next_draw_, false);
     for (int pass = 1;; ++pass) {
         bool last = pass == kMaxPasses;
         begin_frame(pass == 1, last);
         bool complete = draw_pass(last);
-        if (last || (complete && !view_cache_->needs_another_pass())) break;
+        if (last) break;
+        if (complete && settle && dirty_) {
+            view_cache_->invalidate_all();
+            continue;
+        }
+        if (complete && !view_cache_->needs_another_pass()) break;
     }
     finish_frame();
     app_.text_system().finish_frame();

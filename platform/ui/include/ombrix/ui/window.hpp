@@ -71,7 +71,9 @@ public:
     void set_platform(PlatformWindow* platform) { platform_ = platform; }
 
     // ---- Frames ----
-    // Builds, lays out, prepaints and paints a frame into `scene()`.
+    // Builds, lays out, prepaints and paints a frame into `scene()`. The
+    // first frame and the first after a resize are laid out up to three
+    // times while a pass asks for another frame (a view measuring itself).
     void draw();
     // Asks for a new frame (the host draws it at its next chance) and,
     // unless a view asks while it is drawn, draws every cached view again:
@@ -359,6 +361,9 @@ private:
     std::optional<Duration> wake_at_;  // when the pending refresh_after fires
     Task wake_;
     bool dirty_ = true;
+    // The next draw lays the frame out again while a pass asks for another
+    // frame (the first frame, the first after a resize).
+    bool settle_next_draw_ = true;
     bool drawing_ = false;
     std::uint64_t frame_count_ = 0;
 
