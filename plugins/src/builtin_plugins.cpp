@@ -59,11 +59,11 @@ PluginManifest english_builtin_manifest(const PluginManifest& manifest) {
     };
     static constexpr English kEnglish[] = {
         {"mermaid-to-canvas", "📊 Mermaid to Flowchart",
-         "Turns Mermaid flowchart text into cards and connectors you can drag and link"},
-        {"ai-arch-generator", "🤖 Architecture Sketch",
-         "Lays out access, service and data tiers of a system in one click"},
+         "Turns Mermaid flowchart text into canvas cards and connectors you can drag"},
+        {"ai-arch-generator", "🤖 AI Architecture Sketch",
+         "Lays out an access → service → data tier architecture in one click"},
         {"excalidrawlib-manager", "📦 Asset Pack Manager (sample plugin)",
-         "Fetches and checks a static .excalidrawlib pack and hands it to the asset library"},
+         "Fetches and checks .excalidrawlib packs and hands them to the asset library"},
     };
     static const std::vector<PluginManifest> shipped = builtin_plugins();
     for (std::size_t i = 0; i < shipped.size() && i < std::size(kEnglish); ++i) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "i18n/pick_text.hpp"
+#include "ombrix/plugins/builtin_plugins.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ui/app_window.hpp"
 #include "ui/dialogs/plugin_consent/plugin_consent_ops.hpp"
@@ -278,23 +279,14 @@ ui::Div render_entry_card(const RegistryPluginEntry& entry, bool installed, bool
 
 namespace {
 
-// The built-in plugins' names and descriptions in English; a plugin of the
-// vault's own folder is shown as its manifest writes it.
-std::pair<std::string_view, std::string_view> shown_plugin_texts(
-    const plugins::PluginManifest& manifest, bool zh) {
+// The built-in plugins' names and descriptions in English
+// (english_builtin_manifest); a plugin of the vault's own folder is shown
+// as its manifest writes it.
+std::pair<std::string, std::string> shown_plugin_texts(const plugins::PluginManifest& manifest,
+                                                       bool zh) {
     if (!zh && manifest.runtime == plugins::PluginRuntimeKind::Builtin) {
-        if (manifest.id == "mermaid-to-canvas") {
-            return {"📊 Mermaid to Flowchart",
-                    "Turns Mermaid flowchart text into canvas cards and connectors you can drag"};
-        }
-        if (manifest.id == "ai-arch-generator") {
-            return {"🤖 AI Architecture Sketch",
-                    "Lays out an access → service → data tier architecture in one click"};
-        }
-        if (manifest.id == "excalidrawlib-manager") {
-            return {"📦 Asset Pack Manager (sample plugin)",
-                    "Fetches and checks .excalidrawlib packs and hands them to the asset library"};
-        }
+        plugins::PluginManifest english = plugins::english_builtin_manifest(manifest);
+        return {std::move(english.name), std::move(english.description)};
     }
     return {manifest.name, manifest.description};
 }
