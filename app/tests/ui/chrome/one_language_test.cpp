@@ -15,6 +15,7 @@
 #include "ombrix/marketplace/catalogue.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/boards/canvas/canvas_board.hpp"
+#include "ui/boards/canvas/chrome/chrome_ops.hpp"
 #include "ui/boards/drawing/drawing_board_view.hpp"
 #include "ui/chrome/chrome_state.hpp"
 #include "ombrix/vault/snapshots.hpp"
@@ -423,6 +424,12 @@ TEST_F(OneLanguageTest, EnglishCreatesEnglishFiles) {
         {"canvas",
          [](AppWindow& w, WindowCx& cx) { execute_command(w, "new_canvas", nullptr, cx); }},
         {"base", [](AppWindow& w, WindowCx& cx) { execute_command(w, "new_base", nullptr, cx); }},
+        {"canvas as a sketch",
+         [](AppWindow& w, WindowCx& cx) {
+             open_file_by_path_internal(w, w.vault.root() / "Flow.canvas", vault::NodeType::Canvas,
+                                        cx);
+             export_canvas(w, *canvas_board(w), "draw", cx);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -127,7 +127,8 @@ core::Result<std::string> read_library_file(const fs::path& path, bool zh) {
 // "<canvas stem>.<extension>", under a free name (a number is added rather
 // than replacing an earlier export), and says how it went. The drawing
 // made from the canvas is a document to work on: it goes to the vault's
-// root folder as "<stem>-手绘批注.draw", also under a free name, and opens.
+// root folder as "<stem>-手绘批注.draw" ("<stem>-sketch.draw" in English),
+// also under a free name, and opens.
 void write_canvas_export(AppWindow& w, const fs::path& canvas, std::string_view extension,
                          const core::Result<std::string>& bytes, WindowCx& cx) {
     if (!bytes) {
@@ -135,12 +136,14 @@ void write_canvas_export(AppWindow& w, const fs::path& canvas, std::string_view 
                                 fmt::format("Canvas export failed: {}", bytes.error().message())});
         return;
     }
+    const bool zh = prefers_chinese(w.appearance->locale);
     std::string stem = canvas.stem().string();
-    if (stem.empty()) stem = "白板";
+    if (stem.empty()) stem = zh ? "白板" : "Canvas";
     const bool drawing = extension == "draw";
     const fs::path folder = drawing ? w.vault.root() : w.vault.root() / "_exports";
     auto written = w.vault.create_file_with_ext(
-        folder, drawing ? fmt::format("{}-手绘批注", stem) : stem, extension, *bytes);
+        folder, drawing ? fmt::format(fmt::runtime(zh ? "{}-手绘批注" : "{}-sketch"), stem) : stem,
+        extension, *bytes);
     if (!written) {
         set_status(w,
                    LocalText{fmt::format("导出白板失败: {}", written.error().message()),
