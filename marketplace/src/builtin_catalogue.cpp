@@ -130,7 +130,7 @@ std::vector<RegistryPluginEntry> builtin_registry_catalog() {
         {pref("autoArchive", "自动归档已完成待办", "任务标记为 [x] 成功完成后自动收纳到归档卡片",
               PluginPrefType::Checkbox, false, "true"),
          pref("defaultPriority", "默认任务优先级", "从快速收集箱录入的新待办初始优先级标签",
-              PluginPrefType::Dropdown, false, "P1",
+              PluginPrefType::Dropdown, false, "P1 (高)",
               {"P0 (紧急)", "P1 (高)", "P2 (中)", "P3 (低)"})});
     gtd.download_url = std::string(GTD_DOWNLOAD_URL);
     list.push_back(std::move(gtd));

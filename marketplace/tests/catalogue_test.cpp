@@ -86,6 +86,16 @@ TEST(Catalogue, EnglishTextsOfTheBuiltinEntries) {
             EXPECT_EQ(pref.default_value, entry.preferences[i].default_value);
         }
     }
+    // A choice's default is one of its choices, so the dialog shows it
+    // chosen.
+    for (const RegistryPluginEntry& entry : builtin_registry_catalog()) {
+        for (const plugins::PluginPreference& pref : entry.preferences) {
+            if (pref.type != plugins::PluginPrefType::Dropdown || !pref.default_value) continue;
+            EXPECT_NE(std::find(pref.options.begin(), pref.options.end(), *pref.default_value),
+                      pref.options.end())
+                << entry.id << " " << pref.name << " " << *pref.default_value;
+        }
+    }
     // A setting a feed reworded is shown as written.
     const std::vector<RegistryPluginEntry> shipped = builtin_registry_catalog();
     const RegistryPluginEntry sync =

@@ -91,7 +91,7 @@ std::vector<PluginPreference> gtd_preferences() {
          .description = "新收集任务初始默认分配优先级",
          .type = PluginPrefType::Dropdown,
          .required = false,
-         .default_value = "P1",
+         .default_value = "P1 (高)",
          .options = {"P0 (紧急)", "P1 (高)", "P2 (中)", "P3 (低)"}},
     };
 }

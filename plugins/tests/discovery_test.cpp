@@ -138,6 +138,24 @@ TEST(Discovery, SlashCommandsFollowDiscoveryOrder) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"gtd", "one-cmd"}));
 }
+// A Wasm GTD component offers its settings; a choice's default is one of
+// its choices, so the preferences dialog shows it chosen.
+TEST(Discovery, GtdComponentDefaultsAreAmongTheChoices) {
+    ombrix::testing::TempFolder dir;
+    dir.write("gtd_workflow.wasm", "");
+    size_t dropdowns = 0;
+    for (const auto& manifest : discover_vault_plugins(dir.path())) {
+        for (const auto& pref : manifest.preferences) {
+            if (pref.type != PluginPrefType::Dropdown || !pref.default_value) continue;
+            ++dropdowns;
+            EXPECT_NE(std::find(pref.options.begin(), pref.options.end(), *pref.default_value),
+                      pref.options.end())
+                << manifest.id << " " << pref.name;
+        }
+    }
+    EXPECT_EQ(dropdowns, 1u);
+}
+
 // The stamp changes with every change of the folder's files, and only then.
 TEST(Discovery, FolderStampFollowsEveryChange) {
     ombrix::testing::TempFolder dir;
