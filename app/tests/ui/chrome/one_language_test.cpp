@@ -389,6 +389,9 @@ TEST_F(OneLanguageTest, EnglishBoardsWriteEnglishLabels) {
         cx.notify();
     });
     tw->run_until_parked();
+    auto counts = tw->find("inspector-counts");
+    ASSERT_TRUE(counts);
+    EXPECT_EQ(counts->text, "2 cards · 1 link");
     // "feeds" is no quick label: the first press clears it, the next
     // gives the first quick label.
     for (const char* want : {"", "Related", "Depends on"}) {

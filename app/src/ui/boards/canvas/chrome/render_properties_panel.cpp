@@ -144,6 +144,13 @@ const char* tr(bool zh, const char* chinese, const char* english) {
     return zh ? chinese : english;
 }
 
+// "2卡 · 1线"; in English "2 cards · 1 link", one of each in the singular.
+std::string inspector_counts(std::size_t cards, std::size_t links, bool zh) {
+    if (zh) return fmt::format("{}卡 · {}线", cards, links);
+    return fmt::format("{} {} · {} {}", cards, cards == 1 ? "card" : "cards", links,
+                       links == 1 ? "link" : "links");
+}
+
 const char* kind_title(const std::string& type, bool zh) {
     if (type == "file") return tr(zh, "选中: 笔记卡片", "Selected: Note Card");
     if (type == "group") return tr(zh, "选中: 分组", "Selected: Group");
@@ -379,15 +386,15 @@ ui::Div render_properties_panel(CanvasBoard& board, bool zh, WindowCx& cx) {
             .flex_row()
             .items_center()
             .justify_between()
-            .child(ui::div()
-                       .flex_row()
-                       .items_center()
-                       .gap(ui::px(8))
-                       .child(chrome::label(tr(zh, "属性面板", "Properties"), color::kText, true))
-                       .child(chrome::label(
-                           fmt::format(fmt::runtime(tr(zh, "{}卡 · {}线", "{} cards · {} links")),
-                                       doc.nodes.size(), doc.edges.size()),
-                           color::kOverlay)))
+            .child(
+                ui::div()
+                    .flex_row()
+                    .items_center()
+                    .gap(ui::px(8))
+                    .child(chrome::label(tr(zh, "属性面板", "Properties"), color::kText, true))
+                    .child(chrome::label(inspector_counts(doc.nodes.size(), doc.edges.size(), zh),
+                                         color::kOverlay)
+                               .id("inspector-counts")))
             .child(ui::div()
                        .id("inspector-collapse-btn")
                        .px(ui::px(6))
