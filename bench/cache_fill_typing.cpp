@@ -7,12 +7,16 @@
 //   cache_fill_hash_frame — the worst turn of the fill: its slice of the
 //                           cache and the frame of the typed "#" (the last
 //                           slice, which ends the fill, alone)
-// Also printed: the median turn, the worst slice and typed frame alone, and
-// the first typed frame once the cache is full (the tag list is counted
-// then). With OMBRIX_BENCH_SLICES set, each slice's time goes to standard
-// error.
+// Also printed: the median turn, the worst slice and typed frame alone, the
+// first typed frame once the cache is full (the tag list is counted then),
+// and what the worst turn spent its time on: the interface thread's CPU
+// time, its page faults, and how often the system took the CPU from it (on
+// a loaded machine a turn waits for the CPU longer than it works). With
+// OMBRIX_BENCH_SLICES set, each turn's figures go to standard error.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -43,6 +47,34 @@ using Cx = ui::Context<app::AppWindow>;
 fs::path g_source;
 fs::path g_dir;
 
+// What the calling thread has used so far.
+struct ThreadUsage {
+    double cpu_ms = 0;
+    long page_faults = 0;  // minor and major
+    long preempted = 0;    // involuntary context switches
+    long waited = 0;       // voluntary ones (a lock, a read)
+
+    static ThreadUsage now() {
+        rusage usage{};
+        timespec cpu{};
+        if (::getrusage(RUSAGE_THREAD, &usage) != 0 ||
+            ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu) != 0) {
+            return {};
+        }
+        // The CPU time of the thread's clock: getrusage counts it in ticks.
+        return {.cpu_ms = cpu.tv_sec * 1e3 + cpu.tv_nsec / 1e6,
+                .page_faults = usage.ru_minflt + usage.ru_majflt,
+                .preempted = usage.ru_nivcsw,
+                .waited = usage.ru_nvcsw};
+    }
+    ThreadUsage operator-(const ThreadUsage& earlier) const {
+        return {.cpu_ms = cpu_ms - earlier.cpu_ms,
+                .page_faults = page_faults - earlier.page_faults,
+                .preempted = preempted - earlier.preempted,
+                .waited = waited - earlier.waited};
+    }
+};
+
 struct Figures {
     double worst_turn_ms = 0;
     double worst_slice_ms = 0;
@@ -50,6 +82,11 @@ struct Figures {
     double after_fill_ms = 0;
     size_t turns = 0;
     double median_turn_ms = 0;
+    // The worst turn (or the last slice, when that was worse).
+    double worst_ms = 0;
+    ThreadUsage worst_usage;
+    // The most CPU time any turn took.
+    double most_cpu_ms = 0;
 };
 Figures g_figures;
 
@@ -137,18 +174,31 @@ void BM_HashWhileTheCacheFills(benchmark::State& state) {
             while (win.state().session->note_cache_filling) {
                 win.set_text(base);
                 win.tw->draw();
+                const auto usage_before = ThreadUsage::now();
                 const auto turn = Clock::now();
                 win.app.run_pending();
                 const auto typed = Clock::now();
                 figures.worst_slice_ms = std::max(figures.worst_slice_ms, ms_between(turn, typed));
-                if (std::getenv("OMBRIX_BENCH_SLICES"))
-                    std::fprintf(stderr, "slice %zu: %.2f ms, cache %zu\n", figures.turns,
-                                 ms_between(turn, typed), win.state().vault.cache_size());
                 // The last slice ends the fill: a "#" typed after it is
                 // measured on its own below.
-                if (!win.state().session->note_cache_filling) break;
-                win.type(" #");
+                const bool last = !win.state().session->note_cache_filling;
+                if (!last) win.type(" #");
                 const auto drawn = Clock::now();
+                const auto used = ThreadUsage::now() - usage_before;
+                figures.most_cpu_ms = std::max(figures.most_cpu_ms, used.cpu_ms);
+                if (ms_between(turn, drawn) > figures.worst_ms) {
+                    figures.worst_ms = ms_between(turn, drawn);
+                    figures.worst_usage = used;
+                }
+                if (std::getenv("OMBRIX_BENCH_SLICES")) {
+                    std::fprintf(stderr,
+                                 "turn %zu: slice %.2f ms, typed %.2f ms, cpu %.2f ms, "
+                                 "%ld faults, preempted %ld, waited %ld, cache %zu\n",
+                                 figures.turns, ms_between(turn, typed), ms_between(typed, drawn),
+                                 used.cpu_ms, used.page_faults, used.preempted, used.waited,
+                                 win.state().vault.cache_size());
+                }
+                if (last) break;
                 turns.push_back(ms_between(turn, drawn));
                 figures.worst_turn_ms = std::max(figures.worst_turn_ms, turns.back());
                 figures.worst_typed_ms = std::max(figures.worst_typed_ms, ms_between(typed, drawn));
@@ -190,6 +240,12 @@ int main(int argc, char** argv) {
                 g_figures.worst_typed_ms);
     std::printf("first typed \"#\" after the fill (tags counted): %.2f ms\n",
                 g_figures.after_fill_ms);
+    std::printf(
+        "worst turn: %.2f ms, %.2f ms of it on the CPU, %ld page faults, the CPU taken away "
+        "%ld times, %ld waits\n",
+        g_figures.worst_ms, g_figures.worst_usage.cpu_ms, g_figures.worst_usage.page_faults,
+        g_figures.worst_usage.preempted, g_figures.worst_usage.waited);
+    std::printf("most CPU time of one turn: %.2f ms\n", g_figures.most_cpu_ms);
     bench::print_goal("cache_fill_hash_frame",
                       std::max(g_figures.worst_turn_ms, g_figures.worst_slice_ms), "ms", 16, 2);
     return 0;
