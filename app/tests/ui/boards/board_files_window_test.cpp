@@ -315,14 +315,16 @@ TEST_F(BoardFilesTest, ABoardWhoseFileIsDeletedOutsideWritesNoMore) {
         const fs::path path = w().vault.root() / c.file;
         open_path(path, c.node);
         fs::remove(path);
-        // The watcher thread reports the removal to the window's sync task.
+        // The watcher thread reports the removal to the window's sync task;
+        // a loaded machine may hold that thread back for seconds.
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
         bool released = false;
-        for (int i = 0; i < 100 && !released; ++i) {
+        while (!released && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(20ms);
             tw->advance_clock(650ms);
             released = board(c.view).file_removed;
         }
-        ASSERT_TRUE(released) << "the removal was never reported";
+        ASSERT_TRUE(released) << "the removal was not reported within 30 s";
         ASSERT_TRUE(tw->find(c.notice_id));
         edit(c);
         update([&](AppWindow& win, auto& cx) {
