@@ -37,13 +37,20 @@ void load_editor_from_note(AppWindow& w, WindowCx& cx) {
     });
 }
 
+// Leaving the editor writes its unsaved edits; a visit that changed nothing
+// leaves the file alone (an encrypted note would otherwise get new bytes).
+void save_edits_leaving_editor(AppWindow& w, WindowCx& cx) {
+    DocumentState& d = *w.doc;
+    if (d.note_dirty || w.editor_text(d.editor, cx.app()) != d.raw_text) save_current_note(w, cx);
+}
+
 }  // namespace
 
 void toggle_edit_mode(AppWindow& w, ui::Window* window, ui::Context<AppWindow>& cx) {
     DocumentState& d = *w.doc;
     if (d.view_kind != ViewKind::Markdown) return;
     if (d.is_editing) {
-        save_current_note(w, cx);
+        save_edits_leaving_editor(w, cx);
         d.is_editing = false;
         d.split_preview = false;
         if (window) w.focus_handle.focus(*window);
@@ -78,7 +85,7 @@ void set_markdown_view_mode(AppWindow& w, bool edit, bool split, ui::Window* win
         return;
     }
     if (!edit) {
-        if (d.is_editing) save_current_note(w, cx);
+        if (d.is_editing) save_edits_leaving_editor(w, cx);
         d.is_editing = false;
         d.split_preview = false;
         if (window) w.focus_handle.focus(*window);

@@ -2,12 +2,17 @@
 // A failed save never locks the user in: opening another file leaves with
 // the edits kept for the note's next visit, quitting asks once and then
 // leaves; closing the note's tab or pane keeps the user on the unsaved note.
+// Going from the editor to the preview writes only unsaved edits: a visit
+// that changed nothing leaves the file (and an encrypted note's bytes) alone.
 
+#include <chrono>
 #include <functional>
 
 #include "markdown_editor/editor_context.hpp"
 #include "markdown_editor/markdown_editor.hpp"
+#include "ui/dialogs/password/password_state.hpp"
 #include "ui/document/document_state.hpp"
+#include "ui/document/view_modes.hpp"
 #include "ui/feedback/feedback_state.hpp"
 #include "ui/panes/pane_commands.hpp"
 #include "ui/panes/panes_state.hpp"
@@ -226,6 +231,64 @@ TEST_F(LeavingTest, AFailedSaveNeverLocksTheUserIn) {
             EXPECT_EQ(quits, 1);
         }
     }
+}
+
+TEST_F(LeavingTest, GoingToThePreviewWritesOnlyUnsavedEdits) {
+    struct Case {
+        const char* name;
+        std::function<void(AppWindow&, ui::Context<AppWindow>&)> to_editor, to_preview;
+    } cases[] = {
+        {"view mode buttons",
+         [](AppWindow& w, auto& cx) { set_markdown_view_mode(w, true, false, nullptr, cx); },
+         [](AppWindow& w, auto& cx) { set_markdown_view_mode(w, false, false, nullptr, cx); }},
+        {"split view to preview",
+         [](AppWindow& w, auto& cx) { set_markdown_view_mode(w, true, true, nullptr, cx); },
+         [](AppWindow& w, auto& cx) { set_markdown_view_mode(w, false, false, nullptr, cx); }},
+        {"edit mode toggle", [](AppWindow& w, auto& cx) { toggle_edit_mode(w, nullptr, cx); },
+         [](AppWindow& w, auto& cx) { toggle_edit_mode(w, nullptr, cx); }},
+    };
+    constexpr const char* kSecretPassword = "leave-Pass-7";
+    open();
+    const fs::path secret = w().vault.root() / "Secret.md";
+    write_text(secret, "# Secret\n\nWalrus count: 12\n");
+    ASSERT_TRUE(w().vault.encrypt_note_file(secret, kSecretPassword));
+    alpha = w().vault.root() / "Alpha.md";
+    const auto old_time = fs::last_write_time(alpha) - std::chrono::hours(1);
+    fs::last_write_time(alpha, old_time);
+    update([&](AppWindow& win, auto&) { win.password->master_password = kSecretPassword; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string secret_bytes = read_text(secret);
+        const std::string alpha_bytes = read_text(alpha);
+        for (const fs::path& note : {secret, alpha}) {
+            update([&](AppWindow& win, auto& cx) {
+                open_file_by_path_internal(win, note, vault::NodeType::Markdown, cx);
+                win.doc->is_editing = false;
+                c.to_editor(win, cx);
+            });
+            ASSERT_EQ(w().doc->path, note);
+            ASSERT_TRUE(w().doc->is_editing);
+            update([&](AppWindow& win, auto& cx) { c.to_preview(win, cx); });
+            EXPECT_FALSE(w().doc->is_editing);
+        }
+        EXPECT_EQ(read_text(secret), secret_bytes) << "an unchanged encrypted note keeps its bytes";
+        EXPECT_EQ(read_text(alpha), alpha_bytes);
+        EXPECT_EQ(fs::last_write_time(alpha), old_time) << "an unchanged note is not rewritten";
+    }
+
+    // An edit is written on the way to the preview, encrypted again.
+    update([&](AppWindow& win, auto& cx) {
+        open_file_by_path_internal(win, secret, vault::NodeType::Markdown, cx);
+        set_markdown_view_mode(win, true, false, nullptr, cx);
+    });
+    edit();
+    update(
+        [](AppWindow& win, auto& cx) { set_markdown_view_mode(win, false, false, nullptr, cx); });
+    EXPECT_FALSE(w().doc->note_dirty);
+    EXPECT_FALSE(read_text(secret).starts_with("Edited. ")) << "never written in the clear";
+    auto text = w().vault.read_text_with_password(secret, kSecretPassword);
+    ASSERT_TRUE(text) << text.error().full_message();
+    EXPECT_EQ(*text, "Edited. # Secret\n\nWalrus count: 12\n");
 }
 
 }  // namespace
