@@ -208,7 +208,7 @@ struct SpanHtml {
 
 }  // namespace
 
-std::string spans_html(const std::vector<InlineSpan>& spans) {
+std::string spans_html(std::span<const InlineSpan> spans) {
     std::string out;
     SpanHtml writer{out};
     for (const auto& span : spans) std::visit(writer, span.value);

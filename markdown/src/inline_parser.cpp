@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <iterator>
 #include <optional>
 
@@ -114,11 +115,19 @@ using detail::InlineTentative;
 class InlineScanner {
 public:
     // Scans `s` from `from` (with plain text waiting since `from.pending`)
-    // and appends to `out`. With `tentative`, records every decision more
-    // text at the end could change, and where the last plain run began.
+    // and appends to `out`; texts that differ from what `s` holds (escapes
+    // taken out) go to `unescaped`. With `tentative`, records every
+    // decision more text at the end could change, and where the last plain
+    // run began.
     InlineScanner(std::string_view s, std::vector<InlineSpan>& out,
+                  std::deque<std::string>& unescaped,
                   std::vector<InlineTentative>* tentative = nullptr, InlineMark from = {})
-        : s_(s), i_(from.at), pending_(from.pending), out_(out), tentative_(tentative) {}
+        : s_(s),
+          i_(from.at),
+          pending_(from.pending),
+          out_(out),
+          unescaped_(unescaped),
+          tentative_(tentative) {}
 
     // The mark of the final flush: where a longer text picks up when no
     // decision changed.
@@ -138,8 +147,7 @@ public:
 private:
     // Pending plain text is always the contiguous range [pending_, i_).
     void flush() {
-        if (pending_ < i_)
-            out_.emplace_back(InlineSpan::Text{std::string(s_.substr(pending_, i_ - pending_))});
+        if (pending_ < i_) out_.emplace_back(InlineSpan::Text{s_.substr(pending_, i_ - pending_)});
         pending_ = i_;
     }
 
@@ -159,6 +167,12 @@ private:
     // A label that stops this close to the end may go on (a character cut
     // in two at the end is no label character yet).
     bool near_end(size_t k) const { return k + 4 > s_.size(); }
+
+    // `text` as shown: itself, or a copy without its escaping backslashes.
+    std::string_view unescaped_text(std::string_view text) {
+        if (text.find('\\') == npos) return text;
+        return unescaped_.emplace_back(unescaped(text));
+    }
 
     // The first `finder` match at or after `from` that no backslash escapes.
     size_t find_unescaped(ForwardFinder& finder, size_t from) {
@@ -198,7 +212,7 @@ private:
             size_t end = detail::scan_label(s_, i + 2);
             if (end > i + 2 && has(end) && at(end) == ']') {
                 flush();
-                out_.emplace_back(InlineSpan::FootnoteRef{std::string(between(i + 2, end))});
+                out_.emplace_back(InlineSpan::FootnoteRef{between(i + 2, end)});
                 finish_at(end + 1);
                 return true;
             }
@@ -220,7 +234,7 @@ private:
                 note(mark, detail::kCloseTick);
                 return false;
             }
-            out_.emplace_back(InlineSpan::Code{std::string(between(i + 1, j))});
+            out_.emplace_back(InlineSpan::Code{between(i + 1, j)});
             finish_at(j + 1);
             return true;
         }
@@ -236,7 +250,7 @@ private:
                 note(mark, detail::kCloseDollar);
                 return false;
             }
-            out_.emplace_back(InlineSpan::Math{std::string(between(i + 1, j))});
+            out_.emplace_back(InlineSpan::Math{between(i + 1, j)});
             finish_at(j + 1);
             return true;
         }
@@ -248,7 +262,7 @@ private:
                 note(mark, detail::kCloseBold);
                 return false;
             }
-            out_.emplace_back(InlineSpan::Bold{unescaped(between(i + 2, j))});
+            out_.emplace_back(InlineSpan::Bold{unescaped_text(between(i + 2, j))});
             finish_at(j + 2);
             return true;
         }
@@ -263,7 +277,7 @@ private:
                 note(mark, detail::kCloseStar);
                 return false;
             }
-            out_.emplace_back(InlineSpan::Italic{unescaped(between(i + 1, j))});
+            out_.emplace_back(InlineSpan::Italic{unescaped_text(between(i + 1, j))});
             finish_at(j + 1);
             return true;
         }
@@ -276,7 +290,7 @@ private:
             if (near_end(end)) note(mark, detail::kAtEnd);
             if (end == i + 1) return false;
             flush();
-            out_.emplace_back(InlineSpan::Tag{std::string(between(i + 1, end))});
+            out_.emplace_back(InlineSpan::Tag{between(i + 1, end)});
             finish_at(end);
             return true;
         }
@@ -290,10 +304,10 @@ private:
             // "[[target\\|alias]]" is how a link with an alias is written in
             // a table cell: the backslash only keeps the cell whole.
             const size_t target_end = bar > 0 && inner[bar - 1] == '\\' ? bar - 1 : bar;
-            link.target = std::string(core::trim(inner.substr(0, target_end)));
-            link.alias = std::string(core::trim(inner.substr(bar + 1)));
+            link.target = core::trim(inner.substr(0, target_end));
+            link.alias = core::trim(inner.substr(bar + 1));
         } else {
-            link.target = std::string(core::trim(inner));
+            link.target = core::trim(inner);
         }
         out_.emplace_back(std::move(link));
     }
@@ -302,6 +316,7 @@ private:
     size_t i_ = 0;
     size_t pending_ = 0;
     std::vector<InlineSpan>& out_;
+    std::deque<std::string>& unescaped_;
     std::vector<InlineTentative>* tentative_;
     ForwardFinder close_wiki_{"]]"};
     ForwardFinder close_bold_{"**"};
@@ -326,21 +341,24 @@ constexpr std::array<CloserLook, 5> kCloserLooks = {{
 
 }  // namespace
 
-std::vector<InlineSpan> parse_inlines(std::string_view text) {
+InlineSpans parse_inlines(std::string_view text) {
     std::vector<InlineSpan> spans;
-    InlineScanner(text, spans).run();
-    return spans;
+    std::deque<std::string> unescaped;
+    InlineScanner(text, spans, unescaped).run();
+    return InlineSpans(spans);
 }
 
-void detail::append_inlines(std::string_view text, std::vector<InlineSpan>& out) {
-    InlineScanner(text, out).run();
+void detail::append_inlines(std::string_view text, std::vector<InlineSpan>& out,
+                            std::deque<std::string>& unescaped) {
+    InlineScanner(text, out, unescaped).run();
 }
 
-void detail::GrowingInlines::start(std::string_view text, std::vector<InlineSpan>& out) {
+void detail::GrowingInlines::start(std::string_view text, std::vector<InlineSpan>& out,
+                                   std::deque<std::string>& unescaped) {
     undo_.reset();
     out.clear();
     tentative_.clear();
-    end_ = InlineScanner(text, out, &tentative_).run();
+    end_ = InlineScanner(text, out, unescaped, &tentative_).run();
 }
 
 std::pair<detail::InlineMark, size_t> detail::GrowingInlines::resume_point(
@@ -366,15 +384,17 @@ std::pair<detail::InlineMark, size_t> detail::GrowingInlines::resume_point(
     return {end_, tentative_.size()};
 }
 
-void detail::GrowingInlines::extend(std::string_view text, std::vector<InlineSpan>& out) {
+void detail::GrowingInlines::extend(std::string_view text, std::vector<InlineSpan>& out,
+                                    std::deque<std::string>& unescaped) {
     undo_.reset();
     const auto [from, kept] = resume_point(text);
     tentative_.resize(kept);
     out.resize(from.spans);
-    end_ = InlineScanner(text, out, &tentative_, from).run();
+    end_ = InlineScanner(text, out, unescaped, &tentative_, from).run();
 }
 
-void detail::GrowingInlines::extend_for_now(std::string_view text, std::vector<InlineSpan>& out) {
+void detail::GrowingInlines::extend_for_now(std::string_view text, std::vector<InlineSpan>& out,
+                                            std::deque<std::string>& unescaped) {
     const auto [from, kept] = resume_point(text);
     Undo undo{tentative_, end_, from.spans, {}};
     undo.dropped.assign(
@@ -382,8 +402,14 @@ void detail::GrowingInlines::extend_for_now(std::string_view text, std::vector<I
         std::make_move_iterator(out.end()));
     tentative_.resize(kept);
     out.resize(from.spans);
-    end_ = InlineScanner(text, out, &tentative_, from).run();
+    end_ = InlineScanner(text, out, unescaped, &tentative_, from).run();
     undo_ = std::move(undo);
+}
+
+void detail::GrowingInlines::text_moved(const char* from, size_t size, const char* to,
+                                        std::vector<InlineSpan>& out) {
+    rebase_spans(out, from, size, to);
+    if (undo_) rebase_spans(undo_->dropped, from, size, to);
 }
 
 void detail::GrowingInlines::take_back(std::vector<InlineSpan>& out) {

@@ -5,7 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -15,8 +18,14 @@
 namespace ombrix::markdown::detail {
 
 // Appends the spans of `text` to `out`: the same spans, in the same order,
-// as parse_inlines(text).
-void append_inlines(std::string_view text, std::vector<InlineSpan>& out);
+// as parse_inlines(text). They view `text`, or texts added to `unescaped`
+// (whose entries stay where they are as it grows at its end).
+void append_inlines(std::string_view text, std::vector<InlineSpan>& out,
+                    std::deque<std::string>& unescaped);
+
+// Points the spans that view the `size` bytes at `from` at the same bytes
+// moved to `to` (a text that grew into a new buffer); other spans stay.
+void rebase_spans(std::span<InlineSpan> spans, const char* from, size_t size, const char* to);
 
 // A point of the scan: the byte reached, where the plain text waiting then
 // began, and how many spans were written before it.
@@ -47,14 +56,22 @@ struct InlineTentative {
 class GrowingInlines {
 public:
     // The spans of `text` into `out` (replacing what it held).
-    void start(std::string_view text, std::vector<InlineSpan>& out);
+    // The spans view `text` or texts added to `unescaped` (as with
+    // append_inlines).
+    void start(std::string_view text, std::vector<InlineSpan>& out,
+               std::deque<std::string>& unescaped);
     // `text` continues the text of the last call and `out` holds that
     // call's spans: brings them up to `text`.
-    void extend(std::string_view text, std::vector<InlineSpan>& out);
+    void extend(std::string_view text, std::vector<InlineSpan>& out,
+                std::deque<std::string>& unescaped);
     // `extend` for a text that may yet lose its end (an unfinished last
     // line): `take_back` returns `out` and the state to what they were.
-    void extend_for_now(std::string_view text, std::vector<InlineSpan>& out);
+    void extend_for_now(std::string_view text, std::vector<InlineSpan>& out,
+                        std::deque<std::string>& unescaped);
     void take_back(std::vector<InlineSpan>& out);
+    // The spans view `text`; after the text moved to another buffer, point
+    // them (and those kept to take back) at the moved text.
+    void text_moved(const char* from, size_t size, const char* to, std::vector<InlineSpan>& out);
 
 private:
     // Where the scan of `text` picks up, and how many tentative decisions

@@ -1,5 +1,6 @@
 // The per-line helpers of the block parser.
 
+#include <algorithm>
 #include <charconv>
 
 #include "ombrix/core/unicode.hpp"
@@ -50,6 +51,8 @@ std::vector<std::string> MarkdownParser::split_table_row(std::string_view t) {
     if (run % 2 == 1 && last + 1 < t.size()) ++last;
     std::string_view inner = t.substr(first, last + 1 - first);
     std::vector<std::string> cells;
+    // At most one cell more than bars: one allocation for the list.
+    cells.reserve(static_cast<size_t>(std::count(inner.begin(), inner.end(), '|')) + 1);
     size_t start = 0;
     while (true) {
         size_t bar = next_cell_bar(inner, start);

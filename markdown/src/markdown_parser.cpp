@@ -1,6 +1,9 @@
 #include "ombrix/markdown/markdown_parser.hpp"
 
+#include <algorithm>
+#include <deque>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <tuple>
 
@@ -50,14 +53,32 @@ std::string join_cells(const std::vector<std::string>& cells) {
     return out;
 }
 
+// The spans of all blocks of one reading, and the copies of the block texts
+// they view: one list and a few buffers for the whole text instead of a
+// list and its strings per block. Every block's `spans` keeps it.
+struct ReadSpans {
+    std::vector<std::unique_ptr<char[]>> buffers;
+    std::vector<InlineSpan> spans;
+    // The texts of spans that drop escaping backslashes.
+    std::deque<std::string> unescaped;
+};
+
 class BlockReader {
 public:
     BlockReader(std::string_view text, core::UuidGenerator& ids,
                 std::vector<size_t>* first_lines = nullptr)
-        : lines_(text), ids_(ids), first_lines_(first_lines) {
-        // Notes hold about one block per two lines; reserving for that once
-        // spares the list from growing (and moving every block) as it fills.
-        blocks_.reserve(detail::count_line_feeds(text) / 2 + 2);
+        : lines_(text),
+          ids_(ids),
+          first_lines_(first_lines),
+          read_(std::make_shared<ReadSpans>()),
+          next_buffer_(text.size() + 64) {
+        // Notes hold about one block per two lines and fewer spans than
+        // lines; reserving for that once spares the lists from growing (and
+        // moving every entry) as they fill.
+        const size_t lines = detail::count_line_feeds(text);
+        blocks_.reserve(lines / 2 + 2);
+        span_starts_.reserve(lines / 2 + 2);
+        read_->spans.reserve(lines + 2);
     }
 
     std::vector<Block> run() {
@@ -66,19 +87,46 @@ public:
         // A text of few, long blocks (one big code fence) leaves most of the
         // list unused: give that back.
         if (blocks_.size() < blocks_.capacity() / 4) blocks_.shrink_to_fit();
+        // The list of spans is complete and moves no more: each block gets
+        // its part. Most of a text without markup (long code) leaves much
+        // of the room set aside unused: give that back first.
+        std::vector<InlineSpan>& spans = read_->spans;
+        if (spans.size() < spans.capacity() / 2) spans.shrink_to_fit();
+        span_starts_.push_back(spans.size());
+        for (size_t k = 0; k < blocks_.size(); ++k) {
+            const size_t first = span_starts_[k];
+            blocks_[k].spans =
+                InlineSpans(read_, spans.data() + first, span_starts_[k + 1] - first);
+        }
         return std::move(blocks_);
     }
 
 private:
-    // The spans are gathered in one reused list and then moved into a list
-    // of exactly their size; the block is made in place from its parts.
+    // The block's spans view a copy of its text kept with them (the block's
+    // own text moves with the block).
     void add(BlockKind kind, std::string text) {
-        spans_.clear();
-        detail::append_inlines(text, spans_);
-        std::vector<InlineSpan> spans(std::make_move_iterator(spans_.begin()),
-                                      std::make_move_iterator(spans_.end()));
-        blocks_.emplace_back(std::move(text), std::move(spans), std::move(kind), ids_.next_bytes());
+        span_starts_.push_back(read_->spans.size());
+        detail::append_inlines(keep(text), read_->spans, read_->unescaped);
+        blocks_.emplace_back(std::move(text), InlineSpans(), std::move(kind), ids_.next_bytes());
         if (first_lines_) first_lines_->push_back(block_line_);
+    }
+
+    // A copy of `text` that stays where it is for as long as the spans live.
+    std::string_view keep(std::string_view text) {
+        if (text.empty()) return {};
+        if (static_cast<size_t>(buffer_end_ - buffer_at_) < text.size()) {
+            // Block texts come from the text read and add up to about its
+            // size: the first buffer mostly holds them all.
+            const size_t size = std::max(text.size(), next_buffer_);
+            read_->buffers.push_back(std::make_unique_for_overwrite<char[]>(size));
+            buffer_at_ = read_->buffers.back().get();
+            buffer_end_ = buffer_at_ + size;
+            next_buffer_ = std::max<size_t>(next_buffer_ / 2, 4096);
+        }
+        std::copy(text.begin(), text.end(), buffer_at_);
+        const std::string_view kept(buffer_at_, text.size());
+        buffer_at_ += text.size();
+        return kept;
     }
 
     void read_block() {
@@ -291,7 +339,12 @@ private:
     size_t block_line_ = 0;
     std::vector<Block> blocks_;
     std::vector<std::string_view> body_;
-    std::vector<InlineSpan> spans_;
+    std::shared_ptr<ReadSpans> read_;
+    // Where each block's spans start in `read_->spans`.
+    std::vector<size_t> span_starts_;
+    char* buffer_at_ = nullptr;
+    char* buffer_end_ = nullptr;
+    size_t next_buffer_;
 };
 
 }  // namespace

@@ -14,7 +14,7 @@ std::optional<Block> block_with_web_links(const Block& block) {
         block.text.find("http") == std::string::npos) {
         return std::nullopt;
     }
-    std::vector<InlineSpan> spans = with_web_links(block.spans);
+    InlineSpans spans = with_web_links(block.spans);
     const bool any = std::any_of(spans.begin(), spans.end(), [](const InlineSpan& s) {
         return s.get_if<InlineSpan::Link>() != nullptr;
     });

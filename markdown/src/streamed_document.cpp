@@ -1,7 +1,10 @@
 #include "ombrix/markdown/streamed_document.hpp"
 
 #include <algorithm>
+#include <deque>
 #include <iterator>
+#include <memory>
+#include <string>
 #include <optional>
 #include <vector>
 
@@ -60,6 +63,44 @@ struct StreamedDocument::OpenBlock {
     // The spans hold the unfinished line's for now.
     bool provisional = false;
     detail::GrowingInlines inlines;
+    // The block's text and spans as they grow; the spans view this copy of
+    // the text, and the block's `spans` show them and keep them.
+    struct Growing {
+        std::string text;
+        std::vector<InlineSpan> spans;
+        // Span texts without their escaping backslashes; a copy made by
+        // `own` shares them (they only ever grow at the end).
+        std::shared_ptr<std::deque<std::string>> unescaped =
+            std::make_shared<std::deque<std::string>>();
+    };
+    std::shared_ptr<Growing> growing = std::make_shared<Growing>();
+
+    // Lets `block` show the spans as they are now.
+    void show(Block& block) const {
+        block.spans = InlineSpans(growing, growing->spans.data(), growing->spans.size());
+    }
+
+    // Makes the growing text and spans this block's alone before they
+    // change: a copy of the block made meanwhile keeps the ones it shows.
+    void own(Block& block) {
+        block.spans = InlineSpans();
+        if (growing.use_count() == 1) return;
+        auto copy = std::make_shared<Growing>(*growing);
+        inlines.text_moved(growing->text.data(), growing->text.size(), copy->text.data(),
+                           copy->spans);
+        growing = std::move(copy);
+    }
+
+    // Cuts the growing text to `size` bytes and adds `more`, keeping the
+    // spans on the text wherever it moves.
+    void resize_text(size_t size) { growing->text.resize(size); }
+    void append_text(std::string_view more) {
+        std::string& text = growing->text;
+        const char* before = text.data();
+        const size_t size = text.size();
+        text.append(more);
+        if (text.data() != before) inlines.text_moved(before, size, text.data(), growing->spans);
+    }
 
     bool ended_by(std::string_view line) const {
         const std::string_view t = detail::trim_line(line);
@@ -161,11 +202,15 @@ void StreamedDocument::find_open_block(std::string_view text, size_t start) {
     if (bytes != block.text.size()) return;
     open->last_line = pos;
     // The finished lines are scanned for good, an unfinished one for now.
-    open->inlines.start(std::string_view(block.text).substr(0, open->finished_bytes), block.spans);
-    if (block.text.size() > open->finished_bytes) {
-        open->inlines.extend_for_now(block.text, block.spans);
+    auto& growing = *open->growing;
+    growing.text = block.text;
+    open->inlines.start(std::string_view(growing.text).substr(0, open->finished_bytes),
+                        growing.spans, *growing.unescaped);
+    if (growing.text.size() > open->finished_bytes) {
+        open->inlines.extend_for_now(growing.text, growing.spans, *growing.unescaped);
         open->provisional = true;
     }
+    open->show(block);
     open_ = std::move(open);
 }
 
@@ -198,11 +243,14 @@ StreamedDocument::Growth StreamedDocument::extend_open_block(std::string_view te
     // The spans of the unfinished line are taken back; the new finished
     // lines are scanned for good, the unfinished one for now.
     Block& block = blocks_.back();
+    open.own(block);
+    auto& growing = *open.growing;
     if (open.provisional) {
-        open.inlines.take_back(block.spans);
+        open.inlines.take_back(growing.spans);
         open.provisional = false;
     }
     block.text.resize(open.finished_bytes);
+    open.resize_text(open.finished_bytes);
     size_t lines = open.finished_lines;
     size_t pos = open.last_line;
     const size_t stop = end_line == std::string_view::npos ? text.size() : end_line;
@@ -213,21 +261,32 @@ StreamedDocument::Growth StreamedDocument::extend_open_block(std::string_view te
             unfinished = line.content;
             break;
         }
-        if (lines > 0) block.text.push_back('\n');
+        if (lines > 0) {
+            block.text.push_back('\n');
+            open.append_text("\n");
+        }
         block.text.append(line.content);
+        open.append_text(line.content);
         ++lines;
         pos = line.next;
     }
     open.last_line = pos;
-    if (block.text.size() != open.finished_bytes) open.inlines.extend(block.text, block.spans);
+    if (block.text.size() != open.finished_bytes) {
+        open.inlines.extend(growing.text, growing.spans, *growing.unescaped);
+    }
     open.finished_lines = lines;
     open.finished_bytes = block.text.size();
     if (unfinished) {
-        if (lines > 0) block.text.push_back('\n');
+        if (lines > 0) {
+            block.text.push_back('\n');
+            open.append_text("\n");
+        }
         block.text.append(*unfinished);
-        open.inlines.extend_for_now(block.text, block.spans);
+        open.append_text(*unfinished);
+        open.inlines.extend_for_now(growing.text, growing.spans, *growing.unescaped);
         open.provisional = true;
     }
+    open.show(block);
     if (end_line == std::string_view::npos) return Growth::Grew;
     if (open.fence && !ender.finished) {
         open.closed = true;

@@ -1,6 +1,7 @@
 #include "ombrix/markdown/web_links.hpp"
 
 #include <algorithm>
+#include <deque>
 #include <optional>
 #include <string>
 #include <utility>
@@ -104,9 +105,9 @@ std::optional<FoundLink> markdown_link(std::string_view text, size_t open, size_
             if (depth-- > 0) continue;
             const std::string_view url = core::trim(text.substr(close + 2, k - close - 2));
             if (!is_web_address(url)) return std::nullopt;
-            std::string label(text.substr(open + 1, close - open - 1));
-            if (core::trim(label).empty()) label = std::string(url);
-            return FoundLink{k + 1, {std::move(label), std::string(url)}};
+            std::string_view label = text.substr(open + 1, close - open - 1);
+            if (core::trim(label).empty()) label = url;
+            return FoundLink{k + 1, {label, url}};
         }
     }
     return std::nullopt;
@@ -127,8 +128,7 @@ std::vector<InlineSpan> split_web_links(std::string_view text) {
     std::vector<InlineSpan> out;
     size_t plain = 0;
     auto flush = [&](size_t to) {
-        if (to > plain)
-            out.emplace_back(InlineSpan::Text{std::string(text.substr(plain, to - plain))});
+        if (to > plain) out.emplace_back(InlineSpan::Text{text.substr(plain, to - plain)});
     };
     const bool has_link_form = text.find("](") != std::string_view::npos;
     const std::vector<std::pair<size_t, size_t>> pairs =
@@ -151,7 +151,7 @@ std::vector<InlineSpan> split_web_links(std::string_view text) {
                 const size_t end = bare_address_end(text, i, scheme);
                 if (end > i) {
                     flush(i);
-                    std::string url(text.substr(i, end - i));
+                    const std::string_view url = text.substr(i, end - i);
                     out.emplace_back(InlineSpan::Link{url, url});
                     i = plain = end;
                     continue;
@@ -164,9 +164,13 @@ std::vector<InlineSpan> split_web_links(std::string_view text) {
     return out;
 }
 
-std::vector<InlineSpan> with_web_links(const std::vector<InlineSpan>& spans) {
+InlineSpans with_web_links(std::span<const InlineSpan> spans) {
     std::vector<InlineSpan> out;
     out.reserve(spans.size());
+    // Stretches joined from runs that do not follow each other in memory
+    // (the reader's runs of one block's text always do): the spans cut from
+    // them view these until the list copies them.
+    std::deque<std::string> joined;
     for (size_t k = 0; k < spans.size();) {
         if (!spans[k].get_if<InlineSpan::Text>()) {
             out.push_back(spans[k++]);
@@ -175,20 +179,30 @@ std::vector<InlineSpan> with_web_links(const std::vector<InlineSpan>& spans) {
         // The inline reader may cut one stretch of text into several runs
         // (at openers it found no closer for): join them first.
         const size_t first = k;
-        std::string stretch;
-        for (; k < spans.size(); ++k) {
+        const std::string_view first_run = spans[k].get_if<InlineSpan::Text>()->text;
+        const char* end = first_run.data() + first_run.size();
+        bool in_place = true;
+        for (++k; k < spans.size(); ++k) {
             const auto* run = spans[k].get_if<InlineSpan::Text>();
             if (!run) break;
-            stretch += run->text;
+            in_place = in_place && run->text.data() == end;
+            end = run->text.data() + run->text.size();
         }
-        if (stretch.find("http") == std::string::npos) {
+        std::string_view stretch(first_run.data(),
+                                 in_place ? static_cast<size_t>(end - first_run.data()) : 0);
+        if (!in_place) {
+            std::string& copy = joined.emplace_back();
+            for (size_t r = first; r < k; ++r) copy += spans[r].get_if<InlineSpan::Text>()->text;
+            stretch = copy;
+        }
+        if (stretch.find("http") == std::string_view::npos) {
             out.insert(out.end(), spans.begin() + static_cast<std::ptrdiff_t>(first),
                        spans.begin() + static_cast<std::ptrdiff_t>(k));
             continue;
         }
         for (InlineSpan& span : split_web_links(stretch)) out.push_back(std::move(span));
     }
-    return out;
+    return InlineSpans(out);
 }
 
 }  // namespace ombrix::markdown

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,30 @@ TEST(BlockParser, BlocksCarryTheirInlineSpans) {
     ASSERT_EQ(blocks.size(), 2u);
     EXPECT_EQ(describe(blocks[0].spans), "Text«A » Bold«b»");
     EXPECT_EQ(describe(blocks[1].spans), "Code«x»");
+}
+
+// A block's spans view text kept with them: a block copied or moved out of
+// its list (short texts move with the block itself) reads them after the
+// list and the text it was read from are gone.
+TEST(BlockParser, SpansOutliveTheListAndTheTextRead) {
+    MarkdownParser parser;
+    auto text = std::make_unique<std::string>("a *b*\n\n" + std::string(30, 'x') +
+                                              " **a bold run long enough**\n\n`c`");
+    std::vector<Block> kept;
+    {
+        std::vector<Block> blocks = parser.parse(*text);
+        ASSERT_EQ(blocks.size(), 3u);
+        kept.push_back(blocks[0]);
+        kept.push_back(std::move(blocks[1]));
+        Block moved = std::move(blocks[2]);
+        kept.push_back(moved);
+    }
+    text.reset();
+    kept.reserve(kept.capacity() * 4);  // the kept blocks move once more
+    EXPECT_EQ(describe(kept[0].spans), "Text«a » Italic«b»");
+    EXPECT_EQ(describe(kept[1].spans),
+              "Text«" + std::string(30, 'x') + " » Bold«a bold run long enough»");
+    EXPECT_EQ(describe(kept[2].spans), "Code«c»");
 }
 
 TEST(BlockParser, IdsAreFreshVersionFourUuids) {

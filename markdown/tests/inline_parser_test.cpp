@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "ombrix/markdown/inline_span.hpp"
@@ -109,6 +110,22 @@ TEST(InlineParser, ThousandsOfUnclosedOpenersStayPlain) {
         joined += span.get_if<InlineSpan::Text>()->text;
     }
     EXPECT_EQ(joined, text);
+}
+
+// A list made from spans copies the text they view; its copies share it.
+TEST(InlineParser, SpanListKeepsTheTextItsSpansView) {
+    auto text = std::make_unique<std::string>("see `some code` and [[Target|alias]] #tag");
+    markdown::InlineSpans spans = parse_inlines(*text);
+    text.reset();
+    const std::string expected =
+        "Text«see » Code«some code» Text« and » WikiLink«Target»|«alias» Text« » Tag«tag»";
+    EXPECT_EQ(describe(spans), expected);
+    markdown::InlineSpans copy = spans;
+    spans = markdown::InlineSpans();
+    EXPECT_TRUE(spans.empty());
+    EXPECT_EQ(describe(copy), expected);
+    EXPECT_EQ(copy,
+              markdown::InlineSpans(parse_inlines("see `some code` and [[Target|alias]] #tag")));
 }
 
 }  // namespace

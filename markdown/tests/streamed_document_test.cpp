@@ -161,6 +161,27 @@ TEST(StreamedDocumentTest, ParagraphGrowsInPlaceUntilALineEndsIt) {
                             .blocks));
 }
 
+// A copy of the growing block taken between updates keeps the spans it
+// had, however far the block grows after (its spans view text the copy
+// keeps, not the buffer that goes on growing).
+TEST(StreamedDocumentTest, CopyOfTheGrowingBlockKeepsItsSpans) {
+    StreamedDocument doc;
+    std::string text = "first *line*\nsecond `code` and **bo";
+    doc.update(text);
+    doc.update(text += "ld**");
+    ASSERT_TRUE(doc.extended_last_block());
+    const Block copy = doc.blocks().back();
+    const std::string before = describe(copy.spans);
+    EXPECT_EQ(before,
+              "Text«first » Italic«line» Text«\nsecond » Code«code» Text« and » Bold«bold»");
+    for (int k = 0; k < 200; ++k) {
+        doc.update(text += "\nmore *words* #t" + std::to_string(k));
+        ASSERT_TRUE(doc.extended_last_block()) << k;
+    }
+    EXPECT_EQ(describe(copy.spans), before);
+    EXPECT_EQ(described(doc.blocks()), described(DocumentTree::from_markdown(text).blocks));
+}
+
 // The final blocks are read once: they keep their ids while the text grows,
 // and the part read again stays small.
 TEST(StreamedDocumentTest, KeepsFinalBlocksAndReadsOnlyTheTail) {

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,7 @@ inline std::string describe(const InlineSpan& span) {
     return std::visit(V{}, span.value);
 }
 
-inline std::string describe(const std::vector<InlineSpan>& spans) {
+inline std::string describe(std::span<const InlineSpan> spans) {
     std::string out;
     for (const auto& s : spans) {
         if (!out.empty()) out += " ";

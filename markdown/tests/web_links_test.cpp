@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,18 @@ TEST(WebLinksTest, LinksAcrossTextRunsAndBetweenOtherSpans) {
     EXPECT_EQ(describe(with_web_links(spans)),
               "Text«costs $5 at » Link«shop»(https://x.test/a) Bold«https://bold.test» Text« and » "
               "Link«https://y.test»(https://y.test) Code«https://code.test» Text«plain»");
+}
+
+// The linked list keeps the text of its spans: the runs the reader cut
+// from one text, and the text itself, may go.
+TEST(WebLinksTest, LinkedSpansOutliveTheTextTheyWereCutFrom) {
+    auto text = std::make_unique<std::string>("costs $5 at [shop](https://x.test/a) and *b*");
+    const InlineSpans runs = parse_inlines(*text);
+    ASSERT_EQ(describe(runs), "Text«costs » Text«$5 at [shop](https://x.test/a) and » Italic«b»");
+    InlineSpans linked = with_web_links(runs);
+    text.reset();
+    EXPECT_EQ(describe(linked),
+              "Text«costs $5 at » Link«shop»(https://x.test/a) Text« and » Italic«b»");
 }
 
 TEST(WebLinksTest, WebAddresses) {

@@ -46,29 +46,33 @@ struct RunBuilder {
     size_t position;
     LinkOpener open_link;
 
-    ui::TextSpan operator()(const InlineSpan::Text& s) const { return ui::span(s.text); }
-    ui::TextSpan operator()(const InlineSpan::Bold& s) const {
-        return ui::span(s.text).weight(ui::FontWeight{700}).color(r.text_strong);
+    ui::TextSpan operator()(const InlineSpan::Text& s) const {
+        return ui::span(std::string(s.text));
     }
-    ui::TextSpan operator()(const InlineSpan::Italic& s) const { return ui::span(s.text).italic(); }
+    ui::TextSpan operator()(const InlineSpan::Bold& s) const {
+        return ui::span(std::string(s.text)).weight(ui::FontWeight{700}).color(r.text_strong);
+    }
+    ui::TextSpan operator()(const InlineSpan::Italic& s) const {
+        return ui::span(std::string(s.text)).italic();
+    }
     ui::TextSpan operator()(const InlineSpan::Code& s) const {
-        return copy_run(ui::span(s.text)
+        return copy_run(ui::span(std::string(s.text))
                             .family("DejaVu Sans Mono")
                             .size(kChipText)
                             .color(r.success)
                             .on_chip(chip(r, r.border, true)),
-                        s.text, "📋 已复制行内代码", "📋 Copied inline code", cx);
+                        std::string(s.text), "📋 已复制行内代码", "📋 Copied inline code", cx);
     }
     ui::TextSpan operator()(const InlineSpan::Math& s) const {
         return copy_run(ui::span(fmt::format("${}$", s.text))
                             .size(kChipText)
                             .color(r.warning)
                             .on_chip(chip(r, r.border, true)),
-                        s.text, "📋 已复制行内公式", "📋 Copied inline formula", cx);
+                        std::string(s.text), "📋 已复制行内公式", "📋 Copied inline formula", cx);
     }
     ui::TextSpan operator()(const InlineSpan::WikiLink& s) const {
-        std::string target = s.target;
-        return ui::span(s.alias.value_or(s.target))
+        std::string target(s.target);
+        return ui::span(std::string(s.alias.value_or(s.target)))
             .named(fmt::format("wikilink-{}-{}", s.target, position))
             .color(r.accent_alt)
             .underline(r.accent_alt)
@@ -82,24 +86,24 @@ struct RunBuilder {
                                            Cx& c) { open_note_link(w, target, c); }));
     }
     ui::TextSpan operator()(const InlineSpan::Link& s) const {
-        ui::TextSpan run = ui::span(s.text).color(r.accent).underline(r.accent);
+        ui::TextSpan run = ui::span(std::string(s.text)).color(r.accent).underline(r.accent);
         if (!open_link) return run;
         return std::move(run)
             .named(fmt::format("link-{}", position))
             .pointer()
             .hover_text_color(r.text_strong)
             .on_click(cx.listener(
-                [url = s.url, open = open_link](AppWindow& w, const ui::ClickEvent&, ui::Window&,
-                                                Cx& c) { open(w, url, c); }));
+                [url = std::string(s.url), open = open_link](
+                    AppWindow& w, const ui::ClickEvent&, ui::Window&, Cx& c) { open(w, url, c); }));
     }
     ui::TextSpan operator()(const InlineSpan::Tag& s) const {
-        return ui::span("#" + s.text)
+        return ui::span(fmt::format("#{}", s.text))
             .size(kChipText)
             .color(r.accent)
             .on_chip(chip(r, r.border_strong, false));
     }
     ui::TextSpan operator()(const InlineSpan::FootnoteRef& s) const {
-        std::string id = s.id;
+        std::string id(s.id);
         return ui::span(fmt::format("[^{}]", s.id))
             .named(fmt::format("fn-ref-{}-{}", s.id, position))
             .size(kChipText)
@@ -115,7 +119,7 @@ struct RunBuilder {
 
 }  // namespace
 
-ui::Div render_inlines(AppWindow&, const std::vector<InlineSpan>& spans, const ThemeRoles& roles,
+ui::Div render_inlines(AppWindow&, std::span<const InlineSpan> spans, const ThemeRoles& roles,
                        Cx& cx, LinkOpener open_link) {
     std::vector<ui::TextSpan> runs;
     runs.reserve(spans.size());

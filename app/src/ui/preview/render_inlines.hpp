@@ -6,6 +6,7 @@
 // and math that copy themselves, footnote references that scroll to their
 // definition.
 
+#include <span>
 #include <vector>
 
 #include "ombrix/markdown/inline_span.hpp"
@@ -23,7 +24,7 @@ class AppWindow;
 // where the box is placed. With `open_link`, a link run (named
 // "link-{position}") is clickable and calls it with the link's address.
 // Reads the spans while building and keeps none of them.
-ui::Div render_inlines(AppWindow& w, const std::vector<markdown::InlineSpan>& spans,
+ui::Div render_inlines(AppWindow& w, std::span<const markdown::InlineSpan> spans,
                        const ThemeRoles& roles, ui::Context<AppWindow>& cx,
                        LinkOpener open_link = nullptr);
 

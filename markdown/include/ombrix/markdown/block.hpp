@@ -106,8 +106,8 @@ struct BlockKind {
 using BlockId = std::array<uint8_t, 16>;
 
 struct Block {
-    std::string text;               // the content without its Markdown markers
-    std::vector<InlineSpan> spans;  // parse_inlines(text), for every kind
+    std::string text;   // the content without its Markdown markers
+    InlineSpans spans;  // parse_inlines(text), for every kind
     BlockKind kind;
     BlockId id{};
 

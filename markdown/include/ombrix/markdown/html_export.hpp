@@ -12,6 +12,6 @@ namespace ombrix::markdown {
 std::string esc_xml(std::string_view text);
 
 // The HTML of a run of spans, concatenated in order.
-std::string spans_html(const std::vector<InlineSpan>& spans);
+std::string spans_html(std::span<const InlineSpan> spans);
 
 }  // namespace ombrix::markdown

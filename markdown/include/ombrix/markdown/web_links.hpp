@@ -5,6 +5,7 @@
 // addresses. The note reader keeps both as plain text; this runs over its
 // text spans afterwards.
 
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -23,11 +24,13 @@ namespace ombrix::markdown {
 //   `.,:;!?*_~` and closing brackets without an opener in the address are
 //   left out. An address with nothing after the scheme is plain text.
 // Other schemes (javascript:, file:, data:, mailto: …) are never links.
+// The spans view `text`.
 std::vector<InlineSpan> split_web_links(std::string_view text);
 
 // `spans` with every stretch of adjacent `Text` spans run through
-// `split_web_links`; other spans are copied as they are.
-std::vector<InlineSpan> with_web_links(const std::vector<InlineSpan>& spans);
+// `split_web_links`; other spans are copied as they are. The list keeps
+// the text its spans view.
+InlineSpans with_web_links(std::span<const InlineSpan> spans);
 
 // Whether `url` is an address `split_web_links` would link: "http://" or
 // "https://" with something after it and no blank or control character.
