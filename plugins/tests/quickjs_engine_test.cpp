@@ -420,7 +420,11 @@ TEST_F(QuickJsEngineTest, HostCallLoopsEndWithinTheDeadline) {
         }
         EXPECT_LT(took, deadline + 1s)
             << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
-        EXPECT_GT(frames, 0u);
+        // A run that went on to its deadline left the caller's loop turning;
+        // one stopped early by its output limit may end before a first turn.
+        if (result.error() == timed_out) {
+            EXPECT_GT(frames, 0u);
+        }
     }
 }
 
