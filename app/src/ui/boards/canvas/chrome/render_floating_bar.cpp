@@ -54,6 +54,21 @@ ui::Div bar_button(CanvasBoard& board, WindowCx& cx, std::string id, std::string
                                  chrome::on_board_click(board, cx, std::move(action)));
 }
 
+// One row of the bar: its height, frame and border; each row adds its shadow.
+ui::Div bar_row(float height, uint32_t border) {
+    return ui::div()
+        .h(ui::px(height))
+        .flex_row()
+        .items_center()
+        .gap(ui::px(6))
+        .py(ui::px(6))
+        .px(ui::px(10))
+        .rounded(ui::px(8))
+        .bg(ui::rgb(color::kMantle))
+        .border_1()
+        .border_color(ui::rgb(border));
+}
+
 ui::Div color_row(CanvasBoard& board, WindowCx& cx, bool nodes, bool zh) {
     auto set = [nodes](std::optional<std::string> code) {
         return [nodes, code](BoardModel& m) {
@@ -64,18 +79,8 @@ ui::Div color_row(CanvasBoard& board, WindowCx& cx, bool nodes, bool zh) {
             }
         };
     };
-    ui::Div row = ui::div()
+    ui::Div row = bar_row(canvas::kFloatingColorRowHeight, color::kSurface1)
                       .id("canvas-floating-color-row")
-                      .h(ui::px(canvas::kFloatingColorRowHeight))
-                      .flex_row()
-                      .items_center()
-                      .gap(ui::px(6))
-                      .py(ui::px(6))
-                      .px(ui::px(10))
-                      .rounded(ui::px(8))
-                      .bg(ui::rgb(color::kMantle))
-                      .border_1()
-                      .border_color(ui::rgb(color::kSurface1))
                       .shadow_md()
                       .child(chrome::chrome_button(
                           "float-color-default", floating_text(zh, "默认", "Default"),
@@ -106,18 +111,7 @@ ui::Div bar_frame(std::string id) {
 
 // The bar's rows keep the heights the dropdowns below them are placed by.
 ui::Div main_row(uint32_t border) {
-    return ui::div()
-        .h(ui::px(canvas::kFloatingBarRowHeight))
-        .flex_row()
-        .items_center()
-        .gap(ui::px(6))
-        .py(ui::px(6))
-        .px(ui::px(10))
-        .rounded(ui::px(8))
-        .bg(ui::rgb(color::kMantle))
-        .border_1()
-        .border_color(ui::rgb(border))
-        .shadow_lg();
+    return bar_row(canvas::kFloatingBarRowHeight, border).shadow_lg();
 }
 
 ui::Div node_bar(CanvasBoard& board, const canvas::CanvasNode& card, bool zh, WindowCx& cx) {
