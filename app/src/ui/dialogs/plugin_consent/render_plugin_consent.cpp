@@ -55,6 +55,29 @@ ui::Div permission_row(plugins::PluginPermission permission, size_t index, bool 
         .child(text_line(std::string(permission_description(permission, zh)), r.text_faint));
 }
 
+// The card both questions are asked in.
+ui::Div consent_card(const ThemeRoles& r) {
+    return widgets::modal_card(
+        {.id = "plugin-consent-card", .width = 520, .padding = 20, .radius = 12, .border = r.peach},
+        r);
+}
+
+// The plugin asked about: its name, id and description.
+ui::Div plugin_identity(const std::string& name, const std::string& id,
+                        const std::string& description, const ThemeRoles& r) {
+    return ui::div()
+        .id("plugin-consent-plugin")
+        .p(ui::px(12))
+        .rounded(ui::px(8))
+        .bg(r.chrome)
+        .border_1()
+        .border_color(r.border)
+        .flex_col()
+        .gap(ui::px(4))
+        .child(widgets::row_head(name, r.text, text_line(fmt::format("ID: {}", id), r.text_faint)))
+        .child(text_line(description, r.text_faint));
+}
+
 // The question about a local plugin's network access: the plugin, the one
 // permission, and the two answers.
 ui::AnyElement render_network_consent(const Overlay& overlay, AppWindow& w, const ThemeRoles& r,
@@ -64,12 +87,7 @@ ui::AnyElement render_network_consent(const Overlay& overlay, AppWindow& w, cons
         return std::string(pick_text(w.appearance->locale, zh, en));
     };
     ui::Div card =
-        widgets::modal_card({.id = "plugin-consent-card",
-                             .width = 520,
-                             .padding = 20,
-                             .radius = 12,
-                             .border = r.peach},
-                            r)
+        consent_card(r)
             .child(widgets::modal_header(
                 {.title =
                      say("🛡️ 插件网络访问授权", "🛡️ Network access for a plugin"),
@@ -79,19 +97,7 @@ ui::AnyElement render_network_consent(const Overlay& overlay, AppWindow& w, cons
                                  "This plugin declares networkFetch: once approved it may "
                                  "download from any address.")},
                 r))
-            .child(ui::div()
-                       .id("plugin-consent-plugin")
-                       .p(ui::px(12))
-                       .rounded(ui::px(8))
-                       .bg(r.chrome)
-                       .border_1()
-                       .border_color(r.border)
-                       .flex_col()
-                       .gap(ui::px(4))
-                       .child(widgets::row_head(
-                           asked.name, r.text,
-                           text_line(fmt::format("ID: {}", asked.plugin_id), r.text_faint)))
-                       .child(text_line(asked.description, r.text_faint)))
+            .child(plugin_identity(asked.name, asked.plugin_id, asked.description, r))
             .child(permission_row(plugins::PluginPermission::NetworkProxy, 0,
                                   prefers_chinese(w.appearance->locale), r))
             .child(widgets::confirm_row(
@@ -133,12 +139,7 @@ ui::AnyElement render_plugin_consent(const Overlay& overlay, AppWindow& w, const
         permissions.child(permission_row(entry.permissions[i], i, zh, r));
     }
     ui::Div card =
-        widgets::modal_card({.id = "plugin-consent-card",
-                             .width = 520,
-                             .padding = 20,
-                             .radius = 12,
-                             .border = r.peach},
-                            r)
+        consent_card(r)
             .child(widgets::modal_header(
                 {.title = zh ? "🛡️ 插件权限授权审批 (Install Consent & Approval)"
                              : "🛡️ Install Consent & Approval",
@@ -148,19 +149,7 @@ ui::AnyElement render_plugin_consent(const Overlay& overlay, AppWindow& w, const
                                 : "This plugin asks for the host permissions below. Check them "
                                   "before you allow them."},
                 r))
-            .child(ui::div()
-                       .id("plugin-consent-plugin")
-                       .p(ui::px(12))
-                       .rounded(ui::px(8))
-                       .bg(r.chrome)
-                       .border_1()
-                       .border_color(r.border)
-                       .flex_col()
-                       .gap(ui::px(4))
-                       .child(widgets::row_head(
-                           entry.name, r.text,
-                           text_line(fmt::format("ID: {}", entry.id), r.text_faint)))
-                       .child(text_line(entry.description, r.text_faint)))
+            .child(plugin_identity(entry.name, entry.id, entry.description, r))
             .child(text_line(zh ? "申请权限清单：" : "Permissions asked for:", r.text, true))
             .child(std::move(permissions))
             .child(widgets::confirm_row(
