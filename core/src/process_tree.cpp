@@ -71,15 +71,6 @@ OwnedChildren& owned_children() {
     return registry;
 }
 
-void reap_orphans_locked(const std::unordered_set<pid_t>& owned) {
-    const pid_t self = ::getpid();
-    for (const ProcessEntry& entry : list_processes()) {
-        if (entry.parent != self || !entry.dead() || owned.contains(entry.pid)) continue;
-        int status = 0;
-        ::waitpid(entry.pid, &status, WNOHANG);
-    }
-}
-
 }  // namespace
 
 VoidResult become_child_subreaper() {
@@ -308,9 +299,22 @@ void release_owned_child(pid_t pid) {
 }
 
 void reap_orphans() {
+    // The table is read without the lock: a scan of /proc takes long, and a
+    // reaper that called this in a loop would otherwise keep every owner
+    // from reaping its own child. The lock is taken for each candidate only,
+    // to check that no owner waits for it and to reap it.
+    const pid_t self = ::getpid();
     OwnedChildren& registry = owned_children();
-    std::lock_guard lock(registry.mutex);
-    reap_orphans_locked(registry.pids);
+    for (const ProcessEntry& entry : list_processes()) {
+        if (entry.parent != self || !entry.dead()) continue;
+        std::lock_guard lock(registry.mutex);
+        if (registry.pids.contains(entry.pid)) continue;
+        // Its owner may have reaped it since, and the id gone to another.
+        std::optional<ProcessEntry> now = read_entry(entry.pid);
+        if (!now || now->parent != self || !now->dead()) continue;
+        int status = 0;
+        ::waitpid(entry.pid, &status, WNOHANG);
+    }
 }
 
 }  // namespace ombrix::core
