@@ -22,6 +22,7 @@
 #include "main/logging.hpp"
 #include "main/startup.hpp"
 #include "markdown_editor/key_map.hpp"
+#include "ombrix/core/orphan_reaper.hpp"
 #include "ombrix/core/process_tree.hpp"
 #include "ombrix/marketplace/feed.hpp"
 #include "ombrix/ui/native_window.hpp"
@@ -110,6 +111,13 @@ int main(int argc, char** argv) {
     // init, so stopping a command or an agent can still find and end them.
     if (auto adopted = core::become_child_subreaper(); !adopted) {
         spdlog::warn("Could not adopt orphaned child processes: {}", adopted.error().message());
+    }
+    // Adopted orphans (a file manager an opener left behind, a command's
+    // leftovers) are reaped as they end instead of lingering as zombies.
+    auto orphan_reaper = core::OrphanReaper::start();
+    if (!orphan_reaper) {
+        spdlog::warn("Could not reap orphaned child processes: {}",
+                     orphan_reaper.error().message());
     }
     // Trees replaced by an update stay until the next start; this is it.
     if (auto install = update::locate_install_folder(update::LocateInputs::current())) {
