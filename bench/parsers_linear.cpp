@@ -1,5 +1,6 @@
-// Readers stay linear in their input: a strict JSON object of many keys and
-// a note whose front matter holds many YAML anchors and aliases.
+// Readers stay linear in their input: a strict JSON object of many keys, a
+// note whose front matter holds many YAML anchors and aliases, and a note
+// of very many distinct tags read into the vault's cache.
 //   parsers_linear [benchmark flags]
 // Prints the time of each size (median of several runs), the goal lines,
 // then the Google Benchmark table.
@@ -17,6 +18,7 @@
 #include "bench_support.hpp"
 #include "ombrix/core/json.hpp"
 #include "ombrix/vault/frontmatter.hpp"
+#include "ombrix/vault/vault.hpp"
 
 namespace {
 
@@ -50,6 +52,18 @@ std::string yaml_note(size_t count) {
     return text;
 }
 
+// A note whose body holds `count` distinct inline tags, "#t0 #t1 ...",
+// eight to a line.
+std::string tag_note(size_t count) {
+    std::string text = "# Tags\n";
+    text.reserve(count * 8 + 8);
+    for (size_t i = 0; i < count; ++i) {
+        text += fmt::format("#t{}", i);
+        text += (i % 8 == 7) ? '\n' : ' ';
+    }
+    return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,8 +92,20 @@ int main(int argc, char** argv) {
                     note.size() / 1024, ms);
         if (anchors == 24'500) yaml_784k = ms;
     }
+    double tags_250k = 0;
+    for (size_t count : {size_t{10'000}, size_t{80'000}, size_t{250'000}}) {
+        std::string note = tag_note(count);
+        double ms = median_ms(3, [&] {
+            auto entry = ombrix::vault::CachedNoteEntry::from_text(note);
+            benchmark::DoNotOptimize(entry);
+        });
+        std::printf("  note of %6zu distinct tags (%4zu KB) read into the cache: %8.2f ms\n", count,
+                    note.size() / 1024, ms);
+        if (count == 250'000) tags_250k = ms;
+    }
     std::printf("goal json_object_1mb_130k_keys: %.2f ms (target < 50 ms)\n", json_1mb);
     std::printf("goal yaml_header_49k_anchors_and_aliases: %.2f ms (target < 50 ms)\n", yaml_784k);
+    std::printf("goal note_250k_distinct_tags_read: %.2f ms (target < 500 ms)\n", tags_250k);
     std::fflush(stdout);
 
     std::string one_mb = json_object(130'000);

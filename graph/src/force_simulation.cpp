@@ -93,6 +93,38 @@ void ForceSimulation::sync_topology(const std::vector<std::pair<std::string, boo
     }
 }
 
+ForceSimulation ForceSimulation::nameless_copy() const {
+    ForceSimulation copy(repulsion_, spring_length_, spring_stiffness_, center_pull_, damping_);
+    copy.nodes_.resize(nodes_.size());
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        const GraphNode2D& from = nodes_[i];
+        GraphNode2D& to = copy.nodes_[i];
+        to.x = from.x;
+        to.y = from.y;
+        to.vx = from.vx;
+        to.vy = from.vy;
+        to.radius = from.radius;
+        to.ghost = from.ghost;
+        to.pinned = from.pinned;
+    }
+    copy.edge_index_ = edge_index_;
+    return copy;
+}
+
+bool ForceSimulation::take_layout(const ForceSimulation& settled) {
+    if (settled.nodes_.size() != nodes_.size()) return false;
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        GraphNode2D& node = nodes_[i];
+        if (node.pinned) continue;
+        const GraphNode2D& from = settled.nodes_[i];
+        node.x = from.x;
+        node.y = from.y;
+        node.vx = from.vx;
+        node.vy = from.vy;
+    }
+    return true;
+}
+
 void ForceSimulation::step(float dt, RepulsionMethod method) {
     const size_t n = nodes_.size();
     px_.resize(n);

@@ -90,7 +90,7 @@ void GraphBoard::sync_from_topology(const GraphTopology& topology, std::string_v
     synced_node_count_ = topology.node_count();
     synced_edge_count_ = topology.edge_count();
     rebuild_simulation();
-    run_steps(kSyncSteps, kBatchStepDt);
+    pending_steps_ = std::max(pending_steps_, kSyncSteps);
 }
 
 void GraphBoard::rebuild_simulation() {
@@ -126,9 +126,88 @@ void GraphBoard::run_steps(int count, float dt) {
     if (count > 0) ++layout_version_;
 }
 
+// ---- settling the layout ----
+
+void LayoutJob::run() {
+    for (int i = 0; i < steps; ++i) layout.step(dt);
+}
+
+void GraphBoard::queue_steps(int count) {
+    if (count > 0) pending_steps_ += count;
+}
+
+std::optional<LayoutJob> GraphBoard::take_layout_job(int max_steps) {
+    if (job_out_ || pending_steps_ <= 0 || max_steps <= 0) return std::nullopt;
+    LayoutJob job{.layout = simulation.nameless_copy(),
+                  .steps = std::min(pending_steps_, max_steps),
+                  .dt = kBatchStepDt,
+                  .topology_version = topology_version_};
+    pending_steps_ -= job.steps;
+    job_out_ = true;
+    return job;
+}
+
+bool GraphBoard::finish_layout_job(const LayoutJob& job) {
+    job_out_ = false;
+    if (job.topology_version != topology_version_ || !simulation.take_layout(job.layout))
+        return false;
+    ++layout_version_;
+    return true;
+}
+
+void GraphBoard::settle_now() {
+    // A job still out lands on a topology version it cannot match.
+    if (job_out_) ++topology_version_;
+    run_steps(std::exchange(pending_steps_, 0), kBatchStepDt);
+}
+
+void GraphBoard::clear() {
+    simulation = ForceSimulation::for_board();
+    nodes = {};
+    edges = {};
+    tag_nodes = {};
+    hovered_node.reset();
+    dragging_node.reset();
+    panning = false;
+    synced_revision_.reset();
+    synced_node_count_ = 0;
+    synced_edge_count_ = 0;
+    pending_steps_ = 0;
+    adjacency_ = {};
+    connected_ = {};
+    is_tag_ = {};
+    grid_ = HitGrid{};
+    view_.reset();
+    ++topology_version_;
+    ++layout_version_;
+}
+
 // ---- the view ----
 
+GraphBoard::ViewKey GraphBoard::view_key() const {
+    return ViewKey{.topology_version = topology_version_,
+                   .focus = focus_note,
+                   .hovered = hovered_node,
+                   .local_depth = local_depth,
+                   .show_ghosts = show_ghosts,
+                   .hide_orphans = hide_orphans,
+                   .local_mode = local_mode};
+}
+
+std::shared_ptr<const GraphBoardView> GraphBoard::shared_view() const {
+    ViewKey key = view_key();
+    if (!view_ || !(key == view_key_)) {
+        view_ = std::make_shared<const GraphBoardView>(make_view());
+        view_key_ = std::move(key);
+    }
+    return view_;
+}
+
 GraphBoardView GraphBoard::view() const {
+    return *shared_view();
+}
+
+GraphBoardView GraphBoard::make_view() const {
     const auto& sim_nodes = simulation.nodes();
     const size_t n = sim_nodes.size();
     GraphBoardView v;
@@ -306,7 +385,7 @@ Redraw GraphBoard::press_background(BoardPoint pointer) {
 }
 
 Redraw GraphBoard::press(BoardPoint pointer) {
-    if (auto hit = node_at(pointer, view()))
+    if (auto hit = node_at(pointer, *shared_view()))
         return press_node(simulation.nodes()[*hit].id, pointer);
     return press_background(pointer);
 }
@@ -326,7 +405,7 @@ Redraw GraphBoard::pointer_moved(BoardPoint pointer) {
     // While a node or the background is held the hovered node stays put.
     if (!dragging_node && !panning) {
         std::optional<std::string> under;
-        if (auto hit = node_at(pointer, view())) under = simulation.nodes()[*hit].id;
+        if (auto hit = node_at(pointer, *shared_view())) under = simulation.nodes()[*hit].id;
         if (under != hovered_node) {
             if (hovered_node) leave_node(std::string(*hovered_node));
             if (under) enter_node(*under);
@@ -401,7 +480,7 @@ void GraphBoard::press_control(BoardControl control) {
         case BoardControl::TagNodes:
             show_tags = !show_tags;
             rebuild_simulation();
-            run_steps(kTagSteps, kBatchStepDt);
+            queue_steps(kTagSteps);
             break;
         case BoardControl::Ghosts:
             show_ghosts = !show_ghosts;
@@ -410,12 +489,12 @@ void GraphBoard::press_control(BoardControl control) {
             hide_orphans = !hide_orphans;
             break;
         case BoardControl::Physics:
-            run_steps(kPhysicsSteps, kBatchStepDt);
+            queue_steps(kPhysicsSteps);
             break;
         case BoardControl::ResetView:
             pan = {};
             zoom = 1.0f;
-            run_steps(kResetSteps, kBatchStepDt);
+            queue_steps(kResetSteps);
             break;
     }
 }

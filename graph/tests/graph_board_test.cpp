@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_set>
@@ -382,6 +385,9 @@ TEST(GraphBoardControlsTest, ButtonsRunTheirStepBatches) {
         expect.sync_topology(inputs.nodes, inputs.edges);
         for (int i = 0; i < c.steps; ++i) expect.step(kBatchStepDt);
         board.press_control(c.control);
+        // The steps wait for the layout to settle; nothing moved yet.
+        EXPECT_EQ(board.pending_steps(), c.steps);
+        board.settle_now();
         EXPECT_EQ(board.simulation.nodes(), expect.nodes());
         if (c.control == BoardControl::ResetView) {
             EXPECT_EQ(board.zoom, 1.0f);
@@ -428,12 +434,181 @@ TEST(GraphBoardSyncTest, FollowsTheGraphAndKeepsTheLayoutWhenUnchanged) {
     EXPECT_EQ(board.focus_note, "B");
     EXPECT_EQ(board.simulation.node("A")->x, 1.0f);
 
-    // A forced resync and a changed graph both rebuild and step.
+    // A forced resync and a changed graph both rebuild and queue steps.
+    board.settle_now();
+    place(board, "A", 1, 2);
     board.sync_from_topology(topology, "B", Resync::Always);
+    EXPECT_EQ(board.pending_steps(), kSyncSteps);
+    board.settle_now();
     EXPECT_NE(board.simulation.node("A")->x, 1.0f);
     topology.update_markdown_note("C", "/v/C.md", {}, "[[A]]");
     board.sync_from_topology(topology, "C");
     EXPECT_EQ(board.nodes.size(), 4u);
     EXPECT_EQ(board.simulation.nodes().size(), 4u);
 }
+
+// ---- settling in the background ----
+
+namespace {
+
+GraphTopology small_world() {
+    GraphTopology topology;
+    topology.update_markdown_note("A", "/v/A.md", {"x"}, "[[B]] [[C]] [[Missing]]");
+    topology.update_markdown_note("B", "/v/B.md", {"x", "y"}, "[[C]]");
+    topology.update_markdown_note("C", "/v/C.md", {}, "[[D]]");
+    topology.update_markdown_note("D", "/v/D.md", {}, "");
+    topology.update_markdown_note("E", "/v/E.md", {"y"}, "");
+    return topology;
+}
+
+// Takes, runs and finishes jobs until none is left; how many ran.
+int settle_by_jobs(GraphBoard& board) {
+    int jobs = 0;
+    while (std::optional<LayoutJob> job = board.take_layout_job()) {
+        // One job at a time.
+        EXPECT_FALSE(board.take_layout_job());
+        job->run();
+        EXPECT_TRUE(board.finish_layout_job(*job));
+        ++jobs;
+    }
+    return jobs;
+}
+
+std::vector<std::pair<float, float>> places(const GraphBoard& board) {
+    std::vector<std::pair<float, float>> out;
+    for (const GraphNode2D& node : board.simulation.nodes()) out.emplace_back(node.x, node.y);
+    return out;
+}
+
+}  // namespace
+
+TEST(GraphBoardSettleTest, SyncQueuesStepsAndJobsSettleAsStepsInPlaceWould) {
+    const GraphTopology topology = small_world();
+    GraphBoard in_place(topology, "A");
+    GraphBoard by_jobs(topology, "A");
+    // The sync itself moves nothing: the nodes wait on their first rings.
+    EXPECT_EQ(places(in_place), places(by_jobs));
+    EXPECT_EQ(by_jobs.pending_steps(), kSyncSteps);
+    EXPECT_TRUE(by_jobs.settling());
+    const auto unsettled = places(by_jobs);
+
+    in_place.settle_now();
+    const uint64_t layout = by_jobs.layout_version();
+    EXPECT_EQ(settle_by_jobs(by_jobs), (kSyncSteps + kStepsPerJob - 1) / kStepsPerJob);
+    EXPECT_FALSE(by_jobs.settling());
+    EXPECT_GT(by_jobs.layout_version(), layout);
+    EXPECT_NE(places(by_jobs), unsettled);
+    EXPECT_EQ(by_jobs.simulation.nodes(), in_place.simulation.nodes());
+    // The node set and its names are the topology's.
+    EXPECT_EQ(by_jobs.nodes.size(), topology.node_count());
+    EXPECT_EQ(by_jobs.edges, topology.all_edges());
+    EXPECT_EQ(by_jobs.simulation.edges(), topology.all_edges());
+}
+
+TEST(GraphBoardSettleTest, AHeldNodeKeepsItsPlaceAndAStaleJobIsDropped) {
+    const GraphTopology topology = small_world();
+    GraphBoard board(topology, "A");
+    std::optional<LayoutJob> job = board.take_layout_job();
+    ASSERT_TRUE(job);
+    // A drag holds B while the job runs elsewhere.
+    GraphNode2D* held = board.simulation.node("B");
+    held->x = 500;
+    held->y = -500;
+    held->pinned = true;
+    job->run();
+    EXPECT_TRUE(board.finish_layout_job(*job));
+    EXPECT_EQ(board.simulation.node("B")->x, 500.0f);
+    EXPECT_EQ(board.simulation.node("B")->y, -500.0f);
+    // The others take the job's places.
+    const size_t c = *board.simulation.index_of("C");
+    EXPECT_EQ(board.simulation.node("C")->x, job->layout.nodes()[c].x);
+    EXPECT_EQ(board.simulation.node("C")->y, job->layout.nodes()[c].y);
+
+    // The node set changes while a job is out: the job's result is not
+    // taken, and the new set gets its own steps.
+    std::optional<LayoutJob> stale = board.take_layout_job();
+    ASSERT_TRUE(stale);
+    board.press_control(BoardControl::TagNodes);
+    const auto before = places(board);
+    stale->run();
+    EXPECT_FALSE(board.finish_layout_job(*stale));
+    EXPECT_EQ(places(board), before);
+    EXPECT_TRUE(board.take_layout_job());
+}
+
+TEST(GraphBoardSettleTest, OptionsKeepEveryPlace) {
+    const GraphTopology topology = small_world();
+    GraphBoard board(topology, "A");
+    board.settle_now();
+    const auto settled = places(board);
+    struct Case {
+        BoardControl control;
+        int queued;
+    } cases[] = {
+        {BoardControl::LocalMode, 0},
+        {BoardControl::LocalDepth, 0},
+        {BoardControl::Ghosts, 0},
+        {BoardControl::Orphans, 0},
+        {BoardControl::Physics, kPhysicsSteps},
+    };
+    for (const Case& c : cases) {
+        board.press_control(c.control);
+        EXPECT_EQ(places(board), settled) << static_cast<int>(c.control);
+        EXPECT_EQ(board.pending_steps(), c.queued) << static_cast<int>(c.control);
+    }
+    // Tag nodes join: the notes stay where they were, the tags get places
+    // of their own, and following the same graph again starts nothing over.
+    board = GraphBoard(topology, "A");
+    board.settle_now();
+    const auto notes = places(board);
+    board.press_control(BoardControl::TagNodes);
+    const auto with_tags = places(board);
+    ASSERT_EQ(with_tags.size(), notes.size() + 2);
+    EXPECT_TRUE(std::equal(notes.begin(), notes.end(), with_tags.begin()));
+    board.sync_from_topology(topology, "B");
+    EXPECT_EQ(places(board), with_tags);
+    EXPECT_EQ(board.pending_steps(), kTagSteps);
+}
+
+TEST(GraphBoardSettleTest, TheViewIsKeptUntilWhatItShowsChanges) {
+    const GraphTopology topology = small_world();
+    GraphBoard board(topology, "A");
+    auto first = board.shared_view();
+    // Moving nodes, panning and zooming leave the view as it is.
+    board.settle_now();
+    board.pan = {40, -10};
+    board.zoom = 2.0f;
+    EXPECT_EQ(board.shared_view(), first);
+
+    // Each input of the view makes it again, equal to one made afresh.
+    std::vector<std::function<void(GraphBoard&)>> changes = {
+        [](GraphBoard& b) { b.focus_note = "C"; },
+        [](GraphBoard& b) { b.hovered_node = "B"; },
+        [](GraphBoard& b) { b.show_ghosts = false; },
+        [](GraphBoard& b) { b.hide_orphans = true; },
+        [](GraphBoard& b) { b.local_mode = true; },
+        [](GraphBoard& b) { b.local_depth = 2; },
+        [](GraphBoard& b) { b.press_control(BoardControl::TagNodes); },
+    };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        auto before = board.shared_view();
+        changes[i](board);
+        auto after = board.shared_view();
+        EXPECT_NE(after, before) << i;
+        GraphBoard fresh(topology, board.focus_note);
+        fresh.hovered_node = board.hovered_node;
+        fresh.show_ghosts = board.show_ghosts;
+        fresh.hide_orphans = board.hide_orphans;
+        fresh.local_mode = board.local_mode;
+        fresh.local_depth = board.local_depth;
+        if (board.show_tags) fresh.press_control(BoardControl::TagNodes);
+        const GraphBoardView expected = fresh.view();
+        EXPECT_EQ(after->visible, expected.visible) << i;
+        EXPECT_EQ(after->highlighted, expected.highlighted) << i;
+        EXPECT_EQ(after->focus, expected.focus) << i;
+        EXPECT_EQ(after->tag, expected.tag) << i;
+        EXPECT_EQ(after->visible_edge_count, expected.visible_edge_count) << i;
+    }
+}
+
 }  // namespace graph_board_test

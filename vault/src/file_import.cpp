@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <set>
+#include <string>
 #include <utility>
 
 #include <fmt/format.h>
@@ -48,29 +50,72 @@ std::optional<FolderId> folder_id(const fs::path& path) {
     return FolderId{st.st_dev, st.st_ino};
 }
 
+// The real place of `path`, "" when it has none.
+std::string import_real_path(const fs::path& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return {};
+    std::string out = real;
+    std::free(real);
+    return out;
+}
+
+// True when `real` is `root` or lies under it.
+bool import_path_inside(std::string_view real, std::string_view root) {
+    if (real.empty() || root.empty()) return false;
+    if (root == "/") return true;
+    return real.starts_with(root) && (real.size() == root.size() || real[root.size()] == '/');
+}
+
 // Copies an outside folder's contents into the vault, counting notes and
 // attachments. Never replaces a file of the vault: a taken name gets the
-// next free one. Folders of the same name are merged.
+// next free one. Folders of the same name are merged. Each real folder is
+// copied once; folder links wait until every plain folder is copied.
 class ImportCopy {
 public:
-    ImportCopy(const fs::path& root, FolderId vault_root, ImportSummary& summary)
-        : root_(root), vault_root_(vault_root), summary_(summary) {}
+    ImportCopy(const fs::path& root, FolderId vault_root, std::string real_source,
+               const ImportOptions& options, ImportSummary& summary)
+        : root_(root),
+          vault_root_(vault_root),
+          real_source_(std::move(real_source)),
+          options_(options),
+          summary_(summary) {}
+
+    core::VoidResult run(const fs::path& from, const fs::path& to) {
+        if (auto copied = copy(from, to); !copied || stopped()) return copied;
+        // Links to folders, in the order they were met; links met inside a
+        // followed link come after.
+        for (size_t i = 0; i < links_.size() && !stopped(); ++i) {
+            const fs::path link = links_[i].first;
+            fs::path target = links_[i].second;
+            if (!import_path_inside(import_real_path(link), real_source_)) continue;
+            auto id = folder_id(link);
+            if (!id || *id == vault_root_ || listed_.contains(*id)) continue;
+            if (auto made = make_folder(target); !made) return core::fail(made.error());
+            if (auto copied = copy(link, target); !copied) return copied;
+        }
+        return {};
+    }
+
+private:
+    bool stopped() const { return summary_.stopped_at != ImportLimit::None; }
+
+    // The folder `target` made in the vault (a file of that name gets a
+    // folder of the next free name); where it is.
+    core::Result<fs::path> make_folder(fs::path& target) {
+        if (core::entry_exists(target) && !detail::is_folder(target)) {
+            target = unique_path_in(target.parent_path(), target.filename().string(), std::nullopt);
+        }
+        if (auto made = core::create_dirs(target); !made) return core::fail(made.error());
+        return target;
+    }
 
     core::VoidResult copy(const fs::path& from, const fs::path& to) {
         auto id = folder_id(from);
         if (!id) return core::fail(core::Error::from_errno(ENOTDIR));
-        if (!descends(*id)) return {};
-        ancestors_.insert(*id);
-        auto copied = copy_entries(from, to);
-        ancestors_.erase(*id);
-        return copied;
-    }
-
-private:
-    // A link back to a folder on the way down, or the vault itself inside
-    // the imported folder, would copy without end.
-    bool descends(const FolderId& id) const {
-        return !(id == vault_root_) && !ancestors_.contains(id);
+        // The vault inside the imported folder, or a folder already copied
+        // (a link cycle, many links to one folder), is not copied again.
+        if (*id == vault_root_ || !listed_.insert(*id).second) return {};
+        return copy_entries(from, to);
     }
 
     core::VoidResult copy_entries(const fs::path& from, const fs::path& to) {
@@ -90,6 +135,7 @@ private:
         std::sort(names.begin(), names.end());
 
         for (const auto& raw : names) {
+            if (stopped()) return {};
             std::string name = core::to_valid_utf8(raw);
             if ((!name.empty() && name.front() == '.') || name == "node_modules") continue;
             fs::path source = from / raw;
@@ -98,28 +144,51 @@ private:
             auto checked = core::confine_to_root(root_, to / strip_notion_export_id(name));
             if (!checked) return core::fail(checked.error());
             fs::path target = std::move(*checked);
+            struct stat own {};
+            if (::lstat(source.c_str(), &own) != 0) continue;
+            const bool link = S_ISLNK(own.st_mode);
             struct stat st {};
             if (::stat(source.c_str(), &st) != 0) continue;  // a broken link
+            // No link is followed out of the imported folder.
+            if (link && !import_path_inside(import_real_path(source), real_source_)) continue;
             if (S_ISDIR(st.st_mode)) {
-                if (!descends(FolderId{st.st_dev, st.st_ino})) continue;
-                if (core::entry_exists(target) && !detail::is_folder(target)) {
-                    target = unique_path_in(to, target.filename().string(), std::nullopt);
+                if (link) {
+                    links_.emplace_back(source, target);
+                    continue;
                 }
-                if (auto made = core::create_dirs(target); !made) return made;
+                if (FolderId{st.st_dev, st.st_ino} == vault_root_ ||
+                    listed_.contains(FolderId{st.st_dev, st.st_ino}))
+                    continue;
+                if (auto made = make_folder(target); !made) return core::fail(made.error());
                 if (auto copied = copy(source, target); !copied) return copied;
             } else if (S_ISREG(st.st_mode)) {
-                if (auto copied = copy_file(source, target); !copied) return copied;
+                if (auto copied = copy_file(source, target, st); !copied) return copied;
             }
         }
         return {};
     }
 
-    core::VoidResult copy_file(const fs::path& source, fs::path target) {
+    core::VoidResult copy_file(const fs::path& source, fs::path target, const struct stat& st) {
+        if (summary_.files() >= options_.max_files) {
+            summary_.stopped_at = ImportLimit::Files;
+            return {};
+        }
+        const auto size = static_cast<uint64_t>(st.st_size);
+        if (size > options_.max_bytes || summary_.bytes > options_.max_bytes - size) {
+            summary_.stopped_at = ImportLimit::Bytes;
+            return {};
+        }
         std::string ext = core::lower_extension(source);
         bool note = ext == "md" || ext == "markdown";
         auto bytes = core::read_file_bytes(source);
         if (!bytes) return core::fail(bytes.error());
         std::string content = std::move(*bytes);
+        // The file may have grown since it was looked at.
+        if (content.size() > options_.max_bytes - summary_.bytes) {
+            summary_.stopped_at = ImportLimit::Bytes;
+            return {};
+        }
+        summary_.bytes += content.size();
         if (note && core::is_valid_utf8(content)) content = rewrite_imported_links(content);
         if (core::entry_exists(target)) {
             target = unique_path_in(target.parent_path(), detail::stem_or(target, "imported"),
@@ -131,13 +200,18 @@ private:
         } else {
             summary_.attachments += 1;
         }
+        if (options_.on_progress) options_.on_progress(summary_);
         return {};
     }
 
     fs::path root_;
     FolderId vault_root_;
+    std::string real_source_;
+    const ImportOptions& options_;
     ImportSummary& summary_;
-    std::set<FolderId> ancestors_;
+    std::set<FolderId> listed_;
+    // Folder links met, with where their copy goes.
+    std::vector<std::pair<fs::path, fs::path>> links_;
 };
 
 }  // namespace
@@ -197,22 +271,37 @@ std::string rewrite_imported_links(std::string_view text) {
     return out;
 }
 
-core::Result<ImportSummary> Vault::import_folder(const fs::path& source) {
+core::VoidResult check_import_source(const fs::path& vault_root, const fs::path& source) {
     auto source_id = folder_id(source);
     if (!source_id) {
         return core::fail(core::ErrorKind::NotFound,
                           fmt::format("源路径不是有效的文件夹: {}", core::quoted_path(source)));
     }
-    auto root_id = folder_id(root_);
+    auto root_id = folder_id(vault_root);
     if (root_id && *root_id == *source_id) {
         return core::fail(
             core::ErrorKind::Invalid,
             fmt::format("Cannot import the vault {} into itself", core::quoted_path(source)));
     }
+    return {};
+}
+
+core::Result<ImportSummary> import_folder_into(const fs::path& vault_root, const fs::path& source,
+                                               const ImportOptions& options) {
+    if (auto checked = check_import_source(vault_root, source); !checked)
+        return core::fail(checked.error());
+    auto root_id = folder_id(vault_root);
     ImportSummary summary;
-    summary.destination = root_;
-    ImportCopy copy(root_, root_id.value_or(FolderId{}), summary);
-    if (auto copied = copy.copy(source, root_); !copied) return core::fail(copied.error());
+    summary.destination = vault_root;
+    ImportCopy copy(vault_root, root_id.value_or(FolderId{}), import_real_path(source), options,
+                    summary);
+    if (auto copied = copy.run(source, vault_root); !copied) return core::fail(copied.error());
+    return summary;
+}
+
+core::Result<ImportSummary> Vault::import_folder(const fs::path& source,
+                                                 const ImportOptions& options) {
+    auto summary = import_folder_into(root_, source, options);
     refresh_tree();
     return summary;
 }

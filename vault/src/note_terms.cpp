@@ -1,6 +1,7 @@
 #include "ombrix/vault/note_terms.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "inline_tags.hpp"
@@ -36,12 +37,22 @@ void append_link_bodies(std::string_view text, std::string& out) {
 
 NoteTerms NoteTerms::of(std::string_view text, size_t body_offset,
                         std::span<const std::string> header_tags) {
-    // A note holds a handful of tags: a list beats a hash set.
-    std::vector<std::string_view> seen;
+    // Most notes hold a handful of tags, which a short list tells apart
+    // fastest; past that the tags seen go into a hash set, so a note of
+    // very many tags costs time in proportion to their number.
+    constexpr size_t kListedTags = 16;
+    std::vector<std::string_view> listed;
+    std::unordered_set<std::string_view> hashed;
     NoteTerms terms;
     auto add = [&](std::string_view tag) {
-        if (tag.empty() || std::find(seen.begin(), seen.end(), tag) != seen.end()) return;
-        seen.push_back(tag);
+        if (tag.empty()) return;
+        if (hashed.empty()) {
+            if (std::find(listed.begin(), listed.end(), tag) != listed.end()) return;
+            listed.push_back(tag);
+            if (listed.size() == kListedTags) hashed.insert(listed.begin(), listed.end());
+        } else if (!hashed.insert(tag).second) {
+            return;
+        }
         terms.tags_.append(tag);
         terms.tags_ += '\0';
     };

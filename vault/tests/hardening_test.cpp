@@ -269,6 +269,109 @@ TEST_F(Hostile, ImportNeverWritesThroughALinkedFolder) {
     expect_outside_untouched("import");
 }
 
+// A folder of 63 entries to import: six level folders side by side, each
+// with one note, the first five linking ten times each to the next level
+// (followed along every path that is 10^5 copies of the last level), plus
+// a note at the top, a link to a folder outside and a link to a file
+// outside.
+struct LinkMaze {
+    explicit LinkMaze(const fs::path& base) : source(base / "maze"), outside(base / "secrets") {
+        write_file(outside / "id_rsa.md", "PRIVATE KEY");
+        write_file(source / "top.md", "top");
+        for (int level = 0; level < 6; ++level) {
+            const fs::path folder = source / ("L" + std::to_string(level));
+            write_file(folder / ("note" + std::to_string(level) + ".md"), "level");
+            if (level == 5) continue;
+            for (int k = 0; k < 10; ++k) {
+                fs::create_directory_symlink("../L" + std::to_string(level + 1),
+                                             folder / ("next" + std::to_string(k)));
+            }
+        }
+        fs::create_directory_symlink(outside, source / "keys");
+        fs::create_symlink(outside / "id_rsa.md", source / "key.md");
+    }
+    fs::path source;
+    fs::path outside;
+};
+
+// Every file under `dir`, as paths relative to it.
+std::vector<std::string> files_under(const fs::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        if (entry.is_regular_file()) out.push_back(entry.path().lexically_relative(dir).string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(ImportBounds, EachRealFolderOnceAndNothingFromOutside) {
+    TempFolder base;
+    LinkMaze maze(base.path());
+    auto vault = Vault::open(base.path() / "vault");
+    ASSERT_TRUE(vault);
+    std::vector<size_t> progress;
+    auto summary = vault->import_folder(maze.source, {.on_progress = [&](const ImportSummary& s) {
+                                            progress.push_back(s.files());
+                                        }});
+    ASSERT_TRUE(summary) << summary.error().full_message();
+    EXPECT_EQ(summary->notes, 7u);
+    EXPECT_EQ(summary->attachments, 0u);
+    EXPECT_EQ(summary->stopped_at, ImportLimit::None);
+    EXPECT_EQ(progress, (std::vector<size_t>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(files_under(base.path() / "vault"),
+              (std::vector<std::string>{"L0/note0.md", "L1/note1.md", "L2/note2.md", "L3/note3.md",
+                                        "L4/note4.md", "L5/note5.md", "top.md"}));
+    // The links to levels already copied and the links out make nothing.
+    EXPECT_FALSE(fs::exists(base.path() / "vault/L0/next0"));
+    EXPECT_FALSE(fs::exists(base.path() / "vault/keys"));
+    EXPECT_FALSE(fs::exists(base.path() / "vault/key.md"));
+}
+
+TEST(ImportBounds, AFolderLinkInsideIsCopiedOnceByItsPlainPathElseByTheLink) {
+    TempFolder base;
+    const fs::path source = base.path() / "source";
+    write_file(source / "a/inner.md", "inner");
+    write_file(source / ".hidden/kept.md", "kept");
+    // Sorted before "a": the plain path still wins.
+    fs::create_directory_symlink("a", source / "0-alias");
+    // A hidden folder is reached only through a link to it.
+    fs::create_directory_symlink(".hidden", source / "shown");
+    auto vault = Vault::open(base.path() / "vault");
+    ASSERT_TRUE(vault);
+    auto summary = vault->import_folder(source);
+    ASSERT_TRUE(summary) << summary.error().full_message();
+    EXPECT_EQ(files_under(base.path() / "vault"),
+              (std::vector<std::string>{"a/inner.md", "shown/kept.md"}));
+}
+
+TEST(ImportBounds, LimitsStopTheImportAndSayWhich) {
+    struct Case {
+        const char* what;
+        ImportOptions options;
+        size_t files;
+        ImportLimit stopped_at;
+    } cases[] = {
+        {"no limit reached", {}, 7, ImportLimit::None},
+        {"file count", {.max_files = 3}, 3, ImportLimit::Files},
+        {"file count equal to the files", {.max_files = 7}, 7, ImportLimit::None},
+        // Each note is 5 or 3 bytes.
+        {"bytes", {.max_bytes = 12}, 2, ImportLimit::Bytes},
+        {"a single file over the byte limit", {.max_bytes = 2}, 0, ImportLimit::Bytes},
+    };
+    for (const Case& c : cases) {
+        TempFolder base;
+        LinkMaze maze(base.path());
+        const fs::path root = base.path() / "vault";
+        fs::create_directories(root);
+        auto summary = import_folder_into(root, maze.source, c.options);
+        ASSERT_TRUE(summary) << c.what;
+        EXPECT_EQ(summary->files(), c.files) << c.what;
+        EXPECT_EQ(summary->stopped_at, c.stopped_at) << c.what;
+        EXPECT_EQ(files_under(root).size(), c.files) << c.what;
+        EXPECT_LE(summary->bytes, c.options.max_bytes) << c.what;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Special files
 

@@ -48,6 +48,51 @@ TEST(NoteTermsTest, EachTagOnceHeaderFirstThenTheBody) {
     EXPECT_TRUE(tags_of(text, text.size() + 5).empty());
 }
 
+TEST(NoteTermsTest, ManyTagsKeepFirstAppearanceOrderAndEachOnce) {
+    // Notes of a few tags and of more than a short list holds: each tag once,
+    // in the order it first appears, header tags before the body's.
+    auto numbered = [](int from, int to, const char* prefix) {
+        std::vector<std::string> out;
+        for (int i = from; i < to; ++i) out.push_back(prefix + std::to_string(i));
+        return out;
+    };
+    auto body_of = [](const std::vector<std::string>& tags) {
+        std::string body;
+        for (const std::string& tag : tags) body += "#" + tag + " ";
+        return body;
+    };
+    auto joined = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const auto first40 = numbered(0, 40, "t");
+    struct Case {
+        const char* what;
+        std::vector<std::string> header;
+        std::string body;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"repeats of early tags after many new ones",
+         {},
+         body_of(joined(first40, first40)),
+         first40},
+        {"a repeat of the last tag before the switch to a set",
+         {},
+         body_of(joined(numbered(0, 16, "t"), numbered(15, 17, "t"))),
+         numbered(0, 17, "t")},
+        {"header tags repeated in the body", numbered(0, 20, "h"),
+         body_of(joined(numbered(10, 30, "h"), numbered(0, 5, "b"))),
+         joined(numbered(0, 30, "h"), numbered(0, 5, "b"))},
+        {"case matters, empty header tags skipped",
+         {"", "##A", "a"},
+         body_of(joined(numbered(0, 20, "A"), {"a", "A0", "b"})),
+         joined(joined({"A", "a"}, numbered(0, 20, "A")), {"b"})},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(tags_of(c.body, 0, c.header), c.expected) << c.what;
+    }
+}
+
 TEST(NoteTermsTest, LinkBodiesAsALineReadsThem) {
     struct Case {
         const char* text;

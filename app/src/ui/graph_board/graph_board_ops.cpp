@@ -4,6 +4,8 @@
 #include <spdlog/spdlog.h>
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <system_error>
 
 #include "markdown_editor/editor_context.hpp"
@@ -15,6 +17,7 @@
 #include "ui/operations.hpp"
 #include "ui/search/search_ops.hpp"
 #include "ui/search/search_state.hpp"
+#include "ui/vault_session/background_index.hpp"
 
 namespace ombrix::app {
 
@@ -66,10 +69,31 @@ void sync_graph_board(AppWindow& w) {
                                  ? w.doc->title
                                  : std::string(w.graph.name_of(w.doc->path, w.doc->title));
     w.graph_view->graph_focus_title = node;
-    if (w.graph_view->show_graph_view)
+    // A graph whose index is still being built is not waited for: the
+    // board follows it when it lands.
+    if (w.graph_view->show_graph_view && !w.graph.index_pending())
         w.graph_view->graph_board.sync_from_topology(w.graph, node);
     else
         w.graph_view->graph_board.focus_note = node;
+}
+
+void settle_graph_board_in_background(AppWindow& w, ui::Context<AppWindow>& cx) {
+    if (!w.graph_view->show_graph_view) return;
+    std::optional<graph::LayoutJob> taken = w.graph_view->graph_board.take_layout_job();
+    if (!taken) return;
+    auto job = std::make_shared<graph::LayoutJob>(std::move(*taken));
+    cx.background(
+          [job] {
+              job->run();
+              return job;
+          },
+          [](AppWindow& self, std::shared_ptr<graph::LayoutJob> done, ui::Context<AppWindow>& c) {
+              if (self.graph_view->graph_board.finish_layout_job(*done)) c.notify();
+              settle_graph_board_in_background(self, c);
+              // The jobs' copies of the layout are gone once it settled.
+              if (!self.graph_view->graph_board.settling()) release_memory_in_background(c);
+          })
+        .detach();
 }
 
 void finish_graph_board_press(AppWindow& w, ui::Context<AppWindow>& cx) {

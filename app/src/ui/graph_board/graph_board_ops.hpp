@@ -15,6 +15,12 @@ class AppWindow;
 // handle_graph_board_event.
 void finish_graph_board_press(AppWindow& w, ui::Context<AppWindow>& cx);
 
+// Starts the board's next layout job on the background pool while the board
+// is shown and steps wait (none while a job is out); the job's landing
+// redraws the board and starts the next, so the layout settles without
+// holding the interface thread. Called by every frame of the board.
+void settle_graph_board_in_background(AppWindow& w, ui::Context<AppWindow>& cx);
+
 // OpenNote opens the note (a canvas or drawing node opens its file); a
 // ghost node's note is looked for, or created empty, inside the vault only.
 // SearchTag opens the search dialog on the tag.

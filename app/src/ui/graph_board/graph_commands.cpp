@@ -16,19 +16,17 @@ void toggle_view_mode(AppWindow& w, WindowCx& cx) {
 void flip_graph_board_option(AppWindow& w, GraphBoardOption option, WindowCx& cx) {
     w.graph_view->show_graph_view = true;
     graph::GraphBoard& board = w.graph_view->graph_board;
-    if (option == GraphBoardOption::TagHubs) {
-        // The board is synced again so its layout takes the tag nodes in.
-        board.show_tags = !board.show_tags;
-        w.graph_view->graph_focus_title = w.doc->title;
-        board.sync_from_topology(w.graph, w.doc->title, graph::Resync::Always);
-    } else {
-        sync_graph_board(w);
-    }
+    // Following the graph keeps the layout unless the graph changed; an
+    // option never starts the layout over.
+    sync_graph_board(w);
     switch (option) {
         case GraphBoardOption::LocalMode:
             board.local_mode = !board.local_mode;
             break;
         case GraphBoardOption::TagHubs:
+            // The tag nodes join or leave; every other node keeps its place
+            // and the layout settles around them in the background.
+            board.press_control(graph::BoardControl::TagNodes);
             break;
         case GraphBoardOption::LocalDepth:
             board.local_mode = true;

@@ -377,7 +377,8 @@ graph::BoardPoint board_point(ui::Point p) {
 
 ui::AnyElement render_graph_board(AppWindow& w, Cx& cx) {
     GraphBoard& board = w.graph_view->graph_board;
-    auto view = std::make_shared<const GraphBoardView>(board.view());
+    settle_graph_board_in_background(w, cx);
+    std::shared_ptr<const GraphBoardView> view = board.shared_view();
 
     // The window state outlives the frame it is painted in.
     GraphBoard* painted = &board;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ombrix/core/file_io.hpp"
+#include "ombrix/core/release_memory.hpp"
 #include "ombrix/graph/deferred_index.hpp"
 #include "ombrix/graph/index_sources.hpp"
 #include "ombrix/vault/file_tree.hpp"
@@ -21,6 +22,8 @@
 #include "ui/boards/base/base_board.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/file_tree/file_tree_state.hpp"
+#include "ui/graph_board/graph_board_state.hpp"
+#include "ui/operations.hpp"
 #include "ui/right_sidebar/right_sidebar_state.hpp"
 #include "ui/search/search_ops.hpp"
 #include "ui/search/search_state.hpp"
@@ -102,6 +105,8 @@ struct CacheFill {
 
 void finish_fill(AppWindow& w, Cx& cx) {
     w.session->note_cache_filling = false;
+    // The index's own copies, and a vault left for this one, are gone.
+    release_memory_in_background(cx);
     // The vault-wide lists of the right sidebar are made again from the
     // landed data, and an open search, which answered from the file names
     // meanwhile, searches the notes' text now.
@@ -152,6 +157,8 @@ void land(AppWindow& w, const graph::DeferredIndex& index,
         return;
     }
     w.session->note_cache_filling = true;
+    // A graph board shown meanwhile follows the graph now.
+    if (w.graph_view->show_graph_view) sync_graph_board(w);
     // A base shown before the graph landed counts its links now.
     if (w.doc->view_kind == ViewKind::Base) refresh_base_rows(w, cx);
     fill_cache_slice(w,
@@ -195,6 +202,10 @@ void index_vault_in_background(AppWindow& w, Cx& cx) {
                       tcx.notify();
                   })
         .detach();
+}
+
+void release_memory_in_background(Cx& cx) {
+    cx.background([] { core::release_free_memory(); }, [](AppWindow&, Cx&) {}).detach();
 }
 
 bool vault_index_pending(const AppWindow& w) {

@@ -29,6 +29,10 @@ void index_vault_in_background(AppWindow& w, ui::Context<AppWindow>& cx);
 // file tree with its locks.
 void scan_encrypted_in_background(AppWindow& w, ui::Context<AppWindow>& cx);
 
+// Hands the memory freed by a large piece of work back to the system, on
+// the background pool (see core::release_free_memory).
+void release_memory_in_background(ui::Context<AppWindow>& cx);
+
 // True while the window's vault-wide data (the link graph and the warm note
 // cache) has not landed yet; views then show their loading state.
 bool vault_index_pending(const AppWindow& w);

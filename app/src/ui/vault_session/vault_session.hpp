@@ -45,8 +45,14 @@ void prompt_open_vault(AppWindow& w, ui::Context<AppWindow>& cx);
 void remove_recent_vault(AppWindow& w, const std::filesystem::path& vault,
                          ui::Context<AppWindow>& cx);
 
-// Copies an outside folder of notes into the open vault and reports the
-// counts; a failure is reported and what was copied stays.
+// Copies an outside folder of notes into the open vault on the background
+// pool, as `vault::import_folder_into` does (no link followed out of the
+// folder, each real folder once, within the default count and size
+// limits), showing the files copied so far in the status bar; at the end
+// the tree is scanned again, the graph indexed in the background and the
+// counts reported, with the limit when one stopped the import. A folder
+// that cannot be imported is reported at once; a failure is reported and
+// what was copied stays. One import at a time.
 void import_external_vault(AppWindow& w, const std::filesystem::path& folder,
                            ui::Context<AppWindow>& cx);
 

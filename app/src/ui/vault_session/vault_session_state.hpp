@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "ombrix/ui/app.hpp"
 #include "shell_state/state_file_writer.hpp"
 
 namespace ombrix::app {
@@ -15,6 +16,10 @@ struct VaultSessionState {
     bool note_cache_filling = false;
     // A scan for the vault's encrypted files runs on the background pool.
     bool encrypted_scan_running = false;
+    // A folder import runs on the background pool; the interval shows its
+    // progress in the status bar until it ends.
+    bool import_running = false;
+    ui::Task import_progress;
 };
 
 }  // namespace ombrix::app

@@ -2,8 +2,13 @@
 
 #include <fmt/core.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
+
 #include "markdown_editor/editor_context.hpp"
 #include "markdown_editor/markdown_editor.hpp"
+#include "ombrix/core/release_memory.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "i18n/pick_text.hpp"
 #include "shell_state/global_state.hpp"
@@ -17,11 +22,14 @@
 #include "ui/dialogs/vault_switcher/vault_switcher_state.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/file_tree/file_tree_state.hpp"
+#include "ui/graph_board/graph_board_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/panes/panes_state.hpp"
 #include "ui/right_sidebar/right_sidebar_state.hpp"
 #include "ui/search/search_state.hpp"
+#include "ui/vault_session/background_index.hpp"
 #include "ui/vault_session/vault_path_guard.hpp"
+#include "ui/vault_session/vault_session_state.hpp"
 #include "ui/vault_session/vault_session.hpp"
 
 namespace ombrix::app {
@@ -59,8 +67,25 @@ void switch_vault(AppWindow& w, const fs::path& folder, WindowCx& cx) {
     // The state file read next may be one this window is still writing.
     flush_app_state(w);
     PersistedAppState state = load_persisted_state(opened->root()).value_or(PersistedAppState{});
+    // The vault left and its graph are freed on the background pool (a
+    // large note cache takes a while to free) and their memory handed back;
+    // the new graph is built there too, as at start-up, and the window
+    // stays live meanwhile.
+    auto left = std::make_shared<std::pair<vault::Vault, graph::GraphTopology>>(std::move(w.vault),
+                                                                                std::move(w.graph));
     w.vault = std::move(*opened);
-    load_vault_bound_state(w, state, GraphIndexing::Now);
+    w.graph = graph::GraphTopology();
+    w.graph_view->graph_board.clear();
+    cx.background(
+          [left]() mutable {
+              left.reset();
+              core::release_free_memory();
+          },
+          [](AppWindow&, WindowCx&) {})
+        .detach();
+    index_vault_in_background(w, cx);
+    scan_encrypted_in_background(w, cx);
+    load_vault_bound_state(w, state, GraphIndexing::Deferred);
     // The boards' files belong to the vault just left.
     release_all_board_files(w);
     w.panes->pane_snapshots.clear();
@@ -142,21 +167,89 @@ void remove_recent_vault(AppWindow& w, const fs::path& vault, WindowCx& cx) {
     cx.notify();
 }
 
+namespace {
+
+LocalText import_report(const vault::ImportSummary& imported) {
+    LocalText done{fmt::format("已成功将 {} 篇笔记与 {} 个附件导入到当前工作区", imported.notes,
+                               imported.attachments),
+                   fmt::format("Successfully imported {} notes and {} attachments", imported.notes,
+                               imported.attachments)};
+    const vault::ImportOptions limits;
+    switch (imported.stopped_at) {
+        case vault::ImportLimit::None:
+            return done;
+        case vault::ImportLimit::Files:
+            return LocalText{
+                fmt::format("导入已在 {} 个文件的上限处停止: 已导入 {} 篇笔记与 {} 个附件",
+                            limits.max_files, imported.notes, imported.attachments),
+                fmt::format("Import stopped at the limit of {} files: imported {} notes and {} "
+                            "attachments",
+                            limits.max_files, imported.notes, imported.attachments)};
+        case vault::ImportLimit::Bytes:
+            return LocalText{
+                fmt::format("导入已在 {} MB 的上限处停止: 已导入 {} 篇笔记与 {} 个附件",
+                            limits.max_bytes >> 20, imported.notes, imported.attachments),
+                fmt::format("Import stopped at the limit of {} MB: imported {} notes and {} "
+                            "attachments",
+                            limits.max_bytes >> 20, imported.notes, imported.attachments)};
+    }
+    return done;
+}
+
+void report_import_failure(AppWindow& w, const core::Error& error) {
+    set_status(w, LocalText{fmt::format("导入失败: {}", error.full_message()),
+                            fmt::format("Import failed: {}", error.full_message())});
+}
+
+}  // namespace
+
 void import_external_vault(AppWindow& w, const fs::path& folder, WindowCx& cx) {
-    auto imported = w.vault.import_folder(folder);
-    if (!imported) {
-        set_status(w, LocalText{fmt::format("导入失败: {}", imported.error().full_message()),
-                                fmt::format("Import failed: {}", imported.error().full_message())});
+    if (w.session->import_running) {
+        set_status(w, LocalText{"另一个导入仍在进行", "Another import is still running"});
         cx.notify();
         return;
     }
-    w.graph.index_vault(w.vault);
-    sync_graph_board(w);
-    set_status(w, LocalText{fmt::format("已成功将 {} 篇笔记与 {} 个附件导入到当前工作区",
-                                        imported->notes, imported->attachments),
-                            fmt::format("Successfully imported {} notes and {} attachments",
-                                        imported->notes, imported->attachments)});
-    persist_app_state(w);
+    if (auto checked = vault::check_import_source(w.vault.root(), folder); !checked) {
+        report_import_failure(w, checked.error());
+        cx.notify();
+        return;
+    }
+    auto copied = std::make_shared<std::atomic<size_t>>(0);
+    w.session->import_running = true;
+    set_status(w, LocalText{"正在导入…", "Importing…"});
+    w.session->import_progress =
+        cx.interval(std::chrono::milliseconds(250), [copied](AppWindow& self, WindowCx& icx) {
+            const size_t files = copied->load(std::memory_order_relaxed);
+            set_status(self, LocalText{fmt::format("正在导入… 已复制 {} 个文件", files),
+                                       fmt::format("Importing… {} files copied", files)});
+            icx.notify();
+        });
+    cx.background(
+          [root = w.vault.root(), folder, copied] {
+              return vault::import_folder_into(
+                  root, folder, {.on_progress = [copied](const vault::ImportSummary& s) {
+                      copied->store(s.files(), std::memory_order_relaxed);
+                  }});
+          },
+          [root = w.vault.root()](AppWindow& self, core::Result<vault::ImportSummary> imported,
+                                  WindowCx& tcx) {
+              self.session->import_running = false;
+              self.session->import_progress.cancel();
+              // What was copied shows in the vault it went to.
+              if (self.vault.root() == root) {
+                  self.vault.refresh_tree();
+                  self.tree->tree_rows_cache.invalidate();
+                  index_vault_in_background(self, tcx);
+              }
+              if (!imported) {
+                  report_import_failure(self, imported.error());
+              } else {
+                  set_status(self, import_report(*imported));
+              }
+              persist_app_state(self);
+              tcx.notify();
+          })
+        .detach();
     cx.notify();
 }
 

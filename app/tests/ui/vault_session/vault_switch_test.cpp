@@ -3,6 +3,7 @@
 #include "ui/dialogs/vault_switcher/vault_switcher_state.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/feedback/feedback_state.hpp"
+#include "ui/graph_board/graph_board_state.hpp"
 #include "ui/vault_session/vault_path_guard.hpp"
 #include "ui/vault_session/vault_session.hpp"
 #include "ui/window_fixture.hpp"
@@ -84,6 +85,35 @@ TEST_F(VaultSwitchTest, UnsavedEditsAreWrittenToTheOldVaultFirst) {
     EXPECT_EQ(w().vault.root(), fs::canonical(other));
     EXPECT_EQ(w().doc->path.filename(), "Other.md");
     EXPECT_FALSE(fs::exists(vault_dir / "Other.md"));
+}
+
+TEST_F(VaultSwitchTest, TheNewGraphIsBuiltInTheBackgroundAndTheBoardFollowsIt) {
+    // A note of many distinct tags in the vault switched to.
+    std::string tags = "# Tagged\n[[Other]]\n";
+    for (int i = 0; i < 20000; ++i) tags += "#t" + std::to_string(i) + " ";
+    write_text(other / "Tagged.md", tags);
+    open();
+    update([](AppWindow& win, auto& cx) { toggle_view_mode(win, cx); });
+    ASSERT_TRUE(w().graph_view->graph_board.simulation.node("Alpha"));
+
+    update([&](AppWindow& win, auto& cx) { switch_vault(win, other, cx); });
+    // The switch itself neither reads the notes nor builds the graph, and
+    // the board holds nothing of the vault left.
+    EXPECT_EQ(w().vault.root(), fs::canonical(other));
+    EXPECT_TRUE(w().graph.index_pending());
+    EXPECT_TRUE(w().graph_view->graph_board.simulation.nodes().empty());
+    EXPECT_TRUE(tw->find("graph-board"));
+
+    tw->run_until_parked();
+    tw->draw();
+    EXPECT_FALSE(w().graph.index_pending());
+    const graph::NoteNode* tagged = w().graph.find("Tagged");
+    ASSERT_NE(tagged, nullptr);
+    const graph::GraphBoard& board = w().graph_view->graph_board;
+    EXPECT_TRUE(board.simulation.node("Tagged"));
+    EXPECT_TRUE(board.simulation.node("Other"));
+    EXPECT_FALSE(board.simulation.node("Alpha"));
+    EXPECT_EQ(board.simulation.nodes().size(), w().graph.node_count());
 }
 
 TEST_F(VaultSwitchTest, AFailedSaveKeepsTheOldVaultAndTheEdits) {

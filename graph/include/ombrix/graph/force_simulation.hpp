@@ -72,6 +72,16 @@ public:
     // Advances the layout by one step of `dt`.
     void step(float dt, RepulsionMethod method = RepulsionMethod::Automatic);
 
+    // A copy that steps exactly as this one does but carries no names: its
+    // nodes have empty ids, and it has no edges by name and no name lookup
+    // (node(), index_of() and edges() find nothing). Cheap to make, so the
+    // layout can be stepped away from the thread that owns this simulation.
+    ForceSimulation nameless_copy() const;
+    // Takes the places and velocities of `settled` (a nameless copy of this
+    // simulation, stepped) node by node; pinned nodes keep theirs. False,
+    // changing nothing, when the node counts differ.
+    bool take_layout(const ForceSimulation& settled);
+
     // Nodes in the order of their first appearance in the last sync.
     const std::vector<GraphNode2D>& nodes() const { return nodes_; }
     const std::vector<std::pair<std::string, std::string>>& edges() const { return edges_; }

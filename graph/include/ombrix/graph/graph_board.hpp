@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -105,6 +106,9 @@ inline constexpr float kDragDeadZone = 3.0f;  // pixels on either axis
 inline constexpr float kMinZoom = 0.35f;
 inline constexpr float kMaxZoom = 2.8f;
 inline constexpr int kSyncSteps = 100;
+// Steps per job when the layout settles away from the interface thread:
+// each job's result is shown, so the layout is seen settling.
+inline constexpr int kStepsPerJob = 10;
 inline constexpr int kTagSteps = 60;
 inline constexpr int kPhysicsSteps = 40;
 inline constexpr int kResetSteps = 60;
@@ -123,8 +127,28 @@ struct GraphBoardView {
     size_t visible_edge_count = 0;
 };
 
+// Steps of the board's layout to run away from the thread that owns the
+// board: a nameless copy of its simulation (see
+// ForceSimulation::nameless_copy) and how many steps to run on it.
+struct LayoutJob {
+    ForceSimulation layout = ForceSimulation::for_board();
+    int steps = 0;
+    float dt = kBatchStepDt;
+    // The board's topology version when the job was taken: a job over a
+    // node set that was replaced meanwhile is dropped when it lands.
+    uint64_t topology_version = 0;
+
+    // Runs the steps. Touches nothing but the job, so any thread may run it.
+    void run();
+};
+
 // The graph board. Fields are the board's state; the view filters are
 // applied by view() and never change the simulation.
+//
+// Syncing and the step batches of the controls change no position at once:
+// they queue steps, which settle the layout job by job (take_layout_job,
+// LayoutJob::run anywhere, finish_layout_job), or all at once with
+// settle_now().
 class GraphBoard {
 public:
     ForceSimulation simulation = ForceSimulation::for_board();
@@ -152,20 +176,47 @@ public:
     // A board over `topology` centred on `focus` (synced once).
     GraphBoard(const GraphTopology& topology, std::string_view focus);
 
-    // Copies the topology's nodes and edges, rebuilds the simulation and
-    // runs 100 steps. When the topology has not changed since the last sync
-    // (and `mode` is WhenChanged) only the focus note is taken: the layout
-    // stays as it is.
+    // Copies the topology's nodes and edges, rebuilds the simulation (names
+    // that stay keep their places) and queues 100 steps. When the topology
+    // has not changed since the last sync (and `mode` is WhenChanged) only
+    // the focus note is taken: the layout stays as it is.
     void sync_from_topology(const GraphTopology& topology, std::string_view focus,
                             Resync mode = Resync::WhenChanged);
     // Feeds build_graph_inputs of the copied graph to the simulation; no
     // steps.
     void rebuild_simulation();
-    // Runs `count` steps of `dt`.
+    // Runs `count` steps of `dt` here and now.
     void run_steps(int count, float dt);
 
+    // ---- settling the layout ----
+    // Adds `count` steps of kBatchStepDt to the steps waiting.
+    void queue_steps(int count);
+    // Steps waiting to be taken by a job.
+    int pending_steps() const { return pending_steps_; }
+    // True while steps wait or a job is out.
+    bool settling() const { return pending_steps_ > 0 || job_out_; }
+    // The next job, of up to `max_steps` of the waiting steps; none while a
+    // job is out or no step waits. The job is out until it is finished.
+    std::optional<LayoutJob> take_layout_job(int max_steps = kStepsPerJob);
+    // Lands a job taken from this board: its places and velocities replace
+    // the simulation's (a pinned node, held by a drag, keeps its place).
+    // A job over a node set replaced since it was taken changes nothing.
+    // True when the layout changed.
+    bool finish_layout_job(const LayoutJob& job);
+    // Runs every waiting step here and now (a job still out is dropped
+    // when it lands).
+    void settle_now();
+    // Forgets the copied graph, the layout and the steps waiting (the view
+    // options stay): what a board of another vault starts from.
+    void clear();
+
     // ---- the view ----
+    // What the current frame shows. It does not depend on the places of the
+    // nodes, pan or zoom, so it is made again only when the node set, the
+    // focus, the hovered node or a view option changed; the shared form is
+    // that kept copy.
     GraphBoardView view() const;
+    std::shared_ptr<const GraphBoardView> shared_view() const;
     // Screen radius of a node circle of world radius `radius`.
     float screen_radius(float radius) const;
     // World <-> screen in the drawing area `area`.
@@ -215,6 +266,19 @@ private:
         std::vector<uint32_t> start;  // per cell, into `items`; one more than cells
         std::vector<uint32_t> items;
     };
+    // What view() depends on besides the topology version.
+    struct ViewKey {
+        uint64_t topology_version = UINT64_MAX;
+        std::string focus;
+        std::optional<std::string> hovered;
+        unsigned local_depth = 0;
+        bool show_ghosts = false;
+        bool hide_orphans = false;
+        bool local_mode = false;
+        friend bool operator==(const ViewKey&, const ViewKey&) = default;
+    };
+    ViewKey view_key() const;
+    GraphBoardView make_view() const;
     void rebuild_tables();
     void ensure_hit_grid() const;
 
@@ -228,6 +292,10 @@ private:
     std::vector<uint8_t> connected_;
     std::vector<uint8_t> is_tag_;
     mutable HitGrid grid_;
+    mutable ViewKey view_key_;
+    mutable std::shared_ptr<const GraphBoardView> view_;
+    int pending_steps_ = 0;
+    bool job_out_ = false;
 };
 
 }  // namespace ombrix::graph

@@ -301,7 +301,9 @@ public:
                                                 std::optional<std::string_view> extension,
                                                 std::string_view content);
     core::Result<fs::path> duplicate_file(const fs::path& path);
-    core::Result<ImportSummary> import_folder(const fs::path& source);
+    // import_folder_into this vault's root, then the tree scanned again.
+    core::Result<ImportSummary> import_folder(const fs::path& source,
+                                              const ImportOptions& options = {});
     std::vector<fs::path> find_orphan_attachments() const;
     OrphanScan scan_orphan_attachments() const;
     core::Result<OrphanCleanup> clean_orphan_attachments();
