@@ -188,6 +188,16 @@ Result<std::string> read_file_utf8(const fs::path& path) {
     return bytes;
 }
 
+VoidResult refuse_read_only_file(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0) {
+        return fail(ErrorKind::PermissionDenied,
+                    fmt::format("permission denied: {} is read-only", quoted_path(path)));
+    }
+    return {};
+}
+
 VoidResult write_file_atomic(const fs::path& path, std::string_view bytes) {
     // A symbolic link stays a link: its target gets the new content.
     fs::path target = path;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -50,6 +51,36 @@ TEST(FileIoTest, FailedWriteLeavesOldFileIntact) {
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().kind(), ErrorKind::PermissionDenied);
     EXPECT_EQ(read_file_bytes(file).value(), "keep me");
+    fs::remove_all(dir);
+}
+
+TEST(FileIoTest, AFileTheUserMadeReadOnlyIsRefused) {
+    fs::path dir = fresh_dir("refuse");
+    struct Case {
+        const char* name;
+        mode_t mode;
+        bool refused;
+    } cases[] = {
+        {"0644", 0644, false}, {"0600", 0600, false}, {"0444", 0444, true},
+        {"0000", 0000, true},  {"0400", 0400, true},  {"0464 (a group may write)", 0464, false},
+    };
+    for (const Case& c : cases) {
+        fs::path file = dir / "note.md";
+        ASSERT_TRUE(write_file_atomic(file, "keep me").has_value());
+        ::chmod(file.c_str(), c.mode);
+        auto checked = refuse_read_only_file(file);
+        // The superuser may write where the group may; nobody else may here.
+        const bool refused = c.refused || (::geteuid() != 0 && (c.mode & 0200) == 0);
+        EXPECT_EQ(!checked.has_value(), refused) << c.name;
+        if (!checked) {
+            EXPECT_EQ(checked.error().kind(), ErrorKind::PermissionDenied) << c.name;
+            EXPECT_NE(checked.error().message().find("read-only"), std::string::npos);
+        }
+        ::chmod(file.c_str(), 0644);
+        fs::remove(file);
+    }
+    // A new file may be written where none is.
+    EXPECT_TRUE(refuse_read_only_file(dir / "missing.md").has_value());
     fs::remove_all(dir);
 }
 

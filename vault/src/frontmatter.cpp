@@ -3,8 +3,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "frontmatter_fast.hpp"
 #include "ombrix/core/unicode.hpp"
+#include "ombrix/core/yaml.hpp"
 #include "ombrix/vault/unreadable_header.hpp"
 
 namespace ombrix::vault {
@@ -51,6 +56,51 @@ std::optional<core::Error> unreadable_header(std::string_view text) {
     return std::move(fm.error())
         .with_kind(core::ErrorKind::Invalid)
         .context("The note's front matter cannot be read");
+}
+
+std::optional<core::Error> header_change_refused(std::string_view text) {
+    if (auto unreadable = unreadable_header(text)) return unreadable;
+    std::string_view start = core::trim_start(text);
+    if (!start.starts_with("---")) return std::nullopt;
+    std::string_view rest = start.substr(3);
+    const size_t opening_end = rest.find('\n');
+    if (opening_end == std::string_view::npos) return std::nullopt;
+    // Only a line of its own opens a header: "----" or "--- x" is text.
+    if (!core::trim(rest.substr(0, opening_end)).empty()) return std::nullopt;
+    const size_t close = rest.find("\n---");
+    if (close == std::string_view::npos) {
+        // The lines up to the first blank one: keys there make a header
+        // the user forgot to close; anything else is body text under a rule.
+        const std::string_view after = rest.substr(opening_end + 1);
+        size_t end = 0;
+        while (end < after.size()) {
+            size_t line_end = after.find('\n', end);
+            line_end = line_end == std::string_view::npos ? after.size() : line_end + 1;
+            if (core::trim(after.substr(end, line_end - end)).empty()) break;
+            end = line_end;
+        }
+        const std::string_view block = after.substr(0, end);
+        auto node = core::parse_yaml_node(block);
+        if (!node || node->kind != core::YamlNode::Kind::Mapping || node->mapping_size() == 0)
+            return std::nullopt;
+        return core::Error(core::ErrorKind::Invalid,
+                           "the header opened by \"---\" has no closing \"---\" line")
+            .context("The note's front matter cannot be read");
+    }
+    auto node = core::parse_yaml_node(rest.substr(0, close + 1));
+    if (!node || node->kind != core::YamlNode::Kind::Mapping) return std::nullopt;
+    std::vector<std::string_view> keys;
+    for (size_t i = 0; i < node->mapping_size(); ++i) {
+        const core::YamlNode& key = node->key_at(i);
+        if (!key.is_scalar()) continue;
+        if (std::find(keys.begin(), keys.end(), key.text) != keys.end()) {
+            return core::Error(core::ErrorKind::Invalid,
+                               fmt::format("the key \"{}\" is given twice", key.text))
+                .context("The note's front matter cannot be changed");
+        }
+        keys.push_back(key.text);
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> Frontmatter::to_yaml_header() const {

@@ -113,6 +113,44 @@ std::string loose_lines(std::string_view lines) {
     return out;
 }
 
+// The comment a key's own line ends with (" # …", the blanks before it
+// included, the line break not), when its value is a one-line scalar; empty
+// otherwise.
+std::string_view inline_comment(std::string_view lines) {
+    std::string_view line = lines.substr(0, lines.find('\n'));
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    size_t pos = 0;
+    if (line.front() == '"' || line.front() == '\'') pos = line.find(line.front(), 1);
+    pos = line.find(':', pos);
+    if (pos == std::string_view::npos) return {};
+    std::string_view value = line.substr(pos + 1);
+    size_t first = value.find_first_not_of(" \t");
+    if (first == std::string_view::npos || value[first] == '#') return {};
+    size_t scan = first;
+    // A quoted value ends at its closing quote; a '#' inside it is text.
+    if (value[first] == '"' || value[first] == '\'') {
+        scan = value.find(value[first], first + 1);
+        if (scan == std::string_view::npos) return {};
+    }
+    for (size_t i = scan; i < value.size(); ++i) {
+        if (value[i] != '#' || (value[i - 1] != ' ' && value[i - 1] != '\t')) continue;
+        size_t blanks = value.find_last_not_of(" \t", i - 1);
+        return value.substr(blanks == std::string_view::npos ? 0 : blanks + 1);
+    }
+    return {};
+}
+
+// `text` (one entry written again) with the comment the old key line ended
+// with, when both are one line.
+std::string with_inline_comment(std::string text, std::string_view comment) {
+    if (comment.empty()) return text;
+    size_t brk = text.find('\n');
+    if (brk + 1 != text.size()) return text;
+    if (brk > 0 && text[brk - 1] == '\r') --brk;
+    text.insert(brk, comment);
+    return text;
+}
+
 // One key and its value as YAML lines, with the header's line breaks.
 std::optional<std::string> entry_text(std::string_view key, core::YamlValue value, bool crlf) {
     core::YamlMapping one;
@@ -237,7 +275,7 @@ std::optional<std::string> rewrite_header(std::string_view head, const Frontmatt
             if (!text)
                 failed = true;
             else
-                out += *text;
+                out += with_inline_comment(std::move(*text), inline_comment(entry.lines));
         }
         out += loose_lines(entry.lines);
     }

@@ -36,6 +36,11 @@ core::VoidResult Vault::encrypt_note_file(const fs::path& path, std::string_view
     }
     const fs::path& resolved = *checked;
     if (auto refused = refuse_plain_hard_links(resolved, false); !refused) return refused;
+    if (auto refused = core::refuse_read_only_file(resolved); !refused) {
+        return core::fail(std::move(refused.error())
+                              .context(fmt::format("Failed to write encrypted note: {}",
+                                                   core::quoted_path(resolved))));
+    }
     // A note that holds a payload (whole or damaged) is encrypted already:
     // said as such, not as a file that cannot be read.
     if (detail::starts_with_encrypted_magic(resolved)) {
@@ -77,6 +82,8 @@ core::VoidResult Vault::save_encrypted_note(const fs::path& path, std::string_vi
     };
     if (!checked) return failed(checked.error());
     if (auto refused = refuse_plain_hard_links(resolved, true); !refused) return refused;
+    if (auto refused = core::refuse_read_only_file(resolved); !refused)
+        return failed(refused.error());
     auto payload = crypto::encrypt_payload(text, password);
     if (!payload) return core::fail(payload.error());
     if (auto written = core::write_file_atomic(resolved, *payload); !written) {

@@ -169,14 +169,22 @@ core::Result<std::string> diff_snapshot(const Vault& vault, const fs::path& note
                                         std::string_view id) {
     auto checked = vault.confine(note);
     if (!checked) return core::fail(checked.error());
+    auto new_text = core::read_file_utf8(*checked);
+    if (!new_text) return core::fail(new_text.error());
+    return diff_snapshot_with(vault, *checked, id, *new_text);
+}
+
+core::Result<std::string> diff_snapshot_with(const Vault& vault, const fs::path& note,
+                                             std::string_view id, std::string_view text) {
+    auto checked = vault.confine(note);
+    if (!checked) return core::fail(checked.error());
     auto file = snapshot_file(vault, *checked, id);
     if (!file) return core::fail(file.error());
     auto old_text = core::read_file_utf8(*file);
     if (!old_text) return core::fail(old_text.error());
-    auto new_text = core::read_file_utf8(*checked);
-    if (!new_text) return core::fail(new_text.error());
+    const std::string_view new_text = text;
     auto old_lines = core::split_lines(*old_text, core::LineEnds::LfOrCrLf);
-    auto new_lines = core::split_lines(*new_text, core::LineEnds::LfOrCrLf);
+    auto new_lines = core::split_lines(new_text, core::LineEnds::LfOrCrLf);
     std::string out;
     size_t count = std::max(old_lines.size(), new_lines.size());
     for (size_t i = 0; i < count; ++i) {

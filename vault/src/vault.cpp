@@ -220,6 +220,11 @@ core::VoidResult Vault::write_raw(const fs::path& path, std::string_view text, P
                               .context(fmt::format("Failed to write file at {}",
                                                    core::quoted_path(resolve_path(path)))));
     }
+    if (auto refused = core::refuse_read_only_file(*resolved); !refused) {
+        return core::fail(
+            std::move(refused.error())
+                .context(fmt::format("Failed to write file at {}", core::quoted_path(*resolved))));
+    }
     if (resolved->has_parent_path()) {
         if (auto made = core::create_dirs(resolved->parent_path()); !made) return made;
     }

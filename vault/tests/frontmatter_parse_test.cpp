@@ -378,5 +378,35 @@ TEST(FrontmatterParse, UnreadableHeaderIsToldApartFromNoHeader) {
     }
 }
 
+// A change of properties is written only where it cannot turn the user's
+// header into body text or merge keys the user wrote twice.
+TEST(FrontmatterParse, AHeaderChangeIsRefusedWhereItWouldLoseTheUsersHeader) {
+    struct Case {
+        std::string text;
+        std::optional<std::string> cause;  // none: the change may be written
+    } cases[] = {
+        {"---\nstatus: todo\nowner: me\n\nBody\n", "no closing"},
+        {"---\r\nstatus: todo\r\n", "no closing"},
+        {"  \n---\nstatus: todo\n", "no closing"},
+        {"---\nstatus: todo\nstatus: done\n---\nBody\n", "\"status\" is given twice"},
+        {"---\nstatus: [todo\n---\nbody\n", "YAML"},
+        {"---\nstatus: todo\n---\nbody\n", std::nullopt},
+        // A rule above prose is no header: a new one may go above it.
+        {"---\nonly an opening rule\n", std::nullopt},
+        {"---\n\nstatus: later in the body\n", std::nullopt},
+        {"--- title\nstatus: x\n", std::nullopt},
+        {"no header\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        auto refused = header_change_refused(c.text);
+        ASSERT_EQ(refused.has_value(), c.cause.has_value()) << c.text;
+        if (!refused) continue;
+        EXPECT_EQ(refused->kind(), core::ErrorKind::Invalid) << c.text;
+        EXPECT_NE(refused->full_message().find(*c.cause), std::string::npos)
+            << refused->full_message();
+    }
+}
+
 }  // namespace
 }  // namespace ombrix::vault::frontmatter_parse_test

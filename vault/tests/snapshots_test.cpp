@@ -103,6 +103,11 @@ TEST(SnapshotsTest, DiffComparesLinesByPosition) {
     dir.write("a.md", "");
     EXPECT_EQ(diff_snapshot(vault, note, snap->id).value(), "- a\n- b\n");
     EXPECT_FALSE(diff_snapshot(vault, note, "1_deadbeef").has_value());
+    // Against the text an editor holds, whatever the file says.
+    EXPECT_EQ(diff_snapshot_with(vault, note, snap->id, "a\nb\n").value(), "  a\n  b\n");
+    EXPECT_EQ(diff_snapshot_with(vault, note, snap->id, "a\nunsaved\n").value(),
+              "  a\n- b\n+ unsaved\n");
+    EXPECT_FALSE(diff_snapshot_with(vault, note, "1_deadbeef", "a\n").has_value());
 }
 
 TEST(SnapshotsTest, RestoreWritesTheNoteAndKeepsTheSnapshot) {

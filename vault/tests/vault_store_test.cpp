@@ -60,6 +60,33 @@ TEST(VaultStoreTest, ResolvePathKeys) {
     EXPECT_EQ(vault.cache_size(), 1u);
 }
 
+// A file the user made read-only keeps its bytes: plain writes and the
+// writes of encrypted notes alike are refused with the reason.
+TEST(VaultStoreTest, AReadOnlyFileIsNeverReplaced) {
+    TempFolder dir;
+    const fs::path note = dir.write("locked.md", "keep me\n");
+    Vault vault = open_vault(dir);
+    for (unsigned mode : {0444u, 0000u}) {
+        fs::permissions(note, static_cast<fs::perms>(mode));
+        const std::pair<const char*, ombrix::core::VoidResult> writes[] = {
+            {"write_raw", vault.write_raw(note, "lost")},
+            {"save_encrypted_note", vault.save_encrypted_note(note, "lost", "pw")},
+            {"encrypt_note_file", vault.encrypt_note_file(note, "pw")},
+        };
+        for (const auto& [name, written] : writes) {
+            ASSERT_FALSE(written.has_value()) << name << " " << mode;
+            EXPECT_EQ(written.error().kind(), ombrix::core::ErrorKind::PermissionDenied) << name;
+            EXPECT_NE(written.error().full_message().find("read-only"), std::string::npos)
+                << written.error().full_message();
+        }
+        fs::permissions(note, fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(dir.read("locked.md"), "keep me\n") << mode;
+    }
+    // Writable again, it is written.
+    EXPECT_TRUE(vault.write_raw(note, "written").has_value());
+    EXPECT_EQ(dir.read("locked.md"), "written");
+}
+
 TEST(VaultStoreTest, ReadsKeepBomAndLineEndings) {
     TempFolder dir;
     std::string text = "\xEF\xBB\xBF# Title\r\nline\r\n";

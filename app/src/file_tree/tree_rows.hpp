@@ -53,8 +53,10 @@ struct TreeRowsInput {
 // and the folders above them, all unfolded.
 TreeRows build_visible_tree_rows(const TreeRowsInput& input);
 
-// What the cached rows were built from.
+// What the cached rows were built from. Every vault counts its tree
+// generations from the same start, so the vault's root is part of the key.
 struct TreeRowsKey {
+    std::filesystem::path root;
     uint64_t generation = 0;
     std::string filter;
     bool descending = false;

@@ -32,14 +32,39 @@ using WindowCx = ui::Context<AppWindow>;
 // Whether an open is recorded in the back-and-forward history.
 enum class HistoryPush : uint8_t { Record, Skip };
 
+// What `show_file` did.
+enum class FileShown : uint8_t {
+    Shown,          // the document view shows the file (maybe read-only)
+    AskedPassword,  // encrypted, no held password opens it: the unlock dialog is open
+    Missing,        // a note that does not exist, or a folder: nothing changed
+};
+
+// What the document view shows while an encrypted file's password is asked for.
+enum class WhileLocked : uint8_t {
+    KeepView,    // what it showed before (opening from the tree or a tab)
+    ShowLocked,  // the file, locked: no text, read-only (a pane entered again)
+};
+
+// The one function that shows a file in the document view, for every route
+// (file tree, tab, pane, restored layout, vault switch): it decides the
+// view by `kind` (Other: from the path), whether the file is read-only and
+// which password it is read and written with. A note or board that cannot
+// be read (bytes that are not UTF-8, no permission) is shown read-only with
+// the reason and never written; an encrypted file is opened with the
+// password held for it (which becomes its own), never another file's. No
+// tab, history or recent-file change: callers add those.
+FileShown show_file(AppWindow& w, const std::filesystem::path& path, vault::NodeType kind,
+                    WhileLocked locked, WindowCx& cx);
+
 // Opens any file of the vault into the editor area: keeps the editor
 // session of the note being left, saves that note when it has unsaved edits
 // (and stays put when that save fails), then shows the file in the view of
 // its kind, opens or activates its tab, records recent files (and history
 // unless `push` is Skip) and saves the vault state. `kind` Other means
 // "derive the kind from the path". Opening the note already open keeps its
-// live text. A Markdown note that cannot be read changes nothing; an
-// encrypted note without a working password opens the unlock dialog.
+// live text. The file is shown by `show_file`: a Markdown note that does
+// not exist changes nothing, one that cannot be read opens read-only; an
+// encrypted file without a working password opens the unlock dialog.
 void open_file_by_path_internal(AppWindow& w, const std::filesystem::path& path,
                                 vault::NodeType kind, WindowCx& cx,
                                 HistoryPush push = HistoryPush::Record);

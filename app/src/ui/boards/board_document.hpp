@@ -40,9 +40,6 @@ public:
     std::filesystem::path loaded_path;
     // The message of the last failed write; cleared by the next good one.
     std::optional<std::string> save_error;
-    // The password the file was unlocked or encrypted with: while the file
-    // is encrypted every write is a new payload made with it. Memory only.
-    std::optional<std::string> password;
     // The file was deleted or moved away by another program while the board
     // held it: the board writes nothing until another file is opened.
     bool file_removed = false;

@@ -12,6 +12,7 @@
 #include "ui/app_window.hpp"
 #include "ui/boards/board_document.hpp"
 #include "ui/boards/boards_state.hpp"
+#include "ui/dialogs/password/password_ops.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/vault_session/vault_paths.hpp"
 
@@ -66,10 +67,10 @@ core::VoidResult write_board_file(AppWindow& w, BoardDocument& board, std::strin
         return core::fail(core::ErrorKind::Invalid, "the board holds no file it may write");
     }
     if (w.vault.is_file_encrypted(board.loaded_path)) {
-        if (!board.password) {
-            return core::fail(core::ErrorKind::Locked, std::string(kLockedWrite));
-        }
-        return w.vault.save_encrypted_note(board.loaded_path, text, *board.password);
+        // The file's own password, never one of another file or view.
+        auto password = held_file_password(w, board.loaded_path);
+        if (!password) return core::fail(core::ErrorKind::Locked, std::string(kLockedWrite));
+        return w.vault.save_encrypted_note(board.loaded_path, text, *password);
     }
     return w.vault.write_raw(board.loaded_path, text);
 }
@@ -80,7 +81,7 @@ bool write_board_change(AppWindow& w, BoardDocument& board, std::string_view tex
     if (!written) {
         spdlog::warn("Could not save the board {}: {}", board.loaded_path.string(),
                      written.error().full_message());
-        board.save_error = written.error().message();
+        board.save_error = written.error().full_message();
         set_status(w, *board_notice(board, w.doc->view_kind));
         return false;
     }
@@ -90,6 +91,7 @@ bool write_board_change(AppWindow& w, BoardDocument& board, std::string_view tex
 }
 
 void rebind_board_paths(AppWindow& w, const fs::path& from, const fs::path& to) {
+    rebind_file_passwords(w, from, to);
     for_each_board(w, [&](BoardDocument& board) {
         if (auto moved = rebased(board.loaded_path, from, to))
             board.loaded_path = std::move(*moved);
@@ -107,7 +109,6 @@ void release_removed_board_files(AppWindow& w, const fs::path& removed) {
         if (fs::symlink_status(board.loaded_path, ec).type() != fs::file_type::not_found) return;
         board.load_unreadable("", {});
         board.loaded_path.clear();
-        board.password.reset();
         board.save_error.reset();
         board.file_removed = true;
     });
@@ -117,17 +118,8 @@ void release_all_board_files(AppWindow& w) {
     for_each_board(w, [&](BoardDocument& board) {
         (void)board.load_json("", {});
         board.loaded_path.clear();
-        board.password.reset();
         board.save_error.reset();
         board.file_removed = false;
-    });
-}
-
-void set_board_password(AppWindow& w, const fs::path& path, const std::string& password) {
-    for_each_board(w, [&](BoardDocument& board) {
-        if (!board.loaded_path.empty() && same_path(board.loaded_path, path)) {
-            board.password = password;
-        }
     });
 }
 

@@ -20,8 +20,9 @@ namespace ombrix::app {
 class BoardDocument;
 
 // Writes `text` to the board's file: while the file is encrypted, a new
-// payload made with the board's password (refused with ErrorKind::Locked
-// when the board holds none, so no plain copy is ever written over it);
+// payload made with the file's own held password (refused with
+// ErrorKind::Locked when none is held, so no plain copy is ever written
+// over it);
 // otherwise the text itself. Refused (ErrorKind::Invalid) while the board
 // holds no file, lost it, or could not read it.
 core::VoidResult write_board_file(AppWindow& w, BoardDocument& board, std::string_view text);
@@ -33,7 +34,8 @@ core::VoidResult write_board_file(AppWindow& w, BoardDocument& board, std::strin
 bool write_board_change(AppWindow& w, BoardDocument& board, std::string_view text);
 
 // The boards holding `from`, or a file under the folder `from`, hold the
-// same file at `to` (a rename or move made by this program).
+// same file at `to` (a rename or move made by this program); the files'
+// held passwords go with them.
 void rebind_board_paths(AppWindow& w, const std::filesystem::path& from,
                         const std::filesystem::path& to);
 
@@ -42,13 +44,9 @@ void rebind_board_paths(AppWindow& w, const std::filesystem::path& from,
 // writes nothing and says that its file was removed.
 void release_removed_board_files(AppWindow& w, const std::filesystem::path& removed);
 
-// Every board lets go of its file and password (the window leaves the
-// vault they belong to).
+// Every board lets go of its file (the window leaves the vault it belongs
+// to).
 void release_all_board_files(AppWindow& w);
-
-// The boards holding `path` write it encrypted with `password` from now on.
-void set_board_password(AppWindow& w, const std::filesystem::path& path,
-                        const std::string& password);
 
 // Why the board does not write its file, or why its last write failed; none
 // while all is well. `kind` names the board in the text.

@@ -62,8 +62,6 @@ struct DocumentState {
     uint64_t other_size = 0;
     bool other_is_binary = false;
     bool other_truncated = false;
-    // Password last entered in the unlock dialog; memory only.
-    std::optional<std::string> note_password;
     // Heading most recently jumped to.
     std::optional<std::string> jump_heading;
     // Set by an edit of the open note, cleared only by a successful save.

@@ -68,10 +68,22 @@ std::optional<std::string> share_card_text(AppWindow& w, WindowCx& cx) {
 }  // namespace
 
 core::Result<std::string> write_export_bytes(AppWindow& w, std::string_view title,
-                                             std::string_view ext, std::string_view bytes) {
+                                             std::string_view ext, std::string_view bytes,
+                                             WindowCx& cx) {
     std::string name = export_file_name(title, ext);
     auto written = w.vault.write_bytes(w.vault.root() / "_exports" / name, bytes);
     if (!written) return core::fail(std::move(written.error()));
+    // An export is for reading elsewhere: it is never encrypted, which the
+    // user of an encrypted file is told as it is written.
+    if (!w.doc->path.empty() && w.vault.is_file_encrypted(w.doc->path)) {
+        show_toast(
+            w,
+            LocalText{fmt::format("注意: 导出的副本 _exports/{} 未加密，内容以明文保存", name),
+                      fmt::format("Note: the exported copy _exports/{} is not encrypted; "
+                                  "its content is stored in the clear",
+                                  name)},
+            ToastKind::Warning, cx);
+    }
     return name;
 }
 
@@ -116,7 +128,7 @@ void export_current_note_html(AppWindow& w, WindowCx& cx) {
     const std::string lang = prefers_chinese(w.appearance->locale) ? "zh-CN" : "en";
     std::string html = current_tree(w, cx).to_html_with_theme(
         w.doc->title, !w.appearance->light_mode, image_src, lang);
-    report_export(w, write_export_bytes(w, w.doc->title, "html", html), cx);
+    report_export(w, write_export_bytes(w, w.doc->title, "html", html, cx), cx);
 }
 
 void export_current_note_share_card(AppWindow& w, WindowCx& cx) {
@@ -133,7 +145,7 @@ void export_current_note_share_card(AppWindow& w, WindowCx& cx) {
     std::optional<std::string_view> selection;
     if (text) selection = *text;
     std::string svg = tree.to_share_card_svg(w.doc->title, selection, !w.appearance->light_mode);
-    auto written = write_export_bytes(w, fmt::format("{}_Card", w.doc->title), "svg", svg);
+    auto written = write_export_bytes(w, fmt::format("{}_Card", w.doc->title), "svg", svg, cx);
     if (!written) {
         show_toast(w,
                    LocalText{fmt::format("生成分享卡片失败: {}", written.error().full_message()),
@@ -168,7 +180,7 @@ void export_current_note_share_card(AppWindow& w, WindowCx& cx) {
 }
 
 void export_drawing_svg(AppWindow& w, std::string_view svg, WindowCx& cx) {
-    auto written = write_export_bytes(w, w.doc->title, "svg", svg);
+    auto written = write_export_bytes(w, w.doc->title, "svg", svg, cx);
     set_status(w, written
                       ? PackText{.key = "status.export_success", .args = {{"filename", *written}}}
                       : PackText{.key = "status.export_failed",
@@ -204,7 +216,7 @@ void export_current_note_pdf(AppWindow& w, WindowCx& cx) {
                   report_export(self, std::unexpected(pdf.error()), c);
                   return;
               }
-              report_export(self, write_export_bytes(self, title, "pdf", *pdf), c);
+              report_export(self, write_export_bytes(self, title, "pdf", *pdf, c), c);
           })
         .detach();
 }

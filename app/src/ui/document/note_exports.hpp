@@ -17,9 +17,12 @@ class AppWindow;
 // Writes `bytes` to "_exports/<export_file_name(title, ext)>" under the
 // vault root, creating the folder. An existing file of that name is replaced
 // only by the complete new file (atomic write); a failed write leaves it as
-// it was. Returns the file name (without the folder).
+// it was. Returns the file name (without the folder). The export of an
+// encrypted file (the open one) is written in the clear: a warning toast
+// says so as it is written.
 core::Result<std::string> write_export_bytes(AppWindow& w, std::string_view title,
-                                             std::string_view ext, std::string_view bytes);
+                                             std::string_view ext, std::string_view bytes,
+                                             ui::Context<AppWindow>& cx);
 
 // The open drawing's SVG (given by the drawing board) into
 // "_exports/<title>.svg", ".draw" or ".excalidraw.md" dropped from the title;

@@ -1,6 +1,6 @@
-// Opening files into the editor area: the one open operation with a branch
-// per document kind, opening by wiki-link target and the reading note of a
-// PDF.
+// Opening files into the editor area: the one function that shows a file
+// (kind, read-only state, password) for every route, the open operation
+// around it, and opening by wiki-link target.
 
 #include <fmt/core.h>
 
@@ -121,14 +121,14 @@ void finish_open(AppWindow& w, const fs::path& path, vault::NodeType kind, Histo
 }
 
 // The text of a board's file: an encrypted file decrypted with a password
-// held for it (which the board keeps to write it encrypted again). None when
-// the file is encrypted and no held password opens it.
+// held for it (which becomes the file's own, so every later write uses it).
+// None when the file is encrypted and no held password opens it.
 struct BoardFileText {
     core::Result<std::string> text;
     std::optional<std::string> password;
 };
 
-std::optional<BoardFileText> read_board_file(const AppWindow& w, const fs::path& path) {
+std::optional<BoardFileText> read_board_file(AppWindow& w, const fs::path& path) {
     if (!w.vault.is_file_encrypted(path)) return BoardFileText{w.vault.read_raw(path), {}};
     auto plain = w.vault.read_text_with_password(path, std::nullopt);
     // Text that merely starts like a payload, or a damaged payload (which
@@ -138,41 +138,73 @@ std::optional<BoardFileText> read_board_file(const AppWindow& w, const fs::path&
     }
     auto unlocked = read_text_with_held_password(w, path);
     if (!unlocked) return std::nullopt;
+    // The password that opened it is the file's own from now on.
+    hold_file_password(w, path, unlocked->password);
     return BoardFileText{std::move(unlocked->text), std::move(unlocked->password)};
 }
+
+// The reason a locked file is shown read-only.
+constexpr std::string_view kLockedReason = "the file is encrypted and its password is not held";
 
 // Loads the file into its board. A file that cannot be read opens empty and
 // read-only with the reason, so nothing is ever written over it. An
 // encrypted file opens with a password held for it; without one the unlock
-// dialog opens instead and nothing else changes (false).
-bool open_board(AppWindow& w, const fs::path& path, std::string title, ViewKind kind,
-                std::string_view status_key, WindowCx& cx) {
+// dialog opens, and the board either stays as it was or shows the file
+// empty and read-only (`locked`).
+FileShown open_board(AppWindow& w, const fs::path& path, std::string title, ViewKind kind,
+                     std::string_view status_key, WhileLocked locked, WindowCx& cx) {
     std::optional<BoardFileText> read = read_board_file(w, path);
-    if (!read) {
+    const bool asked = !read;
+    if (asked) {
         open_password_dialog(w, path, PasswordDialogMode::Unlock, cx);
-        return false;
+        if (locked == WhileLocked::KeepView) return FileShown::AskedPassword;
+        read = BoardFileText{core::fail(core::ErrorKind::Locked, std::string(kLockedReason)), {}};
     }
     show_viewer(w, path, std::move(title), kind);
-    if (kind == ViewKind::Canvas) w.chrome->right_sidebar_open = false;
     BoardSlot* slot = w.boards->slot_for(kind);
     if (!slot || !slot->document) {
         set_status(w, status_text(status_key));
-        return true;
+        return FileShown::Shown;
     }
     BoardDocument& board = *slot->document;
     if (!read->text) {
-        board.load_unreadable(read->text.error().message(), path);
+        board.load_unreadable(read->text.error().full_message(), path);
     } else if (auto loaded = board.load_json(*read->text, path); !loaded) {
-        board.load_unreadable(loaded.error().message(), path);
+        board.load_unreadable(loaded.error().full_message(), path);
     }
-    board.password = std::move(read->password);
     board.file_removed = false;
+    board.save_error.reset();
     if (auto reason = board.unreadable_reason()) {
         set_status(w, board_read_only_text(kind, *reason));
     } else {
-        set_status(w, status_text(board.password ? "status.decrypted_e2ee" : status_key));
+        set_status(w, status_text(read->password ? "status.decrypted_e2ee" : status_key));
     }
-    return true;
+    return asked ? FileShown::AskedPassword : FileShown::Shown;
+}
+
+// A note whose file cannot be read (bytes that are not UTF-8, no permission
+// to read it) opens in the read-only file view with the reason, so nothing
+// is ever written over it.
+void show_unreadable_note(AppWindow& w, const fs::path& path, std::string title,
+                          const core::Error& why) {
+    OtherFilePreview preview = read_other_file_preview(path);
+    show_viewer(w, path, std::move(title), ViewKind::Other);
+    w.doc->other_text = std::move(preview.text);
+    w.doc->other_size = preview.size;
+    w.doc->other_is_binary = preview.is_binary;
+    w.doc->other_truncated = preview.truncated;
+    const std::string reason = why.full_message();
+    set_status(
+        w, LocalText{fmt::format("无法读取此笔记，已以只读方式打开（{}）", reason),
+                     fmt::format("This note cannot be read; it is open read-only ({})", reason)});
+}
+
+// An encrypted note shown without its text behind the unlock dialog:
+// nothing of it is edited or written until a password opens it.
+void show_locked_note(AppWindow& w, const fs::path& path, std::string title, ui::App& app) {
+    show_note(w, path, std::move(title), vault::NoteParts{}, app);
+    w.doc->note_locked = true;
+    w.doc->note_dirty = false;
 }
 
 // Shows a file that starts like an encrypted note but cannot be one (cut
@@ -195,6 +227,76 @@ bool show_damaged_encrypted_note(AppWindow& w, const fs::path& path, const std::
 
 }  // namespace
 
+FileShown show_file(AppWindow& w, const fs::path& path, vault::NodeType kind, WhileLocked locked,
+                    WindowCx& cx) {
+    DocumentState& d = *w.doc;
+    if (kind == vault::NodeType::Other) kind = vault::node_type_from_path(path);
+    std::string title = title_for(path, kind);
+
+    switch (kind) {
+        case vault::NodeType::Folder:
+            return FileShown::Missing;
+        case vault::NodeType::Markdown: {
+            if (w.vault.is_file_encrypted(path)) {
+                if (show_damaged_encrypted_note(w, path, title)) return FileShown::Shown;
+                // Its own password of this session, else the one given last.
+                auto unlocked = read_with_held_password(w, path);
+                if (!unlocked) {
+                    open_password_dialog(w, path, PasswordDialogMode::Unlock, cx);
+                    if (locked == WhileLocked::ShowLocked)
+                        show_locked_note(w, path, std::move(title), cx.app());
+                    return FileShown::AskedPassword;
+                }
+                hold_file_password(w, path, unlocked->password);
+                show_note(w, path, std::move(title), std::move(unlocked->parts), cx.app());
+                set_status(w, status_text("status.decrypted_e2ee"));
+                return FileShown::Shown;
+            }
+            auto parts = w.vault.read_note_full(path);
+            if (!parts) {
+                if (parts.error().kind() == core::ErrorKind::NotFound) return FileShown::Missing;
+                show_unreadable_note(w, path, std::move(title), parts.error());
+                return FileShown::Shown;
+            }
+            show_note(w, path, std::move(title), std::move(*parts), cx.app());
+            set_status(w, status_text("status.saved"));
+            return FileShown::Shown;
+        }
+        case vault::NodeType::Canvas:
+            return open_board(w, path, std::move(title), ViewKind::Canvas, "status.canvas_ready",
+                              locked, cx);
+        case vault::NodeType::Drawing:
+            return open_board(w, path, std::move(title), ViewKind::Drawing, "status.drawing_ready",
+                              locked, cx);
+        case vault::NodeType::Base: {
+            FileShown shown = open_board(w, path, std::move(title), ViewKind::Base,
+                                         "status.base_ready", locked, cx);
+            if (d.view_kind == ViewKind::Base && same_path(d.path, path)) refresh_base_rows(w, cx);
+            return shown;
+        }
+        case vault::NodeType::Image:
+            show_viewer(w, path, std::move(title), ViewKind::Image);
+            set_status(w, status_text("status.image_preview"));
+            return FileShown::Shown;
+        case vault::NodeType::Pdf:
+            show_viewer(w, path, std::move(title), ViewKind::Pdf);
+            set_status(w, status_text("status.pdf_reader"));
+            return FileShown::Shown;
+        case vault::NodeType::Other: {
+            OtherFilePreview preview = read_other_file_preview(path);
+            show_viewer(w, path, std::move(title), ViewKind::Other);
+            d.other_text = std::move(preview.text);
+            d.other_size = preview.size;
+            d.other_is_binary = preview.is_binary;
+            d.other_truncated = preview.truncated;
+            set_status(w, status_text(d.other_is_binary ? "status.attachment_detail"
+                                                        : "status.text_file_preview"));
+            return FileShown::Shown;
+        }
+    }
+    return FileShown::Missing;
+}
+
 void open_file_by_path_internal(AppWindow& w, const fs::path& path, vault::NodeType kind,
                                 WindowCx& cx, HistoryPush push) {
     DocumentState& d = *w.doc;
@@ -215,73 +317,12 @@ void open_file_by_path_internal(AppWindow& w, const fs::path& path, vault::NodeT
     }
 
     if (kind == vault::NodeType::Other) kind = vault::node_type_from_path(path);
-    std::string title = title_for(path, kind);
-
-    switch (kind) {
-        case vault::NodeType::Folder:
-            return;
-        case vault::NodeType::Markdown: {
-            if (same_note && d.note_dirty) {
-                // The open note with unsaved edits: its live text stays.
-                break;
-            }
-            if (w.vault.is_file_encrypted(path)) {
-                if (show_damaged_encrypted_note(w, path, title)) break;
-                // Its own password of this session, else the one given last.
-                auto unlocked = read_with_held_password(w, path);
-                if (!unlocked) {
-                    open_password_dialog(w, path, PasswordDialogMode::Unlock, cx);
-                    return;
-                }
-                d.note_password = std::move(unlocked->password);
-                show_note(w, path, std::move(title), std::move(unlocked->parts), cx.app());
-                set_status(w, status_text("status.decrypted_e2ee"));
-                break;
-            }
-            auto parts = w.vault.read_note_full(path);
-            if (!parts) return;
-            show_note(w, path, std::move(title), std::move(*parts), cx.app());
-            set_status(w, status_text("status.saved"));
-            break;
-        }
-        case vault::NodeType::Canvas:
-            if (!open_board(w, path, std::move(title), ViewKind::Canvas, "status.canvas_ready",
-                            cx)) {
-                return;
-            }
-            break;
-        case vault::NodeType::Drawing:
-            if (!open_board(w, path, std::move(title), ViewKind::Drawing, "status.drawing_ready",
-                            cx)) {
-                return;
-            }
-            break;
-        case vault::NodeType::Base:
-            if (!open_board(w, path, std::move(title), ViewKind::Base, "status.base_ready", cx)) {
-                return;
-            }
-            refresh_base_rows(w, cx);
-            break;
-        case vault::NodeType::Image:
-            show_viewer(w, path, std::move(title), ViewKind::Image);
-            set_status(w, status_text("status.image_preview"));
-            break;
-        case vault::NodeType::Pdf:
-            show_viewer(w, path, std::move(title), ViewKind::Pdf);
-            set_status(w, status_text("status.pdf_reader"));
-            break;
-        case vault::NodeType::Other: {
-            OtherFilePreview preview = read_other_file_preview(path);
-            show_viewer(w, path, std::move(title), ViewKind::Other);
-            d.other_text = std::move(preview.text);
-            d.other_size = preview.size;
-            d.other_is_binary = preview.is_binary;
-            d.other_truncated = preview.truncated;
-            set_status(w, status_text(d.other_is_binary ? "status.attachment_detail"
-                                                        : "status.text_file_preview"));
-            break;
-        }
+    if (kind == vault::NodeType::Folder) return;
+    // The open note with unsaved edits keeps its live text.
+    if (!(kind == vault::NodeType::Markdown && same_note && d.note_dirty)) {
+        if (show_file(w, path, kind, WhileLocked::KeepView, cx) != FileShown::Shown) return;
     }
+    if (kind == vault::NodeType::Canvas) w.chrome->right_sidebar_open = false;
     if (another_file) {
         // The lists of the note shown before start at their top for the next.
         for (RightPanelTab tab : {RightPanelTab::Links, RightPanelTab::Outline}) {

@@ -7,6 +7,7 @@
 #include "ui/boards/board_document.hpp"
 #include "ui/boards/board_file_ops.hpp"
 #include "ui/boards/boards_state.hpp"
+#include "ui/dialogs/password/password_ops.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/preview/preview_state.hpp"
@@ -14,6 +15,12 @@
 namespace ombrix::app {
 
 namespace {
+
+// A save refused because the user may not write the file.
+LocalText read_only_save_text() {
+    return LocalText{"此文件为只读（权限被拒绝），未保存",
+                     "This file is read-only (permission denied); nothing was saved"};
+}
 
 // Canvas, drawing and base: the board's document into the file it holds
 // (encrypted again while that file is encrypted). A board that cannot read
@@ -44,8 +51,12 @@ bool save_board(AppWindow& w, WindowCx& cx) {
     }
     if (auto written = write_board_file(w, board, board.to_json_pretty()); !written) {
         std::fprintf(stderr, "Failed to save board: %s\n", written.error().full_message().c_str());
-        board.save_error = written.error().message();
-        show_toast(w, PackText{.key = "status.save_failed"}, ToastKind::Error, cx);
+        board.save_error = written.error().full_message();
+        if (written.error().kind() == core::ErrorKind::PermissionDenied) {
+            show_toast(w, read_only_save_text(), ToastKind::Error, cx);
+        } else {
+            show_toast(w, PackText{.key = "status.save_failed"}, ToastKind::Error, cx);
+        }
         persist_app_state(w);
         return false;
     }
@@ -78,17 +89,40 @@ bool save_note(AppWindow& w, WindowCx& cx) {
     if (d.is_editing) d.raw_text = w.editor_text(d.editor, cx.app());
     std::string text = d.frontmatter_block ? *d.frontmatter_block + d.raw_text : d.raw_text;
 
-    auto fail = [&](const std::string& why) {
-        std::fprintf(stderr, "Failed to save note: %s\n", why.c_str());
-        show_toast(w, PackText{.key = "status.save_failed"}, ToastKind::Error, cx);
+    auto fail = [&](const core::Error& why) {
+        std::fprintf(stderr, "Failed to save note: %s\n", why.full_message().c_str());
+        if (why.kind() == core::ErrorKind::PermissionDenied) {
+            show_toast(w, read_only_save_text(), ToastKind::Error, cx);
+        } else {
+            show_toast(w, PackText{.key = "status.save_failed"}, ToastKind::Error, cx);
+        }
         persist_app_state(w);
         return false;
     };
 
+    // A note deleted or moved away (from another pane, say) is never
+    // brought back by a save.
+    std::error_code ec;
+    if (fs::symlink_status(d.path, ec).type() == fs::file_type::not_found) {
+        std::fprintf(stderr, "Not saving %s: the file is gone\n", d.path.c_str());
+        show_toast(w,
+                   LocalText{"此文件已被删除或移走，未保存",
+                             "This file was deleted or moved away; nothing was saved"},
+                   ToastKind::Error, cx);
+        persist_app_state(w);
+        cx.notify();
+        return false;
+    }
+
     if (w.vault.is_file_encrypted(d.path)) {
-        if (!d.note_password) return fail("no password is held for the encrypted note");
-        if (auto written = w.vault.save_encrypted_note(d.path, text, *d.note_password); !written) {
-            return fail(written.error().full_message());
+        // The note's own password, never one of another note or pane.
+        auto password = held_file_password(w, d.path);
+        if (!password) {
+            return fail(
+                core::Error(core::ErrorKind::Locked, "no password is held for the encrypted note"));
+        }
+        if (auto written = w.vault.save_encrypted_note(d.path, text, *password); !written) {
+            return fail(written.error());
         }
         d.document = markdown::DocumentTree::from_markdown(d.raw_text, d.path);
         mark_note_saved(d);
@@ -96,8 +130,7 @@ bool save_note(AppWindow& w, WindowCx& cx) {
         return true;
     }
 
-    if (auto written = w.vault.write_note(d.path, text); !written)
-        return fail(written.error().full_message());
+    if (auto written = w.vault.write_note(d.path, text); !written) return fail(written.error());
     mark_note_saved(d);
     d.document = markdown::DocumentTree::from_markdown(d.raw_text, d.path);
     w.graph.update_markdown_note(d.title, d.path, d.frontmatter.tags, d.raw_text);

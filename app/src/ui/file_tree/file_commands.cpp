@@ -162,6 +162,14 @@ core::VoidResult create_folder_in(AppWindow& w, const std::optional<fs::path>& f
 }
 
 core::VoidResult duplicate_target(AppWindow& w, const fs::path& path, ui::Context<AppWindow>& cx) {
+    // The copy is of what the user sees: the open note's edits go to disk
+    // first, and none is made when they cannot.
+    if (!save_open_note_under(w, path, cx)) {
+        core::Error why(core::ErrorKind::Io, "the open note could not be saved");
+        report_failure(w, FileCommand::Create, why);
+        cx.notify();
+        return core::fail(std::move(why));
+    }
     auto copied = w.vault.duplicate_file(path);
     if (!copied) {
         report_failure(w, FileCommand::Create, copied.error());

@@ -35,7 +35,9 @@ core::VoidResult create_folder_in(AppWindow& w, const std::optional<std::filesys
                                   ui::Context<AppWindow>& cx);
 
 // Copies the file beside itself ("{stem} 副本", the next free name) and
-// opens the copy. The vault's error when it cannot be copied.
+// opens the copy. The open note's unsaved edits are saved first, so the copy
+// holds them; no copy when that save fails. The vault's error when it cannot
+// be copied.
 core::VoidResult duplicate_target(AppWindow& w, const std::filesystem::path& path,
                                   ui::Context<AppWindow>& cx);
 

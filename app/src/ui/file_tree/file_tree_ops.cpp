@@ -31,6 +31,7 @@ std::string tree_filter_text(const AppWindow& w, const ui::App& app) {
 
 TreeRows visible_tree_rows(AppWindow& w, std::string_view filter) {
     TreeRowsKey key{
+        .root = w.vault.root(),
         .generation = w.vault.tree_generation(),
         .filter = std::string(filter),
         .descending = w.tree->file_tree_sort_desc,

@@ -88,7 +88,13 @@ void open_stats(W& w, Cx& cx) {
 void create_note_snapshot(W& w, Cx& cx) {
     if (w.doc->view_kind != ViewKind::Markdown || w.doc->path.empty()) return;
     if (refuse_snapshot_of_encrypted(w, w.doc->path)) return cx.notify();
-    save_current_note(w, cx);
+    // A snapshot is of what the user sees: when the edits cannot be
+    // written first, none is taken.
+    if (!save_current_note(w, cx)) {
+        set_status(w, LocalText{"创建快照失败: 无法先保存当前笔记",
+                                "Could not create a snapshot: the note could not be saved first"});
+        return cx.notify();
+    }
     if (auto made = vault::create_snapshot(
             w.vault, w.doc->path, pick_text(w.appearance->locale, "手动快照", "Manual snapshot"))) {
         set_status(w, LocalText{"已创建快照: " + made->id, "Snapshot created: " + made->id});

@@ -93,13 +93,10 @@ void split_with(AppWindow& w, workspace::SplitDirection direction, TabItem tab,
     cx.notify();
 }
 
-}  // namespace
-
-void switch_tab(AppWindow& w, size_t index, PaneCx& cx) {
-    Pane* pane = w.panes->workspace.active_pane_mut();
-    if (!pane) return;
-    if (index < pane->items.size()) pane->active_index = index;
-    const TabItem* tab = pane->active_item();
+// Shows the active pane's active tab.
+void show_active_tab(AppWindow& w, PaneCx& cx) {
+    const Pane* pane = w.panes->workspace.active_pane();
+    const TabItem* tab = pane ? pane->active_item() : nullptr;
     if (!tab) return;
     if (const fs::path* path = tab->kind.file_path()) {
         fs::path target = *path;
@@ -114,6 +111,25 @@ void switch_tab(AppWindow& w, size_t index, PaneCx& cx) {
         w.graph_view->show_graph_view = true;
         cx.notify();
     }
+}
+
+// Shows the pane just made active: what it showed when it was left, or,
+// for a pane never shown since the layout was restored, its own active tab.
+void show_entered_pane(AppWindow& w, const workspace::Uuid& id, PaneCx& cx) {
+    if (auto entering = take_snapshot(w, id)) {
+        restore_pane_snapshot(w, std::move(*entering), cx);
+    } else {
+        show_active_tab(w, cx);
+    }
+}
+
+}  // namespace
+
+void switch_tab(AppWindow& w, size_t index, PaneCx& cx) {
+    Pane* pane = w.panes->workspace.active_pane_mut();
+    if (!pane) return;
+    if (index < pane->items.size()) pane->active_index = index;
+    show_active_tab(w, cx);
 }
 
 void step_active_tab(AppWindow& w, int step, PaneCx& cx) {
@@ -216,7 +232,11 @@ void focus_pane(AppWindow& w, const workspace::Uuid& id, PaneCx& cx) {
     ParseHandover parse = entering ? ParseHandover::Move : ParseHandover::Copy;
     store_snapshot(w, ws.active_pane_id, capture_active_pane_snapshot(w, cx.app(), parse));
     ws.active_pane_id = id;
-    if (entering) restore_pane_snapshot(w, std::move(*entering), cx);
+    if (entering) {
+        restore_pane_snapshot(w, std::move(*entering), cx);
+    } else {
+        show_active_tab(w, cx);
+    }
     cx.notify();
 }
 
@@ -242,8 +262,7 @@ void close_split_pane(AppWindow& w, const workspace::Uuid& id, PaneCx& cx) {
     w.panes->pane_snapshots.erase(id);
     if (closing_active) {
         ws.active_pane_id = *next;
-        if (auto entering = take_snapshot(w, *next))
-            restore_pane_snapshot(w, std::move(*entering), cx);
+        show_entered_pane(w, *next, cx);
     }
     cx.notify();
 }

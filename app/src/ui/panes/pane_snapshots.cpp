@@ -22,15 +22,43 @@ std::string board_json(const BoardSlot& slot) {
     return slot.document ? slot.document->to_json_pretty() : std::string();
 }
 
-// The note as it is on disk now; none when it cannot be read.
-std::optional<vault::NoteParts> reread_note(AppWindow& w, const fs::path& path) {
-    auto parts = w.vault.is_file_encrypted(path)
-                     ? (w.doc->note_password
-                            ? w.vault.read_note_full_with_password(path, *w.doc->note_password)
-                            : core::Result<vault::NoteParts>(core::fail("locked")))
-                     : w.vault.read_note_full(path);
-    if (!parts) return std::nullopt;
-    return std::move(*parts);
+// The node kind that shows a file in `view`; none for views without a file.
+std::optional<vault::NodeType> file_kind_of(ViewKind view) {
+    switch (view) {
+        case ViewKind::Markdown:
+            return vault::NodeType::Markdown;
+        case ViewKind::Canvas:
+            return vault::NodeType::Canvas;
+        case ViewKind::Drawing:
+            return vault::NodeType::Drawing;
+        case ViewKind::Base:
+            return vault::NodeType::Base;
+        case ViewKind::Image:
+        case ViewKind::Pdf:
+        case ViewKind::Other:
+            return vault::NodeType::Other;
+        case ViewKind::AgentChat:
+        case ViewKind::Terminal:
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// The snapshot's note as it was captured, with its unsaved edits: shown
+// when they are not on disk yet, or when the file is gone (a save then
+// refuses to bring it back).
+void show_captured_note(AppWindow& w, PaneSnapshot& s) {
+    DocumentState& d = *w.doc;
+    park_parse(d.parse_cache, std::move(d.document));
+    d.document = std::move(s.document);
+    d.frontmatter_block = std::move(s.frontmatter_block);
+    d.frontmatter = std::move(s.frontmatter);
+    d.view_kind = ViewKind::Markdown;
+    d.title = std::move(s.title);
+    d.path = std::move(s.path);
+    d.raw_text = std::move(s.text);
+    d.note_dirty = s.note_dirty;
+    d.note_locked = false;
 }
 
 }  // namespace
@@ -74,80 +102,58 @@ void restore_pane_snapshot(AppWindow& w, PaneSnapshot s, PaneCx& cx) {
     save_active_editor_session(w, cx.app());
     DocumentState& d = *w.doc;
 
-    // A clean note is shown as it is on disk now, not as it was captured.
-    if (s.view_kind == ViewKind::Markdown && !s.note_dirty) {
-        if (auto parts = reread_note(w, s.path)) {
-            s.frontmatter_block = std::move(parts->header);
-            s.frontmatter = std::move(parts->frontmatter);
-            s.text = std::move(parts->body);
-            if (!is_parse_of(d.parse_cache, s.document, s.path, s.text)) {
-                park_parse(d.parse_cache, std::move(s.document));
-                s.document = parse_note_text(d.parse_cache, s.path, s.text);
+    // A file is shown again as every other route shows it: read from disk
+    // now, read-only when it cannot be read, with its own password. Only a
+    // note's unsaved edits come from the snapshot.
+    const std::optional<vault::NodeType> file_kind = file_kind_of(s.view_kind);
+    bool shown = false;
+    if (file_kind && !(s.view_kind == ViewKind::Markdown && s.note_dirty)) {
+        // The captured parse may serve the reading again.
+        park_parse(d.parse_cache, std::move(s.document));
+        s.document = {};
+        shown = show_file(w, s.path, *file_kind, WhileLocked::ShowLocked, cx) != FileShown::Missing;
+    }
+    if (!shown) {
+        if (s.view_kind == ViewKind::Markdown) {
+            show_captured_note(w, s);
+            // The captured parse went to the cache above when the file was
+            // looked for; it is found there again.
+            if (file_kind && !s.note_dirty) {
+                park_parse(d.parse_cache, std::move(d.document));
+                d.document = parse_note_text(d.parse_cache, d.path, d.raw_text);
             }
+        } else {
+            park_parse(d.parse_cache, std::move(d.document));
+            d.document = std::move(s.document);
+            d.view_kind = s.view_kind;
+            d.title = std::move(s.title);
+            d.path = std::move(s.path);
+            d.note_dirty = false;
+            d.note_locked = false;
+            d.other_text = std::move(s.other_text);
+            d.other_is_binary = s.other_is_binary;
+            d.other_truncated = s.other_truncated;
+            d.other_size = s.other_size;
         }
     }
-
-    park_parse(d.parse_cache, std::move(d.document));
-    d.document = std::move(s.document);
-    d.frontmatter_block = std::move(s.frontmatter_block);
-    d.frontmatter = std::move(s.frontmatter);
-    d.view_kind = s.view_kind;
-    d.title = std::move(s.title);
-    d.path = std::move(s.path);
     d.is_editing = s.is_editing;
     d.split_preview = s.split_preview;
-    d.raw_text = std::move(s.text);
-    d.note_dirty = s.note_dirty;
     w.feedback->status_message = std::move(s.status);
     w.feedback->status_source = std::move(s.status_source);
     // The language may have changed since the pane was left.
     say_status_again(w);
     w.nav->history = std::move(s.history);
     w.nav->history_index = s.history_index;
-    d.other_text = std::move(s.other_text);
-    d.other_is_binary = s.other_is_binary;
-    d.other_truncated = s.other_truncated;
-    d.other_size = s.other_size;
     w.find->find_matches.clear();
     d.jump_heading.reset();
 
-    switch (d.view_kind) {
-        case ViewKind::Markdown:
-            if (s.editor_session) {
-                w.update_editor(d.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
-                    e.restore_session_state(std::move(*s.editor_session), d.raw_text, ecx);
-                });
-            } else {
-                load_or_restore_editor_session(w, d.path, d.raw_text, cx.app());
-            }
-            break;
-        case ViewKind::Canvas:
-        case ViewKind::Drawing:
-        case ViewKind::Base: {
-            BoardSlot* slot = w.boards->slot_for(d.view_kind);
-            if (!slot || !slot->document) break;
-            std::string json = d.view_kind == ViewKind::Canvas    ? std::move(s.canvas_json)
-                               : d.view_kind == ViewKind::Drawing ? std::move(s.drawing_json)
-                                                                  : std::move(s.base_json);
-            // Boards write their file on every change; the file is newest.
-            auto on_disk = w.vault.read_raw(d.path);
-            if (on_disk) json = std::move(*on_disk);
-            (void)slot->document->load_json(json, d.path);
-            if (d.view_kind == ViewKind::Base) {
-                // A base file that cannot be read stays read-only.
-                if (BaseBoard* base = base_board(w); base && !on_disk)
-                    base->load_unreadable(on_disk.error().message(), d.path);
-                refresh_base_rows(w, cx);
-            }
-            if (d.view_kind == ViewKind::Drawing) {
-                // So does a drawing.
-                if (DrawingBoardView* drawing = drawing_board_view(w); drawing && !on_disk)
-                    drawing->board.load_unreadable(on_disk.error().message());
-            }
-            break;
-        }
-        default:
-            break;
+    // The note editor comes back with the pane's caret, selection and undo.
+    if (d.view_kind == ViewKind::Markdown && !d.note_locked && s.editor_session) {
+        w.update_editor(d.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
+            e.restore_session_state(std::move(*s.editor_session), d.raw_text, ecx);
+        });
+    } else if (d.view_kind == ViewKind::Markdown && !shown) {
+        load_or_restore_editor_session(w, d.path, d.raw_text, cx.app());
     }
     sync_graph_board(w);
 }

@@ -84,9 +84,18 @@ core::VoidResult update_note_status_frontmatter(AppWindow& w, const fs::path& no
                    ToastKind::Error, cx);
         return std::unexpected(std::move(parts.error()));
     }
-    // A header that cannot be read is left to the user: writing a new one
-    // above it would turn it into body text.
-    if (auto unreadable = parts->header ? std::nullopt : vault::unreadable_header(parts->body)) {
+    // A header that cannot be read, is not closed or gives a key twice is
+    // left to the user: writing a new one above it would turn it into body
+    // text, and a rewrite would merge the keys.
+    auto raw = w.vault.read_raw(note);
+    if (!raw) {
+        show_toast(w,
+                   LocalText{fmt::format("状态未写入: {}", raw.error().message()),
+                             fmt::format("Status not written: {}", raw.error().message())},
+                   ToastKind::Error, cx);
+        return std::unexpected(std::move(raw.error()));
+    }
+    if (auto unreadable = vault::header_change_refused(*raw)) {
         const std::string cause =
             unreadable->causes().empty() ? std::string() : unreadable->causes().front();
         show_toast(

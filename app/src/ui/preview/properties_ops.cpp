@@ -7,6 +7,7 @@
 #include "markdown_editor/editor_context.hpp"
 #include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/core/unicode.hpp"
+#include "ombrix/vault/unreadable_header.hpp"
 #include "ui/app_window.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/operations.hpp"
@@ -21,18 +22,39 @@ void edit_frontmatter(AppWindow& w, const std::function<void(vault::Frontmatter&
     rewrite_frontmatter_and_save(w, cx);
 }
 
-void rewrite_frontmatter_and_save(AppWindow& w, ui::Context<AppWindow>& cx) {
+bool rewrite_frontmatter_and_save(AppWindow& w, ui::Context<AppWindow>& cx) {
+    DocumentState& d = *w.doc;
+    // A header that cannot be read, is not closed or gives a key twice is
+    // left to the user: the change is dropped and nothing is written.
+    if (d.is_editing) d.raw_text = w.editor_text(d.editor, cx.app());
+    const std::string text = d.frontmatter_block.value_or("") + d.raw_text;
+    if (auto refused = vault::header_change_refused(text)) {
+        d.frontmatter = vault::Frontmatter::parse_with_header(text).frontmatter;
+        const std::string cause =
+            refused->causes().empty() ? refused->message() : refused->causes().front();
+        show_toast(
+            w,
+            LocalText{fmt::format("属性未写入: 笔记的属性区 (front matter) 无法修改，请先修正 ({})",
+                                  cause),
+                      fmt::format("Properties not written: the note's front matter "
+                                  "cannot be changed; fix it first ({})",
+                                  cause)},
+            ToastKind::Error, cx);
+        cx.notify();
+        return false;
+    }
     // Only the keys that changed are written; the rest of the header and
     // the blank lines before the body stay as the user wrote them.
     w.doc->frontmatter_block =
         vault::rewrite_header(w.doc->frontmatter_block.value_or(""), w.doc->frontmatter);
-    save_current_note(w, cx);
+    const bool saved = save_current_note(w, cx);
     cx.notify();
+    return saved;
 }
 
 void cycle_frontmatter_status(AppWindow& w, ui::Context<AppWindow>& cx) {
     std::optional<std::string> next = w.doc->frontmatter.cycle_status();
-    rewrite_frontmatter_and_save(w, cx);
+    if (!rewrite_frontmatter_and_save(w, cx)) return;
     set_status(w,
                next ? LocalText{fmt::format("状态 → {}", *next), fmt::format("Status → {}", *next)}
                     : LocalText{"已清除 status 属性", "Cleared the status property"});

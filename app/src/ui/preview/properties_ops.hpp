@@ -21,8 +21,11 @@ class AppWindow;
 void edit_frontmatter(AppWindow& w, const std::function<void(vault::Frontmatter&)>& edit,
                       ui::Context<AppWindow>& cx);
 
-// Rewrites the header from the front matter and saves the note.
-void rewrite_frontmatter_and_save(AppWindow& w, ui::Context<AppWindow>& cx);
+// Rewrites the header from the front matter and saves the note. A header
+// that must not be changed (`vault::header_change_refused`) is left as it
+// is: the front matter is read back from it, a toast says why, nothing is
+// written (false).
+bool rewrite_frontmatter_and_save(AppWindow& w, ui::Context<AppWindow>& cx);
 
 // Steps `status` (none or other → todo → doing → done → removed) and says
 // so in the status text.

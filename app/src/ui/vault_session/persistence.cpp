@@ -1,5 +1,6 @@
 // The vault's state file: what each feature contributes to it.
 
+#include "ombrix/workspace/layout_paths.hpp"
 #include "shell_state/state_gather.hpp"
 #include "ui/agent/agent_state.hpp"
 #include "ui/app_window.hpp"
@@ -46,7 +47,8 @@ PersistedAppState gather_persisted_state(const AppWindow& w) {
     for (const auto& v : w.vault_switcher->recent_vaults) s.recent_vaults.push_back(v.string());
     // Panes.
     collect_open_tabs(w.panes->workspace, root, s.open_tabs, s.pinned_tabs);
-    s.pane_layout = w.panes->workspace.export_layout();
+    // Relative to the vault, so a moved or copied vault keeps its tabs.
+    s.pane_layout = workspace::layout_relative_to(w.panes->workspace.export_layout(), root);
     // Agent.
     s.acp_command = w.agent->acp_command;
     return s;

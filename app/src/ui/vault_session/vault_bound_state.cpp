@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "ombrix/workspace/layout_paths.hpp"
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/chrome/chrome_state.hpp"
+#include "ui/dialogs/password/password_ops.hpp"
 #include "ui/dialogs/password/password_state.hpp"
 #include "ui/document/document_state.hpp"
+#include "ui/document/other_file.hpp"
 #include "ui/file_tree/file_tree_state.hpp"
 #include "ui/graph_board/graph_board_state.hpp"
 #include "ui/navigation/navigation_state.hpp"
@@ -62,21 +65,35 @@ void load_vault_bound_state(AppWindow& w, const PersistedAppState& state, GraphI
     d.raw_text.clear();
     d.note_dirty = false;
     d.note_locked = false;
-    d.note_password.reset();
     if (start) {
         d.path = *start;
         d.title = file_stem_text(d.path);
         if (w.vault.is_in_encrypted_set(d.path)) {
-            // Shown locked, behind the unlock dialog, until a password opens it.
-            d.note_locked = true;
-            w.password->password_dialog_open = true;
-            w.password->password_dialog_mode = PasswordDialogMode::Unlock;
-            w.password->password_dialog_target = d.path;
-            w.password->password_dialog_error.reset();
+            // Opened with the password held for it this session; else shown
+            // locked, behind the unlock dialog, until a password opens it.
+            if (auto unlocked = read_with_held_password(w, d.path)) {
+                d.frontmatter = std::move(unlocked->parts.frontmatter);
+                d.frontmatter_block = std::move(unlocked->parts.header);
+                d.raw_text = std::move(unlocked->parts.body);
+            } else {
+                d.note_locked = true;
+                w.password->password_dialog_open = true;
+                w.password->password_dialog_mode = PasswordDialogMode::Unlock;
+                w.password->password_dialog_target = d.path;
+                w.password->password_dialog_error.reset();
+            }
         } else if (auto parts = w.vault.read_note_full(d.path)) {
             d.frontmatter = std::move(parts->frontmatter);
             d.frontmatter_block = std::move(parts->header);
             d.raw_text = std::move(parts->body);
+        } else {
+            // A note that cannot be read is shown read-only, never written.
+            OtherFilePreview preview = read_other_file_preview(d.path);
+            d.view_kind = ViewKind::Other;
+            d.other_text = std::move(preview.text);
+            d.other_size = preview.size;
+            d.other_is_binary = preview.is_binary;
+            d.other_truncated = preview.truncated;
         }
     } else {
         d.path = root / "Welcome.md";
@@ -90,7 +107,7 @@ void load_vault_bound_state(AppWindow& w, const PersistedAppState& state, GraphI
     workspace::WorkspaceState& ws = w.panes->workspace;
     ws = workspace::WorkspaceState();
     if (state.pane_layout) {
-        ws.restore_layout(*state.pane_layout);
+        ws.restore_layout(workspace::layout_resolved_in(*state.pane_layout, root));
     } else if (auto* pane = ws.active_pane_mut()) {
         for (const auto& rel : state.open_tabs) {
             fs::path tab_path = root / fs::path(rel);

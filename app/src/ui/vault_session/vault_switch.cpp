@@ -18,6 +18,7 @@
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/boards/board_file_ops.hpp"
 #include "ui/dialogs/delete_confirm/delete_confirm_state.hpp"
+#include "ui/dialogs/password/password_ops.hpp"
 #include "ui/dialogs/stats/stats_state.hpp"
 #include "ui/dialogs/vault_switcher/vault_switcher_state.hpp"
 #include "ui/document/document_state.hpp"
@@ -67,6 +68,8 @@ void switch_vault(AppWindow& w, const fs::path& folder, WindowCx& cx) {
     // The state file read next may be one this window is still writing.
     flush_app_state(w);
     PersistedAppState state = load_persisted_state(opened->root()).value_or(PersistedAppState{});
+    // A password given in one vault is never used in another.
+    switch_vault_passwords(w, w.vault.root(), opened->root());
     // The vault left and its graph are freed on the background pool (a
     // large note cache takes a while to free) and their memory handed back;
     // the new graph is built there too, as at start-up, and the window
@@ -89,6 +92,8 @@ void switch_vault(AppWindow& w, const fs::path& folder, WindowCx& cx) {
     // The boards' files belong to the vault just left.
     release_all_board_files(w);
     w.panes->pane_snapshots.clear();
+    // Rows of the vault left never show in this one.
+    w.tree->tree_rows_cache.invalidate();
     w.delete_confirm->delete_target.reset();
     w.vault_switcher->vault_switcher_open = false;
     // Selections and scroll positions belong to the vault they were made in.

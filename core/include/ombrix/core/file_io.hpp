@@ -42,6 +42,14 @@ Result<std::string> read_file_utf8(const std::filesystem::path& path);
 // exist.
 VoidResult write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
 
+// Refuses (ErrorKind::PermissionDenied, the message says why) to replace a
+// file the user made read-only: one whose permission bits let nobody write
+// it (mode 0444 or 000; the superuser is held to these bits too, since an
+// atomic replace would otherwise ignore them) or that the system says this
+// process may not write. A path naming no file, or a symbolic link to none,
+// is fine: a new file may be written there.
+VoidResult refuse_read_only_file(const std::filesystem::path& path);
+
 // Whether the whole file is UTF-8 text, read in small pieces so that a huge
 // file costs no memory. Errors are the system's.
 Result<bool> file_is_valid_utf8(const std::filesystem::path& path);

@@ -81,7 +81,8 @@ struct ParsedNote {
 // for a note without a header). Only what changed is written: each key of
 // the header that keeps its value keeps its lines (comments, quoting, order
 // and line endings included), a key whose value changed is written again in
-// its place, a removed key loses its lines and a new key is appended. Keys
+// its place (a comment at the end of its one line stays there), a removed
+// key loses its lines and a new key is appended. Keys
 // that hold nothing are never added (no "title: null" or "aliases: []").
 // None when no header remains.
 std::optional<std::string> rewrite_header(std::string_view head, const Frontmatter& after);

@@ -58,6 +58,10 @@ core::VoidResult mark_snapshot_before_restore(const Vault& vault, const fs::path
 // "  line" for equal lines, "- old" and "+ new" for differing ones.
 core::Result<std::string> diff_snapshot(const Vault& vault, const fs::path& note,
                                         std::string_view id);
+// The same against `text` (the note as an editor holds it, unsaved edits
+// included) instead of the file.
+core::Result<std::string> diff_snapshot_with(const Vault& vault, const fs::path& note,
+                                             std::string_view id, std::string_view text);
 
 // Writes the snapshot's text over the note and returns it.
 core::Result<std::string> restore_snapshot(Vault& vault, const fs::path& note, std::string_view id);

@@ -179,7 +179,9 @@ public:
 
     // Writes the whole text (atomically); Markdown notes are cached with the
     // written text, any other file's entry is dropped. A note that is a
-    // symbolic link stays one: its target gets the text.
+    // symbolic link stays one: its target gets the text. A file the user
+    // made read-only is never replaced (`core::refuse_read_only_file`); the
+    // writes of encrypted notes below refuse it the same way.
     core::VoidResult write_raw(const fs::path& path, std::string_view text,
                                PathOrigin origin = PathOrigin::Outside);
     core::VoidResult write_note(const fs::path& path, std::string_view text,

@@ -131,10 +131,10 @@ void write_change(AppWindow& w, BaseBoard& board, const std::string& text) {
     write_board_change(w, board, text);
 }
 
-void export_csv(AppWindow& w, const std::string& csv) {
+void export_csv(AppWindow& w, const std::string& csv, WindowCx& cx) {
     std::string title = w.doc->title;
     if (title.ends_with(".base")) title.resize(title.size() - 5);
-    auto written = write_export_bytes(w, title, "csv", csv);
+    auto written = write_export_bytes(w, title, "csv", csv, cx);
     if (written) {
         set_status(w, LocalText{fmt::format("已导出 _exports/{}", *written),
                                 fmt::format("Exported _exports/{}", *written)});
@@ -164,7 +164,7 @@ void drain_base_board(AppWindow& w, WindowCx& cx) {
                 } else if constexpr (std::is_same_v<E, ev::OpenFile>) {
                     open_file_by_path_internal(w, e.path, e.kind, cx);
                 } else if constexpr (std::is_same_v<E, ev::ExportCsv>) {
-                    export_csv(w, e.csv);
+                    export_csv(w, e.csv, cx);
                 } else if constexpr (std::is_same_v<E, ev::SetNoteStatus>) {
                     set_note_status(w, e, cx);
                 }

@@ -115,8 +115,9 @@ std::string export_title(const AppWindow& w) {
     return title;
 }
 
-void write_export(AppWindow& w, std::string_view ext, std::string_view bytes, bool binary) {
-    auto written = write_export_bytes(w, export_title(w), ext, bytes);
+void write_export(AppWindow& w, std::string_view ext, std::string_view bytes, bool binary,
+                  WindowCx& cx) {
+    auto written = write_export_bytes(w, export_title(w), ext, bytes, cx);
     if (written) {
         set_status(w, LocalText{fmt::format("已导出白板 _exports/{}", *written),
                                 fmt::format("Exported the canvas to _exports/{}", *written)});
@@ -163,14 +164,14 @@ void drain_canvas_board(AppWindow& w, ui::Window* window, WindowCx& cx) {
                 } else if constexpr (std::is_same_v<E, canvas::CanvasBoardEvent::OpenNote>) {
                     if (!open_path) open_path = e.path;
                 } else if constexpr (std::is_same_v<E, canvas::CanvasBoardEvent::ExportText>) {
-                    write_export(w, e.extension, e.text, false);
+                    write_export(w, e.extension, e.text, false, cx);
                 } else if constexpr (std::is_same_v<E, canvas::CanvasBoardEvent::PasteAssets>) {
                     paste_asset_library(w, *board, std::move(e.text), cx);
                 } else if constexpr (std::is_same_v<E, canvas::CanvasBoardEvent::ExportBytes>) {
                     write_export(w, e.extension,
                                  std::string_view(reinterpret_cast<const char*>(e.bytes.data()),
                                                   e.bytes.size()),
-                                 true);
+                                 true, cx);
                 } else if constexpr (std::is_same_v<E, canvas::CanvasBoardEvent::PasteRequest>) {
                     paste_status = paste_clipboard_onto_board(w, *board);
                     pasted = true;

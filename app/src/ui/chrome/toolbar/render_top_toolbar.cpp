@@ -10,6 +10,7 @@
 #include "ombrix/ui/text_system.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/dialogs/password/password_ops.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/chrome/chrome_look.hpp"
 #include "ui/chrome/chrome_state.hpp"
@@ -401,7 +402,14 @@ void run_toolbar_control(AppWindow& w, ToolbarControl control, ui::Window& windo
             export_current_note_share_card(w, cx);
             break;
         case ToolbarControl::Encrypt:
-            if (!w.doc->path.empty()) toggle_file_encryption(w, w.doc->path, cx);
+            // "Unlock" on an encrypted file unlocks it; only the file
+            // tree's "Decrypt" writes it back in the clear.
+            if (w.doc->path.empty()) break;
+            if (w.vault.is_file_encrypted(w.doc->path)) {
+                unlock_file(w, w.doc->path, cx);
+            } else {
+                toggle_file_encryption(w, w.doc->path, cx);
+            }
             break;
         case ToolbarControl::AutoSave:
             toggle_auto_save(w, cx);

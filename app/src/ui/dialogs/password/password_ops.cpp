@@ -4,6 +4,7 @@
 
 #include "markdown_editor/editor_context.hpp"
 #include "markdown_editor/markdown_editor.hpp"
+#include "ombrix/core/path.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "i18n/pick_text.hpp"
 #include "ui/app_window.hpp"
@@ -35,21 +36,26 @@ void close_dialog(AppWindow& w, ui::App& app) {
     clear_password_input(w, app);
 }
 
+// Held passwords are keyed by the file's path in normal form, so two
+// spellings of one path find the same password.
+std::filesystem::path password_key(const std::filesystem::path& path) {
+    return path.lexically_normal();
+}
+
 // Remembers the password for the note (or board file) and as the one to try
-// next; a board holding the file writes it encrypted with it from now on.
+// next; whatever shows the file writes it encrypted with it from now on.
 void hold_password(AppWindow& w, const std::filesystem::path& note, const std::string& password) {
     w.password->master_password = password;
-    w.password->note_passwords[note] = password;
-    if (w.doc->path == note) w.doc->note_password = password;
-    set_board_password(w, note, password);
+    hold_file_password(w, note, password);
 }
 
 // The passwords to try on an encrypted file: its own of this session, then
-// the one given last.
+// the one given last in this vault.
 std::vector<const std::string*> held_passwords(const AppWindow& w,
                                                const std::filesystem::path& path) {
     std::vector<const std::string*> tries;
-    if (auto own = w.password->note_passwords.find(path); own != w.password->note_passwords.end())
+    if (auto own = w.password->note_passwords.find(password_key(path));
+        own != w.password->note_passwords.end())
         tries.push_back(&own->second);
     if (w.password->master_password) tries.push_back(&*w.password->master_password);
     return tries;
@@ -63,6 +69,51 @@ bool save_open_note_first(AppWindow& w, ui::Context<AppWindow>& cx) {
 }
 
 }  // namespace
+
+std::optional<std::string> held_file_password(const AppWindow& w,
+                                              const std::filesystem::path& path) {
+    auto own = w.password->note_passwords.find(password_key(path));
+    if (own == w.password->note_passwords.end()) return std::nullopt;
+    return own->second;
+}
+
+void hold_file_password(AppWindow& w, const std::filesystem::path& path,
+                        const std::string& password) {
+    w.password->note_passwords.insert_or_assign(password_key(path), password);
+}
+
+void rebind_file_passwords(AppWindow& w, const std::filesystem::path& from,
+                           const std::filesystem::path& to) {
+    auto& held = w.password->note_passwords;
+    const std::filesystem::path old_root = password_key(from);
+    const std::filesystem::path new_root = password_key(to);
+    std::vector<std::pair<std::filesystem::path, std::string>> moved;
+    for (auto it = held.begin(); it != held.end();) {
+        auto rest = core::strip_path_prefix(it->first, old_root);
+        if (!rest) {
+            ++it;
+            continue;
+        }
+        moved.emplace_back(rest->empty() ? new_root : new_root / *rest, std::move(it->second));
+        it = held.erase(it);
+    }
+    for (auto& [path, password] : moved) held.insert_or_assign(path, std::move(password));
+}
+
+void switch_vault_passwords(AppWindow& w, const std::filesystem::path& left,
+                            const std::filesystem::path& entered) {
+    PasswordDialogState& p = *w.password;
+    if (p.master_password) {
+        p.vault_master_passwords.insert_or_assign(password_key(left), *p.master_password);
+    } else {
+        p.vault_master_passwords.erase(password_key(left));
+    }
+    p.master_password.reset();
+    if (auto kept = p.vault_master_passwords.find(password_key(entered));
+        kept != p.vault_master_passwords.end()) {
+        p.master_password = kept->second;
+    }
+}
 
 std::optional<UnlockedNote> read_with_held_password(const AppWindow& w,
                                                     const std::filesystem::path& path) {
@@ -129,8 +180,7 @@ void submit_note_password(AppWindow& w, ui::Context<AppWindow>& cx) {
     }
     // The note being left is saved with its own password first.
     if (w.doc->path != target && !save_open_note_first(w, cx)) return;
-    w.password->master_password = password;
-    w.password->note_passwords[target] = password;
+    hold_password(w, target, password);
     close_dialog(w, cx.app());
     // A note, or a board over an encrypted file, opens in its own view.
     vault::NodeType kind = vault::node_type_from_path(target);
@@ -160,10 +210,9 @@ void toggle_file_encryption(AppWindow& w, const std::filesystem::path& path,
             open_password_dialog(w, path, PasswordDialogMode::Unlock, cx);
             return;
         }
-        w.password->note_passwords.erase(path);
+        w.password->note_passwords.erase(password_key(path));
         w.tree->tree_rows_cache.invalidate();
         if (w.doc->path == path && w.doc->view_kind == ViewKind::Markdown) {
-            w.doc->note_password.reset();
             open_file_by_path_internal(w, path, vault::NodeType::Markdown, cx, HistoryPush::Skip);
         }
         set_status(w, text_of(w, "status.e2ee_decrypted"));
@@ -177,6 +226,23 @@ void toggle_file_encryption(AppWindow& w, const std::filesystem::path& path,
     hold_password(w, path, *w.password->master_password);
     w.tree->tree_rows_cache.invalidate();
     set_status(w, text_of(w, "status.e2ee_encrypted"));
+}
+
+void unlock_file(AppWindow& w, const std::filesystem::path& path, ui::Context<AppWindow>& cx) {
+    cx.notify();
+    if (!w.vault.is_file_encrypted(path)) return;
+    if (!read_text_with_held_password(w, path)) {
+        open_password_dialog(w, path, PasswordDialogMode::Unlock, cx);
+        return;
+    }
+    // Opened again through the one open path, which finds the held
+    // password; the file on disk stays as it is.
+    vault::NodeType kind = vault::node_type_from_path(path);
+    if (kind != vault::NodeType::Canvas && kind != vault::NodeType::Drawing &&
+        kind != vault::NodeType::Base) {
+        kind = vault::NodeType::Markdown;
+    }
+    open_file_by_path_internal(w, path, kind, cx, HistoryPush::Skip);
 }
 
 }  // namespace ombrix::app

@@ -36,6 +36,31 @@ struct UnlockedText {
 std::optional<UnlockedText> read_text_with_held_password(const AppWindow& w,
                                                          const std::filesystem::path& path);
 
+// The password held for the file at `path`: the one it was unlocked or
+// encrypted with this session; none when no password opened it yet.
+std::optional<std::string> held_file_password(const AppWindow& w,
+                                              const std::filesystem::path& path);
+
+// `password` opens the file at `path` (or now encrypts it): it is the
+// file's own from now on.
+void hold_file_password(AppWindow& w, const std::filesystem::path& path,
+                        const std::string& password);
+
+// The passwords held for `from`, or for files under the folder `from`, go
+// with them to `to` (a rename or move made by this program).
+void rebind_file_passwords(AppWindow& w, const std::filesystem::path& from,
+                           const std::filesystem::path& to);
+
+// The window leaves the vault at `left` for the one at `entered`: the
+// password given last in `left` is kept for it and the one given last in
+// `entered` (none when none was) comes back.
+void switch_vault_passwords(AppWindow& w, const std::filesystem::path& left,
+                            const std::filesystem::path& entered);
+
+// The toolbar's lock on an encrypted file: shows it unlocked with its held
+// password, else asks for the password. Never decrypts the file on disk.
+void unlock_file(AppWindow& w, const std::filesystem::path& path, ui::Context<AppWindow>& cx);
+
 // The dialog's confirm: unlocks the target and opens it (a note, or a
 // board over an encrypted file), or encrypts it.
 // A blank or wrong password, or a failed encryption, keeps the dialog open

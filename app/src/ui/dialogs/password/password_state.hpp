@@ -30,10 +30,17 @@ struct PasswordDialogState {
     std::optional<std::string> password_dialog_error;
     // Masked: its text is never drawn, copied or logged.
     EditorInput password_input;
-    // The password given last; tried on encrypted notes that have none of
-    // their own yet. Never written anywhere.
+    // The password given last in the open vault; tried on its encrypted
+    // files that have none of their own yet, and used to encrypt without
+    // asking. Never written anywhere.
     std::optional<std::string> master_password;
-    // The password each note was unlocked or encrypted with this session.
+    // The password given last in each vault left this session, by vault
+    // root: it comes back when the vault is opened again, and is never
+    // used in another one.
+    std::map<std::filesystem::path, std::string> vault_master_passwords;
+    // The password each file (note or board, by absolute path) was
+    // unlocked or encrypted with this session. A file is always written
+    // with its own, whichever pane or view shows it.
     std::map<std::filesystem::path, std::string> note_passwords;
 };
 

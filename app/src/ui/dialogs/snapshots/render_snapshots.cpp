@@ -80,7 +80,7 @@ ui::AnyElement diff_row(const SnapshotDiffRow& row, const ThemeRoles& r) {
 
 ui::AnyElement render_snapshots_dialog(const Overlay& overlay, AppWindow& w, const ThemeRoles& r,
                                        Cx& cx) {
-    refresh_snapshot_dialog(w);
+    refresh_snapshot_dialog(w, cx.app());
     const SnapshotDialogState& s = *w.snapshots;
     const std::string_view locale = w.appearance->locale;
 

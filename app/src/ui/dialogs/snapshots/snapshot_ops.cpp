@@ -21,11 +21,18 @@ std::string text_of(const AppWindow& w, std::string_view key) {
     return std::string(w.appearance->i18n.t(key));
 }
 
-void compare_selected(AppWindow& w) {
+// The selected snapshot against the note as the user sees it: the header
+// and the editor's text, unsaved edits included.
+void compare_selected(AppWindow& w, ui::App& app) {
     SnapshotDialogState& s = *w.snapshots;
     s.diff_rows.reset();
     if (!s.selected_snapshot) return;
-    if (auto diff = vault::diff_snapshot(w.vault, w.doc->path, *s.selected_snapshot)) {
+    const DocumentState& d = *w.doc;
+    const std::string body = d.view_kind == ViewKind::Markdown && d.is_editing
+                                 ? w.editor_text(d.editor, app)
+                                 : d.raw_text;
+    const std::string text = d.frontmatter_block.value_or("") + body;
+    if (auto diff = vault::diff_snapshot_with(w.vault, d.path, *s.selected_snapshot, text)) {
         s.diff_rows = snapshot_diff_rows(*diff);
     }
 }
@@ -65,17 +72,17 @@ std::vector<SnapshotDiffRow> snapshot_diff_rows(std::string_view diff) {
     return rows;
 }
 
-void refresh_snapshot_dialog(AppWindow& w) {
+void refresh_snapshot_dialog(AppWindow& w, ui::App& app) {
     SnapshotDialogState& s = *w.snapshots;
     if (s.listed_note && *s.listed_note == w.doc->path) return;
     s.listed_note = w.doc->path;
     s.snapshot_items = vault::list_snapshots(w.vault, w.doc->path);
-    compare_selected(w);
+    compare_selected(w, app);
 }
 
 void select_snapshot(AppWindow& w, std::string id, ui::Context<AppWindow>& cx) {
     w.snapshots->selected_snapshot = std::move(id);
-    compare_selected(w);
+    compare_selected(w, cx.app());
     cx.notify();
 }
 
@@ -93,7 +100,7 @@ void create_snapshot_from_dialog(AppWindow& w, ui::Context<AppWindow>& cx) {
     }
     w.snapshots->selected_snapshot = made->id;
     w.snapshots->listed_note.reset();
-    refresh_snapshot_dialog(w);
+    refresh_snapshot_dialog(w, cx.app());
     set_status(w, text_of(w, "status.snapshot_created"));
 }
 
@@ -126,7 +133,7 @@ void restore_selected_snapshot(AppWindow& w, ui::Context<AppWindow>& cx) {
     auto restored = vault::restore_snapshot(w.vault, w.doc->path, id);
     if (!restored) {
         s.listed_note.reset();
-        refresh_snapshot_dialog(w);
+        refresh_snapshot_dialog(w, cx.app());
         set_status(w,
                    LocalText{fmt::format("回滚失败: {}", restored.error().full_message()),
                              fmt::format("Restore failed: {}", restored.error().full_message())});

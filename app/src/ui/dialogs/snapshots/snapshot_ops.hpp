@@ -20,9 +20,10 @@ class AppWindow;
 // the snapshot's "+ ".
 std::vector<SnapshotDiffRow> snapshot_diff_rows(std::string_view diff);
 
-// Lists the open note's snapshots and compares the selected one, when the
-// dialog has not done so for this note since its last action.
-void refresh_snapshot_dialog(AppWindow& w);
+// Lists the open note's snapshots and compares the selected one with the
+// note as the editor holds it (unsaved edits included), when the dialog has
+// not done so for this note since its last action.
+void refresh_snapshot_dialog(AppWindow& w, ui::App& app);
 
 // Snapshots hold plain text: on an encrypted note none is taken and none is
 // written over it. True (with a status message) when `note` is encrypted.
