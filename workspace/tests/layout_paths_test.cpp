@@ -93,7 +93,8 @@ TEST(LayoutPaths, ARoundTripKeepsEveryPaneOfASplit) {
     PersistedPaneLayout layout = ws.export_layout();
     PersistedPaneLayout again = layout_resolved_in(layout_relative_to(layout, "/v"), "/v");
     EXPECT_EQ(again, layout);
-    const Split* split = layout_relative_to(layout, "/v").center_panes.as_split();
+    const PersistedPaneLayout saved = layout_relative_to(layout, "/v");
+    const Split* split = saved.center_panes.as_split();
     ASSERT_TRUE(split);
     EXPECT_EQ(*split->second->as_pane()->items[0].kind.file_path(), fs::path("B.md"));
 }

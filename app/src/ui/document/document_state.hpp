@@ -66,6 +66,9 @@ struct DocumentState {
     std::optional<std::string> jump_heading;
     // Set by an edit of the open note, cleared only by a successful save.
     bool note_dirty = false;
+    // The open note's file was deleted or moved away while a pane showed
+    // it: a save refuses to bring it back. Cleared when a file is opened.
+    bool note_file_removed = false;
     // The open note is encrypted and no password opened it yet: the view
     // shows only the lock, and nothing of the note is edited or written.
     bool note_locked = false;

@@ -62,6 +62,7 @@ void show_note(AppWindow& w, const fs::path& path, std::string title, vault::Not
     d.raw_text = std::move(parts.body);
     d.note_dirty = false;
     d.note_locked = false;
+    d.note_file_removed = false;
     // Edits that could not be saved when the note was left come back, still
     // unsaved.
     if (auto kept = d.editor_sessions.find(path);
@@ -84,6 +85,7 @@ void show_viewer(AppWindow& w, const fs::path& path, std::string title, ViewKind
     d.path = path;
     d.note_dirty = false;
     d.note_locked = false;
+    d.note_file_removed = false;
     w.graph_view->show_graph_view = false;
     d.is_editing = false;
 }

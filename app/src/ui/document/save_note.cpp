@@ -103,7 +103,7 @@ bool save_note(AppWindow& w, WindowCx& cx) {
     // A note deleted or moved away (from another pane, say) is never
     // brought back by a save.
     std::error_code ec;
-    if (fs::symlink_status(d.path, ec).type() == fs::file_type::not_found) {
+    if (d.note_file_removed && fs::symlink_status(d.path, ec).type() == fs::file_type::not_found) {
         std::fprintf(stderr, "Not saving %s: the file is gone\n", d.path.c_str());
         show_toast(w,
                    LocalText{"此文件已被删除或移走，未保存",

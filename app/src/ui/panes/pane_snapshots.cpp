@@ -101,6 +101,7 @@ PaneSnapshot capture_active_pane_snapshot(AppWindow& w, ui::App& app, ParseHando
 void restore_pane_snapshot(AppWindow& w, PaneSnapshot s, PaneCx& cx) {
     save_active_editor_session(w, cx.app());
     DocumentState& d = *w.doc;
+    d.note_file_removed = false;
 
     // A file is shown again as every other route shows it: read from disk
     // now, read-only when it cannot be read, with its own password. Only a
@@ -116,6 +117,9 @@ void restore_pane_snapshot(AppWindow& w, PaneSnapshot s, PaneCx& cx) {
     if (!shown) {
         if (s.view_kind == ViewKind::Markdown) {
             show_captured_note(w, s);
+            // Its file is gone (deleted from another pane, say): the note
+            // is shown as it was, and never saved back.
+            d.note_file_removed = file_kind && !s.note_dirty;
             // The captured parse went to the cache above when the file was
             // looked for; it is found there again.
             if (file_kind && !s.note_dirty) {

@@ -65,6 +65,7 @@ void load_vault_bound_state(AppWindow& w, const PersistedAppState& state, GraphI
     d.raw_text.clear();
     d.note_dirty = false;
     d.note_locked = false;
+    d.note_file_removed = false;
     if (start) {
         d.path = *start;
         d.title = file_stem_text(d.path);

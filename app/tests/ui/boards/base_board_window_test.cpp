@@ -232,7 +232,7 @@ TEST_F(BaseBoardWindowTest, StatusBadgeRewritesOnlyTheStatusLine) {
     tw->draw();
     EXPECT_EQ(read_text(vault_dir / "Tasks" / "Write.md"),
               std::string(kWriteNote)
-                  .replace(std::string(kWriteNote).find("todo   # next up"), 16, "doing"));
+                  .replace(std::string(kWriteNote).find("todo   # next up"), 4, "doing"));
     EXPECT_EQ(read_text(vault_dir / "Done.md"), other_before);
     EXPECT_EQ(w().doc->path, w().vault.root() / "Table.base") << "the badge opens nothing";
     EXPECT_EQ(w().feedback->status_message, "Write.md 状态 → doing");

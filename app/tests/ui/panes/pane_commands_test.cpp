@@ -6,6 +6,7 @@
 
 #include "markdown_editor/editor_context.hpp"
 #include "markdown_editor/markdown_editor.hpp"
+#include "ombrix/workspace/layout_paths.hpp"
 #include "shell_state/persisted_state.hpp"
 #include "ui/chrome/chrome_state.hpp"
 #include "ui/document/document_state.hpp"
@@ -261,7 +262,8 @@ TEST_F(PaneCommandsTest, DividerDragMovesByTheSplitsOwnBoxAndSavesOnRelease) {
     flush_app_state(w());
     auto saved = load_persisted_state(w().vault.root());
     ASSERT_TRUE(saved && saved->pane_layout);
-    EXPECT_EQ(*saved->pane_layout, w().panes->workspace.export_layout());
+    EXPECT_EQ(workspace::layout_resolved_in(*saved->pane_layout, w().vault.root()),
+              w().panes->workspace.export_layout());
 }
 
 TEST_F(PaneCommandsTest, HeadersFitNarrowPanes) {

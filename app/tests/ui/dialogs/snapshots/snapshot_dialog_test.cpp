@@ -57,6 +57,8 @@ TEST_F(SnapshotDialogTest, ThreeLinesAgainstFiveShowTheSnapshotRowFirst) {
         ASSERT_TRUE(made);
     }
     write_text(note, "one\nTWO\nthree\n");
+    // Read afresh when opened, as after the watcher reported the change.
+    w().vault.drop_cached(note);
     open_dialog();
     ASSERT_TRUE(w().snapshots->diff_rows);
     EXPECT_EQ(*w().snapshots->diff_rows,
