@@ -127,13 +127,10 @@ void restore_pane_snapshot(AppWindow& w, PaneSnapshot s, PaneCx& cx) {
                 d.document = parse_note_text(d.parse_cache, d.path, d.raw_text);
             }
         } else {
-            park_parse(d.parse_cache, std::move(d.document));
-            d.document = std::move(s.document);
+            // The agent and terminal views: the note behind them comes
+            // back as it was, unsaved edits included.
+            show_captured_note(w, s);
             d.view_kind = s.view_kind;
-            d.title = std::move(s.title);
-            d.path = std::move(s.path);
-            d.note_dirty = false;
-            d.note_locked = false;
             d.other_text = std::move(s.other_text);
             d.other_is_binary = s.other_is_binary;
             d.other_truncated = s.other_truncated;
