@@ -358,7 +358,8 @@ asio::awaitable<void> Session::run() {
                                .stdin_mode = core::ChildInput::Pipe,
                                .stdout_mode = core::ChildOutput::Pipe,
                                .stderr_mode = core::ChildOutput::Pipe,
-                               .end_with_parent = true};
+                               .end_with_parent = true,
+                               .contain_tree = true};
     auto child = core::ChildProcess::start(io_.get_executor(), options);
     if (!child) {
         fail(fmt::format("启动失败 ({}): {}", config.program, first_cause(child.error())));

@@ -222,7 +222,8 @@ core::Json create_terminal(TerminalHost& host, const core::Json& id, const core:
                                .stdout_mode = core::ChildOutput::Pipe,
                                .stderr_mode = core::ChildOutput::Pipe,
                                .end_with_parent = true,
-                               .mark_with_descriptor = true};
+                               .mark_with_descriptor = true,
+                               .contain_tree = true};
     if (core::trim(command).empty()) {
         options.args = {"-l"};
     } else {

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
 
 #include "agent_fixture.hpp"
+#include "ombrix/agent/login_launch.hpp"
 #include "ombrix/core/child_process.hpp"
 #include "ombrix/core/process_tree.hpp"
 #include "ombrix/testing/process_watch.hpp"
@@ -58,7 +61,7 @@ long peak_rss_kib() {
 std::vector<pid_t> logged_pids(const std::vector<std::string>& lines) {
     std::vector<pid_t> out;
     for (const auto& line : lines) {
-        for (std::string_view word : {"pid ", "grandchild ", "setsid "}) {
+        for (std::string_view word : {"pid ", "grandchild ", "setsid ", "escape "}) {
             if (line.starts_with(word)) out.push_back(std::stoi(line.substr(word.size())));
         }
     }
@@ -109,6 +112,8 @@ TEST_F(AgentHygiene, MisbehavingAgentsTable) {
          "Agent 进程提前退出（退出代码 1）\nmissing API key"},
         {"an agent that starts setsid sleep", std::string(kHandshake) + "setsid\ngrandchild\n",
          nullptr, ""},
+        {"an agent that leaves an escaped setsid sleep", std::string(kHandshake) + "escape\n",
+         nullptr, ""},
         {"a 10-line read of a 200 MB note",
          std::string(kHandshake) +
              fmt::format(
@@ -141,7 +146,11 @@ error {"code":-32000,"message":"Authentication required","data":{"message":"toke
             EXPECT_TRUE(reason_arrives(c.reason));
         }
         std::vector<pid_t> pids = logged_pids(log_lines_at_least(1));
-        if (std::string(c.name).find("setsid") != std::string::npos) {
+        if (std::string(c.name).find("escaped") != std::string::npos) {
+            pids = logged_pids(log_lines_at_least(4));
+            ASSERT_EQ(pids.size(), 2u);
+            for (pid_t pid : pids) EXPECT_TRUE(ombrix::testing::process_running(pid)) << pid;
+        } else if (std::string(c.name).find("setsid") != std::string::npos) {
             pids = logged_pids(log_lines_at_least(5));
             ASSERT_EQ(pids.size(), 3u);
             for (pid_t pid : pids) EXPECT_TRUE(ombrix::testing::process_running(pid)) << pid;
@@ -161,6 +170,41 @@ error {"code":-32000,"message":"Authentication required","data":{"message":"toke
             EXPECT_EQ(reported, std::string(c.name) == "a 50 MB line");
         }
     }
+}
+
+// A browser the program opens for a login is the user's: it keeps running
+// when the agent that asked for it goes.
+TEST_F(AgentHygiene, ABrowserOpenedForALoginOutlivesTheAgent) {
+    const fs::path browser_pid = temp.path() / "browser.pid";
+    auto opener =
+        temp.write("bin/xdg-open",
+                   "#!/bin/sh\nsleep 557 </dev/null >/dev/null 2>&1 &\n"
+                   "echo $! > \"" +
+                       browser_pid.string() +
+                       ".tmp\"\n"
+                       "mv \"" +
+                       browser_pid.string() + ".tmp\" \"" + browser_pid.string() + "\"\n");
+    ::chmod(opener.c_str(), 0755);
+    const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", ((temp.path() / "bin").string() + ":" + old_path).c_str(), 1);
+    start(std::string(kHandshake));
+    events_until([](const AcpEvent& e) { return testing::state_label(e) == "已连接"; });
+    auto opened = open_browser_url("https://login.example.test/device");
+    ::setenv("PATH", old_path.c_str(), 1);
+    ASSERT_TRUE(opened.has_value()) << opened.error();
+    const auto deadline = std::chrono::steady_clock::now() + testing::kGiveUp;
+    while (!fs::exists(browser_pid) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE(fs::exists(browser_pid));
+    const pid_t browser = std::stoi(temp.read("browser.pid"));
+    std::vector<pid_t> agent_pids = logged_pids(log_lines_at_least(1));
+    client.disconnect();
+    EXPECT_TRUE(ombrix::testing::all_ended(agent_pids, ombrix::testing::kEndBound));
+    EXPECT_TRUE(ombrix::testing::process_running(browser));
+    ::kill(browser, SIGKILL);
+    EXPECT_TRUE(ombrix::testing::all_ended({browser}, ombrix::testing::kEndBound));
+    core::reap_orphans();
 }
 
 // A handshake the agent never finishes is given up after the login limit
@@ -184,7 +228,7 @@ TEST(AgentQuit, NothingOutlivesAProgramThatQuitsRightAfterDisconnect) {
     ombrix::testing::TempFolder temp;
     temp.write("script.txt",
                "pid\nexpect initialize\nreply {\"protocolVersion\":1}\nexpect session/new\n"
-               "setsid\ngrandchild\nreply {\"sessionId\":\"s1\"}\n");
+               "setsid\ngrandchild\nescape\nreply {\"sessionId\":\"s1\"}\n");
     const fs::path log = temp.path() / "agent.log";
     boost::asio::io_context io;
     auto program = core::ChildProcess::start(
@@ -200,7 +244,7 @@ TEST(AgentQuit, NothingOutlivesAProgramThatQuitsRightAfterDisconnect) {
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     std::vector<pid_t> pids = logged_pids(lines);
-    ASSERT_EQ(pids.size(), 3u);
+    ASSERT_EQ(pids.size(), 4u);
     EXPECT_TRUE(ombrix::testing::all_ended(pids, ombrix::testing::kEndBound));
 }
 

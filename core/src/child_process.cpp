@@ -1,6 +1,7 @@
 #include "ombrix/core/child_process.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
@@ -144,6 +145,46 @@ Result<UniqueFd> open_null_device(int flags) {
     return above_stdio(UniqueFd(fd));
 }
 
+// Where the supervisor of a contained child finds its record pipe.
+constexpr int kSupervisorStatusFd = kMarkerFd + 1;
+
+// The layout of one supervisor record (see core/supervisor/main.cpp).
+struct SupervisorRecord {
+    int32_t kind;
+    int32_t value;
+};
+constexpr int32_t kSupervisorStarted = 1;
+constexpr int32_t kSupervisorFailed = 2;
+constexpr int32_t kSupervisorExited = 3;
+
+// The supervisor helper: beside this program when installed, else the one
+// built with it; empty when neither can be run.
+const std::filesystem::path& supervisor_program() {
+    static const std::filesystem::path found = [] {
+        std::error_code ec;
+        std::filesystem::path beside =
+            std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "ombrix-supervisor";
+        if (!ec && ::access(beside.c_str(), X_OK) == 0) return beside;
+#ifdef OMBRIX_SUPERVISOR
+        std::filesystem::path built(OMBRIX_SUPERVISOR);
+        if (::access(built.c_str(), X_OK) == 0) return built;
+#endif
+        return std::filesystem::path();
+    }();
+    return found;
+}
+
+// Reads one whole record, blocking; nothing at the end of the pipe.
+std::optional<SupervisorRecord> read_record_blocking(int fd) {
+    SupervisorRecord record{};
+    ssize_t n;
+    do {
+        n = ::read(fd, &record, sizeof record);
+    } while (n < 0 && errno == EINTR);
+    if (n != static_cast<ssize_t>(sizeof record)) return std::nullopt;
+    return record;
+}
+
 // Starts the child with fork and exec, for what posix_spawn cannot set up:
 // the parent-death signal. The same set-up as the spawn otherwise. After the
 // fork only async-signal-safe calls are made; a failure of any step, or of
@@ -224,13 +265,16 @@ ChildExit child_exit_from_status(int status) {
 }
 
 ChildProcess::ChildProcess(asio::any_io_executor executor)
-    : pidfd_(executor), stdin_(executor), stdout_(executor), stderr_(executor) {}
+    : pidfd_(executor), status_(executor), stdin_(executor), stdout_(executor), stderr_(executor) {}
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)),
       shared_(std::move(other.shared_)),
       exit_(std::move(other.exit_)),
+      started_exit_(std::move(other.started_exit_)),
+      contained_(other.contained_),
       pidfd_(std::move(other.pidfd_)),
+      status_(std::move(other.status_)),
       stdin_(std::move(other.stdin_)),
       stdout_(std::move(other.stdout_)),
       stderr_(std::move(other.stderr_)) {}
@@ -241,7 +285,10 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
         pid_ = std::exchange(other.pid_, -1);
         shared_ = std::move(other.shared_);
         exit_ = std::move(other.exit_);
+        started_exit_ = std::move(other.started_exit_);
+        contained_ = other.contained_;
         pidfd_ = std::move(other.pidfd_);
+        status_ = std::move(other.status_);
         stdin_ = std::move(other.stdin_);
         stdout_ = std::move(other.stdout_);
         stderr_ = std::move(other.stderr_);
@@ -254,14 +301,17 @@ ChildProcess::~ChildProcess() {
 }
 
 void ChildProcess::close_all() {
-    if (pid_ > 0 && !exit_) {
+    // A contained child's supervisor may outlive the child: what the child
+    // left behind ends with it here.
+    if (pid_ > 0 && !started_exit_) {
         kill_tree();
         // Never wait here: a child that has not ended yet is given up to the
         // orphan reaper.
-        if (!try_reap()) release_owned_child(pid_);
+        if (!reap_started()) release_owned_child(pid_);
     }
     boost::system::error_code ignored;
     pidfd_.close(ignored);
+    status_.close(ignored);
     stdin_.close(ignored);
     stdout_.close(ignored);
     stderr_.close(ignored);
@@ -284,8 +334,19 @@ Result<ChildProcess> ChildProcess::start(asio::any_io_executor executor,
     for (auto& line : env_lines) env_ptrs.push_back(line.data());
     env_ptrs.push_back(nullptr);
 
-    std::string program_text = program->string();
-    std::vector<std::string> arg_lines = options.args;
+    // A contained child is started by its supervisor: the supervisor runs
+    // with the record pipe's number, this process's id and the child's
+    // argument vector as its arguments.
+    const std::filesystem::path& supervisor =
+        options.contain_tree ? supervisor_program() : std::filesystem::path();
+    const bool contained = !supervisor.empty();
+    std::string program_text = contained ? supervisor.string() : program->string();
+    std::vector<std::string> arg_lines;
+    if (contained) {
+        arg_lines = {std::to_string(kSupervisorStatusFd), std::to_string(::getpid()),
+                     program->string()};
+    }
+    arg_lines.insert(arg_lines.end(), options.args.begin(), options.args.end());
     std::vector<char*> argv;
     argv.reserve(arg_lines.size() + 2);
     argv.push_back(program_text.data());
@@ -375,15 +436,36 @@ Result<ChildProcess> ChildProcess::start(asio::any_io_executor executor,
     if (rc == 0 && marker.get() >= 0) {
         rc = ::posix_spawn_file_actions_adddup2(&plan.actions, marker.get(), kMarkerFd);
     }
+    // The supervisor's record pipe: the write end on its own number in the
+    // supervisor, the read end kept here.
+    UniqueFd status_read, status_write;
+    if (contained) {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) return fail(system_error(errno));
+        status_read = UniqueFd(ends[0]);
+        UniqueFd write_end(ends[1]);
+        status_write = UniqueFd(::fcntl(write_end.get(), F_DUPFD_CLOEXEC, kSupervisorStatusFd + 1));
+        if (status_write.get() < 0) return fail(system_error(errno));
+        if (rc == 0 && marker.get() < 0) {
+            rc = ::posix_spawn_file_actions_addclose(&plan.actions, kMarkerFd);
+        }
+        if (rc == 0) {
+            rc = ::posix_spawn_file_actions_adddup2(&plan.actions, status_write.get(),
+                                                    kSupervisorStatusFd);
+        }
+    }
     if (rc == 0) {
-        rc = ::posix_spawn_file_actions_addclosefrom_np(
-            &plan.actions, marker.get() >= 0 ? kMarkerFd + 1 : STDERR_FILENO + 1);
+        rc = ::posix_spawn_file_actions_addclosefrom_np(&plan.actions,
+                                                        contained ? kSupervisorStatusFd + 1
+                                                        : marker.get() >= 0 ? kMarkerFd + 1
+                                                                            : STDERR_FILENO + 1);
     }
     if (rc != 0) return fail(system_error(rc));
 
     pid_t pid = -1;
     start_owned_child([&] {
-        if (options.end_with_parent) {
+        // The supervisor ends everything by itself when its starter ends.
+        if (options.end_with_parent && !contained) {
             rc = fork_exec(&pid, program_text, child_streams, marker.get(), options.working_dir,
                            argv.data(), env_ptrs.data());
         } else {
@@ -394,8 +476,31 @@ Result<ChildProcess> ChildProcess::start(asio::any_io_executor executor,
     });
     if (rc != 0) return fail(system_error(rc));
     child.pid_ = pid;
-    child.shared_ = std::make_shared<SharedProcessTree>(
-        ProcessTree{.root = pid, .group = pid, .marker = marker_text, .pipe = marker_pipe});
+    child.shared_ = std::make_shared<SharedProcessTree>(ProcessTree{.root = pid,
+                                                                    .group = pid,
+                                                                    .marker = marker_text,
+                                                                    .pipe = marker_pipe,
+                                                                    .root_supervises = contained});
+    if (contained) {
+        // The supervisor's first record says whether the child started; the
+        // pipe ends early only when the supervisor itself failed.
+        status_write = UniqueFd();
+        std::optional<SupervisorRecord> first = read_record_blocking(status_read.get());
+        if (!first || first->kind != kSupervisorStarted) {
+            child.wait_started();
+            return fail(
+                system_error(first && first->kind == kSupervisorFailed ? first->value : EIO));
+        }
+        // From here a failure drops `child`, which ends the supervisor.
+        if (::fcntl(status_read.get(), F_SETFL, O_NONBLOCK) != 0) {
+            return fail(system_error(errno));
+        }
+        boost::system::error_code ec;
+        child.status_.assign(status_read.get(), ec);
+        if (ec) return fail(system_error(ec.value()));
+        status_read.release();
+        child.contained_ = true;
+    }
 
     int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, child.pid_, 0));
     if (pidfd < 0) {
@@ -422,8 +527,8 @@ ProcessTree ChildProcess::tree() const {
     return shared_->snapshot();
 }
 
-bool ChildProcess::try_reap() {
-    if (exit_) return true;
+bool ChildProcess::reap_started() {
+    if (started_exit_) return true;
     pid_t res = 0;
     int status = 0;
     auto reap = [&] {
@@ -431,39 +536,77 @@ bool ChildProcess::try_reap() {
         return res != 0;
     };
     if (!(shared_ ? shared_->reap_root(reap) : reap())) return false;
-    if (res == pid_) {
-        exit_ = child_exit_from_status(status);
-    } else {
-        exit_ = ChildExit{};  // cannot be waited for (already reaped elsewhere)
-    }
+    // A failed wait: it cannot be waited for (already reaped elsewhere).
+    started_exit_ = res == pid_ ? child_exit_from_status(status) : ChildExit{};
     release_owned_child(pid_);
     reap_orphans();
     return true;
 }
 
-ChildExit ChildProcess::wait() {
-    if (exit_) return *exit_;
-    if (pid_ <= 0) return ChildExit{};
-    // Wait for the end without reaping, then reap as `try_reap` does, so an
-    // ending on another thread never meets a reused id.
+void ChildProcess::wait_started() {
+    if (started_exit_ || pid_ <= 0) return;
+    // Wait for the end without reaping, then reap as `reap_started` does, so
+    // an ending on another thread never meets a reused id.
     siginfo_t info{};
     int res;
     do {
         res = ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT);
     } while (res < 0 && errno == EINTR);
     if (res < 0) {
-        exit_ = ChildExit{};
+        started_exit_ = ChildExit{};
         release_owned_child(pid_);
+        return;
+    }
+    while (!reap_started()) {}
+}
+
+bool ChildProcess::read_supervisor_record() {
+    if (!status_.is_open()) return false;
+    SupervisorRecord record{};
+    ssize_t n;
+    do {
+        n = ::read(status_.native_handle(), &record, sizeof record);
+    } while (n < 0 && errno == EINTR);
+    if (n == static_cast<ssize_t>(sizeof record) && record.kind == kSupervisorExited) {
+        exit_ = child_exit_from_status(record.value);
+        return true;
+    }
+    if (n != 0) return false;  // nothing yet
+    // The supervisor ended without telling the child's exit (it was killed):
+    // its own end stands for the child's.
+    wait_started();
+    exit_ = started_exit_;
+    return true;
+}
+
+bool ChildProcess::try_reap() {
+    if (exit_) return true;
+    if (contained_) return read_supervisor_record();
+    if (!reap_started()) return false;
+    exit_ = started_exit_;
+    return true;
+}
+
+ChildExit ChildProcess::wait() {
+    if (exit_) return *exit_;
+    if (pid_ <= 0) return ChildExit{};
+    if (!contained_) {
+        wait_started();
+        exit_ = started_exit_;
         return *exit_;
     }
-    while (!try_reap()) {}
+    while (!try_reap()) {
+        pollfd item{.fd = status_.native_handle(), .events = POLLIN, .revents = 0};
+        (void)::poll(&item, 1, -1);
+    }
     return *exit_;
 }
 
 void ChildProcess::detach() {
-    if (pid_ > 0 && !exit_) release_owned_child(pid_);
+    if (pid_ > 0 && !started_exit_) release_owned_child(pid_);
     boost::system::error_code ignored;
     pidfd_.close(ignored);
+    status_.close(ignored);
     pid_ = -1;
 }
 

@@ -225,6 +225,12 @@ void wait_until_stopped(const std::vector<pid_t>& pids) {
 std::vector<pid_t> end_process_trees(std::span<const ProcessTree> trees) {
     const pid_t self = ::getpid();
     std::set<pid_t> stopped;
+    // Supervisors end their trees themselves once the members they hold are
+    // stopped and killed; stopping one would keep it from doing so.
+    std::set<pid_t> supervisors;
+    for (const ProcessTree& tree : trees) {
+        if (tree.root > 0 && tree.root_supervises) supervisors.insert(tree.root);
+    }
     // A process can start another between one look at the table and the
     // signal; stopping each member, waiting until it has stopped and looking
     // again until nothing new appears leaves none running. The pass limit
@@ -236,6 +242,7 @@ std::vector<pid_t> end_process_trees(std::span<const ProcessTree> trees) {
         std::vector<pid_t> added;
         for (const ProcessTree& tree : trees) {
             for (pid_t pid : process_tree_members(table, tree, self, read_process_marker)) {
+                if (supervisors.contains(pid)) continue;
                 if (stopped.insert(pid).second) {
                     ::kill(pid, SIGSTOP);
                     added.push_back(pid);
@@ -248,9 +255,16 @@ std::vector<pid_t> end_process_trees(std::span<const ProcessTree> trees) {
     for (pid_t pid : stopped) ::kill(pid, SIGKILL);
     // While its root is not reaped the group id is still the tree's own, so
     // the whole group can be killed at once: that also ends a member that a
-    // process still inside fork added after the last look.
+    // process still inside fork added after the last look. A supervisor
+    // (the group's leader) kills such a member itself: it is adopted there.
     for (const ProcessTree& tree : trees) {
-        if (tree.root > 0 && tree.group > 0) ::killpg(tree.group, SIGKILL);
+        if (tree.root > 0 && tree.group > 0 && !tree.root_supervises) {
+            ::killpg(tree.group, SIGKILL);
+        }
+    }
+    for (pid_t pid : supervisors) {
+        ::kill(pid, SIGTERM);
+        stopped.insert(pid);
     }
     reap_orphans();
     return {stopped.begin(), stopped.end()};

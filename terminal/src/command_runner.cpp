@@ -59,6 +59,7 @@ public:
         asio::post(io_, [this] {
             std::vector<core::ProcessTree> trees;
             for (const auto& [id, command] : running_) trees.push_back(command->child.tree());
+            for (const auto& [id, command] : finished_) trees.push_back(command->child.tree());
             for (const auto& [id, tree] : left_behind_) trees.push_back(tree);
             core::end_process_trees(trees);
             io_.stop();
@@ -81,6 +82,8 @@ public:
                 RunningCommand& command = *it->second;
                 if (!command.reaped) command.kill_requested = true;
                 command.child.kill_tree();
+            } else if (auto finished = finished_.find(id); finished != finished_.end()) {
+                finished->second->child.kill_tree();
             } else if (auto left = left_behind_.find(id); left != left_behind_.end()) {
                 core::ProcessTree trees[] = {left->second};
                 core::end_process_trees(trees);
@@ -103,7 +106,8 @@ private:
                                                            .working_dir = request.working_dir,
                                                            .env = {{"PATH", path}},
                                                            .stdin_mode = core::ChildInput::Null,
-                                                           .mark_with_descriptor = true});
+                                                           .mark_with_descriptor = true,
+                                                           .contain_tree = true});
         if (!child) {
             queue_.push(msg::Line{id, "无法启动终端进程: " + child.error().message(),
                                   TerminalLineKind::Stderr});
@@ -130,13 +134,26 @@ private:
         forget_if_done(*command);
     }
 
-    // A command whose shell was reaped and whose output ended is dropped;
-    // what it may have left running with its output elsewhere is still
-    // ended by a kill of its id or by the runner's end.
+    // A command whose shell was reaped and whose output ended no longer
+    // counts as running. What it may have left running with its output
+    // elsewhere is still ended by a kill of its id or by the runner's end:
+    // a contained command is kept until its supervisor ended, an
+    // uncontained one leaves its tree behind.
     void forget_if_done(RunningCommand& command) {
         if (!command.reaped || command.open_streams > 0) return;
-        left_behind_[command.id] = command.child.tree();
-        if (running_.erase(command.id) > 0) --live_;
+        auto it = running_.find(command.id);
+        if (it == running_.end()) return;
+        std::shared_ptr<RunningCommand> kept = std::move(it->second);
+        running_.erase(it);
+        --live_;
+        if (!kept->child.contained()) {
+            left_behind_[kept->id] = kept->child.tree();
+            return;
+        }
+        finished_[kept->id] = kept;
+        kept->child.async_wait_all([this, id = kept->id](boost::system::error_code ec) {
+            if (!ec) finished_.erase(id);
+        });
     }
 
     // Drops the trees left behind that have no live member any more, so
@@ -216,6 +233,9 @@ private:
     // Trees of forgotten commands that may still have members; runner
     // thread only.
     std::map<CommandId, core::ProcessTree> left_behind_;
+    // Contained commands that ended and whose supervisor still holds what
+    // they left running; runner thread only.
+    std::map<CommandId, std::shared_ptr<RunningCommand>> finished_;
     std::atomic<CommandId> last_id_{0};
     // Commands started and not yet forgotten (any thread reads it).
     std::atomic<size_t> live_{0};

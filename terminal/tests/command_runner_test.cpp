@@ -213,6 +213,14 @@ TEST(RunnerProcessTreeTest, BackgroundJobsEndWithStopAndWithTheRunner) {
         {"orphan that left the group and cleared its environment",
          "setsid -f env -u OMBRIX_PROCESS_TREE sh -c 'echo $$; exec sleep 30 >/dev/null 2>&1'; "
          "echo started"},
+        {"orphan that left the session and dropped its descriptors and environment",
+         "(setsid sh -c 'echo $$; exec >/dev/null 2>&1 3>&-; exec env -i sleep 30' </dev/null &); "
+         "echo started"},
+        {"python orphan that left the session and dropped its descriptors and environment",
+         "python3 -c 'import os; os.setsid(); print(os.getpid(), flush=True); "
+         "fd = os.open(\"/dev/null\", os.O_RDWR); os.dup2(fd, 1); os.dup2(fd, 2); "
+         "os.closerange(3, 4096); os.execve(\"/bin/sleep\", [\"sleep\", \"30\"], {})' "
+         "</dev/null & echo started"},
     };
     enum class Ending { Stop, DropRunner };
     for (const Case& c : cases) {

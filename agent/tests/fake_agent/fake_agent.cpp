@@ -18,6 +18,9 @@
 //   grandchild         start "sleep 1000" and log "grandchild PID"
 //   setsid             start "sleep 555" in a session of its own and log
 //                      "setsid PID"
+//   escape             leave "sleep 556" behind in a session of its own,
+//                      with no descriptor but 0 to 2, an empty environment
+//                      and its parent ended, and log "escape PID"
 //   line N             write a line of N bytes (no JSON) and a line feed
 //   raw N              write N bytes without a line feed
 //   stderrline TEXT    write TEXT and a line feed to standard error
@@ -246,6 +249,30 @@ int main(int argc, char** argv) {
                 ::_exit(127);
             }
             agent.log("setsid " + std::to_string(pid));
+        } else if (verb == "escape") {
+            int ends[2];
+            if (::pipe(ends) != 0) return 3;
+            pid_t middle = ::fork();
+            if (middle == 0) {
+                ::setsid();
+                pid_t pid = ::fork();
+                if (pid == 0) {
+                    ::close_range(3, ~0U, 0);
+                    char* const args[] = {const_cast<char*>("sleep"), const_cast<char*>("556"),
+                                          nullptr};
+                    char* const no_env[] = {nullptr};
+                    ::execve("/bin/sleep", args, no_env);
+                    ::_exit(127);
+                }
+                (void)!::write(ends[1], &pid, sizeof pid);
+                ::_exit(0);
+            }
+            ::close(ends[1]);
+            pid_t pid = 0;
+            (void)!::read(ends[0], &pid, sizeof pid);
+            ::close(ends[0]);
+            ::waitpid(middle, nullptr, 0);
+            agent.log("escape " + std::to_string(pid));
         } else if (verb == "line" || verb == "raw") {
             size_t left = std::stoull(rest);
             std::string block(1 << 20, 'x');

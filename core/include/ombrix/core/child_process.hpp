@@ -63,6 +63,15 @@ struct ChildOptions {
     // cleared its environment is still found by it (see `ProcessTree::pipe`).
     // For commands a user or an agent types. Default: off.
     bool mark_with_descriptor = false;
+    // When set, the child runs under a supervisor of its own (the
+    // `ombrix-supervisor` helper), which adopts every process the child
+    // leaves behind, also those that left its session and cleared their
+    // environment and descriptors. `pid()` is then the supervisor's, the
+    // waits report the child's own exit, `kill_tree` and dropping the object
+    // end the supervisor with everything it holds, and the supervisor ends
+    // them by itself when the thread that started it, or this program, ends.
+    // Without the helper the child runs unsupervised. Default: off.
+    bool contain_tree = false;
 };
 
 // How a child ended. Exactly one field is set, or neither when waiting for
@@ -102,7 +111,8 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
     ~ChildProcess();
 
-    // The child's process id, which is also its process group id.
+    // The child's process id (its supervisor's when contained), which is
+    // also its process group id.
     pid_t pid() const { return pid_; }
 
     // The parent's ends of the pipes; closed (not open) for a stream that was
@@ -129,6 +139,22 @@ public:
 
     // True once a wait has collected the child's exit.
     bool reaped() const { return exit_.has_value(); }
+
+    // True when the child runs under a supervisor (see
+    // `ChildOptions::contain_tree`).
+    bool contained() const { return contained_; }
+
+    // Waits until the child and everything it left behind have ended: for a
+    // contained child, until its supervisor ended and was reaped; otherwise
+    // until the child was reaped. Completion signature
+    // void(boost::system::error_code); the error is set only when the wait
+    // was cancelled or nothing was started. Keep the object until then:
+    // dropping it ends what the child left behind.
+    template <typename Token>
+    auto async_wait_all(Token&& token) {
+        return boost::asio::async_compose<Token, void(boost::system::error_code)>(WaitAllOp{this},
+                                                                                  token, pidfd_);
+    }
 
     // The exit collected by a wait, if any.
     const std::optional<ChildExit>& exit() const { return exit_; }
@@ -160,7 +186,21 @@ private:
     // Reaps without blocking; true when the child has ended (or cannot be
     // waited for), with `exit_` set.
     bool try_reap();
+    // Reaps the process started (the child, or its supervisor) without
+    // blocking; true once it is reaped or cannot be waited for, with
+    // `started_exit_` set.
+    bool reap_started();
+    // Blocks until the process started has ended, then reaps it.
+    void wait_started();
+    // Reads the supervisor's next record without blocking; true when it
+    // settled `exit_`.
+    bool read_supervisor_record();
     void close_all();
+    // What a wait on the child's end watches: the supervisor's records when
+    // contained, else the child's process descriptor.
+    boost::asio::posix::stream_descriptor& exit_descriptor() {
+        return contained_ ? status_ : pidfd_;
+    }
 
     // Waits on the child's process descriptor. A wait that can complete at
     // once (the child ended already, or was never started) still completes
@@ -198,6 +238,40 @@ private:
                 boost::asio::post(std::move(op));
                 return;
             }
+            self->exit_descriptor().async_wait(boost::asio::posix::descriptor_base::wait_read,
+                                               std::move(op));
+        }
+    };
+
+    // Waits on the process descriptor of the process started until it was
+    // reaped; completes through the executor like `WaitOp`.
+    struct WaitAllOp {
+        ChildProcess* self;
+        bool started = false;
+        std::optional<boost::system::error_code> ready;
+
+        template <typename Self>
+        void operator()(Self& op, boost::system::error_code ec = {}) {
+            if (ready) {
+                op.complete(*ready);
+                return;
+            }
+            if (ec) {
+                op.complete(ec);
+                return;
+            }
+            const bool first = !std::exchange(started, true);
+            if (self->started_exit_ || self->pid_ <= 0 || self->reap_started()) {
+                boost::system::error_code result;
+                if (!self->started_exit_) result = boost::asio::error::bad_descriptor;
+                if (!first) {
+                    op.complete(result);
+                    return;
+                }
+                ready = result;
+                boost::asio::post(std::move(op));
+                return;
+            }
             self->pidfd_.async_wait(boost::asio::posix::descriptor_base::wait_read, std::move(op));
         }
     };
@@ -205,7 +279,12 @@ private:
     pid_t pid_ = -1;
     std::shared_ptr<SharedProcessTree> shared_;
     std::optional<ChildExit> exit_;
+    // The exit of the process started; the same as `exit_` unless contained.
+    std::optional<ChildExit> started_exit_;
+    bool contained_ = false;
     boost::asio::posix::stream_descriptor pidfd_;
+    // The supervisor's records, when contained.
+    boost::asio::posix::stream_descriptor status_;
     boost::asio::writable_pipe stdin_;
     boost::asio::readable_pipe stdout_;
     boost::asio::readable_pipe stderr_;

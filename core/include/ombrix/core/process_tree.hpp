@@ -66,6 +66,11 @@ struct ProcessTree {
     // inherit (a process that clears its environment usually keeps its
     // descriptors); 0 for none.
     uint64_t pipe = 0;
+    // The root is a supervisor (see `ChildOptions::contain_tree`) that kills
+    // and reaps everything below it when sent SIGTERM: an ending spares it
+    // and sends it that signal instead, so no zombie of the tree is left to
+    // this process.
+    bool root_supervises = false;
 };
 
 // Whether process `pid` holds a descriptor on the pipe with inode `pipe`,
@@ -89,9 +94,10 @@ std::optional<std::string> read_process_marker(pid_t pid);
 
 // Ends every member of the given trees: stops them (SIGSTOP) pass by pass
 // until no new member appears, so none can start another process in
-// between, then sends SIGKILL to all. Never waits for a process to end;
-// reaps whatever already ended without blocking. Returns the processes
-// signalled.
+// between, then sends SIGKILL to all; a supervising root (see
+// `ProcessTree::root_supervises`) gets SIGTERM instead and reaps the rest.
+// Never waits for a process to end; reaps whatever already ended without
+// blocking. Returns the processes signalled.
 std::vector<pid_t> end_process_trees(std::span<const ProcessTree> trees);
 
 // True when at least one member of `tree` is alive.
