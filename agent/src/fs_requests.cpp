@@ -1,12 +1,15 @@
 #include "ombrix/agent/fs_requests.hpp"
 
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include <array>
+#include <functional>
 #include <initializer_list>
 
 #include "json_access.hpp"
 #include "ombrix/agent/protocol.hpp"
+#include "ombrix/core/confined_write.hpp"
 #include "ombrix/core/file_io.hpp"
 #include "ombrix/core/file_lines_bounded.hpp"
 #include "ombrix/core/path.hpp"
@@ -91,10 +94,21 @@ bool has_encrypted_marker(std::string_view bytes) {
     return bytes.starts_with(vault::crypto::kMagic);
 }
 
-bool is_encrypted_file(const fs::path& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return false;
-    auto head = core::read_file_prefix(path, vault::crypto::kMagic.size());
+// Where a request reads and writes: the vault's real folder and the file's
+// real location below it, with every link resolved when the request was
+// checked. Every open goes from that folder without following a link, so a
+// name swapped for a link after the check is refused, never followed out.
+struct VaultFile {
+    fs::path root;
+    fs::path relative;
+};
+
+// Whether the file holds an encrypted note; a missing or unreadable file
+// does not.
+bool is_encrypted_file(const VaultFile& file) {
+    auto opened = core::open_file_inside(file.root, file.relative);
+    if (!opened) return false;
+    auto head = core::read_prefix_from(opened->get(), vault::crypto::kMagic.size());
     return head && has_encrypted_marker(*head);
 }
 
@@ -106,27 +120,26 @@ core::Json read_failed(const core::Json& id, const core::Error& error) {
 // The whole file, or only the lines asked for: those are read as a stream,
 // so a few lines of a huge note cost neither its size in memory nor the
 // time to read all of it. Only the text returned is checked for UTF-8.
-core::Json read_file(const core::Json& id, const fs::path& path, const core::Json& params,
+core::Json read_file(const core::Json& id, const VaultFile& file, const core::Json& params,
                      size_t max_bytes) {
-    auto head = core::read_file_prefix(path, vault::crypto::kMagic.size());
+    auto opened = core::open_file_inside(file.root, file.relative);
+    if (!opened) return read_failed(id, opened.error());
+    const int fd = opened->get();
+    auto head = core::read_prefix_from(fd, vault::crypto::kMagic.size());
     if (!head) return read_failed(id, head.error());
     if (has_encrypted_marker(*head)) {
         return json_rpc_error(id, static_cast<int>(HostErrorCode::EncryptedRefused),
                               encrypted_note_refusal());
     }
+    if (::lseek(fd, 0, SEEK_SET) != 0) return read_failed(id, core::Error::from_errno(errno));
     auto line = non_negative_member(params, "line");
     auto limit = non_negative_member(params, "limit");
     uint64_t start = line && *line > 0 ? *line - 1 : 0;
     // Never more than one byte past the limit is read, whatever the size.
-    auto text = !limit && start == 0 ? core::read_file_prefix(path, max_bytes + 1)
-                                     : core::read_file_lines_bounded(path, start, limit, max_bytes);
+    auto text = !limit && start == 0 ? core::read_prefix_from(fd, max_bytes + 1)
+                                     : core::read_lines_bounded_from(fd, start, limit, max_bytes);
     if (!text) return read_failed(id, text.error());
     if (text->size() > max_bytes) return too_long_to_read(id, max_bytes);
-    // The file may have been replaced since its first bytes were read.
-    if (has_encrypted_marker(*text) && start == 0) {
-        return json_rpc_error(id, static_cast<int>(HostErrorCode::EncryptedRefused),
-                              encrypted_note_refusal());
-    }
     if (!core::is_valid_utf8(*text)) {
         return json_rpc_error(id, static_cast<int>(HostErrorCode::ReadFailed),
                               "读取失败: stream did not contain valid UTF-8");
@@ -136,23 +149,52 @@ core::Json read_file(const core::Json& id, const fs::path& path, const core::Jso
     return json_rpc_result(id, std::move(result));
 }
 
-core::Json write_file(const core::Json& id, const fs::path& path, const core::Json& params) {
-    if (is_encrypted_file(path)) {
+// The answer to a request that was still being handled when the agent was
+// disconnected; nothing was written.
+core::Json disconnected(const core::Json& id) {
+    return json_rpc_error(id, static_cast<int>(HostErrorCode::WriteFailed),
+                          "写入失败: 连接已断开，文件未改动 / "
+                          "Write failed: the agent was disconnected; the file is unchanged");
+}
+
+core::Json too_much_work(const core::Json& id) {
+    return json_rpc_error(
+        id, static_cast<int>(HostErrorCode::WriteFailed),
+        fmt::format("更新文件失败: 编辑需扫描的文本超过 {0} 字节，文件未改动 / "
+                    "Edit failed: the edits would scan more than {0} bytes of text; the file is "
+                    "unchanged",
+                    kMaxAgentEditScanBytes));
+}
+
+core::Json write_file(const core::Json& id, const VaultFile& file, const core::Json& params,
+                      const std::function<bool()>& cancelled) {
+    if (is_encrypted_file(file)) {
         return json_rpc_error(id, static_cast<int>(HostErrorCode::EncryptedRefused),
                               encrypted_note_refusal());
     }
     std::string content = first_string(params, {"content"}).value_or("");
-    (void)core::create_dirs(path.parent_path());
-    if (auto written = core::write_file_atomic(path, content); !written) {
+    if (cancelled && cancelled()) return disconnected(id);
+    if (auto written = core::write_file_inside(file.root, file.relative, content); !written) {
         return json_rpc_error(id, static_cast<int>(HostErrorCode::WriteFailed),
                               fmt::format("写入失败: {}", system_text(written.error())));
     }
     return json_rpc_result(id, core::Json::object());
 }
 
-core::Json edit_file(const core::Json& id, const fs::path& path, const core::Json& params,
-                     size_t max_bytes) {
-    auto bytes = core::read_file_prefix(path, max_bytes + 1);
+core::Json edit_file(const core::Json& id, const VaultFile& file, const core::Json& params,
+                     size_t max_bytes, const std::function<bool()>& cancelled) {
+    if (const core::Json* edits = member(params, "edits");
+        edits && edits->is_array() && edits->size() > kMaxAgentEdits) {
+        return json_rpc_error(
+            id, static_cast<int>(HostErrorCode::WriteFailed),
+            fmt::format("更新文件失败: 一次最多 {0} 处编辑，文件未改动 / "
+                        "Edit failed: at most {0} edits per request; the file is unchanged",
+                        kMaxAgentEdits));
+    }
+    auto opened = core::open_file_inside(file.root, file.relative);
+    auto bytes = opened ? core::read_prefix_from(opened->get(), max_bytes + 1)
+                        : core::Result<std::string>(core::fail(opened.error()));
+    opened = core::OwnedFd();
     if (bytes && has_encrypted_marker(*bytes)) {
         return json_rpc_error(id, static_cast<int>(HostErrorCode::EncryptedRefused),
                               encrypted_note_refusal());
@@ -174,25 +216,36 @@ core::Json edit_file(const core::Json& id, const fs::path& path, const core::Jso
                               fmt::format("读取原文件失败: {}", system_text(bytes.error())));
     }
     std::string text = std::move(*bytes);
+    // Each edit scans the whole text: the bytes scanned bound the work of
+    // one request, and a disconnect between two edits ends it unwritten.
+    uint64_t scanned = 0;
+    auto apply = [&](std::string_view old_text,
+                     std::string_view new_text) -> std::optional<core::Json> {
+        if (cancelled && cancelled()) return disconnected(id);
+        scanned += text.size();
+        if (scanned > kMaxAgentEditScanBytes) return too_much_work(id);
+        if (!replace_all(text, old_text, new_text, max_bytes)) return too_long();
+        return std::nullopt;
+    };
     const core::Json* edits = member(params, "edits");
     if (edits && edits->is_array()) {
         for (const core::Json& edit : *edits) {
             auto old_text = first_string(edit, {"oldText", "old_text"});
             if (!old_text) continue;
-            if (!replace_all(text, *old_text,
-                             first_string(edit, {"newText", "new_text"}).value_or(""), max_bytes)) {
-                return too_long();
+            if (auto refused =
+                    apply(*old_text, first_string(edit, {"newText", "new_text"}).value_or(""))) {
+                return *refused;
             }
         }
     } else if (auto old_text = first_string(params, {"oldText", "old_text", "oldStr", "old_str"})) {
-        if (!replace_all(
-                text, *old_text,
-                first_string(params, {"newText", "new_text", "newStr", "new_str"}).value_or(""),
-                max_bytes)) {
-            return too_long();
+        if (auto refused = apply(
+                *old_text,
+                first_string(params, {"newText", "new_text", "newStr", "new_str"}).value_or(""))) {
+            return *refused;
         }
     }
-    if (auto written = core::write_file_atomic(path, text); !written) {
+    if (cancelled && cancelled()) return disconnected(id);
+    if (auto written = core::write_file_inside(file.root, file.relative, text); !written) {
         return json_rpc_error(id, static_cast<int>(HostErrorCode::WriteFailed),
                               fmt::format("更新文件失败: {}", system_text(written.error())));
     }
@@ -232,7 +285,8 @@ std::expected<fs::path, std::string> resolve_vault_scoped_path(const fs::path& r
 }
 
 std::optional<core::Json> handle_fs_request(const fs::path& root, const core::Json& message,
-                                            size_t max_text_bytes) {
+                                            size_t max_text_bytes,
+                                            const std::function<bool()>& cancelled) {
     auto method = string_member(message, "method");
     if (!method) return std::nullopt;
     auto operation = fs_operation(*method);
@@ -247,13 +301,21 @@ std::optional<core::Json> handle_fs_request(const fs::path& root, const core::Js
     auto path = resolve_vault_scoped_path(root, *requested);
     if (!path)
         return json_rpc_error(*id, static_cast<int>(HostErrorCode::PathRefused), path.error());
+    std::error_code ec;
+    VaultFile file{.root = fs::canonical(root, ec)};
+    auto relative = core::strip_path_prefix(*path, file.root);
+    if (ec || !relative || relative->empty()) {
+        return json_rpc_error(*id, static_cast<int>(HostErrorCode::PathRefused),
+                              std::string(kOutsideRoot));
+    }
+    file.relative = *relative;
     switch (*operation) {
         case FsOperation::Read:
-            return read_file(*id, *path, params, max_text_bytes);
+            return read_file(*id, file, params, max_text_bytes);
         case FsOperation::Write:
-            return write_file(*id, *path, params);
+            return write_file(*id, file, params, cancelled);
         case FsOperation::Edit:
-            return edit_file(*id, *path, params, max_text_bytes);
+            return edit_file(*id, file, params, max_text_bytes, cancelled);
     }
     return std::nullopt;
 }

@@ -695,7 +695,12 @@ asio::awaitable<void> Session::agent_request(const core::Json& message) {
         co_await elicitation(*link);
         co_return;
     }
-    if (auto reply = handle_fs_request(bundle_.config.cwd, message)) {
+    // An edit still running when the user disconnects writes nothing.
+    const auto user_disconnected = [running = bundle_.running] {
+        return !running->load(std::memory_order_relaxed);
+    };
+    if (auto reply =
+            handle_fs_request(bundle_.config.cwd, message, kMaxAgentTextBytes, user_disconnected)) {
         (void)co_await write(*reply);
         co_return;
     }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include "ombrix/agent/fs_requests.hpp"
 #include "ombrix/agent/protocol.hpp"
@@ -204,6 +206,112 @@ TEST_F(FsRequests, EncryptedNotesAreNeverDisclosedNorOverwritten) {
     EXPECT_EQ(ask("fs/write_text_file", p(R"({"path":"cut.md","content":"x"})")), refused);
     EXPECT_EQ(ask("fs/write_text_file", p(R"({"path":"beside.md","content":"x"})")),
               R"({"jsonrpc":"2.0","id":9,"result":{}})");
+}
+
+// An edit request's work is bounded: too many edits, or edits that would
+// scan too much text, are refused before anything is written.
+TEST_F(FsRequests, EditWorkIsBounded) {
+    const std::string big(9u << 20, 'a');
+    struct Case {
+        const char* name;
+        std::string note;
+        size_t edits;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"too many edits", "abc", kMaxAgentEdits + 1, "一次最多 1000 处编辑"},
+        {"too much text scanned", big, 30, "编辑需扫描的文本超过 268435456 字节"},
+        {"within both limits", "abc", kMaxAgentEdits, ""},
+    };
+    for (const Case& c : cases) {
+        temp.write("vault/storm.md", c.note);
+        core::Json edits = core::Json::array();
+        for (size_t i = 0; i < c.edits; ++i) {
+            edits.push_back(core::Json{{"oldText", i % 2 == 0 ? "a" : "b"},
+                                       {"newText", i % 2 == 0 ? "b" : "a"}});
+        }
+        const std::string answer =
+            ask("fs/edit_text_file", core::Json{{"path", "storm.md"}, {"edits", edits}});
+        if (c.refusal.empty()) {
+            EXPECT_EQ(answer, R"({"jsonrpc":"2.0","id":9,"result":{}})") << c.name;
+        } else {
+            EXPECT_NE(answer.find(c.refusal), std::string::npos) << c.name << ": " << answer;
+            EXPECT_TRUE(temp.read("vault/storm.md") == c.note) << c.name << ": the note changed";
+        }
+    }
+}
+
+// A disconnect while an edit storm runs stops it between two edits, and a
+// write that comes after the disconnect is not made.
+TEST_F(FsRequests, NothingIsWrittenAfterADisconnect) {
+    temp.write("vault/storm.md", "abc");
+    core::Json edits = core::Json::array();
+    for (int i = 0; i < 500; ++i) edits.push_back(core::Json{{"oldText", "a"}, {"newText", "a"}});
+    edits.push_back(core::Json{{"oldText", "abc"}, {"newText", "changed"}});
+    for (int asked_before_disconnect : {0, 1, 100, 501}) {
+        int asked = 0;
+        auto cancelled = [&] { return asked++ >= asked_before_disconnect; };
+        auto answer =
+            handle_fs_request(vault,
+                              json_rpc_request(9, "fs/edit_text_file",
+                                               core::Json{{"path", "storm.md"}, {"edits", edits}}),
+                              kMaxAgentTextBytes, cancelled);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_NE(json_line(*answer).find("连接已断开"), std::string::npos)
+            << asked_before_disconnect;
+        EXPECT_EQ(temp.read("vault/storm.md"), "abc") << asked_before_disconnect;
+    }
+    auto written =
+        handle_fs_request(vault,
+                          json_rpc_request(9, "fs/write_text_file",
+                                           core::Json{{"path", "fresh.md"}, {"content", "x"}}),
+                          kMaxAgentTextBytes, [] { return true; });
+    ASSERT_TRUE(written.has_value());
+    EXPECT_NE(json_line(*written).find("连接已断开"), std::string::npos);
+    EXPECT_FALSE(fs::exists(vault / "fresh.md"));
+}
+
+// Another process swaps the requested name between a note and a link to an
+// outside file as fast as it can: no request reads the outside file, and
+// none writes it.
+TEST_F(FsRequests, ALinkSwappedInDuringARequestIsNeverFollowed) {
+    const std::string secret = "OUTSIDE SECRET";
+    temp.write("outside/secret.md", secret);
+    const fs::path note = vault / "note.md";
+    const fs::path link_next = vault / "link.next";
+    const fs::path file_next = vault / "file.next";
+    temp.write("vault/note.md", "inside");
+    std::atomic<bool> stop{false};
+    std::jthread swapper([&] {
+        std::error_code ec;
+        while (!stop.load()) {
+            fs::remove(link_next, ec);
+            fs::create_symlink(temp.path() / "outside" / "secret.md", link_next, ec);
+            fs::rename(link_next, note, ec);
+            std::ofstream(file_next) << "inside";
+            fs::rename(file_next, note, ec);
+        }
+    });
+    struct Case {
+        const char* method;
+        const char* params;
+    };
+    const Case cases[] = {
+        {"fs/read_text_file", R"({"path":"note.md"})"},
+        {"fs/read_text_file", R"({"path":"note.md","line":1,"limit":1})"},
+        {"fs/write_text_file", R"({"path":"note.md","content":"inside"})"},
+        {"fs/edit_text_file", R"({"path":"note.md","oldText":"OUTSIDE","newText":"inside"})"},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < 1500; ++i) {
+            const std::string answer = ask(c.method, p(c.params));
+            ASSERT_EQ(answer.find("SECRET"), std::string::npos) << c.method << " " << c.params;
+        }
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_EQ(temp.read("outside/secret.md"), secret);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(temp.path() / "outside" / "secret.md")));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "ombrix/core/confined_write.hpp"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -173,6 +175,51 @@ VoidResult write_file_inside(const fs::path& root, const fs::path& relative, std
         return drop(Error::from_errno(errno));
     }
     return {};
+}
+
+Result<OwnedFd> open_file_inside(const fs::path& root, const fs::path& relative) {
+    fs::path real_root;
+    auto names = real_names(root, relative, false, real_root);
+    if (!names) return fail(names.error());
+    if (names->empty()) return fail(Error::from_errno(EISDIR));
+    constexpr int kFlags = O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+    OwnedFd file;
+    {
+        Fd base(::open(real_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (base.get() < 0) return fail(Error::from_errno(errno));
+        std::string joined;
+        for (const std::string& name : *names) {
+            if (!joined.empty()) joined.push_back('/');
+            joined += name;
+        }
+        open_how how{};
+        how.flags = kFlags;
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+        long fd = ::syscall(SYS_openat2, base.get(), joined.c_str(), &how, sizeof how);
+        if (fd >= 0) {
+            file = OwnedFd(static_cast<int>(fd));
+        } else if (errno == ELOOP || errno == EXDEV) {
+            return fail(link_out(root, relative));
+        } else if (errno != ENOSYS && errno != EPERM && errno != E2BIG) {
+            return fail(Error::from_errno(errno));
+        }
+    }
+    if (file.get() < 0) {
+        // No resolving beneath a folder here: one folder at a time.
+        auto dir = open_folder_of(root, relative, real_root, *names, names->size() - 1, false);
+        if (!dir) return fail(dir.error());
+        int fd = ::openat(dir->get(), names->back().c_str(), kFlags | O_NOFOLLOW);
+        if (fd < 0) {
+            if (errno == ELOOP) return fail(link_out(root, relative));
+            return fail(Error::from_errno(errno));
+        }
+        file = OwnedFd(fd);
+    }
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) return fail(Error::from_errno(errno));
+    if (S_ISDIR(info.st_mode)) return fail(Error::from_errno(EISDIR));
+    if (!S_ISREG(info.st_mode)) return fail(Error(ErrorKind::Invalid, "not a regular file"));
+    return file;
 }
 
 VoidResult create_dirs_inside(const fs::path& root, const fs::path& relative) {

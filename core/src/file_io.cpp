@@ -116,10 +116,14 @@ Result<std::string> read_file_prefix(const fs::path& path, size_t count) {
     auto opened = open_regular_file(path, info);
     if (!opened) return fail(opened.error());
     Fd file{*opened};
+    return read_prefix_from(file.fd, count);
+}
+
+Result<std::string> read_prefix_from(int fd, size_t count) {
     std::string out(count, '\0');
     size_t filled = 0;
     while (filled < count) {
-        ssize_t n = read_some(file.fd, out.data() + filled, count - filled);
+        ssize_t n = read_some(fd, out.data() + filled, count - filled);
         if (n < 0) return fail(Error::from_errno(errno));
         if (n == 0) break;
         filled += static_cast<size_t>(n);
@@ -139,6 +143,11 @@ Result<std::string> read_file_lines_bounded(const fs::path& path, uint64_t first
     auto opened = open_regular_file(path, info);
     if (!opened) return fail(opened.error());
     Fd file{*opened};
+    return read_lines_bounded_from(file.fd, first, count, max_bytes);
+}
+
+Result<std::string> read_lines_bounded_from(int fd, uint64_t first, std::optional<uint64_t> count,
+                                            size_t max_bytes) {
     std::string out;
     if (count && *count == 0) return out;
     const uint64_t end = count ? first + *count : UINT64_MAX;
@@ -147,7 +156,7 @@ Result<std::string> read_file_lines_bounded(const fs::path& path, uint64_t first
     bool pending_cr = false;  // a kept line's last byte so far is a CR
     std::vector<char> buffer(256 * 1024);
     while (index < end) {
-        ssize_t n = read_some(file.fd, buffer.data(), buffer.size());
+        ssize_t n = read_some(fd, buffer.data(), buffer.size());
         if (n < 0) return fail(Error::from_errno(errno));
         if (n == 0) break;
         std::string_view data(buffer.data(), static_cast<size_t>(n));

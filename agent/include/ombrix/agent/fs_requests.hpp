@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <expected>
+#include <functional>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -33,15 +35,26 @@ std::expected<fs::path, std::string> resolve_vault_scoped_path(const fs::path& r
 // make: an answer or a note beyond it is refused with a message.
 inline constexpr size_t kMaxAgentTextBytes = size_t{16} << 20;
 
+// The most edits one edit request may carry, and the most text its edits
+// may scan together (each edit scans the whole text once): beyond either
+// the request is refused with a message and the file kept.
+inline constexpr size_t kMaxAgentEdits = 1000;
+inline constexpr uint64_t kMaxAgentEditScanBytes = uint64_t{256} << 20;
+
 // The answer to the agent's file requests (read, write and edit a text
 // file, under their several method names), or nothing when `message` is not
 // one or has no "id". Every path is confined to `root`; encrypted notes are
 // neither read nor overwritten (-32005). Writes go through a temporary file
 // renamed over the target, creating missing folders. A read of more than
 // `max_text_bytes` is refused with a message pointing to `line`/`limit`; an
-// edit whose file or result exceeds it is refused and the file kept.
+// edit whose file or result exceeds it, or whose work exceeds the limits
+// above, is refused and the file kept. Files are opened from the root's
+// folder without following links, so a link swapped in meanwhile is
+// refused. `cancelled` (when set) is asked between edits and before any
+// write: once it says true, nothing is written and the answer says so.
 std::optional<core::Json> handle_fs_request(const fs::path& root, const core::Json& message,
-                                            size_t max_text_bytes = kMaxAgentTextBytes);
+                                            size_t max_text_bytes = kMaxAgentTextBytes,
+                                            const std::function<bool()>& cancelled = nullptr);
 
 // The refusal text for an encrypted note.
 std::string_view encrypted_note_refusal();

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "ombrix/core/error.hpp"
+#include "ombrix/core/owned_fd.hpp"
 
 namespace ombrix::core {
 
@@ -28,6 +29,17 @@ enum class FinalLink { Follow, Refuse };
 VoidResult write_file_inside(const std::filesystem::path& root,
                              const std::filesystem::path& relative, std::string_view bytes,
                              FinalLink final_link = FinalLink::Follow);
+
+// Opens the regular file `relative` below `root` for reading. Links that
+// stay inside `root` are followed as `write_file_inside` does; a path whose
+// real location leaves `root` is refused (ErrorKind::Invalid). The file is
+// then opened from `root` without following any link (in one step where the
+// kernel resolves beneath a folder, else one folder at a time), so a link
+// that appears between the check and the open makes the open fail instead
+// of reading outside. A named pipe or device is refused (not a regular
+// file) without blocking.
+Result<OwnedFd> open_file_inside(const std::filesystem::path& root,
+                                 const std::filesystem::path& relative);
 
 // Creates the folder `relative` below `root` and its missing parents with
 // the same rules: an existing link out of `root` on the way is refused.

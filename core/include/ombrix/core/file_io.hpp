@@ -20,6 +20,10 @@ Result<std::string> read_file_bytes(const std::filesystem::path& path);
 // reading the rest; the same errors as `read_file_bytes`.
 Result<std::string> read_file_prefix(const std::filesystem::path& path, size_t count);
 
+// The same from a file already open for reading (see `open_file_inside`),
+// from its current offset; fails with the system error of a read.
+Result<std::string> read_prefix_from(int fd, size_t count);
+
 // Lines `first` (counted from 0) up to `first + count` (to the end without
 // `count`) of a file, joined with single line feeds and no line feed after
 // the last. A line ends at a line feed, which goes together with a carriage

@@ -16,4 +16,8 @@ namespace ombrix::core {
 Result<std::string> read_file_lines_bounded(const std::filesystem::path& path, uint64_t first,
                                             std::optional<uint64_t> count, size_t max_bytes);
 
+// The same from a file already open for reading, from its current offset.
+Result<std::string> read_lines_bounded_from(int fd, uint64_t first, std::optional<uint64_t> count,
+                                            size_t max_bytes);
+
 }  // namespace ombrix::core
