@@ -443,7 +443,19 @@ PermissionOptionIds extract_permission_option_ids(const core::Json& message) {
     if (once) ids.allow_once = *once;
     if (always) ids.allow_always = *always;
     if (reject) ids.reject = *reject;
+    ids.allow_once_offered = once.has_value();
+    ids.allow_always_offered = always.has_value();
     return ids;
+}
+
+std::optional<std::string> always_proceed_choice(const PermissionOptionIds& ids) {
+    // An allow-always option whose id is the default's own gives way to an
+    // offered allow-once option.
+    const bool always_usable =
+        ids.allow_always_offered && (ids.allow_always != "allow_always" || !ids.allow_once_offered);
+    if (always_usable) return ids.allow_always;
+    if (ids.allow_once_offered) return ids.allow_once;
+    return std::nullopt;
 }
 
 bool is_retired_login_error(std::string_view text) {

@@ -730,11 +730,12 @@ asio::awaitable<void> Session::agent_request(const core::Json& message) {
 asio::awaitable<void> Session::answer_permission(const core::Json& message) {
     const core::Json& request_id = *member(message, "id");
     PermissionOptionIds ids = extract_permission_option_ids(message);
+    // Always-proceed answers only with an option the agent offered.
     if (bundle_.always_proceed->load(std::memory_order_relaxed)) {
-        const std::string& chosen =
-            ids.allow_always == "allow_always" ? ids.allow_once : ids.allow_always;
-        (void)co_await write(json_rpc_result(request_id, permission_selected_result(chosen)));
-        co_return;
+        if (auto chosen = always_proceed_choice(ids)) {
+            (void)co_await write(json_rpc_result(request_id, permission_selected_result(*chosen)));
+            co_return;
+        }
     }
     pending_permissions_.push_back(request_id);
     for (auto& event : parse_acp_message(message)) post(std::move(event));

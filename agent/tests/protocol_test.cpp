@@ -128,6 +128,25 @@ TEST(Protocol, PermissionOptionIds) {
         EXPECT_EQ(ids.allow_always, c.expected.allow_always) << c.options;
         EXPECT_EQ(ids.reject, c.expected.reject) << c.options;
     }
+    // Always-proceed answers only with an option that was offered.
+    const std::pair<const char*, std::optional<std::string>> choices[] = {
+        {R"([{"optionId":"once","kind":"allow_once"},{"optionId":"ever","kind":"allow_always"}])",
+         "ever"},
+        {R"([{"optionId":"allow_always","kind":"allow_always"},{"optionId":"yes","kind":"allow_once"}])",
+         "yes"},
+        {R"([{"optionId":"allow_always","kind":"allow_always"},{"optionId":"no","kind":"reject_once"}])",
+         "allow_always"},
+        {R"([{"optionId":"once","kind":"allow_once"},{"optionId":"no","kind":"reject_once"}])",
+         "once"},
+        {R"([{"optionId":"no","kind":"reject_once"},{"optionId":"never","kind":"reject_always"}])",
+         std::nullopt},
+        {R"([])", std::nullopt},
+    };
+    for (const auto& [options, expected] : choices) {
+        auto ids = extract_permission_option_ids(
+            parse(std::string(R"({"params":{"options":)") + options + "}}"));
+        EXPECT_EQ(always_proceed_choice(ids), expected) << options;
+    }
     auto events = parse_acp_message(parse(R"({"id":7,"method":"session/request_permission"})"));
     auto request = std::get<AcpEvent::PermissionRequest>(events.at(0).value);
     EXPECT_EQ(request.title, "Agent 请求执行操作");

@@ -399,6 +399,22 @@ TEST_F(Session, AlwaysProceedAnswersWithoutAsking) {
     EXPECT_TRUE(all_of<AcpEvent::PermissionRequest>(client.drain_events()).empty());
 }
 
+// A request that offers no allowing option is never answered with one: the
+// user is asked.
+TEST_F(Session, AlwaysProceedNeverAnswersWithAnOptionNotOffered) {
+    client.set_always_proceed(true);
+    start(
+        std::string(kHandshake) +
+        R"(send {"jsonrpc":"2.0","id":12,"method":"session/request_permission","params":{"toolCall":{"title":"rejects only"},"options":[{"optionId":"no","kind":"reject_once"}]}}
+)");
+    auto events = events_until(
+        [&](const AcpEvent&) { return !all_of<AcpEvent::PermissionRequest>(seen).empty(); });
+    auto requests = all_of<AcpEvent::PermissionRequest>(events);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].title, "rejects only");
+    EXPECT_EQ(log_lines_at_least(2).size(), 2u) << "the request was answered";
+}
+
 // ==== disconnect ==========================================================
 
 TEST_F(Session, DisconnectEndsTheAgentItsTerminalsAndTheirChildrenAtOnce) {

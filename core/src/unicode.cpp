@@ -227,6 +227,25 @@ std::string to_valid_utf8(std::string_view text) {
     return out;
 }
 
+std::string without_control_characters(std::string_view text) {
+    const std::string valid = to_valid_utf8(text);
+    std::string out;
+    out.reserve(valid.size());
+    size_t i = 0;
+    while (i < valid.size()) {
+        const size_t start = i;
+        const std::optional<char32_t> cp = decode_utf8(valid, i);
+        if (!cp) {
+            ++i;  // never: the text was made valid above
+            continue;
+        }
+        const bool control =
+            (*cp < 0x20 && *cp != '\n' && *cp != '\t') || (*cp >= 0x7F && *cp <= 0x9F);
+        if (!control) out.append(valid, start, i - start);
+    }
+    return out;
+}
+
 bool is_char_boundary(std::string_view text, size_t offset) {
     if (offset == 0 || offset >= text.size()) return offset <= text.size();
     return (static_cast<unsigned char>(text[offset]) & 0xC0) != 0x80;

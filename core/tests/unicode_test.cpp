@@ -69,6 +69,20 @@ TEST(UnicodeTest, Utf8Validation) {
               "b");
 }
 
+TEST(UnicodeTest, ControlCharactersAreDropped) {
+    struct Case {
+        std::string text, expected;
+    } cases[] = {
+        {"\x1b[31mred\x1b[0m", "[31mred[0m"},
+        {"bell\a nul", "bell nul"},
+        {std::string("a\0b", 3), "ab"},
+        {"keeps\nlines\tand tabs", "keeps\nlines\tand tabs"},
+        {"cr\r del\x7f c1\xc2\x9b", "cr del c1"},
+        {"中文 😀 \xff", "中文 😀 \xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(without_control_characters(c.text), c.expected);
+}
+
 TEST(UnicodeTest, GraphemeSteps) {
     // e + combining acute, a flag, an emoji with skin tone, a family ZWJ sequence.
     std::string text = "e\u0301🇨🇳👍🏽👨‍👩‍👧x";

@@ -46,45 +46,57 @@ constexpr milliseconds kFetchAllowance{60'000};
 constexpr std::string_view kScriptFailed = "QuickJS 脚本执行失败: ";
 constexpr std::string_view kRunFailed = "QuickJS run() 调用失败: ";
 
+std::string bytes_text(size_t bytes) {
+    if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return fmt::format("{} MiB", bytes >> 20);
+    if (bytes >= (1u << 10) && bytes % (1u << 10) == 0) return fmt::format("{} KiB", bytes >> 10);
+    return fmt::format("{} B", bytes);
+}
+
 // The actions a run collects, in order of arrival, within the limits.
 struct Collected {
     const PluginEngineOptions* options = nullptr;
     PluginActions actions;
     size_t entries = 0;
     size_t bytes = 0;
-    bool overflow = false;  // the answer outgrew its limits; the run fails
+    bool overflow = false;   // the answer outgrew its limits; the run fails
+    bool too_large = false;  // ... its size limit, not its count
     core::UuidGenerator ids;
 
     // Whether that much more output would stay within the limits; when not,
     // the run has overflowed.
     bool fits(size_t entry_count, size_t byte_count) {
-        if (overflow || entries + entry_count > options->actions.max_entries ||
-            bytes + byte_count > options->actions.max_bytes) {
+        if (overflow) return false;
+        if (bytes + byte_count > options->actions.max_bytes) {
+            too_large = true;
+            overflow = true;
+        } else if (entries + entry_count > options->actions.max_entries) {
             overflow = true;
         }
         return !overflow;
     }
 
     bool admit(size_t entry_count, size_t byte_count) {
-        if (overflow || entries + entry_count > options->actions.max_entries ||
-            bytes + byte_count > options->actions.max_bytes) {
-            overflow = true;
-            return false;
-        }
+        if (!fits(entry_count, byte_count)) return false;
         entries += entry_count;
         bytes += byte_count;
         return true;
+    }
+
+    // What the run is told when it overflowed: the limit it went over.
+    std::string overflow_text() const {
+        if (too_large) {
+            return fmt::format(
+                "插件返回的内容超过 {0} 上限 / plugin output larger than the {0} limit",
+                bytes_text(options->actions.max_bytes));
+        }
+        return fmt::format("插件返回的 Action 过多 (上限 {} 项, {} MiB)",
+                           options->actions.max_entries,
+                           options->actions.max_bytes / (1024 * 1024));
     }
 };
 
 std::string seconds_text(milliseconds duration) {
     return fmt::format("{:g} s", std::chrono::duration<double>(duration).count());
-}
-
-std::string bytes_text(size_t bytes) {
-    if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return fmt::format("{} MiB", bytes >> 20);
-    if (bytes >= (1u << 10) && bytes % (1u << 10) == 0) return fmt::format("{} KiB", bytes >> 10);
-    return fmt::format("{} B", bytes);
 }
 
 // The engine's error in debug form ("Exception"), with the limit that ended
@@ -210,6 +222,7 @@ PluginRunResult QuickJsPluginEngine::execute_js_source(const PluginManifest& man
         if (event == detail::ChildEvent::TooLong) {
             child->finish(milliseconds(0));
             collected.overflow = true;
+            collected.too_large = true;
             break;
         }
         std::optional<core::Json> message;
@@ -282,10 +295,11 @@ PluginRunResult QuickJsPluginEngine::execute_js_source(const PluginManifest& man
             }
         } else if (type == "failed") {
             child->finish(milliseconds(0));
-            return std::unexpected(
-                fmt::format("{}{}", failed_prefix,
-                            exception_text(text_member(*message, "limit"), limits,
-                                           core::to_valid_utf8(text_member(*message, "message")))));
+            return std::unexpected(fmt::format(
+                "{}{}", failed_prefix,
+                exception_text(
+                    text_member(*message, "limit"), limits,
+                    core::without_control_characters(text_member(*message, "message")))));
         } else if (type == "done") {
             auto it = message->find("text");
             if (it != message->end() && it->is_string()) text = it->get<std::string>();
@@ -297,11 +311,7 @@ PluginRunResult QuickJsPluginEngine::execute_js_source(const PluginManifest& man
     }
     child->finish(milliseconds(0));
 
-    if (collected.overflow) {
-        return std::unexpected(fmt::format("插件返回的 Action 过多 (上限 {} 项, {} MiB)",
-                                           options_.actions.max_entries,
-                                           options_.actions.max_bytes / (1024 * 1024)));
-    }
+    if (collected.overflow) return std::unexpected(collected.overflow_text());
     PluginActions actions = std::move(collected.actions);
     if (text && !core::trim(*text).empty()) {
         ActionLimits remaining{

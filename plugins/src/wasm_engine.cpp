@@ -65,7 +65,7 @@ std::string one_short_line(std::string_view text, size_t limit = 300) {
         text = text.substr(0, end);
         cut = true;
     }
-    std::string out = core::to_valid_utf8(text);
+    std::string out = core::without_control_characters(text);
     if (cut) out += "…";
     return out;
 }

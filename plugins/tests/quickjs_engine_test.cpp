@@ -254,6 +254,10 @@ TEST_F(QuickJsEngineTest, LimitErrorsSayWhichLimit) {
         {"a thrown value", "throw 42;", "QuickJS 脚本执行失败: Exception: 42"},
         {"a type error", "function run() { null.f(); }",
          "QuickJS run() 调用失败: Exception: TypeError: cannot read property 'f' of null"},
+        // Control characters (a terminal escape, a bell) never reach the text.
+        {"an exception holding control characters",
+         "function run() { throw new Error('\\u001b[31mred\\u0007\\u009b2J\\u007f done'); }",
+         "QuickJS run() 调用失败: Exception: Error: [31mred2J done"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -377,7 +381,8 @@ TEST_F(QuickJsEngineTest, HostCallLoopsEndWithinTheDeadline) {
     const auto deadline = 300ms;
     const std::string timed_out =
         "QuickJS 脚本执行失败: Exception (超时 0.3 s / timed out after 0.3 s)";
-    const std::string overflow = "插件返回的 Action 过多 (上限 10000 项, 16 MiB)";
+    const std::string overflow =
+        "插件返回的内容超过 16 MiB 上限 / plugin output larger than the 16 MiB limit";
     const std::string overflow_100 = "插件返回的 Action 过多 (上限 100 项, 16 MiB)";
     ActionLimits unbounded{.max_entries = size_t{1} << 40, .max_bytes = size_t{1} << 40};
     ActionLimits hundred{.max_entries = 100};
@@ -426,6 +431,22 @@ TEST_F(QuickJsEngineTest, HostCallLoopsEndWithinTheDeadline) {
             EXPECT_GT(frames, 0u);
         }
     }
+}
+
+// A download larger than a run may return fails the run with the size
+// limit it went over, not as too many actions.
+TEST_F(QuickJsEngineTest, ALargeDownloadPassedOnNamesTheSizeLimit) {
+    auto engine_options = options();
+    engine_options.host.network_approved = [](std::string_view) { return true; };
+    engine_options.host.fetch_text =
+        [](std::string_view) -> std::expected<std::string, std::string> {
+        return std::string(18u << 20, 'x');
+    };
+    auto result = run("function run() { host_notify(host_fetch_text('https://x/')); }",
+                      script_manifest({PluginCapability::NetworkFetch}), engine_options);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(),
+              "插件返回的内容超过 16 MiB 上限 / plugin output larger than the 16 MiB limit");
 }
 
 TEST_F(QuickJsEngineTest, TooManyHostActionsFailTheRun) {

@@ -92,9 +92,20 @@ struct PermissionOptionIds {
     std::string allow_once = "allow_once";
     std::string allow_always = "allow_always";
     std::string reject = "reject_once";
+    // Whether the agent offered an option of that kind (else the id above
+    // is the default).
+    bool allow_once_offered = false;
+    bool allow_always_offered = false;
 };
 // The option ids of a permission request; defaults for kinds not offered.
 PermissionOptionIds extract_permission_option_ids(const core::Json& message);
+
+// The option the always-proceed switch answers with: the offered
+// allow-always option (unless its id is exactly "allow_always" and an
+// allow-once option is offered too), else the offered allow-once option;
+// nothing when the agent offered no allowing option (the user is asked
+// instead).
+std::optional<std::string> always_proceed_choice(const PermissionOptionIds& ids);
 
 // What an authentication error offers: its data's methods, else `known`,
 // plus the API-key method when the message says the old login is gone, else

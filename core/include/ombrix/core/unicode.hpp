@@ -24,6 +24,11 @@ bool is_valid_utf8(std::string_view text);
 // Invalid sequences replaced by U+FFFD.
 std::string to_valid_utf8(std::string_view text);
 
+// `to_valid_utf8` without control characters (U+0000–U+001F, U+007F and
+// U+0080–U+009F) other than line feed and tab: for text another program
+// wrote that is shown as it stands (an ESC would start a terminal escape).
+std::string without_control_characters(std::string_view text);
+
 // Byte length of the sequence a lead byte starts (1 for invalid leads).
 size_t utf8_sequence_length(unsigned char lead);
 
