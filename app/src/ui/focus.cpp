@@ -90,6 +90,13 @@ std::optional<FocusSlot> choose_focus_target(const FocusFlags& f,
             break;
         }
     }
+    if (!target && f.overlay_owns_keys) {
+        // A dialog or menu without a claim of its own: its inputs keep the
+        // keys they were given, else the root takes them, so that nothing
+        // behind it hears a key.
+        if (focused && contains(f.overlay_inputs, *focused)) return std::nullopt;
+        target = FocusSlot::Root;
+    }
     if (!target) {
         if (has_mounted_child_focus(f, focused)) return std::nullopt;
         if (f.show_graph_view) {

@@ -2,7 +2,8 @@
 
 // Which element holds keyboard focus, decided afresh every frame from the
 // window's state: the claiming dialog's input, else what the user focused
-// while it is shown, else the active view or the window root.
+// while it is shown, else the window root while a dialog or menu is open,
+// else the active view or the window root.
 
 #include <cstdint>
 #include <optional>
@@ -61,6 +62,9 @@ struct FocusFlags {
     std::vector<FocusClaimEntry> claims;
     // Inputs shown by open overlays.
     std::vector<FocusSlot> overlay_inputs;
+    // An open overlay owns the keyboard: focus stays on an overlay input or
+    // goes to the root, never to an editor, a board or a region's input.
+    bool overlay_owns_keys = false;
     bool find_bar_open = false;
     bool left_sidebar_open = true;
     bool show_tree_filter = false;

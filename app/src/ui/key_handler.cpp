@@ -1,8 +1,8 @@
 // The window's own key handler: keys that no focused element consumed.
-// Escape closes menus and dialogs one at a time, Enter confirms a pending
-// folder delete, the presentation takes its paging keys, and the
-// application's chords (the chord table, shared with the menu bar) map to
-// window operations.
+// Escape closes menus and dialogs one at a time, the topmost open dialog or
+// menu takes Enter and its own keys (a pending folder delete is confirmed,
+// the presentation pages), and the application's chords (the chord table,
+// shared with the menu bar) map to window operations.
 
 #include <algorithm>
 
@@ -15,11 +15,9 @@
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/appearance/font_size.hpp"
 #include "ui/chrome/chrome_state.hpp"
-#include "ui/dialogs/delete_confirm/delete_confirm_state.hpp"
 #include "ui/dialogs/quick_capture/quick_capture_state.hpp"
 #include "ui/dialogs/settings/settings_state.hpp"
 #include "ui/dialogs/shortcuts/shortcuts_state.hpp"
-#include "ui/dialogs/slides/slides_state.hpp"
 #include "ui/dialogs/templates/templates_state.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/document/view_modes.hpp"
@@ -76,10 +74,18 @@ void open_search(AppWindow& w, std::string_view query, std::optional<bool> names
     open_search_modal_with_query(w, query, std::nullopt, &window, cx);
 }
 
+// Where a chord comes from.
+struct ChordScope {
+    // A dialog or menu has the keys: the chords that would edit the note
+    // behind it do what they do outside the source view.
+    bool overlay_open = false;
+};
+
 // Carries out a chord of the chord table; false when it does not apply
 // here (the key then goes on to other listeners).
-bool run_chord(AppWindow& w, const Chord& chord, ui::Window& window, Cx& cx) {
+bool run_chord(AppWindow& w, const Chord& chord, ChordScope scope, ui::Window& window, Cx& cx) {
     using C = ChordCommand;
+    const bool editing = is_source_view(w) && !scope.overlay_open;
     switch (chord.command) {
         case C::CommandPalette:
             open_command_palette(w, &window, cx);
@@ -100,7 +106,7 @@ bool run_chord(AppWindow& w, const Chord& chord, ui::Window& window, Cx& cx) {
             open_search(w, ":", std::nullopt, std::nullopt, window, cx);
             break;
         case C::LinkOrPalette:
-            if (is_source_view(w) && has_editor_selection(w, cx.app())) {
+            if (editing && has_editor_selection(w, cx.app())) {
                 wrap_in_editor(w, "[", "](https://)",
                                pick_text(w.appearance->locale, "链接文字", "link text"), cx);
             } else {
@@ -121,7 +127,7 @@ bool run_chord(AppWindow& w, const Chord& chord, ui::Window& window, Cx& cx) {
         case C::BoldOrLeftSidebar:
             // In the source view the key always bolds, with or without a
             // selection; Ctrl+\ hides the sidebar there.
-            if (is_source_view(w)) {
+            if (editing) {
                 wrap_in_editor(w, "**", "**",
                                pick_text(w.appearance->locale, "加粗文本", "bold text"), cx);
             } else {
@@ -138,7 +144,7 @@ bool run_chord(AppWindow& w, const Chord& chord, ui::Window& window, Cx& cx) {
             open_quick_capture(w, &window, cx);
             break;
         case C::Italic:
-            if (!is_source_view(w)) return false;
+            if (!editing) return false;
             wrap_in_editor(w, "*", "*", pick_text(w.appearance->locale, "斜体文本", "italic text"),
                            cx);
             break;
@@ -232,40 +238,30 @@ bool AppWindow::handle_key_down(const ui::KeyDownEvent& event, ui::Window& windo
         cx.notify();
         return true;
     }
-    if (k.key == "enter" && !mod && delete_confirm->delete_target) {
-        fs::path folder = *std::exchange(delete_confirm->delete_target, std::nullopt);
-        execute_delete_path(*this, folder, cx);
-        sync_window_focus(window, cx.app());
-        cx.notify();
-        return true;
-    }
-    // The slides take their keys first: the tree stays hidden behind them.
-    if (slides->slides_open && !mod) {
-        const std::string& key = k.key;
-        if (key == "f") {
-            slides->slides_fullscreen = !slides->slides_fullscreen;
+    // The topmost dialog or menu has the keys: Enter confirms it where it
+    // says so, it takes its own keys (the slides their paging keys), and
+    // nothing behind it (the tree, the note's text) hears one.
+    const Overlay* owner = key_owner(*this, cx.app());
+    if (owner && !mod) {
+        if (k.key == "enter" && owner->confirm) {
+            owner->confirm(*this, cx);
+            sync_window_focus(window, cx.app());
             cx.notify();
             return true;
         }
-        if (key == "up" || key == "left" || key == "pageup") {
-            step_slide(*this, -1, cx);
-            return true;
-        }
-        if (key == "down" || key == "right" || key == "space" || key == "enter" ||
-            key == "pagedown") {
-            step_slide(*this, 1, cx);
-            return true;
-        }
+        if (owner->on_key && owner->on_key(*this, k, cx)) return true;
     }
     const KeyPress press{.key = k.key,
                          .control = k.modifiers.control,
                          .alt = k.modifiers.alt,
                          .shift = k.modifiers.shift,
                          .platform = k.modifiers.platform};
-    if (auto chord = find_chord(press); chord && run_chord(*this, *chord, window, cx)) {
+    if (auto chord = find_chord(press);
+        chord && run_chord(*this, *chord, {.overlay_open = owner != nullptr}, window, cx)) {
         sync_window_focus(window, cx.app());
         return true;
     }
+    if (owner) return false;
     // The file tree's keys are plain arrows and Enter: with Mod or Alt they
     // belong to someone else.
     if (!mod && !k.modifiers.alt && chrome->left_sidebar_open && tree->selected_tree_row &&

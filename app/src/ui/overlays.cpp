@@ -1,5 +1,5 @@
-// The modal frame of dialogs and the three readers of the overlay table
-// besides rendering: Escape, click-away and focus.
+// The modal frame of dialogs and the readers of the overlay table besides
+// rendering: Escape, click-away, focus and the owner of the keys.
 
 #include "ui/overlays.hpp"
 
@@ -96,12 +96,21 @@ void collect_overlay_focus(const AppWindow& w, const ui::App& app, FocusFlags& f
     for (const auto& o : overlay_table()) {
         if (!o.is_open(w, app)) continue;
         if (o.input) flags.overlay_inputs.push_back(*o.input);
+        if (o.keys == OverlayKeys::Owns) flags.overlay_owns_keys = true;
         if (o.focus_claim != FocusClaim::None && o.claimed_slot) claiming.push_back(&o);
     }
     std::stable_sort(claiming.begin(), claiming.end(), [](const Overlay* a, const Overlay* b) {
         return a->focus_rank < b->focus_rank;
     });
     for (const Overlay* o : claiming) flags.claims.push_back({o->focus_claim, *o->claimed_slot});
+}
+
+const Overlay* key_owner(const AppWindow& w, const ui::App& app) {
+    auto table = overlay_table();
+    for (auto it = table.rbegin(); it != table.rend(); ++it) {
+        if (it->keys == OverlayKeys::Owns && it->is_open(w, app)) return &*it;
+    }
+    return nullptr;
 }
 
 }  // namespace ombrix::app

@@ -22,6 +22,17 @@ namespace ombrix::app {
 
 class AppWindow;
 
+// Who has the keyboard while an entry is open.
+enum class OverlayKeys : uint8_t {
+    // The entry has every key: its input when it shows one, else the window
+    // root, which closes it on Escape and gives it `confirm` and `on_key`.
+    // Nothing behind it (an editor, a board, the file tree) gets a key.
+    Owns,
+    // Drawn inside a region that keeps the keys (the hover card, the find
+    // bar, the completion popup, the preview's selection, the property field).
+    Shares,
+};
+
 // What Escape does to focus after closing an entry.
 enum class AfterEscape : uint8_t {
     KeepFocus,  // leave focus where it is (menus, popups, selections)
@@ -39,6 +50,16 @@ struct Overlay {
     // Draws it as a child of the root; none when its feature draws it inside
     // a region (the hover card, the find bar) or it has no drawing yet.
     ui::AnyElement (*render)(const Overlay&, AppWindow&, const ThemeRoles&, Cx&) = nullptr;
+
+    // ---- keys ----
+    OverlayKeys keys = OverlayKeys::Owns;
+    // What Enter (without Ctrl or Cmd) does while it is the topmost entry
+    // that owns the keys and no input of its own took the key: none when
+    // Enter means nothing to it.
+    void (*confirm)(AppWindow&, Cx&) = nullptr;
+    // Its own keys (unmodified ones) while it is that topmost entry; true
+    // when it took the key.
+    bool (*on_key)(AppWindow&, const ui::Keystroke&, Cx&) = nullptr;
 
     // ---- focus ----
     // How it claims keyboard focus while open, and which slot.
@@ -93,7 +114,12 @@ std::optional<AfterEscape> close_for_escape(AppWindow& w, ui::Context<AppWindow>
 // Closes the open entries that close on a click elsewhere; true when any did.
 bool close_on_click_away(AppWindow& w, ui::Context<AppWindow>& cx);
 
-// The open entries' focus claims, strongest first, and the inputs they show.
+// The open entries' focus claims, strongest first, the inputs they show and
+// whether one of them owns the keys.
 void collect_overlay_focus(const AppWindow& w, const ui::App& app, FocusFlags& flags);
+
+// The topmost open entry that owns the keys; none when every open entry
+// shares them (or none is open).
+const Overlay* key_owner(const AppWindow& w, const ui::App& app);
 
 }  // namespace ombrix::app

@@ -37,6 +37,8 @@ Overlay completion_popup_overlay() {
                     });
                 w.doc->completion_selected = 0;
             },
+        // The editor keeps the keys: they pick and accept a completion.
+        .keys = OverlayKeys::Shares,
         .escape_priority = 1,
         .after_escape = AfterEscape::KeepFocus,
     };

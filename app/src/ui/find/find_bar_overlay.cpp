@@ -10,6 +10,7 @@ Overlay find_bar_overlay() {
         .id = "find-bar",
         .is_open = [](const AppWindow& w, const ui::App&) { return w.find->find_bar_open; },
         .close = [](AppWindow& w, Overlay::Cx& cx) { close_find_bar(w, cx); },
+        .keys = OverlayKeys::Shares,
         .escape_priority = 2,
     };
 }

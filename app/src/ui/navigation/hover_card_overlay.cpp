@@ -11,6 +11,7 @@ Overlay hover_card_overlay() {
         .is_open = [](const AppWindow& w,
                       const ui::App&) { return w.nav->hover_preview.has_value(); },
         .close = [](AppWindow& w, Overlay::Cx&) { w.nav->hover_preview.reset(); },
+        .keys = OverlayKeys::Shares,
         .escape_priority = 0,
         .after_escape = AfterEscape::KeepFocus,
     };

@@ -290,6 +290,7 @@ Overlay preview_selection_overlay() {
                 w.preview->preview_drag_selecting = false;
                 w.preview->preview_selected_text.reset();
             },
+        .keys = OverlayKeys::Shares,
         .escape_priority = 3,
         .after_escape = AfterEscape::KeepFocus,
     };
@@ -301,6 +302,7 @@ Overlay property_input_overlay() {
         .is_open = [](const AppWindow& w,
                       const ui::App&) { return w.preview->show_property_input; },
         .close = [](AppWindow& w, Overlay::Cx&) { w.preview->show_property_input = false; },
+        .keys = OverlayKeys::Shares,
         .escape_priority = 19,
     };
 }

@@ -76,6 +76,13 @@ Overlay delete_confirm_overlay() {
                       const ui::App&) { return w.delete_confirm->delete_target.has_value(); },
         .close = [](AppWindow& w, Overlay::Cx&) { w.delete_confirm->delete_target.reset(); },
         .render = &render_delete_confirm,
+        // Its hint says "Press Enter to confirm".
+        .confirm =
+            [](AppWindow& w, Overlay::Cx& cx) {
+                if (auto target = std::exchange(w.delete_confirm->delete_target, std::nullopt)) {
+                    execute_delete_path(w, *target, cx);
+                }
+            },
         .escape_priority = 10,
     };
 }

@@ -10,12 +10,37 @@
 
 namespace ombrix::app {
 
+namespace {
+
+// The presentation's paging keys: F flips full screen, Up, Left and PageUp
+// go back, Down, Right, Space, Enter and PageDown on.
+bool slides_key(AppWindow& w, const ui::Keystroke& k, Overlay::Cx& cx) {
+    const std::string& key = k.key;
+    if (key == "f") {
+        w.slides->slides_fullscreen = !w.slides->slides_fullscreen;
+        cx.notify();
+        return true;
+    }
+    if (key == "up" || key == "left" || key == "pageup") {
+        step_slide(w, -1, cx);
+        return true;
+    }
+    if (key == "down" || key == "right" || key == "space" || key == "enter" || key == "pagedown") {
+        step_slide(w, 1, cx);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 Overlay slides_overlay() {
     return Overlay{
         .id = "slides-modal",
         .is_open = [](const AppWindow& w, const ui::App&) { return w.slides->slides_open; },
         .close = [](AppWindow& w, Overlay::Cx&) { w.slides->slides_open = false; },
         .render = &render_slides_modal,
+        .on_key = &slides_key,
         .escape_priority = 26,
         .black_backdrop_alpha = 0xcc,
     };
