@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <variant>
 
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/vault/frontmatter.hpp"
@@ -103,12 +104,19 @@ void Frontmatter::set_extra_prop(std::string_view key, std::string_view value) {
     } else if (core::ascii_iequals(name, "alias") || core::ascii_iequals(name, "aliases")) {
         for_each_comma_part(value, [&](std::string_view part) { add_alias(part); });
     } else {
-        // Always a string: "2" stays the text 2, never a number.
-        core::YamlValue text(valid_text(core::trim(value)));
+        // A string: "2" is the text 2, never a number, unless it replaces
+        // a number, which stays a number while the text reads as one.
+        std::string_view trimmed = core::trim(value);
+        core::YamlValue text(valid_text(trimmed));
         std::string stored_key = valid_text(name);
         for (auto& [k, v] : extra) {
             if (k == stored_key) {
-                v = std::move(text);
+                const bool was_number = std::holds_alternative<int64_t>(v.data) ||
+                                        std::holds_alternative<double>(v.data);
+                core::YamlValue number = core::resolve_plain_scalar(trimmed);
+                const bool is_number = std::holds_alternative<int64_t>(number.data) ||
+                                       std::holds_alternative<double>(number.data);
+                v = was_number && is_number ? std::move(number) : std::move(text);
                 return;
             }
         }

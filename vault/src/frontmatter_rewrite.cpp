@@ -169,6 +169,202 @@ std::optional<std::string> entry_text(std::string_view key, core::YamlValue valu
     return out;
 }
 
+// ---- lists edited in the style they were written in ----
+
+// The rows of `lines`, each with its line break.
+std::vector<std::string_view> rows_of(std::string_view lines) {
+    std::vector<std::string_view> rows;
+    size_t pos = 0;
+    while (pos < lines.size()) {
+        size_t end = lines.find('\n', pos);
+        end = end == std::string_view::npos ? lines.size() : end + 1;
+        rows.push_back(lines.substr(pos, end - pos));
+        pos = end;
+    }
+    return rows;
+}
+
+// Where the value starts on a key's line: just after the colon that ends
+// the key; npos when there is none.
+size_t value_start_of(std::string_view line) {
+    size_t from = 0;
+    if (!line.empty() && (line.front() == '"' || line.front() == '\'')) {
+        from = line.find(line.front(), 1);
+        if (from == std::string_view::npos) return std::string_view::npos;
+    }
+    size_t colon = line.find(':', from);
+    return colon == std::string_view::npos ? colon : colon + 1;
+}
+
+// One list item as a scalar on its own, written as the YAML writer would.
+std::optional<std::string> item_scalar(const std::string& item) {
+    auto written = core::write_yaml(core::YamlValue(item));
+    if (!written) return std::nullopt;
+    std::string text = std::move(*written);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    if (text.find('\n') != std::string::npos) return std::nullopt;
+    return text;
+}
+
+// The same item inside a flow list, where commas and brackets end a plain
+// scalar.
+std::optional<std::string> flow_item_scalar(const std::string& item) {
+    auto text = item_scalar(item);
+    if (!text) return std::nullopt;
+    const bool quoted = !text->empty() && (text->front() == '\'' || text->front() == '"');
+    if (quoted || text->find_first_of(",[]{}") == std::string::npos) return text;
+    std::string out = "'";
+    for (char c : *text) {
+        out.push_back(c);
+        if (c == '\'') out.push_back('\'');
+    }
+    out.push_back('\'');
+    return out;
+}
+
+// Which items of `before` stay, in order, when the list becomes `after`:
+// each kept item is matched in turn, the rest of `after` is new. Returns
+// the keep flags and the new items.
+std::pair<std::vector<bool>, std::vector<std::string>> list_change(
+    const std::vector<std::string>& before, const std::vector<std::string>& after) {
+    std::vector<bool> keep(before.size(), false);
+    size_t next = 0;
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (next < after.size() && before[i] == after[next]) {
+            keep[i] = true;
+            ++next;
+        }
+    }
+    return {keep, std::vector<std::string>(after.begin() + static_cast<std::ptrdiff_t>(next),
+                                           after.end())};
+}
+
+// The items of a one-line flow list ("[a, 'b, c']") split at the commas
+// between them, untrimmed; none when a quote is left open.
+std::optional<std::vector<std::string_view>> flow_items(std::string_view inner) {
+    std::vector<std::string_view> items;
+    size_t start = 0;
+    char quote = 0;
+    for (size_t i = 0; i < inner.size(); ++i) {
+        char c = inner[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == ',') {
+            items.push_back(inner.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    if (quote) return std::nullopt;
+    std::string_view last = inner.substr(start);
+    if (!core::trim(last).empty() || !items.empty()) items.push_back(last);
+    // "[a, b,]": a trailing comma adds no item.
+    if (!items.empty() && core::trim(items.back()).empty()) items.pop_back();
+    return items;
+}
+
+// A flow list on the key's line, edited in place.
+std::optional<std::string> edit_flow_list(std::string_view first, std::string_view rest,
+                                          const std::vector<std::string>& before,
+                                          const std::vector<std::string>& after) {
+    size_t open = first.find('[');
+    size_t close = first.rfind(']');
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open) {
+        return std::nullopt;
+    }
+    auto items = flow_items(first.substr(open + 1, close - open - 1));
+    if (!items || items->size() != before.size()) return std::nullopt;
+    auto [keep, added] = list_change(before, after);
+    std::vector<std::string> shown;
+    for (size_t i = 0; i < items->size(); ++i) {
+        if (keep[i]) shown.emplace_back(core::trim((*items)[i]));
+    }
+    for (const std::string& item : added) {
+        auto text = flow_item_scalar(item);
+        if (!text) return std::nullopt;
+        shown.push_back(std::move(*text));
+    }
+    std::string out(first.substr(0, open + 1));
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (i > 0) out += ", ";
+        out += shown[i];
+    }
+    out += first.substr(close);
+    out += rest;
+    return out;
+}
+
+// A block list under its key, edited line by line: the lines of the items
+// that stay and every other line (comments among the items) keep their
+// place; new items follow the last one at its indentation.
+std::optional<std::string> edit_block_list(const std::vector<std::string_view>& rows,
+                                           const std::vector<std::string>& before,
+                                           const std::vector<std::string>& after) {
+    std::vector<size_t> item_rows;
+    std::string_view indent;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        std::string_view row = rows[i];
+        size_t lead = row.find_first_not_of(' ');
+        if (lead == std::string_view::npos) continue;
+        std::string_view body = row.substr(lead);
+        if (!body.starts_with("- ")) {
+            if (body.starts_with('#') || is_blank_line(body)) continue;
+            return std::nullopt;  // an item over several lines
+        }
+        if (item_rows.empty()) {
+            indent = row.substr(0, lead);
+        } else if (row.substr(0, lead) != indent) {
+            return std::nullopt;
+        }
+        item_rows.push_back(i);
+    }
+    if (item_rows.empty() || item_rows.size() != before.size()) return std::nullopt;
+    auto [keep, added] = list_change(before, after);
+    std::string_view last_row = rows[item_rows.back()];
+    std::string_view brk = last_row.ends_with("\r\n") ? "\r\n" : "\n";
+    std::string added_rows;
+    for (const std::string& item : added) {
+        auto text = item_scalar(item);
+        if (!text) return std::nullopt;
+        added_rows += indent;
+        added_rows += "- ";
+        added_rows += *text;
+        added_rows += brk;
+    }
+    std::string out;
+    size_t item = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const bool is_item = item < item_rows.size() && item_rows[item] == i;
+        if (!is_item || keep[item]) out += rows[i];
+        if (is_item && item + 1 == item_rows.size()) {
+            if (!rows[i].ends_with('\n')) out += brk;
+            out += added_rows;
+        }
+        if (is_item) ++item;
+    }
+    return out;
+}
+
+// The lines of a tags or aliases entry once the list went from `before` to
+// `after` (not empty), in the style the user wrote it in; none when the
+// entry is written in a way this cannot follow.
+std::optional<std::string> edited_list_entry(std::string_view lines,
+                                             const std::vector<std::string>& before,
+                                             const std::vector<std::string>& after) {
+    std::vector<std::string_view> rows = rows_of(lines);
+    if (rows.empty()) return std::nullopt;
+    std::string_view first = rows[0];
+    size_t value = value_start_of(first);
+    if (value == std::string_view::npos) return std::nullopt;
+    std::string_view on_line = core::trim(first.substr(value));
+    if (on_line.starts_with('[')) {
+        return edit_flow_list(first, lines.substr(first.size()), before, after);
+    }
+    if (!on_line.empty() && !on_line.starts_with('#')) return std::nullopt;
+    return edit_block_list(rows, before, after);
+}
+
 core::YamlValue text_list(const std::vector<std::string>& items) {
     core::YamlSequence seq;
     for (const auto& item : items) seq.emplace_back(item);
@@ -268,6 +464,17 @@ std::optional<std::string> rewrite_header(std::string_view head, const Frontmatt
         if (same_value(before, after, entry.key)) {
             out += entry.lines;
             continue;
+        }
+        if (entry.key == "tags" || entry.key == "aliases") {
+            const bool tags = entry.key == "tags";
+            const auto& now_list = tags ? after.tags : after.aliases;
+            if (!now_list.empty()) {
+                if (auto edited = edited_list_entry(
+                        entry.lines, tags ? before.tags : before.aliases, now_list)) {
+                    out += *edited;
+                    continue;
+                }
+            }
         }
         auto now = value_of(after, entry.key);
         if (now) {

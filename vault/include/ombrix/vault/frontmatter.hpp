@@ -55,6 +55,10 @@ struct Frontmatter {
     void remove_tag(std::string_view tag);
     void add_alias(std::string_view alias);
     void remove_alias(std::string_view alias);
+    // "title", "tag(s)" and "alias(es)" (any ASCII case) set the title or
+    // add each comma-separated part; any other key gets the trimmed value as
+    // a string, except that a number it replaces stays a number when the
+    // value reads as one ("1300" over 1200 gives 1300, "soon" gives text).
     void set_extra_prop(std::string_view key, std::string_view value);
     void remove_extra_prop(std::string_view key);
     const core::YamlValue* find_extra(std::string_view key) const;
@@ -82,7 +86,11 @@ struct ParsedNote {
 // the header that keeps its value keeps its lines (comments, quoting, order
 // and line endings included), a key whose value changed is written again in
 // its place (a comment at the end of its one line stays there), a removed
-// key loses its lines and a new key is appended. Keys
+// key loses its lines and a new key is appended. A tags or aliases list that
+// changed keeps the style it was written in: a flow list ("[a, b]") stays
+// one, a block list keeps the lines of the items that stay and the comments
+// among them, and new items follow its last item at that item's
+// indentation. Keys
 // that hold nothing are never added (no "title: null" or "aliases: []").
 // None when no header remains.
 std::optional<std::string> rewrite_header(std::string_view head, const Frontmatter& after);
