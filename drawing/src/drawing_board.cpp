@@ -25,6 +25,7 @@ void DrawingBoard::load(OpenedDrawing opened) {
     opened_ = std::move(opened);
     ++loads_;
     redo_stack_.clear();
+    cleared_.clear();
     current_stroke_.reset();
     selected_.reset();
     editing_text_.reset();
@@ -66,7 +67,16 @@ void DrawingBoard::forget_index(size_t index) {
 // ---- document operations ----
 
 void DrawingBoard::undo() {
-    if (!editable() || document().shapes.empty()) return;
+    if (!editable()) return;
+    if (document().shapes.empty()) {
+        if (cleared_.empty()) return;
+        doc().shapes = std::move(cleared_.back());
+        cleared_.pop_back();
+        doc().mark_changed();
+        emit_changed();
+        redraw();
+        return;
+    }
     size_t last = document().shapes.size() - 1;
     if (auto shape = doc().remove_shape(last)) redo_stack_.push_back(std::move(*shape));
     forget_index(last);
@@ -143,6 +153,7 @@ void DrawingBoard::toggle_background() {
 
 void DrawingBoard::clear_all() {
     if (!editable() || document().shapes.empty()) return;
+    cleared_.push_back(std::move(doc().shapes));
     doc().shapes.clear();
     doc().mark_changed();
     redo_stack_.clear();

@@ -526,5 +526,39 @@ TEST_F(DrawingBoardTest, ClearAllEmptiesTheDrawingAndForgetsTheSelection) {
     EXPECT_EQ(changes(), 0);
 }
 
+// Clear is one undo step: the emptied drawing gets every shape back, in
+// order, written once; shapes drawn after a clear are undone first, and a
+// loaded drawing forgets the clears of the one before.
+TEST_F(DrawingBoardTest, UndoBringsBackWhatClearTookOff) {
+    stroke(DrawTool::Rect, {{0, 0}, {10, 10}});
+    stroke(DrawTool::Line, {{0, 20}, {30, 20}});
+    const DrawingDocument drawn = board.document();
+    (void)changes();
+    board.clear_all();
+    EXPECT_EQ(count(), 0u);
+    EXPECT_EQ(changes(), 1);
+    board.undo();
+    EXPECT_EQ(board.document().shapes, drawn.shapes);
+    EXPECT_EQ(changes(), 1);
+
+    // Drawn over a clear: the new shape goes first, then the clear.
+    board.clear_all();
+    stroke(DrawTool::Circle, {{50, 50}, {60, 60}});
+    key("z", kCtrl);
+    EXPECT_EQ(count(), 0u);
+    key("z", kCtrl);
+    EXPECT_EQ(board.document().shapes, drawn.shapes);
+    key("z", kCtrl);
+    EXPECT_EQ(count(), 1u) << "an undo past the clear takes the last shape as before";
+
+    // Another drawing loaded: nothing of this one comes back into it.
+    board.clear_all();
+    board.load_json("");
+    (void)changes();
+    board.undo();
+    EXPECT_EQ(count(), 0u);
+    EXPECT_EQ(changes(), 0);
+}
+
 }  // namespace
 }  // namespace drawing_board_test

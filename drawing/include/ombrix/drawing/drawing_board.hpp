@@ -16,7 +16,9 @@
 // Undo model: undo takes the last shape off the drawing; delete and the
 // eraser take a chosen shape off; all three push it onto one redo stack,
 // and redo appends the most recent one at the end (on top). Committing a
-// drawn shape, clearing and loading empty the stack.
+// drawn shape, clearing and loading empty the stack. Clearing is one undo
+// step of its own: an undo on a drawing left empty brings back every shape
+// the last clear took off (clears nest; loading forgets them).
 //
 // A drawing whose text cannot be read opens as an empty, read-only sheet:
 // no operation changes it or queues `Changed`, so nothing ever overwrites
@@ -201,7 +203,8 @@ public:
 
     // ---- document operations ----
 
-    // Moves the last shape onto the redo stack; nothing without shapes.
+    // Moves the last shape onto the redo stack; on an empty drawing it puts
+    // back the shapes of the last clear instead; else nothing.
     void undo();
     // Appends the most recently removed shape; nothing with an empty stack.
     void redo();
@@ -222,8 +225,8 @@ public:
     void reset_view();
     void toggle_grid();
     void toggle_background();
-    // Removes every shape and empties the redo stack; cannot be undone.
-    // Nothing on an empty drawing.
+    // Removes every shape and empties the redo stack; one undo on the
+    // emptied drawing brings them all back. Nothing on an empty drawing.
     void clear_all();
     // Queues `ExportSvg` with the SVG on the board's background.
     void request_svg_export();
@@ -285,6 +288,8 @@ private:
     std::optional<size_t> selected_;
     std::optional<size_t> editing_text_;
     std::vector<DrawShape> redo_stack_;
+    // The shapes each clear took off, the latest last.
+    std::vector<std::vector<DrawShape>> cleared_;
     std::string text_buffer_;
     std::string new_text_label_{kNewTextLabel};
     std::optional<DrawShape> current_stroke_;
