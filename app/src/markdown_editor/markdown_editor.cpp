@@ -225,6 +225,32 @@ void MarkdownEditor::restore_session_state(EditorSessionState state, std::string
     cx.notify();
 }
 
+void EditorSessionState::take_rewritten_text(std::string_view disk_text) {
+    std::string disk = crlf_to_lf(disk_text);
+    if (disk == content) return;
+    selection_start = map_offset_through_change(content, disk, selection_start);
+    selection_end = map_offset_through_change(content, disk, selection_end);
+    content = std::move(disk);
+    history.clear();
+}
+
+void MarkdownEditor::take_rewritten_text(std::string_view text, EditorContext& cx) {
+    std::string normalized = single_line ? without_line_breaks(text) : crlf_to_lf(text);
+    if (normalized == content_) return;
+    const size_t start = map_offset_through_change(content_, normalized, selected_range.start);
+    const size_t end = map_offset_through_change(content_, normalized, selected_range.end);
+    std::string before = std::move(content_);
+    content_ = std::move(normalized);
+    note_replaced(before);
+    history_.clear();
+    set_selection(start, end, selection_reversed);
+    marked_range_.reset();
+    layout_dirty = true;
+    match_ranges.clear();
+    active_match.reset();
+    cx.notify();
+}
+
 void MarkdownEditor::set_font_size(float size, EditorContext& cx) {
     size = std::clamp(size, 11.0f, 26.0f);
     float height = std::max(20.0f, std::round(1.7f * size));

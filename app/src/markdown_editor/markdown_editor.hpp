@@ -92,6 +92,11 @@ public:
     EditorSessionState export_session_state() const;
     void restore_session_state(EditorSessionState state, std::string_view disk_text,
                                EditorContext& cx);
+    // `text` becomes the editor's own text, as a rewrite the program made
+    // of the note (links after a rename, a ticked task): no undo or redo
+    // step crosses it, the selection follows the text it was in. Nothing
+    // happens when the text is already this one.
+    void take_rewritten_text(std::string_view text, EditorContext& cx);
     void set_font_size(float size, EditorContext& cx);
     void wrap_selection(std::string_view prefix, std::string_view suffix,
                         std::string_view placeholder, EditorContext& cx, bool focus = false);

@@ -5,6 +5,7 @@
 // declared in its own folder. Every operation runs on the interface thread
 // and asks for a redraw when it changed something visible.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -190,9 +191,19 @@ void jump_to_heading(AppWindow& w, std::string_view heading, WindowCx& cx);
 // the index is not a task.
 void toggle_checklist_item(AppWindow& w, size_t block_index, WindowCx& cx);
 
+// How long a click on a task waits for a second press before it ticks.
+inline constexpr std::chrono::milliseconds kTaskTickWait{400};
+
+// A single click on the task at `block_index` of the open note's preview:
+// the task is ticked (toggle_checklist_item) after `kTaskTickWait`, unless
+// a double click took the note into the source editor first, another note
+// was opened or the source editor was shown meanwhile.
+void click_checklist_item(AppWindow& w, size_t block_index, WindowCx& cx);
+
 // Switches the open note to the source editor and selects the first
 // occurrence (ASCII case ignored) of the first non-blank line of `text`,
-// scrolled into view. Nothing for documents that are not notes.
+// scrolled into view. A task tick waiting for a double click is dropped.
+// Nothing for documents that are not notes.
 void edit_at_block_text(AppWindow& w, std::string_view text, ui::Window* window, WindowCx& cx);
 
 // Switches the open note to the source editor and selects the line that a

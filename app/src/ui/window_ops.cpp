@@ -1,6 +1,7 @@
 // Quitting the window.
 
 #include "ui/app_window.hpp"
+#include "ui/boards/canvas/canvas_board.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/vault_session/vault_paths.hpp"
@@ -9,6 +10,7 @@ namespace ombrix::app {
 
 void quit(AppWindow& w, WindowCx& cx) {
     DocumentState& d = *w.doc;
+    commit_canvas_card_editor(w, cx);
     bool unsaved = false;
     if (d.note_dirty) {
         unsaved = !save_current_note(w, cx);

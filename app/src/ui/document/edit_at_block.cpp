@@ -7,6 +7,7 @@
 #include "ombrix/core/unicode.hpp"
 #include "ui/app_window.hpp"
 #include "ui/document/document_state.hpp"
+#include "ui/preview/preview_state.hpp"
 #include "ui/document/view_modes.hpp"
 #include "ui/operations.hpp"
 
@@ -28,6 +29,8 @@ std::string_view first_non_blank_line(std::string_view text) {
 
 void edit_at_block_text(AppWindow& w, std::string_view text, ui::Window* window, WindowCx& cx) {
     DocumentState& d = *w.doc;
+    // The double click that leads here edits; its first click ticks nothing.
+    w.preview->pending_task_tick.reset();
     if (d.view_kind != ViewKind::Markdown) return;
     std::string needle(first_non_blank_line(text));
     if (!d.is_editing) toggle_edit_mode(w, window, cx);

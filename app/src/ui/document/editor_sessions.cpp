@@ -4,6 +4,7 @@
 #include "markdown_editor/markdown_editor.hpp"
 #include "ui/app_window.hpp"
 #include "ui/document/document_state.hpp"
+#include "ui/panes/panes_state.hpp"
 #include "ui/preview/preview_state.hpp"
 
 namespace ombrix::app {
@@ -44,6 +45,20 @@ void load_or_restore_editor_session(AppWindow& w, const std::filesystem::path& p
     preview.set_offset({0, preview_offset});
     preview.state().pending_item.reset();
     preview.state().pending_bottom = false;
+}
+
+void take_rewritten_notes(AppWindow& w) {
+    auto take = [&w](const std::filesystem::path& path, EditorSessionState& state) {
+        auto parts = w.vault.read_note_full(path);
+        if (parts) state.take_rewritten_text(parts->body);
+    };
+    for (auto& [path, session] : w.doc->editor_sessions) {
+        if (!session.unsaved) take(path, session.state);
+    }
+    for (auto& [id, snapshot] : w.panes->pane_snapshots) {
+        if (snapshot.editor_session && !snapshot.note_dirty)
+            take(snapshot.path, *snapshot.editor_session);
+    }
 }
 
 }  // namespace ombrix::app

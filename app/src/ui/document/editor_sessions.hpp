@@ -26,4 +26,12 @@ void save_active_editor_session(AppWindow& w, ui::App& app);
 void load_or_restore_editor_session(AppWindow& w, const std::filesystem::path& path,
                                     std::string_view text, ui::App& app);
 
+// After the program rewrote notes on disk (the links of a rename or move, a
+// tag rename, a ticked task, a linked mention): each stored session of a
+// note, the window's and the other panes', whose text differs from the
+// note's body on disk takes that body as its own, so that opening the note
+// again offers no undo back to the old text. Sessions left with unsaved
+// edits, and notes that cannot be read, are left as they are.
+void take_rewritten_notes(AppWindow& w);
+
 }  // namespace ombrix::app

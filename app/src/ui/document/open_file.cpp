@@ -261,7 +261,8 @@ FileShown show_file(AppWindow& w, const fs::path& path, vault::NodeType kind, Wh
                 return FileShown::Shown;
             }
             show_note(w, path, std::move(title), std::move(*parts), cx.app());
-            set_status(w, status_text("status.saved"));
+            // Nothing was written: the status says nothing of saving.
+            set_status(w, std::string());
             return FileShown::Shown;
         }
         case vault::NodeType::Canvas:

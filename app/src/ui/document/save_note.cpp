@@ -7,6 +7,7 @@
 #include "ui/boards/board_document.hpp"
 #include "ui/boards/board_file_ops.hpp"
 #include "ui/boards/boards_state.hpp"
+#include "ui/boards/canvas/canvas_board.hpp"
 #include "ui/dialogs/password/password_ops.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/operations.hpp"
@@ -170,6 +171,8 @@ bool save_current_note(AppWindow& w, WindowCx& cx) {
 }
 
 bool save_before_leaving(AppWindow& w, WindowCx& cx) {
+    // Text typed into a canvas card is kept as leaving its editor keeps it.
+    commit_canvas_card_editor(w, cx);
     if (!w.doc->note_dirty) return true;
     return save_current_note(w, cx);
 }

@@ -30,6 +30,7 @@
 #include "ui/boards/board_file_ops.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/document/document_state.hpp"
+#include "ui/document/editor_sessions.hpp"
 #include "ui/file_tree/file_tree_state.hpp"
 #include "ui/navigation/navigation_state.hpp"
 #include "ui/operations.hpp"
@@ -116,14 +117,23 @@ std::string date_text(const core::LocalDateTime& t) {
 void create_new_note_in(AppWindow& w, const std::optional<fs::path>& folder, ui::Window* window,
                         ui::Context<AppWindow>& cx) {
     const bool zh = prefers_chinese(w.appearance->locale);
-    std::string name =
-        fmt::format(fmt::runtime(zh ? "未命名笔记 {}" : "Untitled {}"), w.tree->new_note_counter++);
-    // The English body names the link syntax without linking anywhere.
+    // The counter starts at 1 again after a restart: it counts on past the
+    // names already taken, so that the file gets this name and the heading
+    // names the file.
+    const fs::path where = folder.value_or(w.vault.root());
+    std::string name;
+    for (int tries = 0; tries < 10000; ++tries) {
+        name = fmt::format(fmt::runtime(zh ? "未命名笔记 {}" : "Untitled {}"),
+                           w.tree->new_note_counter++);
+        if (core::file_name_utf8(w.vault.unique_path(where, name, "md")) == name + ".md") break;
+    }
+    // The English body names the link syntax without writing an opening
+    // "[[" that would swallow the first link typed below it.
     std::string body = fmt::format(
         fmt::runtime(zh ? "# {}\n\n开始撰写你的知识笔记...\n- [ ] 第一项待办\n- 支持 [[双链]] "
                           "链接到其它笔记\n"
-                        : "# {}\n\nStart writing your note...\n- [ ] First task\n- Type `[[` to "
-                          "link to another note\n"),
+                        : "# {}\n\nStart writing your note...\n- [ ] First task\n- Type two "
+                          "square brackets to link to another note\n"),
         name);
     auto created = w.vault.create_file_with_ext(folder, name, "md", body);
     if (!created) {
@@ -278,6 +288,7 @@ void confirm_rename(AppWindow& w, ui::Context<AppWindow>& cx) {
         count = vault::update_wikilinks_on_rename(w.vault, *before, *target, *renamed).notes;
     }
     rebind_entry_path(w, *target, *renamed);
+    if (count > 0) take_rewritten_notes(w);
     if (markdown && w.doc->view_kind == ViewKind::Markdown &&
         (same_path(w.doc->path, *renamed) || count > 0)) {
         reload_open_note(w, cx);
@@ -317,6 +328,7 @@ void confirm_move(AppWindow& w, const fs::path& destination, ui::Context<AppWind
             : vault::update_wikilinks_on_move(w.vault, *before, *source, *moved).notes;
     w.tree->collapsed_folders.erase(destination);
     rebind_entry_path(w, *source, *moved);
+    if (notes > 0) take_rewritten_notes(w);
     if (notes > 0) {
         if (w.doc->view_kind == ViewKind::Markdown) reload_open_note(w, cx);
         w.graph.index_vault(w.vault);

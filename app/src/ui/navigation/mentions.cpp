@@ -13,6 +13,7 @@
 #include "ui/document/document_state.hpp"
 #include "ui/navigation/reload_note.hpp"
 #include "ui/operations.hpp"
+#include "ui/document/editor_sessions.hpp"
 #include "ui/right_sidebar/right_sidebar_state.hpp"
 #include "ui/vault_session/background_index.hpp"
 
@@ -29,7 +30,10 @@ core::Result<bool> link_mention(AppWindow& w, const std::filesystem::path& path,
         return core::fail(core::Error("the open note could not be saved"));
     }
     auto linked = vault::link_mention_in_note(w.vault, path, title);
-    if (linked && *linked && open_note) reload_open_note_from_disk(w, cx);
+    if (linked && *linked) {
+        take_rewritten_notes(w);
+        if (open_note) reload_open_note_from_disk(w, cx);
+    }
     return linked;
 }
 

@@ -7,6 +7,7 @@
 #include "i18n/pick_text.hpp"
 #include "ui/app_window.hpp"
 #include "ui/document/document_state.hpp"
+#include "ui/preview/preview_state.hpp"
 #include "ui/operations.hpp"
 
 namespace ombrix::app {
@@ -34,12 +35,28 @@ void toggle_checklist_item(AppWindow& w, size_t block_index, WindowCx& cx) {
         return;
     }
     d.raw_text = std::move(*ticked);
+    // The tick is the note's text from now on: an undo in the source view
+    // never takes it back unseen.
     w.update_editor(d.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
-        e.set_content_with_undo(d.raw_text, ecx);
+        e.take_rewritten_text(d.raw_text, ecx);
     });
     d.note_dirty = true;
     save_current_note(w, cx);
     cx.notify();
+}
+
+void click_checklist_item(AppWindow& w, size_t block_index, WindowCx& cx) {
+    PreviewState& p = *w.preview;
+    const uint64_t click = ++p.task_clicks;
+    p.pending_task_tick = PreviewState::PendingTaskTick{block_index, w.doc->path, click};
+    cx.timer(kTaskTickWait, [click](AppWindow& win, WindowCx& tcx) {
+          auto& pending = win.preview->pending_task_tick;
+          if (!pending || pending->click != click) return;
+          const PreviewState::PendingTaskTick tick = std::move(*pending);
+          pending.reset();
+          if (win.doc->path != tick.note || win.doc->is_editing) return;
+          toggle_checklist_item(win, tick.block_index, tcx);
+      }).detach();
 }
 
 }  // namespace ombrix::app

@@ -8,6 +8,7 @@
 #include "ombrix/vault/tasks.hpp"
 #include "ui/app_window.hpp"
 #include "ui/document/document_state.hpp"
+#include "ui/document/editor_sessions.hpp"
 #include "ui/navigation/reload_note.hpp"
 #include "ui/operations.hpp"
 
@@ -37,6 +38,7 @@ void complete_vault_task(AppWindow& w, const std::filesystem::path& path, size_t
         cx.notify();
         return;
     }
+    take_rewritten_notes(w);
     if (open_note) reload_open_note_from_disk(w, cx);
     std::string name = core::file_stem(path).value_or("笔记");
     set_status(w, LocalText{fmt::format("已完成 {} 第 {} 行待办", name, line),

@@ -77,6 +77,15 @@ struct PreviewState {
     std::optional<PreviewContextMenuState> preview_context_menu;
     bool show_property_input = false;
     EditorInput property_input;
+    // A task clicked once, ticked when no second press follows in time; the
+    // number tells a later click's wait from this one's.
+    struct PendingTaskTick {
+        size_t block_index = 0;
+        std::filesystem::path note;
+        uint64_t click = 0;
+    };
+    std::optional<PendingTaskTick> pending_task_tick;
+    uint64_t task_clicks = 0;
     PreviewLayoutCache layout_cache;
 };
 

@@ -165,11 +165,14 @@ ui::AnyElement render_todo_block(const BlockView& v, const markdown::BlockKind::
                                  .text_color(t.checked ? r.success : r.accent)
                                  .child(ui::text(t.checked ? "☑" : "☐")))
                       .child(std::move(text));
-    // A slide's index is not the note's: its boxes do not tick anything.
+    // A slide's index is not the note's: its boxes do not tick anything. A
+    // click ticks once it is clear no second press follows: a double click
+    // edits the task's line instead.
     if (v.host == BlockHost::Page) {
-        row.on_click(
-            v.cx.listener([index = v.index](AppWindow& w, const ui::ClickEvent&, ui::Window&,
-                                            Cx& c) { toggle_checklist_item(w, index, c); }));
+        row.on_click(v.cx.listener(
+            [index = v.index](AppWindow& w, const ui::ClickEvent& e, ui::Window&, Cx& c) {
+                if (e.click_count() == 1) click_checklist_item(w, index, c);
+            }));
     }
     return row;
 }

@@ -120,6 +120,9 @@ TEST_F(NavigationTest, ClickingABoxTicksItAndAStaleTaskIsRefused) {
     auto task = first_task_block();
     ASSERT_TRUE(task);
     click(fmt::format("checklist-item-{}", *task));
+    // The tick waits to see whether a second press makes a double click.
+    tw->advance_clock(kTaskTickWait);
+    tw->draw();
     std::string expected = note;
     expected.replace(expected.find("- [ ] first"), 5, "- [x]");
     EXPECT_EQ(read_text(vault_dir / "Jobs.md"), expected);

@@ -204,13 +204,38 @@ TEST_F(PreviewPageTest, ClickingATaskTicksOnlyThatLine) {
     open_preview("Tasks.md", note);
     ASSERT_TRUE(tw->find("checklist-item-1"));
     tw->click("checklist-item-1");
+    // The tick waits to see whether a second press makes a double click.
+    EXPECT_EQ(read_text(vault_dir / "Tasks.md"), note);
+    tw->advance_clock(kTaskTickWait);
+    tw->draw();
     std::string expected = note;
     expected.replace(expected.find("- [ ] first"), 11, "- [x] first");
     EXPECT_EQ(read_text(vault_dir / "Tasks.md"), expected);
     tw->click("checklist-item-3");
+    tw->advance_clock(kTaskTickWait);
+    tw->draw();
     expected.replace(expected.find("- [x] third"), 11, "- [ ] third");
     EXPECT_EQ(read_text(vault_dir / "Tasks.md"), expected);
     EXPECT_NE(tw->find("checklist-item-1")->text.find("☑"), std::string::npos);
+}
+
+// The preview's hint says "Double-click to edit": on a task a double click
+// opens the source at its line and ticks nothing, however long after it the
+// clock runs.
+TEST_F(PreviewPageTest, DoubleClickOnATaskEditsWithoutTicking) {
+    std::string note = "# Tasks\n\n- [ ] first\n- [ ] second\n";
+    open_preview("Tasks.md", note);
+    auto row = tw->find("checklist-item-1");
+    ASSERT_TRUE(row);
+    const ui::Point at = row->bounds.center();
+    tw->click_at(at, ui::MouseButton::Left, {}, 1);
+    tw->click_at(at, ui::MouseButton::Left, {}, 2);
+    tw->draw();
+    tw->advance_clock(kTaskTickWait * 3);
+    tw->draw();
+    EXPECT_EQ(read_text(vault_dir / "Tasks.md"), note);
+    EXPECT_TRUE(w().doc->is_editing);
+    EXPECT_EQ(w().editor_text(w().doc->editor, *app), note);
 }
 
 // A tick changes the box and nothing else: the blank lines after the front
@@ -233,6 +258,8 @@ TEST_F(PreviewPageTest, TickingATaskKeepsEveryOtherByte) {
         open_preview(name, c.note);
         ASSERT_TRUE(tw->find("checklist-item-1")) << c.note;
         tw->click("checklist-item-1");
+        tw->advance_clock(kTaskTickWait);
+        tw->draw();
         EXPECT_EQ(read_text(vault_dir / name), c.ticked);
     }
 }

@@ -191,4 +191,11 @@ void drain_canvas_board(AppWindow& w, ui::Window* window, WindowCx& cx) {
     if (paste_status && !board->save_error) set_status(w, std::move(*paste_status));
 }
 
+void commit_canvas_card_editor(AppWindow& w, WindowCx& cx) {
+    CanvasBoard* board = canvas_board(w);
+    if (!board || w.doc->view_kind != ViewKind::Canvas || !board->model.editing_node_id()) return;
+    board->model.finish_editing_node();
+    drain_canvas_board(w, nullptr, cx);
+}
+
 }  // namespace ombrix::app

@@ -61,4 +61,9 @@ void create_canvas_board(AppWindow& w, WindowCx& cx);
 // keyboard focus (when a window is given) and redraws.
 void drain_canvas_board(AppWindow& w, ui::Window* window, WindowCx& cx);
 
+// The card editor of the open canvas, when it is open, writes what was typed
+// into its card and closes, as its "Done" does: called before the canvas is
+// left (another tab, another file) or the window quits. Nothing otherwise.
+void commit_canvas_card_editor(AppWindow& w, WindowCx& cx);
+
 }  // namespace ombrix::app

@@ -14,6 +14,7 @@
 #include "ui/app_window.hpp"
 #include "ui/dialogs/tag_rename/tag_rename_state.hpp"
 #include "ui/document/document_state.hpp"
+#include "ui/document/editor_sessions.hpp"
 #include "ui/right_sidebar/right_sidebar_state.hpp"
 #include "ui/file_tree/file_commands.hpp"
 #include "ui/operations.hpp"
@@ -68,6 +69,7 @@ void confirm_tag_rename(AppWindow& w, ui::Context<AppWindow>& cx) {
     // The rewrite reads notes from disk: the open note's edits go there first.
     if (w.doc->note_dirty && !save_before_leaving(w, cx)) return;
     size_t count = vault::rename_tag_across_vault(w.vault, *old_tag, new_tag);
+    take_rewritten_notes(w);
     w.graph.index_vault(w.vault);
     sync_graph_board(w);
     // The sidebar's tags, tasks and mentions are computed again from the
