@@ -175,6 +175,8 @@ TEST_F(LayoutProbesTest, TickingATaskKeepsItInView) {
     ASSERT_FALSE(target.empty()) << "a task in view";
     const ui::Bounds before = bounds(target.c_str());
     ASSERT_TRUE(tw->click(target));
+    // The tick waits to see whether a second press makes a double click.
+    tw->advance_clock(kTaskTickWait);
     tw->run_until_parked();
     tw->draw();
     auto after = tw->find(target);

@@ -59,8 +59,9 @@ TEST_F(OpenFileTest, EveryKindOfFile) {
         bool truncated;
     };
     const Case cases[] = {
-        {"note", "Gamma.md", "---\ntags: [x]\n---\n# Gamma\n", ViewKind::Markdown, "Gamma",
-         "已保存", "", false, false},
+        // Opening writes nothing, so it says nothing of saving.
+        {"note", "Gamma.md", "---\ntags: [x]\n---\n# Gamma\n", ViewKind::Markdown, "Gamma", "", "",
+         false, false},
         {"canvas", "Board.canvas", R"({"nodes":[],"edges":[]})", ViewKind::Canvas, "Board.canvas",
          "白板已就绪", "", false, false},
         {"drawing", "Sketch.draw", "{}", ViewKind::Drawing, "Sketch.draw", "画板已就绪", "", false,

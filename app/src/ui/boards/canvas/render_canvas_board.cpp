@@ -421,7 +421,13 @@ ui::Div render_canvas_board(AppWindow& w, CanvasBoard& board, WindowCx& cx) {
                         .key = k.key,
                         .modifiers = board_modifiers(k.modifiers),
                     };
-                    if (b->model.on_key_down(key)) c.stop_propagation();
+                    // The card editor is a dialog over the board: while it
+                    // is open no chord goes on to the window (a daily note
+                    // opened behind it, a tab closed); typed text still
+                    // reaches the editor.
+                    const bool chord_in_card = b->model.editing_node_id().has_value() &&
+                                               (k.modifiers.control || k.modifiers.platform);
+                    if (b->model.on_key_down(key) || chord_in_card) c.stop_propagation();
                     drain_canvas_board(w, &window, c);
                 }))
             // While the board has focus its zoom keys zoom the
