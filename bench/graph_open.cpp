@@ -65,9 +65,9 @@ public:
         const double drawn = ms_since(start);
         tw_.render();
         const double ms = ms_since(start);
-        std::printf("open: sync %.2f ms, frame built %.2f ms, rasterised %.2f ms\n", synced,
+        std::printf("open: command %.2f ms, frame built %.2f ms, rasterised %.2f ms\n", synced,
                     drawn - synced, ms - drawn);
-        if (board().simulation.nodes().empty()) return -1;
+        if (!window_->state().graph_view->show_graph_view) return -1;
         return ms;
     }
 
@@ -92,15 +92,18 @@ public:
         tw_.draw();
         tw_.render();
         std::vector<double> times;
+        std::vector<double> built;
         for (int i = 0; i < moves; ++i) {
             at.x += (i / 10) % 2 ? -6.0f : 6.0f;
             at.y += (i / 15) % 2 ? -4.0f : 4.0f;
             const auto start = Clock::now();
             tw_.mouse_move(at, ui::MouseButton::Left);
             tw_.draw_if_needed();
+            built.push_back(ms_since(start));
             tw_.render();
             times.push_back(ms_since(start));
         }
+        std::printf("pan: %.2f ms of the move to the built frame\n", median_of(built));
         tw_.mouse_up(at);
         tw_.draw();
         return median_of(times);

@@ -9,7 +9,9 @@
 // Run with QT_QPA_PLATFORM=offscreen.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +36,14 @@ double rss_mib() {
     return 0;
 }
 
+// What the allocator holds, in MiB: in use and free.
+void print_heap(const char* when) {
+    struct mallinfo2 info = mallinfo2();
+    std::printf("heap %s: %.0f MiB in use, %.0f MiB free, resident %.0f MiB\n", when,
+                static_cast<double>(info.uordblks + info.hblkhd) / 1048576.0,
+                static_cast<double>(info.fordblks) / 1048576.0, rss_mib());
+}
+
 // Switches the window to `vault` and waits until its index has landed and
 // the note cache is filled.
 void switch_to(bench::BenchWindow& window, const fs::path& vault) {
@@ -42,6 +52,10 @@ void switch_to(bench::BenchWindow& window, const fs::path& vault) {
     window.tw().run_until_parked();
     window.tw().draw();
     window.tw().run_until_parked();
+    // A moment of idle time, as a user's window has after a switch.
+    window.tw().advance_clock(std::chrono::seconds(2));
+    window.tw().run_until_parked();
+    window.tw().draw();
 }
 
 }  // namespace
@@ -69,12 +83,17 @@ int main(int argc, char** argv) {
     if (!window) return 1;
     window->tw().draw();
     window->tw().run_until_parked();
+    window->tw().advance_clock(std::chrono::seconds(2));
+    window->tw().run_until_parked();
     window->tw().draw();
     const double first = rss_mib();
+    print_heap("first");
     switch_to(*window, large);
     const double away = rss_mib();
+    print_heap("away");
     switch_to(*window, small);
     const double back = rss_mib();
+    print_heap("back");
     std::printf(
         "resident: %.0f MiB at the first open, %.0f MiB on the larger vault, "
         "%.0f MiB back\n",

@@ -1,5 +1,8 @@
 #include "ombrix/core/release_memory.hpp"
 
+// Any C library header says which C library this is.
+#include <cstdlib>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif

@@ -40,6 +40,20 @@ ForceSimulation ForceSimulation::for_board() {
                            kBoardCenterPull, kBoardDamping);
 }
 
+void ForceSimulation::keep_places_of(const ForceSimulation& other) {
+    if (other.nodes_.empty()) return;
+    for (GraphNode2D& node : nodes_) {
+        const GraphNode2D* was = other.node(node.id);
+        if (!was) continue;
+        node.x = was->x;
+        node.y = was->y;
+        node.vx = was->vx;
+        node.vy = was->vy;
+        node.radius = was->radius;
+        node.pinned = was->pinned;
+    }
+}
+
 const GraphNode2D* ForceSimulation::node(std::string_view name) const {
     auto it = index_.find(name);
     return it == index_.end() ? nullptr : &nodes_[it->second];

@@ -73,24 +73,87 @@ GraphBoard::GraphBoard(const GraphTopology& topology, std::string_view focus) {
     sync_from_topology(topology, focus);
 }
 
-void GraphBoard::sync_from_topology(const GraphTopology& topology, std::string_view focus,
-                                    Resync mode) {
+void GraphBoard::request_sync(const GraphTopology& topology, std::string_view focus, Resync mode) {
     focus_note = std::string(focus);
     // Following another open note over the same graph keeps the layout.
     if (mode == Resync::WhenChanged && synced_revision_ == topology.revision() &&
         synced_node_count_ == topology.node_count() && synced_edge_count_ == topology.edge_count())
         return;
-    nodes.clear();
-    nodes.reserve(topology.node_count());
-    for (const NoteNode& node : topology.all_nodes())
-        nodes.push_back(
-            GraphBoardNode{.name = node.name, .ghost = !node.on_disk, .tags = node.tags});
-    edges = topology.all_edges();
+    graph_ = std::make_shared<const TopologySnapshot>(topology.snapshot());
     synced_revision_ = topology.revision();
     synced_node_count_ = topology.node_count();
     synced_edge_count_ = topology.edge_count();
-    rebuild_simulation();
+    want_sync();
+    // They run once the sync has landed.
     pending_steps_ = std::max(pending_steps_, kSyncSteps);
+}
+
+void GraphBoard::want_sync() {
+    // A job still out is made from what was asked before: it turns stale.
+    sync_wanted_ = true;
+    sync_out_ = false;
+    ++sync_sequence_;
+}
+
+void GraphBoard::sync_from_topology(const GraphTopology& topology, std::string_view focus,
+                                    Resync mode) {
+    request_sync(topology, focus, mode);
+    sync_now();
+}
+
+std::optional<BoardSync> GraphBoard::take_sync_job() {
+    if (!sync_wanted_ || !graph_) return std::nullopt;
+    sync_wanted_ = false;
+    sync_out_ = true;
+    return BoardSync{.graph = graph_, .show_tags = show_tags, .sequence = ++sync_sequence_};
+}
+
+bool GraphBoard::finish_sync_job(BoardSync&& job) {
+    if (!sync_out_ || job.sequence != sync_sequence_) return false;
+    sync_out_ = false;
+    nodes = std::move(job.nodes);
+    edges = std::move(job.edges);
+    tag_nodes = std::move(job.tag_nodes);
+    // The nodes that stay keep where they are now (a drag or a layout job
+    // may have moved them while the job ran).
+    ForceSimulation next = std::move(job.simulation);
+    next.keep_places_of(simulation);
+    simulation = std::move(next);
+    adopt_tables(std::move(job.tables));
+    return true;
+}
+
+void GraphBoard::sync_now() {
+    if (std::optional<BoardSync> job = take_sync_job()) {
+        job->run();
+        finish_sync_job(std::move(*job));
+    }
+}
+
+void BoardSync::run() {
+    const TopologySnapshot& g = *graph;
+    const size_t n = g.node_count();
+    nodes.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+        nodes.push_back(GraphBoardNode{
+            .name = std::string(g.name(i)), .ghost = g.on_disk[i] == 0, .tags = g.tags[i]});
+    edges.reserve(g.edges.size());
+    for (const auto& [source, target] : g.edges) edges.emplace_back(g.name(source), g.name(target));
+    GraphInputs inputs =
+        build_graph_inputs(nodes, edges, show_tags ? TagNodes::Shown : TagNodes::Hidden);
+    tag_nodes = std::move(inputs.tag_nodes);
+    simulation.sync_topology(inputs.nodes, inputs.edges);
+    tables = make_board_tables(simulation, tag_nodes);
+}
+
+void GraphBoard::flip_tag_nodes() {
+    show_tags = !show_tags;
+    if (graph_) {
+        want_sync();
+    } else {
+        rebuild_simulation();
+    }
+    queue_steps(kTagSteps);
 }
 
 void GraphBoard::rebuild_simulation() {
@@ -98,25 +161,33 @@ void GraphBoard::rebuild_simulation() {
         build_graph_inputs(nodes, edges, show_tags ? TagNodes::Shown : TagNodes::Hidden);
     tag_nodes = std::move(inputs.tag_nodes);
     simulation.sync_topology(inputs.nodes, inputs.edges);
-    rebuild_tables();
+    adopt_tables(make_board_tables(simulation, tag_nodes));
 }
 
-void GraphBoard::rebuild_tables() {
-    const auto& sim_nodes = simulation.nodes();
-    const size_t n = sim_nodes.size();
-    adjacency_.assign(n, {});
-    connected_.assign(n, 0);
-    is_tag_.assign(n, 0);
-    for (const auto& [s, t] : simulation.edge_indices()) {
-        if (s >= 0) connected_[static_cast<size_t>(s)] = 1;
-        if (t >= 0) connected_[static_cast<size_t>(t)] = 1;
-        if (s < 0 || t < 0) continue;
-        adjacency_[static_cast<size_t>(s)].push_back(static_cast<uint32_t>(t));
-        adjacency_[static_cast<size_t>(t)].push_back(static_cast<uint32_t>(s));
+BoardTables make_board_tables(const ForceSimulation& simulation,
+                              const std::set<std::string>& tag_nodes) {
+    const size_t n = simulation.nodes().size();
+    BoardTables t;
+    t.adjacency.assign(n, {});
+    t.connected.assign(n, 0);
+    t.is_tag.assign(n, 0);
+    for (const auto& [s, e] : simulation.edge_indices()) {
+        if (s >= 0) t.connected[static_cast<size_t>(s)] = 1;
+        if (e >= 0) t.connected[static_cast<size_t>(e)] = 1;
+        if (s < 0 || e < 0) continue;
+        t.adjacency[static_cast<size_t>(s)].push_back(static_cast<uint32_t>(e));
+        t.adjacency[static_cast<size_t>(e)].push_back(static_cast<uint32_t>(s));
     }
     for (const std::string& tag : tag_nodes) {
-        if (auto index = simulation.index_of(tag)) is_tag_[*index] = 1;
+        if (auto index = simulation.index_of(tag)) t.is_tag[*index] = 1;
     }
+    return t;
+}
+
+void GraphBoard::adopt_tables(BoardTables tables) {
+    adjacency_ = std::move(tables.adjacency);
+    connected_ = std::move(tables.connected);
+    is_tag_ = std::move(tables.is_tag);
     ++topology_version_;
     ++layout_version_;
 }
@@ -137,7 +208,7 @@ void GraphBoard::queue_steps(int count) {
 }
 
 std::optional<LayoutJob> GraphBoard::take_layout_job(int max_steps) {
-    if (job_out_ || pending_steps_ <= 0 || max_steps <= 0) return std::nullopt;
+    if (job_out_ || syncing() || pending_steps_ <= 0 || max_steps <= 0) return std::nullopt;
     LayoutJob job{.layout = simulation.nameless_copy(),
                   .steps = std::min(pending_steps_, max_steps),
                   .dt = kBatchStepDt,
@@ -156,7 +227,10 @@ bool GraphBoard::finish_layout_job(const LayoutJob& job) {
 }
 
 void GraphBoard::settle_now() {
-    // A job still out lands on a topology version it cannot match.
+    // A sync still out turns stale; a layout job still out lands on a
+    // topology version it cannot match.
+    if (sync_out_) want_sync();
+    sync_now();
     if (job_out_) ++topology_version_;
     run_steps(std::exchange(pending_steps_, 0), kBatchStepDt);
 }
@@ -173,6 +247,10 @@ void GraphBoard::clear() {
     synced_node_count_ = 0;
     synced_edge_count_ = 0;
     pending_steps_ = 0;
+    graph_.reset();
+    sync_wanted_ = false;
+    sync_out_ = false;
+    ++sync_sequence_;
     adjacency_ = {};
     connected_ = {};
     is_tag_ = {};
@@ -478,9 +556,7 @@ void GraphBoard::press_control(BoardControl control) {
             local_depth = local_depth < 2 ? 2 : 1;
             break;
         case BoardControl::TagNodes:
-            show_tags = !show_tags;
-            rebuild_simulation();
-            queue_steps(kTagSteps);
+            flip_tag_nodes();
             break;
         case BoardControl::Ghosts:
             show_ghosts = !show_ghosts;

@@ -314,6 +314,24 @@ std::vector<std::pair<std::string, std::vector<std::string>>> GraphTopology::unr
     return out;
 }
 
+TopologySnapshot GraphTopology::snapshot() const {
+    settle();
+    TopologySnapshot out;
+    out.names = name_text_;
+    out.name_ends = name_ends_;
+    out.on_disk.reserve(notes_.size());
+    out.tags.reserve(notes_.size());
+    for (const NoteNode& node : notes_) {
+        out.on_disk.push_back(node.on_disk ? 1 : 0);
+        out.tags.push_back(node.tags);
+    }
+    out.edges.reserve(graph_.edge_count());
+    graph_.for_each_edge(
+        [&](const auto& edge) { out.edges.emplace_back(edge.source, edge.target); });
+    out.revision = revision_;
+    return out;
+}
+
 std::vector<std::pair<std::string, std::string>> GraphTopology::all_edges() const {
     settle();
     std::vector<std::pair<std::string, std::string>> out;

@@ -529,11 +529,67 @@ TEST(GraphBoardSettleTest, AHeldNodeKeepsItsPlaceAndAStaleJobIsDropped) {
     std::optional<LayoutJob> stale = board.take_layout_job();
     ASSERT_TRUE(stale);
     board.press_control(BoardControl::TagNodes);
+    // No layout job while the node set is being made again.
+    EXPECT_TRUE(board.syncing());
+    board.sync_now();
     const auto before = places(board);
     stale->run();
     EXPECT_FALSE(board.finish_layout_job(*stale));
     EXPECT_EQ(places(board), before);
     EXPECT_TRUE(board.take_layout_job());
+}
+
+TEST(GraphBoardSettleTest, ASyncJobCopiesTheGraphAndTheNodesThatStayKeepTheirPlaces) {
+    GraphTopology topology = small_world();
+    GraphBoard board;
+    board.request_sync(topology, "A");
+    EXPECT_EQ(board.focus_note, "A");
+    EXPECT_TRUE(board.simulation.nodes().empty()) << "nothing is copied before the job";
+    std::optional<BoardSync> job = board.take_sync_job();
+    ASSERT_TRUE(job);
+    EXPECT_FALSE(board.take_sync_job()) << "one job at a time";
+    EXPECT_FALSE(board.take_layout_job()) << "no steps over a node set about to go";
+    job->run();
+    ASSERT_TRUE(board.finish_sync_job(std::move(*job)));
+    EXPECT_FALSE(board.syncing());
+    EXPECT_EQ(board.edges, topology.all_edges());
+    ASSERT_EQ(board.nodes.size(), topology.node_count());
+    for (size_t i = 0; i < board.nodes.size(); ++i) {
+        const NoteNode& node = topology.all_nodes()[i];
+        EXPECT_EQ(board.nodes[i],
+                  (GraphBoardNode{.name = node.name, .ghost = !node.on_disk, .tags = node.tags}));
+    }
+    EXPECT_EQ(board.pending_steps(), kSyncSteps);
+
+    // The graph changes; a node is dragged while the job runs: the nodes
+    // that stay keep where they are when the job lands.
+    board.settle_now();
+    topology.update_markdown_note("F", "/v/F.md", {}, "[[A]]");
+    board.request_sync(topology, "A");
+    std::optional<BoardSync> next = board.take_sync_job();
+    ASSERT_TRUE(next);
+    place(board, "B", 700, 800);
+    const auto before = places(board);
+    next->run();
+    ASSERT_TRUE(board.finish_sync_job(std::move(*next)));
+    EXPECT_EQ(board.simulation.node("B")->x, 700.0f);
+    EXPECT_EQ(board.simulation.node("B")->y, 800.0f);
+    EXPECT_TRUE(board.simulation.node("F"));
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(places(board)[i], before[i]) << board.simulation.nodes()[i].id;
+
+    // A newer request makes a job still out stale.
+    topology.update_markdown_note("G", "/v/G.md", {}, "");
+    board.request_sync(topology, "A");
+    std::optional<BoardSync> stale = board.take_sync_job();
+    ASSERT_TRUE(stale);
+    topology.update_markdown_note("H", "/v/H.md", {}, "");
+    board.request_sync(topology, "A");
+    stale->run();
+    EXPECT_FALSE(board.finish_sync_job(std::move(*stale)));
+    EXPECT_FALSE(board.simulation.node("G"));
+    board.sync_now();
+    EXPECT_TRUE(board.simulation.node("H"));
 }
 
 TEST(GraphBoardSettleTest, OptionsKeepEveryPlace) {
@@ -562,6 +618,8 @@ TEST(GraphBoardSettleTest, OptionsKeepEveryPlace) {
     board.settle_now();
     const auto notes = places(board);
     board.press_control(BoardControl::TagNodes);
+    EXPECT_EQ(places(board), notes) << "the tag nodes come with the sync";
+    board.sync_now();
     const auto with_tags = places(board);
     ASSERT_EQ(with_tags.size(), notes.size() + 2);
     EXPECT_TRUE(std::equal(notes.begin(), notes.end(), with_tags.begin()));
@@ -588,7 +646,10 @@ TEST(GraphBoardSettleTest, TheViewIsKeptUntilWhatItShowsChanges) {
         [](GraphBoard& b) { b.hide_orphans = true; },
         [](GraphBoard& b) { b.local_mode = true; },
         [](GraphBoard& b) { b.local_depth = 2; },
-        [](GraphBoard& b) { b.press_control(BoardControl::TagNodes); },
+        [](GraphBoard& b) {
+            b.press_control(BoardControl::TagNodes);
+            b.sync_now();
+        },
     };
     for (size_t i = 0; i < changes.size(); ++i) {
         auto before = board.shared_view();
@@ -601,7 +662,10 @@ TEST(GraphBoardSettleTest, TheViewIsKeptUntilWhatItShowsChanges) {
         fresh.hide_orphans = board.hide_orphans;
         fresh.local_mode = board.local_mode;
         fresh.local_depth = board.local_depth;
-        if (board.show_tags) fresh.press_control(BoardControl::TagNodes);
+        if (board.show_tags) {
+            fresh.press_control(BoardControl::TagNodes);
+            fresh.sync_now();
+        }
         const GraphBoardView expected = fresh.view();
         EXPECT_EQ(after->visible, expected.visible) << i;
         EXPECT_EQ(after->highlighted, expected.highlighted) << i;

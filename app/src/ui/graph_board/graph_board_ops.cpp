@@ -72,14 +72,30 @@ void sync_graph_board(AppWindow& w) {
     // A graph whose index is still being built is not waited for: the
     // board follows it when it lands.
     if (w.graph_view->show_graph_view && !w.graph.index_pending())
-        w.graph_view->graph_board.sync_from_topology(w.graph, node);
+        w.graph_view->graph_board.request_sync(w.graph, node);
     else
         w.graph_view->graph_board.focus_note = node;
 }
 
 void settle_graph_board_in_background(AppWindow& w, ui::Context<AppWindow>& cx) {
     if (!w.graph_view->show_graph_view) return;
-    std::optional<graph::LayoutJob> taken = w.graph_view->graph_board.take_layout_job();
+    graph::GraphBoard& board = w.graph_view->graph_board;
+    if (std::optional<graph::BoardSync> sync = board.take_sync_job()) {
+        auto job = std::make_shared<graph::BoardSync>(std::move(*sync));
+        cx.background(
+              [job] {
+                  job->run();
+                  return job;
+              },
+              [](AppWindow& self, std::shared_ptr<graph::BoardSync> done,
+                 ui::Context<AppWindow>& c) {
+                  if (self.graph_view->graph_board.finish_sync_job(std::move(*done))) c.notify();
+                  settle_graph_board_in_background(self, c);
+              })
+            .detach();
+        return;
+    }
+    std::optional<graph::LayoutJob> taken = board.take_layout_job();
     if (!taken) return;
     auto job = std::make_shared<graph::LayoutJob>(std::move(*taken));
     cx.background(

@@ -15,10 +15,12 @@ class AppWindow;
 // handle_graph_board_event.
 void finish_graph_board_press(AppWindow& w, ui::Context<AppWindow>& cx);
 
-// Starts the board's next layout job on the background pool while the board
-// is shown and steps wait (none while a job is out); the job's landing
-// redraws the board and starts the next, so the layout settles without
-// holding the interface thread. Called by every frame of the board.
+// Starts the board's next job on the background pool while the board is
+// shown: the sync it waits for (the copy of the graph and the simulation
+// made again), else a batch of the steps that wait (none while a job is
+// out). A job's landing redraws the board and starts the next, so the board
+// follows the graph and its layout settles without holding the interface
+// thread. Called by every frame of the board.
 void settle_graph_board_in_background(AppWindow& w, ui::Context<AppWindow>& cx);
 
 // OpenNote opens the note (a canvas or drawing node opens its file); a

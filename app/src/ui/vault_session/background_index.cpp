@@ -22,6 +22,7 @@
 #include "ui/boards/base/base_board.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/file_tree/file_tree_state.hpp"
+#include "ui/graph_board/graph_board_ops.hpp"
 #include "ui/graph_board/graph_board_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/right_sidebar/right_sidebar_state.hpp"
@@ -105,8 +106,11 @@ struct CacheFill {
 
 void finish_fill(AppWindow& w, Cx& cx) {
     w.session->note_cache_filling = false;
-    // The index's own copies, and a vault left for this one, are gone.
+    // The index's own copies, and a vault left for this one, are gone; what
+    // the next frames drop of the views of a vault left goes a moment later.
     release_memory_in_background(cx);
+    w.session->late_release = cx.timer(
+        std::chrono::seconds(1), [](AppWindow&, Cx& tcx) { release_memory_in_background(tcx); });
     // The vault-wide lists of the right sidebar are made again from the
     // landed data, and an open search, which answered from the file names
     // meanwhile, searches the notes' text now.
@@ -158,7 +162,10 @@ void land(AppWindow& w, const graph::DeferredIndex& index,
     }
     w.session->note_cache_filling = true;
     // A graph board shown meanwhile follows the graph now.
-    if (w.graph_view->show_graph_view) sync_graph_board(w);
+    if (w.graph_view->show_graph_view) {
+        sync_graph_board(w);
+        settle_graph_board_in_background(w, cx);
+    }
     // A base shown before the graph landed counts its links now.
     if (w.doc->view_kind == ViewKind::Base) refresh_base_rows(w, cx);
     fill_cache_slice(w,

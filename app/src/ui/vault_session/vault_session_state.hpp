@@ -20,6 +20,9 @@ struct VaultSessionState {
     // progress in the status bar until it ends.
     bool import_running = false;
     ui::Task import_progress;
+    // Hands freed memory back once more a moment after vault-wide work
+    // ended, when the views of what was left have been drawn away too.
+    ui::Task late_release;
 };
 
 }  // namespace ombrix::app

@@ -79,6 +79,8 @@ void switch_vault(AppWindow& w, const fs::path& folder, WindowCx& cx) {
     w.vault = std::move(*opened);
     w.graph = graph::GraphTopology();
     w.graph_view->graph_board.clear();
+    // The completion lists hold on to the notes of the vault left.
+    w.doc->completion_sources = CompletionSources();
     cx.background(
           [left]() mutable {
               left.reset();

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace ombrix::app::testing::graph_board_window_test {
@@ -22,7 +23,20 @@ protected:
 
     void show_graph() {
         update([](AppWindow& win, auto& cx) { toggle_view_mode(win, cx); });
+        settle_board();
+    }
+
+    // Lets the board's background jobs land (its copy of the graph, then
+    // the layout's steps) and draws the result.
+    void settle_board() {
+        tw->run_until_parked();
         tw->draw();
+    }
+
+    std::map<std::string, std::pair<float, float>> places() {
+        std::map<std::string, std::pair<float, float>> out;
+        for (const auto& node : board().simulation.nodes()) out[node.id] = {node.x, node.y};
+        return out;
     }
 
     // Where a node is drawn on screen; the board has been painted once.
@@ -87,12 +101,60 @@ TEST_F(GraphBoardWindowTest, ToolbarButtonAndPaletteCommandShowTheSameVaultGraph
         open();
         ASSERT_EQ(w().doc->title, "Alpha");
         way.show();
-        tw->draw();
+        settle_board();
         ASSERT_TRUE(w().graph_view->show_graph_view);
         // Alpha links to Beta: two notes and one link.
         EXPECT_EQ(title_text(), "🌌 节点 2 · 连线 1");
         EXPECT_TRUE(board().simulation.node("Beta"));
     }
+}
+
+TEST_F(GraphBoardWindowTest, TheBoardShowsAtOnceAndTheLayoutSettlesInTheBackground) {
+    write_text(vault_dir / "Alpha.md", "# Alpha\n\n[[Beta]] [[Missing]]\n");
+    write_text(vault_dir / "Gamma.md", "---\ntags: [project]\n---\n# Gamma\n[[Alpha]]\n");
+    open();
+    update([](AppWindow& win, auto& cx) { toggle_view_mode(win, cx); });
+    // The first frame has the board; its copy of the graph and the layout
+    // come from the background.
+    EXPECT_TRUE(tw->find("graph-board"));
+    EXPECT_TRUE(tw->find("graph-canvas-viewport"));
+    EXPECT_TRUE(board().settling());
+    settle_board();
+    EXPECT_FALSE(board().settling());
+    // The same nodes and edges as the vault's graph.
+    std::set<std::string> expected;
+    for (const auto& node : w().graph.all_nodes()) expected.insert(node.name);
+    std::set<std::string> shown;
+    for (const auto& node : board().simulation.nodes()) shown.insert(node.id);
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(board().simulation.edges(), w().graph.all_edges());
+    EXPECT_EQ(title_text(), "🌌 节点 4 · 连线 3");
+    // Settled: the nodes left their first rings.
+    graph::ForceSimulation unsettled = graph::ForceSimulation::for_board();
+    graph::GraphInputs inputs =
+        graph::build_graph_inputs(board().nodes, board().edges, graph::TagNodes::Hidden);
+    unsettled.sync_topology(inputs.nodes, inputs.edges);
+    EXPECT_NE(board().simulation.nodes(), unsettled.nodes());
+
+    // The options keep every place; the tag nodes join around the notes.
+    const auto settled = places();
+    for (const char* id : {"graph-toggle-ghosts", "graph-toggle-orphans", "graph-toggle-local",
+                           "graph-toggle-local"}) {
+        ASSERT_TRUE(tw->click(id)) << id;
+        settle_board();
+        EXPECT_EQ(places(), settled) << id;
+    }
+    // Through the palette's option, as through the button.
+    update([](AppWindow& win, auto& cx) {
+        flip_graph_board_option(win, GraphBoardOption::TagHubs, cx);
+    });
+    EXPECT_EQ(places(), settled) << "nothing moves before the tag nodes land";
+    tw->run_until_parked();
+    ASSERT_TRUE(board().tag_nodes.contains("#project"));
+    // The tag node joins; every note stays on the board.
+    auto with_tags = places();
+    ASSERT_TRUE(with_tags.contains("#project"));
+    for (const auto& [name, at] : settled) EXPECT_TRUE(with_tags.contains(name)) << name;
 }
 
 TEST_F(GraphBoardWindowTest, ClickOnANoteNodeOpensTheNote) {
@@ -128,7 +190,7 @@ TEST_F(GraphBoardWindowTest, TagNodeOpensTheSearchDialogWithTheTag) {
     open();
     show_graph();
     ASSERT_TRUE(tw->click("graph-toggle-tags"));
-    tw->draw();
+    settle_board();
     ASSERT_TRUE(board().tag_nodes.contains("#project"));
     EXPECT_EQ(tw->find("graph-toggle-tags")->text, "🏷️ 标签节点: 开");
     tw->click_at(centred_node_point("#project"));
@@ -216,7 +278,7 @@ TEST_F(GraphBoardWindowTest, ScreenshotOfALocalGraphWithTags) {
     ASSERT_TRUE(tw->click("graph-toggle-local"));
     tw->draw();
     ASSERT_TRUE(tw->click("graph-toggle-depth"));
-    tw->draw();
+    settle_board();
     EXPECT_EQ(board().local_depth, 2u);
     EXPECT_TRUE(board().local_mode);
     save_shot("graph-board-local-depth2-tags.png");

@@ -94,6 +94,7 @@ TEST_F(VaultSwitchTest, TheNewGraphIsBuiltInTheBackgroundAndTheBoardFollowsIt) {
     write_text(other / "Tagged.md", tags);
     open();
     update([](AppWindow& win, auto& cx) { toggle_view_mode(win, cx); });
+    tw->run_until_parked();
     ASSERT_TRUE(w().graph_view->graph_board.simulation.node("Alpha"));
 
     update([&](AppWindow& win, auto& cx) { switch_vault(win, other, cx); });

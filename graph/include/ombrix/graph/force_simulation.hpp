@@ -69,6 +69,10 @@ public:
     void sync_topology(const std::vector<std::pair<std::string, bool>>& nodes,
                        const std::vector<std::pair<std::string, std::string>>& edges);
 
+    // Each node that `other` has by the same name takes its place,
+    // velocity, radius and pin, as sync_topology keeps them.
+    void keep_places_of(const ForceSimulation& other);
+
     // Advances the layout by one step of `dt`.
     void step(float dt, RepulsionMethod method = RepulsionMethod::Automatic);
 

@@ -142,13 +142,49 @@ struct LayoutJob {
     void run();
 };
 
+// What the board needs over its simulation's nodes, made with them.
+struct BoardTables {
+    std::vector<std::vector<uint32_t>> adjacency;  // both directions
+    std::vector<uint8_t> connected;
+    std::vector<uint8_t> is_tag;
+};
+
+// The adjacency (both directions), connected flags and tag flags over the
+// simulation's nodes; `tag_nodes` names the tag nodes.
+BoardTables make_board_tables(const ForceSimulation& simulation,
+                              const std::set<std::string>& tag_nodes);
+
+// A sync of the board prepared away from the thread that owns the board:
+// from a snapshot of the link graph, the board's copy of the graph, its
+// simulation (every node on its first ring; the board's nodes keep their
+// places when it lands) and tables.
+struct BoardSync {
+    // In.
+    std::shared_ptr<const TopologySnapshot> graph;
+    bool show_tags = false;
+    uint64_t sequence = 0;
+    // Out, made by run().
+    std::vector<GraphBoardNode> nodes;
+    BoardEdges edges;
+    ForceSimulation simulation = ForceSimulation::for_board();
+    std::set<std::string> tag_nodes;
+    BoardTables tables;
+
+    // Makes the outputs. Touches nothing but the job, so any thread may run
+    // it.
+    void run();
+};
+
 // The graph board. Fields are the board's state; the view filters are
 // applied by view() and never change the simulation.
 //
-// Syncing and the step batches of the controls change no position at once:
-// they queue steps, which settle the layout job by job (take_layout_job,
-// LayoutJob::run anywhere, finish_layout_job), or all at once with
-// settle_now().
+// Following the graph and showing or hiding the tag nodes need the node
+// set made again: request_sync asks for that, and a sync job makes it
+// (take_sync_job, BoardSync::run anywhere, finish_sync_job), or sync_now()
+// here and now. Syncing and the step batches of the controls change no
+// position at once: they queue steps, which settle the layout job by job
+// (take_layout_job, LayoutJob::run anywhere, finish_layout_job), or all at
+// once with settle_now().
 class GraphBoard {
 public:
     ForceSimulation simulation = ForceSimulation::for_board();
@@ -176,12 +212,27 @@ public:
     // A board over `topology` centred on `focus` (synced once).
     GraphBoard(const GraphTopology& topology, std::string_view focus);
 
-    // Copies the topology's nodes and edges, rebuilds the simulation (names
-    // that stay keep their places) and queues 100 steps. When the topology
-    // has not changed since the last sync (and `mode` is WhenChanged) only
-    // the focus note is taken: the layout stays as it is.
+    // Takes the focus note, and asks for the board to follow the topology:
+    // its nodes and edges copied (a snapshot is taken now), the simulation
+    // made again (names that stay keep their places) and 100 steps queued.
+    // Nothing more when the topology has not changed since the last request
+    // (and `mode` is WhenChanged): the layout stays as it is.
+    void request_sync(const GraphTopology& topology, std::string_view focus,
+                      Resync mode = Resync::WhenChanged);
+    // request_sync, then sync_now.
     void sync_from_topology(const GraphTopology& topology, std::string_view focus,
                             Resync mode = Resync::WhenChanged);
+    // True while a requested sync waits to be taken or is out.
+    bool syncing() const { return sync_wanted_ || sync_out_; }
+    // The job of the sync requested (none when none waits); it is out until
+    // it is finished. A newer request makes a job still out stale.
+    std::optional<BoardSync> take_sync_job();
+    // Lands a sync job taken from this board: its copy of the graph,
+    // simulation and tables replace the board's. A stale job changes
+    // nothing. True when the board changed.
+    bool finish_sync_job(BoardSync&& job);
+    // Runs a sync that waits here and now (a job still out turns stale).
+    void sync_now();
     // Feeds build_graph_inputs of the copied graph to the simulation; no
     // steps.
     void rebuild_simulation();
@@ -193,10 +244,11 @@ public:
     void queue_steps(int count);
     // Steps waiting to be taken by a job.
     int pending_steps() const { return pending_steps_; }
-    // True while steps wait or a job is out.
-    bool settling() const { return pending_steps_ > 0 || job_out_; }
+    // True while a sync is wanted or out, steps wait or a job is out.
+    bool settling() const { return syncing() || pending_steps_ > 0 || job_out_; }
     // The next job, of up to `max_steps` of the waiting steps; none while a
-    // job is out or no step waits. The job is out until it is finished.
+    // job or a sync is out, a sync waits or no step waits. The job is out
+    // until it is finished.
     std::optional<LayoutJob> take_layout_job(int max_steps = kStepsPerJob);
     // Lands a job taken from this board: its places and velocities replace
     // the simulation's (a pinned node, held by a drag, keeps its place).
@@ -251,6 +303,11 @@ public:
     Redraw scroll(float delta_y, ScrollUnit unit, std::optional<BoardPoint> pointer = std::nullopt);
     void press_control(BoardControl control);
 
+    // Flips the tag nodes: over a synced graph a sync is requested (the
+    // notes keep their places), else the simulation is rebuilt here.
+    // Queues the tag steps either way.
+    void flip_tag_nodes();
+
     // Grows whenever node positions or the node set change.
     uint64_t layout_version() const { return layout_version_; }
     // Grows whenever the simulation's nodes or edges are replaced.
@@ -279,7 +336,8 @@ private:
     };
     ViewKey view_key() const;
     GraphBoardView make_view() const;
-    void rebuild_tables();
+    void adopt_tables(BoardTables tables);
+    void want_sync();
     void ensure_hit_grid() const;
 
     std::optional<uint64_t> synced_revision_;
@@ -296,6 +354,11 @@ private:
     mutable std::shared_ptr<const GraphBoardView> view_;
     int pending_steps_ = 0;
     bool job_out_ = false;
+    // The graph the last sync request took, and the request's state.
+    std::shared_ptr<const TopologySnapshot> graph_;
+    bool sync_wanted_ = false;
+    bool sync_out_ = false;
+    uint64_t sync_sequence_ = 0;
 };
 
 }  // namespace ombrix::graph

@@ -55,6 +55,25 @@ struct StringHash {
     }
 };
 
+// The nodes and edges of a link graph as a view of it copies them, packed so
+// that taking it costs little: the names end to end, a flag and the tags
+// per node, and the edges as node ids. Immutable once taken, so it may be
+// read on any thread.
+struct TopologySnapshot {
+    std::string names;                             // every node's name, end to end, id order
+    std::vector<size_t> name_ends;                 // where each name ends in `names`
+    std::vector<uint8_t> on_disk;                  // 1 per node with a file
+    std::vector<std::vector<std::string>> tags;    // per node
+    std::vector<std::pair<NodeId, NodeId>> edges;  // in the order all_edges() lists them
+    uint64_t revision = 0;
+
+    size_t node_count() const { return name_ends.size(); }
+    std::string_view name(size_t id) const {
+        const size_t start = id == 0 ? 0 : name_ends[id - 1];
+        return std::string_view(names).substr(start, name_ends[id] - start);
+    }
+};
+
 // The vault's link graph, keyed by node name, compared byte for byte. A full
 // index over a vault resolves every link with the vault's `LinkResolver`, so
 // the graph agrees with every other view on which file a link names: a
@@ -150,6 +169,9 @@ public:
 
     // Every edge as (source, target) in the order the edges were added.
     std::vector<std::pair<std::string, std::string>> all_edges() const;
+
+    // The nodes and edges as a snapshot (see TopologySnapshot).
+    TopologySnapshot snapshot() const;
 
     // Every node, in id order.
     const std::vector<NoteNode>& all_nodes() const {
