@@ -37,7 +37,7 @@ void BoardModel::apply_flow_layout() {
 void BoardModel::apply_template(int preset) {
     apply_change([&](CanvasDocument& doc) {
         close_menus();
-        doc = CanvasDocument::from_preset(preset);
+        doc = CanvasDocument::from_preset(preset, text_in_chinese_);
         primary_node_id_.reset();
         selection_.clear();
         selected_edge_id_.reset();

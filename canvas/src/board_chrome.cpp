@@ -232,7 +232,9 @@ void BoardModel::toggle_favourite_asset(std::string_view id) {
 }
 
 void BoardModel::add_imported_assets(std::vector<CanvasAssetItem> items) {
-    asset_notice_ = fmt::format("已导入 {} 个 .excalidrawlib 素材", items.size());
+    asset_notice_ = text_in_chinese_ ? fmt::format("已导入 {} 个 .excalidrawlib 素材", items.size())
+                                     : fmt::format("Imported {} .excalidrawlib item{}",
+                                                   items.size(), items.size() == 1 ? "" : "s");
     asset_notice_failure_ = false;
     for (CanvasAssetItem& item : items) assets_.push_back(std::move(item));
     redraw();

@@ -14,17 +14,18 @@ namespace {
 
 struct ShapeLook {
     const char* text;
+    const char* text_en;
     const char* color;
     float width;
     float height;
 };
 
 ShapeLook flowchart_look(std::string_view shape) {
-    if (shape == "terminator") return {"开始 / 结束", "4", 200.0f, 84.0f};
-    if (shape == "diamond") return {"条件判断？", "3", 220.0f, 140.0f};
-    if (shape == "parallelogram") return {"输入 / 输出", "2", 220.0f, 110.0f};
-    if (shape == "subroutine") return {"子流程模块", "6", 240.0f, 120.0f};
-    return {"流程节点", "5", 220.0f, 120.0f};
+    if (shape == "terminator") return {"开始 / 结束", "Start / End", "4", 200.0f, 84.0f};
+    if (shape == "diamond") return {"条件判断？", "Condition?", "3", 220.0f, 140.0f};
+    if (shape == "parallelogram") return {"输入 / 输出", "Input / Output", "2", 220.0f, 110.0f};
+    if (shape == "subroutine") return {"子流程模块", "Subprocess", "6", 240.0f, 120.0f};
+    return {"流程节点", "Process step", "5", 220.0f, 120.0f};
 }
 
 }  // namespace
@@ -49,7 +50,7 @@ void BoardModel::add_text_card() {
                      .type = "text",
                      .width = 250.0f,
                      .height = 150.0f,
-                     .text = "# 新卡片"},
+                     .text = text_in_chinese_ ? "# 新卡片" : "# New card"},
                     {180.0f, 140.0f});
 }
 
@@ -59,7 +60,7 @@ void BoardModel::add_group_card() {
                      .type = "group",
                      .width = 420.0f,
                      .height = 280.0f,
-                     .label = "新建分组"},
+                     .label = text_in_chinese_ ? "新建分组" : "New group"},
                     {120.0f, 96.0f});
 }
 
@@ -84,8 +85,11 @@ void BoardModel::add_image_card(const std::optional<std::string>& path) {
         card.file = *path;
         card.label = *path;
     } else {
-        card.text = "暂无关联 Vault 图片，可在 Vault 中添加 .png/.jpg/.svg 后插入";
-        card.label = "图片占位卡片";
+        card.text = text_in_chinese_
+                        ? "暂无关联 Vault 图片，可在 Vault 中添加 .png/.jpg/.svg 后插入"
+                        : "No vault image yet: add a .png, .jpg or .svg to the vault, then "
+                          "insert it";
+        card.label = text_in_chinese_ ? "图片占位卡片" : "Image placeholder";
     }
     add_placed_card(std::move(card), {220.0f, 170.0f});
 }
@@ -97,7 +101,7 @@ void BoardModel::add_flowchart_shape(std::string_view shape) {
                      .type = "text",
                      .width = look.width,
                      .height = look.height,
-                     .text = look.text,
+                     .text = text_in_chinese_ ? look.text : look.text_en,
                      .color = look.color,
                      .shape = std::string(shape)},
                     {200.0f, 150.0f});
@@ -236,7 +240,8 @@ void BoardModel::apply_plugin_changes(const std::vector<BoardPluginChange::Value
 }
 
 void BoardModel::show_plugin_failure(std::string_view message) {
-    asset_notice_ = "插件执行失败: " + std::string(message);
+    asset_notice_ =
+        (text_in_chinese_ ? "插件执行失败: " : "The plugin failed: ") + std::string(message);
     asset_notice_failure_ = true;
     redraw();
 }

@@ -51,7 +51,9 @@ BoardModel::BoardModel(BoardModelOptions options)
 
 void BoardModel::load_json(std::string_view text) {
     if (core::trim(text).empty()) {
-        install(CanvasDocument::default_template("白板"), std::nullopt);
+        install(CanvasDocument::default_template(text_in_chinese_ ? "白板" : "Canvas",
+                                                 text_in_chinese_),
+                std::nullopt);
     } else if (auto read = read_canvas_document(text, ids_)) {
         install(std::move(*read), std::nullopt);
     } else {

@@ -293,6 +293,66 @@ TEST(BoardCreationTest, EachOperationIsOneUndoStepAndOneChange) {
     }
 }
 
+// What the board writes itself follows its language: Chinese by default,
+// English once set; the same operations, the same shapes.
+TEST(BoardCreationTest, WordsTheBoardWritesFollowItsLanguage) {
+    auto has_han = [](std::string_view text) {
+        for (unsigned char c : text) {
+            if (c >= 0xe4 && c <= 0xe9) return true;
+        }
+        return false;
+    };
+    auto written = [&](const BoardModel& b) {
+        std::string all;
+        for (const auto& n : b.document().nodes) all += n.text + "|" + n.label.value_or("") + "|";
+        for (const auto& e : b.document().edges) all += e.label.value_or("") + "|";
+        return all;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(BoardModel&)> run;
+        const char* chinese;  // a text the Chinese board writes
+        const char* english;  // the one the English board writes instead
+    } cases[] = {
+        {"text card", [](BoardModel& b) { b.add_text_card(); }, "# 新卡片", "# New card"},
+        {"group", [](BoardModel& b) { b.add_group_card(); }, "新建分组", "New group"},
+        {"image placeholder", [](BoardModel& b) { b.add_image_card(std::nullopt); }, "图片占位卡片",
+         "Image placeholder"},
+        {"terminator", [](BoardModel& b) { b.add_flowchart_shape("terminator"); }, "开始 / 结束",
+         "Start / End"},
+        {"diamond", [](BoardModel& b) { b.add_flowchart_shape("diamond"); }, "条件判断？",
+         "Condition?"},
+        {"process", [](BoardModel& b) { b.add_flowchart_shape("process"); }, "流程节点",
+         "Process step"},
+        {"flowchart template", [](BoardModel& b) { b.apply_template(0); }, "开始流程", "Start"},
+        {"architecture template", [](BoardModel& b) { b.apply_template(1); }, "# Redis 缓存",
+         "# Redis cache"},
+        {"state machine template", [](BoardModel& b) { b.apply_template(2); }, "超时未付",
+         "Payment timed out"},
+        {"blank canvas", [](BoardModel& b) { b.load_json(""); }, "# 白板", "# Canvas"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool chinese : {true, false}) {
+            BoardModel board = loaded();
+            board.set_text_in_chinese(chinese);
+            c.run(board);
+            const std::string all = written(board);
+            EXPECT_NE(all.find(chinese ? c.chinese : c.english), std::string::npos) << all;
+            if (!chinese) EXPECT_FALSE(has_han(all)) << all;
+        }
+    }
+    // The same template in both languages differs only in its words.
+    CanvasDocument zh = CanvasDocument::from_preset(1, true);
+    CanvasDocument en = CanvasDocument::from_preset(1, false);
+    ASSERT_EQ(zh.nodes.size(), en.nodes.size());
+    for (size_t i = 0; i < zh.nodes.size(); ++i) {
+        EXPECT_EQ(zh.nodes[i].id, en.nodes[i].id);
+        EXPECT_EQ(zh.nodes[i].x, en.nodes[i].x);
+        EXPECT_EQ(zh.nodes[i].shape, en.nodes[i].shape);
+    }
+}
+
 TEST(BoardCreationTest, CascadeWrapsAfterSixCardsAndFollowsTheView) {
     BoardModel board = loaded(R"({"nodes":[],"edges":[]})");
     std::vector<std::pair<float, float>> corners;

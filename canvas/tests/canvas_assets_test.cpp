@@ -250,6 +250,32 @@ TEST(CanvasAssetsTest, BuiltinPacks) {
     EXPECT_EQ(english_asset_category("我的素材"), "我的素材");
 }
 
+// The English library is the same items, named and written in English.
+TEST(CanvasAssetsTest, BuiltinPacksInEnglish) {
+    const auto& chinese = builtin_asset_library(true);
+    const auto& english = builtin_asset_library(false);
+    ASSERT_EQ(chinese.size(), english.size());
+    auto has_han = [](std::string_view text) {
+        for (unsigned char c : text) {
+            if (c >= 0xe4 && c <= 0xe9) return true;
+        }
+        return false;
+    };
+    for (size_t i = 0; i < english.size(); ++i) {
+        const CanvasAssetItem& item = english[i];
+        SCOPED_TRACE(chinese[i].name);
+        EXPECT_EQ(item.id, chinese[i].id);
+        EXPECT_EQ(item.category, chinese[i].category);
+        EXPECT_FALSE(has_han(item.name)) << item.name;
+        ASSERT_EQ(item.nodes.size(), chinese[i].nodes.size());
+        for (size_t n = 0; n < item.nodes.size(); ++n) {
+            EXPECT_FALSE(has_han(item.nodes[n].text)) << item.nodes[n].text;
+            EXPECT_EQ(item.nodes[n].shape, chinese[i].nodes[n].shape);
+        }
+    }
+    EXPECT_EQ(english.front().name, "Start / End");
+}
+
 TEST(CanvasAssetsTest, DamagedLibrariesNeverBreakTheCardRules) {
     std::ifstream in(OMBRIX_SOURCE_DIR "/assets/canvas_libraries/04-uml-er.excalidrawlib");
     std::stringstream ss;

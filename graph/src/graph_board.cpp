@@ -547,13 +547,44 @@ Redraw GraphBoard::scroll(float delta_y, ScrollUnit unit, std::optional<BoardPoi
     return Redraw::Requested;
 }
 
+void GraphBoard::fit_to_view() {
+    if (!viewport_bounds || viewport_bounds->width <= 0 || viewport_bounds->height <= 0) return;
+    const GraphBoardView shown = view();
+    if (shown.visible_nodes.empty()) return;
+    const auto& sim_nodes = simulation.nodes();
+    float left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+    for (uint32_t i : shown.visible_nodes) {
+        const GraphNode2D& node = sim_nodes[i];
+        left = std::min(left, node.x - node.radius);
+        right = std::max(right, node.x + node.radius);
+        top = std::min(top, node.y - node.radius);
+        bottom = std::max(bottom, node.y + node.radius);
+    }
+    if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) ||
+        !std::isfinite(bottom)) {
+        return;
+    }
+    // Room for the labels under the circles and a margin all round.
+    constexpr float kMargin = 56.0f;
+    constexpr float kMaxFitZoom = 1.5f;
+    const BoardRect& area = *viewport_bounds;
+    const float room_x = std::max(area.width - 2 * kMargin, 1.0f);
+    const float room_y = std::max(area.height - 2 * kMargin, 1.0f);
+    const float fit =
+        std::min(room_x / std::max(right - left, 1.0f), room_y / std::max(bottom - top, 1.0f));
+    zoom = std::clamp(fit, kMinZoom, kMaxFitZoom);
+    pan = {-(left + right) * 0.5f * zoom, -(top + bottom) * 0.5f * zoom};
+}
+
 void GraphBoard::press_control(BoardControl control) {
     switch (control) {
         case BoardControl::LocalMode:
             local_mode = !local_mode;
+            fit_to_view();
             break;
         case BoardControl::LocalDepth:
             local_depth = local_depth < 2 ? 2 : 1;
+            if (local_mode) fit_to_view();
             break;
         case BoardControl::TagNodes:
             flip_tag_nodes();

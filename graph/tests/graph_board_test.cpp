@@ -415,6 +415,38 @@ TEST(GraphBoardControlsTest, FlagsFlipAndDepthAlternates) {
     EXPECT_TRUE(board.hide_orphans);
 }
 
+// Switching to the local graph fits the view to the neighbourhood: nodes
+// far off in one corner of the global layout come into the painted area.
+TEST(GraphBoardControlsTest, LocalGraphFitsTheViewToItsNodes) {
+    GraphBoard board =
+        board_of({note("A"), note("B"), note("C"), note("Far")}, {{"A", "B"}, {"A", "C"}}, "A");
+    place(board, "A", 2000, 1500);
+    place(board, "B", 2100, 1500);
+    place(board, "C", 2000, 1620);
+    place(board, "Far", -3000, -2000);
+    board.viewport_bounds = kArea;
+    board.press_control(BoardControl::LocalMode);
+    ASSERT_TRUE(board.local_mode);
+    EXPECT_EQ(visible_names(board), (Names{"A", "B", "C"}));
+    for (const std::string name : {"A", "B", "C"}) {
+        const GraphNode2D* node = board.simulation.node(name);
+        ASSERT_NE(node, nullptr);
+        BoardPoint at = board.world_to_screen(kArea, {node->x, node->y});
+        EXPECT_GT(at.x, kArea.x + 40) << name;
+        EXPECT_LT(at.x, kArea.x + kArea.width - 40) << name;
+        EXPECT_GT(at.y, kArea.y + 40) << name;
+        EXPECT_LT(at.y, kArea.y + kArea.height - 40) << name;
+    }
+    EXPECT_LE(board.zoom, 1.5f);
+    EXPECT_GE(board.zoom, kMinZoom);
+    // Before the first paint nothing moves.
+    GraphBoard unpainted = board_of({note("A")}, {}, "A");
+    unpainted.zoom = 2.0f;
+    unpainted.fit_to_view();
+    EXPECT_EQ(unpainted.zoom, 2.0f);
+    EXPECT_EQ(unpainted.pan, (BoardPoint{}));
+}
+
 // ---- sync ----
 
 TEST(GraphBoardSyncTest, FollowsTheGraphAndKeepsTheLayoutWhenUnchanged) {

@@ -154,4 +154,17 @@ RegistryPluginEntry english_entry(const RegistryPluginEntry& entry) {
     return out;
 }
 
+PluginTexts english_plugin_texts(std::string_view id, std::string_view name,
+                                 std::string_view description) {
+    static const std::vector<RegistryPluginEntry> builtins = builtin_registry_catalog();
+    auto shipped = std::find_if(builtins.begin(), builtins.end(),
+                                [&](const RegistryPluginEntry& b) { return b.id == id; });
+    if (shipped == builtins.end() || shipped->name != name ||
+        (!description.empty() && shipped->description != description)) {
+        return {std::string(name), std::string(description)};
+    }
+    RegistryPluginEntry english = english_entry(*shipped);
+    return {english.name, description.empty() ? std::string() : english.description};
+}
+
 }  // namespace ombrix::marketplace

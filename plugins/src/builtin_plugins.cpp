@@ -89,7 +89,9 @@ PluginRunResult BuiltinPluginEngine::execute(const PluginManifest& manifest, std
     if (manifest.id == "ai-arch-generator") {
         return builtins::run_ai_arch_generator(input, context, ids_);
     }
-    if (manifest.id == "excalidrawlib-manager") return builtins::run_excalidrawlib_manager();
+    if (manifest.id == "excalidrawlib-manager") {
+        return builtins::run_excalidrawlib_manager(context.chinese);
+    }
     return std::unexpected(fmt::format("未知插件: {}", manifest.id));
 }
 
@@ -181,7 +183,15 @@ MermaidToken parse_mermaid_token(std::string_view raw) {
     return {.id = std::string(token), .text = std::string(trim_quotes(token)), .shape = {}};
 }
 
-std::string_view mermaid_sample() {
+std::string_view mermaid_sample(bool chinese) {
+    if (!chinese) {
+        return "flowchart LR\n"
+               "A([User request]) --> B[[API gateway]]\n"
+               "B --> C{Authorised?}\n"
+               "C -->|Yes| D[Business service]\n"
+               "C -->|No| E([401 Refused])\n"
+               "D --> F[/Write audit log/]";
+    }
     return "flowchart LR\n"
            "A([用户请求]) --> B[[API 网关]]\n"
            "B --> C{鉴权通过?}\n"
@@ -225,7 +235,8 @@ PluginRunResult run_mermaid_to_canvas(std::string_view input, const PluginContex
     if (input.size() > kMaxMermaidBytes) {
         return std::unexpected(fmt::format("Mermaid 文本过大 ({} 字节, 上限 1 MiB)", input.size()));
     }
-    const std::string_view source = core::trim(input).empty() ? mermaid_sample() : input;
+    const std::string_view source =
+        core::trim(input).empty() ? mermaid_sample(context.chinese) : input;
     const float x0 = context.viewport_center.first - 260.0f;
     const float y0 = context.viewport_center.second - 120.0f;
 
@@ -261,42 +272,58 @@ PluginRunResult run_mermaid_to_canvas(std::string_view input, const PluginContex
         edges.push_back(make_edge(generated_id("edge-", ids), std::move(from), std::move(to),
                                   std::move(arrow->label), "5", arrow->dashed));
     }
-    if (cards.empty()) return std::unexpected("未解析到有效 Mermaid 节点");
+    if (cards.empty()) {
+        return std::unexpected(context.chinese ? "未解析到有效 Mermaid 节点"
+                                               : "No valid Mermaid node was found");
+    }
     const size_t count = cards.size();
     PluginActions out;
     out.push_back(AddNodes{.nodes = std::move(cards)});
     out.push_back(AddEdges{.edges = std::move(edges)});
-    out.push_back(Notify{.text = fmt::format("🔌 Mermaid 插件已生成 {} 个白板节点", count)});
+    out.push_back(Notify{.text = context.chinese
+                                     ? fmt::format("🔌 Mermaid 插件已生成 {} 个白板节点", count)
+                                     : fmt::format("🔌 The Mermaid plugin made {} card{}", count,
+                                                   count == 1 ? "" : "s")});
     return out;
 }
 
 PluginRunResult run_ai_arch_generator(std::string_view input, const PluginContext& context,
                                       core::UuidGenerator& ids) {
+    const bool zh = context.chinese;
+    auto pick = [zh](std::string_view c, std::string_view e) { return std::string(zh ? c : e); };
     const std::string_view trimmed = core::trim(input);
-    const std::string title = trimmed.empty() ? "核心业务系统" : std::string(trimmed);
+    const std::string title =
+        trimmed.empty() ? pick("核心业务系统", "Core business system") : std::string(trimmed);
     const float x0 = context.viewport_center.first - 280.0f;
     const float y0 = context.viewport_center.second - 160.0f;
     std::vector<canvas::CanvasNode> cards;
     cards.push_back(make_node(generated_id("ai-", ids), "subroutine",
-                              fmt::format("{} · API 网关", title), "5", x0, y0, 190, 92));
+                              fmt::format("{} · {}", title, pick("API 网关", "API gateway")), "5",
+                              x0, y0, 190, 92));
     cards.push_back(make_node(generated_id("ai-", ids), std::nullopt,
-                              fmt::format("{} · 核心服务", title), "6", x0 + 260, y0, 200, 92));
-    cards.push_back(make_node(generated_id("ai-", ids), "terminator", "主数据库 PG", "4", x0 + 520,
-                              y0 - 60, 180, 88));
-    cards.push_back(make_node(generated_id("ai-", ids), "parallelogram", "Redis 热点缓存", "1",
-                              x0 + 520, y0 + 70, 180, 88));
+                              fmt::format("{} · {}", title, pick("核心服务", "Core service")), "6",
+                              x0 + 260, y0, 200, 92));
+    cards.push_back(make_node(generated_id("ai-", ids), "terminator",
+                              pick("主数据库 PG", "Primary database PG"), "4", x0 + 520, y0 - 60,
+                              180, 88));
+    cards.push_back(make_node(generated_id("ai-", ids), "parallelogram",
+                              pick("Redis 热点缓存", "Redis hot cache"), "1", x0 + 520, y0 + 70,
+                              180, 88));
     std::vector<canvas::CanvasEdge> edges;
-    edges.push_back(
-        make_edge(generated_id("edge-", ids), cards[0].id, cards[1].id, "鉴权路由", "5", false));
-    edges.push_back(
-        make_edge(generated_id("edge-", ids), cards[1].id, cards[2].id, "持久化", "4", false));
-    edges.push_back(
-        make_edge(generated_id("edge-", ids), cards[1].id, cards[3].id, "读缓存", "1", true));
+    edges.push_back(make_edge(generated_id("edge-", ids), cards[0].id, cards[1].id,
+                              pick("鉴权路由", "Auth routing"), "5", false));
+    edges.push_back(make_edge(generated_id("edge-", ids), cards[1].id, cards[2].id,
+                              pick("持久化", "Persist"), "4", false));
+    edges.push_back(make_edge(generated_id("edge-", ids), cards[1].id, cards[3].id,
+                              pick("读缓存", "Read cache"), "1", true));
     PluginActions out;
     out.push_back(AddNodes{.nodes = std::move(cards)});
     out.push_back(AddEdges{.edges = std::move(edges)});
     out.push_back(Notify{
-        .text = fmt::format("🤖 AI 架构插件已生成「{}」3 层架构骨架", title)});
+        .text = zh ? fmt::format("🤖 AI 架构插件已生成「{}」3 层架构骨架", title)
+                   : fmt::format("🤖 The AI architecture plugin drew a 3-tier "
+                                 "outline of “{}”",
+                                 title)});
     return out;
 }
 
@@ -325,22 +352,26 @@ core::Json pack_item(std::string_view id, std::string_view name, core::Json shap
 
 }  // namespace
 
-PluginRunResult run_excalidrawlib_manager() {
+PluginRunResult run_excalidrawlib_manager(bool chinese) {
     core::Json pack = core::Json::object();
     pack["type"] = "excalidrawlib";
     pack["version"] = 2;
     pack["libraryItems"] = core::Json::array({
-        pack_item("plugin-pack-llm", "LLM 推理节点",
+        pack_item("plugin-pack-llm", chinese ? "LLM 推理节点" : "LLM inference node",
                   pack_element("rectangle", 0, 0, 160, 90, "strokeColor", "#cba6f7"),
                   pack_element("text", 36, 34, 88, 24, "text", "LLM Agent")),
-        pack_item("plugin-pack-vec", "向量检索库",
+        pack_item("plugin-pack-vec", chinese ? "向量检索库" : "Vector search store",
                   pack_element("ellipse", 0, 0, 150, 88, "strokeColor", "#94e2d5"),
                   pack_element("text", 34, 32, 82, 24, "text", "Vector DB")),
     });
     PluginActions out;
-    out.push_back(
-        ImportAssetPack{.pack_name = "AI 组件扩展包", .json = core::write_json_pretty(pack)});
-    out.push_back(Notify{.text = "📦 插件已拉取并导入「AI 组件扩展包」到素材面板"});
+    const std::string pack_name = chinese ? "AI 组件扩展包" : "AI component pack";
+    out.push_back(ImportAssetPack{.pack_name = pack_name, .json = core::write_json_pretty(pack)});
+    out.push_back(Notify{.text = chinese
+                                     ? fmt::format("📦 插件已拉取并导入「{}」到素材面板", pack_name)
+                                     : fmt::format("📦 The plugin imported “{}” into the asset "
+                                                   "library",
+                                                   pack_name)});
     return out;
 }
 

@@ -41,7 +41,8 @@ PluginContext canvas_plugin_context(const canvas::BoardModel& board) {
     canvas::Point pan = board.pan();
     return {.viewport_center = {(size.x * 0.5f - pan.x) / zoom, (size.y * 0.5f - pan.y) / zoom},
             .existing_node_count = board.document().nodes.size(),
-            .selected_node_ids = board.selected_node_ids()};
+            .selected_node_ids = board.selected_node_ids(),
+            .chinese = board.text_in_chinese()};
 }
 
 std::optional<PreparedCanvasRun> prepare_canvas_plugin_run(

@@ -180,6 +180,45 @@ TEST(ArchGenerator, TitleAndLayout) {
     EXPECT_EQ(blank.nodes[1].text, "核心业务系统 · 核心服务");
 }
 
+// With an English board the three built-ins write English cards, labels,
+// pack items and notices; the user's own title stays as typed.
+TEST(BuiltinEngine, EnglishBoardsGetEnglishOutput) {
+    auto has_han = [](const std::string& text) {
+        return std::any_of(text.begin(), text.end(), [](char c) {
+            auto b = static_cast<unsigned char>(c);
+            return b >= 0xe4 && b <= 0xe9;
+        });
+    };
+    PluginContext english = kContext;
+    english.chinese = false;
+    BuiltinPluginEngine engine(3);
+    for (const PluginManifest& manifest : builtin_plugins()) {
+        SCOPED_TRACE(manifest.id);
+        auto result = engine.execute(manifest, "", english);
+        ASSERT_TRUE(result) << result.error();
+        for (const PluginAction& action : *result) {
+            if (const auto* nodes = std::get_if<AddNodes>(&action)) {
+                for (const auto& node : nodes->nodes) EXPECT_FALSE(has_han(node.text)) << node.text;
+            } else if (const auto* edges = std::get_if<AddEdges>(&action)) {
+                for (const auto& edge : edges->edges) {
+                    EXPECT_FALSE(has_han(edge.label.value_or(""))) << *edge.label;
+                }
+            } else if (const auto* pack = std::get_if<ImportAssetPack>(&action)) {
+                EXPECT_FALSE(has_han(pack->pack_name)) << pack->pack_name;
+                EXPECT_FALSE(has_han(pack->json)) << pack->json;
+            } else if (const auto* notice = std::get_if<Notify>(&action)) {
+                EXPECT_FALSE(has_han(notice->text)) << notice->text;
+            }
+        }
+    }
+    ombrix::core::UuidGenerator ids(6);
+    Chart titled = chart_of(run_ai_arch_generator("支付系统", english, ids));
+    EXPECT_EQ(titled.nodes[0].text, "支付系统 · API gateway");
+    auto none = run_mermaid_to_canvas("flowchart LR\nA[Only a card]", english, ids);
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.error(), "No valid Mermaid node was found");
+}
+
 // In English the three built-in plugins are named and described in
 // English; their ids and everything else stay. A reworded one, or one the
 // program does not ship, is shown as written.

@@ -16,7 +16,15 @@ namespace {
 
 constexpr std::string_view kParseFailed =
     "解析更新 JSON 失败（预期格式: {\"version\": \"...\", \"url\": \"...\"}）";
+constexpr std::string_view kParseFailedEnglish =
+    "Could not read the release feed (expected {\"version\": \"...\", \"url\": \"...\"})";
 constexpr std::string_view kMissingFields = "更新清单缺少有效的 version 或 url 字段";
+constexpr std::string_view kMissingFieldsEnglish = "The release feed has no valid version or url";
+
+// The text of the running language: Chinese when `chinese`, else English.
+std::string said(bool chinese, std::string_view chinese_text, std::string_view english_text) {
+    return std::string(chinese ? chinese_text : english_text);
+}
 
 bool is_web_address(std::string_view t) {
     return t.starts_with("http://") || t.starts_with("https://");
@@ -110,19 +118,20 @@ std::optional<std::string_view> ReleaseNotes::resolve(std::string_view locale) c
     return find([](std::string_view) { return true; });
 }
 
-core::Result<JsonRelease> parse_release(std::string_view text) {
+core::Result<JsonRelease> parse_release(std::string_view text, bool chinese) {
+    const std::string parse_failed = said(chinese, kParseFailed, kParseFailedEnglish);
     auto doc = core::parse_json_strict(text);
     if (!doc) {
-        return std::unexpected(
-            wrap(doc.error(), std::string(kParseFailed)).with_kind(core::ErrorKind::Invalid));
+        return std::unexpected(wrap(doc.error(), parse_failed).with_kind(core::ErrorKind::Invalid));
     }
     auto release = read_release(*doc);
     if (!release) {
         return std::unexpected(
-            wrap(release.error(), std::string(kParseFailed)).with_kind(core::ErrorKind::Invalid));
+            wrap(release.error(), parse_failed).with_kind(core::ErrorKind::Invalid));
     }
     if (core::trim(release->version).empty() || core::trim(release->url).empty()) {
-        return core::fail(core::ErrorKind::Invalid, std::string(kMissingFields));
+        return core::fail(core::ErrorKind::Invalid,
+                          said(chinese, kMissingFields, kMissingFieldsEnglish));
     }
     return release;
 }
@@ -183,7 +192,11 @@ core::Result<JsonRelease> fetch_latest_release(std::string_view feed_url, std::s
     if (local_path) {
         auto read = core::read_file_utf8(*local_path);
         if (!read) {
-            return std::unexpected(wrap(read.error(), "读取本地更新清单失败: " + *local_path));
+            return std::unexpected(
+                wrap(read.error(), said(options.chinese, "读取本地更新清单失败: ",
+                                        "Could not read the local release "
+                                        "feed: ") +
+                                       *local_path));
         }
         text = std::move(*read);
         source = FeedSource::Local;
@@ -201,23 +214,31 @@ core::Result<JsonRelease> fetch_latest_release(std::string_view feed_url, std::s
         if (!fetched) {
             const auto& error = fetched.error();
             if (error.code() == net::FetchErrc::Start) {
-                return std::unexpected(wrap(error, "无法调用系统 curl 检查更新"));
+                return std::unexpected(
+                    wrap(error, said(options.chinese, "无法调用系统 curl 检查更新",
+                                     "Could not run curl to check for "
+                                     "updates")));
             }
             std::string detail = error.message();
             constexpr std::string_view kHttpPrefix = "HTTP 请求失败: ";
             if (detail.starts_with(kHttpPrefix)) detail.erase(0, kHttpPrefix.size());
-            return std::unexpected(wrap(error, "请求更新接口失败 (" + address + "): " + detail)
-                                       .with_kind(error.code() == net::FetchErrc::Http
-                                                      ? core::ErrorKind::Network
-                                                      : core::ErrorKind::Invalid));
+            if (!options.chinese && detail == "请求超时") detail = "timed out";
+            return std::unexpected(
+                wrap(error,
+                     said(options.chinese, "请求更新接口失败 (", "The update request failed (") +
+                         address + "): " + detail)
+                    .with_kind(error.code() == net::FetchErrc::Http ? core::ErrorKind::Network
+                                                                    : core::ErrorKind::Invalid));
         }
         if (!core::is_valid_utf8(*fetched)) {
-            return core::fail(core::ErrorKind::Invalid, "更新接口返回的不是有效 UTF-8 文本");
+            return core::fail(core::ErrorKind::Invalid,
+                              said(options.chinese, "更新接口返回的不是有效 UTF-8 文本",
+                                   "The update feed did not answer with UTF-8 text"));
         }
         text = std::move(*fetched);
     }
 
-    auto release = parse_release(text);
+    auto release = parse_release(text, options.chinese);
     if (!release) return release;
     release->source = source;
     return release;

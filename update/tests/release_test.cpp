@@ -197,6 +197,35 @@ TEST_F(ReleaseServer, FailuresNameTheAddress) {
     EXPECT_EQ(start.error().message(), "无法调用系统 curl 检查更新");
 }
 
+// In English every failure's own words are English; the address stays.
+TEST_F(ReleaseServer, EnglishFailuresAreEnglish) {
+    options.chinese = false;
+    server->set_route("/bad.json", {.body = "caf\xe9"});
+    server->set_route("/broken.json", {.body = "{oops"});
+    FeedOptions no_curl = options;
+    no_curl.fetch.curl_program = "/nonexistent/curl";
+    struct Case {
+        std::string address;
+        const FeedOptions* with;
+        std::string starts;
+    };
+    const Case cases[] = {
+        {server->url("/missing.json"), &options,
+         "The update request failed (" + server->url("/missing.json") + "): "},
+        {server->url("/bad.json"), &options, "The update feed did not answer with UTF-8 text"},
+        {server->url("/broken.json"), &options, "Could not read the release feed"},
+        {server->url("/x.json"), &no_curl, "Could not run curl to check for updates"},
+        {"file:///nonexistent/feed.json", &options, "Could not read the local release feed: "},
+    };
+    for (const Case& c : cases) {
+        auto read = fetch_latest_release(c.address, "en-US", *c.with);
+        ASSERT_FALSE(read) << c.address;
+        const std::string& message = read.error().message();
+        EXPECT_TRUE(message.starts_with(c.starts)) << message;
+        for (unsigned char b : message) EXPECT_FALSE(b >= 0xe4 && b <= 0xe9) << message;
+    }
+}
+
 TEST_F(ReleaseServer, AStalledFeedIsGivenUpAfterTheTimeLimit) {
     options.max_time = std::chrono::seconds(1);
     auto stalled = fetch_latest_release(server->url("/stall"), "en", options);

@@ -292,11 +292,11 @@ core::Result<fs::path> Vault::create_file_with_ext(const std::optional<fs::path>
     return path;
 }
 
-core::Result<fs::path> Vault::duplicate_file(const fs::path& path) {
+core::Result<fs::path> Vault::duplicate_file(const fs::path& path, std::string_view suffix) {
     auto checked = confine(path);
     fs::path source = checked.value_or(resolve_path(path));
     fs::path folder = source.has_parent_path() ? source.parent_path() : root_;
-    std::string stem = fmt::format("{} 副本", stem_or(source, "copy"));
+    std::string stem = fmt::format("{} {}", stem_or(source, "copy"), suffix);
     std::optional<std::string> ext = utf8_extension(source);
     fs::path target = unique_path_in(folder, stem, ext);
     auto failed = [&](core::Error cause) {

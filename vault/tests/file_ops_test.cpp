@@ -284,24 +284,29 @@ TEST_F(FileOps, DuplicateFile) {
     fs::create_directories(root() / "folder");
     vault->refresh_tree();
 
-    auto first = vault->duplicate_file("Plan.md");
+    auto first = vault->duplicate_file("Plan.md", "副本");
     ASSERT_TRUE(first);
     EXPECT_EQ(*first, root() / "Plan 副本.md");
-    auto second = vault->duplicate_file("Plan.md");
+    auto second = vault->duplicate_file("Plan.md", "副本");
     ASSERT_TRUE(second);
     EXPECT_EQ(*second, root() / "Plan 副本 1.md");
     EXPECT_EQ(folder.read("Plan 副本 1.md"), "plan");
     EXPECT_TRUE(in_tree("Plan 副本 1.md"));
 
-    auto readme = vault->duplicate_file("docs/README");
+    auto readme = vault->duplicate_file("docs/README", "副本");
     ASSERT_TRUE(readme);
     EXPECT_EQ(*readme, root() / "docs" / "README 副本");
+    // The suffix is the caller's word.
+    auto english = vault->duplicate_file("Plan.md", "copy");
+    ASSERT_TRUE(english);
+    EXPECT_EQ(*english, root() / "Plan copy.md");
+    EXPECT_EQ(folder.read("Plan copy.md"), "plan");
 
-    auto dir = vault->duplicate_file("folder");
+    auto dir = vault->duplicate_file("folder", "副本");
     ASSERT_FALSE(dir);
     EXPECT_EQ(dir.error().message(),
               fmt::format("Failed to duplicate \"{}\"", (root() / "folder").string()));
-    auto missing = vault->duplicate_file("missing.md");
+    auto missing = vault->duplicate_file("missing.md", "副本");
     ASSERT_FALSE(missing);
     EXPECT_TRUE(missing.error().message().starts_with("Failed to duplicate"));
 }

@@ -159,7 +159,7 @@ std::vector<std::pair<std::string, PathCall>> path_calls() {
              return as_void(v.create_file_with_ext(p, "made", "md", "x"));
          }},
         {"duplicate_file",
-         [](Vault& v, const fs::path& p) { return as_void(v.duplicate_file(p)); }},
+         [](Vault& v, const fs::path& p) { return as_void(v.duplicate_file(p, "copy")); }},
         {"encrypt_note_file",
          [](Vault& v, const fs::path& p) { return v.encrypt_note_file(p, "pw"); }},
         {"save_encrypted_note",
@@ -409,7 +409,7 @@ TEST_F(SpecialFiles, PipesNeverBlockOpeningScanningReadingOrSearching) {
     }
     EXPECT_FALSE(vault->encrypt_note_file("pipe.md", "pw"));
     EXPECT_FALSE(create_snapshot(*vault, "pipe.md", std::nullopt));
-    EXPECT_FALSE(vault->duplicate_file("pipe.md"));
+    EXPECT_FALSE(vault->duplicate_file("pipe.md", "copy"));
     // A link to a pipe is left out like the pipe.
     fs::create_symlink("pipe.md", dir_.path() / "to-pipe.md");
     vault->refresh_tree();

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "i18n/locale.hpp"
 #include "ombrix/core/unicode.hpp"
 
 namespace ombrix::app {
@@ -12,26 +13,31 @@ namespace ombrix::app {
 namespace {
 
 constexpr std::array<BuiltinSlashCommand, 20> kBuiltinSlashCommands{{
-    {"h1", "H1 标题", "# "},
-    {"h2", "H2 标题", "## "},
-    {"h3", "H3 标题", "### "},
-    {"todo", "☑️ 待办", "- [ ] "},
-    {"callout", "💡 提示块", "> [!NOTE] 提示\n> "},
-    {"warning", "⚠️ 警告块", "> [!WARNING] 注意\n> "},
-    {"tip", "🔥 技巧块", "> [!TIP] 技巧\n> "},
-    {"risk", "🚨 风险块", "> [!风险] 风险点\n> "},
-    {"review", "⏳ 待评审", "> [!待评审] 评审要点\n> "},
-    {"shipped", "✅ 已上线", "> [!已上线] 交付说明\n> "},
-    {"arch", "📐 架构块", "> [!架构] 架构设计\n> "},
-    {"quote", "❝ 引用块", "> "},
-    {"table", "📊 表格", "| 列1 | 列2 |\n| --- | --- |\n| 内容 | 内容 |\n"},
-    {"mermaid", "🗺️ 流程图", "```mermaid\nflowchart LR\n  A[输入] --> B[输出]\n```\n"},
-    {"code", "💻 代码块", "```rust\n\n```\n"},
-    {"math", "∑ 公式块", "$$\nE = mc^2\n$$\n"},
-    {"footnote", "📌 脚注", "[^1]\n\n[^1]: "},
-    {"toc", "📑 目录 [TOC]", "[TOC]\n"},
-    {"date", "📅 今日日期", "__TODAY__ "},
-    {"hr", "─── 分割线", "\n---\n"},
+    {"h1", "H1 标题", "# ", "H1 Heading", "# "},
+    {"h2", "H2 标题", "## ", "H2 Heading", "## "},
+    {"h3", "H3 标题", "### ", "H3 Heading", "### "},
+    {"todo", "☑️ 待办", "- [ ] ", "☑️ To-do", "- [ ] "},
+    {"callout", "💡 提示块", "> [!NOTE] 提示\n> ", "💡 Callout", "> [!NOTE] Note\n> "},
+    {"warning", "⚠️ 警告块", "> [!WARNING] 注意\n> ", "⚠️ Warning",
+     "> [!WARNING] Caution\n> "},
+    {"tip", "🔥 技巧块", "> [!TIP] 技巧\n> ", "🔥 Tip", "> [!TIP] Tip\n> "},
+    {"risk", "🚨 风险块", "> [!风险] 风险点\n> ", "🚨 Risk", "> [!DANGER] Risk\n> "},
+    {"review", "⏳ 待评审", "> [!待评审] 评审要点\n> ", "⏳ Needs Review",
+     "> [!TODO] Points to review\n> "},
+    {"shipped", "✅ 已上线", "> [!已上线] 交付说明\n> ", "✅ Shipped",
+     "> [!SUCCESS] Release notes\n> "},
+    {"arch", "📐 架构块", "> [!架构] 架构设计\n> ", "📐 Architecture", "> [!ARCH] Architecture\n> "},
+    {"quote", "❝ 引用块", "> ", "❝ Quote", "> "},
+    {"table", "📊 表格", "| 列1 | 列2 |\n| --- | --- |\n| 内容 | 内容 |\n", "📊 Table",
+     "| Column 1 | Column 2 |\n| --- | --- |\n| Content | Content |\n"},
+    {"mermaid", "🗺️ 流程图", "```mermaid\nflowchart LR\n  A[输入] --> B[输出]\n```\n",
+     "🗺️ Flowchart", "```mermaid\nflowchart LR\n  A[Input] --> B[Output]\n```\n"},
+    {"code", "💻 代码块", "```rust\n\n```\n", "💻 Code Block", "```rust\n\n```\n"},
+    {"math", "∑ 公式块", "$$\nE = mc^2\n$$\n", "∑ Math Block", "$$\nE = mc^2\n$$\n"},
+    {"footnote", "📌 脚注", "[^1]\n\n[^1]: ", "📌 Footnote", "[^1]\n\n[^1]: "},
+    {"toc", "📑 目录 [TOC]", "[TOC]\n", "📑 Table of Contents [TOC]", "[TOC]\n"},
+    {"date", "📅 今日日期", "__TODAY__ ", "📅 Today's Date", "__TODAY__ "},
+    {"hr", "─── 分割线", "\n---\n", "─── Divider", "\n---\n"},
 }};
 
 bool contains(std::string_view haystack, std::string_view needle) {
@@ -98,12 +104,15 @@ std::vector<InlineCompletionItem> tag_items(std::span<const vault::TagCount> tag
 }
 
 std::vector<InlineCompletionItem> slash_items(std::string_view typed,
-                                              std::span<const plugins::PluginSlashCommand> plugin) {
+                                              std::span<const plugins::PluginSlashCommand> plugin,
+                                              std::string_view locale_code) {
     std::string query = core::to_lower(typed);
+    const bool chinese = prefers_chinese(locale_code);
     std::vector<InlineCompletionItem> items;
     for (const BuiltinSlashCommand& c : kBuiltinSlashCommands) {
-        if (contains(c.key, query) || contains(core::to_lower(c.label), query))
-            items.push_back({std::string(c.label), std::string(c.insert)});
+        std::string_view label = chinese ? c.label : c.label_en;
+        if (contains(c.key, query) || contains(core::to_lower(label), query))
+            items.push_back({std::string(label), std::string(chinese ? c.insert : c.insert_en)});
     }
     for (const plugins::PluginSlashCommand& c : plugin) {
         if (contains(core::to_lower(c.name), query) || contains(core::to_lower(c.label), query))

@@ -44,11 +44,14 @@ inline constexpr size_t kMaxListedCandidates = 8;
 // The token of a slash insert that stands for today's date.
 inline constexpr std::string_view kTodayToken = "__TODAY__";
 
-// A built-in slash command.
+// A built-in slash command: its label and what it inserts in a Chinese
+// interface, then in any other.
 struct BuiltinSlashCommand {
     std::string_view key;
     std::string_view label;
     std::string_view insert;
+    std::string_view label_en;
+    std::string_view insert_en;
 };
 
 // The twenty built-in slash commands, in menu order.
@@ -100,9 +103,11 @@ std::vector<InlineCompletionItem> tag_items(std::span<const vault::TagCount> tag
 
 // Built-ins whose key or lower-cased label contains the lower-cased query,
 // then the plugins' commands whose lower-cased name or label contains it;
-// everything for an empty query.
+// everything for an empty query. The built-ins' labels and inserts are
+// those of the interface language of `locale_code` (Chinese for "zh…").
 std::vector<InlineCompletionItem> slash_items(std::string_view typed,
-                                              std::span<const plugins::PluginSlashCommand> plugin);
+                                              std::span<const plugins::PluginSlashCommand> plugin,
+                                              std::string_view locale_code);
 
 // The text a slash command inserts: every "__TODAY__" becomes today's date
 // as YYYY-MM-DD, or "Today" when the clock could not be read.

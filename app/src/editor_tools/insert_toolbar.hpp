@@ -32,8 +32,12 @@ struct ToolbarButton {
     std::string_view id;  // element id
     std::string_view label_zh;
     std::string_view label_en;
-    ToolbarEdit edit;
+    ToolbarEdit edit_zh;  // what it writes in a Chinese interface
+    ToolbarEdit edit_en;  // what it writes in any other
 };
+
+// The edit of `button` in the interface language of `locale_code`.
+const ToolbarEdit& toolbar_edit(const ToolbarButton& button, std::string_view locale_code);
 
 // The buttons in toolbar order.
 std::span<const ToolbarButton> insert_toolbar_buttons();

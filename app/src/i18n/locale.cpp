@@ -12,6 +12,21 @@ Locale Locale::from_code(std::string_view code) {
     return Locale(std::string(t));
 }
 
+Locale locale_for_system(std::string_view posix_name) {
+    std::string_view name = core::trim(posix_name);
+    bool chinese = name.size() >= 2 && (name[0] == 'z' || name[0] == 'Z') &&
+                   (name[1] == 'h' || name[1] == 'H');
+    return Locale::from_code(chinese ? "zh-CN" : "en-US");
+}
+
+std::string system_message_locale(const EnvLookup& lookup) {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = lookup ? lookup(name) : nullptr;
+        if (value && *value) return value;
+    }
+    return {};
+}
+
 bool prefers_chinese(std::string_view locale_code) {
     return locale_code.empty() || locale_code.starts_with("zh");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,19 @@ private:
     explicit Locale(std::string code) : code_(std::move(code)) {}
     std::string code_;
 };
+
+// The language a POSIX locale name asks for ("zh_CN.UTF-8", "zh_TW", "zh"):
+// "zh-CN" for a name beginning with "zh" (ASCII case ignored), "en-US" for
+// any other, the empty name and "C" included.
+Locale locale_for_system(std::string_view posix_name);
+
+// The environment variable reader the system's language is read through:
+// the value of a variable, or null when it is not set.
+using EnvLookup = std::function<const char*(const char* name)>;
+
+// The system's message language: the first non-empty value of LC_ALL,
+// LC_MESSAGES and LANG, in that order; empty when none is set.
+std::string system_message_locale(const EnvLookup& lookup);
 
 // Whether inline texts take their Chinese form: an empty code or one that
 // begins with "zh".

@@ -13,6 +13,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QIcon>
 #include <QtGui/QImageReader>
+#include <QtGui/QScreen>
 #include <QtWidgets/QMainWindow>
 #include <spdlog/spdlog.h>
 
@@ -21,6 +22,7 @@
 #include "main/dock_icon.hpp"
 #include "main/logging.hpp"
 #include "main/startup.hpp"
+#include "main/window_placement.hpp"
 #include "markdown_editor/key_map.hpp"
 #include "ombrix/core/orphan_reaper.hpp"
 #include "ombrix/core/process_tree.hpp"
@@ -185,9 +187,17 @@ int main(int argc, char** argv) {
         });
     }
 
+    // The window opens whole inside the screen's free area.
+    ui::Bounds screen_area;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect free = screen->availableGeometry();
+        screen_area = {{static_cast<float>(free.x()), static_cast<float>(free.y())},
+                       {static_cast<float>(free.width()), static_cast<float>(free.height())}};
+    }
+    const ui::Bounds placed = app::initial_window_bounds(screen_area);
     ui::WindowOptions options;
     options.title = "Ombrix | 极速个人知识库";
-    options.size = {1280, 820};
+    options.size = placed.size;
     // The window opens in its theme's chrome colour, so no other colour flashes first.
     options.background = window_entity->read(ui_app).roles().chrome;
     options.icon_path = icon;
@@ -196,7 +206,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Failed to open main window\n");
         return 1;
     }
-    window.qt_window()->move(100, 100);
+    window.qt_window()->move(static_cast<int>(placed.origin.x), static_cast<int>(placed.origin.y));
 
     // The menus speak the window's language, and follow it when it changes.
     ui::Subscription menu_language =

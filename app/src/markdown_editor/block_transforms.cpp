@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "i18n/locale.hpp"
 #include "ombrix/core/lines.hpp"
 #include "markdown_editor/text_transforms.hpp"
 #include "ombrix/core/unicode.hpp"
@@ -120,18 +121,20 @@ std::optional<TextEdit> toggle_blockquote_edit(std::string_view text, size_t a, 
     return TextEdit{std::move(replacement), block.start, block.end, block.start, end};
 }
 
-std::optional<TextEdit> wrap_callout_edit(std::string_view text, size_t a, size_t b) {
+std::optional<TextEdit> wrap_callout_edit(std::string_view text, size_t a, size_t b,
+                                          std::string_view locale_code) {
+    const bool chinese = prefers_chinese(locale_code);
     auto block = block_of(text, a, b);
     std::string body;
     if (is_blank(block.text)) {
-        body = "> 内容";
+        body = chinese ? "> 内容" : "> Content";
     } else {
         body = map_lines(block.text, [](std::string_view line) {
             if (core::trim_start(line).starts_with(">")) return std::string(line);
             return fmt::format("> {}", line);
         });
     }
-    std::string replacement = fmt::format("> [!NOTE] 提示\n{}", body);
+    std::string replacement = fmt::format("> [!NOTE] {}\n{}", chinese ? "提示" : "Note", body);
     size_t end = block.start + replacement.size();
     return TextEdit{std::move(replacement), block.start, block.end, block.start, end};
 }

@@ -120,7 +120,8 @@ public:
 
     // ---- editing commands ----
     void trigger_sort_lines(SortOrder order, EditorContext& cx);
-    void trigger_wrap_callout(EditorContext& cx);
+    // The callout's title and placeholder in the language of `locale_code`.
+    void trigger_wrap_callout(std::string_view locale_code, EditorContext& cx);
     void trigger_format_tables(EditorContext& cx);
     void trigger_heading_level(HeadingStep step, EditorContext& cx);
     void trigger_case_transform(LetterCase letter_case, EditorContext& cx);

@@ -12,17 +12,21 @@ std::string agent_prompt_for(std::string_view text, bool chinese) {
     return fmt::format("> {}\n\nPlease analyze or improve the selected note excerpt above:\n", t);
 }
 
-std::string agent_chat_note_text(const AgentChatNote& note) {
-    std::string text = fmt::format("# 🤖 AI 对话记录 · {}\n\n", note.now);
-    text += fmt::format("- **Agent 命令**: `{}`\n", note.command);
-    if (!note.model.empty()) text += fmt::format("- **模型**: `{}`\n", note.model);
+std::string agent_chat_note_text(const AgentChatNote& note, bool chinese) {
+    auto pick = [chinese](std::string_view zh, std::string_view en) { return chinese ? zh : en; };
+    std::string text =
+        fmt::format("# 🤖 {} · {}\n\n", pick("AI 对话记录", "AI Conversation"), note.now);
+    text += fmt::format("- **{}**: `{}`\n", pick("Agent 命令", "Agent command"), note.command);
+    if (!note.model.empty())
+        text += fmt::format("- **{}**: `{}`\n", pick("模型", "Model"), note.model);
     text += "\n---\n\n";
     for (const auto& [role, message] : note.messages) {
-        std::string_view heading = role == "user"     ? "### 👤 用户提问\n\n"
-                                   : role == "agent"  ? "### 🤖 AI 回复\n\n"
-                                   : role == "system" ? "### ⚙️ 系统消息\n\n"
-                                   : role == "tool"   ? "### 🛠️ 工具调用\n\n"
-                                                      : "### 💬 消息\n\n";
+        std::string_view heading =
+            role == "user"     ? pick("### 👤 用户提问\n\n", "### 👤 You\n\n")
+            : role == "agent"  ? pick("### 🤖 AI 回复\n\n", "### 🤖 Agent\n\n")
+            : role == "system" ? pick("### ⚙️ 系统消息\n\n", "### ⚙️ System\n\n")
+            : role == "tool"   ? pick("### 🛠️ 工具调用\n\n", "### 🛠️ Tool call\n\n")
+                               : pick("### 💬 消息\n\n", "### 💬 Message\n\n");
         text += heading;
         text += core::trim(message);
         text += "\n\n---\n\n";

@@ -16,6 +16,9 @@ namespace ombrix::app {
 
 namespace {
 
+// What the line jump shows for a line holding only blanks.
+constexpr std::string_view kBlankLinePreview = "(空行)";
+
 std::string first_chars(std::string_view text, size_t count) {
     size_t i = 0;
     for (size_t n = 0; i < text.size() && n < count; ++n) {
@@ -54,7 +57,7 @@ vault::SearchHit build_line_jump_hit(const fs::path& note_path, std::string_view
         return false;
     });
     std::string preview(core::trim(target));
-    if (preview.empty()) preview = "(空行)";
+    if (preview.empty()) preview = kBlankLinePreview;
     preview = first_chars(preview, 100);
     uint64_t header_lines = frontmatter_block
                                 ? static_cast<uint64_t>(std::count(frontmatter_block->begin(),
@@ -139,9 +142,11 @@ std::string english_hit_text(std::string_view text) {
         size_t digits = 0;
         while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
         if (digits == 0 || !rest.substr(digits).starts_with(shape.after)) continue;
+        std::string_view tail = rest.substr(digits + shape.after.size());
+        // The line jump's stand-in for a blank line is the program's own.
+        if (shape.after == " 行 · " && tail == kBlankLinePreview) tail = "(empty line)";
         return std::string(shape.english_before) + std::string(rest.substr(0, digits)) +
-               std::string(shape.english_after) +
-               std::string(rest.substr(digits + shape.after.size()));
+               std::string(shape.english_after) + std::string(tail);
     }
     return std::string(text);
 }

@@ -211,7 +211,8 @@ void create_first_inputs(AppWindow& w, const PersistedAppState& state, Cx& cx) {
     });
 }
 
-// Records this vault in the global state; returns the locale it asks for.
+// Records this vault in the global state; returns the locale it asks for
+// (on a first start, the system's).
 std::string load_global_state(AppWindow& w, const PersistedAppState& state, Cx& cx) {
     auto gfile = global_state_file(w.env.home);
     OmbrixGlobalState global = OmbrixGlobalState::load(gfile);
@@ -219,12 +220,22 @@ std::string load_global_state(AppWindow& w, const PersistedAppState& state, Cx& 
     global.record_vault(gfile, w.vault.root());
     w.vault_switcher->recent_vaults = global.recent_vaults;
     w.update->auto_update_enabled = global.auto_update_enabled;
+    // The field shows the feed really used: empty while only a built-in
+    // placeholder address is set.
     w.update->update_feed_url =
-        is_blank(global.update_feed_url) ? default_update_feed_url() : global.update_feed_url;
+        is_placeholder_update_feed(global.update_feed_url) ? "" : global.update_feed_url;
     make_inputs(w, cx,
                 {{&w.update->update_feed_input, w.update->update_feed_url,
                   &handle_update_feed_input_event}});
-    return global.locale ? global.locale->code() : state.locale.code();
+    if (global.locale) return global.locale->code();
+    // The first start speaks the system's language, and keeps it until the
+    // user switches.
+    if (w.env.system_locale) {
+        global.locale = locale_for_system(*w.env.system_locale);
+        global.save(gfile);
+        return global.locale->code();
+    }
+    return state.locale.code();
 }
 
 void create_remaining_inputs(AppWindow& w, Cx& cx) {
@@ -248,6 +259,7 @@ void load_locale_packs(AppWindow& w, const std::string& requested_locale) {
     w.appearance->i18n =
         I18nRegistry::load_with_vault(w.vault.root(), requested_locale, w.env.home);
     w.appearance->locale = w.appearance->i18n.active_pack().code;
+    sync_canvas_board_language(w);
 }
 
 void set_fixed_texts(AppWindow& w) {

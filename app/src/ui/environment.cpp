@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "i18n/locale.hpp"
 #include "markdown_editor/system_clipboard.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/platform_app/desktop.hpp"
@@ -15,6 +16,7 @@ namespace ombrix::app {
 AppEnvironment AppEnvironment::from_process() {
     AppEnvironment env;
     env.home = home_dir();
+    env.system_locale = system_message_locale(&std::getenv);
     env.clock = &core::system_local_time;
     if (const char* key = std::getenv("GEMINI_API_KEY")) {
         if (core::is_valid_utf8(key)) env.gemini_api_key = key;

@@ -20,6 +20,12 @@ struct UpdateServices;
 struct AppEnvironment {
     // Home folder for the global state file and user locale packs.
     std::optional<std::filesystem::path> home;
+    // The system's message locale ("en_US.UTF-8"; empty when the system
+    // names none). Read only on a first start, when the global state names
+    // no language yet: "zh…" starts in Chinese, anything else in English,
+    // and the choice is recorded there. None: no system language is
+    // consulted and the vault's saved language (Chinese by default) holds.
+    std::optional<std::string> system_locale;
     // The local date and time of day ("today" of daily notes, the calendar,
     // time stamps). None, or a provider answering none, means the clock
     // could not be read: callers use their fallback.
@@ -37,7 +43,8 @@ struct AppEnvironment {
     // What update checks use; none for this machine's (update/).
     std::shared_ptr<const UpdateServices> update_services;
 
-    // What the program runs with: home from $HOME, the system clock, the
+    // What the program runs with: home from $HOME, the system's message
+    // locale from LC_ALL / LC_MESSAGES / LANG, the system clock, the
     // system clipboard, the desktop's folder picker, this machine's update
     // services and the two variables read. `main` adds the menu's vaults.
     static AppEnvironment from_process();

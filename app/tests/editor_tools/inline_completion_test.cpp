@@ -90,19 +90,37 @@ TEST(SlashItems, BuiltinsThenPluginCommands) {
         {.name = "weather", .label = "Weather", .snippet = "W!", .description = ""},
         {.name = "x", .label = "Stable TAB", .snippet = "S!", .description = ""},
     };
-    auto all = slash_items("", plugin);
+    auto all = slash_items("", plugin, "zh-CN");
     ASSERT_EQ(all.size(), 23u);
     EXPECT_EQ(all.front().label, "H1 标题");
     EXPECT_EQ(all[19].label, "─── 分割线");
     EXPECT_EQ(all[20].insert, "T!");
 
     // "tab" keeps the built-in table and the plugin commands naming it.
-    auto tab = slash_items("tab", plugin);
+    auto tab = slash_items("tab", plugin, "zh-CN");
     EXPECT_EQ(labels(tab), (std::vector<std::string>{"📊 表格", "Tabulate", "Stable TAB"}));
     EXPECT_EQ(tab[0].insert, "| 列1 | 列2 |\n| --- | --- |\n| 内容 | 内容 |\n");
     // The label counts too: "标题" is only in labels.
-    EXPECT_EQ(slash_items("标题", {}).size(), 3u);
-    EXPECT_TRUE(slash_items("qqq", plugin).empty());
+    EXPECT_EQ(slash_items("标题", {}, "zh-CN").size(), 3u);
+    EXPECT_TRUE(slash_items("qqq", plugin, "zh-CN").empty());
+}
+
+// In English every built-in is labelled and writes in English; the label
+// shown is what the query matches.
+TEST(SlashItems, EnglishLabelsAndInsertsHoldNoChinese) {
+    auto all = slash_items("", {}, "en-US");
+    ASSERT_EQ(all.size(), 20u);
+    for (const InlineCompletionItem& item : all) {
+        for (const std::string* text : {&item.label, &item.insert}) {
+            for (unsigned char c : *text) EXPECT_FALSE(c >= 0xe4 && c <= 0xe9) << *text;
+        }
+    }
+    auto table = slash_items("table", {}, "en-US");
+    ASSERT_EQ(labels(table), (std::vector<std::string>{"📊 Table", "📑 Table of Contents [TOC]"}));
+    EXPECT_EQ(table[0].insert, "| Column 1 | Column 2 |\n| --- | --- |\n| Content | Content |\n");
+    EXPECT_EQ(slash_items("heading", {}, "en-US").size(), 3u);
+    EXPECT_TRUE(slash_items("标题", {}, "en-US").empty());
+    EXPECT_EQ(slash_items("callout", {}, "en-US")[0].insert, "> [!NOTE] Note\n> ");
 }
 
 TEST(SlashItems, BuiltinTableHasTwentyUniqueKeys) {

@@ -51,7 +51,7 @@ TEST(InsertToolbar, ElevenButtonsOnASelectionAndOnABareCaret) {
         for (bool selection : {true, false}) {
             MarkdownEditor editor = testing::editor_with("a word b", 2, selection ? 6 : 2);
             testing::RecordingContext cx;
-            apply_toolbar_edit(editor, buttons[i].edit, cx);
+            apply_toolbar_edit(editor, toolbar_edit(buttons[i], "zh-CN"), cx);
             EXPECT_EQ(editor.content(), selection ? c.on_selection : c.on_caret)
                 << c.id << (selection ? " on a selection" : " on a caret");
             EXPECT_EQ(editor.selected_range, selection ? c.selection_after : c.caret_after)
@@ -60,6 +60,31 @@ TEST(InsertToolbar, ElevenButtonsOnASelectionAndOnABareCaret) {
             editor.undo(cx);
             EXPECT_EQ(editor.content(), "a word b") << c.id;
         }
+    }
+}
+
+// In English the snippets and placeholders are English, on a caret.
+TEST(InsertToolbar, EnglishSnippetsAndPlaceholders) {
+    const std::pair<std::string_view, std::string> cases[] = {
+        {"wrap-btn-bold", "a **key point**word b"},
+        {"wrap-btn-wikilink", "a [[Note name]]word b"},
+        {"snippet-btn-callout", "a > [!NOTE] Note\n> word b"},
+        {"snippet-btn-table",
+         "a | Column 1 | Column 2 |\n| --- | --- |\n| Content | Content |\nword b"},
+        {"snippet-btn-mermaid",
+         "a ```mermaid\nflowchart LR\n  A[Input] --> B[Output]\n```\nword b"},
+        {"snippet-btn-todo", "a - [ ] word b"},
+    };
+    for (const auto& [id, want] : cases) {
+        const ToolbarButton* button = nullptr;
+        for (const ToolbarButton& b : insert_toolbar_buttons()) {
+            if (b.id == id) button = &b;
+        }
+        ASSERT_TRUE(button) << id;
+        MarkdownEditor editor = testing::editor_with("a word b", 2, 2);
+        testing::RecordingContext cx;
+        apply_toolbar_edit(editor, toolbar_edit(*button, "en-US"), cx);
+        EXPECT_EQ(editor.content(), want) << id;
     }
 }
 

@@ -1,3 +1,4 @@
+#include <map>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -42,6 +43,42 @@ TEST(Locale, FromCodeNormalisesKnownSpellings) {
     EXPECT_TRUE(prefers_chinese(""));
     EXPECT_TRUE(prefers_chinese("zh-TW"));
     EXPECT_FALSE(prefers_chinese("en-US"));
+}
+
+// The system's locale name picks Chinese for "zh…" alone.
+TEST(Locale, SystemLocaleChoosesChineseOnlyForZh) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"zh_CN.UTF-8", "zh-CN"}, {"zh_TW", "zh-CN"},       {"ZH_cn", "zh-CN"},
+        {" zh ", "zh-CN"},        {"en_US.UTF-8", "en-US"}, {"de_DE@euro", "en-US"},
+        {"C", "en-US"},           {"POSIX", "en-US"},       {"", "en-US"},
+        {"z", "en-US"},           {"xzh", "en-US"},
+    };
+    for (auto [in, out] : cases) EXPECT_EQ(locale_for_system(in).code(), out) << in;
+}
+
+// LC_ALL wins over LC_MESSAGES, which wins over LANG; empty values do not count.
+TEST(Locale, SystemMessageLocaleReadsTheVariablesInOrder) {
+    using Vars = std::map<std::string, std::string>;
+    struct Case {
+        Vars vars;
+        const char* want;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{{"LANG", "zh_CN.UTF-8"}}, "zh_CN.UTF-8"},
+        {{{"LANG", "zh_CN.UTF-8"}, {"LC_MESSAGES", "en_GB.UTF-8"}}, "en_GB.UTF-8"},
+        {{{"LANG", "en_US"}, {"LC_MESSAGES", "en_GB"}, {"LC_ALL", "zh_CN"}}, "zh_CN"},
+        {{{"LANG", "zh_CN"}, {"LC_ALL", ""}}, "zh_CN"},
+        {{{"LC_MESSAGES", ""}, {"LANG", ""}}, ""},
+    };
+    for (const Case& c : cases) {
+        std::string got = system_message_locale([&](const char* name) -> const char* {
+            auto it = c.vars.find(name);
+            return it == c.vars.end() ? nullptr : it->second.c_str();
+        });
+        EXPECT_EQ(got, c.want);
+    }
+    EXPECT_EQ(system_message_locale(nullptr), "");
 }
 
 TEST(BuiltinPacks, CarryTheSameKeysInTheSameOrder) {

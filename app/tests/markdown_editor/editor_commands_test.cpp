@@ -97,7 +97,7 @@ TEST(TransformCommands, EachCommandReachesItsTransform) {
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {"callout", [](MarkdownEditor& e, EditorContext& c) { e.trigger_wrap_callout(c); },
+        {"callout", [](MarkdownEditor& e, EditorContext& c) { e.trigger_wrap_callout("zh-CN", c); },
          "> [!NOTE] 提示\n> line"},
         {"raise",
          [](MarkdownEditor& e, EditorContext& c) {

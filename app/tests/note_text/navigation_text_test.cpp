@@ -166,13 +166,18 @@ TEST(AgentText, PromptAndConversationNote) {
                        .command = "agent --acp",
                        .model = "",
                        .messages = {{"user", " hi "}, {"agent", "hello"}, {"bot", "?"}}};
-    std::string text = agent_chat_note_text(note);
+    std::string text = agent_chat_note_text(note, true);
     EXPECT_EQ(text,
               "# 🤖 AI 对话记录 · Now\n\n- **Agent 命令**: `agent --acp`\n\n---\n\n"
               "### 👤 用户提问\n\nhi\n\n---\n\n### 🤖 AI 回复\n\nhello\n\n---\n\n"
               "### 💬 消息\n\n?\n\n---\n\n");
     note.model = "m1";
-    EXPECT_NE(agent_chat_note_text(note).find("- **模型**: `m1`\n"), std::string::npos);
+    EXPECT_NE(agent_chat_note_text(note, true).find("- **模型**: `m1`\n"), std::string::npos);
+    EXPECT_EQ(agent_chat_note_text(note, false),
+              "# 🤖 AI Conversation · Now\n\n- **Agent command**: `agent --acp`\n"
+              "- **Model**: `m1`\n\n---\n\n"
+              "### 👤 You\n\nhi\n\n---\n\n### 🤖 Agent\n\nhello\n\n---\n\n"
+              "### 💬 Message\n\n?\n\n---\n\n");
 }
 
 }  // namespace

@@ -155,6 +155,7 @@ TEST(SearchHelpers, TheSearchsOwnTextsReadInEnglish) {
         {"🕒 最近访问 · plan.md", "🕒 Recent · plan.md"},
         {"📍 跳至第 12 行", "📍 Go to line 12"},
         {"当前笔记 · 共 40 行 · first line", "This note · 40 lines · first line"},
+        {"当前笔记 · 共 3 行 · (空行)", "This note · 3 lines · (empty line)"},
         {"H2 大纲标题 #3", "H2 heading #3"},
         {"H 大纲标题 #3", "H 大纲标题 #3"},  // no number: not the heading shape
         {"a line of the note 文件匹配: x", "a line of the note 文件匹配: x"},

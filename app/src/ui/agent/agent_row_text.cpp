@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "i18n/text_template.hpp"
+#include "ui/agent/agent_ops.hpp"
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
 
@@ -86,6 +87,7 @@ std::string say(const I18nRegistry& i18n, const std::string& key, const Template
 std::string agent_row_text(const AppWindow& w, const agent::AcpChatMessage& message) {
     if (message.role != "system") return message.text;
     const I18nRegistry& i18n = w.appearance->i18n;
+    if (message.text == kAgentGreeting) return i18n.t("sidebar.agent.greeting").str();
     auto found = read_back(i18n, kRowKeys, message.text);
     // The agent's errors ("⚠️ {message}") last: the client's own warnings
     // start the same way.

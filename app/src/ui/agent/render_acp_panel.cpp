@@ -287,9 +287,15 @@ ui::Div render_header(AppWindow& w, const ThemeRoles& r, Cx& cx) {
 
 ui::Div render_login_card(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     const agent::AcpPanelModel& m = w.agent->model;
+    // A short panel shrinks the card, which then scrolls: the transcript
+    // and the composer below it stay in view.
     ui::Div login = card(r.border, r.warning, 6)
                         .id("acp-login-card")
+                        .flex_shrink()
+                        .min_h(ui::px(72))
+                        .overflow_y_scroll()
                         .child(ui::div()
+                                   .flex_shrink_0()
                                    .font_weight(ui::FontWeight::BOLD)
                                    .text_color(r.warning)
                                    .child(ui::text(tr(w, "login.title"))));
@@ -301,12 +307,13 @@ ui::Div render_login_card(AppWindow& w, const ThemeRoles& r, Cx& cx) {
         login.child(
             ui::div()
                 .flex_col()
+                .flex_shrink_0()
                 .gap(ui::px(4))
                 .child(ui::div().text_color(r.text_muted).child(ui::text(tr(w, "login.key_hint"))))
                 .child(
                     input_box("acp-api-key-box", w.agent->api_key_input, 28, r.border_strong, r)));
     }
-    ui::Div buttons = ui::div().flex_row().flex_wrap().gap(ui::px(6));
+    ui::Div buttons = ui::div().flex_row().flex_wrap().flex_shrink_0().gap(ui::px(6));
     for (size_t i = 0; i < m.auth_methods.size(); ++i) {
         agent::AcpAuthMethod method = m.auth_methods[i];
         buttons.child(solid(fmt::format("acp-auth-btn-{}", i), method.name, r.warning, 10, 4, r)
@@ -878,6 +885,7 @@ ui::AnyElement build_panel(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                         .id("acp-panel")
                         .flex_1()
                         .min_h(ui::px(0))
+                        .min_w(ui::px(0))
                         .flex_col()
                         .gap(ui::px(8))
                         .text_size(ui::px(kText))

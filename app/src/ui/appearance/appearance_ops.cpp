@@ -10,6 +10,7 @@
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/appearance/theme_status.hpp"
+#include "ui/boards/canvas/canvas_board.hpp"
 #include "ui/dialogs/plugin_preferences/plugin_preferences_state.hpp"
 #include "ui/dialogs/quick_capture/quick_capture_state.hpp"
 #include "ui/dialogs/rename/rename_state.hpp"
@@ -36,6 +37,7 @@ namespace {
 void adopt_active_locale(AppWindow& w, WindowCx& cx) {
     AppearanceState& a = *w.appearance;
     a.locale = a.i18n.active_pack().code;
+    sync_canvas_board_language(w);
     auto file = global_state_file(w.env.home);
     OmbrixGlobalState global = OmbrixGlobalState::load(file);
     global.locale = Locale::from_code(a.locale);

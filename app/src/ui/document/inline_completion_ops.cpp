@@ -4,6 +4,7 @@
 #include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/marketplace/marketplace_ops.hpp"
 #include "ui/operations.hpp"
@@ -68,7 +69,7 @@ std::optional<InlineCandidates> current_inline_candidates(AppWindow& w, const ui
     } else if (p.slash) {
         refresh_plugin_slash_commands(w);
         out = {*p.slash, InlineCompletionKind::SlashCommand,
-               slash_items(*p.slash, d.plugin_slash_commands)};
+               slash_items(*p.slash, d.plugin_slash_commands, w.appearance->locale)};
     } else {
         return std::nullopt;
     }

@@ -41,8 +41,9 @@ ui::Div toolbar_button(const ToolbarButton& button, bool zh, const ThemeRoles& r
         .whitespace_nowrap()
         .text_color(r.accent)
         .child(ui::text(std::string(zh ? button.label_zh : button.label_en)))
-        .on_click(cx.listener([edit = button.edit](AppWindow& win, const ui::ClickEvent&,
-                                                   ui::Window& window, Cx& c) {
+        .on_click(cx.listener([edit = toolbar_edit(button, zh ? "zh-CN" : "en-US")](
+                                  AppWindow& win, const ui::ClickEvent&, ui::Window& window,
+                                  Cx& c) {
             win.update_editor(win.doc->editor, c.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
                 apply_toolbar_edit(e, edit, ecx);
             });

@@ -1,6 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "i18n/pick_text.hpp"
 
 namespace ombrix::app {
 
@@ -17,5 +22,14 @@ enum class ViewKind : uint8_t {
     AgentChat = 7,
     Terminal = 8,
 };
+
+// The title of a view that is no file, the agent panel or the terminal, in
+// the interface language of `locale_code`; none for a file's view.
+inline std::optional<std::string> panel_view_title(ViewKind kind, std::string_view locale_code) {
+    if (kind == ViewKind::AgentChat)
+        return std::string(pick_text(locale_code, "AI 助手", "AI Chat"));
+    if (kind == ViewKind::Terminal) return std::string(pick_text(locale_code, "终端", "Terminal"));
+    return std::nullopt;
+}
 
 }  // namespace ombrix::app

@@ -180,7 +180,7 @@ core::VoidResult duplicate_target(AppWindow& w, const fs::path& path, ui::Contex
         cx.notify();
         return core::fail(std::move(why));
     }
-    auto copied = w.vault.duplicate_file(path);
+    auto copied = w.vault.duplicate_file(path, pick_text(w.appearance->locale, "副本", "copy"));
     if (!copied) {
         report_failure(w, FileCommand::Create, copied.error());
         cx.notify();

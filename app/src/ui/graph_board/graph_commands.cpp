@@ -9,7 +9,11 @@ namespace ombrix::app {
 
 void toggle_view_mode(AppWindow& w, WindowCx& cx) {
     w.graph_view->show_graph_view = !w.graph_view->show_graph_view;
-    if (w.graph_view->show_graph_view) sync_graph_board(w);
+    if (w.graph_view->show_graph_view) {
+        sync_graph_board(w);
+        // The local graph opens fitted to its few nodes.
+        if (w.graph_view->graph_board.local_mode) w.graph_view->graph_board.fit_to_view();
+    }
     cx.notify();
 }
 
@@ -22,6 +26,7 @@ void flip_graph_board_option(AppWindow& w, GraphBoardOption option, WindowCx& cx
     switch (option) {
         case GraphBoardOption::LocalMode:
             board.local_mode = !board.local_mode;
+            board.fit_to_view();
             break;
         case GraphBoardOption::TagHubs:
             // The tag nodes join or leave; every other node keeps its place
@@ -31,6 +36,7 @@ void flip_graph_board_option(AppWindow& w, GraphBoardOption option, WindowCx& cx
         case GraphBoardOption::LocalDepth:
             board.local_mode = true;
             board.local_depth = board.local_depth < 2 ? 2 : 1;
+            board.fit_to_view();
             break;
     }
     cx.notify();

@@ -75,7 +75,13 @@ ui::Div top_bar(const GraphBoard& board, const GraphBoardView& view, bool zh, Cx
         return std::string(zh ? chinese : english);
     };
     const ButtonLook plain{graph_pal::surface(), graph_pal::text(), graph_pal::surface_hover()};
-    ui::Div buttons = ui::div().flex_row().flex_wrap().items_center().gap(ui::rems(0.5f)).ml_auto();
+    ui::Div buttons = ui::div()
+                          .flex_row()
+                          .flex_wrap()
+                          .flex_shrink_0()
+                          .items_center()
+                          .gap(ui::rems(0.5f))
+                          .ml_auto();
     buttons.child(control_button(
         "graph-toggle-local",
         board.local_mode ? tr("🎯 局部图谱", "🎯 Local Graph") : tr("🌐 全局图谱", "🌐 Global Graph"),
@@ -141,22 +147,29 @@ ui::Div top_bar(const GraphBoard& board, const GraphBoardView& view, bool zh, Cx
         .items_center()
         .justify_between()
         .text_size(ui::px(kTextSize))
+        // The hint gives way first: at the window's usual width the bar is
+        // one row.
         .child(ui::div()
                    .flex_row()
                    .items_center()
                    .gap(ui::rems(0.75f))
+                   .flex_shrink()
+                   .min_w(ui::px(0))
                    .child(ui::div()
                               .id("graph-title")
                               .font_weight(700)
                               .text_color(graph_pal::mauve())
                               .whitespace_nowrap()
+                              .flex_shrink_0()
                               .child(fmt::format(
                                   fmt::runtime(tr("🌌 节点 {} · 连线 {}", "🌌 {} nodes · {} links")),
                                   view.visible_nodes.size(), view.visible_edge_count)))
                    .child(ui::div()
                               .id("graph-hint")
                               .text_color(graph_pal::muted())
-                              .whitespace_nowrap()
+                              .flex_shrink()
+                              .min_w(ui::px(0))
+                              .truncate()
                               .child(tr("拖拽节点 · 拖背景平移 · 滚轮缩放 · 点击节点打开",
                                         "Drag nodes · Drag background to pan · Wheel to zoom · "
                                         "Click to open"))))

@@ -7,6 +7,7 @@
 
 #include "markdown_editor/editor_context.hpp"
 #include "markdown_editor/markdown_editor.hpp"
+#include "ombrix/marketplace/catalogue.hpp"
 #include "ombrix/marketplace/consent.hpp"
 #include "ombrix/marketplace/preferences.hpp"
 #include "ombrix/plugins/discovery.hpp"
@@ -64,7 +65,8 @@ void install_marketplace_entry(AppWindow& w, const marketplace::RegistryPluginEn
     forget_acp_agent_presets(w);
     show_toast(w,
                LocalText{fmt::format("已成功安装插件「{}」", entry.name),
-                         fmt::format("Installed the plugin \"{}\"", entry.name)},
+                         fmt::format("Installed the plugin \"{}\"",
+                                     marketplace::english_entry(entry).name)},
                ToastKind::Success, cx);
     cx.notify();
 }
@@ -84,7 +86,8 @@ void uninstall_marketplace_entry(AppWindow& w, const std::string& id, const std:
         forget_acp_agent_presets(w);
         show_toast(w,
                    LocalText{fmt::format("已卸载插件「{}」", name),
-                             fmt::format("Uninstalled the plugin \"{}\"", name)},
+                             fmt::format("Uninstalled the plugin \"{}\"",
+                                         marketplace::english_plugin_texts(id, name).name)},
                    ToastKind::Info, cx);
     }
     cx.notify();

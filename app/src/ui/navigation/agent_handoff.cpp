@@ -64,7 +64,8 @@ void save_acp_chat_to_note(AppWindow& w, WindowCx& cx) {
     std::string text = agent_chat_note_text({.now = when,
                                              .command = w.agent->acp_command,
                                              .model = w.agent->model.current_model,
-                                             .messages = std::move(messages)});
+                                             .messages = std::move(messages)},
+                                            prefers_chinese(w.appearance->locale));
     fs::path folder = w.vault.root() / "AI";
     std::error_code ec;
     fs::create_directories(folder, ec);

@@ -3,6 +3,7 @@
 
 #include "i18n/locale.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/feedback/feedback_state.hpp"
 #include "ui/operations.hpp"
@@ -31,7 +32,7 @@ void persist_and_redraw(AppWindow& w, PaneCx& cx) {
 
 void show_agent_view(AppWindow& w, ViewKind kind) {
     w.doc->view_kind = kind;
-    w.doc->title = kind == ViewKind::AgentChat ? "AI 助手" : "终端";
+    w.doc->title = panel_view_title(kind, w.appearance->locale).value_or("");
     w.graph_view->show_graph_view = false;
 }
 

@@ -143,16 +143,19 @@ ui::Div render_pane_group(AppWindow& w, const workspace::PaneGroup& node, PaneBo
 
 ui::Div render_pane_mini_header(AppWindow& w, const workspace::Pane& pane, bool active,
                                 float pane_width, const ThemeRoles& r, Cx& cx) {
+    const bool zh = prefers_chinese(w.appearance->locale);
     std::string title;
     if (active) {
         title = w.doc->title;
+        if (auto own = panel_view_title(w.doc->view_kind, w.appearance->locale)) title = *own;
     } else if (auto it = w.panes->pane_snapshots.find(pane.id);
                it != w.panes->pane_snapshots.end()) {
         title = it->second.title;
+        if (auto own = panel_view_title(it->second.view_kind, w.appearance->locale)) title = *own;
     } else if (const workspace::TabItem* tab = pane.active_item()) {
         title = tab->title;
     } else {
-        title = "空白窗格";
+        title = zh ? "空白窗格" : "Empty pane";
     }
     const HeaderButton buttons[] = {
         {"split-h-pane", "◧ 垂直拆分", "◧ Split Right", r.accent, r.border,
@@ -174,9 +177,9 @@ ui::Div render_pane_mini_header(AppWindow& w, const workspace::Pane& pane, bool 
         {"close-split-pane", "✕ 关闭", "✕ Close", r.danger, r.border_strong,
          [](AppWindow& s, const workspace::Uuid& id, Cx& c) { close_split_pane(s, id, c); }},
     };
-    bool zh = prefers_chinese(w.appearance->locale);
     std::string label =
-        active ? fmt::format("● {}", title) : fmt::format("○ {} (点击激活此窗格)", title);
+        active ? fmt::format("● {}", title)
+               : fmt::format("○ {} {}", title, zh ? "(点击激活此窗格)" : "(click to activate)");
 
     // Fit the header to the pane: measure the title and the buttons.
     constexpr float kTextSize = 12;      // 0.75 rem
@@ -252,6 +255,7 @@ ui::Div render_pane_mini_header(AppWindow& w, const workspace::Pane& pane, bool 
 
 ui::Div render_inactive_pane_body(const AppWindow& w, const PaneSnapshot* s,
                                   const workspace::Uuid& pane_id, const ThemeRoles& r) {
+    const bool zh = prefers_chinese(w.appearance->locale);
     if (!s) {
         return ui::div()
             .flex_1()
@@ -259,7 +263,8 @@ ui::Div render_inactive_pane_body(const AppWindow& w, const PaneSnapshot* s,
             .child(ui::div()
                        .text_size(ui::rems(0.75f))
                        .text_color(r.text_faint)
-                       .child(ui::text("点击左侧文件树打开另一篇文档到当前窗格")));
+                       .child(ui::text(zh ? "点击左侧文件树打开另一篇文档到当前窗格"
+                                          : "Open a note from the file tree into this pane")));
     }
     if (s->view_kind == ViewKind::Markdown) {
         ui::Div scroll = ui::div()
@@ -300,33 +305,44 @@ ui::Div render_inactive_pane_body(const AppWindow& w, const PaneSnapshot* s,
     }
     std::string text;
     ui::Rgba colour = r.text_muted;
+    // (Chinese, English) forms of the placeholder: the kind and the action
+    // a click offers.
+    auto says = [&](const char* chinese, const char* english) {
+        return fmt::format(fmt::runtime(zh ? chinese : english), s->title);
+    };
     switch (s->view_kind) {
         case ViewKind::Canvas:
-            text = fmt::format("🧩 白板预览: {} （点击此窗格即可交互编辑）",
-                               s->title);
+            text = says("🧩 白板预览: {} （点击此窗格即可交互编辑）",
+                        "🧩 Canvas preview: {} (click this pane to edit)");
             break;
         case ViewKind::Drawing:
-            text = fmt::format("🎨 画板预览: {} （点击此窗格即可交互绘制）", s->title);
+            text = says("🎨 画板预览: {} （点击此窗格即可交互绘制）",
+                        "🎨 Drawing preview: {} (click this pane to draw)");
             break;
         case ViewKind::Base:
-            text = fmt::format("📊 数据库预览: {} （点击此窗格即可筛选编辑）", s->title);
+            text = says("📊 数据库预览: {} （点击此窗格即可筛选编辑）",
+                        "📊 Base preview: {} (click this pane to filter and edit)");
             break;
         case ViewKind::Image:
-            text =
-                fmt::format("🖼️ 图片预览: {} （点击此窗格即可查看）", s->title);
+            text = says("🖼️ 图片预览: {} （点击此窗格即可查看）",
+                        "🖼️ Image preview: {} (click this pane to view)");
             break;
         case ViewKind::Pdf:
-            text = fmt::format("📑 PDF 文档: {} （点击此窗格即可阅读）", s->title);
+            text = says("📑 PDF 文档: {} （点击此窗格即可阅读）",
+                        "📑 PDF: {} (click this pane to read)");
             break;
         case ViewKind::Other:
-            text = fmt::format("📎 文件预览: {} （点击此窗格即可查看）", s->title);
+            text = says("📎 文件预览: {} （点击此窗格即可查看）",
+                        "📎 File preview: {} (click this pane to view)");
             break;
         case ViewKind::AgentChat:
-            text = "🤖 AI 助手 （点击此窗格继续对话）";
+            text = zh ? "🤖 AI 助手 （点击此窗格继续对话）"
+                      : "🤖 AI Chat (click this pane to continue the conversation)";
             colour = r.teal;
             break;
         default:
-            text = "💻 终端 （点击此窗格继续执行命令）";
+            text = zh ? "💻 终端 （点击此窗格继续执行命令）"
+                      : "💻 Terminal (click this pane to run more commands)";
             colour = r.success;
             break;
     }

@@ -92,31 +92,45 @@ ui::Div header_column(AppWindow& w, const ThemeRoles& r, bool zh, Cx& cx) {
         small_button("preview-copy-all-btn", zh ? "📋 复制全文" : "📋 Copy Note", r)
             .py(ui::px(2))
             .px(ui::px(8))
+            .whitespace_nowrap()
+            .flex_shrink_0()
             .on_click(cx.listener([](AppWindow& win, const ui::ClickEvent&, ui::Window&, Cx& c) {
                 std::string text =
                     win.doc->raw_text.empty() ? win.doc->document.to_markdown() : win.doc->raw_text;
                 copy_text_with_toast(win, std::move(text), "📋 已复制当前笔记全文",
                                      "📋 Copied entire note content", c);
             }));
+    // When the title and the hint do not fit side by side, the hint and
+    // the button go to a line of their own, at the right.
     ui::Div title_row =
         ui::div()
             .flex_row()
+            .flex_wrap()
             .items_baseline()
             .justify_between()
+            .gap_x(ui::px(16))
+            .gap_y(ui::px(6))
             .border_b_1()
             .border_color(r.border)
             .pb(ui::px(16))
             .child(ui::div()
                        .id("preview-title")
+                       .max_w(ui::relative(1))
                        .text_size(ui::px(24))
                        .font_weight(700)
                        .text_color(r.accent_alt)
                        .child(ui::text(w.doc->title)))
             .child(ui::div()
+                       .id("preview-header-tools")
                        .flex_row()
                        .items_center()
                        .gap(ui::px(8))
+                       .ml_auto()
+                       .max_w(ui::relative(1))
                        .child(ui::div()
+                                  .id("preview-header-hint")
+                                  .flex_shrink()
+                                  .min_w(ui::px(0))
                                   .text_size(ui::px(12))
                                   .text_color(r.text_faint)
                                   .child(ui::text(fmt::format(

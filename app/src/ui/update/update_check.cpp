@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "i18n/locale.hpp"
+#include "ombrix/core/unicode.hpp"
 #include "ombrix/update/release.hpp"
 #include "ombrix/update/version.hpp"
 #include "shell_state/global_state.hpp"
@@ -125,17 +126,28 @@ UpdateServices UpdateServices::from_process() {
     return services;
 }
 
+bool is_placeholder_update_feed(std::string_view feed) {
+    std::string_view trimmed = core::trim(feed);
+    return trimmed.empty() || trimmed == default_update_feed_url() ||
+           trimmed == update::DEFAULT_UPDATE_FEED_URL;
+}
+
+std::optional<std::string> effective_update_feed(const AppWindow& w) {
+    std::string feed = update::resolve_update_feed_url(w.update->update_feed_url,
+                                                       services_of(w)->feed_url_override);
+    if (is_placeholder_update_feed(feed)) return std::nullopt;
+    return feed;
+}
+
 void trigger_update_check(AppWindow& w, bool silent, WindowCx& cx) {
     if (w.update->update_status.busy()) return;
     std::shared_ptr<const UpdateServices> services = services_of(w);
-    std::string feed =
-        update::resolve_update_feed_url(w.update->update_feed_url, services->feed_url_override);
     // The built-in addresses name no release server yet: nothing is fetched,
-    // and a check the user asked for says where to set a feed.
-    if (feed == default_update_feed_url() || feed == update::DEFAULT_UPDATE_FEED_URL) {
+    // and a check the user asked for says where to set a feed. The status
+    // stays as it was: settings says the same while no feed is set.
+    std::optional<std::string> feed = effective_update_feed(w);
+    if (!feed) {
         if (silent) return;
-        w.update->update_status.value =
-            S::Failed{update_texts::no_feed(prefers_chinese(w.appearance->locale))};
         set_status(w, in_both(update_texts::no_feed));
         cx.notify();
         return;
@@ -145,12 +157,17 @@ void trigger_update_check(AppWindow& w, bool silent, WindowCx& cx) {
     w.update->update_status.value = S::Checking{};
     if (!silent) set_status(w, in_both(update_texts::check_started));
     cx.notify();
-    cx.background([feed, locale,
-                   services] { return update::fetch_latest_release(feed, locale, services->feed); },
-                  [silent, before, services](
-                      AppWindow& self, core::Result<update::JsonRelease> fetched, WindowCx& tcx) {
-                      on_feed(self, silent, before, services, std::move(fetched), tcx);
-                  })
+    // The reason of a failure is kept in the interface language.
+    update::FeedOptions options = services->feed;
+    options.chinese = prefers_chinese(locale);
+    cx.background(
+          [feed = *feed, locale, options = std::move(options)] {
+              return update::fetch_latest_release(feed, locale, options);
+          },
+          [silent, before, services](AppWindow& self, core::Result<update::JsonRelease> fetched,
+                                     WindowCx& tcx) {
+              on_feed(self, silent, before, services, std::move(fetched), tcx);
+          })
         .detach();
 }
 

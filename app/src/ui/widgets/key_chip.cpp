@@ -47,6 +47,23 @@ std::vector<std::vector<std::string>> shortcut_chip_texts(std::string_view label
     return groups;
 }
 
+float key_chips_width(std::string_view label, ui::TextSystem& text) {
+    // The chips' own sizes: 6 px padding each side, a 1 px border, 2 px
+    // between the keys of a group and 4 px around the "/" between groups.
+    ui::Font bold;
+    bold.weight = ui::FontWeight{700};
+    float width = 0;
+    bool first = true;
+    for (const auto& keys : shortcut_chip_texts(label)) {
+        if (!first) width += 8 + text.shape_line("/", ui::Font{}, 12).width();
+        first = false;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            width += text.shape_line(keys[i], bold, 12).width() + 14 + (i > 0 ? 2 : 0);
+        }
+    }
+    return width;
+}
+
 ui::Div key_chips(std::string_view label, const ThemeRoles& r) {
     ui::Div row = ui::div().flex_row().items_center().gap(ui::rems(0.25f));
     bool first = true;

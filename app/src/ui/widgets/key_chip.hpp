@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ombrix/ui/div.hpp"
+#include "ombrix/ui/text_system.hpp"
 #include "theme/theme_roles.hpp"
 
 namespace ombrix::app::widgets {
@@ -24,5 +25,8 @@ std::vector<std::vector<std::string>> shortcut_chip_texts(std::string_view label
 
 // The chips as a row: groups 0.25 rem apart, a "/" between alternatives.
 ui::Div key_chips(std::string_view label, const ThemeRoles& roles);
+
+// The width key_chips(label) takes, measured with `text`; 0 for no keys.
+float key_chips_width(std::string_view label, ui::TextSystem& text);
 
 }  // namespace ombrix::app::widgets

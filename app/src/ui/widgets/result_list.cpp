@@ -63,20 +63,23 @@ ui::Div result_row(std::string id, bool highlighted, const RowLook& look, const 
     return row;
 }
 
-ui::Div row_head(std::string title, ui::Rgba color, ui::Div trailing) {
-    return ui::div()
-        .flex_row()
-        .items_center()
-        .justify_between()
-        .gap(ui::px(8))
-        .child(ui::div()
-                   .text_size(ui::px(12))
-                   .font_weight(uint16_t{700})
-                   .text_color(color)
-                   .flex_shrink()
-                   .min_w(ui::px(0))
-                   .truncate()
-                   .child(ui::text(std::move(title))))
+ui::Div row_head(std::string title, ui::Rgba color, ui::Div trailing, TitleFit fit) {
+    ui::Div head = ui::div()
+                       .text_size(ui::px(12))
+                       .font_weight(uint16_t{700})
+                       .text_color(color)
+                       .flex_shrink()
+                       .min_w(ui::px(0));
+    ui::Div row = ui::div().flex_row().justify_between().gap(ui::px(8));
+    if (fit == TitleFit::Cut) {
+        head.truncate();
+        row.items_center();
+    } else {
+        head.flex_1();
+        row.items_start();
+    }
+    return std::move(row)
+        .child(std::move(head).child(ui::text(std::move(title))))
         .child(std::move(trailing).flex_shrink_0());
 }
 

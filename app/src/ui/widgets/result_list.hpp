@@ -6,6 +6,7 @@
 // highlighted, and what a row holds, is the dialog's.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -63,9 +64,16 @@ struct RowLook {
 // A clickable row box in `look`'s colours. Padding, corners and content are the caller's.
 ui::Div result_row(std::string id, bool highlighted, const RowLook& look, const ThemeRoles& roles);
 
-// A row's first line: the bold 12 px title in `color` at the left, ending
-// in "…" when the row is too narrow, and `trailing` (a tag, a line number)
-// at the right at its full width.
-ui::Div row_head(std::string title, ui::Rgba color, ui::Div trailing);
+// How a row's title meets a row too narrow for it.
+enum class TitleFit : uint8_t {
+    Cut,   // one line ending in "…" (names in a list)
+    Wrap,  // as many lines as it needs (what must be read whole)
+};
+
+// A row's first line: the bold 12 px title in `color` at the left, cut or
+// wrapped by `fit` when the row is too narrow, and `trailing` (a tag, a
+// line number) at the right at its full width, level with the title's
+// first line.
+ui::Div row_head(std::string title, ui::Rgba color, ui::Div trailing, TitleFit fit = TitleFit::Cut);
 
 }  // namespace ombrix::app::widgets

@@ -148,5 +148,47 @@ TEST_F(AppearanceTest, SetLocaleCodeFindsThePackOrChangesNothing) {
     }
 }
 
+// With no state yet the first start speaks the system's language and records
+// it; a later start keeps the recorded language whatever the system says,
+// until the user switches.
+TEST_F(AppearanceTest, FirstStartFollowsTheSystemLanguageAndKeepsIt) {
+    struct Case {
+        const char* first;
+        const char* locale;
+        const char* saved_title;
+    };
+    const Case cases[] = {
+        {"en_US.UTF-8", "en-US", "Saved"},
+        {"zh_CN.UTF-8", "zh-CN", "已保存"},
+        {"", "en-US", "Saved"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        fs::remove_all(home);
+        fs::create_directories(home);
+        AppEnvironment env = environment();
+        env.system_locale = c.first;
+        open(std::move(env));
+        EXPECT_EQ(w().appearance->locale, c.locale);
+        EXPECT_EQ(w().appearance->i18n.active_pack().code, c.locale);
+        EXPECT_EQ(w().feedback->status_message, c.saved_title);
+        std::string global = read_text(*global_state_file(home));
+        EXPECT_NE(global.find(fmt::format("\"locale\": \"{}\"", c.locale)), std::string::npos)
+            << global;
+
+        // The next start under the other language keeps the first choice.
+        AppEnvironment again = environment();
+        again.system_locale = prefers_chinese(c.locale) ? "en_US.UTF-8" : "zh_CN.UTF-8";
+        open(std::move(again));
+        EXPECT_EQ(w().appearance->locale, c.locale);
+    }
+    // A switch is what the start after it keeps.
+    run([&](AppWindow& win, WindowCx& cx) { set_locale_code(win, "zh-CN", cx); });
+    AppEnvironment english = environment();
+    english.system_locale = "en_US.UTF-8";
+    open(std::move(english));
+    EXPECT_EQ(w().appearance->locale, "zh-CN");
+}
+
 }  // namespace
 }  // namespace appearance_test

@@ -291,11 +291,10 @@ std::vector<View> views() {
         {"canvas-template-menu", flow_menu(canvas::BoardMenu::TemplateMenu)},
         {"canvas-export-menu", flow_menu(canvas::BoardMenu::ExportMenu)},
         {"canvas-plugin-menu", flow_menu(canvas::BoardMenu::PluginMenu)},
-        // The built-in packs' items are named in Chinese alone; the
-        // favourites (none yet) leave the library's own texts.
+        // Every built-in pack's items, named in the interface language.
         {"canvas-asset-library", flow_board([](canvas::BoardModel& m) {
              m.toggle_menu(canvas::BoardMenu::AssetLibrary);
-             m.set_asset_category(std::string(canvas::BoardModel::kFavouriteAssetsFilter));
+             m.set_asset_category("");
          })},
         {"drawing-label-editor",
          [](AppWindow& w, WindowCx& cx) {

@@ -323,12 +323,22 @@ public:
     // A board holding the default template titled "白板".
     explicit BoardModel(BoardModelOptions options = {});
 
+    // ---- language ----
+    //
+    // The language of the words the board writes itself: new cards and
+    // groups, flowchart shapes, the image placeholder, templates, the
+    // starter board of a blank canvas, the built-in asset library's items
+    // and the board's own notices. Chinese until set; the user's texts are
+    // never translated.
+    void set_text_in_chinese(bool chinese) { text_in_chinese_ = chinese; }
+    bool text_in_chinese() const { return text_in_chinese_; }
+
     // ---- loading ----
     //
     // Replaces the document from `.canvas` text and resets the editing state:
     // pan (0, 0), zoom 1, tool Select, no selection, no connect source, no
     // edit, menus closed, both histories empty, no drag. Blank text gives the
-    // default template titled "白板". Text that does not read gives an empty
+    // default template titled "白板" ("Canvas" in English). Text that does not read gives an empty
     // board that is read-only: no operation changes it or queues `Changed`,
     // so the file is never overwritten; `load_error()` says why. Loading
     // queues no event. Snap, inspector, hover and the editors are kept.
@@ -681,6 +691,7 @@ private:
     std::function<std::string()> read_edge_label_;
     core::UuidGenerator ids_;
     BoardOutbox outbox_;
+    bool text_in_chinese_ = true;
     std::vector<CanvasAssetItem> assets_;
     std::string asset_category_;
     std::string asset_notice_;

@@ -79,7 +79,8 @@ std::vector<CanvasAssetItem> builtin_canvas_assets();
 std::string_view english_asset_category(std::string_view category);
 
 // builtin_canvas_assets read once for the whole program and shared; never
-// changes after the first call.
-const std::vector<CanvasAssetItem>& builtin_asset_library();
+// changes after the first call. When not `chinese`, the same items (ids,
+// categories and shapes kept) with their names and card texts in English.
+const std::vector<CanvasAssetItem>& builtin_asset_library(bool chinese = true);
 
 }  // namespace ombrix::canvas

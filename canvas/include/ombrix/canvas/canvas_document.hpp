@@ -108,8 +108,9 @@ struct CanvasDocument {
     // The example boards of the template menu: 0 a business approval
     // flowchart, 1 a layered system architecture (groups first, so they lie
     // behind their cards), 2 and every other number an order state machine.
-    // Their connectors are orthogonal.
-    static CanvasDocument from_preset(int preset);
+    // Their connectors are orthogonal. Cards and labels are written in
+    // Chinese, or in English when not `chinese`; the layout is the same.
+    static CanvasDocument from_preset(int preset, bool chinese = true);
 
     // Exports; each reads the document only and cannot fail.
     //

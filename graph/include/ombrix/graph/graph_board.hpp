@@ -301,7 +301,13 @@ public:
     // pointer stays under it; without one the zoom scales about the view
     // centre shifted by the pan.
     Redraw scroll(float delta_y, ScrollUnit unit, std::optional<BoardPoint> pointer = std::nullopt);
+    // Switching to the local graph or changing its depth also fits the
+    // view to what is left (fit_to_view).
     void press_control(BoardControl control);
+    // Pans and zooms so that the visible nodes fill the last painted area
+    // with a margin, centred (zoom kept within [0.35, 1.5]); nothing before
+    // the first paint or with no visible node.
+    void fit_to_view();
 
     // Flips the tag nodes: over a synced graph a sync is requested (the
     // notes keep their places), else the simulation is rebuilt here.

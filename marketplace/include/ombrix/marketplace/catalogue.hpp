@@ -67,6 +67,19 @@ std::vector<RegistryPluginEntry> builtin_registry_catalog();
 // Its settings are shown as english_preference shows them.
 RegistryPluginEntry english_entry(const RegistryPluginEntry& entry);
 
+// A plugin's name and description.
+struct PluginTexts {
+    std::string name;
+    std::string description;
+};
+
+// The name and description of plugin `id` as an English interface shows
+// them (a toast naming it, a question about it): the English texts of the
+// built-in entry with that id when `name`, and `description` unless it is
+// empty, are its shipped ones; anything else as given.
+PluginTexts english_plugin_texts(std::string_view id, std::string_view name,
+                                 std::string_view description = {});
+
 // Setting `pref` of entry `entry_id` as an English interface shows it: a
 // built-in setting whose title and description are the shipped ones gets
 // them in English; any other is returned as it is.

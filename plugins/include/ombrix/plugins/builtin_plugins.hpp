@@ -61,19 +61,23 @@ std::string generated_id(std::string_view prefix, core::UuidGenerator& ids);
 // Mermaid flowchart text (blank: a built-in sample) to cards on a three-wide
 // grid around the viewport centre, connectors for "-->", "-->|text|" and
 // "-.->" lines, and a notice. Fails with "未解析到有效 Mermaid 节点" when no
-// line makes a card, and for texts over 1 MiB.
+// line makes a card, and for texts over 1 MiB. The sample, the notice and
+// the failure are in English when not `context.chinese`.
 PluginRunResult run_mermaid_to_canvas(std::string_view input, const PluginContext& context,
                                       core::UuidGenerator& ids);
 
-// A four-card architecture sketch titled by the input (blank: "核心业务系统").
+// A four-card architecture sketch titled by the input (blank: "核心业务系统",
+// "Core business system" when not `context.chinese`), its own words in the
+// context's language.
 PluginRunResult run_ai_arch_generator(std::string_view input, const PluginContext& context,
                                       core::UuidGenerator& ids);
 
-// Imports the example asset pack "AI 组件扩展包".
-PluginRunResult run_excalidrawlib_manager();
+// Imports the example asset pack "AI 组件扩展包" ("AI component pack" when
+// not `chinese`).
+PluginRunResult run_excalidrawlib_manager(bool chinese);
 
-// The sample chart drawn for blank input.
-std::string_view mermaid_sample();
+// The sample chart drawn for blank input, in Chinese or English.
+std::string_view mermaid_sample(bool chinese);
 
 }  // namespace builtins
 

@@ -12,6 +12,9 @@ struct PluginContext {
     std::pair<float, float> viewport_center{0.0f, 0.0f};  // canvas point at the view's centre
     uint64_t existing_node_count = 0;                     // nodes in the document
     std::vector<std::string> selected_node_ids;           // board selection order
+    // The language the built-in plugins write cards and notices in: the
+    // board's (Chinese, else English). Not handed to other plugins.
+    bool chinese = true;
 
     friend bool operator==(const PluginContext&, const PluginContext&) = default;
 };

@@ -48,7 +48,8 @@ struct JsonRelease {
 // array in that order are accepted. Duplicate keys, wrong types and bad
 // notes fail with "解析更新 JSON 失败（预期格式: {"version": "...", "url": "..."}）";
 // a blank version or url fails with "更新清单缺少有效的 version 或 url 字段".
-core::Result<JsonRelease> parse_release(std::string_view text);
+// The messages are in English when not `chinese`.
+core::Result<JsonRelease> parse_release(std::string_view text, bool chinese = true);
 
 // The platform a release is asked for.
 struct PlatformInfo {
@@ -90,6 +91,9 @@ struct FeedOptions {
     net::FetchOptions fetch = {.curl_program = "/usr/bin/curl"};
     // How long the whole request may take before it is given up. Default 20 s.
     std::chrono::seconds max_time{20};
+    // The language of the failures' own words: Chinese, else English (the
+    // address and what curl said stay as they are).
+    bool chinese = true;
 };
 
 // Fetches and reads the feed. A "file://" address or an existing local path

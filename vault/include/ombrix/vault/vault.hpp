@@ -302,7 +302,10 @@ public:
                                                 std::string_view stem,
                                                 std::optional<std::string_view> extension,
                                                 std::string_view content);
-    core::Result<fs::path> duplicate_file(const fs::path& path);
+    // A copy of the file beside it, named "<stem> <suffix>" (a number
+    // added when that is taken); `suffix` is the word of the interface
+    // language ("副本", "copy"). Folders are not copied.
+    core::Result<fs::path> duplicate_file(const fs::path& path, std::string_view suffix);
     // import_folder_into this vault's root, then the tree scanned again.
     core::Result<ImportSummary> import_folder(const fs::path& source,
                                               const ImportOptions& options = {});

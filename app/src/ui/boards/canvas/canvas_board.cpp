@@ -13,6 +13,7 @@
 #include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
+#include "ui/appearance/appearance_state.hpp"
 #include "ui/boards/board_file_ops.hpp"
 #include "ui/boards/boards_state.hpp"
 #include "ui/boards/canvas/board_paste.hpp"
@@ -79,6 +80,11 @@ void create_canvas_board(AppWindow& w, WindowCx& cx) {
     auto board = std::make_shared<CanvasBoard>(std::move(editor), cx.app());
     create_canvas_chrome(*board, cx);
     w.boards->canvas_board.document = std::move(board);
+}
+
+void sync_canvas_board_language(AppWindow& w) {
+    if (CanvasBoard* board = canvas_board(w))
+        board->model.set_text_in_chinese(prefers_chinese(w.appearance->locale));
 }
 
 namespace {

@@ -56,6 +56,10 @@ const CanvasBoard* canvas_board(const AppWindow& w);
 // Makes the window's board and its card editor (one construction step).
 void create_canvas_board(AppWindow& w, WindowCx& cx);
 
+// Gives the window's board the interface language for the words it writes
+// itself (new cards, shapes, templates); called whenever that changes.
+void sync_canvas_board_language(AppWindow& w);
+
 // Acts on what the board asked for after an input or an operation: writes
 // each change to the open canvas, opens notes, writes exports, moves
 // keyboard focus (when a window is given) and redraws.

@@ -3,7 +3,9 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "commands/chord_table.hpp"
 #include "i18n/locale.hpp"
@@ -71,6 +73,40 @@ ui::Div menu_separator(const ThemeRoles& r) {
     return ui::div().w_full().h(ui::px(1)).my(ui::px(4)).bg(r.border);
 }
 
+// The rows of a menu as they are made, and the width its widest row asks
+// for: the menu is as wide as its labels and key chips need.
+class MenuRows {
+public:
+    explicit MenuRows(ui::TextSystem& text) : text_(text) {}
+
+    void add(ui::Div row, std::string_view label, std::string_view chip) {
+        float width = text_.shape_line(label, ui::Font{}, 12).width();
+        if (!chip.empty()) width += 8 + widgets::key_chips_width(chip, text_);
+        widest_ = std::max(widest_, width);
+        rows_.push_back(std::move(row));
+    }
+    void add_separator(ui::Div separator) { rows_.push_back(std::move(separator)); }
+
+    // `box` widened to the widest row (its padding, the menu's padding and
+    // border, and a little room included), at most 480 px.
+    MenuBox fitted(MenuBox box) const {
+        constexpr float kAround = 20 + 12 + 2 + 6;
+        box.width = std::clamp(widest_ + kAround, box.width, std::max(box.width, 480.0f));
+        return box;
+    }
+    // Moves the rows into `menu`.
+    ui::Div fill(ui::Div menu) {
+        for (ui::Div& row : rows_) menu.child(std::move(row));
+        rows_.clear();
+        return menu;
+    }
+
+private:
+    ui::TextSystem& text_;
+    std::vector<ui::Div> rows_;
+    float widest_ = 0;
+};
+
 ui::Div menu_box(std::string_view id, const MenuBox& box, ui::Point at, const AppWindow& w,
                  const ThemeRoles& r) {
     ui::Point p = place_menu(box, at, w.chrome->viewport);
@@ -116,17 +152,19 @@ ui::Div render_tab_menu(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     size_t index = m.index;
     std::optional<fs::path> path = m.path;
 
-    ui::Div box = menu_box("tab-context-menu-popup", kTabMenuBox, {m.x, m.y}, w, r);
+    MenuRows box(cx.app().text_system());
     // Every row closes the menu first.
     auto row = [&](std::string id, std::string label, std::string_view chip, ui::Rgba colour,
                    RowAction act) {
-        box.child(menu_row(
-            std::move(id), std::move(label), chip, colour,
-            [act = std::move(act)](AppWindow& s, ui::Window& win, Cx& c) {
-                s.panes->tab_context_menu.reset();
-                act(s, win, c);
-            },
-            r, cx));
+        std::string shown = label;
+        box.add(menu_row(
+                    std::move(id), std::move(label), chip, colour,
+                    [act = std::move(act)](AppWindow& s, ui::Window& win, Cx& c) {
+                        s.panes->tab_context_menu.reset();
+                        act(s, win, c);
+                    },
+                    r, cx),
+                shown, chip);
     };
     for (TabMenuRow kind : tab_menu_rows({.index = index,
                            .tab_count = count,
@@ -188,7 +226,7 @@ ui::Div render_tab_menu(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                     });
                 break;
             case TabMenuRow::Separator:
-                box.child(menu_separator(r));
+                box.add_separator(menu_separator(r));
                 break;
             case TabMenuRow::Close:
                 row("tab-ctx-close", t("ctx.tab.close"), chord_display_text(ChordCommand::CloseTab),
@@ -210,7 +248,7 @@ ui::Div render_tab_menu(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                 break;
         }
     }
-    return box;
+    return box.fill(menu_box("tab-context-menu-popup", box.fitted(kTabMenuBox), {m.x, m.y}, w, r));
 }
 
 // ---- the preview menu ----
@@ -225,16 +263,18 @@ ui::Div render_preview_menu(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     std::string agent_text = w.preview->preview_selected_text.value_or(block_text);
     std::string snippet = search_snippet(block_text);
 
-    ui::Div box = menu_box("preview-context-menu-popup", kPreviewMenuBox, {m.x, m.y}, w, r);
+    MenuRows box(cx.app().text_system());
     auto row = [&](std::string id, std::string label, std::string_view chip, ui::Rgba colour,
                    RowAction act) {
-        box.child(menu_row(
-            std::move(id), std::move(label), chip, colour,
-            [act = std::move(act)](AppWindow& s, ui::Window& win, Cx& c) {
-                s.preview->preview_context_menu.reset();
-                act(s, win, c);
-            },
-            r, cx));
+        std::string shown = label;
+        box.add(menu_row(
+                    std::move(id), std::move(label), chip, colour,
+                    [act = std::move(act)](AppWindow& s, ui::Window& win, Cx& c) {
+                        s.preview->preview_context_menu.reset();
+                        act(s, win, c);
+                    },
+                    r, cx),
+                shown, chip);
     };
     for (PreviewMenuRow kind : preview_menu_rows(snippet)) {
         switch (kind) {
@@ -270,7 +310,7 @@ ui::Div render_preview_menu(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                     [](AppWindow& s, ui::Window&, Cx& c) { select_all_preview(s, c); });
                 break;
             case PreviewMenuRow::Separator:
-                box.child(menu_separator(r));
+                box.add_separator(menu_separator(r));
                 break;
             case PreviewMenuRow::EditHere:
                 row("prev-ctx-edit-here", t("ctx.preview.edit_here"), zh ? "双击" : "DblClick",
@@ -288,7 +328,8 @@ ui::Div render_preview_menu(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                 break;
         }
     }
-    return box;
+    return box.fill(
+        menu_box("preview-context-menu-popup", box.fitted(kPreviewMenuBox), {m.x, m.y}, w, r));
 }
 
 }  // namespace

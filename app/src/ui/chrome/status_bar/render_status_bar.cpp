@@ -59,7 +59,9 @@ ui::Div render_bottom_status_bar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                                   .text_color(w.feedback->status_is_error ? r.danger : r.text_faint)
                                   .flex_shrink()
                                   .min_w(ui::px(0))
-                                  .truncate()  // a long message ends in "…" before the counts
+                                  // A long message wraps (the bar grows a
+                                  // line): it is often the only word a
+                                  // command says.
                                   .child(ui::text(w.feedback->status_message)));
 
     ui::Div right = ui::div().flex_row().items_center().gap(ui::px(12)).flex_shrink_0();
@@ -159,7 +161,8 @@ ui::Div render_bottom_status_bar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     return ui::div()
         .id("status-bar")
         .w_full()
-        .h(ui::px(24))
+        .min_h(ui::px(24))
+        .py(ui::px(2))
         .flex_shrink_0()
         .px(ui::px(12))
         .flex_row()

@@ -6,6 +6,7 @@
 #include <utility>
 #include <variant>
 
+#include "ombrix/marketplace/catalogue.hpp"
 #include "ombrix/marketplace/consent.hpp"
 #include "ombrix/marketplace/network_approval.hpp"
 #include "ombrix/plugins/discovery.hpp"
@@ -76,10 +77,13 @@ void approve_pending_network_access(AppWindow& w, ui::Context<AppWindow>& cx) {
                              fmt::format("Could not save the approval: {}", error)},
                    ToastKind::Error, cx);
     } else {
-        show_toast(w,
-                   LocalText{fmt::format("已授权「{}」访问网络", asked.name),
-                             fmt::format("“{}” may now fetch from the network", asked.name)},
-                   ToastKind::Success, cx);
+        show_toast(
+            w,
+            LocalText{
+                fmt::format("已授权「{}」访问网络", asked.name),
+                fmt::format("“{}” may now fetch from the network",
+                            marketplace::english_plugin_texts(asked.plugin_id, asked.name).name)},
+            ToastKind::Success, cx);
     }
     cx.notify();
 }

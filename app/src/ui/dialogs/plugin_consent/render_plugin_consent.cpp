@@ -51,7 +51,8 @@ ui::Div permission_row(plugins::PluginPermission permission, size_t index, bool 
                                      .rounded(ui::px(4))
                                      .bg(risk_color(risk, r))
                                      .child(text_line(std::string(risk_label(risk, zh)),
-                                                      text_on(risk_color(risk, r), r), true))))
+                                                      text_on(risk_color(risk, r), r), true)),
+                                 widgets::TitleFit::Wrap))
         .child(text_line(std::string(permission_description(permission, zh)), r.text_faint));
 }
 
@@ -74,7 +75,8 @@ ui::Div plugin_identity(const std::string& name, const std::string& id,
         .border_color(r.border)
         .flex_col()
         .gap(ui::px(4))
-        .child(widgets::row_head(name, r.text, text_line(fmt::format("ID: {}", id), r.text_faint)))
+        .child(widgets::row_head(name, r.text, text_line(fmt::format("ID: {}", id), r.text_faint),
+                                 widgets::TitleFit::Wrap))
         .child(text_line(description, r.text_faint));
 }
 
@@ -83,6 +85,8 @@ ui::Div plugin_identity(const std::string& name, const std::string& id,
 ui::AnyElement render_network_consent(const Overlay& overlay, AppWindow& w, const ThemeRoles& r,
                                       Cx& cx) {
     const PendingNetworkApproval& asked = *w.marketplace->consent.pending_network_approval;
+    const marketplace::PluginTexts english =
+        marketplace::english_plugin_texts(asked.plugin_id, asked.name, asked.description);
     auto say = [&](std::string_view zh, std::string_view en) {
         return std::string(pick_text(w.appearance->locale, zh, en));
     };
@@ -97,7 +101,9 @@ ui::AnyElement render_network_consent(const Overlay& overlay, AppWindow& w, cons
                                  "This plugin declares networkFetch: once approved it may "
                                  "download from any address.")},
                 r))
-            .child(plugin_identity(asked.name, asked.plugin_id, asked.description, r))
+            .child(prefers_chinese(w.appearance->locale)
+                       ? plugin_identity(asked.name, asked.plugin_id, asked.description, r)
+                       : plugin_identity(english.name, asked.plugin_id, english.description, r))
             .child(permission_row(plugins::PluginPermission::NetworkProxy, 0,
                                   prefers_chinese(w.appearance->locale), r))
             .child(widgets::confirm_row(

@@ -8,6 +8,7 @@
 
 #include "i18n/locale.hpp"
 #include "markdown_editor/markdown_editor.hpp"
+#include "ombrix/core/unicode.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/view.hpp"
 #include "ombrix/update/version.hpp"
@@ -227,6 +228,36 @@ ui::Div update_section(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                                                .rounded(ui::px(4))
                                                .bg(r.border)))
                          .child(std::move(right));
+    // The input's line sits in the middle of the box; its padding is cut
+    // evenly. An empty field says what it wants beside the caret.
+    ui::Div input = ui::div()
+                        .flex_1()
+                        .min_w(ui::px(0))
+                        .h_full()
+                        .flex_col()
+                        .justify_center()
+                        .overflow_hidden()
+                        .child(w.update->update_feed_input.entity);
+    ui::Div box = ui::div()
+                      .id("settings-feed-box")
+                      .h(ui::px(28))
+                      .rounded(ui::px(6))
+                      .bg(r.panel)
+                      .border_1()
+                      .border_color(r.border_strong)
+                      .flex_row()
+                      .items_center()
+                      .overflow_hidden()
+                      .child(std::move(input));
+    if (core::trim(w.editor_text(w.update->update_feed_input, cx.app())).empty()) {
+        box.child(small(pick("未设置 · 例如 https://example.com/latest.json",
+                             "Not set · e.g. https://example.com/latest.json"),
+                        r.text_faint)
+                      .id("settings-feed-hint")
+                      .flex_shrink_0()
+                      .whitespace_nowrap()
+                      .pr(ui::px(8)));
+    }
     ui::Div feed = ui::div()
                        .flex_col()
                        .gap(ui::px(4))
@@ -234,20 +265,9 @@ ui::Div update_section(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                                          "Update Feed Endpoint (Custom JSON API or static "
                                          "latest.json):"),
                                     r.text_muted))
-                       .child(ui::div()
-                                  .id("settings-feed-box")
-                                  .h(ui::px(28))
-                                  .rounded(ui::px(6))
-                                  .bg(r.panel)
-                                  .border_1()
-                                  .border_color(r.border_strong)
-                                  // The input's line sits in the middle of
-                                  // the box; its padding is cut evenly.
-                                  .flex_col()
-                                  .justify_center()
-                                  .overflow_hidden()
-                                  .child(w.update->update_feed_input.entity));
-    UpdateStatusLine line = update_status_line(status, w.appearance->locale);
+                       .child(std::move(box));
+    UpdateStatusLine line =
+        update_status_line(status, w.appearance->locale, effective_update_feed(w).has_value());
     return ui::div()
         .id("settings-updates")
         .pt(ui::px(12))

@@ -6,6 +6,7 @@
 #include "i18n/locale.hpp"
 #include "ombrix/update/version.hpp"
 #include "ui/update/update_state.hpp"
+#include "ui/update/update_texts.hpp"
 
 namespace ombrix::app {
 
@@ -18,7 +19,8 @@ bool is_active_theme_preset(std::string_view preset_id, std::string_view theme_i
     return preset_id == theme_id;
 }
 
-UpdateStatusLine update_status_line(const AutoUpdateStatus& status, std::string_view locale) {
+UpdateStatusLine update_status_line(const AutoUpdateStatus& status, std::string_view locale,
+                                    bool feed_set) {
     using S = AutoUpdateStatus;
     const bool zh = prefers_chinese(locale);
     using T = UpdateLineTone;
@@ -27,6 +29,7 @@ UpdateStatusLine update_status_line(const AutoUpdateStatus& status, std::string_
         [&](const auto& s) -> UpdateStatusLine {
             using V = std::decay_t<decltype(s)>;
             if constexpr (std::is_same_v<V, S::Idle>) {
+                if (!feed_set) return {update_texts::no_feed(zh), T::Warning};
                 return {
                     std::string(pick("状态: 就绪（启动后自动静默检查，发现新版自动替换安装目录）",
                                      "Status: Idle (checks silently in background and "

@@ -30,8 +30,10 @@ struct UpdateStatusLine {
 
 // The one-line report of `status`, Chinese or English by `locale`. An
 // installed release's notes for that locale follow after " — " when they
-// hold more than blanks.
-UpdateStatusLine update_status_line(const AutoUpdateStatus& status, std::string_view locale);
+// hold more than blanks. While idle with no feed set (`feed_set` false) it
+// says so, in the words a check asked for then says.
+UpdateStatusLine update_status_line(const AutoUpdateStatus& status, std::string_view locale,
+                                    bool feed_set = true);
 
 // Which button sits beside the automatic-update switch.
 enum class UpdateButton : uint8_t { Check, Restart };

@@ -5,13 +5,16 @@
 // of the vault's plugin folder, the pick lists of the note and image
 // pickers, and whether a library import is running.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "ombrix/canvas/board_model.hpp"
 #include "ombrix/plugins/manifest.hpp"
+#include "ombrix/ui/geometry.hpp"
 #include "ui/editor_input.hpp"
 
 namespace ombrix::app {
@@ -53,6 +56,10 @@ struct CanvasChromeState {
     // Enter in the label input applied the label: the keyboard goes back to
     // the board at the next focus check.
     bool refocus_board = false;
+
+    // Where each toolbar button that opens a menu was last drawn (window
+    // coordinates, by `canvas::BoardMenu`): its menu opens under it.
+    std::array<std::optional<ui::Bounds>, 10> menu_buttons;
 
     // Whether `focus` is one of the chrome's inputs.
     bool owns_focus(ui::FocusId focus) const {

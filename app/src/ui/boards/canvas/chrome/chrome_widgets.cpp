@@ -136,6 +136,26 @@ ui::Div panel_frame(const PanelFrame& frame) {
     return keep_pointer(std::move(panel));
 }
 
+ui::Div opens_menu(ui::Div button, CanvasBoard& board, canvas::BoardMenu menu) {
+    CanvasBoard* b = &board;
+    const auto slot = static_cast<size_t>(menu);
+    return std::move(button).relative().child(ui::canvas([b, slot](ui::Bounds bounds, ui::Window&) {
+                                                  if (slot < b->chrome.menu_buttons.size())
+                                                      b->chrome.menu_buttons[slot] = bounds;
+                                              })
+                                                  .absolute()
+                                                  .inset_0());
+}
+
+PanelFrame under_menu_button(const CanvasBoard& board, canvas::BoardMenu menu, PanelFrame frame) {
+    const auto slot = static_cast<size_t>(menu);
+    if (slot >= board.chrome.menu_buttons.size() || !board.chrome.menu_buttons[slot]) return frame;
+    const ui::Bounds& button = *board.chrome.menu_buttons[slot];
+    frame.anchor = {.left = button.origin.x - board.model.surface_origin().x};
+    frame.surface_width = board.model.viewport_size().x;
+    return frame;
+}
+
 ui::Div label(std::string text, uint32_t colour, bool bold) {
     return ui::div()
         .text_size(ui::px(12))

@@ -141,6 +141,13 @@ struct PanelFrame {
 // column; keeps the pointer.
 ui::Div panel_frame(const PanelFrame& frame);
 
+// `button` noting where it is drawn, as the button that opens `menu`.
+ui::Div opens_menu(ui::Div button, CanvasBoard& board, canvas::BoardMenu menu);
+
+// `frame` moved under the toolbar button that opens `menu` and kept on the
+// surface; as anchored until that button has been drawn once.
+PanelFrame under_menu_button(const CanvasBoard& board, canvas::BoardMenu menu, PanelFrame frame);
+
 // 12 px text in one colour, bold or not.
 ui::Div label(std::string text, uint32_t colour, bool bold = false);
 

@@ -38,7 +38,7 @@ ui::Div chip(std::string id, std::string text, bool active, bool hover, ui::Clic
         std::move(click));
 }
 
-ui::Div tile(const canvas::CanvasAssetItem& item, std::size_t index, bool favourite,
+ui::Div tile(const canvas::CanvasAssetItem& item, std::size_t index, bool favourite, bool zh,
              const chrome::BoardClicks& clicks) {
     return ui::div()
         .id(fmt::format("asset-item-{}-{}", index, item.id))
@@ -69,8 +69,11 @@ ui::Div tile(const canvas::CanvasAssetItem& item, std::size_t index, bool favour
                            .text_color(ui::rgb(color::kText))
                            .truncate()
                            .child(item.name))
-                .child(
-                    ui::div().text_color(ui::rgb(color::kOverlay)).truncate().child(item.category)))
+                .child(ui::div()
+                           .text_color(ui::rgb(color::kOverlay))
+                           .truncate()
+                           .child(zh ? item.category
+                                     : std::string(canvas::english_asset_category(item.category)))))
         .child(
             ui::div()
                 .id(fmt::format("asset-fav-{}", index))
@@ -90,7 +93,7 @@ ui::Div render_asset_library(CanvasBoard& board, bool zh, WindowCx& cx) {
     CanvasBoard* b = &board;
     std::string search = board.chrome.asset_search.entity.read(cx.app()).content();
     auto shelf = std::make_shared<canvas::AssetShelf>(
-        canvas::shelve_assets(canvas::builtin_asset_library(), m.assets(), m.asset_category(),
+        canvas::shelve_assets(canvas::builtin_asset_library(zh), m.assets(), m.asset_category(),
                               m.favourite_asset_ids(), search));
     chrome::BoardClicks clicks(board, cx);
 
@@ -178,17 +181,19 @@ ui::Div render_asset_library(CanvasBoard& board, bool zh, WindowCx& cx) {
         chips.child(chip(fmt::format("asset-cat-{}", i), std::move(shown), filter == name, true,
                          clicks([name](BoardModel& bm) { bm.set_asset_category(name); })));
     }
-    ui::Div panel = chrome::panel_frame({.id = "canvas-asset-dropdown",
-                                         .anchor = {.right = 64},
-                                         .width = 396,
-                                         .max_height = 460,
-                                         .accent = color::kPeach,
-                                         .padding = 10,
-                                         .gap = 8,
-                                         .top = canvas::dropdown_top(board.model)})
-                        .child(std::move(title))
-                        .child(std::move(search_row))
-                        .child(std::move(chips));
+    ui::Div panel =
+        chrome::panel_frame(chrome::under_menu_button(board, canvas::BoardMenu::AssetLibrary,
+                                                      {.id = "canvas-asset-dropdown",
+                                                       .anchor = {.right = 64},
+                                                       .width = 396,
+                                                       .max_height = 460,
+                                                       .accent = color::kPeach,
+                                                       .padding = 10,
+                                                       .gap = 8,
+                                                       .top = canvas::dropdown_top(board.model)}))
+            .child(std::move(title))
+            .child(std::move(search_row))
+            .child(std::move(chips));
     if (!m.asset_notice().empty()) {
         panel.child(
             ui::div()
@@ -201,8 +206,8 @@ ui::Div render_asset_library(CanvasBoard& board, bool zh, WindowCx& cx) {
         auto favourites = std::make_shared<std::vector<std::string>>(m.favourite_asset_ids());
         panel.child(
             ui::uniform_list("canvas-asset-grid", rows,
-                             [shelf, favourites, clicks](std::size_t first, std::size_t last,
-                                                         ui::Window&, ui::App&) {
+                             [shelf, favourites, clicks, zh](std::size_t first, std::size_t last,
+                                                             ui::Window&, ui::App&) {
                                  std::vector<ui::AnyElement> out;
                                  for (std::size_t r = first; r < last; ++r) {
                                      ui::Div row = ui::div()
@@ -217,7 +222,7 @@ ui::Div render_asset_library(CanvasBoard& board, bool zh, WindowCx& cx) {
                                          bool favourite =
                                              std::find(favourites->begin(), favourites->end(),
                                                        item.id) != favourites->end();
-                                         row.child(tile(item, i, favourite, clicks));
+                                         row.child(tile(item, i, favourite, zh, clicks));
                                      }
                                      out.push_back(std::move(row));
                                  }

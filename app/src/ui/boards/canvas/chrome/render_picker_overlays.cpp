@@ -4,6 +4,8 @@
 
 #include "ui/boards/canvas/chrome/render_picker_overlays.hpp"
 
+#include <algorithm>
+
 #include <fmt/core.h>
 
 #include "ombrix/plugins/builtin_plugins.hpp"
@@ -79,15 +81,16 @@ ui::AnyElement pick_list(std::string id, std::size_t count, float max_height, Ro
 ui::Div note_picker(CanvasBoard& board, bool zh, WindowCx& cx) {
     CanvasBoard* b = &board;
     ui::Div panel =
-        chrome::panel_frame({.id = "canvas-note-picker",
-                             .anchor = {.left = 180},
-                             .width = 300,
-                             .max_height = 320,
-                             .accent = color::kMauve,
-                             .padding = 8,
-                             .gap = 4,
-                             .surface_width = surface_width(board),
-                             .top = canvas::dropdown_top(board.model)})
+        chrome::panel_frame(chrome::under_menu_button(board, canvas::BoardMenu::NotePicker,
+                                                      {.id = "canvas-note-picker",
+                                                       .anchor = {.left = 180},
+                                                       .width = 300,
+                                                       .max_height = 320,
+                                                       .accent = color::kMauve,
+                                                       .padding = 8,
+                                                       .gap = 4,
+                                                       .surface_width = surface_width(board),
+                                                       .top = canvas::dropdown_top(board.model)}))
             .child(picker_header(
                 picker_text(zh, "选择要嵌入白板的 Vault 笔记:", "Pick a vault note to embed:"),
                 color::kMauve));
@@ -124,15 +127,16 @@ ui::Div note_picker(CanvasBoard& board, bool zh, WindowCx& cx) {
 ui::Div image_picker(CanvasBoard& board, bool zh, WindowCx& cx) {
     CanvasBoard* b = &board;
     ui::Div panel =
-        chrome::panel_frame({.id = "canvas-image-picker",
-                             .anchor = {.left = 340},
-                             .width = 280,
-                             .max_height = 300,
-                             .accent = color::kPeach,
-                             .padding = 8,
-                             .gap = 4,
-                             .surface_width = surface_width(board),
-                             .top = canvas::dropdown_top(board.model)})
+        chrome::panel_frame(chrome::under_menu_button(board, canvas::BoardMenu::ImagePicker,
+                                                      {.id = "canvas-image-picker",
+                                                       .anchor = {.left = 340},
+                                                       .width = 280,
+                                                       .max_height = 300,
+                                                       .accent = color::kPeach,
+                                                       .padding = 8,
+                                                       .gap = 4,
+                                                       .surface_width = surface_width(board),
+                                                       .top = canvas::dropdown_top(board.model)}))
             .child(picker_header(picker_text(zh, "选择插入图片卡片:", "Pick an image for a card:"),
                                  color::kPeach));
     chrome::BoardClicks clicks(board, cx);
@@ -163,10 +167,10 @@ struct MenuRow {
     chrome::BoardAction action;
 };
 
-ui::Div menu(CanvasBoard& board, bool zh, WindowCx& cx, chrome::PanelFrame frame,
-             std::vector<MenuRow> rows) {
+ui::Div menu(CanvasBoard& board, canvas::BoardMenu which, bool zh, WindowCx& cx,
+             chrome::PanelFrame frame, std::vector<MenuRow> rows) {
     frame.top = canvas::dropdown_top(board.model);
-    ui::Div panel = chrome::panel_frame(frame);
+    ui::Div panel = chrome::panel_frame(chrome::under_menu_button(board, which, std::move(frame)));
     for (MenuRow& row : rows) {
         panel.child(chrome::menu_action_item(row.id, picker_text(zh, row.chinese, row.english),
                                              board, cx, std::move(row.action)));
@@ -179,7 +183,7 @@ ui::Div layer_menu(CanvasBoard& board, bool zh, WindowCx& cx) {
     auto move = [](LayerMove mode) {
         return [mode](BoardModel& m) { m.move_selected_layer(mode); };
     };
-    return menu(board, zh, cx,
+    return menu(board, canvas::BoardMenu::LayerMenu, zh, cx,
                 {.id = "canvas-layer-dropdown",
                  .anchor = {.left = 520},
                  .width = 160,
@@ -195,7 +199,7 @@ ui::Div shape_menu(CanvasBoard& board, bool zh, WindowCx& cx) {
         return [shape](BoardModel& m) { m.add_flowchart_shape(shape); };
     };
     return menu(
-        board, zh, cx,
+        board, canvas::BoardMenu::ShapeMenu, zh, cx,
         {.id = "canvas-shape-dropdown",
          .anchor = {.left = 470},
          .width = 212,
@@ -211,7 +215,7 @@ ui::Div shape_menu(CanvasBoard& board, bool zh, WindowCx& cx) {
 ui::Div align_menu(CanvasBoard& board, bool zh, WindowCx& cx) {
     using canvas::AlignMode;
     auto align = [](AlignMode mode) { return [mode](BoardModel& m) { m.apply_align(mode); }; };
-    return menu(board, zh, cx,
+    return menu(board, canvas::BoardMenu::AlignMenu, zh, cx,
                 {.id = "canvas-align-dropdown",
                  .anchor = {.left = 600},
                  .width = 204,
@@ -230,7 +234,7 @@ ui::Div align_menu(CanvasBoard& board, bool zh, WindowCx& cx) {
 ui::Div template_menu(CanvasBoard& board, bool zh, WindowCx& cx) {
     auto preset = [](int n) { return [n](BoardModel& m) { m.apply_template(n); }; };
     return menu(
-        board, zh, cx,
+        board, canvas::BoardMenu::TemplateMenu, zh, cx,
         {.id = "canvas-template-dropdown",
          .anchor = {.right = 64},
          .width = 196,
@@ -242,11 +246,13 @@ ui::Div template_menu(CanvasBoard& board, bool zh, WindowCx& cx) {
 
 ui::Div export_menu(CanvasBoard& board, bool zh, WindowCx& cx) {
     CanvasBoard* b = &board;
-    ui::Div panel = chrome::panel_frame({.id = "canvas-export-dropdown",
-                                         .anchor = {.right = 64},
-                                         .width = 210,
-                                         .accent = color::kSky,
-                                         .top = canvas::dropdown_top(board.model)});
+    ui::Div panel =
+        chrome::panel_frame(chrome::under_menu_button(board, canvas::BoardMenu::ExportMenu,
+                                                      {.id = "canvas-export-dropdown",
+                                                       .anchor = {.right = 64},
+                                                       .width = 210,
+                                                       .accent = color::kSky,
+                                                       .top = canvas::dropdown_top(board.model)}));
     struct Row {
         const char* id;
         const char* chinese;
@@ -275,25 +281,34 @@ ui::Div export_menu(CanvasBoard& board, bool zh, WindowCx& cx) {
 
 ui::Div plugin_menu(CanvasBoard& board, bool zh, WindowCx& cx) {
     CanvasBoard* b = &board;
-    ui::Div panel = chrome::panel_frame({.id = "canvas-plugin-dropdown",
-                                         .anchor = {.right = 64},
-                                         .width = 300,
-                                         .accent = color::kMauve,
-                                         .padding = 8,
-                                         .gap = 6,
-                                         .top = canvas::dropdown_top(board.model)})
-                        .child(ui::div()
-                                   .px(ui::px(4))
-                                   .font_weight(700)
-                                   .text_color(ui::rgb(color::kMauve))
-                                   .child(picker_text(zh, "🔌 插件内核（QuickJS + Wasm WIT）",
-                                                      "🔌 Plugin Engine (QuickJS + Wasm WIT)")));
+    // A long list scrolls inside the board: every plugin can be reached.
+    const float top = canvas::dropdown_top(board.model);
+    const float room = board.model.viewport_size().y - top - 16.0f;
+    ui::Div panel =
+        chrome::panel_frame(chrome::under_menu_button(board, canvas::BoardMenu::PluginMenu,
+                                                      {.id = "canvas-plugin-dropdown",
+                                                       .anchor = {.right = 64},
+                                                       .width = 300,
+                                                       .max_height = std::max(room, 120.0f),
+                                                       .accent = color::kMauve,
+                                                       .padding = 8,
+                                                       .gap = 6,
+                                                       .top = top}))
+            .overflow_y_scroll()
+            .child(ui::div()
+                       .flex_shrink_0()
+                       .px(ui::px(4))
+                       .font_weight(700)
+                       .text_color(ui::rgb(color::kMauve))
+                       .child(picker_text(zh, "🔌 插件内核（QuickJS + Wasm WIT）",
+                                          "🔌 Plugin Engine (QuickJS + Wasm WIT)")));
     for (const plugins::PluginManifest& listed : board.chrome.plugins) {
         const plugins::PluginManifest plugin =
             zh ? listed : plugins::english_builtin_manifest(listed);
         panel.child(
             ui::div()
                 .id("plugin-run-" + plugin.id)
+                .flex_shrink_0()
                 .py(ui::px(6))
                 .px(ui::px(10))
                 .rounded(ui::px(6))

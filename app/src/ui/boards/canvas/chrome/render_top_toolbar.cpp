@@ -48,13 +48,15 @@ ui::ClickHandler toggle(CanvasBoard& board, WindowCx& cx, BoardMenu menu) {
 ui::Div accent_menu_button(CanvasBoard& board, WindowCx& cx, std::string id, std::string text,
                            uint32_t accent, BoardMenu menu) {
     bool open = board.model.menus().is_open(menu);
-    return chrome::chrome_button(std::move(id), std::move(text),
-                                 {.background = open ? accent : color::kButton,
-                                  .text = open ? color::kCrust : accent,
-                                  .hover = open ? std::nullopt : std::optional(color::kSurface0),
-                                  .border = color::kSurface1,
-                                  .bold = true},
-                                 toggle(board, cx, menu));
+    return chrome::opens_menu(
+        chrome::chrome_button(std::move(id), std::move(text),
+                              {.background = open ? accent : color::kButton,
+                               .text = open ? color::kCrust : accent,
+                               .hover = open ? std::nullopt : std::optional(color::kSurface0),
+                               .border = color::kSurface1,
+                               .bold = true},
+                              toggle(board, cx, menu)),
+        board, menu);
 }
 
 bool offers_gtd(const CanvasChromeState& chrome) {
@@ -138,55 +140,62 @@ ui::Div render_top_toolbar(AppWindow& w, CanvasBoard& board, WindowCx& cx) {
         ui::div()
             .flex_row()
             .gap(ui::px(6))
-            .child(chrome::chrome_button(
-                "canvas-layer-menu-btn", tr("🗂 图层 ▾", "🗂 Layers ▾"),
-                {.background = menus.layer_menu_open ? color::kSurface1 : color::kButton,
-                 .text = m.primary_node_id() ? color::kText : color::kOverlay,
-                 .hover = color::kSurface0,
-                 .border = color::kSurface1},
-                toggle(board, cx, BoardMenu::LayerMenu)))
-            .child(chrome::chrome_button(
-                "canvas-align-menu-btn", tr("📐 对齐 ▾", "📐 Align ▾"),
-                {.background = menus.align_menu_open ? color::kSurface1 : color::kButton,
-                 .text = color::kGreen,
-                 .hover = color::kSurface0,
-                 .border = color::kSurface1},
-                toggle(board, cx, BoardMenu::AlignMenu)));
+            .child(chrome::opens_menu(
+                chrome::chrome_button(
+                    "canvas-layer-menu-btn", tr("🗂 图层 ▾", "🗂 Layers ▾"),
+                    {.background = menus.layer_menu_open ? color::kSurface1 : color::kButton,
+                     .text = m.primary_node_id() ? color::kText : color::kOverlay,
+                     .hover = color::kSurface0,
+                     .border = color::kSurface1},
+                    toggle(board, cx, BoardMenu::LayerMenu)),
+                board, BoardMenu::LayerMenu))
+            .child(chrome::opens_menu(
+                chrome::chrome_button(
+                    "canvas-align-menu-btn", tr("📐 对齐 ▾", "📐 Align ▾"),
+                    {.background = menus.align_menu_open ? color::kSurface1 : color::kButton,
+                     .text = color::kGreen,
+                     .hover = color::kSurface0,
+                     .border = color::kSurface1},
+                    toggle(board, cx, BoardMenu::AlignMenu)),
+                board, BoardMenu::AlignMenu));
 
-    ui::Div right = ui::div()
-                        .flex_row()
-                        .items_center()
-                        .gap(ui::px(6))
-                        .ml_auto()
-                        .child(chrome::chrome_button(
-                            "canvas-undo-btn", tr("↶ 撤销", "↶ Undo"),
-                            {.text = m.undo_stack().empty() ? color::kSurface2 : color::kText,
-                             .hover = color::kSurface0,
-                             .border = color::kSurface1},
-                            chrome::on_board_click(board, cx, [](BoardModel& bm) { bm.undo(); })))
-                        .child(chrome::chrome_button(
-                            "canvas-redo-btn", tr("↷ 重做", "↷ Redo"),
-                            {.text = m.redo_stack().empty() ? color::kSurface2 : color::kText,
-                             .hover = color::kSurface0,
-                             .border = color::kSurface1},
-                            chrome::on_board_click(board, cx, [](BoardModel& bm) { bm.redo(); })))
-                        .child(chrome::chrome_button(
-                            "canvas-export-menu-btn", tr("📤 导出 ▾", "📤 Export ▾"),
-                            {.background = menus.export_menu_open ? color::kBlue : color::kButton,
-                             .text = menus.export_menu_open ? color::kCrust : color::kSky,
-                             .hover = color::kSurface0,
-                             .border = color::kSurface1,
-                             .bold = true},
-                            toggle(board, cx, BoardMenu::ExportMenu)))
-                        .child(accent_menu_button(board, cx, "canvas-template-menu-btn",
-                                                  tr("📋 模板 ▾", "📋 Templates ▾"), color::kGreen,
-                                                  BoardMenu::TemplateMenu))
-                        .child(accent_menu_button(board, cx, "canvas-asset-menu-btn",
-                                                  tr("🧩 素材库 ▾", "🧩 Assets ▾"),
-                                                  color::kPeach, BoardMenu::AssetLibrary))
-                        .child(accent_menu_button(board, cx, "canvas-plugin-menu-btn",
-                                                  tr("🔌 插件 ▾", "🔌 Plugins ▾"), color::kMauve,
-                                                  BoardMenu::PluginMenu));
+    ui::Div right =
+        ui::div()
+            .flex_row()
+            .items_center()
+            .gap(ui::px(6))
+            .ml_auto()
+            .child(chrome::chrome_button(
+                "canvas-undo-btn", tr("↶ 撤销", "↶ Undo"),
+                {.text = m.undo_stack().empty() ? color::kSurface2 : color::kText,
+                 .hover = color::kSurface0,
+                 .border = color::kSurface1},
+                chrome::on_board_click(board, cx, [](BoardModel& bm) { bm.undo(); })))
+            .child(chrome::chrome_button(
+                "canvas-redo-btn", tr("↷ 重做", "↷ Redo"),
+                {.text = m.redo_stack().empty() ? color::kSurface2 : color::kText,
+                 .hover = color::kSurface0,
+                 .border = color::kSurface1},
+                chrome::on_board_click(board, cx, [](BoardModel& bm) { bm.redo(); })))
+            .child(chrome::opens_menu(
+                chrome::chrome_button(
+                    "canvas-export-menu-btn", tr("📤 导出 ▾", "📤 Export ▾"),
+                    {.background = menus.export_menu_open ? color::kBlue : color::kButton,
+                     .text = menus.export_menu_open ? color::kCrust : color::kSky,
+                     .hover = color::kSurface0,
+                     .border = color::kSurface1,
+                     .bold = true},
+                    toggle(board, cx, BoardMenu::ExportMenu)),
+                board, BoardMenu::ExportMenu))
+            .child(accent_menu_button(board, cx, "canvas-template-menu-btn",
+                                      tr("📋 模板 ▾", "📋 Templates ▾"), color::kGreen,
+                                      BoardMenu::TemplateMenu))
+            .child(accent_menu_button(board, cx, "canvas-asset-menu-btn",
+                                      tr("🧩 素材库 ▾", "🧩 Assets ▾"), color::kPeach,
+                                      BoardMenu::AssetLibrary))
+            .child(accent_menu_button(board, cx, "canvas-plugin-menu-btn",
+                                      tr("🔌 插件 ▾", "🔌 Plugins ▾"), color::kMauve,
+                                      BoardMenu::PluginMenu));
     if (offers_gtd(board.chrome)) {
         right.child(chrome::chrome_button(
             "canvas-quick-gtd-btn", tr("📋 GTD 看板", "📋 GTD Board"),
