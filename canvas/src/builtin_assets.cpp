@@ -1,6 +1,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "builtin_libraries.hpp"
 #include "ombrix/canvas/canvas_assets.hpp"

@@ -4,6 +4,7 @@
 #include <sys/utsname.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include "ombrix/core/file_io.hpp"
 #include "ombrix/core/json.hpp"
@@ -20,6 +21,25 @@ constexpr std::string_view kParseFailedEnglish =
     "Could not read the release feed (expected {\"version\": \"...\", \"url\": \"...\"})";
 constexpr std::string_view kMissingFields = "更新清单缺少有效的 version 或 url 字段";
 constexpr std::string_view kMissingFieldsEnglish = "The release feed has no valid version or url";
+
+// What the fetch layer said, in English where it is one of its own
+// Chinese texts; curl's own words stay.
+std::string english_fetch_detail(std::string_view detail) {
+    static constexpr std::pair<std::string_view, std::string_view> kDetails[] = {
+        {"请求超时", "timed out"},
+        {"仅支持 http:// 或 https:// 协议", "only http:// and https:// addresses are supported"},
+    };
+    for (const auto& [chinese, english] : kDetails) {
+        if (detail == chinese) return std::string(english);
+    }
+    constexpr std::string_view kTooLarge = "响应超过 ";
+    if (detail.starts_with(kTooLarge) && detail.ends_with(" 字节上限")) {
+        std::string_view bytes = detail.substr(kTooLarge.size());
+        bytes.remove_suffix(std::string_view(" 字节上限").size());
+        return "the answer is larger than " + std::string(bytes) + " bytes";
+    }
+    return std::string(detail);
+}
 
 // The text of the running language: Chinese when `chinese`, else English.
 std::string said(bool chinese, std::string_view chinese_text, std::string_view english_text) {
@@ -222,7 +242,7 @@ core::Result<JsonRelease> fetch_latest_release(std::string_view feed_url, std::s
             std::string detail = error.message();
             constexpr std::string_view kHttpPrefix = "HTTP 请求失败: ";
             if (detail.starts_with(kHttpPrefix)) detail.erase(0, kHttpPrefix.size());
-            if (!options.chinese && detail == "请求超时") detail = "timed out";
+            if (!options.chinese) detail = english_fetch_detail(detail);
             return std::unexpected(
                 wrap(error,
                      said(options.chinese, "请求更新接口失败 (", "The update request failed (") +

@@ -216,6 +216,8 @@ TEST_F(ReleaseServer, EnglishFailuresAreEnglish) {
         {server->url("/broken.json"), &options, "Could not read the release feed"},
         {server->url("/x.json"), &no_curl, "Could not run curl to check for updates"},
         {"file:///nonexistent/feed.json", &options, "Could not read the local release feed: "},
+        {"ftp://example.org/latest.json", &options,
+         "The update request failed (ftp://example.org/latest.json): only http:// and https://"},
     };
     for (const Case& c : cases) {
         auto read = fetch_latest_release(c.address, "en-US", *c.with);

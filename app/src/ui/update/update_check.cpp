@@ -133,8 +133,15 @@ bool is_placeholder_update_feed(std::string_view feed) {
 }
 
 std::optional<std::string> effective_update_feed(const AppWindow& w) {
-    std::string feed = update::resolve_update_feed_url(w.update->update_feed_url,
-                                                       services_of(w)->feed_url_override);
+    // Read on every frame the settings are shown: the variable alone, not
+    // the whole of this machine's update services.
+    std::optional<std::string> override_url;
+    if (w.env.update_services) {
+        override_url = w.env.update_services->feed_url_override;
+    } else if (const char* env = std::getenv("OMBRIX_UPDATE_URL")) {
+        override_url = env;
+    }
+    std::string feed = update::resolve_update_feed_url(w.update->update_feed_url, override_url);
     if (is_placeholder_update_feed(feed)) return std::nullopt;
     return feed;
 }

@@ -194,8 +194,71 @@ TEST_F(SettingsDialogTest, AutoSaveSwitchedOnSavesTheUnsavedNote) {
     EXPECT_FALSE(w().doc->note_dirty);
 }
 
+// With no release feed set the field is empty with its hint, and the
+// section says what a check would say; a feed typed in is used and the
+// hint goes. In both languages.
+TEST_F(SettingsDialogTest, UpdateSettingsShowTheFeedReallyUsed) {
+    start();
+    struct Case {
+        const char* locale;
+        const char* hint;
+        const char* no_feed;
+        const char* idle;
+    };
+    const Case cases[] = {
+        {"zh-CN", "未设置 · 例如 https://example.com/latest.json", "未设置发布源",
+         "状态: 就绪（启动后自动静默检查，发现新版自动替换安装目录）"},
+        {"en-US", "Not set · e.g. https://example.com/latest.json", "No release feed is set",
+         "Status: Idle (checks silently in background and updates the installed copy "
+         "in-place)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        update([&](AppWindow& win, WindowCx& cx) {
+            set_locale_code(win, c.locale, cx);
+            win.settings->settings_open = true;
+            win.update_editor(win.update->update_feed_input, cx.app(),
+                              [](MarkdownEditor& e, EditorContext& ecx) {
+                                  e.apply_text_edit(0, e.content().size(), "", ecx);
+                              });
+        });
+        tw->run_until_parked();
+        tw->draw();
+        EXPECT_EQ(w().editor_text(w().update->update_feed_input, *app), "");
+        auto hint = tw->find("settings-feed-hint");
+        ASSERT_TRUE(hint);
+        EXPECT_EQ(hint->text, c.hint);
+        auto status = tw->find("settings-update-status");
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(status->text.starts_with(c.no_feed)) << status->text;
+        // Check Now says the same and leaves the section as it was.
+        ASSERT_TRUE(tw->click("settings-check-updates-btn"));
+        tw->draw();
+        EXPECT_TRUE(w().feedback->status_message.starts_with(c.no_feed));
+        EXPECT_EQ(tw->find("settings-update-status")->text, status->text);
+
+        update([&](AppWindow& win, WindowCx& cx) {
+            win.update_editor(win.update->update_feed_input, cx.app(),
+                              [](MarkdownEditor& e, EditorContext& ecx) {
+                                  e.apply_text_edit(0, e.content().size(),
+                                                    "https://example.org/latest.json", ecx);
+                              });
+        });
+        tw->run_until_parked();
+        tw->draw();
+        EXPECT_FALSE(tw->find("settings-feed-hint"));
+        EXPECT_EQ(tw->find("settings-update-status")->text, c.idle);
+    }
+    // The next start shows the feed the user set.
+    open();
+    EXPECT_EQ(w().update->update_feed_url, "https://example.org/latest.json");
+    EXPECT_EQ(w().editor_text(w().update->update_feed_input, *app),
+              "https://example.org/latest.json");
+}
+
 TEST_F(SettingsDialogTest, UpdateSectionFollowsTheStatus) {
     start();
+    update([](AppWindow& win, WindowCx&) { win.update->update_feed_url = "https://example.org/x.json"; });
     using S = AutoUpdateStatus;
     using Notes = update::ReleaseNotes;
     struct Case {
