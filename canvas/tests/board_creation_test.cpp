@@ -304,7 +304,9 @@ TEST(BoardCreationTest, WordsTheBoardWritesFollowItsLanguage) {
     };
     auto written = [&](const BoardModel& b) {
         std::string all;
-        for (const auto& n : b.document().nodes) all += n.text + "|" + n.label.value_or("") + "|";
+        for (const auto& n : b.document().nodes) {
+            all += n.text.value_or("") + "|" + n.label.value_or("") + "|";
+        }
         for (const auto& e : b.document().edges) all += e.label.value_or("") + "|";
         return all;
     };
@@ -339,7 +341,9 @@ TEST(BoardCreationTest, WordsTheBoardWritesFollowItsLanguage) {
             c.run(board);
             const std::string all = written(board);
             EXPECT_NE(all.find(chinese ? c.chinese : c.english), std::string::npos) << all;
-            if (!chinese) EXPECT_FALSE(has_han(all)) << all;
+            if (!chinese) {
+                EXPECT_FALSE(has_han(all)) << all;
+            }
         }
     }
     // The same template in both languages differs only in its words.

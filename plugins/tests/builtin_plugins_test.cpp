@@ -198,7 +198,9 @@ TEST(BuiltinEngine, EnglishBoardsGetEnglishOutput) {
         ASSERT_TRUE(result) << result.error();
         for (const PluginAction& action : *result) {
             if (const auto* nodes = std::get_if<AddNodes>(&action)) {
-                for (const auto& node : nodes->nodes) EXPECT_FALSE(has_han(node.text)) << node.text;
+                for (const auto& node : nodes->nodes) {
+                    EXPECT_FALSE(has_han(node.text.value_or(""))) << *node.text;
+                }
             } else if (const auto* edges = std::get_if<AddEdges>(&action)) {
                 for (const auto& edge : edges->edges) {
                     EXPECT_FALSE(has_han(edge.label.value_or(""))) << *edge.label;

@@ -76,9 +76,12 @@ ui::Div top_bar(const GraphBoard& board, const GraphBoardView& view, bool zh, Cx
     };
     const ButtonLook plain{graph_pal::surface(), graph_pal::text(), graph_pal::surface_hover()};
     ui::Div buttons = ui::div()
+                          .id("graph-buttons")
                           .flex_row()
                           .flex_wrap()
-                          .flex_shrink_0()
+                          .justify_end()
+                          .flex_shrink()
+                          .min_w(ui::px(0))
                           .items_center()
                           .gap(ui::rems(0.5f))
                           .ml_auto();
@@ -129,6 +132,8 @@ ui::Div top_bar(const GraphBoard& board, const GraphBoardView& view, bool zh, Cx
         {graph_pal::surface(), graph_pal::green(), graph_pal::surface_hover()}, 0.625f,
         BoardControl::ResetView, cx));
 
+    // One row: the hint gives way first (it is cut, then gone), then the
+    // buttons wrap inside their own block; the counts stay whole.
     return ui::div()
         .id("graph-top-bar")
         .w_full()
@@ -136,43 +141,31 @@ ui::Div top_bar(const GraphBoard& board, const GraphBoardView& view, bool zh, Cx
         .flex_shrink_0()
         .px(ui::rems(1))
         .py(ui::px(4))
-        // A narrow board puts the controls on a second row rather than
-        // cutting them off.
-        .flex_wrap()
-        .gap_y(ui::px(4))
+        .gap(ui::rems(0.75f))
         .bg(graph_pal::bar())
         .border_b_1()
         .border_color(graph_pal::surface())
         .flex_row()
         .items_center()
-        .justify_between()
         .text_size(ui::px(kTextSize))
-        // The hint gives way first: at the window's usual width the bar is
-        // one row.
         .child(ui::div()
-                   .flex_row()
-                   .items_center()
-                   .gap(ui::rems(0.75f))
-                   .flex_shrink()
+                   .id("graph-title")
+                   .font_weight(700)
+                   .text_color(graph_pal::mauve())
+                   .whitespace_nowrap()
+                   .flex_shrink_0()
+                   .child(fmt::format(
+                       fmt::runtime(tr("🌌 节点 {} · 连线 {}", "🌌 {} nodes · {} links")),
+                       view.visible_nodes.size(), view.visible_edge_count)))
+        .child(ui::div()
+                   .id("graph-hint")
+                   .text_color(graph_pal::muted())
+                   .flex_shrink(1000)
                    .min_w(ui::px(0))
-                   .child(ui::div()
-                              .id("graph-title")
-                              .font_weight(700)
-                              .text_color(graph_pal::mauve())
-                              .whitespace_nowrap()
-                              .flex_shrink_0()
-                              .child(fmt::format(
-                                  fmt::runtime(tr("🌌 节点 {} · 连线 {}", "🌌 {} nodes · {} links")),
-                                  view.visible_nodes.size(), view.visible_edge_count)))
-                   .child(ui::div()
-                              .id("graph-hint")
-                              .text_color(graph_pal::muted())
-                              .flex_shrink()
-                              .min_w(ui::px(0))
-                              .truncate()
-                              .child(tr("拖拽节点 · 拖背景平移 · 滚轮缩放 · 点击节点打开",
-                                        "Drag nodes · Drag background to pan · Wheel to zoom · "
-                                        "Click to open"))))
+                   .truncate()
+                   .child(tr("拖拽节点 · 拖背景平移 · 滚轮缩放 · 点击节点打开",
+                             "Drag nodes · Drag background to pan · Wheel to zoom · "
+                             "Click to open")))
         .child(std::move(buttons));
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ombrix/canvas/board_model.hpp"
+#include "ombrix/canvas/chrome_placement.hpp"
 #include "ombrix/marketplace/catalogue.hpp"
 #include "ombrix/ui/text_system.hpp"
 #include "ui/agent/agent_ops.hpp"
@@ -239,7 +240,7 @@ TEST_F(NothingCutTest, TheCanvasPluginMenuScrollsToItsLastEntry) {
         EXPECT_LE(menu.bottom(), bounds("status-bar").top() + kSlack);
         for (int i = 0; i < 30 && tw->find("plugin-run-plugin-9")->bounds.bottom() > menu.bottom();
              ++i) {
-            tw->scroll("canvas-plugin-dropdown", {0, -60});
+            ASSERT_TRUE(tw->scroll("canvas-plugin-dropdown", {0, 120}));
             tw->draw();
         }
         auto last = tw->find("plugin-run-plugin-9");
@@ -275,9 +276,10 @@ TEST_F(NothingCutTest, CanvasMenusOpenUnderTheirButtons) {
             const ui::Bounds menu = bounds(c.dropdown);
             const ui::Bounds surface = bounds("canvas-board-surface");
             // Under the button: its left edge at the button's, unless the
-            // board's right edge moved it in; never far off.
+            // board's right edge moved it in; its top where the board's
+            // dropdowns hang (below the floating bar).
             EXPECT_GE(menu.top(), button.bottom() - kSlack);
-            EXPECT_LT(menu.top() - button.bottom(), 80.0f);
+            EXPECT_NEAR(menu.top(), surface.top() + canvas::dropdown_top(board()), 1.0f);
             if (menu.right() < surface.right() - 9) {
                 EXPECT_NEAR(menu.left(), button.left(), 1.0f);
             } else {
@@ -291,7 +293,9 @@ TEST_F(NothingCutTest, CanvasMenusOpenUnderTheirButtons) {
     }
 }
 
-// The graph's bar keeps one row; the local graph opens fitted to its nodes.
+// The graph's bar keeps one row beside the file tree; beside both
+// sidebars its buttons wrap inside the bar, none cut. The local graph opens
+// fitted to its nodes.
 TEST_F(NothingCutTest, TheGraphBarKeepsOneRowAndTheLocalGraphFits) {
     for (const char* locale : kLocales) {
         SCOPED_TRACE(locale);
@@ -299,11 +303,24 @@ TEST_F(NothingCutTest, TheGraphBarKeepsOneRowAndTheLocalGraphFits) {
         update([&](AppWindow& win, WindowCx& cx) {
             open_note(win, "Hub 3", cx);
             toggle_view_mode(win, cx);
+            win.chrome->right_sidebar_open = true;
         });
         tw->run_until_parked();
         tw->draw();
+        const char* const parts[] = {"graph-title", "graph-toggle-local", "graph-toggle-tags",
+                                     "graph-toggle-ghosts", "graph-toggle-orphans",
+                                     "graph-step-physics", "graph-reset-view"};
+        for (const char* id : parts) {
+            EXPECT_TRUE(inside(bounds(id), bounds("graph-top-bar"))) << id;
+        }
+        screenshot("graph-bar-both-sidebars", locale);
+        update([&](AppWindow& win, WindowCx& cx) {
+            win.chrome->right_sidebar_open = false;
+            cx.notify();
+        });
+        tw->draw();
         EXPECT_LE(bounds("graph-top-bar").size.height, 41.0f);
-        for (const char* id : {"graph-title", "graph-toggle-local", "graph-reset-view"}) {
+        for (const char* id : parts) {
             EXPECT_TRUE(inside(bounds(id), bounds("graph-top-bar"))) << id;
         }
         screenshot("graph-bar", locale);

@@ -41,12 +41,16 @@ ui::Div render_bottom_status_bar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     std::string mode_text =
         mode.key.empty() ? std::string(zh ? mode.zh : mode.en) : std::string(i18n.t(mode.key));
 
+    // A message too long to sit beside the counts takes the bar's whole
+    // width (the counts move to a line below) and wraps there.
     ui::Div left = ui::div()
+                       .id("status-left")
                        .flex_row()
                        .items_center()
                        .gap(ui::px(12))
                        .flex_shrink()
                        .min_w(ui::px(0))
+                       .max_w(ui::relative(1))
                        .overflow_hidden()
                        .child(ui::div()
                                   .id("status-mode-label")
@@ -64,7 +68,8 @@ ui::Div render_bottom_status_bar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                                   // command says.
                                   .child(ui::text(w.feedback->status_message)));
 
-    ui::Div right = ui::div().flex_row().items_center().gap(ui::px(12)).flex_shrink_0();
+    ui::Div right =
+        ui::div().flex_row().items_center().gap(ui::px(12)).flex_shrink_0().ml_auto();
     if (note) {
         // Counts only: no name lists are built for a note with many links.
         // Until the vault's first index lands the counts are not known yet.
@@ -166,6 +171,8 @@ ui::Div render_bottom_status_bar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
         .flex_shrink_0()
         .px(ui::px(12))
         .flex_row()
+        .flex_wrap()
+        .gap_x(ui::px(12))
         .items_center()
         .justify_between()
         .bg(r.panel)
