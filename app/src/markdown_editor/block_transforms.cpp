@@ -5,7 +5,6 @@
 
 #include <fmt/format.h>
 
-#include "i18n/locale.hpp"
 #include "ombrix/core/lines.hpp"
 #include "markdown_editor/text_transforms.hpp"
 #include "ombrix/core/unicode.hpp"
@@ -122,19 +121,18 @@ std::optional<TextEdit> toggle_blockquote_edit(std::string_view text, size_t a, 
 }
 
 std::optional<TextEdit> wrap_callout_edit(std::string_view text, size_t a, size_t b,
-                                          std::string_view locale_code) {
-    const bool chinese = prefers_chinese(locale_code);
+                                          const CalloutWords& words) {
     auto block = block_of(text, a, b);
     std::string body;
     if (is_blank(block.text)) {
-        body = chinese ? "> 内容" : "> Content";
+        body = fmt::format("> {}", words.placeholder);
     } else {
         body = map_lines(block.text, [](std::string_view line) {
             if (core::trim_start(line).starts_with(">")) return std::string(line);
             return fmt::format("> {}", line);
         });
     }
-    std::string replacement = fmt::format("> [!NOTE] {}\n{}", chinese ? "提示" : "Note", body);
+    std::string replacement = fmt::format("> [!NOTE] {}\n{}", words.title, body);
     size_t end = block.start + replacement.size();
     return TextEdit{std::move(replacement), block.start, block.end, block.start, end};
 }

@@ -27,9 +27,9 @@ void MarkdownEditor::trigger_sort_lines(SortOrder order, EditorContext& cx) {
         sort_selected_lines_edit(content_, selected_range.start, selected_range.end, order));
 }
 
-void MarkdownEditor::trigger_wrap_callout(std::string_view locale_code, EditorContext& cx) {
+void MarkdownEditor::trigger_wrap_callout(const CalloutWords& words, EditorContext& cx) {
     OMBRIX_LINE_COMMAND(
-        wrap_callout_edit(content_, selected_range.start, selected_range.end, locale_code));
+        wrap_callout_edit(content_, selected_range.start, selected_range.end, words));
 }
 
 void MarkdownEditor::trigger_heading_level(HeadingStep step, EditorContext& cx) {

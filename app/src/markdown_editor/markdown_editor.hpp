@@ -120,8 +120,8 @@ public:
 
     // ---- editing commands ----
     void trigger_sort_lines(SortOrder order, EditorContext& cx);
-    // The callout's title and placeholder in the language of `locale_code`.
-    void trigger_wrap_callout(std::string_view locale_code, EditorContext& cx);
+    // A callout written with `words` (the interface language's).
+    void trigger_wrap_callout(const CalloutWords& words, EditorContext& cx);
     void trigger_format_tables(EditorContext& cx);
     void trigger_heading_level(HeadingStep step, EditorContext& cx);
     void trigger_case_transform(LetterCase letter_case, EditorContext& cx);

@@ -49,11 +49,16 @@ std::optional<TextEdit> list_indent_edit(std::string_view text, size_t cursor, I
 std::optional<TextEdit> toggle_comment_edit(std::string_view text, size_t a, size_t b);
 std::optional<TextEdit> toggle_checkbox_edit(std::string_view text, size_t a, size_t b);
 std::optional<TextEdit> toggle_blockquote_edit(std::string_view text, size_t a, size_t b);
-// Puts the block's lines in a note callout titled in the interface language
-// of `locale_code` ("提示" in Chinese, "Note" otherwise); a blank block gets
-// a placeholder line in the same language.
+// The words a new callout is written with, in the interface language.
+struct CalloutWords {
+    std::string_view title;        // after "[!NOTE] " ("提示", "Note")
+    std::string_view placeholder;  // the line a blank block gets ("内容", "Content")
+};
+
+// Puts the block's lines in a note callout titled `words.title`; a blank
+// block gets the placeholder line.
 std::optional<TextEdit> wrap_callout_edit(std::string_view text, size_t a, size_t b,
-                                          std::string_view locale_code);
+                                          const CalloutWords& words);
 std::optional<TextEdit> wrap_code_block_edit(std::string_view text, size_t a, size_t b);
 std::optional<TextEdit> adjust_heading_level_edit(std::string_view text, size_t a, size_t b,
                                                   HeadingStep step);

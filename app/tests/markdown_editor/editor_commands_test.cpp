@@ -97,7 +97,10 @@ TEST(TransformCommands, EachCommandReachesItsTransform) {
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {"callout", [](MarkdownEditor& e, EditorContext& c) { e.trigger_wrap_callout("zh-CN", c); },
+        {"callout",
+         [](MarkdownEditor& e, EditorContext& c) {
+             e.trigger_wrap_callout({"提示", "内容"}, c);
+         },
          "> [!NOTE] 提示\n> line"},
         {"raise",
          [](MarkdownEditor& e, EditorContext& c) {

@@ -173,13 +173,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, ToggleBlockquote,
 class WrapCallout : public ::testing::TestWithParam<Case> {};
 TEST_P(WrapCallout, Wraps) {
     auto m = parse(GetParam().input);
-    EXPECT_EQ(render(m.text, wrap_callout_edit(m.text, m.a, m.b, "zh-CN")), GetParam().expected);
+    EXPECT_EQ(render(m.text, wrap_callout_edit(m.text, m.a, m.b, {"提示", "内容"})),
+              GetParam().expected);
 }
 TEST(WrapCallout, EnglishTitleAndPlaceholder) {
     for (auto [input, expected] : {std::pair{"[a\n> b]", "[> [!NOTE] Note\n> a\n> b]"},
                                    std::pair{"  |", "[> [!NOTE] Note\n> Content]"}}) {
         auto m = parse(input);
-        EXPECT_EQ(render(m.text, wrap_callout_edit(m.text, m.a, m.b, "en-US")), expected);
+        EXPECT_EQ(render(m.text, wrap_callout_edit(m.text, m.a, m.b, {"Note", "Content"})),
+                  expected);
     }
 }
 INSTANTIATE_TEST_SUITE_P(Cases, WrapCallout,

@@ -226,10 +226,10 @@ ui::AnyElement render_editor_context_menu(const Overlay& overlay, AppWindow& w, 
                        e.trigger_toggle_blockquote(ecx);
                    })));
     box.child(item("ed-ctx-callout", tr("💡 转为 Callout 标注块", "💡 Convert to Callout"), r.text, r,
-                   cx,
-                   editor_command([locale = w.appearance->locale](MarkdownEditor& e,
-                                                                  EditorContext& ecx, Clipboard*) {
-                       e.trigger_wrap_callout(locale, ecx);
+                   cx, editor_command([zh](MarkdownEditor& e, EditorContext& ecx, Clipboard*) {
+                       e.trigger_wrap_callout(
+                           zh ? CalloutWords{"提示", "内容"} : CalloutWords{"Note", "Content"},
+                           ecx);
                    })));
     box.child(item("ed-ctx-codeblock", tr("💻 包裹为代码块 (```)", "💻 Wrap in Code Block (```)"),
                    r.text, r, cx,

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "ombrix/graph/board_frame.hpp"
 #include "ombrix/ui/div.hpp"
@@ -75,65 +77,81 @@ ui::Div top_bar(const GraphBoard& board, const GraphBoardView& view, bool zh, Cx
         return std::string(zh ? chinese : english);
     };
     const ButtonLook plain{graph_pal::surface(), graph_pal::text(), graph_pal::surface_hover()};
-    ui::Div buttons = ui::div()
-                          .id("graph-buttons")
-                          .flex_row()
-                          .flex_wrap()
-                          .justify_end()
-                          .flex_shrink()
-                          .min_w(ui::px(0))
-                          .items_center()
-                          .gap(ui::rems(0.5f))
-                          .ml_auto();
-    buttons.child(control_button(
-        "graph-toggle-local",
+    // The buttons and the width they take on one row (labels measured).
+    std::vector<ui::Div> controls;
+    float controls_width = 0;
+    ui::TextSystem& text = cx.app().text_system();
+    auto add = [&](std::string id, std::string label, ButtonLook look, float pad_x,
+                   BoardControl control) {
+        controls_width += text.shape_line(label, ui::Font{}, kTextSize).width() +
+                          2 * pad_x * 16.0f + (controls.empty() ? 0.0f : 8.0f);
+        controls.push_back(
+            control_button(std::move(id), std::move(label), look, pad_x, control, cx));
+    };
+    add("graph-toggle-local",
         board.local_mode ? tr("🎯 局部图谱", "🎯 Local Graph") : tr("🌐 全局图谱", "🌐 Global Graph"),
         board.local_mode
             ? ButtonLook{graph_pal::blue(), graph_pal::background(), graph_pal::lavender()}
             : plain,
-        0.625f, BoardControl::LocalMode, cx));
+        0.625f, BoardControl::LocalMode);
     if (board.local_mode) {
         const unsigned depth = std::clamp(board.local_depth, 1u, 2u);
-        buttons.child(
-            control_button("graph-toggle-depth", fmt::format("{}-hop", depth),
-                           {graph_pal::surface(), graph_pal::yellow(), graph_pal::surface_hover()},
-                           0.5f, BoardControl::LocalDepth, cx));
+        add("graph-toggle-depth", fmt::format("{}-hop", depth),
+            {graph_pal::surface(), graph_pal::yellow(), graph_pal::surface_hover()}, 0.5f,
+            BoardControl::LocalDepth);
     }
-    buttons.child(control_button(
-        "graph-toggle-tags",
+    add("graph-toggle-tags",
         board.show_tags ? tr("🏷️ 标签节点: 开", "🏷️ Tag Nodes: On")
                         : tr("🏷️ 标签节点: 关", "🏷️ Tag Nodes: Off"),
         board.show_tags ? ButtonLook{graph_pal::green(), graph_pal::background(), graph_pal::teal()}
                         : plain,
-        0.625f, BoardControl::TagNodes, cx));
-    buttons.child(control_button(
-        "graph-toggle-ghosts",
+        0.625f, BoardControl::TagNodes);
+    add("graph-toggle-ghosts",
         board.show_ghosts ? tr("👻 显示虚链: 开", "👻 Ghost Links: On")
                           : tr("👻 显示虚链: 关", "👻 Ghost Links: Off"),
         board.show_ghosts
             ? plain
             : ButtonLook{graph_pal::surface_hover(), graph_pal::text(), graph_pal::surface_hover()},
-        0.625f, BoardControl::Ghosts, cx));
-    buttons.child(control_button(
-        "graph-toggle-orphans",
+        0.625f, BoardControl::Ghosts);
+    add("graph-toggle-orphans",
         board.hide_orphans ? tr("🏝️ 隐藏孤立: 开", "🏝️ Hide Orphans: On")
                            : tr("🏝️ 隐藏孤立: 关", "🏝️ Hide Orphans: Off"),
         board.hide_orphans
             ? ButtonLook{graph_pal::yellow(), graph_pal::background(), graph_pal::surface_hover()}
             : plain,
-        0.625f, BoardControl::Orphans, cx));
-    buttons.child(
-        control_button("graph-step-physics", tr("⚡ 物理收敛", "⚡ Settle Layout"),
-                       {graph_pal::surface(), graph_pal::blue(), graph_pal::surface_hover()},
-                       0.625f, BoardControl::Physics, cx));
-    buttons.child(control_button(
-        "graph-reset-view",
+        0.625f, BoardControl::Orphans);
+    add("graph-step-physics", tr("⚡ 物理收敛", "⚡ Settle Layout"),
+        {graph_pal::surface(), graph_pal::blue(), graph_pal::surface_hover()}, 0.625f,
+        BoardControl::Physics);
+    add("graph-reset-view",
         fmt::format(fmt::runtime(tr("🔍 {:.0f}% 重置", "🔍 {:.0f}% Reset")), board.zoom * 100.0f),
         {graph_pal::surface(), graph_pal::green(), graph_pal::surface_hover()}, 0.625f,
-        BoardControl::ResetView, cx));
+        BoardControl::ResetView);
 
-    // One row: the hint gives way first (it is cut, then gone), then the
-    // buttons wrap inside their own block; the counts stay whole.
+    // One row while the title and the buttons fit the board's width (the
+    // hint is cut, then gone); on a narrower board the buttons wrap inside
+    // their own block. The counts stay whole.
+    const std::string title =
+        fmt::format(fmt::runtime(tr("🌌 节点 {} · 连线 {}", "🌌 {} nodes · {} links")),
+                    view.visible_nodes.size(), view.visible_edge_count);
+    ui::Font bold;
+    bold.weight = ui::FontWeight{700};
+    const float needed =
+        text.shape_line(title, bold, kTextSize).width() + controls_width + 2 * 16.0f + 2 * 12.0f;
+    const bool one_row = !board.viewport_bounds || board.viewport_bounds->width >= needed;
+    ui::Div buttons = ui::div()
+                          .id("graph-buttons")
+                          .flex_row()
+                          .justify_end()
+                          .items_center()
+                          .gap(ui::rems(0.5f))
+                          .ml_auto();
+    if (one_row) {
+        buttons.flex_shrink_0();
+    } else {
+        buttons.flex_wrap().flex_shrink().min_w(ui::px(0));
+    }
+    for (ui::Div& control : controls) buttons.child(std::move(control));
     return ui::div()
         .id("graph-top-bar")
         .w_full()
@@ -154,13 +172,11 @@ ui::Div top_bar(const GraphBoard& board, const GraphBoardView& view, bool zh, Cx
                    .text_color(graph_pal::mauve())
                    .whitespace_nowrap()
                    .flex_shrink_0()
-                   .child(fmt::format(
-                       fmt::runtime(tr("🌌 节点 {} · 连线 {}", "🌌 {} nodes · {} links")),
-                       view.visible_nodes.size(), view.visible_edge_count)))
+                   .child(title))
         .child(ui::div()
                    .id("graph-hint")
                    .text_color(graph_pal::muted())
-                   .flex_shrink(1000)
+                   .flex_shrink()
                    .min_w(ui::px(0))
                    .truncate()
                    .child(tr("拖拽节点 · 拖背景平移 · 滚轮缩放 · 点击节点打开",

@@ -427,7 +427,10 @@ TEST_F(ChromeTest, ContextMenusOpenPlaceAndClose) {
     });
     auto menu = tw->find("preview-context-menu-popup");
     ASSERT_TRUE(menu);
-    EXPECT_FLOAT_EQ(menu->bounds.origin.x, 1280 - 248 - 12);
+    // As wide as its longest label needs (at least 248 px), at the right
+    // margin.
+    EXPECT_GE(menu->bounds.size.width, 248);
+    EXPECT_FLOAT_EQ(menu->bounds.origin.x, 1280 - menu->bounds.size.width - 12);
     EXPECT_FLOAT_EQ(menu->bounds.origin.y, 800 - 220);
     // Rows that do not fit under that top scroll inside the menu.
     EXPECT_LE(menu->bounds.origin.y + menu->bounds.size.height, 820);

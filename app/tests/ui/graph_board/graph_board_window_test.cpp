@@ -246,6 +246,9 @@ TEST_F(GraphBoardWindowTest, ControlsChangeTheBarAndTheZoomReadout) {
     tw->draw();
     EXPECT_EQ(tw->find("graph-toggle-depth")->text, "2-hop");
 
+    // The local graph was fitted to its nodes; Reset brings back 100 %.
+    ASSERT_TRUE(tw->click("graph-reset-view"));
+    tw->draw();
     EXPECT_EQ(tw->find("graph-reset-view")->text, "🔍 100% 重置");
     auto area = tw->find("graph-canvas-viewport");
     ASSERT_TRUE(area);

@@ -51,6 +51,7 @@ ui::Div render_bottom_status_bar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                        .flex_shrink()
                        .min_w(ui::px(0))
                        .max_w(ui::relative(1))
+                       .min_h(ui::px(24))
                        .overflow_hidden()
                        .child(ui::div()
                                   .id("status-mode-label")
@@ -69,7 +70,7 @@ ui::Div render_bottom_status_bar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                                   .child(ui::text(w.feedback->status_message)));
 
     ui::Div right =
-        ui::div().flex_row().items_center().gap(ui::px(12)).flex_shrink_0().ml_auto();
+        ui::div().flex_row().items_center().gap(ui::px(12)).flex_shrink_0().h(ui::px(24)).ml_auto();
     if (note) {
         // Counts only: no name lists are built for a note with many links.
         // Until the vault's first index lands the counts are not known yet.
@@ -167,7 +168,6 @@ ui::Div render_bottom_status_bar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
         .id("status-bar")
         .w_full()
         .min_h(ui::px(24))
-        .py(ui::px(2))
         .flex_shrink_0()
         .px(ui::px(12))
         .flex_row()
