@@ -307,9 +307,10 @@ TEST_F(NothingCutTest, TheGraphBarKeepsOneRowAndTheLocalGraphFits) {
         });
         tw->run_until_parked();
         tw->draw();
-        const char* const parts[] = {"graph-title", "graph-toggle-local", "graph-toggle-tags",
-                                     "graph-toggle-ghosts", "graph-toggle-orphans",
-                                     "graph-step-physics", "graph-reset-view"};
+        const char* const parts[] = {"graph-title",          "graph-toggle-local",
+                                     "graph-toggle-tags",    "graph-toggle-ghosts",
+                                     "graph-toggle-orphans", "graph-step-physics",
+                                     "graph-reset-view"};
         for (const char* id : parts) {
             EXPECT_TRUE(inside(bounds(id), bounds("graph-top-bar"))) << id;
         }

@@ -258,7 +258,9 @@ TEST_F(SettingsDialogTest, UpdateSettingsShowTheFeedReallyUsed) {
 
 TEST_F(SettingsDialogTest, UpdateSectionFollowsTheStatus) {
     start();
-    update([](AppWindow& win, WindowCx&) { win.update->update_feed_url = "https://example.org/x.json"; });
+    update([](AppWindow& win, WindowCx&) {
+        win.update->update_feed_url = "https://example.org/x.json";
+    });
     using S = AutoUpdateStatus;
     using Notes = update::ReleaseNotes;
     struct Case {
