@@ -51,7 +51,7 @@ ui::Div render_bottom_status_bar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                        .flex_shrink()
                        .min_w(ui::px(0))
                        .max_w(ui::relative(1))
-                       .min_h(ui::px(24))
+                       .min_h(ui::px(23))  // with the bar's top border, 24 px
                        .overflow_hidden()
                        .child(ui::div()
                                   .id("status-mode-label")
@@ -70,7 +70,7 @@ ui::Div render_bottom_status_bar(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                                   .child(ui::text(w.feedback->status_message)));
 
     ui::Div right =
-        ui::div().flex_row().items_center().gap(ui::px(12)).flex_shrink_0().h(ui::px(24)).ml_auto();
+        ui::div().flex_row().items_center().gap(ui::px(12)).flex_shrink_0().h(ui::px(23)).ml_auto();
     if (note) {
         // Counts only: no name lists are built for a note with many links.
         // Until the vault's first index lands the counts are not known yet.
