@@ -437,16 +437,18 @@ TEST_F(QuickJsEngineTest, HostCallLoopsEndWithinTheDeadline) {
 // limit it went over, not as too many actions.
 TEST_F(QuickJsEngineTest, ALargeDownloadPassedOnNamesTheSizeLimit) {
     auto engine_options = options();
+    engine_options.actions.max_bytes = 1u << 20;
+    engine_options.quickjs.deadline = 60s;
     engine_options.host.network_approved = [](std::string_view) { return true; };
     engine_options.host.fetch_text =
         [](std::string_view) -> std::expected<std::string, std::string> {
-        return std::string(18u << 20, 'x');
+        return std::string(3u << 20, 'x');
     };
     auto result = run("function run() { host_notify(host_fetch_text('https://x/')); }",
                       script_manifest({PluginCapability::NetworkFetch}), engine_options);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(),
-              "插件返回的内容超过 16 MiB 上限 / plugin output larger than the 16 MiB limit");
+              "插件返回的内容超过 1 MiB 上限 / plugin output larger than the 1 MiB limit");
 }
 
 TEST_F(QuickJsEngineTest, TooManyHostActionsFailTheRun) {
