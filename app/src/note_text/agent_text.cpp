@@ -22,8 +22,10 @@ std::string agent_chat_note_text(const AgentChatNote& note, bool chinese) {
     text += "\n---\n\n";
     for (const auto& [role, message] : note.messages) {
         std::string_view heading =
-            role == "user"     ? pick("### 👤 用户提问\n\n", "### 👤 You\n\n")
-            : role == "agent"  ? pick("### 🤖 AI 回复\n\n", "### 🤖 Agent\n\n")
+            role == "user" ? pick("### 👤 用户提问\n\n", "### 👤 You\n\n")
+            // The panel stores the agent's answers as "assistant".
+            : role == "agent" || role == "assistant"
+                ? pick("### 🤖 AI 回复\n\n", "### 🤖 Agent\n\n")
             : role == "system" ? pick("### ⚙️ 系统消息\n\n", "### ⚙️ System\n\n")
             : role == "tool"   ? pick("### 🛠️ 工具调用\n\n", "### 🛠️ Tool call\n\n")
                                : pick("### 💬 消息\n\n", "### 💬 Message\n\n");

@@ -23,7 +23,8 @@ struct AgentChatNote {
 
 // The Markdown of a saved conversation: a heading with the time, the
 // command and model, then one section per message headed by its role; the
-// headings in Chinese when `chinese`, else in English.
+// headings in Chinese when `chinese`, else in English ("assistant" and
+// "agent" are both the agent's answers).
 std::string agent_chat_note_text(const AgentChatNote& note, bool chinese);
 
 }  // namespace ombrix::app

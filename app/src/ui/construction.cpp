@@ -177,6 +177,7 @@ void create_boards(AppWindow& w, Cx& cx) {
 void create_first_inputs(AppWindow& w, const PersistedAppState& state, Cx& cx) {
     w.agent->acp_command =
         is_blank(state.acp_command) ? std::string(kDefaultAcpCommand) : state.acp_command;
+    w.agent->acp_command_from_vault = w.agent->acp_command != kDefaultAcpCommand;
     make_inputs(w, cx,
                 {
                     {&w.rename->rename_input, "", &handle_rename_input_event},

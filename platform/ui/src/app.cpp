@@ -227,6 +227,12 @@ void App::set_platform_hooks(PlatformHooks hooks) {
     impl_->hooks = std::move(hooks);
 }
 
+void App::activate_windows_showing(EntityId id) {
+    for (Window* w : impl_->windows) {
+        if (w->shows_entity(id)) w->activate();
+    }
+}
+
 void App::add_window(Window* w) {
     impl_->windows.push_back(w);
 }

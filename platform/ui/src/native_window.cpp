@@ -147,6 +147,12 @@ public:
         if (QGuiApplication::inputMethod() && hasFocus())
             QGuiApplication::inputMethod()->update(Qt::ImQueryAll);
     }
+    void activate() override {
+        QWidget* top = window();
+        if (top->isMinimized()) top->showNormal();
+        top->raise();
+        top->activateWindow();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {

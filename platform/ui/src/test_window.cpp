@@ -11,19 +11,33 @@
 
 namespace ombrix::ui {
 
-struct TestWindow::Impl {
+// The host of an offscreen window: frames are drawn by the test, and what
+// the window asks of the desktop is only counted.
+struct TestWindow::Impl final : PlatformWindow {
     Renderer renderer;
+    std::size_t activations = 0;
+
+    void request_frame() override {}
+    void set_cursor(CursorStyle) override {}
+    void activate() override { ++activations; }
 };
 
 TestWindow::TestWindow(App& app, AnyView root, Size size, float scale_factor)
     : app_(app),
       window_(std::make_unique<Window>(app, std::move(root), size, scale_factor)),
       impl_(std::make_unique<Impl>()) {
+    window_->set_platform(impl_.get());
     window_->set_record_elements(true);
     window_->draw();
 }
 
-TestWindow::~TestWindow() = default;
+TestWindow::~TestWindow() {
+    window_->set_platform(nullptr);
+}
+
+std::size_t TestWindow::activations() const {
+    return impl_->activations;
+}
 
 void TestWindow::draw() {
     // A frame nobody asked for (a test changed state behind the window's

@@ -78,7 +78,11 @@ void forget_acp_agent_presets(AppWindow& w) {
 }
 
 void handle_agent_command_input_event(AppWindow& w, const MarkdownEditorEvent& e, AgentCx& cx) {
-    if (auto* changed = e.get<MarkdownEditorEvent::Changed>()) w.agent->acp_command = changed->text;
+    if (auto* changed = e.get<MarkdownEditorEvent::Changed>()) {
+        // Typed (or chosen) by the user: no longer the vault's word alone.
+        if (changed->text != w.agent->acp_command) w.agent->acp_command_from_vault = false;
+        w.agent->acp_command = changed->text;
+    }
     if (e.is<MarkdownEditorEvent::Submitted>()) connect_acp(w, cx);
 }
 
@@ -117,7 +121,8 @@ void connect_acp(AppWindow& w, AgentCx& cx) {
         std::string line = config->program;
         for (const auto& arg : config->args) line += fmt::format(" ⟨{}⟩", arg);
         a.model.append("system",
-                       fmt::format("▶ 启动 Agent：{}（工作目录 {}）", line, config->cwd.string()));
+                       fmt::format("▶ 启动 Agent：{}（工作目录 {}）{}", line, config->cwd.string(),
+                                   a.acp_command_from_vault ? "（命令来自本仓库保存的状态）" : ""));
         a.model.connection_state = {agent::AcpConnectionState::Connecting{}};
         a.acp_client->connect(std::move(*config));
     }
@@ -167,6 +172,9 @@ void pump_agent_events(AppWindow& w, AgentCx& cx) {
 void apply_agent_events(AppWindow& w, std::vector<agent::AcpEvent> events, AgentCx& cx) {
     AgentState& a = *w.agent;
     auto outcome = agent::apply_events(a.model, std::move(events));
+    // An agent that just connected (after a slow start or a login in the
+    // browser) brings the window to the front, ready for the question.
+    if (outcome.connected) cx.activate_window();
     if (!outcome.changed) return;
     a.chat_scroll.scroll_to_bottom();
     redraw_panel(a, cx);
@@ -385,6 +393,7 @@ void toggle_acp_always_proceed(AppWindow& w, AgentCx& cx) {
 
 void use_acp_preset(AppWindow& w, const std::string& command, AgentCx& cx) {
     w.agent->acp_command = command;
+    w.agent->acp_command_from_vault = false;
     set_input_text(w, w.agent->agent_command_input, command, cx);
     persist_app_state(w);
     cx.notify();

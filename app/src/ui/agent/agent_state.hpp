@@ -45,6 +45,10 @@ struct AgentPresetCache {
 struct AgentState {
     // Command that starts the agent program; saved in the vault state.
     std::string acp_command;
+    // `acp_command` was read from the vault's state file (a file of the
+    // vault, which others may write) and the user has not changed or
+    // chosen it since: the panel and the launch notice say so.
+    bool acp_command_from_vault = false;
     // The agent presets are listed in the header (folded behind one chip
     // otherwise, so the transcript keeps the height).
     bool presets_open = false;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "i18n/locale.hpp"
+#include "i18n/pick_text.hpp"
 #include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/marketplace/preferences.hpp"
 #include "ombrix/ui/cached_subtree.hpp"
@@ -241,9 +242,8 @@ ui::Div render_header(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                         })));
     }
     chips.child(chip("acp-open-registry-btn", tr(w, "marketplace"), r.teal, r)
-                    .on_click(on_chrome_click(cx, [](AppWindow& s, ui::Window&, Cx& c) {
-                        s.marketplace->marketplace_open = true;
-                        c.notify();
+                    .on_click(on_chrome_click(cx, [](AppWindow& s, ui::Window& win, Cx& c) {
+                        open_marketplace(s, &win, c);
                     })));
     chips.child(chip("acp-save-chat-btn", tr(w, "save_note"), r.warning, r)
                     .on_click(on_chrome_click(cx, [](AppWindow& s, ui::Window&, Cx& c) {
@@ -253,12 +253,24 @@ ui::Div render_header(AppWindow& w, const ThemeRoles& r, Cx& cx) {
                     .on_click(on_chrome_click(
                         cx, [](AppWindow& s, ui::Window&, Cx& c) { clear_acp_chat(s, c); })));
 
-    ui::Div header =
-        card(r.chrome, r.border, 6)
-            .id("acp-header")
-            .child(std::move(title))
-            .child(input_box("acp-command-box", a.agent_command_input, 30, r.border, r))
-            .child(std::move(chips));
+    ui::Div header = card(r.chrome, r.border, 6)
+                         .id("acp-header")
+                         .child(std::move(title))
+                         .child(input_box("acp-command-box", a.agent_command_input, 30,
+                                          a.acp_command_from_vault ? r.warning : r.border, r));
+    if (a.acp_command_from_vault) {
+        // The command was not typed here: it came with the vault.
+        header.child(ui::div()
+                         .id("acp-command-from-vault")
+                         .text_size(ui::px(11))
+                         .text_color(r.warning)
+                         .child(ui::text(std::string(pick_text(
+                             w.appearance->locale,
+                             "⚠️ 此命令来自本仓库保存的状态，连接前请确认",
+                             "⚠️ This command comes from this vault's saved state: check it "
+                             "before connecting")))));
+    }
+    header.child(std::move(chips));
     if (!m.mode_options.empty() || !m.model_options.empty()) {
         ui::Div choices = ui::div().flex_row().flex_wrap().gap(ui::px(4));
         if (!m.mode_options.empty()) {

@@ -300,6 +300,8 @@ public:
 
     // Asks every window for a new frame.
     void refresh_windows();
+    // Brings every window whose last frame showed the entity to the front.
+    void activate_windows_showing(EntityId id);
     void quit();
 
     TextSystem& text_system();
@@ -461,6 +463,8 @@ public:
     void stop_propagation() { app_.stop_propagation(); }
     void propagate() { app_.propagate(); }
     void refresh_windows() { app_.refresh_windows(); }
+    // Brings the windows that show this entity to the front of the desktop.
+    void activate_window() { app_.activate_windows_showing(slot_->id); }
 
 private:
     App& app_;

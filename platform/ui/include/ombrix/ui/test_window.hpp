@@ -4,6 +4,7 @@
 // size, finds elements by id, sends mouse, wheel, key and input-method
 // events at them, advances the clock and saves screenshots.
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -82,6 +83,9 @@ public:
     core::VoidResult save_png(const std::string& path);
     // The painted colour at a point, 0xRRGGBBAA.
     std::uint32_t pixel_at(Point p);
+
+    // How many times the window asked its host to bring it to the front.
+    std::size_t activations() const;
 
 private:
     void settle();

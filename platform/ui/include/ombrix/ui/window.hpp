@@ -45,6 +45,9 @@ public:
     virtual void set_title(const std::string& title) { (void)title; }
     // The input method's caret rectangle changed.
     virtual void input_method_changed() {}
+    // Brings the window to the front of the desktop and gives it the keys
+    // (a minimised window is shown again).
+    virtual void activate() {}
 };
 
 // Everything recorded about one element in a frame, for tests and dumps.
@@ -84,6 +87,10 @@ public:
     void entity_notified(EntityId id);
     bool needs_frame() const { return dirty_; }
     void resize(Size size, float scale_factor);
+    // Asks the host to bring the window to the front (`PlatformWindow::activate`).
+    void activate() {
+        if (platform_) platform_->activate();
+    }
     Size viewport_size() const { return size_; }
     float scale_factor() const { return scale_; }
     float rem_size() const { return rem_size_; }
