@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
+#include <string>
 
 #include "feed_reader.hpp"
 #include "ombrix/core/file_io.hpp"
 #include "ombrix/core/json.hpp"
+#include "ombrix/core/unicode.hpp"
 
 namespace ombrix::marketplace {
 
@@ -229,6 +230,27 @@ void merge_registry_entries(std::vector<RegistryPluginEntry>& base,
     }
 }
 
+namespace {
+
+// An id or name as it is compared for looking alike.
+std::string alike_key(std::string_view text) {
+    return core::to_lower(core::trim(text));
+}
+
+}  // namespace
+
+BuiltinLookAlikes::BuiltinLookAlikes(const std::vector<RegistryPluginEntry>& builtins) {
+    for (const RegistryPluginEntry& builtin : builtins) {
+        ids_.insert(alike_key(builtin.id));
+        names_.insert(alike_key(builtin.name));
+        names_.insert(alike_key(english_entry(builtin).name));
+    }
+}
+
+bool BuiltinLookAlikes::passes_for_builtin(const RegistryPluginEntry& cached) const {
+    return ids_.contains(alike_key(cached.id)) || names_.contains(alike_key(cached.name));
+}
+
 std::vector<RegistryPluginEntry> resolve_registry_catalog(
     const fs::path& plugins_dir, const std::vector<RegistryPluginEntry>& remote_entries) {
     auto catalogue = builtin_registry_catalog();
@@ -237,12 +259,11 @@ std::vector<RegistryPluginEntry> resolve_registry_catalog(
     } else if (auto cached = load_cached_marketplace_manifest(plugins_dir)) {
         // The cache is a file of the vault, which anyone who shares the
         // vault can write: it may add entries, never redefine a built-in
-        // one (an agent's command, a plugin's permissions).
-        std::unordered_set<std::string> builtin_ids;
-        for (const auto& entry : catalogue) builtin_ids.insert(entry.id);
+        // one (an agent's command, a plugin's permissions) nor pose as one.
+        const BuiltinLookAlikes look_alikes(catalogue);
         std::vector<RegistryPluginEntry> added;
         for (const auto& entry : cached->plugins) {
-            if (!builtin_ids.contains(entry.id)) added.push_back(entry);
+            if (!look_alikes.passes_for_builtin(entry)) added.push_back(entry);
         }
         merge_registry_entries(catalogue, added);
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <optional>
 
 #include "ombrix/core/unicode.hpp"
 #include <unordered_map>
@@ -116,23 +117,31 @@ CatalogueSnapshot CatalogueSnapshot::build(const fs::path& plugins_dir,
     // The merge of `merge_registry_entries`, over pointers: an id already
     // listed has its first place taken by the remote entry, any other is
     // appended; an entry of the cache (a file of the vault) never takes a
-    // built-in entry's place. Ids are unique in the result, so each entry
-    // is the first of its id.
+    // built-in entry's place nor passes for one. Ids are unique in the
+    // result, so each entry is the first of its id.
     size_t remote_count = s.remote_ ? s.remote_->size() : 0;
     s.entries_.reserve(s.builtins_.size() + remote_count);
+    s.origins_.reserve(s.builtins_.size() + remote_count);
     std::unordered_map<std::string_view, size_t> first_of;
     first_of.reserve(s.builtins_.size() + remote_count);
     for (const auto& entry : s.builtins_) {
         first_of.try_emplace(entry.id, s.entries_.size());
         s.entries_.push_back(&entry);
+        s.origins_.push_back(EntryOrigin::Builtin);
     }
+    const EntryOrigin remote_origin = from_cache ? EntryOrigin::Cache : EntryOrigin::Feed;
     if (s.remote_) {
+        std::optional<BuiltinLookAlikes> look_alikes;
+        if (from_cache) look_alikes.emplace(s.builtins_);
         for (const auto& entry : *s.remote_) {
+            if (look_alikes && look_alikes->passes_for_builtin(entry)) continue;
             auto [it, added] = first_of.try_emplace(entry.id, s.entries_.size());
             if (added) {
                 s.entries_.push_back(&entry);
+                s.origins_.push_back(remote_origin);
             } else if (!from_cache || it->second >= s.builtins_.size()) {
                 s.entries_[it->second] = &entry;
+                s.origins_[it->second] = remote_origin;
             }
         }
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 #include "ombrix/marketplace/install.hpp"
@@ -202,6 +204,64 @@ TEST(CatalogueSnapshot, ResolvesLikeTheCatalogue) {
         R"({"id":"cached","name":"n","kind":"k","description":"two","command_or_script":"c.js"}]})");
     for (const auto& remote : remotes) check(remote, "with a cached feed");
     EXPECT_EQ(CatalogueSnapshot::build(dir, nullptr).entry_count(), 18u);
+}
+
+// The vault's feed cache may add entries, marked as its own; one that
+// would pass for a built-in entry (its id or name a built-in's, but for
+// case and white space) is refused, by the snapshot and the resolver alike.
+TEST(CatalogueSnapshot, CachedEntriesAreMarkedAndLookAlikesRefused) {
+    TempFolder tmp;
+    fs::path dir = tmp.path() / ".plugins";
+    struct Cached {
+        const char* id;
+        const char* name;
+        bool kept;
+    };
+    const Cached cached[] = {
+        {"claude ", "Someone's agent", false},         // a built-in id with a blank
+        {"cIaude", "Claude Code (ACP)", false},        // a built-in's name exactly
+        {"cl4ude", " claude code (acp) ", false},      // the same name but for case and blanks
+        {"gemini-helper", "Gemini CLI (ACP)", false},  // a built-in agent's name
+        {"tidy", "Tidy Notes", true},                  // its own name: added
+        {"CODEX-extra", "Codex extra tools", true},    // only alike in part: added
+    };
+    std::string feed = R"({"version":"1","plugins":[)";
+    for (const Cached& c : cached) {
+        feed += fmt::format(
+            R"({{"id":"{}","name":"{}","kind":"ACP Agent","description":"d","command_or_script":"run-me"}},)",
+            c.id, c.name);
+    }
+    feed.pop_back();
+    feed += "]}";
+    tmp.write(".plugins/.cache/marketplace_cache.json", feed);
+
+    const auto builtins = builtin_registry_catalog();
+    auto s = CatalogueSnapshot::build(dir, nullptr);
+    const auto resolved = resolve_registry_catalog(dir, {});
+    ASSERT_EQ(s.entry_count(), resolved.size());
+    for (size_t i = 0; i < builtins.size(); ++i) {
+        EXPECT_EQ(s.entry(i), builtins[i]);
+        EXPECT_EQ(s.origin(i), EntryOrigin::Builtin);
+    }
+    std::vector<std::string> added;
+    for (size_t i = builtins.size(); i < s.entry_count(); ++i) {
+        EXPECT_EQ(s.origin(i), EntryOrigin::Cache) << s.entry(i).id;
+        EXPECT_EQ(s.entry(i), resolved[i]);
+        added.push_back(s.entry(i).id);
+    }
+    EXPECT_EQ(added, (std::vector<std::string>{"tidy", "CODEX-extra"}));
+
+    // The feed fetched this session is the program's source, not the vault:
+    // its entries are marked as the feed's.
+    auto remote = std::make_shared<const std::vector<RegistryPluginEntry>>(
+        std::vector<RegistryPluginEntry>{{.id = "fresh",
+                                          .name = "Fresh",
+                                          .kind = "K",
+                                          .description = "d",
+                                          .command_or_script = "f.js"}});
+    auto fed = CatalogueSnapshot::build(dir, remote);
+    ASSERT_EQ(fed.entry_count(), builtins.size() + 1);
+    EXPECT_EQ(fed.origin(builtins.size()), EntryOrigin::Feed);
 }
 
 TEST(CatalogueSnapshotCache, RebuildsOnlyWhenInputsChange) {

@@ -179,7 +179,13 @@ bool run_chord(AppWindow& w, const Chord& chord, ChordScope scope, ui::Window& w
             close_active_tab(w, cx);
             break;
         case C::Marketplace:
-            w.marketplace->marketplace_open = !w.marketplace->marketplace_open;
+            // Opened the way every control opens it (the feed refreshes);
+            // pressed again, it closes.
+            if (w.marketplace->marketplace_open) {
+                w.marketplace->marketplace_open = false;
+            } else {
+                open_marketplace(w, &window, cx);
+            }
             break;
         case C::Settings:
             w.settings->settings_open = !w.settings->settings_open;

@@ -134,11 +134,36 @@ float entry_card_height(const RegistryPluginEntry& entry) {
                                                                  : kEntryCardHeight;
 }
 
-ui::Div render_entry_card(const RegistryPluginEntry& entry, bool installed, bool zh,
-                          const ThemeRoles& r, Cx& cx) {
+ui::Div render_entry_card(const RegistryPluginEntry& entry, bool installed,
+                          marketplace::EntryOrigin origin, bool zh, const ThemeRoles& r, Cx& cx) {
     const Feature feature = feature_of(entry, zh, r);
     // The texts shown; the buttons act on the entry as it is.
     const RegistryPluginEntry shown = zh ? entry : marketplace::english_entry(entry);
+    ui::Div names = ui::div()
+                        .flex_1()
+                        .min_w(ui::px(0))
+                        .overflow_hidden()
+                        .flex_row()
+                        .items_center()
+                        .gap(ui::px(8))
+                        .child(ui::div()
+                                   .flex_shrink()
+                                   .min_w(ui::px(0))
+                                   .text_size(ui::px(12))
+                                   .line_height(ui::px(kLine))
+                                   .font_weight(uint16_t{700})
+                                   .text_color(r.text)
+                                   .truncate()
+                                   .child(ui::text(shown.name)));
+    // An entry only the vault's cache lists is no entry of the program:
+    // anyone who shares the vault may have written it.
+    if (origin == marketplace::EntryOrigin::Cache) {
+        names.child(
+            tag(in_language(zh, "📦 来自本仓库缓存", "📦 From this vault's cache"), r.warning, 6, r)
+                .id(fmt::format("registry-from-cache-{}", entry.id)));
+    }
+    names.child(tag(shown.kind, kind_color(entry, r), 6, r))
+        .child(tag(std::string(feature.text), feature.color, 6, r));
     ui::Div head =
         ui::div()
             .h(ui::px(20))
@@ -146,24 +171,7 @@ ui::Div render_entry_card(const RegistryPluginEntry& entry, bool installed, bool
             .items_center()
             .justify_between()
             .gap(ui::px(8))
-            .child(ui::div()
-                       .flex_1()
-                       .min_w(ui::px(0))
-                       .overflow_hidden()
-                       .flex_row()
-                       .items_center()
-                       .gap(ui::px(8))
-                       .child(ui::div()
-                                  .flex_shrink()
-                                  .min_w(ui::px(0))
-                                  .text_size(ui::px(12))
-                                  .line_height(ui::px(kLine))
-                                  .font_weight(uint16_t{700})
-                                  .text_color(r.text)
-                                  .truncate()
-                                  .child(ui::text(shown.name)))
-                       .child(tag(shown.kind, kind_color(entry, r), 6, r))
-                       .child(tag(std::string(feature.text), feature.color, 6, r)))
+            .child(std::move(names))
             .child(installed ? tag(in_language(zh, "✓ 已安装", "✓ Installed"), r.success, 8, r)
                              : tag(in_language(zh, "未安装", "Not Installed"), r.text_faint, 8, r));
 

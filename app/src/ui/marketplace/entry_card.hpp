@@ -6,6 +6,7 @@
 // fixed height so the list builds only the rows in view.
 
 #include "ombrix/marketplace/catalogue.hpp"
+#include "ombrix/marketplace/snapshot.hpp"
 #include "ombrix/plugins/manifest.hpp"
 #include "ombrix/ui/app.hpp"
 #include "ombrix/ui/div.hpp"
@@ -26,10 +27,12 @@ inline constexpr float kMarketplaceRowGap = 8;
 float entry_card_height(const marketplace::RegistryPluginEntry& entry);
 
 // The card of `entry` ("registry-item-<id>"), its own texts in Chinese when
-// `zh`, else in English. Its buttons act through marketplace_ops.hpp with
-// copies of what they need.
-ui::Div render_entry_card(const marketplace::RegistryPluginEntry& entry, bool installed, bool zh,
-                          const ThemeRoles& roles, ui::Context<AppWindow>& cx);
+// `zh`, else in English; an entry of the vault's feed cache says so
+// ("registry-from-cache-<id>"). Its buttons act through marketplace_ops.hpp
+// with copies of what they need.
+ui::Div render_entry_card(const marketplace::RegistryPluginEntry& entry, bool installed,
+                          marketplace::EntryOrigin origin, bool zh, const ThemeRoles& roles,
+                          ui::Context<AppWindow>& cx);
 
 // How a local plugin stands with the network.
 enum class LocalPluginNetwork {

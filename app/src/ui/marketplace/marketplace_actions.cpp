@@ -27,6 +27,7 @@ namespace ombrix::app {
 void connect_marketplace_agent(AppWindow& w, const std::string& command, const std::string& name,
                                ui::Context<AppWindow>& cx) {
     w.agent->acp_command = command;
+    w.agent->acp_command_from_vault = false;  // the user chose it
     w.update_editor(w.agent->agent_command_input, cx.app(),
                     [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(command, ecx); });
     w.chrome->right_sidebar_open = true;

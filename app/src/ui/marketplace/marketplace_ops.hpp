@@ -71,8 +71,9 @@ marketplace::CredentialStore& plugin_credentials(AppWindow& w);
 
 // Fetches the feed on the background pool unless a fetch is under way.
 // When it ends: the list shows the new entries, or keeps the old ones on a
-// failure. With `force` (the refresh control) the status line says which:
-// "插件市场已同步至云端最新源" or "同步失败: {}，已使用本地底座".
+// failure. With `force` (the refresh control) the dialog says which, above
+// its list ("插件市场已同步至云端最新源" or "同步失败: {}，已使用本地底座"); the
+// status line says it when the dialog was closed meanwhile.
 void refresh_marketplace_from_remote(AppWindow& w, bool force, ui::Context<AppWindow>& cx);
 
 // ---- the dialog's controls ----

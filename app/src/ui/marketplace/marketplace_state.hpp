@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "i18n/local_text.hpp"
 #include "ombrix/marketplace/snapshot.hpp"
 #include "ombrix/net/fetch.hpp"
 #include "ombrix/ui/scroll.hpp"
@@ -34,6 +36,13 @@ struct MarketplaceListView {
     std::vector<float> tops;
 };
 
+// What a refresh asked for at the dialog's refresh control came to: said
+// inside the dialog, above its list.
+struct MarketplaceRefreshNotice {
+    LocalText text;
+    bool failed = false;
+};
+
 struct MarketplaceState {
     bool marketplace_open = false;
     // The chosen chip's key ("all", "acp", "editor", "tools", "sync",
@@ -47,6 +56,9 @@ struct MarketplaceState {
     net::FetchOptions marketplace_fetch;
     // A fetch of the feed is under way; a second one is refused meanwhile.
     bool marketplace_refreshing = false;
+    // The outcome of the last refresh asked for while the dialog is open;
+    // cleared when the dialog opens again.
+    std::optional<MarketplaceRefreshNotice> refresh_notice;
     EditorInput marketplace_query_input;
     // The entries of the last feed fetched; none before the first fetch
     // succeeds (the catalogue then reads the cached feed).

@@ -14,6 +14,7 @@ void open_marketplace(AppWindow& w, ui::Window* window, WindowCx& cx) {
     close_all_modals(w, cx);
     w.marketplace->marketplace_open = true;
     w.marketplace->marketplace_query.clear();
+    w.marketplace->refresh_notice.reset();
     w.update_editor(w.marketplace->marketplace_query_input, cx.app(),
                     [](MarkdownEditor& e, EditorContext& ecx) { e.set_content("", ecx); });
     if (window) w.marketplace->marketplace_query_input.focus.focus(*window);

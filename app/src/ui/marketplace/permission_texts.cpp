@@ -68,7 +68,7 @@ std::string_view permission_label(PluginPermission permission, bool zh) {
             return zh ? "创建与修改笔记文件 (vault:write)"
                       : "Create and change notes (vault:write)";
         case PluginPermission::NetworkProxy:
-            return zh ? "宿主安全代理网络请求 (network:proxy)"
+            return zh ? "经宿主发送网络请求 (network:proxy)"
                       : "Web requests through the host (network:proxy)";
         case PluginPermission::AgentSpawn:
             return zh ? "调用本机 ACP 智能体进程 (agent:spawn)"
@@ -90,9 +90,11 @@ std::string_view permission_description(PluginPermission permission, bool zh) {
             return zh ? "允许在知识库中创建、写入或归档笔记文件（需谨慎核验）"
                       : "May create, write or archive note files in the vault (check carefully)";
         case PluginPermission::NetworkProxy:
-            return zh ? "允许宿主安全代理向外部端点发送 HTTP 请求（受白名单审计隔离）"
-                      : "May send HTTP requests to outside servers through the host (allow-listed "
-                        "and logged)";
+            return zh ? "允许经宿主向任意 http:// 或 https:// 网址发送请求并读取回应；不限定网址，"
+                        "也不记录请求"
+                      : "May send requests through the host to any http:// or https:// address "
+                        "and read the answers; no list of addresses limits it and the requests "
+                        "are not logged";
         case PluginPermission::AgentSpawn:
             return zh ? "⚠️ 高危：允许调用本机命令行进程或 ACP "
                         "智能体守护进程"

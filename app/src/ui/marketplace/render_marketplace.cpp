@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "commands/chord_table.hpp"
@@ -89,6 +90,22 @@ ui::Div header_tools(const MarketplaceState& m, bool zh, const ThemeRoles& r, Cx
                        cx.listener([](AppWindow& self, const ui::ClickEvent&, ui::Window&, Cx& c) {
                            refresh_marketplace_from_remote(self, true, c);
                        })));
+}
+
+// The outcome of the refresh the user asked for, if any.
+std::optional<ui::Div> refresh_notice_row(const MarketplaceState& m, bool zh, const ThemeRoles& r) {
+    if (!m.refresh_notice) return std::nullopt;
+    const MarketplaceRefreshNotice& notice = *m.refresh_notice;
+    return ui::div()
+        .id("registry-refresh-notice")
+        .px(ui::px(10))
+        .py(ui::px(6))
+        .rounded(ui::px(6))
+        .bg(r.chrome)
+        .border_1()
+        .border_color(notice.failed ? r.danger : r.success)
+        .child(small_text(zh ? notice.text.chinese : notice.text.english,
+                          notice.failed ? r.danger : r.success));
 }
 
 ui::Div search_row(const MarketplaceState& m, bool zh, const ThemeRoles& r, Cx& cx) {
@@ -186,7 +203,8 @@ ui::AnyElement entry_list(AppWindow& w, const marketplace::CatalogueSnapshot& ca
             }
             size_t index = view.rows.entries[row - locals];
             return ui::AnyElement(render_entry_card(catalogue.entry(index),
-                                                    catalogue.is_installed(index), zh, r, cx));
+                                                    catalogue.is_installed(index),
+                                                    catalogue.origin(index), zh, r, cx));
         }));
 }
 
@@ -220,10 +238,11 @@ ui::AnyElement render_marketplace(const Overlay& overlay, AppWindow& w, const Th
                                                 Cx& c) { close_marketplace(self, c); }),
                                          .hover_background = r.border_strong},
                  .tools = header_tools(*w.marketplace, zh, r, cx)},
-                r))
-            .child(search_row(*w.marketplace, zh, r, cx))
-            .child(chip_row(*w.marketplace, catalogue.counts(), zh, r, cx))
-            .child(entry_list(w, catalogue, zh, r, cx));
+                r));
+    if (auto notice = refresh_notice_row(*w.marketplace, zh, r)) card.child(std::move(*notice));
+    card.child(search_row(*w.marketplace, zh, r, cx))
+        .child(chip_row(*w.marketplace, catalogue.counts(), zh, r, cx))
+        .child(entry_list(w, catalogue, zh, r, cx));
     return render_modal_backdrop(overlay, r, cx, std::move(card), ModalPlacement::Top, 52);
 }
 

@@ -324,6 +324,59 @@ TEST_F(MarketplaceDialogTest, LocalPluginsGetNetworkApprovalAndInstalledOnesAreL
     EXPECT_EQ(server->request_count("/forecast"), 1u);
 }
 
+// The network question says what approving really allows, the same way in
+// the dialog's line and in the permission's row, in both languages: any
+// http(s) address, with no list of addresses and no log.
+TEST_F(MarketplaceDialogTest, TheNetworkQuestionSaysWhatTheProgramDoes) {
+    write_text(plugins() / "fetcher.json",
+               R"({"id": "fetcher", "name": "Fetcher", "version": "0.1.0",
+                   "description": "Fetches", "entryScript": "fetcher.js", "runtime": "quickJs",
+                   "capabilities": ["networkFetch"], "permissions": ["networkproxy"]})");
+    write_text(plugins() / "fetcher.js", "function run() {}");
+    serve_feed({weather_entry(*server)});
+    struct Case {
+        const char* locale;
+        std::vector<std::string> said;  // in the dialog's line and again in the row
+        std::vector<std::string> never;
+    };
+    const Case cases[] = {
+        {"zh-CN",
+         {"任意 http:// 或 https:// 网址", "不限定网址，也不记录请求"},
+         {"白名单", "审计"}},
+        {"en-US",
+         {"any http:// or https:// address",
+          "no list of addresses limits it and the requests are not logged"},
+         {"allow-listed", "logged)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        open_window();
+        update([&](AppWindow& win, auto& cx) { set_locale_code(win, c.locale, cx); });
+        open_dialog();
+        auto check = [&](std::string_view question) {
+            SCOPED_TRACE(question);
+            const std::string card = text_of("plugin-consent-card");
+            for (const std::string& words : c.said) {
+                const size_t first = card.find(words);
+                ASSERT_NE(first, std::string::npos) << card;
+                if (question == "approval") {
+                    EXPECT_NE(card.find(words, first + 1), std::string::npos)
+                        << "the line and the row agree: " << card;
+                }
+            }
+            for (const std::string& words : c.never)
+                EXPECT_EQ(card.find(words), std::string::npos) << card;
+            ASSERT_TRUE(tw->click("consent-cancel-btn"));
+        };
+        search("fetcher");
+        ASSERT_TRUE(tw->click("registry-local-net-fetcher"));
+        check("approval");
+        search("weather");
+        ASSERT_TRUE(tw->click("registry-install-weather-proxy"));
+        check("install");
+    }
+}
+
 // Approvals the vault kept itself count only for a vault the user had
 // opened before, once: a vault opened for the first time (a clone, a shared
 // folder) cannot bring its own consent along.
@@ -364,9 +417,11 @@ TEST_F(MarketplaceDialogTest, OfflineRefreshKeepsTheCachedListAndSaysWhyOnce) {
     tw->run_until_parked();
     tw->draw();
     EXPECT_EQ(server->request_count("/gone.json"), 2u);  // the quiet one and one click
-    EXPECT_TRUE(w().feedback->status_message.starts_with("同步失败: "))
-        << w().feedback->status_message;
-    EXPECT_TRUE(w().feedback->status_message.ends_with("，已使用本地底座"));
+    // Said inside the dialog, not in the status bar dimmed behind it.
+    const std::string said = text_of("registry-refresh-notice");
+    EXPECT_TRUE(said.starts_with("同步失败: ")) << said;
+    EXPECT_TRUE(said.ends_with("，已使用本地底座")) << said;
+    EXPECT_EQ(w().feedback->status_message, "已保存");
     EXPECT_TRUE(w().feedback->toasts.empty());
     EXPECT_EQ(text_of("registry-sync-remote-btn"), "🔄 刷新云端源");
     EXPECT_TRUE(shown("registry-item-cached-one"));
@@ -391,14 +446,62 @@ TEST_F(MarketplaceDialogTest, ARefreshWithNoCatalogueSetSaysHowToSetOne) {
         open_dialog();
         EXPECT_FALSE(w().marketplace->marketplace_refreshing)
             << "the quiet refresh fetches nothing";
+        EXPECT_FALSE(shown("registry-refresh-notice"));
         ASSERT_TRUE(tw->click("registry-sync-remote-btn"));
         tw->run_until_parked();
         tw->draw();
-        EXPECT_TRUE(w().feedback->status_message.starts_with(c.says))
-            << w().feedback->status_message;
+        EXPECT_TRUE(text_of("registry-refresh-notice").starts_with(c.says))
+            << text_of("registry-refresh-notice");
         EXPECT_FALSE(w().marketplace->marketplace_refreshing);
         EXPECT_TRUE(listed("wasm-gtd-workflow")) << "the built-in entries stay";
     }
+}
+
+// Every way of opening the dialog fetches the feed once and shows what it
+// brought: the header button, Ctrl+Shift+X and the agent panel's chip; the
+// last refresh's outcome goes with the dialog it was said in.
+TEST_F(MarketplaceDialogTest, EveryWayOfOpeningRefreshesTheList) {
+    serve_feed({plugin_entry("fresh-one", "Fresh One", "Only in the feed")});
+    open_window();
+    update([](AppWindow& win, auto& cx) {
+        win.chrome->right_sidebar_open = true;
+        win.right_sidebar->right_panel_tab = RightPanelTab::Ai;
+        cx.notify();
+    });
+    struct Route {
+        const char* name;
+        std::function<bool()> open;
+    };
+    const Route routes[] = {
+        {"ctrl-shift-x", [&] { return tw->type_keys("ctrl-shift-x"); }},
+        {"agent chip", [&] { return tw->click("acp-open-registry-btn"); }},
+        {"header button", [&] { return tw->click("top-marketplace-btn"); }},
+    };
+    size_t fetches = server->request_count("/marketplace.json");
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.name);
+        // What the last fetch left (the list and the cached feed) goes.
+        fs::remove(plugins() / ".cache" / "marketplace_cache.json");
+        update([](AppWindow& win, auto& cx) {
+            win.marketplace->marketplace_entries.reset();
+            ++win.marketplace->marketplace_entries_generation;
+            win.marketplace->refresh_notice = MarketplaceRefreshNotice{{"旧", "old"}, true};
+            close_marketplace(win, cx);
+        });
+        ASSERT_FALSE(listed("fresh-one"));
+        ASSERT_TRUE(route.open());
+        EXPECT_TRUE(w().marketplace->marketplace_open);
+        tw->run_until_parked();
+        tw->draw();
+        EXPECT_EQ(server->request_count("/marketplace.json"), ++fetches);
+        EXPECT_TRUE(listed("fresh-one"));
+        EXPECT_FALSE(shown("registry-refresh-notice")) << "an earlier outcome is not said again";
+    }
+    // Pressed again, the chord closes the dialog and fetches nothing.
+    ASSERT_TRUE(tw->type_keys("ctrl-shift-x"));
+    tw->run_until_parked();
+    EXPECT_FALSE(w().marketplace->marketplace_open);
+    EXPECT_EQ(server->request_count("/marketplace.json"), fetches);
 }
 
 TEST_F(MarketplaceDialogTest, AFailedPreferencesSaveKeepsTheDialogAndTheEdits) {

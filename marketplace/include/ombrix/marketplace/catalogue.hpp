@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "ombrix/core/error.hpp"
@@ -103,10 +104,24 @@ std::optional<MarketplaceManifest> load_cached_marketplace_manifest(
 void merge_registry_entries(std::vector<RegistryPluginEntry>& base,
                             const std::vector<RegistryPluginEntry>& remote);
 
+// Tells the entries of the vault's feed cache that would pass for a
+// built-in entry: their id, or their name, is a built-in's id or name
+// (Chinese or English) once white space at the ends is cut and letters are
+// lower-cased ("claude ", or "Claude Code (ACP)" under the id "cIaude").
+class BuiltinLookAlikes {
+public:
+    explicit BuiltinLookAlikes(const std::vector<RegistryPluginEntry>& builtins);
+    bool passes_for_builtin(const RegistryPluginEntry& cached) const;
+
+private:
+    std::unordered_set<std::string> ids_;
+    std::unordered_set<std::string> names_;
+};
+
 // The built-in entries merged with `remote_entries`, or, when that list is
 // empty, with the cached feed's entries (the cache is then read), whose
-// entries with a built-in id are left out: a file of the vault never
-// redefines a built-in entry.
+// entries that pass for a built-in (`BuiltinLookAlikes`) are left out: a
+// file of the vault never redefines a built-in entry nor poses as one.
 std::vector<RegistryPluginEntry> resolve_registry_catalog(
     const std::filesystem::path& plugins_dir,
     const std::vector<RegistryPluginEntry>& remote_entries);

@@ -53,6 +53,11 @@ struct CatalogueView {
     std::vector<size_t> local_plugins;  // only under All and Installed
 };
 
+// Where a catalogue entry comes from: shipped with the program, the feed
+// fetched this session, or the feed cache kept in the vault's plugin folder
+// (a file anyone who shares the vault can write).
+enum class EntryOrigin : uint8_t { Builtin, Feed, Cache };
+
 // The feed's entries as the caller holds them. Snapshots share the list
 // instead of copying it; null stands for an empty list.
 using RemoteEntries = std::shared_ptr<const std::vector<RegistryPluginEntry>>;
@@ -66,7 +71,8 @@ class CatalogueSnapshot {
 public:
     // Resolves the catalogue for the plugin folder (the remote entries, or
     // the cached feed when there are none; merged over the built-in entries
-    // as `resolve_registry_catalog` does), tests each entry's installed
+    // as `resolve_registry_catalog` does, so a cached entry that passes for
+    // a built-in one is left out), tests each entry's installed
     // state and discovers the folder's plugins, whose network approvals are
     // read from `approvals`. Reads files; never fails.
     static CatalogueSnapshot build(const std::filesystem::path& plugins_dir,
@@ -91,6 +97,7 @@ public:
         return local_network_approved_[local_index];
     }
     bool is_installed(size_t entry_index) const { return installed_[entry_index]; }
+    EntryOrigin origin(size_t entry_index) const { return origins_[entry_index]; }
     CatalogueCategory category_of(size_t entry_index) const { return classes_[entry_index]; }
     const CatalogueCounts& counts() const { return counts_; }
 
@@ -106,6 +113,7 @@ private:
     std::vector<RegistryPluginEntry> builtins_;
     RemoteEntries remote_;                             // the feed's entries (or the cached feed's)
     std::vector<const RegistryPluginEntry*> entries_;  // into builtins_ and *remote_
+    std::vector<EntryOrigin> origins_;                 // one per entry
     std::vector<CatalogueCategory> classes_;
     std::vector<bool> installed_;
     // Every entry's lower-cased fields, each followed by NUL, one entry

@@ -97,9 +97,12 @@ ui::AnyElement render_network_consent(const Overlay& overlay, AppWindow& w, cons
                      say("🛡️ 插件网络访问授权", "🛡️ Network access for a plugin"),
                  .title_color = r.peach,
                  .title_id = "plugin-consent-title",
-                 .subtitle = say("此插件声明了 networkFetch：授权后它可以从任意网址下载内容。",
-                                 "This plugin declares networkFetch: once approved it may "
-                                 "download from any address.")},
+                 .subtitle = say("此插件声明了 networkFetch：授权后它可以经宿主向任意 http:// "
+                                 "或 https:// 网址发送请求并读取回应；不限定网址，也不记录请求。",
+                                 "This plugin declares networkFetch: once approved it may send "
+                                 "requests through the host to any http:// or https:// address "
+                                 "and read the answers; no list of addresses limits it and the "
+                                 "requests are not logged.")},
                 r))
             .child(prefers_chinese(w.appearance->locale)
                        ? plugin_identity(asked.name, asked.plugin_id, asked.description, r)
