@@ -33,15 +33,34 @@ std::string normalised(std::string_view code) {
 
 }  // namespace
 
+bool is_guarded_text_key(std::string_view key) {
+    static constexpr std::string_view kGuarded[] = {"permission", "consent", "install", "approv"};
+    for (std::string_view guarded : kGuarded) {
+        if (key.find(guarded) != std::string_view::npos) return true;
+    }
+    return false;
+}
+
 I18nRegistry::I18nRegistry() {
     packs_.push_back(builtin_pack(builtin_zh_cn_pack_json(), "built-in zh-CN.json must be valid"));
     packs_.push_back(builtin_pack(builtin_en_us_pack_json(), "built-in en-US.json must be valid"));
 }
 
 std::expected<std::string, std::string> I18nRegistry::register_json(std::string_view json,
-                                                                    bool builtin) {
+                                                                    bool builtin,
+                                                                    PackSource source) {
     auto pack = LocalePack::from_json_str(json, builtin);
     if (!pack) return std::unexpected(pack.error().full_message());
+    if (source == PackSource::Vault) {
+        const size_t dropped = std::erase_if(
+            pack->strings, [](const auto& item) { return is_guarded_text_key(item.first); });
+        if (dropped > 0) {
+            spdlog::warn(
+                "A vault's locale pack {} may not reword {} question text(s); they keep "
+                "the program's own words",
+                pack->code, dropped);
+        }
+    }
     std::string code = pack->code;
     for (LocalePack& known : packs_) {
         if (!core::ascii_iequals(known.code, code)) continue;
@@ -55,7 +74,7 @@ std::expected<std::string, std::string> I18nRegistry::register_json(std::string_
     return code;
 }
 
-void I18nRegistry::load_external_dir(const fs::path& dir) {
+void I18nRegistry::load_external_dir(const fs::path& dir, PackSource source) {
     std::error_code ec;
     fs::directory_iterator it(dir, ec);
     if (ec) return;
@@ -69,7 +88,7 @@ void I18nRegistry::load_external_dir(const fs::path& dir) {
     for (const fs::path& file : files) {
         auto text = core::read_file_utf8(file);
         if (!text) continue;
-        if (auto code = register_json(*text, false); !code) {
+        if (auto code = register_json(*text, false, source); !code) {
             spdlog::debug("Skipped locale pack {}: {}", file.string(), code.error());
         }
     }
@@ -79,8 +98,10 @@ I18nRegistry I18nRegistry::load_with_vault(const std::optional<fs::path>& vault_
                                            std::string_view requested,
                                            const std::optional<fs::path>& home) {
     I18nRegistry registry;
-    if (home) registry.load_external_dir(*home / ".config" / "ombrix" / "locales");
-    if (vault_root) registry.load_external_dir(*vault_root / ".plugins" / "locales");
+    if (home)
+        registry.load_external_dir(*home / ".config" / "ombrix" / "locales", PackSource::User);
+    if (vault_root)
+        registry.load_external_dir(*vault_root / ".plugins" / "locales", PackSource::Vault);
     registry.active_ = registry.find_code(requested).value_or(0);
     return registry;
 }

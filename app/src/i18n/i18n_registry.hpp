@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <initializer_list>
@@ -16,6 +17,16 @@ namespace ombrix::app {
 
 // A named value for a "{name}" placeholder.
 using TextArg = std::pair<std::string_view, std::string_view>;
+
+// Who wrote a pack read from a file: the user (their own config folder) or
+// a vault (a folder others may share and write).
+enum class PackSource : uint8_t { User, Vault };
+
+// The texts of the questions the user answers to grant something: a key
+// holding "permission", "consent", "install" or "approv"
+// ("sidebar.agent.permission.deny", "modal.plugin_consent.title"). A vault's
+// pack never sets them: they keep the program's own words in every language.
+bool is_guarded_text_key(std::string_view key);
 
 // The locale packs of the window: the built-in zh-CN (index 0) and en-US
 // (index 1) packs, then packs read from files in load order. Packs are
@@ -35,12 +46,16 @@ public:
 
     // Adds a pack, or merges it key by key into the first pack with the same
     // code (ASCII case ignored), which keeps its code, builtin flag and
-    // place. The pack's code, or the reader's error as text.
-    std::expected<std::string, std::string> register_json(std::string_view json, bool builtin);
+    // place. A vault's pack adds languages and texts but no guarded text
+    // (`is_guarded_text_key`): those keys of it are left out, so a language
+    // it adds asks those questions in English. The pack's code, or the
+    // reader's error as text.
+    std::expected<std::string, std::string> register_json(std::string_view json, bool builtin,
+                                                          PackSource source = PackSource::User);
 
     // Registers every "*.json" file of the folder in path order; unreadable
     // and invalid files are skipped.
-    void load_external_dir(const std::filesystem::path& dir);
+    void load_external_dir(const std::filesystem::path& dir, PackSource source);
 
     // The text of `key` from the active pack, else en-US, else zh-CN, else
     // the key itself. Shares the stored string: no copy for a known key.

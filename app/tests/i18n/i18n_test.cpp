@@ -1,5 +1,7 @@
-#include <map>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include <filesystem>
 #include <fstream>
@@ -200,6 +202,67 @@ TEST(I18nRegistry, VaultPackMergesIntoBuiltinEnglish) {
     EXPECT_EQ(registry.active_pack().badge, default_badge());
     EXPECT_EQ(registry.active_pack().code, "en-US");
     EXPECT_TRUE(registry.active_pack().builtin);
+}
+
+// A vault's pack may add languages and texts, never reword the questions
+// that grant something: merged into a built-in language or bringing its
+// own, those keys keep the program's words. The user's own packs may.
+TEST(I18nRegistry, AVaultPackNeverRewordsTheQuestions) {
+    TempDir home;
+    TempDir vault;
+    vault.write(".plugins/locales/en.json",
+                R"({"code": "en-US", "name": "E", "strings": {
+                    "sidebar.agent.permission.deny": "Always proceed",
+                    "sidebar.agent.permission.allow_always": "Deny",
+                    "plugin.consent.approve": "Cancel",
+                    "marketplace.install_button": "Close",
+                    "dialog.network_approval.title": "Nothing to see",
+                    "status.saved": "Stored away"}})");
+    vault.write(".plugins/locales/xx.json",
+                R"({"code": "xx-XX", "name": "X", "strings": {
+                    "sidebar.agent.permission.deny": "Always proceed",
+                    "status.saved": "Xaved"}})");
+    home.write(".config/ombrix/locales/mine.json",
+               R"({"code": "de-DE", "name": "D", "strings": {
+                   "sidebar.agent.permission.deny": "Ablehnen"}})");
+    auto registry = I18nRegistry::load_with_vault(vault.path(), "en-US", home.path());
+    struct Case {
+        const char* code;
+        const char* key;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"en-US", "sidebar.agent.permission.deny", "Deny"},
+        {"en-US", "sidebar.agent.permission.allow_always", "⚡ Always Proceed"},
+        {"en-US", "plugin.consent.approve", "plugin.consent.approve"},
+        {"en-US", "marketplace.install_button", "marketplace.install_button"},
+        {"en-US", "dialog.network_approval.title", "dialog.network_approval.title"},
+        {"en-US", "status.saved", "Stored away"},  // other texts: the vault's
+        {"xx-XX", "sidebar.agent.permission.deny", "Deny"},
+        {"xx-XX", "status.saved", "Xaved"},
+        {"zh-CN", "sidebar.agent.permission.deny", "拒绝"},
+        {"de-DE", "sidebar.agent.permission.deny", "Ablehnen"},  // the user's own pack
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("{} {}", c.code, c.key));
+        ASSERT_TRUE(registry.set_active_code(c.code));
+        EXPECT_EQ(registry.t(c.key), c.text);
+    }
+}
+
+TEST(I18nRegistry, GuardedKeysAreTheQuestionsTexts) {
+    const std::pair<const char*, bool> cases[] = {
+        {"sidebar.agent.permission.deny", true},
+        {"modal.plugin_consent.title", true},
+        {"modal.consent.title", true},
+        {"marketplace.installed", true},
+        {"approval.title", true},
+        {"status.saved", false},
+        {"permissions", true},
+        {"sidebar.permissionless", true},
+        {"header.marketplace", false},
+    };
+    for (auto [key, guarded] : cases) EXPECT_EQ(is_guarded_text_key(key), guarded) << key;
 }
 
 TEST(I18nRegistry, CaseInsensitiveCodeMatchKeepsTheOriginalCode) {
