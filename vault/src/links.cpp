@@ -220,8 +220,11 @@ std::vector<VaultTaskItem> find_backlink_mentions(Vault& vault, const fs::path& 
                         return true;
                     }
                     if (fenced || !line_links_to(line, *resolver, *self)) return true;
+                    // Numbered as the note's editor numbers its body.
+                    const std::optional<size_t> shown = entry.body_line(number);
+                    if (!shown) return true;
                     lines.push_back(VaultTaskItem{
-                        node.path, note, detail::trimmed_cut(line, kBacklinkTextChars), number});
+                        node.path, note, detail::trimmed_cut(line, kBacklinkTextChars), *shown});
                     return lines.size() < kMaxBacklinkLines;
                 });
             return lines.size() < kMaxBacklinkLines;

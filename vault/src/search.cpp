@@ -380,10 +380,14 @@ SearchResults search_vault_results(Vault& vault, std::string_view query,
         }
         std::string disk_text;
         std::string_view text;
+        // A note's lines are numbered from its body, as its editor shows
+        // them; a line of its front matter has no number.
+        size_t header_lines = 0;
         if (file.node_type == NodeType::Markdown) {
             const CachedNoteEntry* read = notes.read(node);
             if (!read) continue;
             text = read->raw();
+            header_lines = read->header_lines();
         } else {
             auto read = core::read_file_utf8(node.path);
             if (!read) continue;
@@ -393,7 +397,7 @@ SearchResults search_vault_results(Vault& vault, std::string_view query,
         size_t from_file = 0;
         scanner.scan(text, [&](std::string_view line, size_t number) {
             SearchHit hit;
-            hit.line = number;
+            if (number > header_lines) hit.line = number - header_lines;
             hit.path = node.path;
             hit.rel_path = std::string(rel);
             hit.title = node.name;

@@ -59,7 +59,10 @@ std::vector<VaultTaskItem> find_open_tasks(Vault& vault) {
             if (fenced) return true;
             auto rest = open_task_rest(line);
             if (!rest) return true;
-            out.push_back(VaultTaskItem{node.path, title, listed_task_text(*rest), number});
+            // Numbered as the note's editor numbers its body.
+            const std::optional<size_t> shown = entry->body_line(number);
+            if (!shown) return true;
+            out.push_back(VaultTaskItem{node.path, title, listed_task_text(*rest), *shown});
             return out.size() < kMaxOpenTasks;
         });
         return out.size() < kMaxOpenTasks;
@@ -79,6 +82,11 @@ core::Result<bool> complete_task_at_line(Vault& vault, const fs::path& note, siz
                               .context(fmt::format("Failed to read note for task toggle: {}",
                                                    core::quoted_path(resolved))));
     }
+    // `line` counts from the body's first line, as the editor does.
+    const ParsedNote parts = Frontmatter::parse_with_header(*text);
+    const size_t body_offset =
+        parts.body.empty() ? text->size() : static_cast<size_t>(parts.body.data() - text->data());
+    line += CachedNoteEntry::header_line_count(*text, body_offset);
     auto views = core::split_at_line_feeds(*text);
     if (line > views.size()) return false;
     std::string_view piece = views[line - 1];

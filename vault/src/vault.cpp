@@ -69,6 +69,13 @@ bool detail::starts_with_encrypted_magic(const fs::path& path) {
     return opened_file_has_encrypted_magic(::open(path.c_str(), kMagicOpenFlags));
 }
 
+size_t CachedNoteEntry::header_line_count(std::string_view text, size_t body_offset) {
+    const std::string_view head = text.substr(0, std::min(body_offset, text.size()));
+    size_t lines = static_cast<size_t>(std::count(head.begin(), head.end(), '\n'));
+    if (!head.empty() && head.back() != '\n') ++lines;
+    return lines;
+}
+
 CachedNoteEntry CachedNoteEntry::from_text(std::string text) {
     auto raw = std::make_shared<const std::string>(std::move(text));
     const std::string_view view = *raw;

@@ -155,7 +155,9 @@ TEST(NoteEdits, TickingATaskChangesOnlyItsBox) {
     TempFolder dir;
     dir.write("n.md", "---\na: 1\n---\n\nBody\n\n- [ ] t\n");
     Vault vault = open_vault(dir);
-    ASSERT_TRUE(complete_task_at_line(vault, dir.path() / "n.md", 7).value_or(false));
+    // Line 3 of the body, as the editor numbers it: line 7 of the file.
+    EXPECT_FALSE(complete_task_at_line(vault, dir.path() / "n.md", 7).value_or(true));
+    ASSERT_TRUE(complete_task_at_line(vault, dir.path() / "n.md", 3).value_or(false));
     EXPECT_EQ(dir.read("n.md"), "---\na: 1\n---\n\nBody\n\n- [x] t\n");
 }
 

@@ -53,7 +53,7 @@ TEST(BacklinksTest, SelfSkipIgnoresAsciiCaseAndFrontMatterIsSkipped) {
     dir.write("c.md", "---\n[[note]] never closed\n");
     Vault vault = open_vault(dir);
     EXPECT_EQ(texts(find_backlink_mentions(vault, dir.path() / "NOTE.md")),
-              (std::vector<std::string>{"b:4:body [[note]]"}));
+              (std::vector<std::string>{"b:1:body [[note]]"}));
 }
 
 TEST(BacklinksTest, CapAndCut) {

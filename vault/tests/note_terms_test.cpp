@@ -122,9 +122,10 @@ TEST(NoteTermsTest, CachedNotesCarryTermsAndQueriesAgreeWithoutThem) {
     const auto tags = collect_tag_counts(vault);
     const auto backlinks = find_backlink_mentions(vault, vault.root() / "Target.md");
     ASSERT_FALSE(tags.empty());
-    // Not the links in the front matter or the code fence.
+    // Not the links in the front matter or the code fence; lines counted
+    // from the body's first line.
     ASSERT_EQ(backlinks.size(), 2u);
-    EXPECT_EQ(backlinks[0].line, 6u);
+    EXPECT_EQ(backlinks[0].line, 2u);
     EXPECT_EQ(backlinks[1].line, 1u);
 
     for (const char* rel : {"a.md", "b.md"}) {

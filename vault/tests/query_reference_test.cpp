@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "ombrix/core/file_io.hpp"
 #include "ombrix/core/lines.hpp"
 #include "ombrix/core/unicode.hpp"
+#include "ombrix/vault/frontmatter.hpp"
 #include "ombrix/vault/link_resolver.hpp"
 #include "ombrix/vault/links.hpp"
 #include "ombrix/vault/search.hpp"
@@ -244,12 +246,20 @@ std::vector<SearchHit> reference_search(Vault& vault, std::string_view query,
         if (options.names_only || !searched) continue;
         auto text = core::read_file_utf8(node.path);
         if (!text) continue;
+        // A note's lines count from the first line of its body.
+        size_t header_lines = 0;
+        if (node.node_type == NodeType::Markdown) {
+            const std::string_view body = Frontmatter::parse_with_header(*text).body;
+            const std::string_view head(text->data(), text->size() - body.size());
+            header_lines = static_cast<size_t>(std::count(head.begin(), head.end(), '\n'));
+            if (!head.empty() && head.back() != '\n') ++header_lines;
+        }
         size_t from_file = 0;
         core::for_each_line<core::LineEnds::LfOrCrLf>(*text, [&](const core::TextLine& line) {
             if (from_file == kMaxLineHitsPerFile) return false;
             if (!text_matches_query(line.text, q, options)) return true;
             SearchHit hit;
-            hit.line = line.number;
+            if (line.number > header_lines) hit.line = line.number - header_lines;
             hit.path = node.path;
             hit.rel_path = rel;
             hit.title = node.name;

@@ -171,8 +171,34 @@ TEST(SearchVaultTest, FrontMatterIsSearchedAndImagesByNameOnly) {
     EXPECT_TRUE(hits[0].is_file_match);
     EXPECT_EQ(hits[1].rel_path, "board.canvas");
     EXPECT_EQ(hits[1].line, 1u);
+    // A line of the front matter has no line number in the note's editor.
     EXPECT_EQ(hits[2].rel_path, "n.md");
-    EXPECT_EQ(hits[2].line, 2u);
+    EXPECT_EQ(hits[2].line, std::nullopt);
+    EXPECT_FALSE(hits[2].is_file_match);
+}
+
+// A note's line hits are numbered as its editor numbers the body: after
+// the front matter and the blank lines below it.
+TEST(SearchVaultTest, NoteLinesCountFromTheBody) {
+    struct Case {
+        const char* text;
+        size_t line;
+    } cases[] = {
+        {"---\na: 1\n---\nneedle\n", 1},
+        {"---\na: 1\n---\n\n\nintro\nneedle\n", 2},
+        {"---\r\na: 1\r\n---\r\n\r\nneedle\r\n", 1},
+        {"no header\n\nneedle\n", 3},
+        {"---\nnot: [closed\n---\nneedle\n", 4},  // no header the editor hides
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TempFolder dir;
+        dir.write("n.md", c.text);
+        Vault vault = open_vault(dir);
+        auto hits = search_vault(vault, "needle");
+        ASSERT_EQ(hits.size(), 1u);
+        EXPECT_EQ(hits[0].line, c.line);
+    }
 }
 
 TEST(SearchVaultTest, NamesOnlyReadsNothing) {

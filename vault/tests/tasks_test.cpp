@@ -80,6 +80,23 @@ TEST(OpenTasksTest, FrontMatterIsSkippedButCountsInLineNumbers) {
     EXPECT_EQ(tasks[0].line, 5u);
 }
 
+// Lines are numbered as the note's editor numbers its body (front matter
+// and the blank lines after it left out), and ticking takes that number.
+TEST(OpenTasksTest, LinesCountFromTheBodyForListingAndTicking) {
+    TempFolder dir;
+    dir.write("a.md", "---\ntitle: x\ntags: [t]\n---\n\n\nIntro\n- [ ] first\n- [ ] second\n");
+    Vault vault = open_vault(dir);
+    auto tasks = find_open_tasks(vault);
+    ASSERT_EQ(tasks.size(), 2u);
+    EXPECT_EQ(tasks[0].line, 2u);
+    EXPECT_EQ(tasks[1].line, 3u);
+    ASSERT_TRUE(complete_task_at_line(vault, dir.path() / "a.md", tasks[1].line,
+                                      {.expected_text = tasks[1].text})
+                    .value_or(false));
+    EXPECT_EQ(dir.read("a.md"),
+              "---\ntitle: x\ntags: [t]\n---\n\n\nIntro\n- [ ] first\n- [x] second\n");
+}
+
 TEST(OpenTasksTest, TextIsCutTo100Characters) {
     TempFolder dir;
     std::string long_text;

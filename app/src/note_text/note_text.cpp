@@ -16,10 +16,6 @@ void close_slide(std::vector<std::string_view>& lines, std::vector<std::string>&
     if (!trimmed.empty()) slides.emplace_back(trimmed);
 }
 
-size_t count_line_feeds(std::optional<std::string_view> text) {
-    return text ? static_cast<size_t>(std::count(text->begin(), text->end(), '\n')) : 0;
-}
-
 }  // namespace
 
 std::vector<std::string> split_markdown_slides(std::string_view body) {
@@ -45,18 +41,16 @@ std::vector<std::string> split_markdown_slides(std::string_view body) {
     return slides;
 }
 
-std::pair<size_t, size_t> compute_body_line_range(std::optional<std::string_view> frontmatter_block,
-                                                  std::string_view body, size_t raw_line) {
+std::pair<size_t, size_t> body_line_range(std::string_view body, size_t line) {
     if (body.empty()) return {0, 0};
-    size_t header_lines = count_line_feeds(frontmatter_block);
     // Every "\r" at a line's end stays out of the range, and a final "\n"
     // opens one more (empty) line the jump may land on.
     std::vector<std::pair<size_t, size_t>> lines;
-    core::for_each_line<core::LineEnds::LfAfterAnyCrs>(body, [&](const core::TextLine& line) {
-        lines.emplace_back(line.start, line.start + line.text.size());
+    core::for_each_line<core::LineEnds::LfAfterAnyCrs>(body, [&](const core::TextLine& text_line) {
+        lines.emplace_back(text_line.start, text_line.start + text_line.text.size());
     });
     if (body.back() == '\n') lines.emplace_back(body.size(), body.size());
-    size_t index = raw_line > header_lines ? raw_line - header_lines - 1 : 0;
+    size_t index = line > 0 ? line - 1 : 0;
     index = std::min(index, lines.size() - 1);
     return lines[index];
 }

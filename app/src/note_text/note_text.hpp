@@ -12,11 +12,10 @@ namespace ombrix::app {
 // them; each slide is trimmed and empty ones are dropped. Never empty.
 std::vector<std::string> split_markdown_slides(std::string_view body);
 
-// The byte range in `body` of the line a whole-file line number (1-based,
-// header included) points at; lines inside the header give the first body
-// line and lines past the end the last one.
-std::pair<size_t, size_t> compute_body_line_range(std::optional<std::string_view> frontmatter_block,
-                                                  std::string_view body, size_t raw_line);
+// The byte range in `body` of line `line` (1-based, as the editor numbers
+// the body's lines); line 0 gives the first line and lines past the end the
+// last one.
+std::pair<size_t, size_t> body_line_range(std::string_view body, size_t line);
 
 // A file title for a selection extracted into a new note: its first
 // non-blank line without heading marks, list and quote markers, and

@@ -46,7 +46,6 @@ std::optional<SearchQuickJump> parse_search_quick_jump(std::string_view text) {
 }
 
 vault::SearchHit build_line_jump_hit(const fs::path& note_path, std::string_view note_title,
-                                     std::optional<std::string_view> frontmatter_block,
                                      std::string_view body, uint64_t requested) {
     uint64_t count = std::max<uint64_t>(core::count_lines(body), 1);
     uint64_t line = requested == 0 ? 1 : std::min(requested, count);
@@ -59,13 +58,9 @@ vault::SearchHit build_line_jump_hit(const fs::path& note_path, std::string_view
     std::string preview(core::trim(target));
     if (preview.empty()) preview = kBlankLinePreview;
     preview = first_chars(preview, 100);
-    uint64_t header_lines = frontmatter_block
-                                ? static_cast<uint64_t>(std::count(frontmatter_block->begin(),
-                                                                   frontmatter_block->end(), '\n'))
-                                : 0;
 
     vault::SearchHit hit;
-    hit.line = static_cast<size_t>(line + header_lines);
+    hit.line = static_cast<size_t>(line);
     hit.path = note_path;
     hit.rel_path = std::string(note_title);
     hit.title = fmt::format("📍 跳至第 {} 行", line);

@@ -31,10 +31,9 @@ using SearchQuickJump = std::variant<QuickJumpLine, QuickJumpHeading>;
 // vault search (none).
 std::optional<SearchQuickJump> parse_search_quick_jump(std::string_view text);
 
-// The hit that jumps to line `requested` (clamped to the body) of the open
-// note; its `line` counts the header lines too.
+// The hit that jumps to line `requested` (clamped to the body, numbered as
+// the editor numbers it) of the open note.
 vault::SearchHit build_line_jump_hit(const fs::path& note_path, std::string_view note_title,
-                                     std::optional<std::string_view> frontmatter_block,
                                      std::string_view body, uint64_t requested);
 
 // A hit's preview or title as shown in a language other than Chinese: the

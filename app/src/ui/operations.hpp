@@ -206,16 +206,18 @@ void click_checklist_item(AppWindow& w, size_t block_index, WindowCx& cx);
 // Nothing for documents that are not notes.
 void edit_at_block_text(AppWindow& w, std::string_view text, ui::Window* window, WindowCx& cx);
 
-// Switches the open note to the source editor and selects the line that a
-// whole-file line number (1-based, front matter counted) points at, scrolled
-// into view; the status names the line number shown in the editor, with
-// what the jump came `from` in its text ("已跳转至待办第 4 行" / "Jumped to
-// task line 4"). The editor takes the focus when a window is given.
+// Switches the open note to the source editor and selects line `line`
+// (1-based, as the editor's gutter numbers the body, which is how the
+// vault's task, backlink and search lists number lines too), scrolled into
+// view; the status names the line, with what the jump came `from` in its
+// text ("已跳转至待办第 4 行" / "Jumped to task line 4"). The editor takes the
+// focus when a window is given.
 enum class LineJumpFrom : uint8_t { Search, Backlink, Task };
-void jump_to_active_raw_line(AppWindow& w, size_t line, LineJumpFrom from, ui::Window* window,
-                             WindowCx& cx);
+void jump_to_note_line(AppWindow& w, size_t line, LineJumpFrom from, ui::Window* window,
+                       WindowCx& cx);
 
-// Ticks the open task on a 1-based line of a note's whole text, saving the
+// Ticks the open task on a 1-based line of a note's body (numbered as the
+// task list numbers it), saving the
 // open note first when it is that note and reloading it afterwards. When
 // `expected_text` is given the line must still hold that task (as the task
 // list showed it); otherwise nothing is written, the status reads

@@ -44,20 +44,18 @@ TEST(Slides, SplitOutsideFencesOnly) {
     EXPECT_EQ(split_markdown_slides("a\r\n---\r\nb"), (std::vector<std::string>{"a", "b"}));
 }
 
-TEST(BodyLineRange, MapsWholeFileLinesToTheBody) {
-    const std::string header = "---\ntitle: x\n---\n";  // three line feeds
+TEST(BodyLineRange, FindsTheLineTheEditorNumbers) {
     const std::string body = "first\r\nsecond\nthird\n";
     using Range = std::pair<size_t, size_t>;
-    EXPECT_EQ(compute_body_line_range(header, body, 4), (Range{0, 5}));
-    EXPECT_EQ(compute_body_line_range(header, body, 2), (Range{0, 5}));
-    EXPECT_EQ(compute_body_line_range(header, body, 5), (Range{7, 13}));
-    EXPECT_EQ(compute_body_line_range(header, body, 99), (Range{body.size(), body.size()}));
-    EXPECT_EQ(compute_body_line_range(std::nullopt, "a\nb", 99), (Range{2, 3}));
-    EXPECT_EQ(compute_body_line_range(std::nullopt, "a\nb", 0), (Range{0, 1}));
-    EXPECT_EQ(compute_body_line_range(std::nullopt, "", 3), (Range{0, 0}));
+    EXPECT_EQ(body_line_range(body, 1), (Range{0, 5}));
+    EXPECT_EQ(body_line_range(body, 0), (Range{0, 5}));
+    EXPECT_EQ(body_line_range(body, 2), (Range{7, 13}));
+    EXPECT_EQ(body_line_range(body, 99), (Range{body.size(), body.size()}));
+    EXPECT_EQ(body_line_range("a\nb", 99), (Range{2, 3}));
+    EXPECT_EQ(body_line_range("", 3), (Range{0, 0}));
     // Every carriage return at a line's end stays out, also on the last line.
-    EXPECT_EQ(compute_body_line_range(std::nullopt, "a\r\r\nb\r", 1), (Range{0, 1}));
-    EXPECT_EQ(compute_body_line_range(std::nullopt, "a\r\r\nb\r", 2), (Range{4, 5}));
+    EXPECT_EQ(body_line_range("a\r\r\nb\r", 1), (Range{0, 1}));
+    EXPECT_EQ(body_line_range("a\r\r\nb\r", 2), (Range{4, 5}));
 }
 
 TEST(ExtractedTitle, CleansTheFirstLine) {

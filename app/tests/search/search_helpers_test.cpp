@@ -27,9 +27,9 @@ TEST(QuickJump, ParsesLinesAndHeadings) {
 TEST(LineJumpHit, ClampsAndDescribesTheLine) {
     std::string body;
     for (int i = 1; i <= 10; ++i) body += "line " + std::to_string(i) + "\n";
-    vault::SearchHit hit =
-        build_line_jump_hit("/v/n.md", "n", std::string_view("---\na: 1\n---\n"), body, 999);
-    EXPECT_EQ(hit.line, 13u);
+    // The line as the editor numbers it, whatever front matter is above.
+    vault::SearchHit hit = build_line_jump_hit("/v/n.md", "n", body, 999);
+    EXPECT_EQ(hit.line, 10u);
     EXPECT_EQ(hit.title, "📍 跳至第 10 行");
     EXPECT_EQ(hit.preview, "当前笔记 · 共 10 行 · line 10");
     EXPECT_EQ(hit.rel_path, "n");
@@ -37,14 +37,13 @@ TEST(LineJumpHit, ClampsAndDescribesTheLine) {
     EXPECT_FALSE(hit.is_file_match);
     EXPECT_EQ(hit.node_type, vault::NodeType::Markdown);
 
-    vault::SearchHit blank = build_line_jump_hit("/v/n.md", "n", std::nullopt, "a\n   \nb", 2);
+    vault::SearchHit blank = build_line_jump_hit("/v/n.md", "n", "a\n   \nb", 2);
     EXPECT_EQ(blank.preview, "当前笔记 · 共 3 行 · (空行)");
-    EXPECT_EQ(build_line_jump_hit("/v/n.md", "n", std::nullopt, "x", 0).line, 1u);
-    vault::SearchHit empty = build_line_jump_hit("/v/n.md", "n", std::nullopt, "", 4);
+    EXPECT_EQ(build_line_jump_hit("/v/n.md", "n", "x", 0).line, 1u);
+    vault::SearchHit empty = build_line_jump_hit("/v/n.md", "n", "", 4);
     EXPECT_EQ(empty.line, 1u);
     EXPECT_EQ(empty.preview, "当前笔记 · 共 1 行 · (空行)");
-    vault::SearchHit long_line =
-        build_line_jump_hit("/v/n.md", "n", std::nullopt, std::string(150, 'z'), 1);
+    vault::SearchHit long_line = build_line_jump_hit("/v/n.md", "n", std::string(150, 'z'), 1);
     EXPECT_EQ(long_line.preview, "当前笔记 · 共 1 行 · " + std::string(100, 'z'));
 }
 

@@ -1,5 +1,5 @@
-// Jumping to a line of the open note by its whole-file line number, as the
-// task lists and backlink rows do.
+// Jumping to a line of the open note by the number its editor shows, as
+// the task lists, backlink rows and search hits do.
 
 #include <fmt/core.h>
 
@@ -34,13 +34,11 @@ LocalText line_jump_status(LineJumpFrom from, size_t line) {
 
 }  // namespace
 
-void jump_to_active_raw_line(AppWindow& w, size_t line, LineJumpFrom from, ui::Window* window,
-                             WindowCx& cx) {
+void jump_to_note_line(AppWindow& w, size_t line, LineJumpFrom from, ui::Window* window,
+                       WindowCx& cx) {
     DocumentState& d = *w.doc;
     if (d.is_editing) d.raw_text = w.editor_text(d.editor, cx.app());
-    std::optional<std::string_view> header;
-    if (d.frontmatter_block) header = *d.frontmatter_block;
-    auto [start, end] = compute_body_line_range(header, d.raw_text, line);
+    auto [start, end] = body_line_range(d.raw_text, line);
     d.is_editing = true;
     w.update_editor(d.editor, cx.app(), [&](MarkdownEditor& e, EditorContext& ecx) {
         std::string_view text = d.raw_text;
@@ -54,12 +52,7 @@ void jump_to_active_raw_line(AppWindow& w, size_t line, LineJumpFrom from, ui::W
     });
     if (window) d.editor.focus.focus(*window);
     scroll_editor_to_byte_offset(w, start, cx);
-    size_t header_lines = d.frontmatter_block
-                              ? static_cast<size_t>(std::count(d.frontmatter_block->begin(),
-                                                               d.frontmatter_block->end(), '\n'))
-                              : 0;
-    size_t shown = line > header_lines ? line - header_lines : 0;
-    set_status(w, line_jump_status(from, std::max<size_t>(shown, 1)));
+    set_status(w, line_jump_status(from, std::max<size_t>(line, 1)));
     cx.notify();
 }
 

@@ -131,8 +131,7 @@ ui::Div render_backlinks(const AppWindow& w, const LinksModel& model, const Them
                                      // A note that could not be opened is not jumped into.
                                      if (path != self.doc->path) return;
                                  }
-                                 jump_to_active_raw_line(self, line, LineJumpFrom::Backlink,
-                                                         &window, c);
+                                 jump_to_note_line(self, line, LineJumpFrom::Backlink, &window, c);
                              })));
                  },
              .windowed_from = kWindowedCardsFrom});

@@ -93,7 +93,7 @@ void render_tasks_tab(ui::Div& into, const AppWindow& w, std::string_view filter
                                                             c);
                                                         if (path != self.doc->path) return;
                                                     }
-                                                    jump_to_active_raw_line(
+                                                    jump_to_note_line(
                                                         self, line, LineJumpFrom::Task, &window, c);
                                                 })))
                                  .child(

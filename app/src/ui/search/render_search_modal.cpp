@@ -6,6 +6,7 @@
 #include "ombrix/core/unicode.hpp"
 #include "i18n/count_text.hpp"
 #include "i18n/locale.hpp"
+#include "i18n/pick_text.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/view.hpp"
 #include "search/search_helpers.hpp"
@@ -42,8 +43,11 @@ std::string_view file_icon(const AppWindow& w, const fs::path& path, vault::Node
 
 ui::Div line_label(const AppWindow& w, const vault::SearchHit& hit, const ThemeRoles& r) {
     const I18nRegistry& t = w.appearance->i18n;
+    // A line of a note's front matter has no number in its editor.
     std::string label = hit.line ? t.tf("modal.search.line", {{"line", std::to_string(*hit.line)}})
-                                 : t.t("modal.search.file_name").str();
+                        : hit.is_file_match
+                            ? t.t("modal.search.file_name").str()
+                            : std::string(pick_text(w.appearance->locale, "属性", "Properties"));
     return ui::div()
         .text_size(ui::px(12))
         .whitespace_nowrap()

@@ -71,10 +71,8 @@ HitsChanged recompute_search_hits(AppWindow& w, ui::Context<AppWindow>& cx) {
     if (auto jump = quick_jump_of(w, query)) {
         if (const auto* line = std::get_if<QuickJumpLine>(&*jump)) {
             const DocumentState& d = *w.doc;
-            std::optional<std::string_view> header;
-            if (d.frontmatter_block) header = *d.frontmatter_block;
             std::string body = d.is_editing ? w.editor_text(d.editor, cx.app()) : d.raw_text;
-            s.search_hits = {build_line_jump_hit(d.path, d.title, header, body, line->line)};
+            s.search_hits = {build_line_jump_hit(d.path, d.title, body, line->line)};
             s.search_hits_more = false;
             s.search_selected = 0;
             return HitsChanged::DialogOnly;
@@ -180,7 +178,7 @@ void open_search_hit(AppWindow& w, const vault::SearchHit& hit, ui::Window* wind
     }
     bool landed = w.doc->view_kind == ViewKind::Markdown && hit.path == w.doc->path;
     if (markdown_hit && hit.line && landed) {
-        jump_to_active_raw_line(w, *hit.line, LineJumpFrom::Search, window, cx);
+        jump_to_note_line(w, *hit.line, LineJumpFrom::Search, window, cx);
     }
     cx.notify();
 }

@@ -489,11 +489,11 @@ TEST_F(OneLanguageTest, StatusTextsFollowTheLanguage) {
          [](AppWindow& w, WindowCx& cx) { copy_path(w, w.doc->path, PathForm::Relative, cx); }},
         {"task jump",
          [](AppWindow& w, WindowCx& cx) {
-             jump_to_active_raw_line(w, 9, LineJumpFrom::Task, nullptr, cx);
+             jump_to_note_line(w, 9, LineJumpFrom::Task, nullptr, cx);
          }},
         {"backlink jump",
          [](AppWindow& w, WindowCx& cx) {
-             jump_to_active_raw_line(w, 3, LineJumpFrom::Backlink, nullptr, cx);
+             jump_to_note_line(w, 3, LineJumpFrom::Backlink, nullptr, cx);
          }},
         {"import", [&](AppWindow& w, WindowCx& cx) { import_external_vault(w, outside, cx); }},
     };

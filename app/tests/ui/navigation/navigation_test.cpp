@@ -158,20 +158,22 @@ TEST_F(NavigationTest, HeadingJumpTakesTheFirstMatchAndOpensTheFoldsAboveIt) {
     EXPECT_EQ(w().doc->jump_heading, "Dup");
 }
 
-TEST_F(NavigationTest, LineJumpCountsTheHeaderAndSelectsTheBodyLine) {
-    write_text(vault_dir / "Head.md", "---\na: 1\n---\nL1\nL2\nL3\n");
+// Lines are numbered as the editor's gutter numbers the body, front
+// matter and the blank lines after it left out.
+TEST_F(NavigationTest, LineJumpSelectsTheLineTheEditorNumbers) {
+    write_text(vault_dir / "Head.md", "---\na: 1\n---\n\nL1\nL2\nL3\n");
     open();
     open_at(vault_dir / "Head.md");
     const std::tuple<size_t, std::string, std::string> jumps[] = {
-        {5, "已跳转至第 2 行", "L2"},
-        {2, "已跳转至第 1 行", "L1"},
+        {2, "已跳转至第 2 行", "L2"},
+        {1, "已跳转至第 1 行", "L1"},
         // Past the end: the last body line, the empty one after the last
         // line break.
-        {99, "已跳转至第 96 行", ""},
+        {99, "已跳转至第 99 行", ""},
     };
     for (const auto& [line, shown, text] : jumps) {
         update([&](AppWindow& win, auto& cx) {
-            jump_to_active_raw_line(win, line, LineJumpFrom::Search, nullptr, cx);
+            jump_to_note_line(win, line, LineJumpFrom::Search, nullptr, cx);
         });
         EXPECT_TRUE(w().doc->is_editing);
         EXPECT_EQ(status(), shown) << line;

@@ -70,7 +70,8 @@ TEST_F(BackgroundIndexTest, FirstFrameShowsLoadingUntilTheIndexLands) {
     EXPECT_FALSE(vault_index_pending(w()));
     EXPECT_FALSE(tw->find("right-sidebar-loading"));
     EXPECT_EQ(text_of("status-links-jump"), "🔗 0 出链 / 1 反链");
-    EXPECT_EQ(text_of("backlink-mention-0"), "← LinkerL4See [[A Start]] here.");
+    // Line 1 of Linker's body, as its editor numbers it (front matter above).
+    EXPECT_EQ(text_of("backlink-mention-0"), "← LinkerL1See [[A Start]] here.");
     EXPECT_EQ(w().graph.get_backlinks("Beta"), (std::vector<std::string>{"Alpha"}));
     // The notes the index read are in the note cache.
     for (const char* rel : {"Alpha.md", "Beta.md", "A Start.md", "Linker.md"}) {

@@ -25,7 +25,8 @@ inline constexpr size_t kMentionTextChars = 72;
 // `LinkResolver`, so a link by name, by path with or without ".md", or in
 // another letter case counts when it names this note and not another of
 // the same name; one item per line, outside front matter and code fences;
-// at most 50 (`kMaxBacklinkLines`). Empty for a path the tree does not hold.
+// at most 50 (`kMaxBacklinkLines`). Line numbers count from the start of the
+// body. Empty for a path the tree does not hold.
 std::vector<VaultTaskItem> find_backlink_mentions(Vault& vault, const std::filesystem::path& note);
 
 // Lines of the other notes' bodies that name `title` as plain text (not in a

@@ -28,10 +28,13 @@ struct SearchOptions {
 // One result of a vault search: a file-name hit, a listing hit (empty
 // query) or a matching line.
 struct SearchHit {
-    std::optional<size_t> line;  // 1-based; absent for file hits
-    fs::path path;               // absolute
-    std::string rel_path;        // relative to the vault root, as UTF-8
-    std::string title;           // file name with extension
+    // 1-based; absent for file hits. A note's lines count from its body's
+    // first line, as its editor numbers them: a hit in its front matter has
+    // no line.
+    std::optional<size_t> line;
+    fs::path path;         // absolute
+    std::string rel_path;  // relative to the vault root, as UTF-8
+    std::string title;     // file name with extension
     std::string preview;
     bool is_file_match = false;
     NodeType node_type = NodeType::Other;

@@ -26,7 +26,8 @@ std::string_view shown_task_text(std::string_view listed, bool chinese);
 
 // The open tasks ("- [ ] " or "* [ ] " after leading white space) of every
 // Markdown note outside front matter and code fences, in tree order and line
-// order; at most 80. Line numbers count the whole text. Never fails.
+// order; at most 80. Line numbers count from the body's first line, as the
+// note's editor numbers them (see VaultTaskItem). Never fails.
 std::vector<VaultTaskItem> find_open_tasks(Vault& vault);
 
 // What a line must still hold before its task is ticked off.
@@ -36,7 +37,8 @@ struct TaskLineCheck {
     std::optional<std::string> expected_text;
 };
 
-// Ticks off the open task on a 1-based line of the whole text: true when it
+// Ticks off the open task on a 1-based line of the body, numbered as
+// `find_open_tasks` numbers it: true when it
 // was written, false when the line holds no open task, or not the expected
 // one (nothing written then).
 core::Result<bool> complete_task_at_line(Vault& vault, const std::filesystem::path& note,

@@ -55,6 +55,20 @@ public:
     const Frontmatter& frontmatter() const { return *frontmatter_; }
     std::string_view raw() const { return raw_view_; }
     std::string_view body() const { return raw_view_.substr(body_offset_); }
+    // How many lines come before the body (the front matter and the blank
+    // lines after it). Line n of the file is line n - header_lines() of the
+    // body, which is how the note's editor numbers it.
+    size_t header_lines() const { return header_line_count(raw_view_, body_offset_); }
+    // The body's line number of line `file_line` (1-based) of the text;
+    // none for a line before the body.
+    std::optional<size_t> body_line(size_t file_line) const {
+        const size_t header = header_lines();
+        if (file_line <= header) return std::nullopt;
+        return file_line - header;
+    }
+    // Lines of `text` before `body_offset` (a last line without a line feed
+    // counts when the body is empty).
+    static size_t header_line_count(std::string_view text, size_t body_offset);
     // What keeps `raw()` alive: hold it to keep the text past the entry.
     const std::shared_ptr<const void>& text_owner() const { return owner_; }
     // The note's tags and links as `from_text` found them; null for an

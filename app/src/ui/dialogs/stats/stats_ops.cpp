@@ -41,7 +41,7 @@ void jump_to_listed_task(AppWindow& w, size_t index, ui::Window* window,
         // Unsaved edits that could not be written keep the user where they are.
         if (w.doc->path != task.path) return cx.notify();
     }
-    jump_to_active_raw_line(w, task.line, LineJumpFrom::Task, window, cx);
+    jump_to_note_line(w, task.line, LineJumpFrom::Task, window, cx);
     cx.notify();
 }
 
