@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "ombrix/canvas/float_text.hpp"
 #include "ombrix/canvas/xml_escape.hpp"
@@ -100,20 +101,27 @@ public:
         }
     }
 
-    void quote(std::string_view text) {
+    // A quote, or a callout under its bold `title`, beside one bar.
+    void quote(std::string_view text, std::optional<std::string_view> title = std::nullopt) {
+        std::vector<std::string> title_lines;
+        if (title) title_lines = wrap_svg_text_lines(*title, 64);
         auto lines = wrap_svg_text_lines(text, 64);
-        auto k = static_cast<float>(lines.size());
+        auto k = static_cast<float>(title_lines.size() + lines.size());
         element(
             "<line x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\" stroke=\"{}\" "
             "stroke-width=\"3\" />",
             Fixed{60.0f}, Fixed{y_ - 12.0f}, Fixed{60.0f}, Fixed{y_ - 12.0f + 20.0f * k + 8.0f},
             c_.accent);
-        for (const auto& line : lines) {
-            element(
-                "<text x=\"{}\" y=\"{}\" fill=\"{}\" font-size=\"13\" "
-                "font-family=\"{}\">{}</text>",
-                Fixed{72.0f}, Fixed{y_}, c_.muted, kFontFamily, xml_escape(line));
-            y_ += 20.0f;
+        // The title in bold accent, the text muted, one 20-unit line each.
+        for (bool is_title : {true, false}) {
+            for (const auto& line : is_title ? title_lines : lines) {
+                element(
+                    "<text x=\"{}\" y=\"{}\" fill=\"{}\" font-size=\"13\"{} "
+                    "font-family=\"{}\">{}</text>",
+                    Fixed{72.0f}, Fixed{y_}, is_title ? c_.accent : c_.muted,
+                    is_title ? " font-weight=\"bold\"" : "", kFontFamily, xml_escape(line));
+                y_ += 20.0f;
+            }
         }
         y_ += 8.0f;
     }
@@ -194,7 +202,58 @@ private:
 
 }  // namespace
 
+namespace {
+
+// One piece of a line as the wrapping sees it: a run of blanks, a word, or
+// one character after which a line may always break (CJK writing).
+struct WrapPiece {
+    enum class Kind { Blank, Word, Breakable } kind;
+    std::string_view text;
+    size_t width;  // ASCII 1 unit, anything else 2
+};
+
+size_t char_units(unsigned char lead) {
+    return lead < 0x80 ? 1 : 2;
+}
+
+// Cuts one line (no line feed) into pieces, in order.
+std::vector<WrapPiece> wrap_pieces(std::string_view line) {
+    std::vector<WrapPiece> pieces;
+    for (size_t i = 0; i < line.size();) {
+        const size_t start = i;
+        const auto lead = static_cast<unsigned char>(line[i]);
+        if (lead == ' ' || lead == '\t') {
+            while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+            pieces.push_back({WrapPiece::Kind::Blank, line.substr(start, i - start), i - start});
+            continue;
+        }
+        size_t next = i;
+        const std::optional<char32_t> cp = core::decode_utf8(line, next);
+        if (!cp) next = i + 1;
+        if (cp && (core::is_cjk(*cp) || core::is_wide(*cp))) {
+            pieces.push_back({WrapPiece::Kind::Breakable, line.substr(i, next - i), 2});
+            i = next;
+            continue;
+        }
+        // A word runs to the next blank or breakable character.
+        size_t width = 0;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') {
+            size_t after = i;
+            const std::optional<char32_t> c = core::decode_utf8(line, after);
+            if (!c) after = i + 1;
+            if (c && i > start && (core::is_cjk(*c) || core::is_wide(*c))) break;
+            width += char_units(static_cast<unsigned char>(line[i]));
+            i = after;
+        }
+        pieces.push_back({WrapPiece::Kind::Word, line.substr(start, i - start), width});
+    }
+    return pieces;
+}
+
+}  // namespace
+
 std::vector<std::string> wrap_svg_text_lines(std::string_view text, size_t limit) {
+    limit = std::max<size_t>(limit, 1);
     std::vector<std::string> out;
     for (auto line : core::split_lines(text, core::LineEnds::LfAfterAnyCrs)) {
         if (is_blank(line)) {
@@ -203,18 +262,54 @@ std::vector<std::string> wrap_svg_text_lines(std::string_view text, size_t limit
         }
         std::string current;
         size_t width = 0;
-        for (size_t i = 0; i < line.size();) {
-            auto c = static_cast<unsigned char>(line[i]);
-            size_t length = std::min(core::utf8_sequence_length(c), line.size() - i);
-            size_t w = c < 0x80 ? 1 : 2;
-            if (!current.empty() && width + w > limit) {
-                out.push_back(std::move(current));
-                current.clear();
-                width = 0;
+        bool first_row = true;
+        bool has_word = false;   // the row holds more than an indent
+        std::string_view blank;  // blanks waiting for the row's next word
+        auto close_row = [&] {
+            out.push_back(std::move(current));
+            current.clear();
+            width = 0;
+            blank = {};
+            first_row = false;
+            has_word = false;
+        };
+        for (const WrapPiece& piece : wrap_pieces(line)) {
+            if (piece.kind == WrapPiece::Kind::Blank) {
+                // A line's own indent stays; blanks where a row breaks go.
+                if (!has_word && first_row) {
+                    current.append(piece.text);
+                    width += piece.width;
+                } else if (has_word) {
+                    blank = piece.text;
+                }
+                continue;
             }
-            current.append(line.substr(i, length));
-            width += w;
-            i += length;
+            if (has_word && width + blank.size() + piece.width > limit) close_row();
+            if (has_word) {
+                current.append(blank);
+                width += blank.size();
+            }
+            blank = {};
+            has_word = true;
+            if (width + piece.width <= limit) {
+                current.append(piece.text);
+                width += piece.width;
+                continue;
+            }
+            // A word longer than a whole row is cut where the row is full.
+            for (size_t i = 0; i < piece.text.size();) {
+                const auto lead = static_cast<unsigned char>(piece.text[i]);
+                const size_t length =
+                    std::min(core::utf8_sequence_length(lead), piece.text.size() - i);
+                const size_t w = char_units(lead);
+                if (width > 0 && width + w > limit) {
+                    close_row();
+                    has_word = true;
+                }
+                current.append(piece.text.substr(i, length));
+                width += w;
+                i += length;
+            }
         }
         out.push_back(std::move(current));
     }
@@ -240,7 +335,9 @@ std::string markdown_blocks_to_svg(std::string_view title, std::span<const markd
             page.list_item(block.text, "• ", "  ");
         } else if (auto* numbered = kind.get_if<Kind::NumberedItem>()) {
             page.list_item(block.text, fmt::format("{}. ", numbered->start), "   ");
-        } else if (kind.is<Kind::Blockquote>() || kind.is<Kind::Callout>()) {
+        } else if (auto* callout = kind.get_if<Kind::Callout>()) {
+            page.quote(block.text, callout->title ? *callout->title : callout->kind);
+        } else if (kind.is<Kind::Blockquote>()) {
             page.quote(block.text);
         } else if (auto* table = kind.get_if<Kind::Table>()) {
             page.table(*table);

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -47,7 +48,17 @@ TEST(NotePageTest, Wrapping) {
         {repeat("a", 69), 68, {repeat("a", 68), "a"}},
         {repeat("中", 40), 68, {repeat("中", 34), repeat("中", 6)}},
         {"ab\r\n\n   \ncd\n", 68, {"ab", "", "", "cd"}},
-        {"a  b", 2, {"a ", " b"}},
+        // Lines break between words; the blanks at a break go.
+        {"a  b", 2, {"a", "b"}},
+        {"The parser determines the order", 20, {"The parser", "determines the order"}},
+        {"one two three", 7, {"one two", "three"}},
+        {"  indented words here", 12, {"  indented", "words here"}},
+        // A word longer than a line is cut where the line is full.
+        {"x " + repeat("a", 7) + " y", 3, {"x", "aaa", "aaa", "a y"}},
+        // CJK text breaks beside any of its characters, also next to a word.
+        {"abc 中文字", 6, {"abc 中", "文字"}},
+        {"见determines", 10, {"见", "determines"}},
+        {"café au lait", 5, {"café", "au", "lait"}},
         {"é", 1, {"é"}},
     };
     for (const auto& c : cases) EXPECT_EQ(wrap_svg_text_lines(c.text, c.limit), c.lines) << c.text;
@@ -113,6 +124,32 @@ TEST(NotePageTest, TableCellsKeepEscapedBarsAndLinks) {
     auto svg = markdown_blocks_to_svg("T", tree.blocks, PageTheme::Light);
     EXPECT_NE(svg.find(">x | y  |  ![[image.jpg|100]]</text>"), std::string::npos) << svg;
     EXPECT_NE(svg.find(">[[Note|alias]]  |  z</text>"), std::string::npos) << svg;
+}
+
+// A callout keeps its title above its text, bold; an untitled one shows
+// its kind, as the preview does.
+TEST(NotePageTest, CalloutsKeepTheirTitle) {
+    struct Case {
+        const char* markdown;
+        const char* title;
+        const char* body;
+    } cases[] = {
+        {"> [!warning] Mind the gap\n> Stand back.\n", "Mind the gap", "Stand back."},
+        {"> [!tip]\n> Save often.\n", "TIP", "Save often."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.markdown);
+        auto tree = md::DocumentTree::from_markdown(c.markdown);
+        auto svg = markdown_blocks_to_svg("T", tree.blocks, PageTheme::Light);
+        const size_t title = svg.find(fmt::format(
+            "fill=\"#2563eb\" font-size=\"13\" font-weight=\"bold\" font-family=\"PingFang SC, "
+            "Hiragino Sans GB, Microsoft YaHei, sans-serif\">{}</text>",
+            c.title));
+        const size_t body = svg.find(fmt::format(">{}</text>", c.body));
+        ASSERT_NE(title, std::string::npos) << svg;
+        ASSERT_NE(body, std::string::npos) << svg;
+        EXPECT_LT(title, body);
+    }
 }
 
 TEST(NotePageTest, LongNotesGrowThePage) {

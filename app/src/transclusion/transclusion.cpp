@@ -13,6 +13,18 @@ std::vector<const markdown::Block*> all_of(std::span<const markdown::Block> bloc
     return out;
 }
 
+// Whether `text` holds the block id `id` ("^name") as a word of its own:
+// "^ab" is not found in "^abc" nor in "x^ab".
+bool holds_block_id(std::string_view text, std::string_view id) {
+    auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    for (size_t at = text.find(id); at != std::string_view::npos; at = text.find(id, at + 1)) {
+        const size_t end = at + id.size();
+        if ((at == 0 || is_space(text[at - 1])) && (end == text.size() || is_space(text[end])))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::pair<std::vector<const markdown::Block*>, TransclusionKind> extract_transcluded_blocks(
@@ -22,9 +34,13 @@ std::pair<std::vector<const markdown::Block*>, TransclusionKind> extract_transcl
 
     if (!f.empty() && f.front() == '^') {
         if (blocks.empty()) return {{}, TransclusionKind::WholeNote};
-        for (const auto& block : blocks) {
-            if (block.text.find(f) != std::string::npos)
-                return {{&block}, TransclusionKind::BlockRef};
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            if (!holds_block_id(blocks[i].text, f)) continue;
+            // An id on a line of its own names the block before it (a
+            // callout, quote, list or table cannot end with it).
+            if (core::trim(blocks[i].text) == f && i > 0)
+                return {{&blocks[i - 1]}, TransclusionKind::BlockRef};
+            return {{&blocks[i]}, TransclusionKind::BlockRef};
         }
     }
 

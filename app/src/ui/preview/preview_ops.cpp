@@ -2,6 +2,9 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "commands/chord_table.hpp"
 #include "i18n/locale.hpp"
 #include "ui/app_window.hpp"
@@ -233,14 +236,33 @@ void scroll_preview_to_block(AppWindow& w, size_t index) {
         if (heading) position = visible_position(layout.visible, *heading);
     }
     if (!position) return;
-    if (is_virtual_page(layout)) {
-        // Only the blocks near the viewport exist: place the block's top by
-        // the page's own arithmetic.
-        PageGeometry g = page_geometry(layout);
-        w.preview->preview_scroll.set_offset({0, g.block_top(*position)});
-        return;
+    // The block's top by the page's own arithmetic (only the blocks near the
+    // viewport exist on a long page), kept there by the page as it draws
+    // the blocks around it (`follow_preview_scroll_anchor`).
+    const float top = page_geometry(layout).block_top(*position);
+    w.preview->preview_scroll.set_offset({0, top});
+    w.preview->scroll_anchor =
+        PreviewScrollAnchor{.note = w.doc->path, .block = index, .offset = top};
+}
+
+bool follow_preview_scroll_anchor(AppWindow& w, const PageGeometry& geometry) {
+    std::optional<PreviewScrollAnchor>& anchor = w.preview->scroll_anchor;
+    if (!anchor) return false;
+    ui::ScrollHandle& scroll = w.preview->preview_scroll;
+    const float now = scroll.offset().y;
+    // Held back by the end of the page, or scrolled by the reader: the
+    // anchor has done its work.
+    const bool moved = std::abs(now - anchor->offset) > 0.5f &&
+                       std::abs(now - std::min(anchor->offset, scroll.max_offset().y)) > 0.5f;
+    const PreviewLayoutCache& layout = w.preview->layout_cache;
+    auto position = visible_position(layout.visible, anchor->block);
+    if (moved || anchor->note != w.doc->path || !position) {
+        anchor.reset();
+        return false;
     }
-    w.preview->preview_scroll.scroll_to_item(*position + 1, ui::ScrollStrategy::Top);
+    anchor->offset = geometry.block_top(*position);
+    scroll.set_offset({0, anchor->offset});
+    return true;
 }
 
 void jump_to_footnote(AppWindow& w, std::string_view id, ui::Context<AppWindow>& cx) {

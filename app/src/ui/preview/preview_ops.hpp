@@ -73,9 +73,18 @@ void toggle_code_block_fold(AppWindow& w, size_t index, ui::Context<AppWindow>& 
 // Unfolds every folded heading whose section hides block `index`.
 void reveal_preview_block(AppWindow& w, size_t index, ui::Context<AppWindow>& cx);
 
-// Scrolls the preview so that block `index` starts at the top; a block
-// hidden under a folded heading scrolls to that heading.
+// Scrolls the preview so that block `index` starts at the top of the view
+// (as far as the page's end allows); a block hidden under a folded heading
+// scrolls to that heading. The page keeps it there while the heights of
+// the blocks around it are measured (`follow_preview_scroll_anchor`).
 void scroll_preview_to_block(AppWindow& w, size_t index);
+
+struct PageGeometry;
+// What the page does before it is built: while a jump's block is anchored,
+// the view is scrolled to that block's top by the heights known now. False
+// (and the anchor dropped) once the view was scrolled otherwise, another
+// note shows or the block is gone.
+bool follow_preview_scroll_anchor(AppWindow& w, const PageGeometry& geometry);
 
 // Scrolls to the first definition of footnote `id`, unfolding the headings
 // that hide it; nothing when the note has no such definition.

@@ -55,9 +55,20 @@ struct PreviewLayoutCache {
     std::map<size_t, std::shared_ptr<KeptCodeBlock>> code_blocks;
 };
 
+// The block a jump brought to the top of the view: it stays there while the
+// blocks around it are drawn for the first time and their heights replace
+// the estimates the jump was placed by.
+struct PreviewScrollAnchor {
+    std::filesystem::path note;
+    size_t block = 0;
+    float offset = 0;  // the offset it last set; any other means the view was scrolled
+};
+
 struct PreviewState {
     // Item 0 is the header column, item k + 1 the k-th visible block.
     ui::ScrollHandle preview_scroll;
+    // Set by a jump; dropped when the view is scrolled or another note shows.
+    std::optional<PreviewScrollAnchor> scroll_anchor;
     // Block where the selection started and where it ends (none: the anchor).
     std::optional<size_t> preview_selection_anchor;
     std::optional<size_t> preview_selection_focus;

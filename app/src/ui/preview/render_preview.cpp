@@ -2,11 +2,14 @@
 
 #include <fmt/core.h>
 
+#include <cmath>
+
 #include "commands/chord_table.hpp"
 #include "i18n/locale.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/view.hpp"
+#include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/document/document_state.hpp"
@@ -31,20 +34,29 @@ constexpr float kOverscan = 600;
 constexpr float kCodeOverscan = 200;
 
 // A box over its parent that records the parent's drawn height.
-ui::AnyElement height_probe(std::shared_ptr<std::vector<float>> heights, size_t index) {
+// Records the block's drawn height. While a jump's block is anchored
+// (`settling`), a height that changed asks for another frame, in which the
+// anchor is placed by the new height.
+ui::AnyElement height_probe(std::shared_ptr<std::vector<float>> heights, size_t index,
+                            bool settling) {
     return ui::canvas(
-               [heights = std::move(heights), index](ui::Bounds b, ui::Window&) {
-                   if (heights && index < heights->size()) (*heights)[index] = b.size.height;
+               [heights = std::move(heights), index, settling](ui::Bounds b, ui::Window& window) {
+                   if (!heights || index >= heights->size()) return;
+                   float& known = (*heights)[index];
+                   if (settling && std::abs(known - b.size.height) > 0.5f) window.refresh();
+                   known = b.size.height;
                },
                [](ui::Bounds, ui::Window&) {})
         .absolute()
         .inset_0();
 }
 
-ui::AnyElement header_probe(std::shared_ptr<float> height) {
+ui::AnyElement header_probe(std::shared_ptr<float> height, bool settling) {
     return ui::canvas(
-               [height = std::move(height)](ui::Bounds b, ui::Window&) {
-                   if (height) *height = b.size.height;
+               [height = std::move(height), settling](ui::Bounds b, ui::Window& window) {
+                   if (!height) return;
+                   if (settling && std::abs(*height - b.size.height) > 0.5f) window.refresh();
+                   *height = b.size.height;
                },
                [](ui::Bounds, ui::Window&) {})
         .absolute()
@@ -144,7 +156,8 @@ ui::Div header_column(AppWindow& w, const ThemeRoles& r, bool zh, Cx& cx) {
                          .id("preview-header")
                          .flex_col()
                          .gap(ui::px(12))
-                         .child(header_probe(w.preview->layout_cache.header_height))
+                         .child(header_probe(w.preview->layout_cache.header_height,
+                                             w.preview->scroll_anchor.has_value()))
                          .child(std::move(title_row));
     column.child(render_properties_panel(w, r, zh, cx));
     return readable(std::move(column), w.appearance->readable_line_width);
@@ -181,7 +194,7 @@ ui::Div footer(const ThemeRoles& r, bool zh, Cx& cx) {
 }
 
 ui::Div block_wrapper(size_t index, bool selected, bool readable_width, const ThemeRoles& r,
-                      const std::shared_ptr<std::vector<float>>& heights, Cx& cx) {
+                      const std::shared_ptr<std::vector<float>>& heights, bool settling, Cx& cx) {
     ui::Div wrap = ui::div()
                        .id(fmt::format("preview-block-wrap-{}", index))
                        .flex_col()
@@ -197,7 +210,7 @@ ui::Div block_wrapper(size_t index, bool selected, bool readable_width, const Th
     }
     return std::move(wrap)
         .flex_shrink_0()
-        .child(height_probe(heights, index))
+        .child(height_probe(heights, index, settling))
         .on_mouse_down(
             ui::MouseButton::Left,
             cx.listener([index](AppWindow& w, const ui::MouseDownEvent& e, ui::Window& window,
@@ -219,6 +232,9 @@ ui::Div render_preview_mode_view(AppWindow& w, Cx& cx) {
     const bool zh = prefers_chinese(w.appearance->locale);
     const bool readable_width = w.appearance->readable_line_width;
     const PreviewLayoutCache& layout = preview_layout(w);
+    // A jump's block stays at the top of the view by the heights known now;
+    // the probes ask for another frame while those heights still change.
+    const bool settling = follow_preview_scroll_anchor(w, page_geometry(layout));
     ui::Div page = ui::div()
                        .id("editor-preview-scroll")
                        .size_full()
@@ -267,8 +283,9 @@ ui::Div render_preview_mode_view(AppWindow& w, Cx& cx) {
             .code_window = code_window ? &*code_window : nullptr,
         };
         bool selected = selection && selection->contains(vb.index);
-        page.child(block_wrapper(vb.index, selected, readable_width, r, layout.block_heights, cx)
-                       .child(render_block_view(view)));
+        page.child(
+            block_wrapper(vb.index, selected, readable_width, r, layout.block_heights, settling, cx)
+                .child(render_block_view(view)));
     }
     if (range.last < visible.size()) page.child(spacer("preview-space-after", range.space_after));
     return std::move(page).child(footer(r, zh, cx));

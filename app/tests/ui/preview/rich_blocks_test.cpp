@@ -337,6 +337,20 @@ TEST_F(RichBlocksTest, TransclusionsBySectionBlockAndWholeNote) {
     EXPECT_EQ(w().doc->path, vault_dir / "Plan.md");
 }
 
+// A block id alone on the line after a callout names the callout: the
+// embed shows it, as it shows a paragraph whose line ends with its id.
+TEST_F(RichBlocksTest, ABlockIdOnItsOwnLineAfterACalloutShowsTheCallout) {
+    write_text(vault_dir / "Internal links.md",
+               "# Internal links\n\n> [!note] Remember\n> Keep the keys.\n\n^callout-id\n\n"
+               "A paragraph. ^para-id\n");
+    open_preview("Embeds.md", "![[Internal links#^callout-id]]\n\n![[Internal links#^para-id]]\n",
+                 "en-US");
+    EXPECT_FALSE(tw->find("embed-missing-0"));
+    EXPECT_EQ(text_of("transclusion-title-0"), "🔗 Block Reference: [[Internal links#^callout-id]]");
+    EXPECT_EQ(text_of("transclusion-line-0-0"), "Keep the keys.");
+    EXPECT_EQ(text_of("transclusion-line-1-0"), "A paragraph.");
+}
+
 TEST_F(RichBlocksTest, ImagesOutsideTheVaultOrNotRegularFilesAreNotDecoded) {
     write_bmp(vault_dir / "notes" / "images" / "a.bmp", 10, 10, 0xff0000);
     write_bmp(vault_dir / "images" / "a.bmp", 10, 10, 0x0000ff);
