@@ -301,7 +301,8 @@ void BoardModel::move_drag(DragMode::MovingNodes& drag, const PointerInput& move
         drag.moved = true;
         push_undo_snapshot();
     }
-    Point to{drag.start_position.x + d.x, drag.start_position.y + d.y};
+    // Cards land on whole board units, as the file keeps them.
+    Point to{std::round(drag.start_position.x + d.x), std::round(drag.start_position.y + d.y)};
     if (snap_to_grid_) to = {snap_to_grid_step(to.x), snap_to_grid_step(to.y)};
     if (CanvasNode* card = edit_node(drag.node_id)) {
         card->x = to.x;
@@ -312,8 +313,8 @@ void BoardModel::move_drag(DragMode::MovingNodes& drag, const PointerInput& move
         auto at = node_position(other.id);
         if (!at || document_.nodes[*at].locked) continue;
         CanvasNode& card = document_.nodes.edit(*at);
-        card.x = other.start.x + shift.x;
-        card.y = other.start.y + shift.y;
+        card.x = std::round(other.start.x + shift.x);
+        card.y = std::round(other.start.y + shift.y);
     }
     positions_changed();
 }
@@ -331,8 +332,8 @@ void BoardModel::resize_drag(DragMode::Resizing& drag, const PointerInput& move)
     bool group = card->type == "group";
     float max_w = group ? 960.0f : 640.0f;
     float max_h = group ? 720.0f : 480.0f;
-    float w = drag.start_width + d.x;
-    float h = drag.start_height + d.y;
+    float w = std::round(drag.start_width + d.x);
+    float h = std::round(drag.start_height + d.y);
     if (snap_to_grid_) {
         w = snap_to_grid_step(w);
         h = snap_to_grid_step(h);

@@ -3,6 +3,7 @@
 // asked for once per value) because boards are saved after every change.
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "ombrix/canvas/canvas_document.hpp"
@@ -140,6 +141,17 @@ public:
         start(key);
         out_.advance_to(write_canvas_float(out_.room(kCanvasFloatRoom), value));
     }
+    // A position or size: JSON Canvas wants whole numbers, so the value is
+    // rounded to the nearest one (halves away from zero), NaN written as 0
+    // and anything beyond ±(2^53 - 1) as that bound, which every JSON
+    // reader holds exactly.
+    void whole_number(Key key, float value) {
+        constexpr double kBound = 9007199254740991.0;
+        double v = std::isnan(value) ? 0.0 : std::clamp(std::round(double{value}), -kBound, kBound);
+        start(key);
+        char* at = out_.room(24);
+        out_.advance_to(std::to_chars(at, at + 24, static_cast<long long>(v)).ptr);
+    }
     void boolean(Key key, bool value) { raw(key, value ? "true" : "false"); }
     // Left out entirely when absent.
     void opt_u32(Key key, const std::optional<uint32_t>& value) {
@@ -230,10 +242,10 @@ void write_node(PrettyWriter& w, const CanvasNode& node) {
     w.open(kElement, '{');
     w.string("id", node.id);
     w.string("type", node.type);
-    w.number("x", node.x);
-    w.number("y", node.y);
-    w.number("width", node.width);
-    w.number("height", node.height);
+    w.whole_number("x", node.x);
+    w.whole_number("y", node.y);
+    w.whole_number("width", node.width);
+    w.whole_number("height", node.height);
     w.opt_string("text", node.text);
     w.opt_string("file", node.file);
     w.opt_string("label", node.label);

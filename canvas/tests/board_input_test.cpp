@@ -49,8 +49,10 @@ TEST(BoardInputTest, MoveDrag) {
         {"plain", false, 1.0f, {420, 0}, {620, 0}, true},
         {"snapped position, not displacement", true, 1.0f, {420, 0}, {616, 0}, true},
         {"two units is not a move", false, 1.0f, {402, 0}, {602, 0}, false},
-        {"two and a half units is", false, 1.0f, {402.5f, 0}, {602.5f, 0}, true},
+        // Cards land on whole units, as the file keeps them.
+        {"two and a half units is", false, 1.0f, {402.5f, 0.4f}, {603, 0}, true},
         {"zoomed", false, 2.0f, {410, 0}, {605, 0}, true},
+        {"zoomed to a fraction", false, 1.5f, {410, 1}, {607, 1}, true},
     };
     for (const auto& c : cases) {
         BoardModel board = loaded();
@@ -96,6 +98,35 @@ TEST(BoardInputTest, GroupDragCarriesChildrenAndSelectionButNotLockedCards) {
     EXPECT_EQ(*locked.primary_node_id(), "l");
 }
 
+// A group whose children lie at fractions (from another program) brings
+// them to whole units as it moves them; the saved board holds no fraction.
+TEST(BoardInputTest, DraggedCardsAreSavedAtWholeUnits) {
+    BoardModel board({.id_seed = 3});
+    board.load_json(R"({
+  "nodes": [
+    {"id": "g", "type": "group", "x": -20.25, "y": -20, "width": 400, "height": 300},
+    {"id": "a", "type": "text", "x": 10.4, "y": 10.6, "width": 200.5, "height": 100}
+  ],
+  "edges": []
+})");
+    board.set_surface({100, 50}, {960, 640});
+    board.set_view({0, 0}, 1.5f);
+    (void)board.take_outbox();
+    board.on_card_mouse_down("g", at(-10, -10));
+    board.on_board_mouse_move(at(3, 4));
+    board.on_board_mouse_up(at(3, 4));
+    EXPECT_EQ(pos(board, "g"), (Point{-12, -11}));
+    EXPECT_EQ(pos(board, "a"), (Point{19, 20}));
+    const std::string saved = board.document().to_json_pretty();
+    for (const char* key : {"\"x\": ", "\"y\": ", "\"width\": ", "\"height\": "}) {
+        for (size_t at = saved.find(key); at != std::string::npos; at = saved.find(key, at + 1)) {
+            const size_t end = saved.find_first_of(",\n", at);
+            EXPECT_EQ(saved.substr(at, end - at).find('.'), std::string::npos)
+                << saved.substr(at, end - at);
+        }
+    }
+}
+
 TEST(BoardInputTest, Resize) {
     struct Case {
         const char* name;
@@ -109,6 +140,7 @@ TEST(BoardInputTest, Resize) {
         {"card maximum", "b", {5000, 5000}, false, {640, 480}},
         {"group maximum", "g", {5000, 5000}, false, {960, 720}},
         {"snapped", "b", {50, 30}, true, {252, 140}},
+        {"a fraction of a unit", "b", {50.4f, 30.6f}, false, {250, 131}},
     };
     for (const auto& c : cases) {
         BoardModel board = loaded();

@@ -60,9 +60,9 @@ TEST(CanvasWriterTest, CanonicalLayout) {
     doc.nodes.push_back({.id = "n",
                          .type = "text",
                          .x = 10.0f,
-                         .y = -12.5f,
+                         .y = -12.0f,
                          .width = 260.0f,
-                         .height = 0.25f,
+                         .height = 1.0f,
                          .text = "a\"b\\c/d\n\x01 中",
                          .vector_paths = std::vector<CanvasVectorPath>{{.points = {{0.0f, 1.0f}},
                                                                         .stroke = 0x89b4fa}},
@@ -74,9 +74,9 @@ TEST(CanvasWriterTest, CanonicalLayout) {
       "id": "n",
       "type": "text",
       "x": 10,
-      "y": -12.5,
+      "y": -12,
       "width": 260,
-      "height": 0.25,
+      "height": 1,
       "text": "a\"b\\c/d\n\u0001 中",
       "locked": false,
       "vectorPaths": [
@@ -149,7 +149,7 @@ TEST(CanvasWriterTest, LongTextsAndManyCardsReadBackWhole) {
     for (int i = 0; i < 3000; ++i) {
         doc.nodes.push_back({.id = fmt::format("n{}", i),
                              .type = "text",
-                             .x = static_cast<float>(i) * 0.5f,
+                             .x = static_cast<float>(i) * 2.0f,
                              .text = std::string(static_cast<std::size_t>(i % 300), 'x')});
     }
     std::string text = doc.to_json_pretty();
@@ -171,13 +171,16 @@ TEST(CanvasWriterTest, NonFiniteAndClampedValuesStillReadBack) {
     auto text = doc.to_json_pretty();
     auto back = read_or_die(text);
     ASSERT_EQ(back.nodes.size(), 1u);
-    EXPECT_EQ(back.nodes[0].x, FLT_MAX);
+    // Whole numbers every JSON reader holds exactly: at most 2^53 - 1.
+    EXPECT_NE(text.find("\"x\": 9007199254740991,"), std::string::npos) << text;
+    EXPECT_EQ(back.nodes[0].x, 9007199254740991.0f);
     EXPECT_EQ(back.nodes[0].y, 0.0f);
-    EXPECT_EQ(back.nodes[0].width, 1e-30f);
+    EXPECT_EQ(back.nodes[0].width, 0.0f);
     // A coordinate beyond the float range in a file is clamped, so the saved
     // file reads again.
-    auto clamped = read_or_die(R"({"nodes": [{"type": "text", "x": 1e300}]})");
-    EXPECT_EQ(read_or_die(clamped.to_json_pretty()).nodes[0].x, FLT_MAX);
+    auto clamped = read_or_die(R"({"nodes": [{"type": "text", "x": -1e300}]})");
+    EXPECT_EQ(clamped.nodes[0].x, -FLT_MAX);
+    EXPECT_EQ(read_or_die(clamped.to_json_pretty()).nodes[0].x, -9007199254740991.0f);
 }
 
 TEST(CanvasWriterTest, UnusualUnknownKeysRoundTrip) {
@@ -206,17 +209,24 @@ TEST(CanvasWriterTest, JsonCanvasFixtureRoundTripsWithoutLoss) {
     auto doc = read_or_die(original);
     std::string first = doc.to_json_pretty();
     auto again = read_or_die(first);
-    EXPECT_EQ(again, doc);
+    EXPECT_EQ(read_or_die(again.to_json_pretty()), again);
     EXPECT_EQ(again.to_json_pretty(), first) << "the second save is byte-identical";
 
-    // Nothing of the original is lost: every value reads back equal.
+    // Nothing of the original is lost: every value reads back equal, the
+    // cards' positions and sizes as whole numbers.
     auto source = ombrix::core::parse_json_strict(original).value();
     auto saved = ombrix::core::parse_json_strict(first).value();
     for (size_t i = 0; i < source["nodes"].size(); ++i) {
         for (const auto& [key, value] : source["nodes"][i].items()) {
             ASSERT_TRUE(saved["nodes"][i].contains(key)) << key;
             if (key == "label" || key == "color") continue;  // text-or-number fields
-            if (value.is_number()) {
+            const bool place = key == "x" || key == "y" || key == "width" || key == "height";
+            if (place) {
+                EXPECT_TRUE(saved["nodes"][i][key].is_number_integer()) << key;
+                EXPECT_EQ(saved["nodes"][i][key].get<double>(),
+                          std::round(static_cast<double>(static_cast<float>(value.get<double>()))))
+                    << key;
+            } else if (value.is_number()) {
                 EXPECT_EQ(static_cast<float>(saved["nodes"][i][key].get<double>()),
                           static_cast<float>(value.get<double>()))
                     << key;
@@ -327,9 +337,11 @@ TEST(CanvasWriterTest, DamagedFilesFailCleanlyOrRoundTrip) {
         auto doc = read_canvas_document(damaged, ids);
         if (!doc) continue;
         ++read_back;
-        auto again = read_canvas_document(doc->to_json_pretty(), ids);
+        const std::string saved = doc->to_json_pretty();
+        auto again = read_canvas_document(saved, ids);
         ASSERT_TRUE(again.has_value()) << again.error().full_message();
-        EXPECT_EQ(*again, *doc);
+        // Saved, it reads back to what it says (positions come back whole).
+        EXPECT_EQ(again->to_json_pretty(), saved);
     }
     EXPECT_GT(read_back, 0);
 }
@@ -440,21 +452,38 @@ TEST(CanvasWriterTest, SavedSampleKeepsTheJsonCanvasFieldTypes) {
     EXPECT_EQ(read_or_die(saved), read_or_die(original)) << "our reader takes the saved form";
 }
 
+// Cards' positions and sizes are whole numbers in the file, as JSON Canvas
+// requires: a fraction (from a drag, a zoom, another program) is rounded to
+// the nearest, halves away from zero.
 TEST(CanvasWriterTest, NumbersAndAbsentMembers) {
     struct Case {
         float value;
         std::string written;
+        float read_back;
     } cases[] = {
-        {-300.0f, "-300"}, {0.0f, "0"},      {260.0f, "260"},
-        {-12.5f, "-12.5"}, {0.25f, "0.25"},  {140.5f, "140.5"},
-        {1e13f, "1e+13"},  {1e-7f, "1e-07"}, {16777216.0f, "16777216"},
+        {-300.0f, "-300", -300.0f},
+        {0.0f, "0", 0.0f},
+        {260.0f, "260", 260.0f},
+        {-12.5f, "-13", -13.0f},
+        {0.25f, "0", 0.0f},
+        {140.5f, "141", 141.0f},
+        {140.49f, "140", 140.0f},
+        {-0.4f, "0", 0.0f},
+        {1e13f, "9999999827968", 9999999827968.0f},
+        {1e-7f, "0", 0.0f},
+        {16777216.0f, "16777216", 16777216.0f},
     };
     for (const Case& c : cases) {
-        CanvasDocument doc;
-        doc.nodes.push_back({.id = "a", .type = "text", .x = c.value, .text = "t"});
-        std::string text = doc.to_json_pretty();
-        EXPECT_NE(text.find("\"x\": " + c.written + ",\n"), std::string::npos) << text;
-        EXPECT_EQ(read_or_die(text).nodes[0].x, c.value) << c.written;
+        SCOPED_TRACE(c.written);
+        for (float CanvasNode::*field :
+             {&CanvasNode::x, &CanvasNode::y, &CanvasNode::width, &CanvasNode::height}) {
+            CanvasDocument doc;
+            doc.nodes.push_back({.id = "a", .type = "text", .text = "t"});
+            doc.nodes.edit(0).*field = c.value;
+            std::string text = doc.to_json_pretty();
+            EXPECT_NE(text.find(": " + c.written + ",\n"), std::string::npos) << text;
+            EXPECT_EQ(read_or_die(text).nodes[0].*field, c.read_back);
+        }
     }
     CanvasDocument bare;
     bare.nodes.push_back({.id = "a", .type = "text"});

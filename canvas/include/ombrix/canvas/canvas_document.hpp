@@ -92,10 +92,12 @@ struct CanvasDocument {
     UnknownKeys unknown_keys;
 
     // The `.canvas` file text: keys in a fixed order, two-space indentation,
-    // absent optional members left out, floats as append_canvas_float writes
-    // them (shortest 32-bit form, whole values without a fraction), no final
-    // newline. Non-finite coordinates are written as the nearest finite value
-    // (±3.4028235e+38, NaN as 0) so the text always reads back. Never fails.
+    // absent optional members left out, no final newline. Cards' positions
+    // and sizes are whole numbers, as JSON Canvas requires: rounded to the
+    // nearest (halves away from zero), NaN as 0, held within ±(2^53 - 1).
+    // Other floats as append_canvas_float writes them (shortest 32-bit form,
+    // whole values without a fraction; non-finite ones as the nearest finite
+    // value, NaN as 0) so the text always reads back. Never fails.
     std::string to_json_pretty() const;
 
     // The starter board: three cards ("node-1" titled "# {title}", "node-2",
