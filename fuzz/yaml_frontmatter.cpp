@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "frontmatter_fast.hpp"
+#include "frontmatter_yaml.hpp"
 #include "ombrix/vault/frontmatter.hpp"
 
 using namespace ombrix::vault;

@@ -1,6 +1,7 @@
 #include "ombrix/core/json.hpp"
 #include "ombrix/core/json_append.hpp"
 #include "ombrix/core/large_buffer.hpp"
+#include "ombrix/core/quoted_text.hpp"
 
 #include <fmt/format.h>
 
@@ -223,47 +224,7 @@ private:
 }  // namespace
 
 void append_json_string(std::string& out, std::string_view s) {
-    out.push_back('"');
-    size_t i = 0;
-    while (i < s.size()) {
-        // Runs that need no escape are copied whole: long texts (a note sent
-        // to an agent) are mostly such runs.
-        size_t run = i;
-        while (i < s.size()) {
-            auto c = static_cast<unsigned char>(s[i]);
-            if (c < 0x20 || c == '"' || c == '\\') break;
-            ++i;
-        }
-        out.append(s.data() + run, i - run);
-        if (i == s.size()) break;
-        auto c = static_cast<unsigned char>(s[i++]);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            default:
-                out += fmt::format("\\u{:04x}", c);
-        }
-    }
-    out.push_back('"');
+    append_quote_escaped(out, s, kJsonQuoteForm);
 }
 
 namespace {

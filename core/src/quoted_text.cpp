@@ -19,29 +19,62 @@ void append_control(std::string& out, char32_t cp, QuoteOptions::Control form) {
     }
 }
 
+// A character at or above U+0080 (starting at `i`, which it moves past).
+void append_high(std::string& out, std::string_view text, size_t& i, const QuoteOptions& o) {
+    const size_t start = i;
+    const std::optional<char32_t> cp = decode_utf8(text, i);
+    if (!cp) {
+        switch (o.invalid_byte) {
+            case QuoteOptions::InvalidByte::Hex:
+                out += fmt::format("\\x{:02x}", static_cast<unsigned char>(text[start]));
+                break;
+            case QuoteOptions::InvalidByte::Replacement:
+                out += "\\ufffd";
+                break;
+            case QuoteOptions::InvalidByte::Keep:
+                out.push_back(text[start]);
+                break;
+        }
+        i = start + 1;
+        return;
+    }
+    if (o.escape_line_separators && (*cp == 0x2028 || *cp == 0x2029)) {
+        append_control(out, *cp, o.control);
+    } else {
+        out.append(text.substr(start, i - start));
+    }
+}
+
 }  // namespace
 
-std::string quote_escaped(std::string_view text, const QuoteOptions& o) {
-    std::string out;
-    out.reserve(text.size() + 2);
+void append_quote_escaped(std::string& out, std::string_view text, const QuoteOptions& o) {
+    // Bytes from 0x80 up need a look only when an invalid one or a line
+    // separator is spelled otherwise.
+    const bool look_at_high =
+        o.invalid_byte != QuoteOptions::InvalidByte::Keep || o.escape_line_separators;
     out.push_back('"');
     size_t i = 0;
     while (i < text.size()) {
-        size_t start = i;
-        auto cp = decode_utf8(text, i);
-        if (!cp) {
-            switch (o.invalid_byte) {
-                case QuoteOptions::InvalidByte::Hex:
-                    out += fmt::format("\\x{:02x}", static_cast<unsigned char>(text[start]));
-                    break;
-                case QuoteOptions::InvalidByte::Replacement:
-                    out += "\\ufffd";
-                    break;
+        // Runs that need no escape are copied whole: long texts (a note sent
+        // to an agent) are mostly such runs.
+        const size_t run = i;
+        while (i < text.size()) {
+            auto c = static_cast<unsigned char>(text[i]);
+            if (c < 0x20 || c == '"' || c == '\\' || (c == 0x7f && o.escape_delete) ||
+                (c >= 0x80 && look_at_high)) {
+                break;
             }
-            i = start + 1;
+            ++i;
+        }
+        out.append(text.data() + run, i - run);
+        if (i == text.size()) break;
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            append_high(out, text, i, o);
             continue;
         }
-        switch (*cp) {
+        ++i;
+        switch (c) {
             case '"':
                 out += "\\\"";
                 break;
@@ -57,18 +90,38 @@ std::string quote_escaped(std::string_view text, const QuoteOptions& o) {
             case '\t':
                 out += "\\t";
                 break;
-            default:
-                if (*cp == 0 && o.nul_as_backslash_zero) {
-                    out += "\\0";
-                } else if (*cp < 0x20 || *cp == 0x7f ||
-                           (o.escape_line_separators && (*cp == 0x2028 || *cp == 0x2029))) {
-                    append_control(out, *cp, o.control);
+            case '\b':
+                if (o.short_backspace_form_feed) {
+                    out += "\\b";
                 } else {
-                    out.append(text.substr(start, i - start));
+                    append_control(out, c, o.control);
                 }
+                break;
+            case '\f':
+                if (o.short_backspace_form_feed) {
+                    out += "\\f";
+                } else {
+                    append_control(out, c, o.control);
+                }
+                break;
+            case 0:
+                if (o.nul_as_backslash_zero) {
+                    out += "\\0";
+                } else {
+                    append_control(out, c, o.control);
+                }
+                break;
+            default:
+                append_control(out, c, o.control);
         }
     }
     out.push_back('"');
+}
+
+std::string quote_escaped(std::string_view text, const QuoteOptions& o) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    append_quote_escaped(out, text, o);
     return out;
 }
 

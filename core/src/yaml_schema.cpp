@@ -101,6 +101,33 @@ std::optional<double> parse_float(std::string_view s) {
 
 }  // namespace
 
+bool is_yaml_indicator(char c) {
+    switch (c) {
+        case '-':
+        case '?':
+        case ':':
+        case ',':
+        case '[':
+        case ']':
+        case '{':
+        case '}':
+        case '#':
+        case '&':
+        case '*':
+        case '!':
+        case '|':
+        case '>':
+        case '\'':
+        case '"':
+        case '%':
+        case '@':
+        case '`':
+            return true;
+        default:
+            return false;
+    }
+}
+
 YamlPlainKind classify_plain_scalar(std::string_view s) {
     if (s.empty() || s == "~" || s == "null" || s == "Null" || s == "NULL")
         return YamlPlainKind::Null;

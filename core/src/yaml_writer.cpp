@@ -54,33 +54,6 @@ TextShape shape_of_text(std::string_view s) {
     return shape;
 }
 
-bool is_indicator(char c) {
-    switch (c) {
-        case '-':
-        case '?':
-        case ':':
-        case ',':
-        case '[':
-        case ']':
-        case '{':
-        case '}':
-        case '#':
-        case '&':
-        case '*':
-        case '!':
-        case '|':
-        case '>':
-        case '\'':
-        case '"':
-        case '%':
-        case '@':
-        case '`':
-            return true;
-        default:
-            return false;
-    }
-}
-
 // White space (Unicode's, wider than YAML's) at either end: written plain
 // or as a block it would not survive a caller trimming the document.
 bool has_white_space_at_ends(std::string_view s) {
@@ -97,7 +70,7 @@ bool plain_reads_back(std::string_view s, const TextShape& shape) {
     if (classify_plain_scalar(s) != YamlPlainKind::String) return false;
     if (has_white_space_at_ends(s)) return false;
     if (s.starts_with("---") || s.starts_with("...")) return false;
-    if (is_indicator(s[0])) {
+    if (is_yaml_indicator(s[0])) {
         // "-x", "?x" and ":x" are plain; the other indicators never start one.
         bool may_start = (s[0] == '-' || s[0] == '?' || s[0] == ':') && s.size() > 1 && s[1] != ' ';
         if (!may_start) return false;

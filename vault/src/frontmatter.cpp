@@ -1,4 +1,5 @@
-// Splitting a note into its YAML header and body, and writing the header.
+// Splitting a note into its YAML header and body (the small header reader
+// first, the full one behind it), and writing the header.
 #include "ombrix/vault/frontmatter.hpp"
 
 #include <fmt/format.h>
@@ -8,11 +9,27 @@
 #include <vector>
 
 #include "frontmatter_fast.hpp"
+#include "frontmatter_yaml.hpp"
+#include "header_reader.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/core/yaml.hpp"
 #include "ombrix/vault/unreadable_header.hpp"
 
 namespace ombrix::vault {
+
+core::Result<Frontmatter> Frontmatter::from_yaml(std::string_view yaml) {
+    return detail::read_header_yaml(yaml, detail::HeaderReader::Both);
+}
+
+core::Result<Frontmatter> detail::read_header_yaml(std::string_view yaml, HeaderReader reader) {
+    if (reader != HeaderReader::Full) {
+        if (auto simple = read_simple_frontmatter(yaml)) return std::move(*simple);
+        if (reader == HeaderReader::Simple)
+            return core::fail(core::ErrorKind::Invalid,
+                              "The front matter is not of the simple shape");
+    }
+    return read_frontmatter_yaml(yaml);
+}
 
 ParsedNote Frontmatter::parse_with_header(std::string_view text) {
     return detail::split_note(text, detail::HeaderReader::Both);

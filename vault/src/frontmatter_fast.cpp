@@ -62,32 +62,8 @@ bool any_special_byte(uint64_t w) {
 bool plain_start_ok(std::string_view s) {
     auto c = static_cast<unsigned char>(s[0]);
     if (c >= 0x80 || is_ascii_alnum(c)) return true;
-    switch (c) {
-        case '-':
-            return s.size() >= 2 && s[1] != ' ';
-        case ' ':
-        case '?':
-        case ':':
-        case ',':
-        case '[':
-        case ']':
-        case '{':
-        case '}':
-        case '#':
-        case '&':
-        case '*':
-        case '!':
-        case '|':
-        case '>':
-        case '\'':
-        case '"':
-        case '%':
-        case '@':
-        case '`':
-            return false;
-        default:
-            return true;
-    }
+    if (c == '-') return s.size() >= 2 && s[1] != ' ';
+    return c != ' ' && !core::is_yaml_indicator(static_cast<char>(c));
 }
 
 // A plain scalar that is the whole rest of a line in block context: no
@@ -376,16 +352,6 @@ private:
 std::optional<Frontmatter> read_simple_frontmatter(std::string_view yaml) {
     SimpleReader reader;  // not value-initialised: its arrays stay untouched until used
     return reader.run(yaml);
-}
-
-core::Result<Frontmatter> read_header_yaml(std::string_view yaml, HeaderReader reader) {
-    if (reader != HeaderReader::Full) {
-        if (auto simple = read_simple_frontmatter(yaml)) return std::move(*simple);
-        if (reader == HeaderReader::Simple)
-            return core::fail(core::ErrorKind::Invalid,
-                              "The front matter is not of the simple shape");
-    }
-    return read_frontmatter_yaml(yaml);
 }
 
 }  // namespace ombrix::vault::detail

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "frontmatter_fast.hpp"
+#include "frontmatter_yaml.hpp"
 #include "ombrix/core/position_index.hpp"
 #include "ombrix/vault/frontmatter.hpp"
 
@@ -96,10 +96,6 @@ private:
 };
 
 }  // namespace
-
-core::Result<Frontmatter> Frontmatter::from_yaml(std::string_view yaml) {
-    return detail::read_header_yaml(yaml, detail::HeaderReader::Both);
-}
 
 core::Result<Frontmatter> detail::read_frontmatter_yaml(std::string_view yaml) {
     auto root = core::parse_yaml_node(yaml);

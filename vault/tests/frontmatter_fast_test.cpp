@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "frontmatter_fast.hpp"
+#include "frontmatter_yaml.hpp"
+#include "header_reader.hpp"
 #include "ombrix/vault/frontmatter.hpp"
 
 extern char** environ;

@@ -2,8 +2,8 @@
 
 // UTF-8 text in double quotes with the characters that would break the
 // quoted form escaped: one routine for the quoted forms the program writes
-// (paths in messages, string literals in generated scripts), which differ
-// only in how they spell the escapes.
+// (JSON strings, paths in messages, string literals in generated scripts),
+// which differ only in how they spell the escapes.
 
 #include <cstdint>
 #include <string>
@@ -23,8 +23,13 @@ struct QuoteOptions {
     enum class InvalidByte : uint8_t {
         Hex,          // "\xff": the byte's value
         Replacement,  // "\ufffd": the replacement character
+        Keep,         // the byte as it stands (the text is taken as bytes)
     };
     InvalidByte invalid_byte = InvalidByte::Replacement;
+    // Backspace and form feed as "\b" and "\f" instead of the control form.
+    bool short_backspace_form_feed = false;
+    // U+007F in the control form; off, it stands as it is.
+    bool escape_delete = true;
     // NUL as "\0" instead of the control form.
     bool nul_as_backslash_zero = false;
     // U+2028 and U+2029 (line terminators to JavaScript) in the control
@@ -36,5 +41,15 @@ struct QuoteOptions {
 // \n \r \t as such, control characters and invalid bytes as `options` say,
 // every other character as it stands.
 std::string quote_escaped(std::string_view text, const QuoteOptions& options);
+
+// The same, appended to `out`. Runs that need no escape are copied whole.
+void append_quote_escaped(std::string& out, std::string_view text, const QuoteOptions& options);
+
+// JSON's string form: control characters as \b \t \n \f \r or \u00xx, every
+// other byte (U+007F, non-ASCII text, "/") as it stands.
+inline constexpr QuoteOptions kJsonQuoteForm{.control = QuoteOptions::Control::FourDigits,
+                                             .invalid_byte = QuoteOptions::InvalidByte::Keep,
+                                             .short_backspace_form_feed = true,
+                                             .escape_delete = false};
 
 }  // namespace ombrix::core

@@ -118,6 +118,10 @@ Result<YamlValue> to_yaml_value(const YamlNode& node);
 // parse_yaml_node followed by to_yaml_value.
 Result<YamlValue> parse_yaml_document(std::string_view text, const YamlLimits& limits = {});
 
+// One of YAML's indicator characters (- ? : , [ ] { } # & * ! | > ' " % @ `),
+// which give the first character of a plain scalar a meaning of its own.
+bool is_yaml_indicator(char c);
+
 // The type the YAML 1.2 core schema gives a plain scalar, by its form alone.
 enum class YamlPlainKind { Null, Bool, Int, Float, String };
 YamlPlainKind classify_plain_scalar(std::string_view text);
