@@ -6,43 +6,45 @@ namespace ombrix::bases {
 
 namespace {
 
-// A spreadsheet runs a cell that begins with one of these as a formula; such
-// a cell gets a leading apostrophe so it is shown as text.
-bool starts_like_formula(std::string_view text) {
-    return !text.empty() &&
-           std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+// A spreadsheet runs a cell that begins with one of these as a formula.
+bool is_formula_lead(char c) {
+    return std::string_view("=+-@\t\r").find(c) != std::string_view::npos;
 }
 
-// Writes one text cell: neutralised when it looks like a formula, and quoted
-// (quotes doubled) when it holds a comma, a quote, a carriage return or a
-// line feed, so that any RFC 4180 reader sees exactly one cell; also when it
-// holds a semicolon or a tab, which readers set to other separators split on.
+// A reader set to split on ';' or a tab sees each piece between them as a
+// cell of its own.
+bool splits_cells(char c) {
+    return c == ';' || c == '\t';
+}
+
+// Writes one text cell: every piece that would begin a cell (the start, and
+// the text after each ';' or tab) gets a leading apostrophe when it looks
+// like a formula, so it is shown as text however the reader splits; the
+// cell is quoted (quotes doubled) when it holds a comma, a quote, a carriage
+// return or a line feed, so that any RFC 4180 reader sees exactly one cell,
+// and also when it holds a semicolon or a tab.
 void append_field(std::string& out, std::string_view text) {
-    std::string_view prefix = starts_like_formula(text) ? "'" : "";
-    if (text.find_first_of(",\"\r\n;\t") == std::string_view::npos) {
-        out.append(prefix);
-        out.append(text);
-        return;
-    }
-    out.push_back('"');
-    out.append(prefix);
+    const bool quoted = text.find_first_of(",\"\r\n;\t") != std::string_view::npos;
+    if (quoted) out.push_back('"');
+    bool piece_start = true;
     for (char c : text) {
+        if (piece_start && is_formula_lead(c)) out.push_back('\'');
         if (c == '"') out.push_back('"');
         out.push_back(c);
+        piece_start = splits_cells(c);
     }
-    out.push_back('"');
+    if (quoted) out.push_back('"');
 }
 
+// The tags joined with ';' as one cell; each tag, and each piece of a tag
+// holding ';' itself, is neutralised by `append_field`.
 void append_joined_tags(std::string& out, const std::vector<std::string>& tags) {
     size_t size = 0;
-    for (const auto& tag : tags) size += tag.size() + 2;
+    for (const auto& tag : tags) size += tag.size() + 1;
     std::string joined;
     joined.reserve(size);
-    // Each tag is neutralised like a cell: a reader that splits the cell on
-    // ';' must not find a formula in it.
     for (size_t i = 0; i < tags.size(); ++i) {
         if (i > 0) joined.push_back(';');
-        if (starts_like_formula(tags[i])) joined.push_back('\'');
         joined.append(tags[i]);
     }
     append_field(out, joined);

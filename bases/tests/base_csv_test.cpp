@@ -140,5 +140,59 @@ TEST(BaseCsvTest, HostileCellsReadBackAsOneCellInPython) {
     }
 }
 
+// Readers set to split on ';' or a tab see each piece of a cell as a cell of
+// its own: no piece of any text cell may begin like a formula.
+TEST(BaseCsvTest, EveryPieceOfEveryTextCellIsNeutralised) {
+    struct Case {
+        std::string text;  // name, folder, status and the single tag of one row
+        std::string cell;  // the cell as a CSV reader sees it
+    };
+    const std::vector<Case> cases = {
+        {"proj;=1+1;x", "proj;'=1+1;x"},
+        {"doing;=cmd|' /C calc'!A0;", "doing;'=cmd|' /C calc'!A0;"},
+        {"a\t+1", "a\t'+1"},
+        {"a;-2;@b", "a;'-2;'@b"},
+        {"x;\t=1", "x;'\t'=1"},
+        {"=a;=b", "'=a;'=b"},
+        {";;", ";;"},
+        {"a;b", "a;b"},
+        {"a=b;c-d", "a=b;c-d"},
+    };
+    std::vector<BaseRow> rows;
+    for (const Case& c : cases)
+        rows.push_back(make_row(c.text, c.text, NodeType::Markdown, c.text, {c.text}, 1, 0));
+    ombrix::testing::TempFolder dir;
+    auto records = python_csv_records(dir.write("rows.csv", rows_to_csv(rows)));
+    ASSERT_TRUE(records.has_value()) << "python3 is needed to read the CSV back";
+    ASSERT_EQ(records->size(), cases.size() + 1);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(nlohmann::json(cases[i].text).dump());
+        const std::vector<std::string>& record = (*records)[i + 1];
+        ASSERT_EQ(record.size(), 7u);
+        for (size_t column : {0u, 1u, 3u, 4u}) {
+            EXPECT_EQ(record[column], cases[i].cell) << "column " << column;
+            const std::string& cell = record[column];
+            size_t start = 0;
+            while (start <= cell.size()) {
+                size_t end = cell.find_first_of(";\t", start);
+                if (end == std::string::npos) end = cell.size();
+                if (end > start) {
+                    EXPECT_EQ(std::string_view("=+-@\r").find(cell[start]), std::string_view::npos)
+                        << "piece at " << start << " of column " << column;
+                }
+                start = end + 1;
+            }
+        }
+    }
+}
+
+// Tags holding ';' themselves are split by such readers too.
+TEST(BaseCsvTest, TagsHoldingSeparatorsAreNeutralisedPieceByPiece) {
+    std::vector<BaseRow> rows = {
+        make_row("n.md", "根目录", NodeType::Markdown, "s", {"a;=1", "b\t@x", "-c"})};
+    EXPECT_EQ(rows_to_csv(rows),
+              std::string(kHeader) + "n.md,根目录,Markdown,s,\"a;'=1;b\t'@x;'-c\",0,0\n");
+}
+
 }  // namespace
 }  // namespace base_csv_test

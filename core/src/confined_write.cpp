@@ -16,6 +16,7 @@
 
 #include "ombrix/core/path.hpp"
 #include "ombrix/core/temp_file.hpp"
+#include "confined_walk.hpp"
 
 namespace ombrix::core {
 
@@ -23,90 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        if (this != &other) {
-            reset();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { reset(); }
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-    void reset() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
-
-Error link_out(const fs::path& root, const fs::path& relative) {
-    return Error(ErrorKind::Invalid,
-                 fmt::format("Path {} leads outside the vault {} through a symbolic link",
-                             quoted_path(relative), quoted_path(root)));
-}
-
-// The entry's real location as names below the real root, found with every
-// link on the way resolved (`entry_itself`: all but the last name).
-Result<std::vector<std::string>> real_names(const fs::path& root, const fs::path& relative,
-                                            bool entry_itself, fs::path& real_root) {
-    auto confined = confine_to_root(
-        root, relative,
-        {.links = entry_itself ? LinkPolicy::EntryStaysInside : LinkPolicy::StayInside});
-    if (!confined) return fail(confined.error());
-    real_root = real_location(root.lexically_normal());
-    const fs::path real = entry_itself
-                              ? real_location(confined->parent_path()) / confined->filename()
-                              : real_location(*confined);
-    auto below = strip_path_prefix(real, real_root);
-    if (!below) return fail(link_out(root, relative));
-    std::vector<std::string> names;
-    for (const auto& part : *below) {
-        if (part.empty() || part == ".") continue;
-        if (part == "..") return fail(link_out(root, relative));
-        names.push_back(part.native());
-    }
-    return names;
-}
-
-// Opens the folder holding the last of `names`, one name at a time from the
-// real root and never through a link; missing folders are made when
-// `create` is set.
-Result<Fd> open_folder_of(const fs::path& root, const fs::path& relative, const fs::path& real_root,
-                          const std::vector<std::string>& names, size_t count, bool create) {
-    Fd dir(::open(real_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() < 0) return fail(Error::from_errno(errno));
-    for (size_t i = 0; i < count; ++i) {
-        const char* name = names[i].c_str();
-        int next = ::openat(dir.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (next < 0 && errno == ENOENT && create) {
-            if (::mkdirat(dir.get(), name, 0777) != 0 && errno != EEXIST) {
-                return fail(Error::from_errno(errno));
-            }
-            next = ::openat(dir.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        }
-        if (next < 0) {
-            const int err = errno;
-            struct stat st {};
-            if (::fstatat(dir.get(), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
-                return fail(link_out(root, relative));
-            }
-            return fail(Error::from_errno(err));
-        }
-        dir = Fd(next);
-    }
-    return dir;
-}
-
-Result<Fd> create_temp_at(int dir, std::string& name) {
+Result<confined_walk::Fd> create_temp_at(int dir, std::string& name) {
     static constexpr std::string_view kAlphabet =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::random_device seed;
@@ -116,7 +34,7 @@ Result<Fd> create_temp_at(int dir, std::string& name) {
         for (int i = 0; i < 6; ++i) name.push_back(kAlphabet[rng() % kAlphabet.size()]);
         int fd =
             ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) return Fd(fd);
+        if (fd >= 0) return confined_walk::Fd(fd);
         if (errno != EEXIST) return fail(Error::from_errno(errno));
     }
     return fail(Error::from_errno(EEXIST));
@@ -140,10 +58,10 @@ VoidResult write_file_inside(const fs::path& root, const fs::path& relative, std
                              FinalLink final_link) {
     fs::path real_root;
     const bool refuse_link = final_link == FinalLink::Refuse;
-    auto names = real_names(root, relative, refuse_link, real_root);
+    auto names = confined_walk::real_names(root, relative, refuse_link, real_root);
     if (!names) return fail(names.error());
     if (names->empty()) return fail(Error::from_errno(EISDIR));
-    auto dir = open_folder_of(root, relative, real_root, *names, names->size() - 1, true);
+    auto dir = confined_walk::open_folder_of(root, relative, real_root, *names, names->size() - 1, true);
     if (!dir) return fail(dir.error());
     const char* name = names->back().c_str();
 
@@ -152,7 +70,7 @@ VoidResult write_file_inside(const fs::path& root, const fs::path& relative, std
     // Links were resolved above: one here was put in since, or the file
     // may not be one.
     if (exists && S_ISLNK(existing.st_mode)) {
-        if (!refuse_link) return fail(link_out(root, relative));
+        if (!refuse_link) return fail(confined_walk::link_out(root, relative));
         return fail(Error(ErrorKind::Invalid,
                           fmt::format("{} is a symbolic link; it is not written through",
                                       quoted_path(root / relative))));
@@ -224,19 +142,19 @@ Result<OwnedFd> open_file_inside(const fs::path& root, const fs::path& relative)
 
 VoidResult create_dirs_inside(const fs::path& root, const fs::path& relative) {
     fs::path real_root;
-    auto names = real_names(root, relative, false, real_root);
+    auto names = confined_walk::real_names(root, relative, false, real_root);
     if (!names) return fail(names.error());
-    auto dir = open_folder_of(root, relative, real_root, *names, names->size(), true);
+    auto dir = confined_walk::open_folder_of(root, relative, real_root, *names, names->size(), true);
     if (!dir) return fail(dir.error());
     return {};
 }
 
 VoidResult remove_file_inside(const fs::path& root, const fs::path& relative) {
     fs::path real_root;
-    auto names = real_names(root, relative, true, real_root);
+    auto names = confined_walk::real_names(root, relative, true, real_root);
     if (!names) return fail(names.error());
     if (names->empty()) return fail(Error::from_errno(EISDIR));
-    auto dir = open_folder_of(root, relative, real_root, *names, names->size() - 1, false);
+    auto dir = confined_walk::open_folder_of(root, relative, real_root, *names, names->size() - 1, false);
     if (!dir) {
         if (dir.error().kind() == ErrorKind::NotFound) return {};
         return fail(dir.error());

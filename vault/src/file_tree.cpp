@@ -111,7 +111,8 @@ struct Listed {
     std::string sort_key;  // the lower-cased name ("" when not UTF-8)
     bool valid_name = false;
     bool folder = false;
-    bool link = false;
+    bool link = false;       // a folder reached through a link
+    bool leads_out = false;  // a file link whose real place is not in the vault
 };
 
 // `base` joined with `name` by one '/', as `fs::path::operator/` joins a
@@ -166,7 +167,13 @@ bool list_folder(const FileTreeNode& node, ScanContext& ctx, std::vector<Listed>
         } else {
             folder = false;
         }
-        if (!folder && ctx.extras.encrypted && starts_with_magic_at(dir_fd, entry->d_name)) {
+        // A file link is shown like a folder link out of the vault, but
+        // nothing reads it: its kind becomes Other, which no scan opens.
+        const bool leads_out =
+            !folder && link &&
+            !real_path_inside(real_path_of(node.path / raw), ctx.shared->real_root);
+        if (!folder && !leads_out && ctx.extras.encrypted &&
+            starts_with_magic_at(dir_fd, entry->d_name)) {
             ctx.extras.encrypted->push_back(node.path / raw);
         }
         Listed& item = listed.emplace_back();
@@ -174,6 +181,7 @@ bool list_folder(const FileTreeNode& node, ScanContext& ctx, std::vector<Listed>
         item.valid_name = core::is_valid_utf8(raw);
         item.folder = folder;
         item.link = folder && link;
+        item.leads_out = leads_out;
     }
     ::closedir(dir);
     return true;
@@ -222,7 +230,9 @@ void populate_one(FolderTask task, ScanContext& ctx, More&& more) {
         FileTreeNode& child = node.children.emplace_back();
         child.path = joined(base, item.raw);
         child.rel_path = rel_base.empty() ? fs::path(item.raw) : joined(rel_base, item.raw);
-        child.node_type = item.folder ? NodeType::Folder : node_type_from_file_name(item.raw);
+        child.node_type = item.folder      ? NodeType::Folder
+                          : item.leads_out ? NodeType::Other
+                                           : node_type_from_file_name(item.raw);
         if (item.valid_name) child.name = std::move(item.raw);
     }
     std::vector<FolderTask> links;

@@ -170,15 +170,25 @@ bool normal_below(const fs::path& root, const fs::path& path) {
     return p.find('\0') == std::string_view::npos && plain_names(p.substr(r.size() + 1));
 }
 
+// True when the entry itself is a symbolic link.
+bool entry_is_symlink(const fs::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 }  // namespace
 
 core::Result<fs::path> Vault::confine(const fs::path& path, PathOrigin origin, PathUse use) const {
     // The tree's own paths are checked as text only; those already in
     // normal form below the root (all of the tree's) are what the check
     // returns, so it is skipped for them.
-    if (origin == PathOrigin::Tree && normal_below(root_, path)) return path;
+    // A file link of the tree whose real place is elsewhere is shown but
+    // never read or written through, as a folder link out is never listed.
+    const bool tree_file_link = origin == PathOrigin::Tree && use == PathUse::Content &&
+                                entry_is_symlink(resolve_path(path));
+    if (origin == PathOrigin::Tree && !tree_file_link && normal_below(root_, path)) return path;
     core::LinkPolicy links = core::LinkPolicy::Lexical;
-    if (origin == PathOrigin::Outside) {
+    if (origin == PathOrigin::Outside || tree_file_link) {
         links = use == PathUse::Entry ? core::LinkPolicy::EntryStaysInside
                                       : core::LinkPolicy::StayInside;
     }

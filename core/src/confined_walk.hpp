@@ -1,0 +1,62 @@
+#pragma once
+
+// The folder walk shared by the confined reads and writes: a path below a
+// root is turned into real names below the root's real location, and the
+// folders are then opened one name at a time without following links, so a
+// link swapped in after the check makes the walk fail instead of escaping.
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+#include "ombrix/core/error.hpp"
+
+namespace ombrix::core::confined_walk {
+
+// An owned file descriptor, closed when it goes.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Fd& operator=(Fd&& other) noexcept {
+        if (this != &other) {
+            reset();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { reset(); }
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+    void reset() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+// "Path … leads outside the vault … through a symbolic link" (Invalid).
+Error link_out(const std::filesystem::path& root, const std::filesystem::path& relative);
+
+// The entry's real location as names below the real root (`real_root` is
+// set to it), with every link on the way resolved; with `entry_itself` the
+// last name is not followed. A location outside the root is refused.
+Result<std::vector<std::string>> real_names(const std::filesystem::path& root,
+                                            const std::filesystem::path& relative,
+                                            bool entry_itself, std::filesystem::path& real_root);
+
+// Opens the folder holding `names[count]` (the first `count` names walked
+// from the real root), never through a link; missing folders are made when
+// `create` is set.
+Result<Fd> open_folder_of(const std::filesystem::path& root, const std::filesystem::path& relative,
+                          const std::filesystem::path& real_root,
+                          const std::vector<std::string>& names, size_t count, bool create);
+
+}  // namespace ombrix::core::confined_walk
