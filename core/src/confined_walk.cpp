@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <random>
 
 #include <fmt/format.h>
 
 #include "ombrix/core/path.hpp"
+#include "ombrix/core/temp_file.hpp"
 
 namespace ombrix::core::confined_walk {
 
@@ -69,6 +71,34 @@ Result<Fd> open_folder_of(const fs::path& root, const fs::path& relative, const 
         dir = Fd(next);
     }
     return dir;
+}
+
+Result<Fd> create_temp_at(int dir, std::string& name) {
+    static constexpr std::string_view kAlphabet =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device seed;
+    std::mt19937_64 rng((static_cast<uint64_t>(seed()) << 32) ^ seed());
+    for (int attempt = 0; attempt < 32; ++attempt) {
+        name = kTempFilePrefix;
+        for (int i = 0; i < 6; ++i) name.push_back(kAlphabet[rng() % kAlphabet.size()]);
+        int fd =
+            ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) return Fd(fd);
+        if (errno != EEXIST) return fail(Error::from_errno(errno));
+    }
+    return fail(Error::from_errno(EEXIST));
+}
+
+VoidResult write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(Error::from_errno(errno));
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return {};
 }
 
 }  // namespace ombrix::core::confined_walk

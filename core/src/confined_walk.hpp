@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -58,5 +59,12 @@ Result<std::vector<std::string>> real_names(const std::filesystem::path& root,
 Result<Fd> open_folder_of(const std::filesystem::path& root, const std::filesystem::path& relative,
                           const std::filesystem::path& real_root,
                           const std::vector<std::string>& names, size_t count, bool create);
+
+// Creates one of our temporary files in the open folder `dir` (never through
+// a link); `name` is set to its name.
+Result<Fd> create_temp_at(int dir, std::string& name);
+
+// Writes all of `bytes`, retrying short writes and EINTR.
+VoidResult write_all(int fd, std::string_view bytes);
 
 }  // namespace ombrix::core::confined_walk

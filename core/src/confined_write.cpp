@@ -22,38 +22,6 @@ namespace ombrix::core {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-Result<confined_walk::Fd> create_temp_at(int dir, std::string& name) {
-    static constexpr std::string_view kAlphabet =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::random_device seed;
-    std::mt19937_64 rng((static_cast<uint64_t>(seed()) << 32) ^ seed());
-    for (int attempt = 0; attempt < 32; ++attempt) {
-        name = kTempFilePrefix;
-        for (int i = 0; i < 6; ++i) name.push_back(kAlphabet[rng() % kAlphabet.size()]);
-        int fd =
-            ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) return confined_walk::Fd(fd);
-        if (errno != EEXIST) return fail(Error::from_errno(errno));
-    }
-    return fail(Error::from_errno(EEXIST));
-}
-
-VoidResult write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(Error::from_errno(errno));
-        }
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return {};
-}
-
-}  // namespace
-
 VoidResult write_file_inside(const fs::path& root, const fs::path& relative, std::string_view bytes,
                              FinalLink final_link) {
     fs::path real_root;
@@ -61,7 +29,8 @@ VoidResult write_file_inside(const fs::path& root, const fs::path& relative, std
     auto names = confined_walk::real_names(root, relative, refuse_link, real_root);
     if (!names) return fail(names.error());
     if (names->empty()) return fail(Error::from_errno(EISDIR));
-    auto dir = confined_walk::open_folder_of(root, relative, real_root, *names, names->size() - 1, true);
+    auto dir =
+        confined_walk::open_folder_of(root, relative, real_root, *names, names->size() - 1, true);
     if (!dir) return fail(dir.error());
     const char* name = names->back().c_str();
 
@@ -78,7 +47,7 @@ VoidResult write_file_inside(const fs::path& root, const fs::path& relative, std
     if (exists && S_ISDIR(existing.st_mode)) return fail(Error::from_errno(EISDIR));
 
     std::string temp_name;
-    auto temp = create_temp_at(dir->get(), temp_name);
+    auto temp = confined_walk::create_temp_at(dir->get(), temp_name);
     if (!temp) return fail(temp.error());
     auto drop = [&](Error error) {
         temp->reset();
@@ -86,7 +55,8 @@ VoidResult write_file_inside(const fs::path& root, const fs::path& relative, std
         return fail(std::move(error));
     };
     if (exists) ::fchmod(temp->get(), existing.st_mode & 07777);
-    if (auto written = write_all(temp->get(), bytes); !written) return drop(written.error());
+    if (auto written = confined_walk::write_all(temp->get(), bytes); !written)
+        return drop(written.error());
     if (::fsync(temp->get()) != 0) return drop(Error::from_errno(errno));
     if (::close(temp->release()) != 0) return drop(Error::from_errno(errno));
     if (::renameat(dir->get(), temp_name.c_str(), dir->get(), name) != 0) {
@@ -144,7 +114,8 @@ VoidResult create_dirs_inside(const fs::path& root, const fs::path& relative) {
     fs::path real_root;
     auto names = confined_walk::real_names(root, relative, false, real_root);
     if (!names) return fail(names.error());
-    auto dir = confined_walk::open_folder_of(root, relative, real_root, *names, names->size(), true);
+    auto dir =
+        confined_walk::open_folder_of(root, relative, real_root, *names, names->size(), true);
     if (!dir) return fail(dir.error());
     return {};
 }
@@ -154,7 +125,8 @@ VoidResult remove_file_inside(const fs::path& root, const fs::path& relative) {
     auto names = confined_walk::real_names(root, relative, true, real_root);
     if (!names) return fail(names.error());
     if (names->empty()) return fail(Error::from_errno(EISDIR));
-    auto dir = confined_walk::open_folder_of(root, relative, real_root, *names, names->size() - 1, false);
+    auto dir =
+        confined_walk::open_folder_of(root, relative, real_root, *names, names->size() - 1, false);
     if (!dir) {
         if (dir.error().kind() == ErrorKind::NotFound) return {};
         return fail(dir.error());

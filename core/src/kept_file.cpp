@@ -78,21 +78,6 @@ Error moved_aside_error(const MovedLink& moved) {
                              quoted_path(moved.from), quoted_path(moved.to)));
 }
 
-// Reads to the end, or until more than `limit` bytes are in.
-VoidResult read_kept_bytes(int fd, std::string& out, uint64_t limit) {
-    char chunk[64 * 1024];
-    while (out.size() <= limit) {
-        ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(Error::from_errno(errno));
-        }
-        if (n == 0) return {};
-        out.append(chunk, static_cast<size_t>(n));
-    }
-    return {};
-}
-
 }  // namespace
 
 Result<std::optional<MovedLink>> move_kept_link_aside(const fs::path& root,
@@ -112,52 +97,76 @@ Result<std::optional<MovedLink>> move_kept_link_aside(const fs::path& root,
 
 Result<std::string> read_kept_file(const fs::path& root, const fs::path& relative,
                                    KeptFileReadOptions options) {
-    fs::path real_root;
-    auto names = confined_walk::real_names(root, relative, true, real_root);
-    if (!names) return fail(names.error());
-    if (names->empty()) return fail(Error::from_errno(EISDIR));
-    auto dir =
-        confined_walk::open_folder_of(root, relative, real_root, *names, names->size() - 1, false);
-    if (!dir) return fail(dir.error());
-    const std::string& name = names->back();
-    confined_walk::Fd file(
-        ::openat(dir->get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (file.get() < 0) {
-        const int err = errno;
-        if (err == ELOOP || is_link_at(dir->get(), name.c_str())) {
-            auto moved = move_link_in(dir->get(), name, shown_path(root, relative));
-            if (!moved) return fail(moved.error());
-            if (*moved) return fail(moved_aside_error(**moved));
-        }
-        return fail(Error::from_errno(err));
-    }
-    struct stat info {};
-    if (::fstat(file.get(), &info) != 0) return fail(Error::from_errno(errno));
-    if (S_ISDIR(info.st_mode)) return fail(Error::from_errno(EISDIR));
-    if (!S_ISREG(info.st_mode)) return fail(Error(ErrorKind::Invalid, "not a regular file"));
-    if (static_cast<uint64_t>(info.st_size) > options.max_bytes) {
-        return fail(Error(ErrorKind::Invalid,
-                          fmt::format("{} is larger than {} bytes",
-                                      quoted_path(shown_path(root, relative)), options.max_bytes)));
-    }
-    // Back to blocking reads now that it is known to be a regular file.
-    ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
-    std::string out;
-    out.reserve(static_cast<size_t>(info.st_size));
-    if (auto read = read_kept_bytes(file.get(), out, options.max_bytes); !read) return fail(read.error());
-    if (out.size() > options.max_bytes) {
-        return fail(Error(ErrorKind::Invalid,
-                          fmt::format("{} is larger than {} bytes",
-                                      quoted_path(shown_path(root, relative)), options.max_bytes)));
-    }
-    return out;
+    auto moved = move_kept_link_aside(root, relative);
+    if (!moved) return fail(moved.error());
+    if (*moved) return fail(moved_aside_error(**moved));
+    return read_file_inside(root, relative,
+                            {.final_link = FinalLink::Refuse, .max_bytes = options.max_bytes});
 }
 
-VoidResult write_kept_file(const fs::path& root, const fs::path& relative,
-                           std::string_view bytes) {
+VoidResult write_kept_file(const fs::path& root, const fs::path& relative, std::string_view bytes) {
     if (auto made = create_dirs(root); !made) return made;
     if (auto moved = move_kept_link_aside(root, relative); !moved) return fail(moved.error());
     return write_file_inside(root, relative, bytes, FinalLink::Refuse);
+}
+
+VoidResult copy_kept_file(const fs::path& root, const fs::path& from, const fs::path& to) {
+    fs::path real_root;
+    auto from_names = confined_walk::real_names(root, from, true, real_root);
+    if (!from_names) return fail(from_names.error());
+    if (from_names->empty()) return fail(Error::from_errno(EISDIR));
+    auto from_dir = confined_walk::open_folder_of(root, from, real_root, *from_names,
+                                                  from_names->size() - 1, false);
+    if (!from_dir) return fail(from_dir.error());
+    confined_walk::Fd source(::openat(from_dir->get(), from_names->back().c_str(),
+                                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (source.get() < 0) {
+        if (errno == ELOOP) {
+            return fail(
+                Error(ErrorKind::Invalid, fmt::format("{} is a symbolic link; it is not copied",
+                                                      quoted_path(shown_path(root, from)))));
+        }
+        return fail(Error::from_errno(errno));
+    }
+    struct stat info {};
+    if (::fstat(source.get(), &info) != 0) return fail(Error::from_errno(errno));
+    if (!S_ISREG(info.st_mode)) return fail(Error(ErrorKind::Invalid, "not a regular file"));
+    ::fcntl(source.get(), F_SETFL, ::fcntl(source.get(), F_GETFL) & ~O_NONBLOCK);
+
+    if (auto moved = move_kept_link_aside(root, to); !moved) return fail(moved.error());
+    auto to_names = confined_walk::real_names(root, to, true, real_root);
+    if (!to_names) return fail(to_names.error());
+    if (to_names->empty()) return fail(Error::from_errno(EISDIR));
+    auto to_dir =
+        confined_walk::open_folder_of(root, to, real_root, *to_names, to_names->size() - 1, true);
+    if (!to_dir) return fail(to_dir.error());
+    std::string temp_name;
+    auto temp = confined_walk::create_temp_at(to_dir->get(), temp_name);
+    if (!temp) return fail(temp.error());
+    auto drop = [&](Error error) {
+        temp->reset();
+        ::unlinkat(to_dir->get(), temp_name.c_str(), 0);
+        return fail(std::move(error));
+    };
+    char chunk[64 * 1024];
+    while (true) {
+        ssize_t n = ::read(source.get(), chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return drop(Error::from_errno(errno));
+        }
+        if (n == 0) break;
+        auto written =
+            confined_walk::write_all(temp->get(), std::string_view(chunk, static_cast<size_t>(n)));
+        if (!written) return drop(written.error());
+    }
+    if (::fsync(temp->get()) != 0) return drop(Error::from_errno(errno));
+    if (::close(temp->release()) != 0) return drop(Error::from_errno(errno));
+    if (::renameat(to_dir->get(), temp_name.c_str(), to_dir->get(), to_names->back().c_str()) !=
+        0) {
+        return drop(Error::from_errno(errno));
+    }
+    return {};
 }
 
 std::vector<MovedLink> take_moved_kept_links() {

@@ -94,6 +94,26 @@ TEST(KeptFile, ReadsAndWritesPlainFiles) {
     EXPECT_TRUE(take_moved_kept_links().empty());
 }
 
+TEST_F(KeptFileLinks, CopyRefusesALinkedSourceAndMovesALinkedTargetAside) {
+    for (const auto& c : kLinkCases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir.path() / "vault");
+        plant(c);
+        // The link as the source: nothing is copied.
+        EXPECT_FALSE(copy_kept_file(vault(), ".state.json", ".state.json.invalid").has_value());
+        EXPECT_FALSE(fs::exists(fs::symlink_status(vault() / ".state.json.invalid")));
+        // The link as the target: moved aside, the copy takes its name.
+        fs::rename(vault() / ".state.json", vault() / ".state.json.link-1");
+        dir.write("vault/.state.json", "{bad");
+        fs::rename(vault() / ".state.json.link-1", vault() / ".state.json.invalid");
+        ASSERT_TRUE(copy_kept_file(vault(), ".state.json", ".state.json.invalid").has_value());
+        EXPECT_EQ(dir.read("vault/.state.json.invalid"), "{bad");
+        EXPECT_TRUE(fs::is_symlink(vault() / ".state.json.invalid.link-1"));
+        EXPECT_EQ(dir.read("outside/.bashrc"), "export A=1\n");
+        EXPECT_EQ(dir.read("vault/notes/a.md"), "# note\n");
+    }
+}
+
 TEST(KeptFile, AnExistingAsideNameIsNeverReplaced) {
     TempFolder dir;
     const fs::path vault = dir.path() / "vault";

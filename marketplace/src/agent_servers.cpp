@@ -35,7 +35,7 @@ std::optional<std::vector<plugins::AcpAgentPreset>> parse_agent_servers(std::str
 
 std::optional<std::vector<plugins::AcpAgentPreset>> read_agent_servers(
     const fs::path& plugins_dir) {
-    auto text = core::read_file_utf8(plugins_dir / "agent_servers.json");
+    auto text = read_store_file(plugins_dir, "agent_servers.json");
     if (!text) return std::nullopt;
     return parse_agent_servers(*text);
 }

@@ -5,6 +5,9 @@
 
 #include "ombrix/core/crypto_primitives.hpp"
 #include "ombrix/core/file_io.hpp"
+#include "ombrix/core/kept_file.hpp"
+#include "ombrix/core/unicode.hpp"
+#include "store_files.hpp"
 #include "ombrix/core/json.hpp"
 #include "ombrix/core/path.hpp"
 
@@ -51,10 +54,10 @@ core::Json approval_to_json(const PluginInstallApproval& approval) {
 namespace {
 
 // An approvals file: an object from plugin id to record.
-std::map<std::string, PluginInstallApproval> read_approvals_file(const fs::path& file) {
+std::map<std::string, PluginInstallApproval> approvals_from_text(
+    const core::Result<std::string>& text) {
     std::map<std::string, PluginInstallApproval> approvals;
-    auto text = core::read_file_utf8(file);
-    if (!text) return approvals;
+    if (!text || !core::is_valid_utf8(*text)) return approvals;
     auto doc = core::parse_json_strict(*text);
     if (!doc || !doc->is_object()) return approvals;
     for (const auto& [key, value] : doc->items()) {
@@ -80,10 +83,9 @@ core::VoidResult write_approvals_file(const ApprovalStore& store,
             "保存 approvals.json 失败: 没有存放授权记录的用户文件夹 / no user folder "
             "to keep approvals in");
     }
-    if (auto made = core::create_dirs(store.file.parent_path()); !made) {
-        return core::fail("保存 approvals.json 失败: " + made.error().message());
-    }
-    if (auto written = core::write_file_atomic(store.file, text); !written) {
+    // The record file is never a link: one there is moved aside, not followed.
+    if (auto written = core::write_kept_file(store.file.parent_path(), store.file.filename(), text);
+        !written) {
         return core::fail("保存 approvals.json 失败: " + written.error().message());
     }
     return {};
@@ -99,7 +101,8 @@ ApprovalStore approval_store(const fs::path& user_state_dir, const fs::path& vau
 
 std::map<std::string, PluginInstallApproval> load_install_approvals(const ApprovalStore& store) {
     if (store.file.empty()) return {};
-    return read_approvals_file(store.file);
+    return approvals_from_text(
+        core::read_kept_file(store.file.parent_path(), store.file.filename()));
 }
 
 core::VoidResult save_install_approval(const ApprovalStore& store,
@@ -115,7 +118,7 @@ core::VoidResult carry_over_vault_approvals(const ApprovalStore& store, const fs
     std::error_code ec;
     if (fs::exists(store.file, ec) || ec) return {};
     std::map<std::string, PluginInstallApproval> records;
-    if (own_vault) records = read_approvals_file(plugins_dir / "approvals.json");
+    if (own_vault) records = approvals_from_text(read_store_file(plugins_dir, "approvals.json"));
     return write_approvals_file(store, records);
 }
 

@@ -6,6 +6,7 @@
 
 #include "feed_reader.hpp"
 #include "ombrix/core/file_io.hpp"
+#include "store_files.hpp"
 #include "ombrix/core/json.hpp"
 #include "ombrix/core/unicode.hpp"
 
@@ -206,7 +207,7 @@ fs::path marketplace_cache_path(const fs::path& plugins_dir) {
 }
 
 std::optional<MarketplaceManifest> load_cached_marketplace_manifest(const fs::path& plugins_dir) {
-    auto text = core::read_file_utf8(marketplace_cache_path(plugins_dir));
+    auto text = read_store_file(plugins_dir, fs::path(".cache") / "marketplace_cache.json");
     if (!text) return std::nullopt;
     auto manifest = read_marketplace_manifest(*text);
     if (!manifest) return std::nullopt;

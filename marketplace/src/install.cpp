@@ -229,7 +229,7 @@ core::VoidResult uninstall_registry_entry_with_catalog(
     if (entry->is_agent()) {
         // A file that cannot be read or parsed lists no agent, so there is
         // nothing to remove: it is left exactly as the user wrote it.
-        auto text = core::read_file_utf8(plugins_dir / "agent_servers.json");
+        auto text = read_store_file(plugins_dir, "agent_servers.json");
         if (!text) return {};
         auto presets = parse_agent_servers(*text);
         if (!presets) return {};

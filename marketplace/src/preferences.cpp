@@ -17,15 +17,16 @@ namespace {
 
 constexpr std::string_view kSaveFailed = "保存偏好设置失败: ";
 
-fs::path preference_file(const fs::path& plugins_dir, std::string_view plugin_id) {
-    return plugins_dir / "preferences" / (std::string(plugin_id) + ".json");
+// The plugin's preference file below the plugin folder.
+fs::path preference_file(std::string_view plugin_id) {
+    return fs::path("preferences") / (std::string(plugin_id) + ".json");
 }
 
 // The file's values; empty when it is missing, unreadable or not an object
 // of strings.
-PreferenceValues read_preference_file(const fs::path& file) {
+PreferenceValues read_preference_file(const fs::path& plugins_dir, const fs::path& relative) {
     PreferenceValues values;
-    auto text = core::read_file_utf8(file);
+    auto text = read_store_file(plugins_dir, relative);
     if (!text) return values;
     auto doc = core::parse_json_strict(*text);
     if (!doc || !doc->is_object()) return values;
@@ -98,7 +99,7 @@ std::vector<std::string> secret_preference_names(const fs::path& plugins_dir,
 PreferenceValues load_plugin_preferences(const fs::path& plugins_dir, std::string_view plugin_id,
                                          CredentialStore& secrets) {
     if (!is_plain_plugin_id(plugin_id)) return {};
-    PreferenceValues values = read_preference_file(preference_file(plugins_dir, plugin_id));
+    PreferenceValues values = read_preference_file(plugins_dir, preference_file(plugin_id));
     for (const auto& name : secret_preference_names(plugins_dir, plugin_id)) {
         if (auto stored = secrets.read(plugin_id, name)) values[name] = std::move(*stored);
     }
@@ -131,9 +132,7 @@ core::VoidResult save_plugin_preferences(const fs::path& plugins_dir, std::strin
     } catch (const std::exception& e) {
         return core::fail(std::string("序列化偏好设置失败: ") + e.what());
     }
-    if (auto written = write_store_file(
-            plugins_dir, fs::path("preferences") / (std::string(plugin_id) + ".json"), text);
-        !written) {
+    if (auto written = write_store_file(plugins_dir, preference_file(plugin_id), text); !written) {
         return core::fail(std::string(kSaveFailed) + written.error().message());
     }
     return {};

@@ -2,6 +2,8 @@
 
 #include "ombrix/core/confined_write.hpp"
 #include "ombrix/core/file_io.hpp"
+#include "ombrix/core/kept_file.hpp"
+#include "ombrix/core/unicode.hpp"
 
 namespace ombrix::marketplace {
 
@@ -27,11 +29,18 @@ fs::path below_vault(const fs::path& plugins_dir, const fs::path& relative) {
 
 core::VoidResult write_store_file(const fs::path& plugins_dir, const fs::path& relative,
                                   std::string_view bytes) {
-    if (auto made = core::create_dirs(vault_of(plugins_dir)); !made) return made;
     // A store file is never a link: one placed there (to a note, say) must
     // not turn an install into a write to what it names.
-    return core::write_file_inside(vault_of(plugins_dir), below_vault(plugins_dir, relative), bytes,
-                                   core::FinalLink::Refuse);
+    return core::write_kept_file(vault_of(plugins_dir), below_vault(plugins_dir, relative), bytes);
+}
+
+core::Result<std::string> read_store_file(const fs::path& plugins_dir, const fs::path& relative) {
+    auto bytes = core::read_kept_file(vault_of(plugins_dir), below_vault(plugins_dir, relative));
+    if (!bytes) return bytes;
+    if (!core::is_valid_utf8(*bytes)) {
+        return core::fail(core::ErrorKind::Invalid, "stream did not contain valid UTF-8");
+    }
+    return bytes;
 }
 
 core::VoidResult remove_store_file(const fs::path& plugins_dir, const fs::path& relative) {

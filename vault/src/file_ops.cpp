@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fmt/format.h>
 
+#include "ombrix/core/confined_write.hpp"
 #include "ombrix/core/exclusive_write.hpp"
 #include "ombrix/core/file_io.hpp"
 #include "ombrix/core/path.hpp"
@@ -40,9 +41,29 @@ core::Error outside_vault(const fs::path& path) {
                        fmt::format("Path {} is outside the vault", core::quoted_path(path)));
 }
 
+std::optional<fs::path> trash_folder(const fs::path& root, bool create) {
+    if (create && !core::create_dirs_inside(root, ".trash")) return std::nullopt;
+    auto confined = core::confine_to_root(root, ".trash");
+    if (!confined || !is_folder(*confined)) return std::nullopt;
+    return core::real_location(*confined);
+}
+
 core::VoidResult move_to_trash(const fs::path& root, const fs::path& resolved) {
-    fs::path trash = root / ".trash";
-    if (auto made = core::create_dirs(trash); !made) return made;
+    if (auto made = core::create_dirs_inside(root, ".trash"); !made) {
+        return core::fail(std::move(made.error())
+                              .context(fmt::format("Failed to move {} to the trash",
+                                                   core::quoted_path(resolved))));
+    }
+    // The real folder, found after the checks: the rename goes there and
+    // never through a link put in meanwhile.
+    auto real_trash = trash_folder(root, false);
+    if (!real_trash) {
+        return core::fail(
+            core::ErrorKind::Invalid,
+            fmt::format("The trash folder {} is not in the vault; {} stays",
+                        core::quoted_path(root / ".trash"), core::quoted_path(resolved)));
+    }
+    const fs::path& trash = *real_trash;
     // A folder keeps no extension: "a.b" becomes "a".
     std::string stem = stem_or(resolved, "deleted");
     std::optional<std::string> ext = is_folder(resolved) ? std::nullopt : utf8_extension(resolved);
@@ -128,6 +149,7 @@ core::VoidResult Vault::delete_entry(const fs::path& path) {
 std::vector<fs::path> Vault::list_trash() const {
     std::vector<fs::path> out;
     fs::path trash = root_ / ".trash";
+    if (!detail::trash_folder(root_, false)) return out;
     DIR* dir = ::opendir(trash.c_str());
     if (!dir) return out;
     while (dirent* entry = ::readdir(dir)) {

@@ -8,7 +8,9 @@
 
 #include <fmt/format.h>
 
+#include "ombrix/core/confined_write.hpp"
 #include "ombrix/core/file_io.hpp"
+#include "ombrix/core/kept_file.hpp"
 #include "ombrix/core/lines.hpp"
 #include "ombrix/core/path.hpp"
 #include "ombrix/core/siphash.hpp"
@@ -70,6 +72,28 @@ void remove_stale_temps_in(const fs::path& dir) {
     core::remove_stale_temp_files(temps, std::chrono::system_clock::now() - core::kStaleTempAge);
 }
 
+// The snapshot folder's files are the program's own records: written below
+// the vault's real folder with no link at their names, and read the same
+// way, so a ".snapshots" linked elsewhere is never written or read through.
+fs::path below_root(const Vault& vault, const fs::path& path) {
+    return core::strip_path_prefix(path, vault.root()).value_or(path);
+}
+
+core::Result<std::string> read_snapshot_text(const Vault& vault, const fs::path& file) {
+    auto bytes = core::read_file_inside(vault.root(), below_root(vault, file),
+                                        {.final_link = core::FinalLink::Refuse});
+    if (!bytes) return bytes;
+    if (!core::is_valid_utf8(*bytes)) {
+        return core::fail(core::ErrorKind::Invalid, "stream did not contain valid UTF-8");
+    }
+    return bytes;
+}
+
+// The folder, when its real place is in the vault.
+bool snapshot_folder_inside(const Vault& vault, const fs::path& dir) {
+    return vault.confine(dir).has_value();
+}
+
 }  // namespace
 
 fs::path snapshots_dir_for(const Vault& vault, const fs::path& note) {
@@ -104,11 +128,13 @@ core::Result<SnapshotItem> create_snapshot_at(const Vault& vault, const fs::path
                                                    core::quoted_path(resolved))));
     }
     fs::path dir = snapshots_dir_for(vault, resolved);
-    if (auto made = core::create_dirs(dir); !made) return core::fail(made.error());
     std::string id = snapshot_id(seconds, *text);
     fs::path file = dir / fmt::format("{}.{}", id, kSnapshotExtension);
-    if (auto written = core::write_file_atomic(file, *text); !written) {
-        return core::fail(written.error());
+    if (auto written = core::write_kept_file(vault.root(), below_root(vault, file), *text);
+        !written) {
+        return core::fail(
+            std::move(written.error())
+                .context(fmt::format("Failed to write the snapshot {}", core::quoted_path(file))));
     }
     remove_stale_temps_in(dir);
     SnapshotItem item;
@@ -124,6 +150,7 @@ core::Result<SnapshotItem> create_snapshot_at(const Vault& vault, const fs::path
 std::vector<SnapshotItem> list_snapshots(const Vault& vault, const fs::path& note) {
     std::vector<SnapshotItem> out;
     const fs::path dir = snapshots_dir_for(vault, note);
+    if (!snapshot_folder_inside(vault, dir)) return out;
     remove_stale_temps_in(dir);
     std::error_code ec;
     fs::directory_iterator it(dir, ec);
@@ -135,8 +162,9 @@ std::vector<SnapshotItem> list_snapshots(const Vault& vault, const fs::path& not
         size_t dot = name.rfind('.');
         if (dot == std::string::npos || dot == 0) continue;
         if (std::string_view(name).substr(dot + 1) != kSnapshotExtension) continue;
+        // A link is no snapshot of ours: it is neither listed nor read.
         struct stat st {};
-        if (::stat(path.c_str(), &st) != 0) continue;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         std::string stem = name.substr(0, dot);
         SnapshotItem item;
         item.id = core::is_valid_utf8(stem) ? stem : std::string();
@@ -144,8 +172,8 @@ std::vector<SnapshotItem> list_snapshots(const Vault& vault, const fs::path& not
         item.timestamp = parse_seconds(secs).value_or(0);
         item.title = fmt::format("快照 {}", item.id);
         std::error_code marker_ec;
-        item.before_restore = fs::is_regular_file(
-            dir / fmt::format("{}.{}", stem, kBeforeRestoreExtension), marker_ec);
+        item.before_restore = fs::is_regular_file(fs::symlink_status(
+            dir / fmt::format("{}.{}", stem, kBeforeRestoreExtension), marker_ec));
         item.label = item.before_restore ? "恢复前自动备份" : "历史版本";
         item.path = path;
         item.size = static_cast<uint64_t>(st.st_size);
@@ -162,7 +190,7 @@ core::VoidResult mark_snapshot_before_restore(const Vault& vault, const fs::path
     auto file = snapshot_file(vault, note, id);
     if (!file) return core::fail(file.error());
     fs::path marker = file->parent_path() / fmt::format("{}.{}", id, kBeforeRestoreExtension);
-    return core::write_file_atomic(marker, "");
+    return core::write_kept_file(vault.root(), below_root(vault, marker), "");
 }
 
 core::Result<std::string> diff_snapshot(const Vault& vault, const fs::path& note,
@@ -180,7 +208,7 @@ core::Result<std::string> diff_snapshot_with(const Vault& vault, const fs::path&
     if (!checked) return core::fail(checked.error());
     auto file = snapshot_file(vault, *checked, id);
     if (!file) return core::fail(file.error());
-    auto old_text = core::read_file_utf8(*file);
+    auto old_text = read_snapshot_text(vault, *file);
     if (!old_text) return core::fail(old_text.error());
     const std::string_view new_text = text;
     auto old_lines = core::split_lines(*old_text, core::LineEnds::LfOrCrLf);
@@ -205,7 +233,7 @@ core::Result<std::string> restore_snapshot(Vault& vault, const fs::path& note,
     fs::path file = snapshots_dir_for(vault, note) / fmt::format("{}.{}", id, kSnapshotExtension);
     auto checked = snapshot_file(vault, note, id);
     core::Result<std::string> text = checked
-                                         ? core::read_file_utf8(*checked)
+                                         ? read_snapshot_text(vault, *checked)
                                          : core::Result<std::string>(core::fail(checked.error()));
     if (!text) {
         return core::fail(

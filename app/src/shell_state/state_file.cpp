@@ -2,8 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
-#include "ombrix/core/file_io.hpp"
 #include "ombrix/core/json_depth.hpp"
+#include "ombrix/core/kept_file.hpp"
 #include "ombrix/core/path.hpp"
 #include "ombrix/core/unicode.hpp"
 
@@ -11,25 +11,40 @@ namespace ombrix::app {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// A state file's folder and its name in it: the file is read and written
+// below that folder, never through a link at its name.
+fs::path state_folder(const fs::path& file) {
+    return file.has_parent_path() ? file.parent_path() : fs::path(".");
+}
+
+}  // namespace
+
 std::expected<core::Json, StateFileProblem> read_state_json(const fs::path& file,
                                                             std::string_view deep_key) {
-    auto utf8 = core::file_is_valid_utf8(file);
-    if (!utf8) {
-        if (utf8.error().code() != std::errc::no_such_file_or_directory) {
+    auto bytes = core::read_kept_file(state_folder(file), file.filename(),
+                                      {.max_bytes = kMaxStateFileBytes});
+    if (!bytes) {
+        const core::Error& error = bytes.error();
+        if (error.code() != std::errc::no_such_file_or_directory) {
             spdlog::warn("Could not read the state file {}: {}", core::quoted_path(file),
-                         utf8.error().full_message());
+                         error.full_message());
+        }
+        // A file too large to be one of ours counts as invalid JSON.
+        std::error_code ec;
+        if (error.kind() == core::ErrorKind::Invalid &&
+            fs::is_regular_file(fs::symlink_status(file, ec))) {
+            keep_invalid_state_copy(file, error.message());
+            return std::unexpected(StateFileProblem::Invalid);
         }
         return std::unexpected(StateFileProblem::Unreadable);
     }
-    if (!*utf8) {
+    if (!core::is_valid_utf8(*bytes)) {
         keep_invalid_state_copy(file, "the file is not UTF-8 text");
         return std::unexpected(StateFileProblem::Unreadable);
     }
-    auto json = core::parse_json_file_strict(file);
-    if (json) {
-        if (auto deep = check_state_json_depth(*json, deep_key); !deep)
-            json = core::fail(deep.error());
-    }
+    auto json = parse_state_json(*bytes, deep_key);
     if (!json) {
         keep_invalid_state_copy(file, json.error().full_message());
         return std::unexpected(StateFileProblem::Invalid);
@@ -38,15 +53,16 @@ std::expected<core::Json, StateFileProblem> read_state_json(const fs::path& file
 }
 
 void keep_invalid_state_copy(const fs::path& file, std::string_view why) {
-    fs::path copy = file;
+    fs::path copy = file.filename();
     copy += ".invalid";
-    if (auto written = core::copy_file_atomic(file, copy); !written) {
+    const fs::path folder = state_folder(file);
+    if (auto written = core::copy_kept_file(folder, file.filename(), copy); !written) {
         spdlog::warn("The state file {} is unusable ({}) and could not be kept aside: {}",
                      core::quoted_path(file), why, written.error().full_message());
         return;
     }
     spdlog::warn("The state file {} is unusable ({}); defaults are used and the file is kept as {}",
-                 core::quoted_path(file), why, core::quoted_path(copy));
+                 core::quoted_path(file), why, core::quoted_path(folder / copy));
 }
 
 core::Result<core::Json> parse_state_json(std::string_view text, std::string_view deep_key) {
@@ -77,7 +93,7 @@ core::VoidResult check_state_json_depth(const core::Json& json, std::string_view
 }
 
 core::VoidResult write_state_text(const fs::path& file, std::string_view text) {
-    return core::write_file_atomic(file, text);
+    return core::write_kept_file(state_folder(file), file.filename(), text);
 }
 
 }  // namespace ombrix::app

@@ -315,6 +315,7 @@ AppWindow AppWindow::create(vault::Vault opened, AppEnvironment env_in, Cx& cx) 
     w.focus_handle = cx.focus_handle();
     set_fixed_texts(w);
     refresh_plugin_slash_commands(w);
+    report_moved_kept_links(w, cx);
     return w;
 }
 

@@ -157,6 +157,11 @@ void show_toast(AppWindow& w, std::string message, ToastKind kind, WindowCx& cx)
 void show_toast(AppWindow& w, const LocalText& message, ToastKind kind, WindowCx& cx);
 void show_toast(AppWindow& w, const PackText& message, ToastKind kind, WindowCx& cx);
 
+// Logs each symbolic link moved aside from where the program keeps its own
+// files since the last call (`core::take_moved_kept_links`) and shows one
+// warning toast naming the first; nothing when there was none.
+void report_moved_kept_links(AppWindow& w, WindowCx& cx);
+
 // Replaces the status text. Never changes whether the note counts as unsaved.
 // A plain string reads the same in every language; a `LocalText` or
 // `PackText` is said in the interface language, again after each switch.

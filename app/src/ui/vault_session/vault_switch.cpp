@@ -125,6 +125,7 @@ void switch_vault(AppWindow& w, const fs::path& folder, WindowCx& cx) {
                          fmt::format("Switched to vault: {}",
                                      core::is_valid_utf8(name) && !name.empty() ? name : "Vault")});
     persist_app_state(w);
+    report_moved_kept_links(w, cx);
     cx.notify();
 }
 

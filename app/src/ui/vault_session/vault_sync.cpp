@@ -28,6 +28,8 @@ void sync_vault_changes(AppWindow& w, WindowCx& cx) {
     // The plugin folder is hidden from the vault's tree and its events: its
     // slash commands are checked on their own.
     refresh_plugin_slash_commands(w);
+    // Links moved aside by reads on the pool (caches, plugin files).
+    report_moved_kept_links(w, cx);
 
     // Until the first index lands the events stay queued: they are handled
     // against the graph and note cache they change, as when the index was

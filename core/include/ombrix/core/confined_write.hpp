@@ -5,7 +5,9 @@
 // the path one opened folder at a time without following links, so a link
 // swapped in after the check cannot redirect it.
 
+#include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "ombrix/core/error.hpp"
@@ -40,6 +42,22 @@ VoidResult write_file_inside(const std::filesystem::path& root,
 // file) without blocking.
 Result<OwnedFd> open_file_inside(const std::filesystem::path& root,
                                  const std::filesystem::path& relative);
+
+struct ReadInsideOptions {
+    FinalLink final_link = FinalLink::Follow;  // Refuse: a link at the file is not read
+    uint64_t max_bytes = UINT64_MAX;           // a larger file is refused (Invalid)
+};
+
+// Reads the regular file `relative` below `root` whole, with the same walk
+// as `write_file_inside`: folders are opened one by one from `root` without
+// following links, and a path whose real location leaves `root` is refused
+// (ErrorKind::Invalid). With `FinalLink::Refuse` a link at the file itself
+// is refused too (ErrorKind::Invalid, "… is a symbolic link"). Folders,
+// pipes and devices are refused without blocking; so are files over
+// `options.max_bytes`, before anything is read.
+Result<std::string> read_file_inside(const std::filesystem::path& root,
+                                     const std::filesystem::path& relative,
+                                     ReadInsideOptions options = {});
 
 // Creates the folder `relative` below `root` and its missing parents with
 // the same rules: an existing link out of `root` on the way is refused.

@@ -47,8 +47,15 @@ Result<std::string> read_kept_file(const std::filesystem::path& root,
 // creating `root` and the folders on the way. A link found at the file's
 // name is moved aside first and the file is written in its place, so what
 // the link named is never touched.
-VoidResult write_kept_file(const std::filesystem::path& root,
-                           const std::filesystem::path& relative, std::string_view bytes);
+VoidResult write_kept_file(const std::filesystem::path& root, const std::filesystem::path& relative,
+                           std::string_view bytes);
+
+// Copies the regular file `from` below `root` to `to` below `root` as
+// `write_kept_file` writes, a piece at a time (never whole in memory). A
+// link at `from` is refused (ErrorKind::Invalid), never followed; one at
+// `to` is moved aside first.
+VoidResult copy_kept_file(const std::filesystem::path& root, const std::filesystem::path& from,
+                          const std::filesystem::path& to);
 
 // When the entry `relative` below `root` is a symbolic link, renames it to
 // "<name>.link-<n>" in its folder (the lowest n from 1 that is free; an

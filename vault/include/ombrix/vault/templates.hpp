@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,10 +27,33 @@ const std::vector<TemplateEntry>& builtin_templates();
 // The same seven, in the same order, in `language`.
 const std::vector<TemplateEntry>& builtin_templates(TemplateLanguage language);
 
+// The largest template file offered.
+inline constexpr uint64_t kMaxTemplateBytes = 1024 * 1024;
+
+// Why a ".md" file of "Templates" is not offered.
+enum class TemplateSkip : uint8_t {
+    Link,       // the file is a symbolic link: never read
+    TooLarge,   // over `kMaxTemplateBytes`: not read
+    FolderOut,  // "Templates" itself leads out of the vault: nothing in it is read
+};
+
+// A template file left out, by its file name ("Templates" for FolderOut).
+struct SkippedTemplate {
+    std::string name;
+    TemplateSkip why = TemplateSkip::Link;
+
+    friend bool operator==(const SkippedTemplate&, const SkippedTemplate&) = default;
+};
+
 // The ".md" files directly in the vault's "Templates" folder sorted by name
-// (bytes), then the built-ins in `language`. Never fails.
+// (bytes), then the built-ins in `language`. Never fails. A "Templates"
+// folder whose real place is outside the vault is not read, nor is a
+// template that is a symbolic link or larger than `kMaxTemplateBytes`;
+// each is named in `skipped` when given. Files that are not UTF-8 are left
+// out silently.
 std::vector<TemplateEntry> list_templates(const Vault& vault,
-                                          TemplateLanguage language = TemplateLanguage::Chinese);
+                                          TemplateLanguage language = TemplateLanguage::Chinese,
+                                          std::vector<SkippedTemplate>* skipped = nullptr);
 
 // Replaces {{title}}, then {{date}}, then {{time}}, literally.
 std::string apply_template_variables(std::string_view body, std::string_view title,

@@ -50,12 +50,33 @@ ui::Div render_template_row(size_t index, const vault::TemplateEntry& entry, boo
         });
 }
 
+// Why a file of "Templates" is not in the list, in the interface language.
+std::string skipped_template_text(const vault::SkippedTemplate& skipped, bool zh) {
+    switch (skipped.why) {
+        case vault::TemplateSkip::Link:
+            return zh ? fmt::format("未列出 Templates/{}：符号链接不读取", skipped.name)
+                      : fmt::format("Templates/{} is not listed: symbolic links are not read",
+                                    skipped.name);
+        case vault::TemplateSkip::TooLarge:
+            return zh ? fmt::format("未列出 Templates/{}：超过 {} KiB", skipped.name,
+                                    vault::kMaxTemplateBytes / 1024)
+                      : fmt::format("Templates/{} is not listed: larger than {} KiB", skipped.name,
+                                    vault::kMaxTemplateBytes / 1024);
+        case vault::TemplateSkip::FolderOut:
+            break;
+    }
+    return zh ? std::string("Templates 文件夹链接到仓库之外，不读取其中的模板")
+              : std::string("The Templates folder links outside the vault; its files are not read");
+}
+
 ui::AnyElement render_templates(const Overlay& overlay, AppWindow& w, const ThemeRoles& r, Cx& cx) {
     // Read afresh each frame, so templates added meanwhile show up. A few
     // rows: all are built.
     const bool zh = prefers_chinese(w.appearance->locale);
+    std::vector<vault::SkippedTemplate> skipped;
     std::vector<vault::TemplateEntry> entries = vault::list_templates(
-        w.vault, zh ? vault::TemplateLanguage::Chinese : vault::TemplateLanguage::English);
+        w.vault, zh ? vault::TemplateLanguage::Chinese : vault::TemplateLanguage::English,
+        &skipped);
     ui::Div list = ui::div()
                        .id("template-list-scroll")
                        .max_h(ui::px(340))
@@ -64,6 +85,13 @@ ui::AnyElement render_templates(const Overlay& overlay, AppWindow& w, const Them
                        .gap(ui::px(6));
     for (size_t i = 0; i < entries.size(); ++i) {
         list.child(render_template_row(i, entries[i], zh, r, cx.weak_entity()));
+    }
+    for (size_t i = 0; i < skipped.size(); ++i) {
+        list.child(ui::div()
+                       .id(fmt::format("template-skipped-{}", i))
+                       .text_size(ui::px(12))
+                       .text_color(r.warning)
+                       .child(ui::text(skipped_template_text(skipped[i], zh))));
     }
     ui::Div card =
         widgets::modal_card(
