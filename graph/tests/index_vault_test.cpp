@@ -119,6 +119,24 @@ TEST(IndexVaultTest, SensitiveFoldersAreSkipped) {
     EXPECT_EQ(node_names(graph), (Names{"kept2", "kept3", "private"}));
 }
 
+// A note that is a link out of the vault is shown in the tree but never
+// read: it is no node and gives no links; one that stays inside is indexed.
+TEST(IndexVaultTest, NoteLinksLeadingOutAreNotIndexed) {
+    TempFolder base;
+    base.write("outside/cfg.md", "[[Leak]]");
+    base.write("outside/board.canvas", kCanvas);
+    base.write("vault/Home.md", "home");
+    const auto root = base.path() / "vault";
+    std::filesystem::create_symlink("../outside/cfg.md", root / "cfg.md");
+    std::filesystem::create_symlink(base.path() / "outside/board.canvas", root / "board.canvas");
+    std::filesystem::create_symlink("Home.md", root / "alias.md");
+    auto vault = Vault::open(root);
+    ASSERT_TRUE(vault.has_value());
+    GraphTopology graph;
+    graph.index_vault(*vault);
+    EXPECT_EQ(node_names(graph), (Names{"Home", "alias"}));
+}
+
 TEST(IndexVaultTest, EncryptedAndUnreadableNotesAreNodesWithoutLinks) {
     TempFolder dir;
     std::string payload = "VTGE";

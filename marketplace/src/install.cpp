@@ -117,7 +117,9 @@ core::VoidResult write_plugin_file(const fs::path& plugins_dir, const std::strin
 }
 
 core::VoidResult install_agent(const fs::path& plugins_dir, const RegistryPluginEntry& entry) {
-    auto presets = read_agent_servers(plugins_dir).value_or(std::vector<plugins::AcpAgentPreset>{});
+    // A link at the list's name stays, and the write below refuses it.
+    auto presets = read_agent_servers(plugins_dir, StoreLink::Refuse)
+                       .value_or(std::vector<plugins::AcpAgentPreset>{});
     std::string name = entry.name;
     for (size_t at = name.find(" (ACP)"); at != std::string::npos; at = name.find(" (ACP)")) {
         name.erase(at, 6);
@@ -229,7 +231,7 @@ core::VoidResult uninstall_registry_entry_with_catalog(
     if (entry->is_agent()) {
         // A file that cannot be read or parsed lists no agent, so there is
         // nothing to remove: it is left exactly as the user wrote it.
-        auto text = read_store_file(plugins_dir, "agent_servers.json");
+        auto text = read_store_file(plugins_dir, "agent_servers.json", StoreLink::Refuse);
         if (!text) return {};
         auto presets = parse_agent_servers(*text);
         if (!presets) return {};

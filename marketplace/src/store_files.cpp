@@ -31,11 +31,18 @@ core::VoidResult write_store_file(const fs::path& plugins_dir, const fs::path& r
                                   std::string_view bytes) {
     // A store file is never a link: one placed there (to a note, say) must
     // not turn an install into a write to what it names.
-    return core::write_kept_file(vault_of(plugins_dir), below_vault(plugins_dir, relative), bytes);
+    if (auto made = core::create_dirs(vault_of(plugins_dir)); !made) return made;
+    return core::write_file_inside(vault_of(plugins_dir), below_vault(plugins_dir, relative), bytes,
+                                   core::FinalLink::Refuse);
 }
 
-core::Result<std::string> read_store_file(const fs::path& plugins_dir, const fs::path& relative) {
-    auto bytes = core::read_kept_file(vault_of(plugins_dir), below_vault(plugins_dir, relative));
+core::Result<std::string> read_store_file(const fs::path& plugins_dir, const fs::path& relative,
+                                          StoreLink link) {
+    const fs::path vault = vault_of(plugins_dir);
+    const fs::path below = below_vault(plugins_dir, relative);
+    auto bytes = link == StoreLink::MoveAside
+                     ? core::read_kept_file(vault, below)
+                     : core::read_file_inside(vault, below, {.final_link = core::FinalLink::Refuse});
     if (!bytes) return bytes;
     if (!core::is_valid_utf8(*bytes)) {
         return core::fail(core::ErrorKind::Invalid, "stream did not contain valid UTF-8");

@@ -4,6 +4,7 @@
 // plugin folder, and goes there through the confined write: a plugin folder,
 // store file or entry that is a link out of the vault is refused.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -13,17 +14,23 @@
 namespace ombrix::marketplace {
 
 // Replaces `plugins_dir / relative` with `bytes`, creating missing folders;
-// the vault is the plugin folder's parent. The file itself is never written
-// through a symbolic link, not even one to a file inside the vault: a link
-// there is moved aside first (`core::write_kept_file`).
+// the vault is the plugin folder's parent. The file itself may not be a
+// symbolic link, not even to a file inside the vault: the write is refused
+// and the link stays.
 core::VoidResult write_store_file(const std::filesystem::path& plugins_dir,
                                   const std::filesystem::path& relative, std::string_view bytes);
 
-// The UTF-8 text of `plugins_dir / relative`, read as `core::read_kept_file`
-// reads: a link at its name is moved aside and the read fails as for a
-// missing file; folders leading out of the vault are refused.
+// What a read does with a symbolic link at a store file's name.
+enum class StoreLink : uint8_t {
+    MoveAside,  // moved aside (`core::read_kept_file`); the read fails as for a missing file
+    Refuse,     // left where it is; the read fails (for a read that a write follows)
+};
+
+// The UTF-8 text of `plugins_dir / relative`, never read through a link at
+// its name (see `StoreLink`); folders leading out of the vault are refused.
 core::Result<std::string> read_store_file(const std::filesystem::path& plugins_dir,
-                                          const std::filesystem::path& relative);
+                                          const std::filesystem::path& relative,
+                                          StoreLink link = StoreLink::MoveAside);
 
 // Removes the entry `plugins_dir / relative` itself; missing is success.
 core::VoidResult remove_store_file(const std::filesystem::path& plugins_dir,

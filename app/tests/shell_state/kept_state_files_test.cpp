@@ -57,7 +57,9 @@ TEST(KeptStateFiles, VaultStateLinksAreMovedAsideAtLoadAndSave) {
         EXPECT_FALSE(fs::is_symlink(vault / kStateFileName));
         EXPECT_TRUE(fs::is_symlink(vault / (std::string(c.at) + ".link-1")));
         // The unusable state file is kept as it was, in the link's place.
-        if (c.existing) EXPECT_EQ(read_file(vault / c.at), c.existing);
+        if (c.existing) {
+            EXPECT_EQ(read_file(vault / c.at), c.existing);
+        }
         const auto moved = core::take_moved_kept_links();
         ASSERT_FALSE(moved.empty());
         EXPECT_EQ(moved.front().from, vault / c.at);

@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 
+#include <fstream>
 #include <functional>
 
 #include "markdown_editor/editor_context.hpp"
@@ -9,6 +10,7 @@
 #include "ui/file_tree/file_tree_state.hpp"
 #include "ui/palette/palette_state.hpp"
 #include "ui/search/search_state.hpp"
+#include "ombrix/vault/templates.hpp"
 #include "ui/window_fixture.hpp"
 
 namespace templates_test {
@@ -110,6 +112,31 @@ TEST_F(TemplatesTest, PickerListsTemplatesAndAppliesTheClickedOne) {
     EXPECT_FALSE(w().templates->template_modal_open);
     EXPECT_EQ(read_text(vault_dir / "Beta.md"),
               "# Beta\n\nBody.\n\n---x\n  Yesterday: 2025-03-14\n");
+}
+
+// Templates that are links or too large are named under the list with the
+// reason, and never offered.
+TEST_F(TemplatesTest, PickerNamesTheTemplatesItDoesNotRead) {
+    write_text(dir / "outside" / "id_rsa.md", "-----BEGIN KEY-----\n");
+    fs::create_directories(vault_dir / "Templates");
+    fs::create_symlink(dir / "outside" / "id_rsa.md", vault_dir / "Templates" / "key.md");
+    std::ofstream(vault_dir / "Templates" / "huge.md")
+        << std::string(ombrix::vault::kMaxTemplateBytes + 1, '\n');
+    open();
+    open_at(vault_dir / "Beta.md");
+    update([](AppWindow& win, auto& cx) { open_template_modal(win, cx); });
+    EXPECT_TRUE(tw->find("template-entry-6"));  // the seven built-ins alone
+    EXPECT_FALSE(tw->find("template-entry-7"));
+    auto huge = tw->find("template-skipped-0");
+    auto key = tw->find("template-skipped-1");
+    ASSERT_TRUE(huge);
+    ASSERT_TRUE(key);
+    EXPECT_NE(huge->text.find("huge.md"), std::string::npos) << huge->text;
+    EXPECT_NE(huge->text.find("1024 KiB"), std::string::npos) << huge->text;
+    EXPECT_NE(key->text.find("key.md"), std::string::npos) << key->text;
+    EXPECT_NE(key->text.find("符号链接"), std::string::npos) << key->text;
+    ASSERT_TRUE(
+        tw->save_png((fs::temp_directory_path() / "ombrix_template_picker_skipped.png").string()));
 }
 
 TEST_F(TemplatesTest, ToolbarButtonAndCtrlTOpenThePickerAsThePaletteCommandDoes) {

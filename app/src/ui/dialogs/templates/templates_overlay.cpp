@@ -86,12 +86,14 @@ ui::AnyElement render_templates(const Overlay& overlay, AppWindow& w, const Them
     for (size_t i = 0; i < entries.size(); ++i) {
         list.child(render_template_row(i, entries[i], zh, r, cx.weak_entity()));
     }
+    // Above the list, so they show without scrolling.
+    ui::Div notes = ui::div().flex_col().gap(ui::px(2));
     for (size_t i = 0; i < skipped.size(); ++i) {
-        list.child(ui::div()
-                       .id(fmt::format("template-skipped-{}", i))
-                       .text_size(ui::px(12))
-                       .text_color(r.warning)
-                       .child(ui::text(skipped_template_text(skipped[i], zh))));
+        notes.child(ui::div()
+                        .id(fmt::format("template-skipped-{}", i))
+                        .text_size(ui::px(12))
+                        .text_color(r.warning)
+                        .child(ui::text(skipped_template_text(skipped[i], zh))));
     }
     ui::Div card =
         widgets::modal_card(
@@ -103,6 +105,7 @@ ui::AnyElement render_templates(const Overlay& overlay, AppWindow& w, const Them
                  .hint = zh ? "支持 Templates/*.md 与 {{date}}/{{title}}"
                             : "Your Templates/*.md too; fills {{date}}/{{title}}"},
                 r))
+            .child(std::move(notes))
             .child(std::move(list));
     return render_modal_backdrop(overlay, r, cx, std::move(card), ModalPlacement::Top);
 }
