@@ -33,8 +33,8 @@ std::optional<std::vector<plugins::AcpAgentPreset>> parse_agent_servers(std::str
     return presets_of(*it);
 }
 
-std::optional<std::vector<plugins::AcpAgentPreset>> read_agent_servers(
-    const fs::path& plugins_dir, StoreLink link) {
+std::optional<std::vector<plugins::AcpAgentPreset>> read_agent_servers(const fs::path& plugins_dir,
+                                                                       StoreLink link) {
     auto text = read_store_file(plugins_dir, "agent_servers.json", link);
     if (!text) return std::nullopt;
     return parse_agent_servers(*text);

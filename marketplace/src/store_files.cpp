@@ -40,9 +40,10 @@ core::Result<std::string> read_store_file(const fs::path& plugins_dir, const fs:
                                           StoreLink link) {
     const fs::path vault = vault_of(plugins_dir);
     const fs::path below = below_vault(plugins_dir, relative);
-    auto bytes = link == StoreLink::MoveAside
-                     ? core::read_kept_file(vault, below)
-                     : core::read_file_inside(vault, below, {.final_link = core::FinalLink::Refuse});
+    auto bytes =
+        link == StoreLink::MoveAside
+            ? core::read_kept_file(vault, below)
+            : core::read_file_inside(vault, below, {.final_link = core::FinalLink::Refuse});
     if (!bytes) return bytes;
     if (!core::is_valid_utf8(*bytes)) {
         return core::fail(core::ErrorKind::Invalid, "stream did not contain valid UTF-8");
