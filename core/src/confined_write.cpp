@@ -67,13 +67,13 @@ VoidResult write_file_inside(const fs::path& root, const fs::path& relative, std
 
 Result<OwnedFd> open_file_inside(const fs::path& root, const fs::path& relative) {
     fs::path real_root;
-    auto names = real_names(root, relative, false, real_root);
+    auto names = confined_walk::real_names(root, relative, false, real_root);
     if (!names) return fail(names.error());
     if (names->empty()) return fail(Error::from_errno(EISDIR));
     constexpr int kFlags = O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
     OwnedFd file;
     {
-        Fd base(::open(real_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        confined_walk::Fd base(::open(real_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (base.get() < 0) return fail(Error::from_errno(errno));
         std::string joined;
         for (const std::string& name : *names) {
@@ -87,18 +87,19 @@ Result<OwnedFd> open_file_inside(const fs::path& root, const fs::path& relative)
         if (fd >= 0) {
             file = OwnedFd(static_cast<int>(fd));
         } else if (errno == ELOOP || errno == EXDEV) {
-            return fail(link_out(root, relative));
+            return fail(confined_walk::link_out(root, relative));
         } else if (errno != ENOSYS && errno != EPERM && errno != E2BIG) {
             return fail(Error::from_errno(errno));
         }
     }
     if (file.get() < 0) {
         // No resolving beneath a folder here: one folder at a time.
-        auto dir = open_folder_of(root, relative, real_root, *names, names->size() - 1, false);
+        auto dir = confined_walk::open_folder_of(root, relative, real_root, *names,
+                                                 names->size() - 1, false);
         if (!dir) return fail(dir.error());
         int fd = ::openat(dir->get(), names->back().c_str(), kFlags | O_NOFOLLOW);
         if (fd < 0) {
-            if (errno == ELOOP) return fail(link_out(root, relative));
+            if (errno == ELOOP) return fail(confined_walk::link_out(root, relative));
             return fail(Error::from_errno(errno));
         }
         file = OwnedFd(fd);

@@ -41,8 +41,7 @@ core::Error outside_vault(const fs::path& path) {
                        fmt::format("Path {} is outside the vault", core::quoted_path(path)));
 }
 
-std::optional<fs::path> trash_folder(const fs::path& root, bool create) {
-    if (create && !core::create_dirs_inside(root, ".trash")) return std::nullopt;
+std::optional<fs::path> trash_folder(const fs::path& root) {
     auto confined = core::confine_to_root(root, ".trash");
     if (!confined || !is_folder(*confined)) return std::nullopt;
     return core::real_location(*confined);
@@ -56,7 +55,7 @@ core::VoidResult move_to_trash(const fs::path& root, const fs::path& resolved) {
     }
     // The real folder, found after the checks: the rename goes there and
     // never through a link put in meanwhile.
-    auto real_trash = trash_folder(root, false);
+    auto real_trash = trash_folder(root);
     if (!real_trash) {
         return core::fail(
             core::ErrorKind::Invalid,
@@ -149,7 +148,7 @@ core::VoidResult Vault::delete_entry(const fs::path& path) {
 std::vector<fs::path> Vault::list_trash() const {
     std::vector<fs::path> out;
     fs::path trash = root_ / ".trash";
-    if (!detail::trash_folder(root_, false)) return out;
+    if (!detail::trash_folder(root_)) return out;
     DIR* dir = ::opendir(trash.c_str());
     if (!dir) return out;
     while (dirent* entry = ::readdir(dir)) {

@@ -26,10 +26,10 @@ core::Error outside_vault(const fs::path& path);
 // pipe or device is not read) and never fails.
 bool starts_with_encrypted_magic(const fs::path& path);
 
-// Where `.trash` of the root really is, made first when `create` is set;
-// nothing when it is missing or leads out of the vault through a link (the
-// trash is then neither filled, listed nor counted).
-std::optional<fs::path> trash_folder(const fs::path& root, bool create);
+// Where `.trash` of the root really is; nothing when it is missing or leads
+// out of the vault through a link (the trash is then neither filled, listed
+// nor counted).
+std::optional<fs::path> trash_folder(const fs::path& root);
 
 // Moves an entry into `.trash` of the root under a unique name; no rescan.
 core::VoidResult move_to_trash(const fs::path& root, const fs::path& resolved);

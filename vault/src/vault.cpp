@@ -560,7 +560,7 @@ size_t Vault::cache_size() const {
 
 size_t count_trash_items(const fs::path& root) {
     fs::path trash = root / ".trash";
-    if (!detail::trash_folder(root, false)) return 0;
+    if (!detail::trash_folder(root)) return 0;
     DIR* dir = ::opendir(trash.c_str());
     if (!dir) return 0;
     size_t count = 0;
