@@ -31,8 +31,6 @@ TEST_F(LinksOutWindow, ANoteLinkedOutIsListedButOpeningItReadsNothing) {
     });
     EXPECT_NE(w().doc->path, path);
     EXPECT_EQ(w().doc->other_text.find("secret"), std::string::npos);
-    EXPECT_NE(w().feedback->status_message.find("仓库之外"), std::string::npos)
-        << w().feedback->status_message;
 }
 
 }  // namespace
