@@ -232,6 +232,13 @@ bool show_damaged_encrypted_note(AppWindow& w, const fs::path& path, const std::
 FileShown show_file(AppWindow& w, const fs::path& path, vault::NodeType kind, WhileLocked locked,
                     WindowCx& cx) {
     DocumentState& d = *w.doc;
+    // A link out of the vault is listed in the tree but never read, whatever
+    // its name says it is: not as a note, a board or a read-only viewer.
+    if (!w.vault.confine(path)) {
+        set_status(w, LocalText{"此文件链接到仓库之外，不读取",
+                                "This file links outside the vault; it is not read"});
+        return FileShown::Missing;
+    }
     if (kind == vault::NodeType::Other) kind = vault::node_type_from_path(path);
     std::string title = title_for(path, kind);
 
@@ -286,13 +293,6 @@ FileShown show_file(AppWindow& w, const fs::path& path, vault::NodeType kind, Wh
             set_status(w, status_text("status.pdf_reader"));
             return FileShown::Shown;
         case vault::NodeType::Other: {
-            // A link out of the vault is listed in the tree (as this kind)
-            // but never read.
-            if (!w.vault.confine(path)) {
-                set_status(w, LocalText{"此文件链接到仓库之外，不读取",
-                                        "This file links outside the vault; it is not read"});
-                return FileShown::Missing;
-            }
             OtherFilePreview preview = read_other_file_preview(path);
             show_viewer(w, path, std::move(title), ViewKind::Other);
             d.other_text = std::move(preview.text);
