@@ -14,34 +14,12 @@
 #include <unistd.h>
 
 #include "ombrix/core/error.hpp"
+#include "ombrix/core/owned_fd.hpp"
 
 namespace ombrix::core::confined_walk {
 
 // An owned file descriptor, closed when it goes.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        if (this != &other) {
-            reset();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { reset(); }
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-    void reset() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
+using Fd = OwnedFd;
 
 // "Path … leads outside the vault … through a symbolic link" (Invalid).
 Error link_out(const std::filesystem::path& root, const std::filesystem::path& relative);
