@@ -218,7 +218,7 @@ core::Result<fs::path> Vault::move_entry(const fs::path& path, const fs::path& t
                 .context(fmt::format("Failed to move {} to {}", core::quoted_path(source),
                                      core::quoted_path(target))));
     }
-    refresh_tree();
+    relocate_in_tree(source, target);
     return target;
 }
 
@@ -263,7 +263,7 @@ core::Result<fs::path> Vault::rename_entry(const fs::path& path, std::string_vie
                 .context(fmt::format("Failed to rename {} to {}", core::quoted_path(source),
                                      core::quoted_path(target))));
     }
-    refresh_tree();
+    relocate_in_tree(source, target);
     return target;
 }
 

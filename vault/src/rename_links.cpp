@@ -5,7 +5,9 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "canvas_file_cards.hpp"
 #include "case_fold.hpp"
+#include "ombrix/core/file_io.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/vault/link_resolver.hpp"
 #include "ombrix/vault/links.hpp"
@@ -62,58 +64,147 @@ struct MovedFile {
 // the file's new spelling (a rename that changed only the letter case).
 enum class StillNamed { Keep, Respell };
 
+using MovedFiles = std::unordered_map<LinkResolver::FileId, MovedFile>;
+
+// Whether a link body (the text between the brackets) names a file of
+// `moved`, as `before` resolves it.
+bool names_moved_file(std::string_view body, const LinkResolver& before, const MovedFiles& moved) {
+    const std::string_view target = link_target_of(body);
+    if (target.empty()) return false;
+    const auto named = before.resolve(target);
+    return named && moved.contains(*named);
+}
+
+// The Markdown notes, in tree order, that may hold a wiki-link naming a
+// file of `moved`: a note whose link bodies were gathered when it entered
+// the cache is one only when one of them names such a file; any other note
+// is one when its text holds `anchor` (set: text every such link holds).
+std::vector<fs::path> linking_notes(Vault& vault, const LinkResolver& before,
+                                    const MovedFiles& moved,
+                                    const std::optional<detail::ByteFinder>& anchor) {
+    const bool narrow = anchor && !anchor->empty();
+    const detail::NoteParts parts(vault);
+    std::vector<std::vector<fs::path>> found(parts.size());
+    parts.run([&](size_t part) {
+        parts.for_each_note(part, [&](const FileTreeNode& node, const CachedNoteEntry& entry) {
+            bool links = false;
+            if (const NoteTerms* terms = entry.terms()) {
+                const std::string_view bodies = terms->link_bodies();
+                if (narrow && !anchor->contains(bodies)) return true;
+                size_t at = 0;
+                while (!links && at < bodies.size()) {
+                    size_t end = bodies.find('\n', at);
+                    if (end == std::string_view::npos) end = bodies.size();
+                    links = names_moved_file(bodies.substr(at, end - at), before, moved);
+                    at = end + 1;
+                }
+            } else {
+                links = !narrow || anchor->contains(entry.raw());
+            }
+            if (links) found[part].push_back(node.path);
+            return true;
+        });
+    });
+    std::vector<fs::path> out;
+    for (auto& paths : found) {
+        for (fs::path& path : paths) out.push_back(std::move(path));
+    }
+    return out;
+}
+
+// `text` with every wiki-link that named a file of `moved` pointed at that
+// file's new place; none when no link changed. `links` counts the links
+// rewritten.
+std::optional<std::string> rewritten_links(std::string_view text, const LinkResolver& before,
+                                           const LinkResolver& after, const MovedFiles& moved,
+                                           StillNamed still_named, size_t& links) {
+    std::string out;
+    size_t copied = 0;
+    links = 0;
+    size_t pos = 0;
+    while (true) {
+        const size_t open = text.find("[[", pos);
+        if (open == std::string_view::npos) break;
+        const size_t close = text.find("]]", open + 2);
+        if (close == std::string_view::npos) break;
+        pos = close + 2;
+        const std::string_view body = text.substr(open + 2, close - open - 2);
+        const std::string_view target = link_target_of(body);
+        if (target.empty()) continue;
+        const auto named = before.resolve(target);
+        if (!named) continue;
+        const auto it = moved.find(*named);
+        if (it == moved.end()) continue;
+        if (still_named == StillNamed::Keep && after.resolve(target) == it->second.after) {
+            continue;
+        }
+        // The target is a slice of the body: only its bytes change.
+        std::string replacement = new_target(target, it->second.old_rel, after, it->second.after);
+        if (replacement == target) continue;
+        const size_t at = static_cast<size_t>(target.data() - text.data());
+        if (out.empty()) out.reserve(text.size() + 64);
+        out.append(text.substr(copied, at - copied));
+        out += replacement;
+        copied = at + target.size();
+        ++links;
+    }
+    if (links == 0) return std::nullopt;
+    out.append(text.substr(copied));
+    return out;
+}
+
+// Points the file cards of every canvas that named a file of `moved` (as
+// `before` resolves the card's path) at that file's new path.
+void rewrite_canvas_cards(Vault& vault, const LinkResolver& before, const LinkResolver& after,
+                          const MovedFiles& moved, RenamedLinks& done) {
+    std::vector<fs::path> canvases;
+    detail::for_each_file(vault.tree(), [&](const FileTreeNode& node) {
+        if (node.node_type == NodeType::Canvas) canvases.push_back(node.path);
+        return true;
+    });
+    const detail::CardFileRename rename = [&](std::string_view file) -> std::optional<std::string> {
+        const auto named = before.resolve(file);
+        if (!named) return std::nullopt;
+        const auto it = moved.find(*named);
+        if (it == moved.end()) return std::nullopt;
+        return std::string(after.relative(it->second.after));
+    };
+    for (const fs::path& path : canvases) {
+        // An encrypted or broken canvas is not JSON and stays as it is.
+        auto text = core::read_file_utf8(path);
+        if (!text) continue;
+        size_t cards = 0;
+        auto out = detail::rewrite_canvas_file_cards(*text, rename, cards);
+        if (!out) continue;
+        if (vault.write_raw(path, *out, PathOrigin::Tree)) {
+            ++done.canvases;
+            done.written.push_back(path);
+        }
+    }
+}
+
 // Points every wiki-link that named a file of `moved` (as `before` resolves
-// it) at that file's new place, in every note. `anchor`, when set, is text
-// every note holding such a link contains: the others are not parsed.
+// it) at that file's new place, in every note that holds one (see
+// `linking_notes`), and every canvas file card that named it.
 RenamedLinks rewrite_links_to(Vault& vault, const LinkResolver& before, const LinkResolver& after,
-                              const std::unordered_map<LinkResolver::FileId, MovedFile>& moved,
+                              const MovedFiles& moved,
                               const std::optional<detail::ByteFinder>& anchor,
                               StillNamed still_named) {
     RenamedLinks done;
     if (moved.empty()) return done;
-    for (const auto& ref : detail::markdown_notes(vault.tree())) {
-        auto entry = detail::read_note_entry(vault, ref.path);
+    for (const fs::path& path : linking_notes(vault, before, moved, anchor)) {
+        auto entry = detail::read_note_entry(vault, path);
         if (!entry) continue;
-        const std::string_view text = entry->raw();
-        if (anchor && !anchor->empty() && !anchor->contains(text)) continue;
-        std::string out;
-        size_t copied = 0;
         size_t links = 0;
-        size_t pos = 0;
-        while (true) {
-            const size_t open = text.find("[[", pos);
-            if (open == std::string_view::npos) break;
-            const size_t close = text.find("]]", open + 2);
-            if (close == std::string_view::npos) break;
-            pos = close + 2;
-            const std::string_view body = text.substr(open + 2, close - open - 2);
-            const std::string_view target = link_target_of(body);
-            if (target.empty()) continue;
-            const auto named = before.resolve(target);
-            if (!named) continue;
-            const auto it = moved.find(*named);
-            if (it == moved.end()) continue;
-            if (still_named == StillNamed::Keep && after.resolve(target) == it->second.after) {
-                continue;
-            }
-            // The target is a slice of the body: only its bytes change.
-            std::string replacement =
-                new_target(target, it->second.old_rel, after, it->second.after);
-            if (replacement == target) continue;
-            const size_t at = static_cast<size_t>(target.data() - text.data());
-            if (out.empty()) out.reserve(text.size() + 64);
-            out.append(text.substr(copied, at - copied));
-            out += replacement;
-            copied = at + target.size();
-            ++links;
-        }
-        if (links == 0) continue;
-        out.append(text.substr(copied));
-        if (vault.write_raw(ref.path, out, PathOrigin::Tree)) {
+        auto out = rewritten_links(entry->raw(), before, after, moved, still_named, links);
+        if (!out) continue;
+        if (vault.write_raw(path, *out, PathOrigin::Tree)) {
             ++done.notes;
             done.links += links;
+            done.written.push_back(path);
         }
     }
+    rewrite_canvas_cards(vault, before, after, moved, done);
     return done;
 }
 
@@ -135,7 +226,7 @@ RenamedLinks update_wikilinks_on_rename(Vault& vault, const LinkResolver& before
     const auto new_file = after->file_at(new_path);
     if (!old_file || !new_file) return {};
     const std::string_view old_rel = before.relative(*old_file);
-    const std::unordered_map<LinkResolver::FileId, MovedFile> moved{
+    const MovedFiles moved{
         {*old_file, MovedFile{.after = *new_file, .old_rel = old_rel}}};
     return rewrite_links_to(vault, before, *after, moved, anchor_for_file(old_rel),
                             StillNamed::Respell);
@@ -144,7 +235,7 @@ RenamedLinks update_wikilinks_on_rename(Vault& vault, const LinkResolver& before
 RenamedLinks update_wikilinks_on_move(Vault& vault, const LinkResolver& before,
                                       const fs::path& old_path, const fs::path& new_path) {
     const std::shared_ptr<const LinkResolver> after = vault.link_resolver();
-    std::unordered_map<LinkResolver::FileId, MovedFile> moved;
+    MovedFiles moved;
     for (LinkResolver::FileId file = 0; file < before.size(); ++file) {
         const fs::path& path = before.path(file);
         // The entry itself, or a file under it, component by component.

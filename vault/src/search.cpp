@@ -290,23 +290,14 @@ SearchHit file_hit(const FileTreeNode& node, std::string_view rel, std::string p
     return hit;
 }
 
-// The listing of the empty query: the first files of the tree in walk
-// order (within the scope), read straight from the tree. Nothing vault-wide
-// is built for it, so the window's first listing costs no more than the
-// files it shows.
 // The walks below gather one hit past the cap, to tell whether there are
 // more than the list shows.
 constexpr size_t kGatheredHits = kMaxSearchHits + 1;
 
-SearchResults cut_to_cap(std::vector<SearchHit> hits) {
-    SearchResults results{std::move(hits), false};
-    if (results.hits.size() > kMaxSearchHits) {
-        results.hits.resize(kMaxSearchHits);
-        results.more = true;
-    }
-    return results;
-}
-
+// The listing of the empty query: the first files of the tree in walk
+// order (within the scope), read straight from the tree. Nothing vault-wide
+// is built for it, so the window's first listing costs no more than the
+// files it shows.
 std::vector<SearchHit> first_files(const FileTreeNode& root, const std::optional<Scope>& scope) {
     std::vector<SearchHit> out;
     detail::for_each_file(root, [&](const FileTreeNode& node) {
@@ -318,6 +309,32 @@ std::vector<SearchHit> first_files(const FileTreeNode& root, const std::optional
         return out.size() < kGatheredHits;
     });
     return out;
+}
+
+SearchResults cut_to_cap(std::vector<SearchHit> hits) {
+    SearchResults results{std::move(hits), false};
+    if (results.hits.size() > kMaxSearchHits) {
+        results.hits.resize(kMaxSearchHits);
+        results.more = true;
+    }
+    return results;
+}
+
+SearchHit hit_of(const TreeFileNames& names, const TreeFileNames::File& file) {
+    SearchHit hit;
+    hit.path = fs::path(std::string(names.path(file)));
+    hit.rel_path = std::string(names.rel(file));
+    hit.title = std::string(names.name(file));
+    hit.node_type = file.node_type;
+    return hit;
+}
+
+// A Markdown note's text as `Vault::read_cached_note` reads a note of the
+// tree, without storing it anywhere: the whole file, UTF-8 checked.
+std::optional<CachedNoteEntry> read_note_aside(std::string_view path) {
+    auto text = core::read_file_utf8(fs::path(std::string(path)));
+    if (!text) return std::nullopt;
+    return CachedNoteEntry::from_text(std::move(*text));
 }
 
 }  // namespace
@@ -340,80 +357,167 @@ std::vector<SearchHit> search_vault_with_options(Vault& vault, std::string_view 
 
 SearchResults search_vault_results(Vault& vault, std::string_view query,
                                    std::optional<std::string_view> folder, SearchOptions options) {
-    const std::string_view q = core::trim(query);
-    std::optional<Scope> scope;
-    if (folder) {
-        fs::path resolved = vault.resolve_path(fs::path(std::string(*folder)));
-        std::error_code ec;
-        fs::path canonical = fs::canonical(resolved, ec);
-        scope.emplace(ec ? resolved : canonical);
+    std::optional<fs::path> scope;
+    if (folder) scope = search_scope_of(vault, *folder);
+    if (core::trim(query).empty()) {
+        std::optional<Scope> within;
+        if (scope) within.emplace(std::move(*scope));
+        return cut_to_cap(first_files(vault.tree(), within));
+    }
+    SnapshotSearch search(SearchSnapshot::of(vault), query, std::move(scope), options);
+    while (!search.step(SIZE_MAX)) {
+    }
+    return search.results();
+}
+
+SearchSnapshot SearchSnapshot::of(const Vault& vault) {
+    return SearchSnapshot{vault.file_names_in_tree_order(), vault.cached_notes_in_tree_order()};
+}
+
+fs::path search_scope_of(const Vault& vault, std::string_view folder) {
+    fs::path resolved = vault.resolve_path(fs::path(std::string(folder)));
+    std::error_code ec;
+    fs::path canonical = fs::canonical(resolved, ec);
+    return ec ? resolved : canonical;
+}
+
+// What one search keeps between its steps.
+struct SnapshotSearch::State {
+    State(SearchSnapshot snap, std::string_view q, std::optional<fs::path> folder,
+          SearchOptions opts)
+        : snapshot(std::move(snap)),
+          query(core::trim(q)),
+          options(opts),
+          matcher(query, opts),
+          scanner(matcher, opts.case_sensitive),
+          candidates(*snapshot.names, matcher) {
+        if (folder) scope.emplace(std::move(*folder));
     }
 
-    if (q.empty()) return cut_to_cap(first_files(vault.tree(), scope));
-
+    SearchSnapshot snapshot;
+    std::string query;
+    SearchOptions options;
+    std::optional<Scope> scope;
+    const Matcher matcher;
+    const LineScanner scanner;
+    NameCandidates candidates;
+    size_t next = 0;       // the next file of the walk
+    size_t next_note = 0;  // its position among the notes, when it is one
+    bool done = false;
     std::vector<SearchHit> file_hits;
     std::vector<SearchHit> line_hits;
-    const Matcher matcher(q, options);
-    const LineScanner scanner(matcher, options.case_sensitive);
 
-    // The walk reads the names from the tree's name list and each note from
-    // the tree-order note list: no node is visited for its name.
-    const auto names = vault.file_names_in_tree_order();
-    const auto& files = names->files();
-    NameCandidates candidates(*names, matcher);
-    detail::NoteReader notes(vault);
-    for (size_t i = 0; i < files.size(); ++i) {
-        const TreeFileNames::File& file = files[i];
-        const FileTreeNode& node = *file.node;
-        if (scope && !scope->contains(node.path)) continue;
-        const std::string_view rel = names->rel(file);
-        if (candidates.maybe(i) && (matcher.matches(names->name(file)) || matcher.matches(rel))) {
-            file_hits.push_back(file_hit(node, rel, fmt::format("文件匹配: {}", rel)));
-            // Nothing found later can reach the first 80 entries.
+    // The listing of the empty query: the first files of the walk (within
+    // the scope), one past the cap to tell whether there are more.
+    void list_files() {
+        const TreeFileNames& names = *snapshot.names;
+        for (const TreeFileNames::File& file : names.files()) {
+            const std::string_view path = names.path(file);
+            if (scope && !scope->contains(fs::path(std::string(path)))) continue;
+            SearchHit hit = hit_of(names, file);
+            hit.preview = hit.rel_path;
+            hit.is_file_match = true;
+            file_hits.push_back(std::move(hit));
             if (file_hits.size() >= kGatheredHits) break;
+        }
+        done = true;
+    }
+
+    // The file hit and the line hits of file `i`; false once nothing found
+    // later can reach the list.
+    bool search_file(size_t i) {
+        const TreeFileNames& names = *snapshot.names;
+        const TreeFileNames::File& file = names.files()[i];
+        // The notes list holds the Markdown files of the same walk, in order.
+        const bool note = file.node_type == NodeType::Markdown;
+        const size_t note_at = note ? next_note++ : 0;
+        if (scope && !scope->contains(fs::path(std::string(names.path(file))))) return true;
+        const std::string_view rel = names.rel(file);
+        if (candidates.maybe(i) && (matcher.matches(names.name(file)) || matcher.matches(rel))) {
+            SearchHit hit = hit_of(names, file);
+            hit.preview = fmt::format("文件匹配: {}", rel);
+            hit.is_file_match = true;
+            file_hits.push_back(std::move(hit));
+            // Nothing found later can reach the first 80 entries.
+            if (file_hits.size() >= kGatheredHits) return false;
         }
         // Once a line hit past the list is in, later line hits fall behind
         // and are cut from the result: the files need not be read.
         if (options.names_only || !has_searchable_text(file.node_type) ||
             line_hits.size() >= kGatheredHits) {
-            continue;
+            return true;
         }
+        std::optional<CachedNoteEntry> read;
         std::string disk_text;
         std::string_view text;
         // A note's lines are numbered from its body, as its editor shows
         // them; a line of its front matter has no number.
         size_t header_lines = 0;
-        if (file.node_type == NodeType::Markdown) {
-            const CachedNoteEntry* read = notes.read(node);
-            if (!read) continue;
-            text = read->raw();
-            header_lines = read->header_lines();
+        if (note) {
+            const auto& notes = *snapshot.notes;
+            const CachedNoteEntry* entry = nullptr;
+            if (note_at < notes.size() && notes[note_at].entry) {
+                entry = &*notes[note_at].entry;
+            } else {
+                read = read_note_aside(names.path(file));
+                if (read) entry = &*read;
+            }
+            if (!entry) return true;
+            text = entry->raw();
+            header_lines = entry->header_lines();
         } else {
-            auto read = core::read_file_utf8(node.path);
-            if (!read) continue;
-            disk_text = std::move(*read);
+            auto file_text = core::read_file_utf8(fs::path(std::string(names.path(file))));
+            if (!file_text) return true;
+            disk_text = std::move(*file_text);
             text = disk_text;
         }
         size_t from_file = 0;
         scanner.scan(text, [&](std::string_view line, size_t number) {
-            SearchHit hit;
+            SearchHit hit = hit_of(names, file);
             if (number > header_lines) hit.line = number - header_lines;
-            hit.path = node.path;
-            hit.rel_path = std::string(rel);
-            hit.title = node.name;
             hit.preview = detail::trimmed_cut(line, kSearchPreviewChars);
             hit.is_file_match = false;
-            hit.node_type = node.node_type;
             line_hits.push_back(std::move(hit));
             ++from_file;
             return from_file < kMaxLineHitsPerFile && line_hits.size() < kGatheredHits;
         });
+        return true;
     }
+};
 
-    std::vector<SearchHit> out = std::move(file_hits);
-    for (auto& hit : line_hits) {
+SnapshotSearch::SnapshotSearch(SearchSnapshot snapshot, std::string_view query,
+                               std::optional<fs::path> scope, SearchOptions options)
+    : state_(std::make_unique<State>(std::move(snapshot), query, std::move(scope), options)) {}
+
+SnapshotSearch::~SnapshotSearch() = default;
+
+bool SnapshotSearch::step(size_t files, const std::stop_token& stop) {
+    State& s = *state_;
+    if (s.done) return true;
+    if (s.query.empty()) {
+        s.list_files();
+        return true;
+    }
+    const size_t count = s.snapshot.names->files().size();
+    for (size_t looked = 0; looked < files && s.next < count; ++looked) {
+        if (looked % 64 == 63 && stop.stop_requested()) return false;
+        if (!s.search_file(s.next++)) {
+            s.done = true;
+            return true;
+        }
+    }
+    if (s.next >= count) s.done = true;
+    return s.done;
+}
+
+bool SnapshotSearch::done() const { return state_->done; }
+
+SearchResults SnapshotSearch::results() const {
+    const State& s = *state_;
+    std::vector<SearchHit> out = s.file_hits;
+    for (const SearchHit& hit : s.line_hits) {
         if (out.size() >= kGatheredHits) break;
-        out.push_back(std::move(hit));
+        out.push_back(hit);
     }
     return cut_to_cap(std::move(out));
 }

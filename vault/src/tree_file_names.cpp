@@ -28,12 +28,15 @@ TreeFileNames TreeFileNames::build(const FileTreeNode& root) {
         file.name_at = static_cast<uint32_t>(out.text_.size());
         file.name_size = static_cast<uint32_t>(node.name.size());
         file.rel_size = static_cast<uint32_t>(rel.size());
+        file.path_at = static_cast<uint32_t>(out.paths_.size());
+        file.path_size = static_cast<uint32_t>(node.path.native().size());
         file.node_type = node.node_type;
         file.ascii = is_ascii(node.name) && is_ascii(rel);
         out.text_ += node.name;
         out.text_ += '\0';
         out.text_ += rel;
         out.text_ += '\0';
+        out.paths_ += node.path.native();
         out.files_.push_back(file);
         return true;
     });

@@ -309,6 +309,73 @@ void Vault::put_in_tree(const fs::path& resolved) {
     }
 }
 
+namespace {
+
+// `path` with the prefix `from` replaced by `to` when it lies at or under
+// `from` (compared as text at a separator; both are tree paths).
+std::optional<std::string> relocated_text(std::string_view path, std::string_view from,
+                                          std::string_view to) {
+    if (!path.starts_with(from)) return std::nullopt;
+    if (path.size() != from.size() && path[from.size()] != '/') return std::nullopt;
+    std::string out(to);
+    out.append(path.substr(from.size()));
+    return out;
+}
+
+// Gives every path of the set at or under `from` its place under `to`.
+void relocate_paths(PathSet& set, const std::string& from, const std::string& to) {
+    std::vector<fs::path> moved;
+    for (auto it = set.begin(); it != set.end();) {
+        if (auto now = relocated_text(it->native(), from, to)) {
+            moved.emplace_back(std::move(*now));
+            it = set.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (fs::path& path : moved) set.insert(std::move(path));
+}
+
+}  // namespace
+
+void Vault::relocate_in_tree(const fs::path& from, const fs::path& to) {
+    if (file_tree::move_node(tree_, root_, from, to) == file_tree::MovedNode::NeedsScan) {
+        refresh_tree();
+        return;
+    }
+    const std::string& old_text = from.native();
+    const std::string& new_text = to.native();
+    {
+        // The notes keep their cached texts under their new paths.
+        std::unique_lock lock(locked_->cache_mutex);
+        auto& cache = locked_->cache;
+        std::vector<std::pair<std::string, CachedNoteEntry>> moved;
+        for (auto it = cache.begin(); it != cache.end();) {
+            if (auto now = relocated_text(it->first, old_text, new_text)) {
+                moved.emplace_back(std::move(*now), std::move(it->second));
+                it = cache.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        // A note whose new name is no note's any more leaves the cache.
+        for (auto& [path, entry] : moved) {
+            if (node_type_from_file_name(core::file_name_utf8(fs::path(path)).value_or("")) ==
+                NodeType::Markdown) {
+                cache.insert_or_assign(std::move(path), std::move(entry));
+            }
+        }
+        ++locked_->cache_revision;
+    }
+    {
+        std::unique_lock lock(locked_->encrypted_mutex);
+        relocate_paths(locked_->encrypted, old_text, new_text);
+        relocate_paths(locked_->marked_while_pending, old_text, new_text);
+        relocate_paths(locked_->unmarked_while_pending, old_text, new_text);
+    }
+    bump_generation();
+}
+
 void Vault::rescan_tree_only() {
     tree_ = file_tree::scan(root_);
     bump_generation();
@@ -456,8 +523,13 @@ void Vault::drop_cached(const fs::path& path) {
 
 void Vault::drop_cached_under(const fs::path& resolved) {
     std::unique_lock lock(locked_->cache_mutex);
+    const std::string& prefix = resolved.native();
     std::erase_if(locked_->cache, [&](const auto& entry) {
-        return core::path_starts_with(fs::path(entry.first), resolved);
+        const std::string& path = entry.first;
+        if (!path.starts_with(prefix)) return false;
+        if (path.size() == prefix.size() || path[prefix.size()] == '/') return true;
+        // Another spelling of the same place (a trailing separator).
+        return core::path_starts_with(fs::path(path), resolved);
     });
     ++locked_->cache_revision;
 }

@@ -1,24 +1,13 @@
 #include <optional>
 #include <string>
-#include <unordered_set>
 
+#include "ombrix/core/exclusive_write.hpp"
 #include "ombrix/core/file_io.hpp"
+#include "ombrix/vault/file_tree.hpp"
 #include "ombrix/vault/vault.hpp"
 #include "ombrix/vault/vault_watcher.hpp"
 
 namespace ombrix::vault {
-
-namespace {
-
-void collect_file_paths(const FileTreeNode& node, std::unordered_set<std::string>& out) {
-    if (!node.is_folder()) {
-        out.insert(node.path.native());
-        return;
-    }
-    for (const auto& child : node.children) collect_file_paths(child, out);
-}
-
-}  // namespace
 
 std::vector<VaultEvent> Vault::poll_events() {
     if (!watcher_) return {};
@@ -28,8 +17,6 @@ std::vector<VaultEvent> Vault::poll_events() {
     std::vector<VaultEvent> out;
     out.reserve(queued.size());
     bool rescan = false;
-    // Files of the current tree, gathered at the first creation.
-    std::optional<std::unordered_set<std::string>> tree_files;
 
     // A cached note whose file holds exactly the cached text has not
     // changed: it is the echo of our own write.
@@ -57,25 +44,29 @@ std::vector<VaultEvent> Vault::poll_events() {
                 // A file the tree already shows, replaced by a rename: a
                 // save through a temporary file (ours among them) is a
                 // modification, not a new file.
-                if (event.by_rename && !tree_files) {
-                    tree_files.emplace();
-                    collect_file_paths(tree_, *tree_files);
-                }
-                if (event.by_rename && tree_files->contains(resolved.native()) &&
-                    node_type_from_path(resolved) != NodeType::Folder) {
+                const FileTreeNode* known = file_tree::find_node(tree_, root_, resolved);
+                const bool folder = node_type_from_path(resolved) == NodeType::Folder;
+                if (event.by_rename && known && !known->is_folder() && !folder) {
                     modified(resolved);
                     break;
                 }
                 drop_cached(resolved);
                 out.push_back({VaultEventKind::Created, resolved});
-                rescan = true;
+                // An entry this program renamed or moved is in the tree
+                // already, with everything under it.
+                if (!known || known->is_folder() != folder) rescan = true;
                 break;
             }
             case VaultWatchEvent::Kind::Removed:
-                // A removed folder takes the notes under it along.
+                // A removed folder takes the notes under it along. An entry
+                // the tree no longer shows (this program renamed, moved or
+                // deleted it) needs no new scan.
                 drop_cached_under(resolved);
                 out.push_back({VaultEventKind::Removed, resolved});
-                rescan = true;
+                if (file_tree::find_node(tree_, root_, resolved) ||
+                    core::entry_exists(resolved)) {
+                    rescan = true;
+                }
                 break;
             case VaultWatchEvent::Kind::Rescan:
                 // Changes were lost: no cached text can be trusted.

@@ -241,6 +241,52 @@ TEST_F(FileOps, RenameEntry) {
     EXPECT_TRUE(fs::exists(root()));
 }
 
+// A rename or move changes only the entry: the tree is the one a scan
+// gives, the notes keep their cached texts under their new paths, the
+// encrypted marks follow, and no other file is read again.
+TEST_F(FileOps, RenamesAndMovesKeepTheCacheAndTheEncryptedMarks) {
+    folder.write("Notes/One.md", "one");
+    folder.write("Notes/Sub/Two.md", "two");
+    folder.write("Notes/Sub/Secret.md", std::string(crypto::kMagic) + std::string(80, 'x'));
+    folder.write("Else/Three.md", "three");
+    reopen();
+    for (const char* note : {"Notes/One.md", "Notes/Sub/Two.md", "Else/Three.md"}) {
+        ASSERT_TRUE(vault->read_cached_note(note)) << note;
+    }
+    ASSERT_TRUE(vault->is_in_encrypted_set(root() / "Notes/Sub/Secret.md"));
+    struct Step {
+        std::string entry;
+        std::optional<std::string> new_name;  // else moved into `folder`
+        std::string folder;
+        // Each cached note's path afterwards, with its text.
+        std::vector<std::pair<std::string, std::string>> cached;
+        std::string secret;
+    } steps[] = {
+        {"Notes/One.md", "Uno.md", "", {{"Notes/Uno.md", "one"}}, "Notes/Sub/Secret.md"},
+        {"Notes/Sub", "Inner", "", {{"Notes/Inner/Two.md", "two"}}, "Notes/Inner/Secret.md"},
+        {"Notes/Inner", std::nullopt, "Else",
+         {{"Else/Inner/Two.md", "two"}, {"Else/Three.md", "three"}}, "Else/Inner/Secret.md"},
+        {"Notes/Uno.md", std::nullopt, "Else", {{"Else/Uno.md", "one"}}, "Else/Inner/Secret.md"},
+        // No note any more: it leaves the cache.
+        {"Else/Uno.md", "Uno.txt", "", {}, "Else/Inner/Secret.md"},
+    };
+    for (const Step& step : steps) {
+        const auto done = step.new_name ? vault->rename_entry(step.entry, *step.new_name)
+                                        : vault->move_entry(step.entry, root() / step.folder);
+        ASSERT_TRUE(done) << step.entry;
+        EXPECT_EQ(vault->tree(), file_tree::scan(root())) << step.entry;
+        EXPECT_FALSE(vault->cached(root() / step.entry)) << step.entry;
+        for (const auto& [path, text] : step.cached) {
+            const auto entry = vault->cached(root() / path);
+            ASSERT_TRUE(entry) << path;
+            EXPECT_EQ(entry->raw(), text) << path;
+        }
+        EXPECT_TRUE(vault->is_in_encrypted_set(root() / step.secret)) << step.entry;
+        EXPECT_EQ(vault->encrypted_count(), 1u) << step.entry;
+    }
+    EXPECT_FALSE(vault->cached(root() / "Else/Uno.txt"));
+}
+
 TEST_F(FileOps, CreateFolderAndFile) {
     fs::create_directories(root() / "Projects" / "New");
     fs::create_directories(root() / "Projects" / "New 1");

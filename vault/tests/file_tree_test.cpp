@@ -263,6 +263,55 @@ TEST(FileTreeTest, AddedFileLandsWhereAScanPutsIt) {
     }
 }
 
+// After an entry is renamed or moved on disk, moving its node gives the
+// tree a scan would give; what the tree cannot place leaves it as it was.
+TEST(FileTreeTest, MovedNodeLandsWhereAScanPutsIt) {
+    TempFolder dir;
+    dir.write("b.md", "x");
+    dir.write("Notes/a.md", "x");
+    dir.write("Notes/Deep/c.md", "x");
+    dir.write("Notes/Deep/pic.png", "x");
+    dir.write("Zed/z.md", "x");
+    struct Case {
+        std::string from;
+        std::string to;
+        file_tree::MovedNode expected;
+    } cases[] = {
+        {"b.md", "A b.md", file_tree::MovedNode::Moved},         // first among files now
+        {"A b.md", "zz.canvas", file_tree::MovedNode::Moved},    // kind follows the name
+        {"Notes/Deep", "Notes/Aa", file_tree::MovedNode::Moved}, // children follow
+        {"Notes/Aa", "Zed/Aa", file_tree::MovedNode::Moved},     // into another folder
+        {"Zed/Aa/pic.png", "Zed/Aa/Pic.png", file_tree::MovedNode::Moved},  // letter case
+        {"Zed", "a", file_tree::MovedNode::Moved},               // folders stay first
+        {"a/z.md", ".hidden.md", file_tree::MovedNode::Moved},   // hidden: gone
+        {"missing.md", "x.md", file_tree::MovedNode::NeedsScan},
+        {".hidden.md", "shown.md", file_tree::MovedNode::NeedsScan},
+        {"zz.canvas", "New/zz.canvas", file_tree::MovedNode::NeedsScan},  // unknown folder
+    };
+    for (const Case& c : cases) {
+        FileTreeNode tree = file_tree::scan(dir.path());
+        std::error_code ec;
+        if (c.expected == file_tree::MovedNode::Moved || c.from == ".hidden.md") {
+            std::filesystem::create_directories((dir.path() / c.to).parent_path(), ec);
+            std::filesystem::rename(dir.path() / c.from, dir.path() / c.to, ec);
+        }
+        const FileTreeNode before = tree;
+        EXPECT_EQ(file_tree::move_node(tree, dir.path(), dir.path() / c.from, dir.path() / c.to),
+                  c.expected)
+            << c.from;
+        if (c.expected == file_tree::MovedNode::Moved) {
+            EXPECT_EQ(tree, file_tree::scan(dir.path())) << c.from << " -> " << c.to;
+        } else {
+            EXPECT_EQ(tree, before) << c.from;
+        }
+    }
+    FileTreeNode tree = file_tree::scan(dir.path());
+    EXPECT_EQ(file_tree::find_node(tree, dir.path(), dir.path() / "a" / "Aa" / "c.md")->name,
+              "c.md");
+    EXPECT_EQ(file_tree::find_node(tree, dir.path(), dir.path() / "a" / "nope.md"), nullptr);
+    EXPECT_EQ(file_tree::find_node(tree, dir.path(), dir.path()), nullptr);
+}
+
 TEST(FileTreeTest, ManyFoldersScanAsOneWalkDoes) {
     // Several folders are shared out among threads: the tree and what the
     // scan gathers on the way are those of one walk on one thread.

@@ -372,4 +372,83 @@ TEST(MoveLinksTest, PathLinksFollowTheMoveAndOtherBytesStay) {
         for (const File& f : c.expected) EXPECT_EQ(dir.read(f.path), f.text) << f.path;
     }
 }
+// The notes looked at are found from the links each note holds: links the
+// link graph leaves out (front matter, private folders, the note's own
+// links, code) are followed all the same, and a note cached without its
+// links is read whole.
+TEST(RenameLinksTest, LinksAnywhereInAnyNoteFollow) {
+    TempFolder dir;
+    dir.write("Target.md", "self [[Target#Top]]\n");
+    dir.write("fm.md", "---\nup: \"[[Target]]\"\n---\nbody\n");
+    dir.write("private/p.md", "[[Target|secret]]\n");
+    dir.write("code.md", "```\n![[Target#h]]\n```\n");
+    dir.write("rel.md", "[[./Target]] [[/Target.md|x]] [[Target.md]]\n");
+    dir.write("table.md", "| a |\n|---|\n| [[Target\\|t]] |\n");
+    dir.write("plain.md", "no link to it [[Other]] Target\n");
+    dir.write("bare.md", "[[target]]\n");
+    Vault vault = open_vault(dir);
+    // A note cached without its gathered links.
+    auto text = std::make_shared<const std::string>("[[target]]\n");
+    vault.store_cached(vault.root() / "bare.md",
+                       CachedNoteEntry(text, std::make_shared<const Frontmatter>(), 0));
+    auto before_plain = fs::last_write_time(vault.root() / "plain.md");
+    const RenamedLinks done = rename_note(vault, "Target.md", "Goal.md");
+    EXPECT_EQ(done, (RenamedLinks{.notes = 7, .links = 9}));
+    EXPECT_EQ(done.written.size(), 7u);
+    EXPECT_EQ(dir.read("Goal.md"), "self [[Goal#Top]]\n");
+    EXPECT_EQ(dir.read("fm.md"), "---\nup: \"[[Goal]]\"\n---\nbody\n");
+    EXPECT_EQ(dir.read("private/p.md"), "[[Goal|secret]]\n");
+    EXPECT_EQ(dir.read("code.md"), "```\n![[Goal#h]]\n```\n");
+    EXPECT_EQ(dir.read("rel.md"), "[[Goal]] [[Goal.md|x]] [[Goal.md]]\n");
+    EXPECT_EQ(dir.read("table.md"), "| a |\n|---|\n| [[Goal\\|t]] |\n");
+    EXPECT_EQ(dir.read("bare.md"), "[[Goal]]\n");
+    EXPECT_EQ(dir.read("plain.md"), "no link to it [[Other]] Target\n");
+    EXPECT_EQ(fs::last_write_time(vault.root() / "plain.md"), before_plain);
+}
+
+// A canvas's file cards follow the file they show: only the path's bytes
+// change; text that merely mentions the path, keys elsewhere, encrypted and
+// broken canvases stay as they are.
+TEST(RenameLinksTest, CanvasFileCardsFollowAndEveryOtherByteStays) {
+    TempFolder dir;
+    dir.write("Notes/Old.md", "x");
+    dir.write("Notes/笔记.md", "y");
+    const std::string board =
+        "{\n  \"nodes\":[\n    {\"id\":\"a\", \"type\":\"file\", \"file\" : \"Notes/Old.md\","
+        " \"x\":1.50,\"y\":0,\"width\":10,\"height\":10, \"meta\":{\"file\":\"Notes/Old.md\"}},\n"
+        "    {\"id\":\"b\",\"type\":\"text\",\"text\":\"see Notes/Old.md\",\"x\":0,\"y\":0,"
+        "\"width\":1,\"height\":1},\n"
+        "    {\"id\":\"c\",\"type\":\"file\",\"file\":\"Notes/\\u7b14\\u8bb0.md\",\"x\":0,\"y\":0,"
+        "\"width\":1,\"height\":1}\n  ],\n  \"edges\":[], \"file\":\"Notes/Old.md\"\n}";
+    dir.write("Board.canvas", board);
+    const std::string locked = "VTGE" + std::string(80, 'z');
+    dir.write("Locked.canvas", locked);
+    const std::string broken = "{\"nodes\":[{\"type\":\"file\",\"file\":\"Notes/Old.md\"}";
+    dir.write("Broken.canvas", broken);
+    Vault vault = open_vault(dir);
+
+    auto before = vault.link_resolver();
+    auto renamed = vault.rename_entry(vault.root() / "Notes/Old.md", "New.md");
+    ASSERT_TRUE(renamed);
+    auto done = update_wikilinks_on_rename(vault, *before, vault.root() / "Notes/Old.md", *renamed);
+    EXPECT_EQ(done, (RenamedLinks{.canvases = 1}));
+    EXPECT_EQ(done.written, std::vector<fs::path>{vault.root() / "Board.canvas"});
+    std::string expected = board;
+    expected.replace(expected.find("\"Notes/Old.md\""), 14, "\"Notes/New.md\"");
+    EXPECT_EQ(dir.read("Board.canvas"), expected);
+    EXPECT_EQ(dir.read("Locked.canvas"), locked);
+    EXPECT_EQ(dir.read("Broken.canvas"), broken);
+
+    // A folder's files: the escaped path is read as the text it stands for
+    // and written as the canvas writer writes it.
+    before = vault.link_resolver();
+    auto moved = vault.rename_entry(vault.root() / "Notes", "归档");
+    ASSERT_TRUE(moved);
+    done = update_wikilinks_on_move(vault, *before, vault.root() / "Notes", *moved);
+    EXPECT_EQ(done, (RenamedLinks{.canvases = 1}));
+    expected.replace(expected.find("\"Notes/New.md\""), 14, "\"归档/New.md\"");
+    expected.replace(expected.find("\"Notes/\\u7b14\\u8bb0.md\""), 23, "\"归档/笔记.md\"");
+    EXPECT_EQ(dir.read("Board.canvas"), expected);
+}
+
 }  // namespace links_test

@@ -143,6 +143,27 @@ TEST_F(VaultWatch, OwnWritesAreEchoesAndKeepTheCache) {
     EXPECT_EQ(vault->tree_generation(), generation + 1);
 }
 
+// The program's own renames and moves are already in the tree: the
+// watcher's news of them scans nothing again, and a renamed note keeps its
+// cached text.
+TEST_F(VaultWatch, OwnRenamesAndMovesAreEchoes) {
+    ASSERT_TRUE(vault->create_folder(std::nullopt, "dest"));
+    ASSERT_TRUE(vault->read_cached_note("Cached.md"));
+    ASSERT_TRUE(vault->read_cached_note("sub/Deep.md"));
+    ASSERT_TRUE(vault->rename_entry("Cached.md", "Kept.md"));
+    ASSERT_TRUE(vault->rename_entry("sub", "inner"));
+    ASSERT_TRUE(vault->move_entry("Other.md", root() / "dest"));
+    const uint64_t generation = vault->tree_generation();
+    ASSERT_TRUE(drain_with_marker("marker.md"));
+    // The marker's creation rescanned once.
+    EXPECT_EQ(vault->tree_generation(), generation + 1);
+    EXPECT_TRUE(tree_matches_disk());
+    const auto kept = vault->cached(root() / "Kept.md");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->raw(), "cached text\n");
+    EXPECT_FALSE(saw(Kind::Created, "Kept.md"));
+}
+
 TEST_F(VaultWatch, OutsideEditsOfCachedAndUncachedNotes) {
     ASSERT_TRUE(vault->read_cached_note("Cached.md"));
     uint64_t generation = vault->tree_generation();

@@ -102,6 +102,21 @@ void rebind_board_paths(AppWindow& w, const fs::path& from, const fs::path& to) 
     }
 }
 
+void reload_board_file(AppWindow& w, const fs::path& path) {
+    for_each_board(w, [&](BoardDocument& board) {
+        if (board.loaded_path.empty() || board.file_removed || board.unreadable_reason() ||
+            !same_path(board.loaded_path, path)) {
+            return;
+        }
+        auto text = w.vault.read_text_with_password(path, board.password);
+        if (!text) return;
+        if (auto loaded = board.load_json(*text, path); !loaded) {
+            spdlog::warn("Could not show the rewritten board {}: {}", path.string(),
+                         loaded.error().full_message());
+        }
+    });
+}
+
 void release_removed_board_files(AppWindow& w, const fs::path& removed) {
     for_each_board(w, [&](BoardDocument& board) {
         if (!rebased(board.loaded_path, removed, removed)) return;

@@ -39,6 +39,11 @@ bool write_board_change(AppWindow& w, BoardDocument& board, std::string_view tex
 void rebind_board_paths(AppWindow& w, const std::filesystem::path& from,
                         const std::filesystem::path& to);
 
+// The boards holding `path` show its content anew after this program
+// rewrote the file (the links of a renamed or moved file followed). A
+// board that may not write its file keeps what it shows.
+void reload_board_file(AppWindow& w, const std::filesystem::path& path);
+
 // Each board holding `removed`, or a file under the folder `removed`, whose
 // file no longer exists lets go of it: the board turns empty and read-only,
 // writes nothing and says that its file was removed.

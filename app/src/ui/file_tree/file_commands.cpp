@@ -81,6 +81,29 @@ void close_context_menu(AppWindow& w) {
     w.tree->tree_context_target.reset();
 }
 
+// After the entry `from` became `to` and `links` rewrote the files that
+// named it: the link graph reads those files again (and no other), the open
+// note shows its rewritten text, an open canvas its rewritten cards.
+void follow_moved_entry(AppWindow& w, const fs::path& from, const fs::path& to,
+                        const vault::RenamedLinks& links, ui::Context<AppWindow>& cx) {
+    std::vector<vault::VaultEvent> changes{{vault::VaultEventKind::Removed, from},
+                                           {vault::VaultEventKind::Created, to}};
+    for (const fs::path& file : links.written) {
+        changes.push_back({vault::VaultEventKind::Modified, file});
+    }
+    update_graph_for_events(w.graph, w.vault, changes);
+    if (links.notes > 0) take_rewritten_notes(w);
+    for (const fs::path& file : links.written) {
+        if (w.doc->view_kind == ViewKind::Markdown && same_path(file, w.doc->path)) {
+            reload_open_note(w, cx);
+        }
+        if (vault::node_type_from_name(file) == vault::NodeType::Canvas) {
+            reload_board_file(w, file);
+        }
+    }
+    sync_graph_board(w);
+}
+
 // The open note's unsaved edits are written before its file (or a folder
 // above it) changes name or place, so nothing is lost and no later save
 // writes to the old path. False when that save failed.
@@ -261,9 +284,7 @@ void confirm_rename(AppWindow& w, ui::Context<AppWindow>& cx) {
 
     // Link rewriting reads the notes from disk: the open note's edits go
     // there first, wherever it lies.
-    bool markdown = old_kind == vault::NodeType::Markdown;
-    if (!(markdown ? save_open_note_under(w, w.doc->path, cx)
-                   : save_open_note_under(w, *target, cx))) {
+    if (!save_open_note_under(w, w.doc->path, cx)) {
         report_failure(w, FileCommand::Rename,
                        core::Error(core::ErrorKind::Io, "the open note could not be saved"));
         return;
@@ -282,19 +303,19 @@ void confirm_rename(AppWindow& w, ui::Context<AppWindow>& cx) {
         report_failure(w, FileCommand::Rename, renamed.error());
         return;
     }
-    size_t count = 0;
-    if (markdown && vault::node_type_from_path(*renamed) == vault::NodeType::Markdown) {
-        // Notes, not links: two links in one note count once.
-        count = vault::update_wikilinks_on_rename(w.vault, *before, *target, *renamed).notes;
+    // A folder's links follow its files as a move's do; a note that stops
+    // being a note keeps the links that named it.
+    const bool markdown = old_kind == vault::NodeType::Markdown;
+    vault::RenamedLinks links;
+    if (old_kind == vault::NodeType::Folder) {
+        links = vault::update_wikilinks_on_move(w.vault, *before, *target, *renamed);
+    } else if (!markdown || vault::node_type_from_path(*renamed) == vault::NodeType::Markdown) {
+        links = vault::update_wikilinks_on_rename(w.vault, *before, *target, *renamed);
     }
     rebind_entry_path(w, *target, *renamed);
-    if (count > 0) take_rewritten_notes(w);
-    if (markdown && w.doc->view_kind == ViewKind::Markdown &&
-        (same_path(w.doc->path, *renamed) || count > 0)) {
-        reload_open_note(w, cx);
-    }
-    w.graph.index_vault(w.vault);
-    sync_graph_board(w);
+    follow_moved_entry(w, *target, *renamed, links, cx);
+    // Files, not links: two links in one note count once.
+    const size_t count = links.notes + links.canvases;
     if (count > 0)
         set_status(
             w, LocalText{fmt::format("已重命名并同步 {} 处双链", count),
@@ -322,22 +343,14 @@ void confirm_move(AppWindow& w, const fs::path& destination, ui::Context<AppWind
         report_failure(w, FileCommand::Move, moved.error());
         return;
     }
-    const size_t notes =
-        same_path(*source, *moved)
-            ? 0
-            : vault::update_wikilinks_on_move(w.vault, *before, *source, *moved).notes;
+    vault::RenamedLinks links;
+    if (!same_path(*source, *moved)) {
+        links = vault::update_wikilinks_on_move(w.vault, *before, *source, *moved);
+    }
     w.tree->collapsed_folders.erase(destination);
     rebind_entry_path(w, *source, *moved);
-    if (notes > 0) take_rewritten_notes(w);
-    if (notes > 0) {
-        if (w.doc->view_kind == ViewKind::Markdown) reload_open_note(w, cx);
-        w.graph.index_vault(w.vault);
-    } else {
-        const vault::VaultEvent changes[] = {{vault::VaultEventKind::Removed, *source},
-                                             {vault::VaultEventKind::Created, *moved}};
-        update_graph_for_events(w.graph, w.vault, changes);
-    }
-    sync_graph_board(w);
+    follow_moved_entry(w, *source, *moved, links, cx);
+    const size_t notes = links.notes + links.canvases;
     if (notes > 0) {
         set_status(w, LocalText{fmt::format("已移动并同步 {} 处双链", notes),
                                 fmt::format("Moved and updated links in {} {}", notes,

@@ -60,8 +60,9 @@ void start_rename(AppWindow& w, const std::filesystem::path& path, ui::Window* w
 
 // Renames the dialog's entry to the typed name (line breaks removed,
 // trimmed; exactly as typed, no extension added). Saves the open note's
-// edits first when it is the entry or lies under it; rewrites wiki-links
-// when a note stays a note ("已重命名并同步 N 处双链"); rebinds every path
+// edits first; rewrites the wiki-links into the entry ("已重命名并同步 N 处
+// 双链"): to a note that stays a note, to an attachment, and to every file
+// under a folder (a link by path gets the new path); rebinds every path
 // under the entry. The dialog always closes; a refusal is shown as
 // "重命名失败: {error}" / "Rename failed: {error}".
 void confirm_rename(AppWindow& w, ui::Context<AppWindow>& cx);

@@ -414,6 +414,47 @@ TEST_F(FileTreeTest, MovingANoteRewritesTheLinksThatNameItsPath) {
     EXPECT_EQ(w().feedback->status_message, "移动完成");
 }
 
+// Renaming a folder or an attachment keeps the links into it working, as a
+// move does: a link by path gets the new path, a link by name alone stays,
+// an attachment's link keeps its extension, an embed stays an embed.
+TEST_F(FileTreeTest, RenamingAFolderOrAnAttachmentRewritesTheLinksIntoIt) {
+    write_text(vault_dir / "Sub" / "Gamma.md", "# Gamma\n");
+    write_text(vault_dir / "Sub" / "Deep" / "Delta.md", "# Delta\n");
+    write_text(vault_dir / "pic.png", "PNG");
+    write_text(vault_dir / "Uses.md",
+               "[[Sub/Gamma]] [[Sub/Gamma#Top|g]] ![[Sub/Deep/Delta]] [[Gamma]]\n"
+               "![[pic.png]] [[pic.png|a picture]] ![[pic.png|100]]\n");
+    open();
+    struct Case {
+        fs::path entry;
+        std::string typed;
+        fs::path renamed;
+        std::string uses;
+    } cases[] = {
+        {vault_dir / "Sub", "Sub2", vault_dir / "Sub2",
+         "[[Sub2/Gamma]] [[Sub2/Gamma#Top|g]] ![[Sub2/Deep/Delta]] [[Gamma]]\n"
+         "![[pic.png]] [[pic.png|a picture]] ![[pic.png|100]]\n"},
+        {vault_dir / "pic.png", "picture.png", vault_dir / "picture.png",
+         "[[Sub2/Gamma]] [[Sub2/Gamma#Top|g]] ![[Sub2/Deep/Delta]] [[Gamma]]\n"
+         "![[picture.png]] [[picture.png|a picture]] ![[picture.png|100]]\n"},
+        {vault_dir / "Sub2" / "Deep", "Deeper", vault_dir / "Sub2" / "Deeper",
+         "[[Sub2/Gamma]] [[Sub2/Gamma#Top|g]] ![[Sub2/Deeper/Delta]] [[Gamma]]\n"
+         "![[picture.png]] [[picture.png|a picture]] ![[picture.png|100]]\n"},
+    };
+    for (const Case& c : cases) {
+        update([&](AppWindow& win, auto& cx) {
+            start_rename(win, c.entry, nullptr, cx);
+            win.update_editor(
+                win.rename->rename_input, cx.app(),
+                [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(c.typed, ecx); });
+            confirm_rename(win, cx);
+        });
+        EXPECT_TRUE(fs::exists(c.renamed)) << c.typed;
+        EXPECT_EQ(read_text(vault_dir / "Uses.md"), c.uses) << c.typed;
+        EXPECT_EQ(w().feedback->status_message, "已重命名并同步 1 处双链") << c.typed;
+    }
+}
+
 // The dialog offers the name without its extension: typing over it and
 // pressing Enter keeps the note a note and rewrites the links to it; an
 // extension typed on purpose is kept, and then a note's links stay as

@@ -87,6 +87,29 @@ enum class AddedFile : uint8_t {
 // into a large vault then need not scan the whole vault again.
 AddedFile add_file(FileTreeNode& tree, const fs::path& root, const fs::path& file);
 
+// The node of `tree` (the tree of `root`) at the absolute path `path`, found
+// component by component; null for the root itself and for a path the tree
+// does not list.
+const FileTreeNode* find_node(const FileTreeNode& tree, const fs::path& root,
+                              const fs::path& path);
+
+// What `move_node` did to the tree.
+enum class MovedNode : uint8_t {
+    Moved,      // the node (and everything under it) is at its new place
+    NeedsScan,  // the tree cannot say (an end it does not list): scan again
+};
+
+// After the entry at `from` got the path `to` on disk (a rename, or a move
+// into a folder the tree lists): moves its node there as a scan would show
+// it, so a large vault need not be scanned again. The paths of everything
+// under it follow, a file's kind follows its new name, and it takes its
+// sorted place among its new siblings (after an equal name). A new name
+// that hides it (leading ".") takes it out of the tree. Nothing changes
+// when the tree cannot say: an end it does not list, a name it cannot
+// hold, a hidden source, a name already taken, a folder moved into itself.
+MovedNode move_node(FileTreeNode& tree, const fs::path& root, const fs::path& from,
+                    const fs::path& to);
+
 }  // namespace file_tree
 
 }  // namespace ombrix::vault

@@ -47,7 +47,14 @@ core::Result<bool> link_mention_in_note(Vault& vault, const std::filesystem::pat
 struct RenamedLinks {
     size_t notes = 0;  // notes written
     size_t links = 0;  // links rewritten in them
-    friend bool operator==(const RenamedLinks&, const RenamedLinks&) = default;
+    size_t canvases = 0;  // canvases whose file cards were pointed at the new path
+    // The notes written, in tree order, then the canvases.
+    std::vector<std::filesystem::path> written;
+
+    // Equal when the counts are.
+    friend bool operator==(const RenamedLinks& a, const RenamedLinks& b) {
+        return a.notes == b.notes && a.links == b.links && a.canvases == b.canvases;
+    }
 };
 
 // After the file at `old_path` became `new_path` (the vault's tree already
@@ -59,7 +66,12 @@ struct RenamedLinks {
 // extension stays written) unless that form would name another file, and
 // only the target's own text changes: the heading, alias, white space and
 // every other byte of the note stay. Notes without such a link are not
-// written; a note whose write fails is not counted.
+// written; a note whose write fails is not counted. The notes looked at are
+// those whose links, gathered when they entered the note cache, name the
+// file (a link is counted there when it opens and closes on one line).
+// Canvases follow too: each file card whose path names the old file gets
+// the new file's path, every other byte of the canvas kept; an encrypted
+// or broken canvas stays as it is.
 RenamedLinks update_wikilinks_on_rename(Vault& vault, const LinkResolver& before,
                                         const std::filesystem::path& old_path,
                                         const std::filesystem::path& new_path);

@@ -3,12 +3,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <stop_token>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ombrix/vault/file_tree.hpp"
+#include "ombrix/vault/tree_file_names.hpp"
+#include "ombrix/vault/vault.hpp"
 
 namespace ombrix::vault {
 
@@ -75,5 +79,49 @@ std::vector<SearchHit> search_vault_with_options(Vault& vault, std::string_view 
 // The default search (all flags off).
 std::vector<SearchHit> search_vault(Vault& vault, std::string_view query,
                                     std::optional<std::string_view> folder = std::nullopt);
+
+// What a search reads of a vault, taken at once on the thread that owns the
+// vault, so that the search itself may run on another thread while the
+// vault goes on changing: the files of one tree generation (names, paths,
+// kinds) and the notes cached for it, both shared with the vault, never
+// copied. Reads nothing from disk; what is not cached is read from disk by
+// the search, as the vault reads it, and stored nowhere.
+struct SearchSnapshot {
+    std::shared_ptr<const TreeFileNames> names;
+    std::shared_ptr<const std::vector<TreeNoteEntry>> notes;
+
+    static SearchSnapshot of(const Vault& vault);
+};
+
+// The folder `folder` (relative to the vault root, or absolute) that a
+// search is limited to: its real path where it exists.
+fs::path search_scope_of(const Vault& vault, std::string_view folder);
+
+// One search over a snapshot, carried out a few files at a time (on any
+// one thread at a time): once it has ended it holds the hits
+// `search_vault_results` gives for the same query, scope and options over
+// the same vault, in the same order. An empty (or blank) query lists the
+// first files within the scope.
+class SnapshotSearch {
+public:
+    SnapshotSearch(SearchSnapshot snapshot, std::string_view query,
+                   std::optional<fs::path> scope, SearchOptions options);
+    ~SnapshotSearch();
+    SnapshotSearch(const SnapshotSearch&) = delete;
+    SnapshotSearch& operator=(const SnapshotSearch&) = delete;
+
+    // Searches on through at most `files` more files of the walk, or until
+    // `stop` is requested (looked at every 64 files). True once the search
+    // has ended (and from then on).
+    bool step(size_t files, const std::stop_token& stop = {});
+    bool done() const;
+    // The hits found so far, ordered and cut as the ended search orders
+    // them: file hits first, at most 80 (`more` when there were more).
+    SearchResults results() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace ombrix::vault

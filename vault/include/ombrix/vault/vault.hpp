@@ -369,6 +369,11 @@ private:
     // whole tree only when it cannot say where the file goes; the
     // generation advances either way.
     void put_in_tree(const fs::path& resolved);
+    // After the entry at `from` (confined) became `to` on disk: its node,
+    // its notes' cache entries and its encrypted marks move along (the
+    // generation advances), or, when the tree cannot say where it went,
+    // the tree is scanned again (`refresh_tree`).
+    void relocate_in_tree(const fs::path& from, const fs::path& to);
 
     struct Locked;
 

@@ -11,6 +11,7 @@
 #include "i18n/locale.hpp"
 #include "markdown_editor/editor_context.hpp"
 #include "markdown_editor/markdown_editor.hpp"
+#include "ombrix/core/exclusive_write.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
@@ -106,6 +107,16 @@ void open_card_file(AppWindow& w, const std::string& path, WindowCx& cx) {
     if (!confined) {
         set_status(w, LocalText{fmt::format("无法打开库外的笔记: {}", path),
                                 fmt::format("Cannot open a note outside the vault: {}", path)});
+        return;
+    }
+    // A card whose file was deleted, or renamed by another program, says
+    // so instead of opening nothing.
+    fs::path with_md = *confined;
+    with_md += ".md";
+    if (!core::entry_exists(*confined) &&
+        (confined->has_extension() || !core::entry_exists(with_md))) {
+        set_status(w, LocalText{fmt::format("卡片的文件不存在: {}", path),
+                                fmt::format("The card's file does not exist: {}", path)});
         return;
     }
     vault::NodeType kind = vault::node_type_from_path(*confined);
