@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
     const fs::path copy = scratch.path / "vault";
     if (!bench::mirror_vault(fs::canonical(*given), copy)) return 1;
 
-    auto window = bench::BenchWindow::open(
-        copy, {.home = scratch.path / "home", .record_elements = false});
+    auto window =
+        bench::BenchWindow::open(copy, {.home = scratch.path / "home", .record_elements = false});
     if (!window) return 1;
     ui::TestWindow& tw = window->tw();
 
@@ -93,8 +93,8 @@ int main(int argc, char** argv) {
             if (!node.path || node.kind != "markdown") continue;
             ++notes;
             const size_t count = w.graph.backlink_count(node.name);
-            const size_t off = count > kWantedBacklinks ? count - kWantedBacklinks
-                                                        : kWantedBacklinks - count;
+            const size_t off =
+                count > kWantedBacklinks ? count - kWantedBacklinks : kWantedBacklinks - count;
             if (off < best) {
                 best = off;
                 note = *node.path;
@@ -113,10 +113,9 @@ int main(int argc, char** argv) {
     auto rename_to = [&](const fs::path& from, const std::string& name) {
         window->update([&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) {
             app::start_rename(w, from, nullptr, cx);
-            w.update_editor(w.rename->rename_input, cx.app(),
-                            [&](app::MarkdownEditor& e, app::EditorContext& ecx) {
-                                e.set_content(name, ecx);
-                            });
+            w.update_editor(
+                w.rename->rename_input, cx.app(),
+                [&](app::MarkdownEditor& e, app::EditorContext& ecx) { e.set_content(name, ecx); });
             app::confirm_rename(w, cx);
         });
         tw.draw();
@@ -127,8 +126,9 @@ int main(int argc, char** argv) {
     auto handle_news = [&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         auto start = bench::Clock::now();
-        window->update(
-            [&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) { app::sync_vault_changes(w, cx); });
+        window->update([&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) {
+            app::sync_vault_changes(w, cx);
+        });
         tw.draw();
         return bench::Clock::now() - start;
     };
@@ -187,8 +187,8 @@ int main(int argc, char** argv) {
     bench::print_goal("rename_linked_note_interface_block_" + size, median, "ms",
                       size == "100k" ? 100 : 50, 1);
     if (size == "30k") {
-        bench::print_goal("rename_linked_note_extra_memory_30k", std::max(0.0, rss_after - rss_before),
-                          "MB", 20, 1);
+        bench::print_goal("rename_linked_note_extra_memory_30k",
+                          std::max(0.0, rss_after - rss_before), "MB", 20, 1);
     }
     return 0;
 }

@@ -210,9 +210,15 @@ void GraphTopology::update_markdown_note(std::string_view name, const fs::path& 
 std::vector<std::string> GraphTopology::forget_files_under(const fs::path& path) {
     settle();
     std::vector<std::string> forgotten;
+    const std::string& prefix = path.native();
     for (NodeId id = 0; id < notes_.size(); ++id) {
         NoteNode& node = notes_[id];
-        if (!node.path || !core::path_starts_with(*node.path, path)) continue;
+        // Tree paths are absolute and plain: one under `path` starts with
+        // its text.
+        if (!node.path || !node.path->native().starts_with(prefix) ||
+            !core::path_starts_with(*node.path, path)) {
+            continue;
+        }
         graph_.remove_outgoing(id);
         if (resolver_) {
             if (auto file = resolver_->file_at(*node.path); file && node_of_file_[*file] == id) {

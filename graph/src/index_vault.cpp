@@ -340,11 +340,19 @@ void GraphTopology::update_tree_files(vault::Vault& vault, const FileTreeNode& n
     if (resolver_) {
         if (std::shared_ptr<const vault::LinkResolver> current = vault.link_resolver();
             current != resolver_) {
+            // A resolver that follows moved files over this one keeps its
+            // file ids: the map holds but for the moved files, which are
+            // forgotten at their old paths and registered at their new ones.
+            const bool same_ids = current->base() == resolver_;
             resolver_ = std::move(current);
-            node_of_file_.assign(resolver_->size(), kNoNode);
-            for (NodeId id = 0; id < notes_.size(); ++id) {
-                if (!notes_[id].path) continue;
-                if (auto file = resolver_->file_at(*notes_[id].path)) node_of_file_[*file] = id;
+            if (!same_ids) {
+                node_of_file_.assign(resolver_->size(), kNoNode);
+                for (NodeId id = 0; id < notes_.size(); ++id) {
+                    if (!notes_[id].path) continue;
+                    if (auto file = resolver_->file_at(*notes_[id].path)) {
+                        node_of_file_[*file] = id;
+                    }
+                }
             }
         }
         for (GraphFile& file : files) {

@@ -131,8 +131,7 @@ std::vector<CardFileSpan> card_file_spans(std::string_view text) {
 }  // namespace
 
 std::optional<std::string> rewrite_canvas_file_cards(std::string_view text,
-                                                     const CardFileRename& rename,
-                                                     size_t& cards) {
+                                                     const CardFileRename& rename, size_t& cards) {
     cards = 0;
     auto parsed = core::parse_json_strict(text);
     if (!parsed || !parsed->is_object()) return std::nullopt;

@@ -19,7 +19,6 @@ using CardFileRename = std::function<std::optional<std::string>(std::string_view
 // every other byte stays. `cards` counts the cards changed. None when no
 // card changed or the text is not such a JSON object.
 std::optional<std::string> rewrite_canvas_file_cards(std::string_view text,
-                                                     const CardFileRename& rename,
-                                                     size_t& cards);
+                                                     const CardFileRename& rename, size_t& cards);
 
 }  // namespace ombrix::vault::detail

@@ -85,8 +85,8 @@ MovedNode move_node(FileTreeNode& tree, const fs::path& root, const fs::path& fr
         return child.name == from_parts->back();
     });
     if (source == source_parent->children.end()) return MovedNode::NeedsScan;
-    const bool hidden = std::ranges::any_of(
-        *to_parts, [](const std::string& part) { return part.front() == '.'; });
+    const bool hidden =
+        std::ranges::any_of(*to_parts, [](const std::string& part) { return part.front() == '.'; });
     FileTreeNode* target_parent = hidden ? nullptr : parent_of(tree, *to_parts);
     if (!hidden) {
         if (!target_parent) return MovedNode::NeedsScan;
@@ -107,8 +107,8 @@ MovedNode move_node(FileTreeNode& tree, const fs::path& root, const fs::path& fr
     if (!target_parent) return MovedNode::NeedsScan;
     node.name = to_parts->back();
     if (!node.is_folder()) node.node_type = node_type_from_file_name(node.name);
-    fs::path rel = target_parent->rel_path.empty() ? fs::path(node.name)
-                                                   : target_parent->rel_path / node.name;
+    fs::path rel =
+        target_parent->rel_path.empty() ? fs::path(node.name) : target_parent->rel_path / node.name;
     rebase(node, target_parent->path / node.name, std::move(rel));
     // Folders first, then by lower-cased name; a tie goes after its equals,
     // as a later listing would.

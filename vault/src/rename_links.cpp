@@ -226,8 +226,7 @@ RenamedLinks update_wikilinks_on_rename(Vault& vault, const LinkResolver& before
     const auto new_file = after->file_at(new_path);
     if (!old_file || !new_file) return {};
     const std::string_view old_rel = before.relative(*old_file);
-    const MovedFiles moved{
-        {*old_file, MovedFile{.after = *new_file, .old_rel = old_rel}}};
+    const MovedFiles moved{{*old_file, MovedFile{.after = *new_file, .old_rel = old_rel}}};
     return rewrite_links_to(vault, before, *after, moved, anchor_for_file(old_rel),
                             StillNamed::Respell);
 }

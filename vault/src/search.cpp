@@ -365,8 +365,7 @@ SearchResults search_vault_results(Vault& vault, std::string_view query,
         return cut_to_cap(first_files(vault.tree(), within));
     }
     SnapshotSearch search(SearchSnapshot::of(vault), query, std::move(scope), options);
-    while (!search.step(SIZE_MAX)) {
-    }
+    while (!search.step(SIZE_MAX)) {}
     return search.results();
 }
 
@@ -510,7 +509,9 @@ bool SnapshotSearch::step(size_t files, const std::stop_token& stop) {
     return s.done;
 }
 
-bool SnapshotSearch::done() const { return state_->done; }
+bool SnapshotSearch::done() const {
+    return state_->done;
+}
 
 SearchResults SnapshotSearch::results() const {
     const State& s = *state_;

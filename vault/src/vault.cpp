@@ -339,12 +339,35 @@ void relocate_paths(PathSet& set, const std::string& from, const std::string& to
 }  // namespace
 
 void Vault::relocate_in_tree(const fs::path& from, const fs::path& to) {
+    // The resolver of the tree before the move, when one was made for it.
+    std::shared_ptr<const LinkResolver> resolver;
+    {
+        std::lock_guard lock(locked_->tree_notes_mutex);
+        if (locked_->link_resolver && locked_->link_resolver_generation == tree_generation()) {
+            resolver = locked_->link_resolver;
+        }
+    }
     if (file_tree::move_node(tree_, root_, from, to) == file_tree::MovedNode::NeedsScan) {
         refresh_tree();
         return;
     }
+    // It follows the moved files instead of being made again over the whole
+    // tree; after many such layers it is made again when next asked for.
+    constexpr size_t kMaxResolverLayers = 32;
+    std::optional<LinkResolver> moved_resolver;
+    const FileTreeNode* moved = file_tree::find_node(tree_, root_, to);
+    if (resolver && moved && resolver->layers() < kMaxResolverLayers) {
+        std::vector<LinkResolver::Moved> files;
+        detail::for_each_file(*moved, [&](const FileTreeNode& file) {
+            const auto rest = core::strip_path_prefix(file.path, to);
+            files.push_back({!rest || rest->empty() ? from : from / *rest, file.path});
+            return true;
+        });
+        moved_resolver = LinkResolver::with_moved(resolver, root_, files);
+    }
     const std::string& old_text = from.native();
     const std::string& new_text = to.native();
+    if (watcher_) moved_away_.insert(old_text);
     {
         // The notes keep their cached texts under their new paths.
         std::unique_lock lock(locked_->cache_mutex);
@@ -374,6 +397,10 @@ void Vault::relocate_in_tree(const fs::path& from, const fs::path& to) {
         relocate_paths(locked_->unmarked_while_pending, old_text, new_text);
     }
     bump_generation();
+    if (moved_resolver) {
+        adopt_link_resolver(tree_generation(),
+                            std::make_shared<const LinkResolver>(std::move(*moved_resolver)));
+    }
 }
 
 void Vault::rescan_tree_only() {

@@ -57,17 +57,19 @@ std::vector<VaultEvent> Vault::poll_events() {
                 if (!known || known->is_folder() != folder) rescan = true;
                 break;
             }
-            case VaultWatchEvent::Kind::Removed:
+            case VaultWatchEvent::Kind::Removed: {
                 // A removed folder takes the notes under it along. An entry
                 // the tree no longer shows (this program renamed, moved or
-                // deleted it) needs no new scan.
+                // deleted it) needs no new scan, and the news of this
+                // vault's own rename or move is its echo.
+                const bool shown = file_tree::find_node(tree_, root_, resolved) != nullptr;
+                const bool exists = core::entry_exists(resolved);
+                if (!shown && !exists && moved_away_.erase(resolved.native()) > 0) break;
                 drop_cached_under(resolved);
                 out.push_back({VaultEventKind::Removed, resolved});
-                if (file_tree::find_node(tree_, root_, resolved) ||
-                    core::entry_exists(resolved)) {
-                    rescan = true;
-                }
+                if (shown || exists) rescan = true;
                 break;
+            }
             case VaultWatchEvent::Kind::Rescan:
                 // Changes were lost: no cached text can be trusted.
                 clear_cache();

@@ -264,8 +264,11 @@ TEST_F(FileOps, RenamesAndMovesKeepTheCacheAndTheEncryptedMarks) {
     } steps[] = {
         {"Notes/One.md", "Uno.md", "", {{"Notes/Uno.md", "one"}}, "Notes/Sub/Secret.md"},
         {"Notes/Sub", "Inner", "", {{"Notes/Inner/Two.md", "two"}}, "Notes/Inner/Secret.md"},
-        {"Notes/Inner", std::nullopt, "Else",
-         {{"Else/Inner/Two.md", "two"}, {"Else/Three.md", "three"}}, "Else/Inner/Secret.md"},
+        {"Notes/Inner",
+         std::nullopt,
+         "Else",
+         {{"Else/Inner/Two.md", "two"}, {"Else/Three.md", "three"}},
+         "Else/Inner/Secret.md"},
         {"Notes/Uno.md", std::nullopt, "Else", {{"Else/Uno.md", "one"}}, "Else/Inner/Secret.md"},
         // No note any more: it leaves the cache.
         {"Else/Uno.md", "Uno.txt", "", {}, "Else/Inner/Secret.md"},

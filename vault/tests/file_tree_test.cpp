@@ -277,13 +277,13 @@ TEST(FileTreeTest, MovedNodeLandsWhereAScanPutsIt) {
         std::string to;
         file_tree::MovedNode expected;
     } cases[] = {
-        {"b.md", "A b.md", file_tree::MovedNode::Moved},         // first among files now
-        {"A b.md", "zz.canvas", file_tree::MovedNode::Moved},    // kind follows the name
-        {"Notes/Deep", "Notes/Aa", file_tree::MovedNode::Moved}, // children follow
-        {"Notes/Aa", "Zed/Aa", file_tree::MovedNode::Moved},     // into another folder
+        {"b.md", "A b.md", file_tree::MovedNode::Moved},                    // first among files now
+        {"A b.md", "zz.canvas", file_tree::MovedNode::Moved},               // kind follows the name
+        {"Notes/Deep", "Notes/Aa", file_tree::MovedNode::Moved},            // children follow
+        {"Notes/Aa", "Zed/Aa", file_tree::MovedNode::Moved},                // into another folder
         {"Zed/Aa/pic.png", "Zed/Aa/Pic.png", file_tree::MovedNode::Moved},  // letter case
-        {"Zed", "a", file_tree::MovedNode::Moved},               // folders stay first
-        {"a/z.md", ".hidden.md", file_tree::MovedNode::Moved},   // hidden: gone
+        {"Zed", "a", file_tree::MovedNode::Moved},                          // folders stay first
+        {"a/z.md", ".hidden.md", file_tree::MovedNode::Moved},              // hidden: gone
         {"missing.md", "x.md", file_tree::MovedNode::NeedsScan},
         {".hidden.md", "shown.md", file_tree::MovedNode::NeedsScan},
         {"zz.canvas", "New/zz.canvas", file_tree::MovedNode::NeedsScan},  // unknown folder

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "ombrix/vault/link_resolver.hpp"
@@ -120,6 +121,82 @@ TEST(LinkResolver, MadeAgainWhenTheTreeChanges) {
     dir.write("later.md", "x");
     vault.refresh_tree();
     EXPECT_TRUE(vault.link_resolver()->resolve("later"));
+}
+
+// After the window's renames and moves the vault's resolver follows the
+// moved files without being made again over the whole tree, and answers
+// every spelling of every file, and every spelling the files had before,
+// as a resolver made over the tree answers.
+TEST(LinkResolver, FollowsRenamesAndMovesAsABuildOverTheTreeAnswers) {
+    TempFolder dir;
+    write_fixture(dir);
+    dir.write("x/B.md", "x");
+    dir.write("z/keep.md", "x");
+    Vault vault = open_vault(dir);
+    (void)vault.link_resolver();
+    // Every spelling any file has had, and a few more.
+    std::set<std::string> spellings = {"b", "B", "c", "C", "d", "z", "keep", "Board", "new"};
+    auto add_spellings = [&](const LinkResolver& r) {
+        for (LinkResolver::FileId f = 0; f < r.size(); ++f) {
+            std::string rel(r.relative(f));
+            spellings.insert(rel);
+            for (size_t slash = rel.find('/'); slash != std::string::npos;
+                 slash = rel.find('/', slash + 1)) {
+                spellings.insert(rel.substr(slash + 1));
+            }
+            spellings.insert(r.shortest_target(f));
+            if (const size_t dot = rel.rfind('.'); dot != std::string::npos) {
+                spellings.insert(rel.substr(0, dot));
+                const size_t slash = rel.rfind('/');
+                const size_t from = slash == std::string::npos ? 0 : slash + 1;
+                if (dot > from) spellings.insert(rel.substr(from, dot - from));
+            }
+        }
+    };
+    add_spellings(*vault.link_resolver());
+    struct Step {
+        const char* entry;
+        const char* new_name;  // a rename, or (null) a move into `into`
+        const char* into;
+    } steps[] = {
+        {"b.md", "c.md", nullptr},                  // takes a name two folders share
+        {"x/c.md", "a c.md", nullptr},              // the other "c" now wins by name
+        {"sub", "aaa", nullptr},                    // a folder: its "b" moves first in the walk
+        {"y", nullptr, "z"},                        // a folder into another
+        {"z/keep.md", nullptr, "notes"},            // a file into another folder
+        {"Board.canvas", "board.canvas", nullptr},  // letter case only
+        {"mixed case.md", "Mixed  Case.md", nullptr},
+        {"notes/keep.md", "B.md", nullptr},  // a third "B"
+    };
+    size_t layers = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.entry);
+        const auto done =
+            step.new_name ? vault.rename_entry(vault.root() / step.entry, step.new_name)
+                          : vault.move_entry(vault.root() / step.entry, vault.root() / step.into);
+        ASSERT_TRUE(done) << done.error().full_message();
+        const auto followed = vault.link_resolver();
+        EXPECT_EQ(followed->layers(), ++layers);
+        const LinkResolver built = LinkResolver::build(vault.tree());
+        add_spellings(built);
+        ASSERT_EQ(followed->size(), built.size());
+        for (const std::string& spelling : spellings) {
+            const auto a = followed->resolve(spelling);
+            const auto b = built.resolve(spelling);
+            ASSERT_EQ(a.has_value(), b.has_value()) << spelling;
+            if (a) {
+                EXPECT_EQ(followed->path(*a), built.path(*b)) << spelling;
+            }
+        }
+        for (LinkResolver::FileId f = 0; f < built.size(); ++f) {
+            const auto id = followed->file_at(built.path(f));
+            ASSERT_TRUE(id) << built.relative(f);
+            EXPECT_EQ(followed->relative(*id), built.relative(f));
+            EXPECT_EQ(followed->type(*id), built.type(f));
+            EXPECT_EQ(followed->shortest_target(*id), built.shortest_target(f));
+        }
+        EXPECT_FALSE(followed->file_at(vault.root() / step.entry)) << step.entry;
+    }
 }
 
 // A resolver built elsewhere from a copy of the tree is kept only while the

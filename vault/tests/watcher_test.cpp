@@ -162,6 +162,10 @@ TEST_F(VaultWatch, OwnRenamesAndMovesAreEchoes) {
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->raw(), "cached text\n");
     EXPECT_FALSE(saw(Kind::Created, "Kept.md"));
+    // Their removals at the old paths are echoes too.
+    EXPECT_FALSE(saw(Kind::Removed, "Cached.md"));
+    EXPECT_FALSE(saw(Kind::Removed, "sub"));
+    EXPECT_FALSE(saw(Kind::Removed, "Other.md"));
 }
 
 TEST_F(VaultWatch, OutsideEditsOfCachedAndUncachedNotes) {

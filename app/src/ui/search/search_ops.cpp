@@ -1,5 +1,9 @@
 #include "ui/search/search_ops.hpp"
 
+#include <chrono>
+#include <memory>
+#include <stop_token>
+
 #include "markdown_editor/editor_context.hpp"
 #include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/core/unicode.hpp"
@@ -20,17 +24,60 @@ namespace ombrix::app {
 
 namespace {
 
-vault::SearchResults run_search(AppWindow& w, std::string_view query) {
+using Cx = ui::Context<AppWindow>;
+
+// Files a slice of a search on the pool looks at between two looks at the
+// clock, and how long a slice runs before its hits are shown.
+constexpr size_t kSearchStepFiles = 256;
+constexpr auto kSearchSliceTime = std::chrono::milliseconds(30);
+
+vault::SearchOptions search_options(const AppWindow& w) {
     const SearchState& s = *w.search;
     // Until the note cache is full the search answers from the file names:
     // reading the notes not cached yet here would hold the window for as
     // long as the background fill takes. The fill runs the search again
     // when it lands (background_index.cpp).
     const bool names_only = s.search_file_names_only || vault_index_pending(w);
-    vault::SearchOptions options{s.search_match_case, s.search_whole_word, names_only};
-    std::optional<std::string_view> folder;
-    if (s.search_scope) folder = *s.search_scope;
-    return vault::search_vault_results(w.vault, query, folder, options);
+    return {s.search_match_case, s.search_whole_word, names_only};
+}
+
+// Runs `search` until it ends, `stop` is requested, or `budget` has passed.
+void search_for(vault::SnapshotSearch& search, const std::stop_token& stop,
+                std::chrono::steady_clock::duration budget) {
+    const auto until = std::chrono::steady_clock::now() + budget;
+    while (!stop.stop_requested() && !search.step(kSearchStepFiles, stop)) {
+        if (std::chrono::steady_clock::now() >= until) return;
+    }
+}
+
+// What a slice of a search leaves for the interface thread.
+struct SearchSlice {
+    vault::SearchResults results;
+    bool done = false;
+};
+
+void show_search_results(AppWindow& w, vault::SearchResults results, Cx& cx);
+
+// The next slice of the search of query `serial` on the pool; its hits are
+// shown, and the slice after it started, only while that query is still
+// the dialog's.
+void search_in_background(AppWindow& w, std::shared_ptr<vault::SnapshotSearch> search,
+                          uint64_t serial, Cx& cx) {
+    std::stop_token stop = w.search->search_stop.get_token();
+    cx.background(
+          [search, stop] {
+              search_for(*search, stop, kSearchSliceTime);
+              return SearchSlice{search->results(), search->done()};
+          },
+          [search, serial](AppWindow& self, SearchSlice slice, Cx& tcx) {
+              SearchState& s = *self.search;
+              if (s.search_query_serial != serial || !s.search_modal_open) return;
+              s.search_running = !slice.done;
+              show_search_results(self, std::move(slice.results), tcx);
+              redraw_overlay_input(self, s.search_input, tcx.app());
+              if (!slice.done) search_in_background(self, search, serial, tcx);
+          })
+        .detach();
 }
 
 // The quick jump the query asks for, only while a note is shown.
@@ -67,6 +114,11 @@ std::vector<RecentFile> recent_list(const AppWindow& w) {
 // Recomputes the hits from the input without asking for a frame.
 HitsChanged recompute_search_hits(AppWindow& w, ui::Context<AppWindow>& cx) {
     SearchState& s = *w.search;
+    // The query before stops; its hits are never shown.
+    s.search_stop.request_stop();
+    s.search_stop = std::stop_source();
+    const uint64_t serial = ++s.search_query_serial;
+    s.search_running = false;
     std::string query = w.editor_text(s.search_input, cx.app());
     if (auto jump = quick_jump_of(w, query)) {
         if (const auto* line = std::get_if<QuickJumpLine>(&*jump)) {
@@ -84,15 +136,36 @@ HitsChanged recompute_search_hits(AppWindow& w, ui::Context<AppWindow>& cx) {
         // which the outline and the preview show.
         return w.doc->is_editing ? HitsChanged::Window : HitsChanged::DialogOnly;
     }
-    vault::SearchResults results = run_search(w, query);
+    std::optional<std::string_view> folder;
+    if (s.search_scope) folder = *s.search_scope;
+    if (core::trim(query).empty()) {
+        // The listing reads the first files of the tree only.
+        show_search_results(
+            w, vault::search_vault_results(w.vault, query, folder, search_options(w)), cx);
+        return HitsChanged::DialogOnly;
+    }
+    std::optional<fs::path> scope;
+    if (folder) scope = vault::search_scope_of(w.vault, *folder);
+    auto search = std::make_shared<vault::SnapshotSearch>(vault::SearchSnapshot::of(w.vault), query,
+                                                          std::move(scope), search_options(w));
+    search_for(*search, s.search_stop.get_token(), s.search_foreground_budget);
+    show_search_results(w, search->results(), cx);
+    if (!search->done()) {
+        s.search_running = true;
+        search_in_background(w, std::move(search), serial, cx);
+    }
+    return HitsChanged::DialogOnly;
+}
+
+void show_search_results(AppWindow& w, vault::SearchResults results, Cx& cx) {
+    SearchState& s = *w.search;
     std::vector<vault::SearchHit> hits = std::move(results.hits);
-    if (core::trim(query).empty() && !s.search_scope) {
+    if (core::trim(w.editor_text(s.search_input, cx.app())).empty() && !s.search_scope) {
         hits = prioritize_recent_search_hits(std::move(hits), w.vault.root(), recent_list(w));
     }
     s.search_hits = std::move(hits);
     s.search_hits_more = results.more;
     s.search_selected = clamp_search_selection(s.search_selected, s.search_hits.size());
-    return HitsChanged::DialogOnly;
 }
 
 // Asks for the frame that shows a change of the dialog: the dialog alone

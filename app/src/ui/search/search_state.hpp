@@ -2,7 +2,10 @@
 
 // The search dialog: full-text search and the file finder.
 
+#include <chrono>
+#include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,18 @@ struct SearchState {
     bool search_modal_open = false;
     EditorInput search_input;
     ui::ScrollHandle search_scroll;
+    // The search of the notes' text runs a slice on the keystroke and the
+    // rest on the background pool, its hits shown as they arrive. Each new
+    // query counts one up and stops the search before it, whose hits are
+    // then never shown.
+    uint64_t search_query_serial = 0;
+    std::stop_source search_stop;
+    // True while a search's last slices are still to come.
+    bool search_running = false;
+    // How long a keystroke searches on the interface thread before the rest
+    // goes to the pool (a small vault is searched at once); zero sends all
+    // of every search there.
+    std::chrono::microseconds search_foreground_budget{2000};
 };
 
 // Its entry in the overlay table.

@@ -31,8 +31,13 @@ bool in_graph(vault::NodeType type) {
 void collect_named(const vault::FileTreeNode& node, const std::unordered_set<std::string>& names,
                    std::vector<const vault::FileTreeNode*>& out) {
     if (!node.is_folder()) {
-        if (in_graph(node.node_type) && names.contains(node.path.stem().native()))
-            out.push_back(&node);
+        if (!in_graph(node.node_type)) return;
+        // The stem, as fs::path::stem cuts it, without making a path.
+        std::string_view name = node.path.native();
+        name.remove_prefix(name.rfind('/') + 1);
+        const size_t dot = name.rfind('.');
+        if (dot != std::string_view::npos && dot != 0 && name != "..") name = name.substr(0, dot);
+        if (names.contains(std::string(name))) out.push_back(&node);
         return;
     }
     for (const vault::FileTreeNode& child : node.children) collect_named(child, names, out);

@@ -76,9 +76,11 @@ TEST_F(CanvasFileCardsTest, CardsFollowRenamesAndMovesAndAMissingFileIsSaid) {
         "{\n  \"nodes\": [\n"
         "    {\"id\": \"a\", \"type\": \"file\", \"file\": \"Notes/Plan.md\", \"x\": 0, \"y\": 0, "
         "\"width\": 200, \"height\": 100},\n"
-        "    {\"id\": \"b\", \"type\": \"file\", \"file\": \"Notes/pic.png\", \"x\": 300, \"y\": 0, "
+        "    {\"id\": \"b\", \"type\": \"file\", \"file\": \"Notes/pic.png\", \"x\": 300, \"y\": "
+        "0, "
         "\"width\": 200, \"height\": 100, \"custom\": 1},\n"
-        "    {\"id\": \"c\", \"type\": \"text\", \"text\": \"Notes/Plan.md\", \"x\": 0, \"y\": 200, "
+        "    {\"id\": \"c\", \"type\": \"text\", \"text\": \"Notes/Plan.md\", \"x\": 0, \"y\": "
+        "200, "
         "\"width\": 200, \"height\": 100}\n  ],\n  \"edges\": []\n}";
     write_text(vault_dir / "Board.canvas", board);
     open();
@@ -95,14 +97,17 @@ TEST_F(CanvasFileCardsTest, CardsFollowRenamesAndMovesAndAMissingFileIsSaid) {
     };
     std::string expected = replaced(board, "Notes/Plan.md", "Notes/Goal.md");
     std::vector<Step> steps;
-    steps.push_back({[&] { rename(vault_dir / "Notes" / "Plan.md", "Goal.md"); }, expected,
+    steps.push_back({[&] { rename(vault_dir / "Notes" / "Plan.md", "Goal.md"); },
+                     expected,
                      {"Notes/Goal.md", "Notes/pic.png"}});
     expected = replaced(expected, "Notes/pic.png", "Notes/picture.png");
-    steps.push_back({[&] { rename(vault_dir / "Notes" / "pic.png", "picture.png"); }, expected,
+    steps.push_back({[&] { rename(vault_dir / "Notes" / "pic.png", "picture.png"); },
+                     expected,
                      {"Notes/Goal.md", "Notes/picture.png"}});
     expected = replaced(replaced(expected, "Notes/Goal.md", "Archive/Goal.md"), "Notes/picture.png",
                         "Archive/picture.png");
-    steps.push_back({[&] { rename(vault_dir / "Notes", "Archive"); }, expected,
+    steps.push_back({[&] { rename(vault_dir / "Notes", "Archive"); },
+                     expected,
                      {"Archive/Goal.md", "Archive/picture.png"}});
     fs::create_directories(vault_dir / "Done");
     expected = replaced(expected, "Archive/Goal.md", "Done/Goal.md");

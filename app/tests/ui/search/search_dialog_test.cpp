@@ -1,5 +1,7 @@
 #include <fmt/format.h>
 
+#include <chrono>
+
 #include "markdown_editor/editor_context.hpp"
 #include "markdown_editor/markdown_editor.hpp"
 #include "ui/document/document_state.hpp"
@@ -186,6 +188,81 @@ TEST_F(SearchDialogTest, CountSaysWhenTheListIsCut) {
         ASSERT_TRUE(count) << c.query;
         EXPECT_EQ(count->text, c.count) << c.locale << " " << c.query;
     }
+}
+
+// Typed into the dialog, a search of the notes' text runs on the pool when
+// it takes longer than the keystroke may (here always): once it has ended,
+// the dialog shows exactly the hits the vault's own search gives, for every
+// option and scope.
+TEST_F(SearchDialogTest, SearchOnThePoolShowsTheVaultSearchsHits) {
+    for (int i = 0; i < 600; ++i) {
+        write_text(vault_dir / (i % 2 ? "Odd" : "Even") / fmt::format("n{:03}.md", i),
+                   fmt::format("# N{}\n\nomega line {}\nOmega_word here\nplain\n", i, i));
+    }
+    write_text(vault_dir / "Even" / "omega name.canvas", "{}");
+    open();
+    update([](AppWindow& win, auto&) { win.search->search_foreground_budget = {}; });
+    struct Case {
+        const char* query;
+        vault::SearchOptions options;
+        std::optional<std::string> scope;
+    } cases[] = {
+        {"omega", {}, std::nullopt},
+        {"Omega", {.case_sensitive = true}, std::nullopt},
+        {"omega", {.whole_word = true}, std::nullopt},
+        {"omega", {.names_only = true}, std::nullopt},
+        {"line 59", {}, "Odd"},
+        {"n5", {}, std::nullopt},
+        {"nothing like this", {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        update([&](AppWindow& win, auto&) {
+            win.search->search_match_case = c.options.case_sensitive;
+            win.search->search_whole_word = c.options.whole_word;
+            win.search->search_file_names_only = c.options.names_only;
+        });
+        search(c.query, c.scope);
+        tw->run_until_parked();
+        EXPECT_FALSE(w().search->search_running);
+        vault::SearchResults expected;
+        update([&](AppWindow& win, auto&) {
+            std::optional<std::string_view> folder;
+            if (c.scope) folder = *c.scope;
+            expected = vault::search_vault_results(win.vault, c.query, folder, c.options);
+        });
+        EXPECT_EQ(hits(), expected.hits);
+        EXPECT_EQ(w().search->search_hits_more, expected.more);
+    }
+}
+
+// A key typed while a search still runs stops it: its hits never reach the
+// dialog, even when they arrive after the new query's.
+TEST_F(SearchDialogTest, AStaleQuerysHitsAreNeverShown) {
+    for (int i = 0; i < 600; ++i) {
+        write_text(vault_dir / fmt::format("s{:03}.md", i), "alpha text\n");
+    }
+    write_text(vault_dir / "Only.md", "zebra text\n");
+    open();
+    update([](AppWindow& win, auto&) { win.search->search_foreground_budget = {}; });
+    search("alpha");
+    ASSERT_TRUE(w().search->search_running);
+    // The next query ends on its keystroke, before the first one's slice
+    // comes back.
+    update([](AppWindow& win, auto& cx) {
+        win.search->search_foreground_budget = std::chrono::hours(1);
+        win.update_editor(
+            win.search->search_input, cx.app(),
+            [](MarkdownEditor& e, EditorContext& ecx) { e.set_content("zebra", ecx); });
+        search_text_edited(win, cx);
+    });
+    EXPECT_FALSE(w().search->search_running);
+    const std::vector<vault::SearchHit> shown = hits();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].path, vault_dir / "Only.md");
+    tw->run_until_parked();
+    tw->draw();
+    EXPECT_EQ(hits(), shown);
 }
 
 TEST_F(SearchDialogTest, ContentSearchesTurnFileNamesOnlyOff) {

@@ -90,8 +90,7 @@ AddedFile add_file(FileTreeNode& tree, const fs::path& root, const fs::path& fil
 // The node of `tree` (the tree of `root`) at the absolute path `path`, found
 // component by component; null for the root itself and for a path the tree
 // does not list.
-const FileTreeNode* find_node(const FileTreeNode& tree, const fs::path& root,
-                              const fs::path& path);
+const FileTreeNode* find_node(const FileTreeNode& tree, const fs::path& root, const fs::path& path);
 
 // What `move_node` did to the tree.
 enum class MovedNode : uint8_t {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -51,6 +52,29 @@ public:
     // path is not valid UTF-8 are left out.
     static LinkResolver build(const FileTreeNode& root);
 
+    // One file that got a new absolute path (`root` is the vault's).
+    struct Moved {
+        std::filesystem::path from;
+        std::filesystem::path to;
+    };
+    // The resolver of the tree after the files of `moved` (each a file
+    // `base` holds) got their new paths in the vault at `root`, answering
+    // as `build` over that tree would, built in time proportional to the
+    // files moved: it shares `base`'s tables, and each moved file keeps its
+    // id. Where a moved file and another tie on a spelling, the tree's walk
+    // order decides (folders first, then lower-cased names; a moved file
+    // after an equal name). None when a new path leaves the root, is not
+    // UTF-8, or `base` does not hold a file.
+    static std::optional<LinkResolver> with_moved(std::shared_ptr<const LinkResolver> base,
+                                                  const std::filesystem::path& root,
+                                                  const std::vector<Moved>& moved);
+    // How many `with_moved` layers lie under this resolver (0 for one built
+    // from a tree).
+    size_t layers() const { return layers_; }
+    // The resolver a `with_moved` one lies over (its file ids are the same),
+    // or null.
+    const std::shared_ptr<const LinkResolver>& base() const { return base_; }
+
     // The file `target` (as `link_target_of` gives it) names, or none.
     std::optional<FileId> resolve(std::string_view target) const;
 
@@ -62,11 +86,11 @@ public:
     // without ".md", else its whole path.
     std::string shortest_target(FileId file) const;
 
-    size_t size() const { return files_.size(); }
-    const std::filesystem::path& path(FileId file) const { return files_[file].path; }
+    size_t size() const { return base_ ? base_->size() : files_.size(); }
+    const std::filesystem::path& path(FileId file) const { return file_of(file).path; }
     // Relative to the vault root, '/'-separated.
-    std::string_view relative(FileId file) const { return files_[file].rel; }
-    NodeType type(FileId file) const { return files_[file].type; }
+    std::string_view relative(FileId file) const { return file_of(file).rel; }
+    NodeType type(FileId file) const { return file_of(file).type; }
 
 private:
     struct File {
@@ -74,6 +98,21 @@ private:
         std::string rel;
         NodeType type = NodeType::Other;
     };
+    // The file a spelling names best among those not in `skip`: lowest
+    // step, then the exact spelling, then the earliest in walk order.
+    struct Candidate {
+        FileId file;
+        uint8_t step;
+        bool exact;
+    };
+    std::optional<Candidate> best_candidate(std::string_view target, std::string_view lowered,
+                                            const std::vector<FileId>& skip) const;
+    const File& file_of(FileId file) const;
+    // Whether `a` comes before `b` in the tree's walk order.
+    bool walks_before(FileId a, FileId b) const;
+    // Calls `add(at, size, step)` for each spelling that names the file.
+    template <typename Add>
+    static void for_each_key(std::string_view rel, NodeType type, Add&& add);
     // One spelling under which a file can be named: a slice of its relative
     // path, the step of the rule it belongs to, and the next spelling with
     // the same lower-cased form (walk order).
@@ -105,6 +144,16 @@ private:
     // Lower-cased spelling (a view into `files_` or `lowered_`) -> its keys.
     std::unordered_map<std::string_view, Chain, ViewHash, std::equal_to<>> chains_;
     std::unordered_map<std::string, FileId> by_path_;
+
+    // A resolver made by `with_moved`: the resolver it lies over, the moved
+    // files' new places and their spellings (chained in `keys_` as above,
+    // viewing `moved_files_`), and their old paths.
+    std::shared_ptr<const LinkResolver> base_;
+    size_t layers_ = 0;
+    std::unordered_map<FileId, File> moved_files_;
+    std::vector<FileId> moved_ids_;
+    std::unordered_map<std::string, FileId> moved_by_path_;
+    std::unordered_map<std::string, FileId> moved_from_;
 };
 
 }  // namespace ombrix::vault

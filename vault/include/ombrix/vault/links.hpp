@@ -45,8 +45,8 @@ core::Result<bool> link_mention_in_note(Vault& vault, const std::filesystem::pat
 
 // What rewriting the links after a rename did.
 struct RenamedLinks {
-    size_t notes = 0;  // notes written
-    size_t links = 0;  // links rewritten in them
+    size_t notes = 0;     // notes written
+    size_t links = 0;     // links rewritten in them
     size_t canvases = 0;  // canvases whose file cards were pointed at the new path
     // The notes written, in tree order, then the canvases.
     std::vector<std::filesystem::path> written;

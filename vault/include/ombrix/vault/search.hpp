@@ -104,8 +104,8 @@ fs::path search_scope_of(const Vault& vault, std::string_view folder);
 // first files within the scope.
 class SnapshotSearch {
 public:
-    SnapshotSearch(SearchSnapshot snapshot, std::string_view query,
-                   std::optional<fs::path> scope, SearchOptions options);
+    SnapshotSearch(SearchSnapshot snapshot, std::string_view query, std::optional<fs::path> scope,
+                   SearchOptions options);
     ~SnapshotSearch();
     SnapshotSearch(const SnapshotSearch&) = delete;
     SnapshotSearch& operator=(const SnapshotSearch&) = delete;

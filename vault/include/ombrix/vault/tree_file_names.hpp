@@ -24,7 +24,7 @@ public:
         uint32_t name_at = 0;  // offset of the name in `text()`
         uint32_t name_size = 0;
         uint32_t rel_size = 0;  // the relative path follows the name and a NUL
-        uint32_t path_at = 0;  // offset of the absolute path in the paths' text
+        uint32_t path_at = 0;   // offset of the absolute path in the paths' text
         uint32_t path_size = 0;
         NodeType node_type = NodeType::Other;
         bool ascii = true;  // name and relative path are ASCII

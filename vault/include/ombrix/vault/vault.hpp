@@ -383,6 +383,9 @@ private:
     std::unique_ptr<Locked> locked_;
     size_t trash_count_ = 0;
     std::unique_ptr<VaultWatcher> watcher_;  // none when watching could not start
+    // Old paths of entries this vault renamed or moved, until the watcher's
+    // news of their removal comes back (then dropped as an echo).
+    std::unordered_set<std::string> moved_away_;
 };
 
 // Entries directly inside `.trash` of the root; 0 when it cannot be listed.
