@@ -153,6 +153,47 @@ std::optional<std::string> rewritten_links(std::string_view text, const LinkReso
     return out;
 }
 
+// One file of the tree to be written with new text: `links` links (or
+// cards) in it changed.
+struct PlannedWrite {
+    fs::path path;
+    std::string text;
+    size_t links = 0;
+};
+
+// Writes every planned file as `Vault::write_raw` writes it (whole, through
+// a temporary file that is synced and renamed over it; a note's cache entry
+// then holds the new text), several files at once: one file after the other
+// would wait for each sync in turn. Which of them were written.
+std::vector<bool> write_all(Vault& vault, const std::vector<PlannedWrite>& writes) {
+    constexpr size_t kWriters = 8;
+    std::vector<std::optional<fs::path>> targets;
+    targets.reserve(writes.size());
+    for (const PlannedWrite& write : writes) {
+        auto confined = vault.confine(write.path, PathOrigin::Tree);
+        targets.push_back(confined ? std::optional(std::move(*confined)) : std::nullopt);
+    }
+    // Each writer only reads its own files' entries and sets its own flags.
+    std::vector<char> ok(writes.size(), 0);
+    const size_t parts = std::min(kWriters, writes.size());
+    detail::run_parts(parts, [&](size_t part) {
+        for (size_t i = part; i < writes.size(); i += parts) {
+            if (targets[i]) ok[i] = core::write_file_atomic(*targets[i], writes[i].text) ? 1 : 0;
+        }
+    });
+    std::vector<bool> written(writes.size(), false);
+    for (size_t i = 0; i < writes.size(); ++i) {
+        if (!ok[i]) continue;
+        written[i] = true;
+        if (node_type_from_path(*targets[i]) == NodeType::Markdown) {
+            vault.store_cached(*targets[i], CachedNoteEntry::from_text(writes[i].text));
+        } else {
+            vault.drop_cached(*targets[i]);
+        }
+    }
+    return written;
+}
+
 // Points the file cards of every canvas that named a file of `moved` (as
 // `before` resolves the card's path) at that file's new path.
 void rewrite_canvas_cards(Vault& vault, const LinkResolver& before, const LinkResolver& after,
@@ -169,17 +210,20 @@ void rewrite_canvas_cards(Vault& vault, const LinkResolver& before, const LinkRe
         if (it == moved.end()) return std::nullopt;
         return std::string(after.relative(it->second.after));
     };
+    std::vector<PlannedWrite> writes;
     for (const fs::path& path : canvases) {
         // An encrypted or broken canvas is not JSON and stays as it is.
         auto text = core::read_file_utf8(path);
         if (!text) continue;
         size_t cards = 0;
         auto out = detail::rewrite_canvas_file_cards(*text, rename, cards);
-        if (!out) continue;
-        if (vault.write_raw(path, *out, PathOrigin::Tree)) {
-            ++done.canvases;
-            done.written.push_back(path);
-        }
+        if (out) writes.push_back({path, std::move(*out), cards});
+    }
+    const std::vector<bool> written = write_all(vault, writes);
+    for (size_t i = 0; i < writes.size(); ++i) {
+        if (!written[i]) continue;
+        ++done.canvases;
+        done.written.push_back(writes[i].path);
     }
 }
 
@@ -192,17 +236,20 @@ RenamedLinks rewrite_links_to(Vault& vault, const LinkResolver& before, const Li
                               StillNamed still_named) {
     RenamedLinks done;
     if (moved.empty()) return done;
+    std::vector<PlannedWrite> writes;
     for (const fs::path& path : linking_notes(vault, before, moved, anchor)) {
         auto entry = detail::read_note_entry(vault, path);
         if (!entry) continue;
         size_t links = 0;
         auto out = rewritten_links(entry->raw(), before, after, moved, still_named, links);
-        if (!out) continue;
-        if (vault.write_raw(path, *out, PathOrigin::Tree)) {
-            ++done.notes;
-            done.links += links;
-            done.written.push_back(path);
-        }
+        if (out) writes.push_back({path, std::move(*out), links});
+    }
+    const std::vector<bool> written = write_all(vault, writes);
+    for (size_t i = 0; i < writes.size(); ++i) {
+        if (!written[i]) continue;
+        ++done.notes;
+        done.links += writes[i].links;
+        done.written.push_back(writes[i].path);
     }
     rewrite_canvas_cards(vault, before, after, moved, done);
     return done;
