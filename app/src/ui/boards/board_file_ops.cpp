@@ -108,7 +108,10 @@ void reload_board_file(AppWindow& w, const fs::path& path) {
             !same_path(board.loaded_path, path)) {
             return;
         }
-        auto text = w.vault.read_text_with_password(path, board.password);
+        const auto password = held_file_password(w, path);
+        std::optional<std::string_view> key;
+        if (password) key = *password;
+        auto text = w.vault.read_text_with_password(path, key);
         if (!text) return;
         if (auto loaded = board.load_json(*text, path); !loaded) {
             spdlog::warn("Could not show the rewritten board {}: {}", path.string(),
