@@ -3,9 +3,9 @@
 // (the frame hands the runner's output to the log, then draws), with the
 // memory the flood holds; and scrolling a log of 100,000 lines, of which
 // only the rows in view are built. Frames are drawn in an offscreen window
-// at the pace of a 60 Hz display. The home folder goes to
-// "_bench_terminal_drawer" in the vault and is removed at the end, as is
-// any state file the run wrote.
+// at the pace of a 60 Hz display. The window opens a mirror of the vault
+// in a scratch folder of its own (with the home folder), removed at the
+// end: the vault given is never written.
 //   terminal_drawer VAULT [benchmark flags]
 
 #include <benchmark/benchmark.h>
@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -174,10 +175,15 @@ BENCHMARK(BM_ScrollHundredThousandLines)->Iterations(1)->Unit(benchmark::kMillis
 }  // namespace
 
 int main(int argc, char** argv) {
-    auto scratch = bench::VaultScratch::open(argc, argv, "_bench_terminal_drawer");
-    if (!scratch) return 2;
-    g_vault = scratch->vault;
-    g_home = scratch->dir / "home";
+    auto given = bench::take_vault_argument(argc, argv);
+    if (!given) return 2;
+    auto scratch = std::make_unique<bench::ScratchFolder>("terminal-drawer");
+    g_vault = scratch->path / "vault";
+    g_home = scratch->path / "home";
+    if (!bench::mirror_vault(*given, g_vault)) return 1;
+    // The window starts without the vault's state file, and writes its own.
+    std::error_code ec;
+    fs::remove(g_vault / ".ombrix_state.json", ec);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

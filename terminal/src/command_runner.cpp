@@ -1,12 +1,14 @@
 #include "ombrix/terminal/command_runner.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <map>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -16,7 +18,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/redirect_error.hpp>
-#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/error.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
 #include "ombrix/core/child_process.hpp"
@@ -28,10 +30,6 @@ namespace ombrix::terminal {
 namespace asio = boost::asio;
 
 namespace {
-
-// How long a reader rests after a chunk that held more lines than the
-// queue keeps.
-constexpr std::chrono::milliseconds kFloodPause{2};
 
 // One started command, shared by its waiter and its two readers; touched
 // only on the runner thread. It is kept until the shell was reaped and both
@@ -173,18 +171,19 @@ private:
         auto& pipe = kind == TerminalLineKind::Stdout ? command->child.stdout_pipe()
                                                       : command->child.stderr_pipe();
         core::LineSplitter splitter({.max_line_bytes = options_.max_line_bytes});
-        std::vector<char> buffer(options_.read_chunk_bytes);
+        std::vector<char> buffer(std::max<size_t>(options_.read_chunk_bytes, 1));
         std::vector<msg::Line> batch;
         const CommandId id = command->id;
+        const int fd = pipe.native_handle();
+        const int flags = ::fcntl(fd, F_GETFL);
+        const bool non_blocking = flags != -1 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != -1;
         while (true) {
             boost::system::error_code ec;
             size_t n = co_await pipe.async_read_some(asio::buffer(buffer),
                                                      asio::redirect_error(asio::use_awaitable, ec));
-            bool flooded = false;
+            if (!ec && non_blocking) n += read_ready(fd, std::span(buffer).subspan(n), ec);
             if (n > 0) {
-                const std::string_view read(buffer.data(), n);
-                std::string_view data = skip_flood(read, splitter);
-                flooded = data.size() != read.size();
+                std::string_view data = skip_flood(std::string_view(buffer.data(), n), splitter);
                 splitter.feed(data, [&](std::string&& line) {
                     batch.push_back(msg::Line{id, std::move(line), kind});
                 });
@@ -192,18 +191,33 @@ private:
                 batch.clear();
             }
             if (ec) break;  // end of output, or a read error: stop quietly
-            if (flooded) {
-                // The queue is full to the brim: reading at once again would
-                // only count more lines away, while this thread's
-                // allocations and the queue's lock hold up the window's
-                // frames. A short pause lets the command wait on its pipe.
-                asio::steady_timer pause(io_, kFloodPause);
-                co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, ec));
-            }
         }
         if (auto rest = splitter.finish()) queue_.push(msg::Line{id, std::move(*rest), kind});
         --command->open_streams;
         forget_if_done(*command);
+    }
+
+    // Reads what the non-blocking descriptor `fd` holds now into `space`
+    // without waiting, so that a fast writer's output is split once per
+    // buffer rather than once per pipe's worth. Returns the bytes read; the
+    // end of the output or an error goes to `ec`.
+    static size_t read_ready(int fd, std::span<char> space, boost::system::error_code& ec) {
+        size_t total = 0;
+        while (total < space.size()) {
+            const ssize_t n = ::read(fd, space.data() + total, space.size() - total);
+            if (n > 0) {
+                total += static_cast<size_t>(n);
+            } else if (n == 0) {
+                ec = asio::error::eof;
+                break;
+            } else if (errno != EINTR) {
+                if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                    ec = boost::system::error_code(errno, boost::system::system_category());
+                }
+                break;
+            }
+        }
+        return total;
     }
 
     // A chunk holding more complete lines than the queue keeps: the older

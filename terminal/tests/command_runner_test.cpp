@@ -181,6 +181,46 @@ TEST_F(RunnerTest, AChildWritingTenMegabytesExitsWhileTheDrainIsPaused) {
     EXPECT_EQ(texts(state).back().size(), 100u);
 }
 
+// With room for every line, a reader taking what a fast writer has ready in
+// large reads still delivers each stream whole and in order, also across
+// reads that end inside a line.
+TEST(RunnerStreamTest, EveryLineOfALargeStreamArrivesInOrder) {
+    ombrix::testing::TempFolder vault;
+    CommandRunner runner({.read_chunk_bytes = 100'003});
+    constexpr int kOut = 1'000'000;
+    constexpr int kErr = 200'000;
+    runner.queue().set_line_limit(2 * (kOut + kErr));
+    const CommandId id = runner.start({.command = "seq 1 200000 >&2 & seq 1 1000000; wait",
+                                       .working_dir = vault.path(),
+                                       .shell = "/bin/sh"});
+    std::vector<std::string> out, err;
+    size_t dropped = 0;
+    std::optional<int32_t> exit_code;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        // Read before draining: once idle, every message is in the queue.
+        const bool idle = runner.idle();
+        for (auto& message : runner.queue().drain()) {
+            if (auto* line = std::get_if<msg::Line>(&message)) {
+                ASSERT_EQ(line->command, id);
+                (line->kind == TerminalLineKind::Stdout ? out : err).push_back(line->text);
+            } else if (auto* gone = std::get_if<msg::LinesDropped>(&message)) {
+                dropped += gone->count;
+            } else if (auto* exited = std::get_if<msg::Exited>(&message)) {
+                exit_code = exited->code;
+            }
+        }
+        if (idle) break;
+        (void)runner.queue().wait_for_message(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(exit_code, 0);
+    EXPECT_EQ(dropped, 0u);
+    ASSERT_EQ(out.size(), static_cast<size_t>(kOut));
+    ASSERT_EQ(err.size(), static_cast<size_t>(kErr));
+    for (int i = 0; i < kOut; ++i) ASSERT_EQ(out[i], std::to_string(i + 1)) << i;
+    for (int i = 0; i < kErr; ++i) ASSERT_EQ(err[i], std::to_string(i + 1)) << i;
+}
+
 TEST_F(RunnerTest, DroppingTheRunnerKillsWhatRuns) {
     pid_t group = 0;
     {

@@ -25,8 +25,9 @@ struct CommandSpec {
 };
 
 struct CommandRunnerOptions {
-    // Bytes read from a pipe at a time. Default 64 KiB.
-    size_t read_chunk_bytes = 64 * 1024;
+    // Bytes read from a pipe at a time at most: what the command has written
+    // by then, up to this many. Default 1 MiB.
+    size_t read_chunk_bytes = 1024 * 1024;
     // Longer output lines arrive in pieces of at most this size. Default 64 KiB.
     size_t max_line_bytes = 64 * 1024;
 };
