@@ -221,6 +221,39 @@ TEST(RunnerStreamTest, EveryLineOfALargeStreamArrivesInOrder) {
     for (int i = 0; i < kErr; ++i) ASSERT_EQ(err[i], std::to_string(i + 1)) << i;
 }
 
+// However much a command writes between two drains, a drain hands the
+// window no more lines than its log keeps; the lines let go are counted, so
+// that with the ones handed over they make up the whole stream, and the log
+// ends as the stream's last lines.
+TEST_F(RunnerTest, EachDrainOfAFloodHoldsNoMoreThanTheLogKeeps) {
+    run("yes | head -c 20000000");
+    size_t handed = 0, dropped = 0, largest = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        // Read before draining: once idle, every message is in the queue.
+        const bool idle = runner.idle();
+        std::deque<TerminalMsg> batch = runner.queue().drain();
+        size_t lines = 0;
+        for (const auto& message : batch) {
+            if (std::holds_alternative<msg::Line>(message)) ++lines;
+            if (auto* gone = std::get_if<msg::LinesDropped>(&message)) dropped += gone->count;
+        }
+        handed += lines;
+        largest = std::max(largest, lines);
+        state.apply(std::move(batch), vault.path());
+        runner.queue().set_line_limit(state.pending_line_limit());
+        if (idle) break;
+        (void)runner.queue().wait_for_message(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(runner.idle());
+    EXPECT_FALSE(state.running);
+    EXPECT_LE(largest, kMaxLogLines + 1);
+    EXPECT_GT(dropped, 0u);
+    EXPECT_EQ(handed + dropped, 10'000'000u);
+    ASSERT_EQ(state.lines.size(), kMaxLogLines);
+    for (const auto& text : texts(state)) ASSERT_EQ(text, "y");
+}
+
 TEST_F(RunnerTest, DroppingTheRunnerKillsWhatRuns) {
     pid_t group = 0;
     {

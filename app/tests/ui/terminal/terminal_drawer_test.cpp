@@ -363,6 +363,28 @@ TEST_F(TerminalTest, TheLogBuildsOnlyTheRowsInViewAndWrapsLongLines) {
     EXPECT_TRUE(last->text.find_first_not_of('w') == std::string::npos) << last->text;
 }
 
+// Twenty megabytes through the window's feed: the log keeps its last 1,500
+// lines, follows them to the end and builds only the rows in view.
+TEST_F(TerminalTest, AFloodLeavesTheLogAtItsCapBuildingOnlyTheRowsInView) {
+    start();
+    toggle();
+    type_command("yes | head -c 20000000");
+    ASSERT_TRUE(until_idle());
+    tw->draw();
+    const auto lines = log();
+    ASSERT_EQ(lines.size(), terminal::kMaxLogLines);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "y"), 1500);
+    const size_t rows = w().terminal->drawer_log.rows.rows.size();
+    ASSERT_EQ(rows, terminal::kMaxLogLines);
+    EXPECT_TRUE(tw->find(fmt::format("terminal-row-{}", rows - 1)));
+    size_t built = 0;
+    for (size_t i = 0; i < rows; ++i) {
+        if (tw->find(fmt::format("terminal-row-{}", i))) ++built;
+    }
+    EXPECT_GT(built, 0u);
+    EXPECT_LT(built, 20u);
+}
+
 // The log follows new output while it is shown at its end, down to the
 // command's end notice; scrolled up to read, it stays where the reader is.
 TEST_F(TerminalTest, TheLogFollowsOutputWhileShownAtItsEnd) {
