@@ -5,7 +5,8 @@
 //   and rasterised), the board starting from nothing each time; the layout
 //   then settles on the background pool;
 // - pan: one pointer move while the background is held, up to the end of
-//   its frame, over the settled layout at the zoom the board opens with.
+//   its frame, over the settled layout at the zoom the board opens with:
+//   the median of 50 moves dragging the board across most of the area.
 // The window works on a hard-link mirror of the vault in a scratch folder of
 // its own (removed at the end), so the vault given is never written. Run
 // with QT_QPA_PLATFORM=offscreen.
@@ -81,21 +82,28 @@ public:
         tw_.render();
     }
 
-    // A press on the background, `moves` pointer moves of a few pixels,
-    // each followed by its frame; the median move.
+    // A press on the background, then `moves` pointer moves of a few
+    // pixels, as a hand drags the board across the window, each followed
+    // by its frame; the median move.
     double pan_ms(int moves) {
+        // From the left of the drawing area across most of it (the board
+        // follows the pointer only while it is over the area).
         const graph::BoardRect area = board().viewport_bounds.value_or(graph::BoardRect{});
-        ui::Point at{area.x + area.width * 0.5f, area.y + area.height * 0.5f};
+        // At the zoom the board opens with, node circles cover the whole
+        // area of a large vault, so the press is put on the background
+        // itself; the moves go through the window.
+        ui::Point at{area.x + area.width * 0.1f, area.y + area.height * 0.5f};
+        const float step = area.width * 0.8f / static_cast<float>(std::max(moves, 1));
         window_->change([&](app::AppWindow& w, auto&) {
             w.graph_view->graph_board.press_background({at.x, at.y});
         });
-        tw_.draw();
+        tw_.draw_if_needed();
         tw_.render();
         std::vector<double> times;
         std::vector<double> built;
         for (int i = 0; i < moves; ++i) {
-            at.x += (i / 10) % 2 ? -6.0f : 6.0f;
-            at.y += (i / 15) % 2 ? -4.0f : 4.0f;
+            at.x += step;
+            at.y += (i / 15) % 2 ? -3.0f : 3.0f;
             const auto start = Clock::now();
             tw_.mouse_move(at, ui::MouseButton::Left);
             tw_.draw_if_needed();
@@ -103,7 +111,13 @@ public:
             tw_.render();
             times.push_back(ms_since(start));
         }
-        std::printf("pan: %.2f ms of the move to the built frame\n", median_of(built));
+        const double worst = *std::max_element(times.begin(), times.end());
+        double total = 0;
+        for (double t : times) total += t;
+        std::printf(
+            "pan: %.2f ms of the move to the built frame; moves %.2f ms on average, the "
+            "slowest %.2f ms\n",
+            median_of(built), total / static_cast<double>(times.size()), worst);
         tw_.mouse_up(at);
         tw_.draw();
         return median_of(times);
@@ -142,8 +156,8 @@ int main(int argc, char** argv) {
             benchmark::RunSpecifiedBenchmarks();
             std::vector<double> opens;
             for (int i = 0; i < 5; ++i) opens.push_back(bench.open_ms());
-            const size_t nodes = bench.board().simulation.nodes().size();
             bench.settle();
+            const size_t nodes = bench.board().simulation.nodes().size();
             const double pan = bench.pan_ms(50);
             std::printf("graph nodes: %zu, edges: %zu\n", nodes,
                         bench.board().simulation.edges().size());

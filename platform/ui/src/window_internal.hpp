@@ -34,4 +34,14 @@ struct Window::Registry {
     std::unordered_map<std::string, std::shared_ptr<const RenderImage>> images;
 };
 
+// What paint_picture sets aside while the picture is painted, put back
+// when it is done.
+struct Window::PictureRecording {
+    Size size;
+    Scene frame_scene;
+    std::vector<Bounds> masks;
+    std::vector<Transform> transforms;
+    std::vector<float> opacities;
+};
+
 }  // namespace ombrix::ui

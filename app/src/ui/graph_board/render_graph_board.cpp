@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ombrix/graph/board_frame.hpp"
+#include "ombrix/graph/board_picture.hpp"
 #include "ombrix/ui/div.hpp"
 #include "ombrix/ui/elements.hpp"
 #include "ombrix/ui/scene.hpp"
@@ -375,17 +376,54 @@ void paint_nodes(ui::Window& window, const GraphBoard& board, const GraphBoardVi
     flush();
 }
 
-void paint_graph(ui::Window& window, GraphBoard& board, const GraphBoardView& view,
-                 ui::Bounds bounds) {
-    board.viewport_bounds =
-        graph::BoardRect{bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height};
-    const ui::Point c{bounds.origin.x + bounds.size.width * 0.5f + board.pan.x,
-                      bounds.origin.y + bounds.size.height * 0.5f + board.pan.y};
-    const graph::BoardFrame frame = graph::plan_board_frame(board, view, *board.viewport_bounds);
+void paint_board_content(ui::Window& window, const GraphBoard& board, const GraphBoardView& view,
+                         const graph::BoardFrame& frame, ui::Point centre) {
+    paint_rings(window, centre, board.zoom);
+    paint_edges(window, frame);
+    paint_nodes(window, board, view, frame);
+}
+
+// While the board pans, its edges and nodes are painted once into a
+// picture larger than the area, and the frames that follow only move it;
+// otherwise they are painted straight into the window.
+void paint_graph(ui::Window& window, GraphBoardState& state,
+                 const std::shared_ptr<const GraphBoardView>& view, ui::Bounds bounds) {
+    GraphBoard& board = state.graph_board;
+    const graph::BoardRect area{bounds.origin.x, bounds.origin.y, bounds.size.width,
+                                bounds.size.height};
+    board.viewport_bounds = area;
+    const graph::PictureTime now = window.app().now();
+    const float scale = window.scale_factor();
+    const graph::BoardPaint how = graph::choose_board_paint(
+        board, view, state.board_picture ? &state.board_picture->picture : nullptr, area, scale,
+        now);
+    if (how == graph::BoardPaint::Direct) {
+        state.board_picture.reset();
+        const ui::Point c{bounds.origin.x + bounds.size.width * 0.5f + board.pan.x,
+                          bounds.origin.y + bounds.size.height * 0.5f + board.pan.y};
+        const graph::BoardFrame frame = graph::plan_board_frame(board, *view, area);
+        window.with_content_mask(bounds,
+                                 [&] { paint_board_content(window, board, *view, frame, c); });
+        return;
+    }
+    if (how == graph::BoardPaint::Repaint) {
+        graph::BoardPicture picture = graph::new_board_picture(board, view, area, scale, now);
+        const graph::BoardFrame frame = graph::plan_picture_frame(board, picture);
+        std::shared_ptr<const ui::RenderImage> image = window.paint_picture(
+            {picture.covers.width, picture.covers.height}, graph_pal::background(), [&] {
+                paint_board_content(window, board, *view, frame,
+                                    point(graph::picture_centre(picture)));
+            });
+        state.board_picture = KeptBoardPicture{std::move(picture), std::move(image)};
+    } else if (const graph::BoardPicture& kept = state.board_picture->picture;
+               kept.view != view || kept.layout_version != board.layout_version()) {
+        // A picture behind the layout is painted again when its time is up,
+        // even if nothing else asks for a frame by then.
+        window.refresh_after(graph::kPictureRefresh - (now - kept.painted_at));
+    }
+    const graph::BoardRect at = graph::picture_place(state.board_picture->picture, board.pan);
     window.with_content_mask(bounds, [&] {
-        paint_rings(window, c, board.zoom);
-        paint_edges(window, frame);
-        paint_nodes(window, board, view, frame);
+        window.paint_image(state.board_picture->image, {{at.x, at.y}, {at.width, at.height}});
     });
 }
 
@@ -403,9 +441,9 @@ ui::AnyElement render_graph_board(AppWindow& w, Cx& cx) {
     std::shared_ptr<const GraphBoardView> view = board.shared_view();
 
     // The window state outlives the frame it is painted in.
-    GraphBoard* painted = &board;
+    GraphBoardState* painted = w.graph_view.get();
     ui::AnyElement drawing = ui::canvas([painted, view](ui::Bounds b, ui::Window& window) {
-                                 paint_graph(window, *painted, *view, b);
+                                 paint_graph(window, *painted, view, b);
                              })
                                  .absolute()
                                  .inset_0();

@@ -19,6 +19,8 @@ ui::Div render_editor_area(AppWindow& w, float width, const ThemeRoles& r,
     if (w.graph_view->show_graph_view) {
         area.child(render_graph_board(w, cx));
     } else {
+        // A hidden board keeps no picture of itself.
+        w.graph_view->board_picture.reset();
         area.child(ui::div()
                        .id("pane-group")
                        .size_full()

@@ -9,8 +9,11 @@
 #include "ui/search/search_state.hpp"
 #include "ui/window_fixture.hpp"
 
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -306,6 +309,95 @@ TEST_F(GraphBoardWindowTest, ScreenshotOfAHoveredHighlight) {
     tw->draw();
     EXPECT_EQ(board().hovered_node, pick);
     save_shot("graph-board-hovered.png");
+}
+
+// The drawing area's pixels, every third one each way.
+std::vector<std::uint32_t> area_pixels(ui::TestWindow& tw, const graph::BoardRect& area) {
+    std::vector<std::uint32_t> out;
+    for (float y = area.y + 1; y < area.y + area.height; y += 3)
+        for (float x = area.x + 1; x < area.x + area.width; x += 3)
+            out.push_back(tw.pixel_at({x, y}));
+    return out;
+}
+
+// How many pixels differ by more than `tolerance` in some channel.
+// Pictures of the board are painted on the same pixel grid as the window,
+// so they match a frame painted straight but for the rasteriser's steps
+// along a long line, which may fall a pixel apart where the line meets
+// another clip: a few pixels in a thousand.
+size_t differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b,
+                 int tolerance) {
+    size_t out = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int ca = static_cast<int>((a[i] >> shift) & 0xff);
+            const int cb = static_cast<int>((b[i] >> shift) & 0xff);
+            if (std::abs(ca - cb) > tolerance) {
+                ++out;
+                break;
+            }
+        }
+    }
+    return out + (a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
+}
+
+TEST_F(GraphBoardWindowTest, APanMovesOnePictureThatShowsWhatAFramePaintedStraightShows) {
+    use_demo_vault();
+    open();
+    show_graph();
+    ASSERT_TRUE(board().viewport_bounds);
+    const graph::BoardRect area = *board().viewport_bounds;
+    EXPECT_FALSE(w().graph_view->board_picture) << "a board at rest is painted straight";
+    const std::vector<std::uint32_t> before = area_pixels(*tw, area);
+
+    // Held on the background near a corner, then moved a few pixels at a
+    // time as a hand does.
+    ui::Point at{area.x + 4, area.y + 4};
+    ASSERT_FALSE(board().node_at({at.x, at.y}, *board().shared_view()));
+    tw->mouse_down(at);
+    at = {at.x + 1, at.y + 1};
+    tw->mouse_move(at, ui::MouseButton::Left);
+    ASSERT_TRUE(board().panning);
+    ASSERT_TRUE(w().graph_view->board_picture);
+    const auto picture = w().graph_view->board_picture->image;
+    for (int i = 0; i < 10; ++i) {
+        at = {at.x + 7, at.y + 5};
+        tw->mouse_move(at, ui::MouseButton::Left);
+    }
+    EXPECT_EQ(w().graph_view->board_picture->image, picture) << "the same picture, moved";
+    const std::vector<std::uint32_t> panned = area_pixels(*tw, area);
+    EXPECT_GT(differing(before, panned, 0), 100u) << "the board moved";
+
+    // The same pan painted straight: the picture showed the same pixels.
+    tw->mouse_up(at);
+    tw->draw();
+    EXPECT_TRUE(w().graph_view->board_picture) << "kept while nothing changes";
+    update([](AppWindow& win, auto& cx) {
+        win.graph_view->graph_board.layout_changed();
+        cx.notify();
+    });
+    EXPECT_FALSE(w().graph_view->board_picture);
+    EXPECT_LE(differing(panned, area_pixels(*tw, area), 0), panned.size() / 1000);
+
+    // Far past the picture's margin: a new picture, and no piece of the old
+    // one (nor a gap) at the sides the pan uncovered.
+    tw->mouse_down(at);
+    std::shared_ptr<const ui::RenderImage> first;
+    for (int i = 0; i < 40; ++i) {
+        at = {at.x + 12, at.y + 6};
+        tw->mouse_move(at, ui::MouseButton::Left);
+        ASSERT_TRUE(w().graph_view->board_picture);
+        if (!first) first = w().graph_view->board_picture->image;
+    }
+    EXPECT_NE(w().graph_view->board_picture->image, first) << "painted again past the margin";
+    const std::vector<std::uint32_t> far = area_pixels(*tw, area);
+    tw->mouse_up(at);
+    update([](AppWindow& win, auto& cx) {
+        win.graph_view->graph_board.layout_changed();
+        cx.notify();
+    });
+    EXPECT_LE(differing(far, area_pixels(*tw, area), 0), far.size() / 1000);
+    save_shot("graph-board-panned-far.png");
 }
 
 }  // namespace

@@ -279,6 +279,21 @@ public:
     void paint_image(const std::shared_ptr<const RenderImage>& image, const Bounds& bounds,
                      const Corners<float>& radii = {}, std::optional<Rgba> tint = std::nullopt);
 
+    // Paints what `paint` paints into a picture instead of the frame: in
+    // the picture's own coordinates (its top left at (0, 0); nothing past
+    // `size` is kept), with no mask, transform or opacity from around the
+    // call, rasterised now over `background` at the window's scale. The
+    // picture is an image like any other: painted with paint_image as often
+    // as wanted for the cost of copying its pixels, so a view whose content
+    // only moves can keep one between frames. An opaque `background` makes
+    // an opaque picture, the fastest to paint. None for an empty size.
+    template <typename F>
+    std::shared_ptr<const RenderImage> paint_picture(Size size, Rgba background, F&& paint) {
+        if (!begin_picture(size)) return nullptr;
+        paint();
+        return end_picture(background);
+    }
+
     // Images by path, loaded once and shared (a failed load paints
     // nothing). `forget_image` reloads a changed file at its next use.
     std::shared_ptr<const RenderImage> image_for_path(const std::string& path);
@@ -311,6 +326,10 @@ public:
 
 private:
     friend class ViewCache;
+    // The frame's painting state set aside while a picture is painted.
+    struct PictureRecording;
+    bool begin_picture(Size size);
+    std::shared_ptr<const RenderImage> end_picture(Rgba background);
     struct Hitbox {
         Bounds bounds;  // clipped to the content mask
         HitboxId parent;
@@ -407,6 +426,7 @@ private:
     std::unique_ptr<Registry> registry_;
     std::unique_ptr<ViewCache> view_cache_;
     std::vector<std::uint64_t>* state_key_log_ = nullptr;  // while a cached view records
+    std::unique_ptr<PictureRecording> picture_;            // while a picture is painted
 };
 
 }  // namespace ombrix::ui
