@@ -139,6 +139,61 @@ TEST(Painting, PicturesFromPixelsBlendOrCoverAsTheirAlphaSays) {
     EXPECT_EQ(w.pixel_at({1, 1}), 0x40007fffu);
 }
 
+TEST(Painting, APictureHoldsWhatWasPaintedIntoItAndIsPaintedLikeAnImage) {
+    App app({.manual_clock = true});
+    std::shared_ptr<const RenderImage> picture;
+    auto v = app.make_value(Scripted{[&](Window&) {
+        return div()
+            .size_full()
+            .bg(rgb(0x0000ff))
+            .child(canvas([&](Bounds, Window& w) {
+                       w.paint_quad({{{0, 0}, {4, 4}}, {}, rgb(0xffffff), {}, {}});
+                       // Nothing set around the call reaches into the picture.
+                       w.with_content_mask({{0, 0}, {2, 2}}, [&] {
+                           w.with_transform({3, {7, 7}}, [&] {
+                               w.push_opacity(0.5f);
+                               picture = w.paint_picture({20, 10}, rgb(0x00ff00), [&] {
+                                   w.paint_quad({{{0, 0}, {5, 5}}, {}, rgb(0xff0000), {}, {}});
+                                   // Past the picture's size: not kept.
+                                   w.paint_quad({{{25, 0}, {5, 5}}, {}, rgb(0xff0000), {}, {}});
+                               });
+                               w.pop_opacity();
+                           });
+                       });
+                       // The frame goes on as before the picture.
+                       w.paint_quad({{{5, 0}, {4, 4}}, {}, rgb(0xffffff), {}, {}});
+                       w.paint_image(picture, {{30, 40}, {20, 10}});
+                   }).size_full());
+    }});
+    TestWindow w(app, v, {64, 64}, 2.0f);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->size(), (Size{20, 10}));
+    EXPECT_EQ(w.pixel_at({1, 1}), 0xffffffffu);
+    EXPECT_EQ(w.pixel_at({6, 1}), 0xffffffffu);
+    EXPECT_EQ(w.pixel_at({30.25f, 40.25f}), 0xff0000ffu);  // its first device pixel
+    EXPECT_EQ(w.pixel_at({34.75f, 44.75f}), 0xff0000ffu);
+    EXPECT_EQ(w.pixel_at({35.25f, 40.25f}), 0x00ff00ffu);
+    EXPECT_EQ(w.pixel_at({49.75f, 49.75f}), 0x00ff00ffu);  // its last device pixel
+    EXPECT_EQ(w.pixel_at({50.25f, 45}), 0x0000ffffu);
+    EXPECT_EQ(w.pixel_at({58, 42}), 0x0000ffffu);
+    EXPECT_EQ(w.pixel_at({10, 30}), 0x0000ffffu);
+}
+
+TEST(Painting, AnEmptyPictureIsNoneAndPaintsNothing) {
+    App app({.manual_clock = true});
+    bool painted = false;
+    bool got = true;
+    auto v = app.make_value(Scripted{[&](Window&) {
+        return div().size_full().child(
+            canvas([&](Bounds, Window& w) {
+                got = w.paint_picture({0, 10}, rgb(0), [&] { painted = true; }) != nullptr;
+            }).size_full());
+    }});
+    TestWindow w(app, v, {8, 8});
+    EXPECT_FALSE(got);
+    EXPECT_FALSE(painted);
+}
+
 TEST(Painting, PicturesOverSharedPixelsShowThemAsTheyAreWhenPainted) {
     auto pixels = std::make_shared<std::vector<std::uint32_t>>(
         std::vector<std::uint32_t>{0xff102030, 0x80400000});
