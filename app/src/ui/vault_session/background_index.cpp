@@ -178,7 +178,7 @@ void land(AppWindow& w, const graph::DeferredIndex& index,
 
 }  // namespace
 
-void index_vault_in_background(AppWindow& w, Cx& cx) {
+void index_vault_in_background(AppWindow& w, Cx& cx, std::shared_ptr<void> leaving) {
     // The job works on its own copy of the tree, taken here in packed form
     // (a copy node by node costs the interface thread more than the scan
     // itself) and unpacked on the pool: naming the files and building the
@@ -200,14 +200,21 @@ void index_vault_in_background(AppWindow& w, Cx& cx) {
         return graph;
     });
     w.graph.defer_index(index);
-    cx.background([index] { run_below_interface_priority([&] { index->run(); }); },
-                  [index, sources, notes, generation = w.vault.tree_generation(),
-                   root = w.vault.root()](AppWindow& self, Cx& tcx) {
-                      if (self.vault.root() == root)
-                          self.vault.adopt_link_resolver(generation, sources->resolver());
-                      land(self, *index, sources, notes, generation, root, tcx);
-                      tcx.notify();
-                  })
+    cx.background(
+          [index, leaving = std::move(leaving)]() mutable {
+              if (leaving) {
+                  leaving.reset();
+                  core::release_free_memory();
+              }
+              run_below_interface_priority([&] { index->run(); });
+          },
+          [index, sources, notes, generation = w.vault.tree_generation(), root = w.vault.root()](
+              AppWindow& self, Cx& tcx) {
+              if (self.vault.root() == root)
+                  self.vault.adopt_link_resolver(generation, sources->resolver());
+              land(self, *index, sources, notes, generation, root, tcx);
+              tcx.notify();
+          })
         .detach();
 }
 

@@ -3,6 +3,8 @@
 // The link graph of a newly opened window, built on the background pool so
 // the first frame does not wait for it.
 
+#include <memory>
+
 #include "ombrix/ui/app.hpp"
 
 namespace ombrix::app {
@@ -20,7 +22,14 @@ class AppWindow;
 // loop, so no frame waits for all of them (unless the tree was scanned
 // again or the graph was taken early); the vault-wide data counts as
 // pending until the last slice is in, and the window is drawn again.
-void index_vault_in_background(AppWindow& w, ui::Context<AppWindow>& cx);
+//
+// `leaving`, when given, is what the window let go of for this vault (the
+// vault left and its graph): the job frees it and hands the memory back
+// before it reads a note, so the new vault's data is laid out in the
+// memory the old one left whole, not among the old data while it is freed
+// (which would leave the process holding far more than it uses).
+void index_vault_in_background(AppWindow& w, ui::Context<AppWindow>& cx,
+                               std::shared_ptr<void> leaving = nullptr);
 
 // Finds the vault's encrypted files on the background pool when the vault
 // waits for that scan (opened without it, or its tree scanned again since);

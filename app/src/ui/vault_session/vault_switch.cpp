@@ -8,7 +8,6 @@
 
 #include "markdown_editor/editor_context.hpp"
 #include "markdown_editor/markdown_editor.hpp"
-#include "ombrix/core/release_memory.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "i18n/pick_text.hpp"
 #include "shell_state/global_state.hpp"
@@ -71,9 +70,9 @@ void switch_vault(AppWindow& w, const fs::path& folder, WindowCx& cx) {
     // A password given in one vault is never used in another.
     switch_vault_passwords(w, w.vault.root(), opened->root());
     // The vault left and its graph are freed on the background pool (a
-    // large note cache takes a while to free) and their memory handed back;
-    // the new graph is built there too, as at start-up, and the window
-    // stays live meanwhile.
+    // large note cache takes a while to free) and their memory handed back,
+    // then the new graph is built there, as at start-up; the window stays
+    // live meanwhile.
     auto left = std::make_shared<std::pair<vault::Vault, graph::GraphTopology>>(std::move(w.vault),
                                                                                 std::move(w.graph));
     w.vault = std::move(*opened);
@@ -81,14 +80,7 @@ void switch_vault(AppWindow& w, const fs::path& folder, WindowCx& cx) {
     w.graph_view->graph_board.clear();
     // The completion lists hold on to the notes of the vault left.
     w.doc->completion_sources = CompletionSources();
-    cx.background(
-          [left]() mutable {
-              left.reset();
-              core::release_free_memory();
-          },
-          [](AppWindow&, WindowCx&) {})
-        .detach();
-    index_vault_in_background(w, cx);
+    index_vault_in_background(w, cx, std::move(left));
     scan_encrypted_in_background(w, cx);
     load_vault_bound_state(w, state, GraphIndexing::Deferred);
     // The boards' files belong to the vault just left.

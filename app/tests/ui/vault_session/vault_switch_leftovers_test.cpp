@@ -1,11 +1,21 @@
 // A vault switch leaves nothing of the vault left behind: the file tree
 // lists the vault switched to, and a password given in one vault is never
-// used in another.
+// used in another; what the window lets go of is freed before the new
+// vault is read.
 
 #include "ui/dialogs/password/password_state.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/file_tree/file_tree_ops.hpp"
+#include "ui/vault_session/background_index.hpp"
 #include "ui/window_fixture.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
 
 namespace ombrix::app::testing::vault_switch_leftovers_test {
 namespace {
@@ -67,6 +77,34 @@ TEST_F(VaultSwitchLeftoversTest, APasswordGivenInOneVaultIsNeverUsedInAnother) {
     update([&](AppWindow& win, auto& cx) { toggle_file_encryption(win, second, cx); });
     EXPECT_FALSE(w().password->password_dialog_open);
     EXPECT_TRUE(w().vault.read_text_with_password(second, "first-vault-pw"));
+}
+
+TEST_F(VaultSwitchLeftoversTest, TheIndexJobFreesWhatTheWindowLetGoOfBeforeItReadsANote) {
+    open();
+    // What the window lets go of; freeing it rewrites a note, so the graph
+    // shows whether the note was read before or after.
+    struct Freed {
+        std::atomic<bool> done{false};
+        std::thread::id on;
+    };
+    auto freed = std::make_shared<Freed>();
+    const fs::path alpha = vault_dir / "Alpha.md";
+    std::shared_ptr<void> leaving(new int(0), [freed, alpha](int* p) {
+        delete p;
+        std::ofstream(alpha, std::ios::trunc) << "# Alpha\n\n[[Freed first]]\n";
+        freed->on = std::this_thread::get_id();
+        freed->done = true;
+    });
+    update(
+        [&](AppWindow& win, auto& cx) { index_vault_in_background(win, cx, std::move(leaving)); });
+    EXPECT_FALSE(leaving);
+    tw->run_until_parked();
+    ASSERT_TRUE(freed->done);
+    EXPECT_NE(freed->on, std::this_thread::get_id()) << "freed on the pool";
+    const auto edges = w().graph.all_edges();
+    EXPECT_NE(std::find(edges.begin(), edges.end(),
+                        std::pair<std::string, std::string>("Alpha", "Freed first")),
+              edges.end());
 }
 
 }  // namespace
