@@ -33,14 +33,18 @@ void shift_edges(std::vector<FrameEdge>& edges, BoardPoint by) {
 
 }  // namespace
 
+bool picture_is_current(const BoardPicture& picture, const GraphBoard& board,
+                        const std::shared_ptr<const GraphBoardView>& view) {
+    return picture.view == view && picture.layout_version == board.layout_version();
+}
+
 BoardPaint choose_board_paint(const GraphBoard& board,
                               const std::shared_ptr<const GraphBoardView>& view,
                               const BoardPicture* kept, BoardRect area, float scale,
                               PictureTime now) {
     if (kept && kept->zoom == board.zoom && kept->scale == scale && kept->area == area &&
         rect_holds(picture_place(*kept, board.pan), area)) {
-        const bool current = kept->view == view && kept->layout_version == board.layout_version();
-        if (current) return BoardPaint::Kept;
+        if (picture_is_current(*kept, board, view)) return BoardPaint::Kept;
         if (board.panning && now - kept->painted_at < kPictureRefresh) return BoardPaint::Kept;
     }
     return board.panning ? BoardPaint::Repaint : BoardPaint::Direct;

@@ -135,8 +135,10 @@ TEST(BoardPicture, WithoutAPictureAPanPaintsOneAndARestingBoardPaintsStraight) {
 TEST(BoardPicture, AnotherViewIsAdoptedLikeAMovedLayout) {
     GraphBoard board = three_notes();
     const BoardPicture kept = new_board_picture(board, board.shared_view(), kArea, 1, kStart);
+    EXPECT_TRUE(picture_is_current(kept, board, board.shared_view()));
     board.hovered_node = "mid";  // another highlight: another view
     ASSERT_NE(board.shared_view(), kept.view);
+    EXPECT_FALSE(picture_is_current(kept, board, board.shared_view()));
     EXPECT_EQ(choose_board_paint(board, board.shared_view(), &kept, kArea, 1, kStart),
               BoardPaint::Direct);
     board.panning = true;

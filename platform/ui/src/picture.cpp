@@ -31,10 +31,12 @@ std::shared_ptr<const RenderImage> Window::end_picture(Rgba background) {
     transforms_ = std::move(saved->transforms);
     opacities_ = std::move(saved->opacities);
 
-    Renderer renderer;
-    renderer.render(picture_scene, saved->size, scale_, background);
+    auto renderer = std::make_unique<Renderer>();
+    renderer->render(picture_scene, saved->size, scale_, background);
     auto impl = std::make_unique<RenderImage::Impl>();
-    impl->raster = renderer.image();
+    impl->raster = renderer->image();
+    // The picture's pixels alone now, so nothing below copies them.
+    renderer.reset();
     // Over an opaque background every pixel stays opaque: the picture is
     // then copied rather than blended when it is painted.
     if (background.a >= 1.0f) impl->raster.reinterpretAsFormat(QImage::Format_RGB32);

@@ -416,7 +416,7 @@ void paint_graph(ui::Window& window, GraphBoardState& state,
             });
         state.board_picture = KeptBoardPicture{std::move(picture), std::move(image)};
     } else if (const graph::BoardPicture& kept = state.board_picture->picture;
-               kept.view != view || kept.layout_version != board.layout_version()) {
+               !graph::picture_is_current(kept, board, view)) {
         // A picture behind the layout is painted again when its time is up,
         // even if nothing else asks for a frame by then.
         window.refresh_after(graph::kPictureRefresh - (now - kept.painted_at));

@@ -48,6 +48,11 @@ enum class BoardPaint : uint8_t {
     Repaint,  // a new picture (new_board_picture), then painted as Kept
 };
 
+// Whether the picture shows `view` over the board's layout as it is now
+// (wherever the pan has gone since).
+bool picture_is_current(const BoardPicture& picture, const GraphBoard& board,
+                        const std::shared_ptr<const GraphBoardView>& view);
+
 // How to paint the board this frame, given the picture kept from an
 // earlier one (null when none) and the drawing area and scale now:
 // - Kept when the kept picture shows this view, layout, zoom and scale for
