@@ -1,9 +1,11 @@
 // Typing into the search dialog over a large vault (the only argument; a
 // hard-link copy of it is opened, so the vault is never written): the time
 // the interface thread spends on one keystroke (the input's edit, the
-// search's first slice, the frame that shows the dialog), while the rest
-// of each search runs on the background pool. Between keystrokes the
-// search is left to end, as a user reading the hits leaves it. Run with
+// search's first slice, the frame that shows the dialog and its painting
+// into the window's image), while the rest of each search runs on the
+// background pool. Between keystrokes the search is left to end, as a user
+// reading the hits leaves it. The goal is the 90th percentile of the
+// keystrokes: a user feels the slow ones. Run with
 // QT_QPA_PLATFORM=offscreen.
 
 #include <algorithm>
@@ -51,6 +53,7 @@ int main(int argc, char** argv) {
         app::open_search_modal_with_query(w, "", std::nullopt, &tw.window(), cx);
     });
     tw.draw();
+    tw.render();
 
     std::vector<double> keystrokes;
     size_t backgrounded = 0;
@@ -66,12 +69,13 @@ int main(int argc, char** argv) {
                 app::search_text_edited(w, cx);
             });
             tw.draw();
+            tw.render();
             keystrokes.push_back(
                 std::chrono::duration<double, std::milli>(bench::Clock::now() - start).count());
             if (window->state().search->search_running) ++backgrounded;
-            // The rest of the search lands before the next key.
+            // The rest of the search lands, and is shown, before the next key.
             tw.run_until_parked();
-            tw.draw();
+            tw.render();
         }
     }
     std::sort(keystrokes.begin(), keystrokes.end());

@@ -13,11 +13,13 @@
 #include "ui/app_window.hpp"
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/overlay_input.hpp"
+#include "ui/search/search_list_layout.hpp"
 #include "ui/search/search_ops.hpp"
 #include "ui/search/search_state.hpp"
 #include "ui/widgets/modal_card.hpp"
 #include "ui/widgets/result_list.hpp"
 #include "ui/widgets/search_field.hpp"
+#include "ui/widgets/windowed_column.hpp"
 
 namespace ombrix::app {
 
@@ -93,6 +95,121 @@ ui::Div render_search_hit_row(AppWindow& w, size_t index, const vault::SearchHit
     return row;
 }
 
+// One file's block of the grouped view: its header line, then a compact
+// row per hit.
+ui::Div render_search_group(AppWindow& w, size_t ordinal, const SearchResultGroup& group,
+                            size_t selected, const ThemeRoles& r, Cx& cx) {
+    const I18nRegistry& t = w.appearance->i18n;
+    ui::Div block = ui::div()
+                        .id(fmt::format("search-group-{}", ordinal))
+                        .rounded(ui::px(6))
+                        .bg(r.chrome)
+                        .border_1()
+                        .border_color(r.border)
+                        .p(ui::px(8))
+                        .flex_col()
+                        .gap(ui::px(4));
+    // One line: the title, then the path, each ending in "…" when long
+    // (the path first); the count keeps its width.
+    block.child(ui::div()
+                    .flex_row()
+                    .items_center()
+                    .justify_between()
+                    .gap(ui::px(8))
+                    .px(ui::px(4))
+                    .child(ui::div()
+                               .flex_row()
+                               .items_center()
+                               .gap(ui::px(8))
+                               .flex_shrink()
+                               .min_w(ui::px(0))
+                               .child(ui::div()
+                                          .text_size(ui::px(12))
+                                          .font_weight(uint16_t{700})
+                                          .text_color(r.text_strong)
+                                          .flex_shrink()
+                                          .min_w(ui::px(0))
+                                          .truncate()
+                                          .child(ui::text(fmt::format(
+                                              "{} {}", file_icon(w, group.path, group.node_type),
+                                              group.title))))
+                               .child(ui::div()
+                                          .text_size(ui::px(12))
+                                          .text_color(r.text_faint)
+                                          .flex_shrink(4)  // gives way first
+                                          .min_w(ui::px(0))
+                                          .truncate()
+                                          .child(ui::text(group.rel_path))))
+                    .child(ui::div()
+                               .text_size(ui::px(12))
+                               .text_color(r.accent)
+                               .whitespace_nowrap()
+                               .flex_shrink_0()
+                               .child(ui::text(
+                                   count_text(t, "modal.search.group_count", group.hits.size())))));
+    for (const auto& [index, hit] : group.hits) {
+        block.child(render_search_hit_row(w, index, hit, index == selected, true, r, cx));
+    }
+    return block;
+}
+
+// The list of hits, grouped by file or flat. Only the items near the view
+// are built: over a large vault a keystroke brings up to 80 new hits,
+// whose texts would otherwise all be shaped and laid out on that frame.
+ui::AnyElement render_search_results(AppWindow& w, const std::vector<vault::SearchHit>& hits,
+                                     size_t selected, bool grouped, const ThemeRoles& r, Cx& cx) {
+    const SearchState& s = *w.search;
+    if (hits.empty()) {
+        return ui::AnyElement(ui::div()
+                                  .id("search-results-scroll")
+                                  .max_h(ui::px(340))
+                                  .overflow_y_scroll()
+                                  .track_scroll(s.search_scroll)
+                                  .flex_col()
+                                  .child(widgets::empty_state(
+                                      w.appearance->i18n.t("modal.search.no_results").str(), r)));
+    }
+    const bool zh = prefers_chinese(w.appearance->locale);
+    float width = s.search_scroll.bounds().size.width;
+    if (width <= 0) width = kSearchListWidth;
+    SearchItemHeights& known = *s.search_item_heights;
+    known.use_width(width);
+    auto groups = std::make_shared<std::vector<SearchResultGroup>>();
+    if (grouped) *groups = group_search_hits(hits);
+    const size_t items = grouped ? groups->size() : hits.size();
+    auto looks = std::make_shared<std::vector<std::string>>();
+    looks->reserve(items);
+    std::vector<float> heights;
+    heights.reserve(items);
+    for (size_t i = 0; i < items; ++i) {
+        std::string look = grouped ? search_group_look((*groups)[i], selected, zh)
+                                   : search_row_look(hits[i], i == selected, zh);
+        float height = 0;
+        if (auto drawn = known.find(look)) {
+            height = *drawn;
+        } else {
+            height = grouped ? guess_search_group_height((*groups)[i], selected, zh, width)
+                             : guess_search_row_height(hits[i], i == selected, zh, width);
+        }
+        heights.push_back(height + kSearchItemGap);
+        looks->push_back(std::move(look));
+    }
+    return ui::AnyElement(widgets::windowed_column(
+        {.id = "search-results-scroll",
+         .tops = widgets::row_tops(heights),
+         .height = 340,
+         .scroll = s.search_scroll,
+         .row_gap = kSearchItemGap,
+         .measured = [store = s.search_item_heights, looks](
+                         size_t i, float height) { store->remember((*looks)[i], height); }},
+        [&](size_t i) {
+            if (grouped)
+                return ui::AnyElement(render_search_group(w, i, (*groups)[i], selected, r, cx));
+            return ui::AnyElement(
+                render_search_hit_row(w, i, hits[i], i == selected, false, r, cx));
+        }));
+}
+
 ui::Div option_toggle(const char* id, std::string label, bool on, ui::Rgba active,
                       const ThemeRoles& r, Cx& cx, bool SearchState::*field, bool refresh) {
     ui::Div toggle = ui::div()
@@ -135,77 +252,8 @@ ui::AnyElement render_search_modal(const Overlay& overlay, AppWindow& w, const T
     size_t selected = clamp_search_selection(s.search_selected, hits.size());
     bool quick_jump = search_query_is_quick_jump(w, cx.app());
 
-    ui::Div list = ui::div()
-                       .id("search-results-scroll")
-                       .max_h(ui::px(340))
-                       .overflow_y_scroll()
-                       .track_scroll(s.search_scroll)
-                       .flex_col()
-                       .gap(ui::px(4));
-    if (hits.empty()) {
-        list.child(widgets::empty_state(t.t("modal.search.no_results").str(), r));
-    } else if (s.search_grouped && !quick_jump) {
-        auto groups = group_search_hits(hits);
-        for (size_t g = 0; g < groups.size(); ++g) {
-            const SearchResultGroup& group = groups[g];
-            ui::Div block = ui::div()
-                                .id(fmt::format("search-group-{}", g))
-                                .rounded(ui::px(6))
-                                .bg(r.chrome)
-                                .border_1()
-                                .border_color(r.border)
-                                .p(ui::px(8))
-                                .flex_col()
-                                .gap(ui::px(4));
-            // One line: the title, then the path, each ending in "…" when
-            // long (the path first); the count keeps its width.
-            block.child(
-                ui::div()
-                    .flex_row()
-                    .items_center()
-                    .justify_between()
-                    .gap(ui::px(8))
-                    .px(ui::px(4))
-                    .child(ui::div()
-                               .flex_row()
-                               .items_center()
-                               .gap(ui::px(8))
-                               .flex_shrink()
-                               .min_w(ui::px(0))
-                               .child(ui::div()
-                                          .text_size(ui::px(12))
-                                          .font_weight(uint16_t{700})
-                                          .text_color(r.text_strong)
-                                          .flex_shrink()
-                                          .min_w(ui::px(0))
-                                          .truncate()
-                                          .child(ui::text(fmt::format(
-                                              "{} {}", file_icon(w, group.path, group.node_type),
-                                              group.title))))
-                               .child(ui::div()
-                                          .text_size(ui::px(12))
-                                          .text_color(r.text_faint)
-                                          .flex_shrink(4)  // gives way first
-                                          .min_w(ui::px(0))
-                                          .truncate()
-                                          .child(ui::text(group.rel_path))))
-                    .child(ui::div()
-                               .text_size(ui::px(12))
-                               .text_color(r.accent)
-                               .whitespace_nowrap()
-                               .flex_shrink_0()
-                               .child(ui::text(
-                                   count_text(t, "modal.search.group_count", group.hits.size())))));
-            for (const auto& [index, hit] : group.hits) {
-                block.child(render_search_hit_row(w, index, hit, index == selected, true, r, cx));
-            }
-            list.child(std::move(block));
-        }
-    } else {
-        for (size_t i = 0; i < hits.size(); ++i) {
-            list.child(render_search_hit_row(w, i, hits[i], i == selected, false, r, cx));
-        }
-    }
+    ui::AnyElement list =
+        render_search_results(w, hits, selected, s.search_grouped && !quick_jump, r, cx);
 
     ui::Div card = widgets::modal_card(
         {.id = "search-modal-card", .width = 580, .max_height = 520, .border = r.accent}, r);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -12,6 +13,7 @@
 #include "ombrix/ui/scroll.hpp"
 #include "ombrix/vault/search.hpp"
 #include "ui/editor_input.hpp"
+#include "ui/search/search_list_layout.hpp"
 
 namespace ombrix::app {
 
@@ -31,6 +33,9 @@ struct SearchState {
     bool search_modal_open = false;
     EditorInput search_input;
     ui::ScrollHandle search_scroll;
+    // Heights of the result list's items as last drawn: the list builds only
+    // the items near its view and stands in for the others with these.
+    std::shared_ptr<SearchItemHeights> search_item_heights = std::make_shared<SearchItemHeights>();
     // The search of the notes' text runs a slice on the keystroke and the
     // rest on the background pool, its hits shown as they arrive. Each new
     // query counts one up and stops the search before it, whose hits are

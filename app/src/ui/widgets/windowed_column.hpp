@@ -1,9 +1,11 @@
 #pragma once
 
-// A scrolling column of rows of known, possibly different heights of which
-// only the rows in view are built: spacers stand in for the rows above and
+// A scrolling column of rows of possibly different heights of which only
+// the rows in view are built: spacers stand in for the rows above and
 // below. For lists too long to build whole on every frame whose rows are
 // not all of one height (the uniform list of `result_list` wants one).
+// The heights are known beforehand, or (rows of wrapped text) measured as
+// the rows are drawn and guessed for rows never drawn.
 
 #include <cstddef>
 #include <functional>
@@ -32,7 +34,7 @@ struct WindowedColumnOptions {
     std::string id;
     // The rows' tops as `row_tops` gives them.
     std::vector<float> tops;
-    // Height of the column in px.
+    // Height of the column in px (with `measured`: at most).
     float height = 0;
     // Where the column is scrolled; the dialog keeps it across frames.
     ui::ScrollHandle scroll;
@@ -40,14 +42,23 @@ struct WindowedColumnOptions {
     float row_gap = 0;
     // Rows built beyond each edge of the view, in px.
     float overscan = 160;
+    // Rows whose heights are known only once they are laid out: each built
+    // row takes the height its content needs and is handed, once laid out,
+    // to `measured` with its index and that height (the gap not counted);
+    // the tops hold what is known or guessed of every row. The column is as
+    // tall as its rows up to `height` and no gap follows its last row. A
+    // frame whose built rows turn out not to fill the view asks for another.
+    std::function<void(size_t index, float height)> measured;
 };
 
-// Builds row `index`; it must be as tall as its entry in the tops says,
-// less the gap.
+// Builds row `index`; unless the rows are `measured`, it must be as tall as
+// its entry in the tops says, less the gap.
 using WindowedRowBuilder = std::function<ui::AnyElement(size_t index)>;
 
-// The column: the rows in view between two spacers. A scroll position past
-// the end (after the rows got fewer) is pulled back first.
+// The column: the rows in view between two spacers. A row asked for with
+// the scroll handle's `scroll_to_item` is brought into view by its top in
+// the tops, and a scroll position past the end (after the rows got fewer)
+// is pulled back, before the rows in view are chosen.
 ui::Div windowed_column(WindowedColumnOptions options, const WindowedRowBuilder& row);
 
 }  // namespace ombrix::app::widgets

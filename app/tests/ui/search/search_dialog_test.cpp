@@ -6,6 +6,7 @@
 #include "markdown_editor/markdown_editor.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/feedback/feedback_state.hpp"
+#include "ui/search/search_list_layout.hpp"
 #include "ui/search/search_ops.hpp"
 #include "ui/search/search_state.hpp"
 #include "ui/window_fixture.hpp"
@@ -263,6 +264,89 @@ TEST_F(SearchDialogTest, AStaleQuerysHitsAreNeverShown) {
     tw->run_until_parked();
     tw->draw();
     EXPECT_EQ(hits(), shown);
+}
+
+// A long list builds only the items near its view, yet every part of the
+// view shows items: at the top, after a scroll, and at a highlighted hit
+// far down (grouped and flat). Each file's two long lines wrap.
+TEST_F(SearchDialogTest, ALongListBuildsTheItemsInViewOnly) {
+    const std::string tail(90, 'x');
+    for (int i = 0; i < 40; ++i) {
+        write_text(vault_dir / fmt::format("f{:02}.md", i),
+                   fmt::format("needle {} one {}\nneedle {} two {}\n", i, tail, i, tail));
+    }
+    open();
+    update([](AppWindow& win, auto&) { win.search->search_grouped = true; });
+    search("needle");
+    tw->run_until_parked();
+    ASSERT_EQ(hits().size(), 80u);
+    auto built = [&](std::string_view prefix, size_t count) {
+        std::vector<ui::Bounds> out(count);
+        std::vector<bool> found(count, false);
+        for (size_t i = 0; i < count; ++i) {
+            if (auto item = tw->find(fmt::format("{}{}", prefix, i))) {
+                out[i] = item->bounds;
+                found[i] = true;
+            }
+        }
+        return std::pair{out, found};
+    };
+    // Every pixel row of the list lies in a built item or the gap after one.
+    auto expect_view_filled = [&](std::string_view prefix, size_t count) {
+        auto list = tw->find("search-results-scroll");
+        if (!list) {
+            ADD_FAILURE() << "no list";
+            return std::vector<bool>(count, false);
+        }
+        EXPECT_FLOAT_EQ(list->bounds.size.height, 340);
+        auto [bounds, found] = built(prefix, count);
+        size_t shown = 0;
+        float y = list->bounds.top();
+        for (size_t i = 0; i < count; ++i) {
+            if (!found[i]) continue;
+            ++shown;
+            if (bounds[i].bottom() <= y) continue;
+            EXPECT_LE(bounds[i].top(), y + kSearchItemGap + 0.5f) << prefix << i;
+            y = bounds[i].bottom();
+        }
+        EXPECT_GE(y, list->bounds.bottom()) << prefix;
+        EXPECT_LT(shown, count) << prefix;
+        return found;
+    };
+    auto found = expect_view_filled("search-group-", 40);
+    EXPECT_TRUE(found[0]);
+    EXPECT_FALSE(found[39]);
+
+    ASSERT_TRUE(tw->scroll("search-results-scroll", {0, 700}));
+    found = expect_view_filled("search-group-", 40);
+    EXPECT_FALSE(found[0]);
+
+    // Up from the first hit wraps to the last, in the last group.
+    update([](AppWindow& win, auto& cx) {
+        win.search->search_selected = 0;
+        step_search_selection(win, -1, cx);
+    });
+    found = expect_view_filled("search-group-", 40);
+    ASSERT_TRUE(found[39]);
+    auto list = tw->find("search-results-scroll");
+    auto last = tw->find("search-group-39");
+    EXPECT_LE(last->bounds.bottom(), list->bounds.bottom() + 0.5f);
+    EXPECT_GE(last->bounds.top(), list->bounds.top());
+
+    tw->click("search-opt-grouped");
+    tw->draw();
+    update([](AppWindow& win, auto& cx) { step_search_selection(win, 1, cx); });
+    found = expect_view_filled("search-hit-", 80);
+    EXPECT_TRUE(found[0]);
+    EXPECT_FALSE(found[79]);
+    update([](AppWindow& win, auto& cx) { step_search_selection(win, -1, cx); });
+    found = expect_view_filled("search-hit-", 80);
+    EXPECT_TRUE(found[79]);
+    // A click on a row built there opens its note.
+    tw->click("search-hit-79");
+    tw->draw();
+    EXPECT_FALSE(w().search->search_modal_open);
+    EXPECT_EQ(w().doc->path, hits()[79].path);
 }
 
 TEST_F(SearchDialogTest, ContentSearchesTurnFileNamesOnlyOff) {
