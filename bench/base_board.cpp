@@ -1,8 +1,9 @@
 // The base board in the window over a vault (the only argument; generate
 // one of 30,000 notes with make-vault): opening a base until its first rows
 // show, a frame while the table scrolls, and a keystroke in the filter
-// input with its re-filter, file write and frame. The base is written into
-// the vault as "bench-base.base" and removed afterwards. Run with
+// input with its re-filter, file write and frame. The window works on a
+// hard-link mirror of the vault in a scratch folder of its own, removed at
+// the end, with the base written into it as "bench-base.base". Run with
 // QT_QPA_PLATFORM=offscreen.
 
 #include <benchmark/benchmark.h>
@@ -41,12 +42,10 @@ struct Bench {
     ui::TestWindow* tw = nullptr;
     fs::path base_path;
 
-    bool open(const fs::path& vault) {
+    bool open(const fs::path& vault, const fs::path& home) {
         base_path = vault / "bench-base.base";
         bench::write_file(base_path, bases::BaseDocument{.title = "Bench"}.to_json_pretty());
-        window = bench::BenchWindow::open(
-            vault, {.home = fs::temp_directory_path() / "ombrix-bench-base-board-home",
-                    .record_elements = false});
+        window = bench::BenchWindow::open(vault, {.home = home, .record_elements = false});
         if (!window) return false;
         tw = &window->tw();
         // The program binds the editor's keys at start-up.
@@ -116,13 +115,14 @@ BENCHMARK(BM_ScrollFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 }  // namespace
 
 int main(int argc, char** argv) {
-    auto vault = bench::vault_argument(argc, argv);
-    if (!vault) return 2;
-    const fs::path folder = fs::canonical(*vault);
-    bench::StateFileKeeper keep_state(folder);
+    auto given = bench::vault_argument(argc, argv);
+    if (!given) return 2;
+    const bench::ScratchFolder scratch("base-board");
+    const fs::path folder = scratch.path / "vault";
+    if (!bench::mirror_vault(fs::canonical(*given), folder)) return 1;
     benchmark::Initialize(&argc, argv);
     Bench b;
-    if (!b.open(folder)) return 1;
+    if (!b.open(folder, scratch.path / "home")) return 1;
     g_bench = &b;
 
     std::vector<double> opens;
@@ -148,7 +148,6 @@ int main(int argc, char** argv) {
     });
     std::printf("of a keystroke: re-filter %.2f ms, write %.2f ms\n", refilter, write);
     benchmark::RunSpecifiedBenchmarks();
-    fs::remove(b.base_path);
 
     bench::print_goal("base_first_rows_30k", median(opens), "ms", 500);
     bench::print_goal("base_scroll_frame_30k", scroll, "ms", 4);

@@ -77,6 +77,26 @@ public:
     const std::filesystem::path path;
 };
 
+// A copy of `source` at `out` made of hard links (so it costs no space and
+// no time reading the notes), replacing what was there; false, with the
+// reason on standard error, when it cannot be made (hard links need both on
+// one file system). The program replaces a file by writing a new one and
+// renaming it over the old, so what it writes into the copy never reaches
+// `source`; a benchmark writes its files into the copy with `write_file`,
+// never in place.
+inline bool mirror_vault(const std::filesystem::path& source, const std::filesystem::path& out) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::remove_all(out, ec);
+    fs::create_directories(out.parent_path(), ec);
+    fs::copy(source, out, fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
+    if (ec) {
+        std::fprintf(stderr, "Failed to mirror %s: %s\n", source.c_str(), ec.message().c_str());
+        return false;
+    }
+    return true;
+}
+
 // The vault folder as the first argument, taken out of argv so Google
 // Benchmark sees only its own flags; none (after printing the usage) when
 // it is missing.
@@ -92,9 +112,14 @@ inline std::optional<std::filesystem::path> take_vault_argument(int& argc, char*
     return folder;
 }
 
-// Writes `text` to `path` whole, creating its folders.
+// Writes `text` to `path` whole, creating its folders. A file already there
+// is replaced by a new one, never written in place, so writing into a
+// hard-link mirror (see `mirror_vault`) leaves the vault it mirrors as it
+// was.
 inline void write_file(const std::filesystem::path& path, std::string_view text) {
     std::filesystem::create_directories(path.parent_path());
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
     std::ofstream(path, std::ios::binary)
         .write(text.data(), static_cast<std::streamsize>(text.size()));
 }

@@ -136,7 +136,7 @@ struct Bench {
     // frame; the milliseconds that took.
     double open_canvas_ms(const std::string& name, const std::string& board) {
         canvas_path = g_vault / name;
-        std::ofstream(canvas_path, std::ios::binary) << board;
+        bench::write_file(canvas_path, board);
         auto start = Clock::now();
         window->change([&](app::AppWindow& w, auto& cx) {
             app::open_file_by_path_internal(w, canvas_path, vault::NodeType::Canvas, cx);

@@ -1,6 +1,7 @@
 // The canvas board's chrome in the window over a vault (the only argument),
-// on a board of 10,000 cards and 10,000 connectors written into the vault
-// as "bench-chrome.canvas". The view is moved off the cards, so a frame is
+// on a board of 10,000 cards and 10,000 connectors. The window works on a
+// hard-link mirror of the vault in a scratch folder of its own, removed at
+// the end, with the board written into it as "bench-chrome.canvas". The view is moved off the cards, so a frame is
 // the window and the chrome: the toolbar, and the inspector listing every
 // connector. Measured: what the inspector adds to a frame (the frame with
 // it open less the frame with it hidden), and what building the chrome's
@@ -15,7 +16,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -191,18 +191,20 @@ BENCHMARK(BM_ChromeBuild)->Unit(benchmark::kMillisecond)->Iterations(20);
 }  // namespace
 
 int main(int argc, char** argv) {
-    auto vault = bench::vault_argument(argc, argv);
-    if (!vault) return 2;
+    auto given = bench::vault_argument(argc, argv);
+    if (!given) return 2;
+    const bench::ScratchFolder scratch("canvas-chrome");
+    const fs::path vault = scratch.path / "vault";
+    if (!bench::mirror_vault(fs::canonical(*given), vault)) return 1;
     benchmark::Initialize(&argc, argv);
     Bench b;
     g_bench = &b;
-    b.window = bench::BenchWindow::open(
-        *vault, {.home = fs::temp_directory_path() / "ombrix-bench-canvas-chrome-home",
-                 .today = {.year = 2025, .month = 1, .day = 1},
-                 .record_elements = false});
+    b.window = bench::BenchWindow::open(vault, {.home = scratch.path / "home",
+                                                .today = {.year = 2025, .month = 1, .day = 1},
+                                                .record_elements = false});
     if (!b.window) return 1;
-    b.canvas_path = *vault / "bench-chrome.canvas";
-    std::ofstream(b.canvas_path, std::ios::binary) << big_board();
+    b.canvas_path = vault / "bench-chrome.canvas";
+    bench::write_file(b.canvas_path, big_board());
     b.window->change([&](app::AppWindow& w, auto& cx) {
         app::open_file_by_path_internal(w, b.canvas_path, vault::NodeType::Canvas, cx);
     });
@@ -231,7 +233,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     const double build = b.build_ms(30);
 
-    fs::remove(b.canvas_path);
     bench::print_goal("canvas_chrome_inspector_share_10k", std::max(0.0, inspector_share), "ms", 2);
     // Not one of the chrome's goals: shown to follow what the library's
     // shadow costs.

@@ -3,8 +3,9 @@
 // build, layout, paint — while typing into a 1 MB note, and for a note with
 // 10,000 backlinks. The bands are drawn in a window of their own, so the
 // figures hold the chrome alone; each frame paints what changed since the
-// last, as the window does. Files go to "_bench_chrome" in the vault
-// and are removed at the end, as is any state file the run wrote.
+// last, as the window does. The window works on a hard-link mirror of the
+// vault in a scratch folder of its own, with the benchmark's notes added in
+// "_bench_chrome"; the scratch folder is removed at the end.
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -34,6 +35,7 @@ using Clock = std::chrono::steady_clock;
 
 fs::path g_vault;
 fs::path g_dir;
+fs::path g_home;
 
 using bench::write_file;
 
@@ -73,8 +75,7 @@ struct Bench {
     bool open(const fs::path& note) {
         app = std::make_unique<ui::App>(ui::App::Options{.manual_clock = true});
         auto opened = app::AppWindow::open(
-            *app, g_vault,
-            bench::window_environment(g_dir / "home", {.year = 2025, .month = 1, .day = 1}));
+            *app, g_vault, bench::window_environment(g_home, {.year = 2025, .month = 1, .day = 1}));
         if (!opened) return false;
         entity = *opened;
         entity.update(*app, [&](app::AppWindow& w, auto& cx) {
@@ -157,14 +158,22 @@ BENCHMARK(BM_ChromeNoteWith10kBacklinks)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int status = bench::run_in_scratch(argc, argv, "_bench_chrome", g_vault, g_dir, [&] {
-        write_file(g_dir / "big.md", big_note(1 << 20));
-        write_file(g_dir / "Hub.md", "# Hub\n\nThe note everyone links to.\n");
-        for (int i = 0; i < 10000; ++i) {
-            write_file(g_dir / "links" / fmt::format("L{}.md", i), "See [[Hub]].\n");
-        }
-    });
-    if (status != 0) return status;
+    auto given = bench::vault_argument(argc, argv);
+    if (!given) return 2;
+    bench::ScratchFolder scratch("chrome");
+    g_vault = scratch.path / "vault";
+    g_dir = g_vault / "_bench_chrome";
+    g_home = scratch.path / "home";
+    if (!bench::mirror_vault(fs::canonical(*given), g_vault)) return 1;
+    // The window starts without the vault's state file.
+    std::error_code ec;
+    fs::remove(g_vault / ".ombrix_state.json", ec);
+    write_file(g_dir / "big.md", big_note(1 << 20));
+    write_file(g_dir / "Hub.md", "# Hub\n\nThe note everyone links to.\n");
+    for (int i = 0; i < 10000; ++i) {
+        write_file(g_dir / "links" / fmt::format("L{}.md", i), "See [[Hub]].\n");
+    }
+    bench::run_benchmarks(argc, argv);
 
     std::printf("goal chrome_frame_typing_1mb: %.3f ms (target < 1 ms)\n", g_typing_ms);
     std::printf("goal chrome_frame_10k_backlinks: %.3f ms (target < 1 ms)\n", g_backlinks_ms);

@@ -3,7 +3,8 @@
 // frame that shows its rows, with eleven of the vault's notes open in tabs;
 // then one keystroke in the search dialog (the notes' text) and in the file
 // finder (file names), each searching the vault and drawing the dialog's
-// new rows. Run with QT_QPA_PLATFORM=offscreen.
+// new rows. The window works on a hard-link mirror of the vault in a scratch
+// folder of its own, removed at the end. Run with QT_QPA_PLATFORM=offscreen.
 
 #include <benchmark/benchmark.h>
 
@@ -70,19 +71,21 @@ BENCHMARK(BM_FilterCommands)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     // The heap set up as the program sets it up before opening a vault.
     app::configure_allocator();
-    auto vault = bench::vault_argument(argc, argv);
-    if (!vault) return 2;
+    auto given = bench::vault_argument(argc, argv);
+    if (!given) return 2;
+    const bench::ScratchFolder scratch("commands");
+    const fs::path vault = scratch.path / "vault";
+    if (!bench::mirror_vault(fs::canonical(*given), vault)) return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
 
     // The program's window keeps no element records; only tests ask for them.
-    auto window = bench::BenchWindow::open(
-        *vault, {.home = fs::temp_directory_path() / "ombrix-bench-commands-home",
-                 .today = {.year = 2025, .month = 1, .day = 1},
-                 .record_elements = false});
+    auto window = bench::BenchWindow::open(vault, {.home = scratch.path / "home",
+                                                   .today = {.year = 2025, .month = 1, .day = 1},
+                                                   .record_elements = false});
     if (!window) return 1;
     ui::TestWindow& tw = window->tw();
-    const std::vector<fs::path> tabs = notes_to_open(*vault, kOpenTabs);
+    const std::vector<fs::path> tabs = notes_to_open(vault, kOpenTabs);
     for (const fs::path& note : tabs) window->open_note(note);
     window->update([&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) {
         app::open_command_palette(w, &tw.window(), cx);

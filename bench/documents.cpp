@@ -1,7 +1,9 @@
 // Opening documents in the window over a vault (the only argument): a 1 MB
 // note never seen before, a 4 GB sparse file, entering another pane and
-// switching between two tabs of 1 MB notes (with the frame drawn). The files are made in "_bench_documents" inside the
-// vault and removed at the end.
+// switching between two tabs of 1 MB notes (with the frame drawn). The
+// window works on a hard-link mirror of the vault in a scratch folder of its
+// own, with the benchmark's files added in "_bench_documents"; the scratch
+// folder is removed at the end.
 
 #include <benchmark/benchmark.h>
 
@@ -30,6 +32,7 @@ using bench::ms_per_iteration;
 
 fs::path g_vault;
 fs::path g_dir;
+fs::path g_home;
 
 // A note of about `bytes` bytes: headings, paragraphs, lists and links.
 std::string big_note(size_t bytes, int seed) {
@@ -48,7 +51,7 @@ using bench::write_file;
 // A window over the vault, the clock at the first of January 2025.
 std::unique_ptr<bench::BenchWindow> open_window() {
     return bench::BenchWindow::open(
-        g_vault, {.home = g_dir / "home", .today = {.year = 2025, .month = 1, .day = 1}});
+        g_vault, {.home = g_home, .today = {.year = 2025, .month = 1, .day = 1}});
 }
 
 double g_open_ms = 0, g_sparse_ms = 0, g_focus_ms = 0, g_switch_ms = 0;
@@ -168,13 +171,21 @@ BENCHMARK(BM_SwitchTabs1MB)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int status = bench::run_in_scratch(argc, argv, "_bench_documents", g_vault, g_dir, [&] {
-        write_file(g_dir / "big-a.md", big_note(1 << 20, 1));
-        write_file(g_dir / "big-b.md", big_note(1 << 20, 2));
-        { std::ofstream(g_dir / "huge.bin", std::ios::binary) << "start"; }
-        fs::resize_file(g_dir / "huge.bin", uint64_t{4} << 30);
-    });
-    if (status != 0) return status;
+    auto given = bench::vault_argument(argc, argv);
+    if (!given) return 2;
+    bench::ScratchFolder scratch("documents");
+    g_vault = scratch.path / "vault";
+    g_dir = g_vault / "_bench_documents";
+    g_home = scratch.path / "home";
+    if (!bench::mirror_vault(fs::canonical(*given), g_vault)) return 1;
+    // The window starts without the vault's state file.
+    std::error_code ec;
+    fs::remove(g_vault / ".ombrix_state.json", ec);
+    write_file(g_dir / "big-a.md", big_note(1 << 20, 1));
+    write_file(g_dir / "big-b.md", big_note(1 << 20, 2));
+    { std::ofstream(g_dir / "huge.bin", std::ios::binary) << "start"; }
+    fs::resize_file(g_dir / "huge.bin", uint64_t{4} << 30);
+    bench::run_benchmarks(argc, argv);
 
     std::printf("goal open_note_1mb: %.2f ms (target < 30 ms)\n", g_open_ms);
     std::printf("goal open_sparse_4gb: %.3f ms (target < 20 ms)\n", g_sparse_ms);

@@ -1,5 +1,6 @@
 // The drawing board in the window over a vault (the only argument), on a
-// drawing of 10,000 shapes written into the vault as "bench-drawing.draw":
+// drawing of 10,000 shapes written as "bench-drawing.draw" into a hard-link
+// mirror of the vault in a scratch folder of its own (removed at the end):
 // pen strokes, rectangles, ellipses, lines, arrows and text labels spread
 // over a 6000 × 4000 sheet, drawn in runs of one colour as people do.
 //
@@ -46,6 +47,7 @@ using drawing::Point;
 constexpr int kShapes = 10'000;
 
 fs::path g_vault;
+fs::path g_home;
 
 double ms_since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -100,14 +102,13 @@ struct Bench {
     fs::path drawing_path;
 
     bool open() {
-        window = bench::BenchWindow::open(
-            g_vault, {.home = fs::temp_directory_path() / "ombrix-bench-drawing-board-home",
-                      .today = {.year = 2025, .month = 1, .day = 1},
-                      .record_elements = false});
+        window = bench::BenchWindow::open(g_vault, {.home = g_home,
+                                                    .today = {.year = 2025, .month = 1, .day = 1},
+                                                    .record_elements = false});
         if (!window) return false;
         tw = &window->tw();
         drawing_path = g_vault / "bench-drawing.draw";
-        std::ofstream(drawing_path, std::ios::binary) << big_drawing();
+        bench::write_file(drawing_path, big_drawing());
         window->change([&](app::AppWindow& w, auto& cx) {
             app::open_file_by_path_internal(w, drawing_path, vault::NodeType::Drawing, cx);
         });
@@ -256,9 +257,12 @@ BENCHMARK(BM_ShapeDragFrameAtZoomOne)->Unit(benchmark::kMillisecond)->Iterations
 }  // namespace
 
 int main(int argc, char** argv) {
-    auto vault = bench::vault_argument(argc, argv);
-    if (!vault) return 2;
-    g_vault = *vault;
+    auto given = bench::vault_argument(argc, argv);
+    if (!given) return 2;
+    const bench::ScratchFolder scratch("drawing-board");
+    g_vault = scratch.path / "vault";
+    g_home = scratch.path / "home";
+    if (!bench::mirror_vault(fs::canonical(*given), g_vault)) return 1;
     benchmark::Initialize(&argc, argv);
 
     Bench b;
@@ -290,7 +294,6 @@ int main(int argc, char** argv) {
     std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::printf("strokes saved: %s\n",
                 saved == b.board().document().to_json_pretty() ? "yes" : "no");
-    fs::remove(b.drawing_path);
 
     std::printf("zoom step frame: %.2f ms near, %.2f ms with the whole sheet in view\n",
                 zoom_steps_near, zoom_steps_far);

@@ -6,8 +6,9 @@
 //   find_keystroke_1mb    — one character typed in a 1 MB note with the
 //                           find bar open on a query with 10,000 matches:
 //                           the search again, the highlights and the frame
-// The notes are made in "_bench_editor_area" inside the vault and removed
-// at the end; the vault gets its state file back.
+// The window works on a hard-link mirror of the vault in a scratch folder of
+// its own, with the benchmark's notes added in "_bench_editor_area"; the
+// scratch folder is removed at the end.
 
 #include <benchmark/benchmark.h>
 
@@ -38,6 +39,7 @@ using bench::ms_per_iteration;
 
 fs::path g_vault;
 fs::path g_dir;
+fs::path g_home;
 
 using bench::write_file;
 
@@ -59,9 +61,9 @@ std::string needle_note(size_t bytes, size_t matches) {
 // A window over the vault without element records, the clock at the first
 // of January 2025.
 std::unique_ptr<bench::BenchWindow> open_window() {
-    return bench::BenchWindow::open(g_vault, {.home = g_dir / "home",
-                                              .today = {.year = 2025, .month = 1, .day = 1},
-                                              .record_elements = false});
+    return bench::BenchWindow::open(
+        g_vault,
+        {.home = g_home, .today = {.year = 2025, .month = 1, .day = 1}, .record_elements = false});
 }
 
 // Opens a note of the vault in the source editor, the caret at the end.
@@ -168,11 +170,19 @@ BENCHMARK(BM_FindKeystroke1MB)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int status = bench::run_in_scratch(argc, argv, "_bench_editor_area", g_vault, g_dir, [&] {
-        write_file(g_dir / "draft.md", "Draft text");
-        write_file(g_dir / "needles.md", needle_note(1 << 20, 10000));
-    });
-    if (status != 0) return status;
+    auto given = bench::vault_argument(argc, argv);
+    if (!given) return 2;
+    bench::ScratchFolder scratch("editor-area");
+    g_vault = scratch.path / "vault";
+    g_dir = g_vault / "_bench_editor_area";
+    g_home = scratch.path / "home";
+    if (!bench::mirror_vault(fs::canonical(*given), g_vault)) return 1;
+    // The window starts without the vault's state file.
+    std::error_code ec;
+    fs::remove(g_vault / ".ombrix_state.json", ec);
+    write_file(g_dir / "draft.md", "Draft text");
+    write_file(g_dir / "needles.md", needle_note(1 << 20, 10000));
+    bench::run_benchmarks(argc, argv);
     std::printf("goal wikilink_prefix_frame: %.2f ms (target < 8 ms)\n", g_link_ms);
     std::printf("goal tag_prefix_frame: %.2f ms (target < 8 ms)\n", g_tag_ms);
     std::printf("goal find_keystroke_1mb: %.2f ms (target < 4 ms)\n", g_find_ms);

@@ -10,8 +10,9 @@
 //                             export runs, frames drawn at 60 per second
 // The PDF converter's one-time font set-up is done by an untimed export
 // first.
-// The notes are made in "_bench_exports" inside the vault and removed at
-// the end, with the exports; the vault gets its state file back.
+// The window works on a hard-link mirror of the vault in a scratch folder of
+// its own, with the benchmark's notes added in "_bench_exports"; the
+// scratch folder, exports included, is removed at the end.
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -39,6 +40,7 @@ using Clock = std::chrono::steady_clock;
 
 fs::path g_vault;
 fs::path g_dir;
+fs::path g_home;
 
 using bench::write_file;
 
@@ -51,9 +53,9 @@ std::string make_note(size_t lines, size_t bytes) {
 // A window without element records over the vault, the clock at the first
 // of January 2025, on `note`.
 std::unique_ptr<bench::BenchWindow> open_window(const fs::path& note) {
-    auto win = bench::BenchWindow::open(g_vault, {.home = g_dir / "home",
-                                                  .today = {.year = 2025, .month = 1, .day = 1},
-                                                  .record_elements = false});
+    auto win = bench::BenchWindow::open(
+        g_vault,
+        {.home = g_home, .today = {.year = 2025, .month = 1, .day = 1}, .record_elements = false});
     if (win) win->open_note(note);
     return win;
 }
@@ -139,19 +141,19 @@ BENCHMARK(BM_PdfExport2000Lines)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
     std::string big = make_note(SIZE_MAX, 1 << 20);
-    bool had_exports = false;
-    const int status = bench::run_in_scratch(argc, argv, "_bench_exports", g_vault, g_dir, [&] {
-        write_file(g_dir / "big.md", big);
-        write_file(g_dir / "long.md", make_note(2000, SIZE_MAX));
-        had_exports = fs::exists(g_vault / "_exports");
-    });
-    if (status != 0) return status;
-    if (had_exports) {
-        fs::remove(g_vault / "_exports" / "big.html");
-        fs::remove(g_vault / "_exports" / "long.pdf");
-    } else {
-        fs::remove_all(g_vault / "_exports");
-    }
+    auto given = bench::vault_argument(argc, argv);
+    if (!given) return 2;
+    bench::ScratchFolder scratch("exports");
+    g_vault = scratch.path / "vault";
+    g_dir = g_vault / "_bench_exports";
+    g_home = scratch.path / "home";
+    if (!bench::mirror_vault(fs::canonical(*given), g_vault)) return 1;
+    // The window starts without the vault's state file.
+    std::error_code ec;
+    fs::remove(g_vault / ".ombrix_state.json", ec);
+    write_file(g_dir / "big.md", big);
+    write_file(g_dir / "long.md", make_note(2000, SIZE_MAX));
+    bench::run_benchmarks(argc, argv);
     std::printf(
         "1 MB note: %zu bytes; idle frame %.2f ms, worst frame during the PDF export %.2f ms\n",
         big.size(), g_idle_frame_ms, g_worst_frame_ms);

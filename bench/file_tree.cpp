@@ -1,8 +1,9 @@
 // The file explorer over a vault (the only argument): building the tree's
 // flattened rows from cold, one filter keystroke, and a frame of the whole
-// window while the rows are cached. The move dialog is measured over a
-// vault of 3,000 folders that the benchmark writes into the temporary
-// folder (sample vaults hold only a few folders). Run with
+// window while the rows are cached, over a hard-link mirror of the vault in
+// a scratch folder of its own (removed at the end). The move dialog is
+// measured over a vault of 3,000 folders that the benchmark writes into the
+// temporary folder (sample vaults hold only a few folders). Run with
 // QT_QPA_PLATFORM=offscreen.
 
 #include <benchmark/benchmark.h>
@@ -28,10 +29,10 @@ namespace fs = std::filesystem;
 using namespace ombrix;
 
 fs::path g_vault;
+fs::path g_home;
 
 bench::BenchWindowOptions window_options() {
-    return {.home = fs::temp_directory_path() / "ombrix-bench-file-tree-home",
-            .today = {.year = 2025, .month = 1, .day = 1}};
+    return {.home = g_home, .today = {.year = 2025, .month = 1, .day = 1}};
 }
 
 app::TreeRows rows_for(const vault::Vault& v, std::string_view filter) {
@@ -102,9 +103,12 @@ double move_dialog_frame_ms(const fs::path& vault_dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    auto vault = bench::vault_argument(argc, argv);
-    if (!vault) return 2;
-    g_vault = *vault;
+    auto given = bench::vault_argument(argc, argv);
+    if (!given) return 2;
+    const bench::ScratchFolder scratch("file-tree");
+    g_vault = scratch.path / "vault";
+    g_home = scratch.path / "home";
+    if (!bench::mirror_vault(fs::canonical(*given), g_vault)) return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
 

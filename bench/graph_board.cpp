@@ -3,8 +3,9 @@
 // (the view shifted by a pixel each frame, so the board is painted and
 // rasterised again), a drag step (the pointer moves a held node: one
 // simulation step, then the frame), and the sync when the graph is shown
-// again in local mode after another note was opened. Run with
-// QT_QPA_PLATFORM=offscreen.
+// again in local mode after another note was opened. The window works on a
+// hard-link mirror of the vault in a scratch folder of its own, removed at
+// the end. Run with QT_QPA_PLATFORM=offscreen.
 
 #include <benchmark/benchmark.h>
 
@@ -29,6 +30,7 @@ namespace fs = std::filesystem;
 using namespace ombrix;
 
 fs::path g_vault;
+fs::path g_home;
 
 double median(std::vector<double> times) {
     std::sort(times.begin(), times.end());
@@ -41,10 +43,9 @@ struct Board {
     ui::TestWindow* tw = nullptr;
 
     bool open() {
-        window = bench::BenchWindow::open(
-            g_vault, {.home = fs::temp_directory_path() / "ombrix-bench-graph-board-home",
-                      .today = {.year = 2025, .month = 1, .day = 1},
-                      .record_elements = false});
+        window = bench::BenchWindow::open(g_vault, {.home = g_home,
+                                                    .today = {.year = 2025, .month = 1, .day = 1},
+                                                    .record_elements = false});
         if (!window) return false;
         tw = &window->tw();
         window->change([](app::AppWindow& w, auto& cx) { app::toggle_view_mode(w, cx); });
@@ -223,11 +224,12 @@ BENCHMARK(BM_FrameZoomedIn)->Unit(benchmark::kMillisecond)->Iterations(20);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!ombrix::bench::has_folder_argument(argc, argv)) {
-        std::fprintf(stderr, "usage: %s VAULT [benchmark flags]\n", argv[0]);
-        return 2;
-    }
-    g_vault = argv[1];
+    auto given = bench::vault_argument(argc, argv);
+    if (!given) return 2;
+    const bench::ScratchFolder scratch("graph-board");
+    g_vault = scratch.path / "vault";
+    g_home = scratch.path / "home";
+    if (!bench::mirror_vault(fs::canonical(*given), g_vault)) return 1;
     benchmark::Initialize(&argc, argv);
 
     Board board;

@@ -2,9 +2,10 @@
 // preview, redrawing it while scrolling, the first frame of the demo vault's
 // Welcome note, and a note of rich blocks (200 code blocks, 50 tables, 100
 // images) in a vault of 30,000 notes: its first frame and its frames while
-// scrolling. The only argument is the demo vault folder; the other vaults
-// are generated into temporary folders (kept between runs). Run with
-// QT_QPA_PLATFORM=offscreen.
+// scrolling. The only argument is the demo vault folder, which the window
+// sees through a hard-link mirror in a scratch folder of its own (removed
+// at the end); the other vaults are generated into temporary folders (kept
+// between runs). Run with QT_QPA_PLATFORM=offscreen.
 
 #include <benchmark/benchmark.h>
 
@@ -70,6 +71,7 @@ namespace fs = std::filesystem;
 using namespace ombrix;
 
 fs::path g_demo_vault;
+fs::path g_home;
 
 // About 1 MB in about 20,000 blocks of every text kind.
 std::string large_note() {
@@ -113,8 +115,7 @@ struct Session {
     // as a new window shows it.
     bool open(const fs::path& vault, bool right_sidebar_open = true) {
         window = bench::BenchWindow::open(
-            vault, {.home = fs::temp_directory_path() / "ombrix-bench-preview-home",
-                    .today = {.year = 2025, .month = 1, .day = 1}});
+            vault, {.home = g_home, .today = {.year = 2025, .month = 1, .day = 1}});
         if (!window) return false;
         tw = &window->tw();
         // The graph board opens over the editor area on start; the preview
@@ -338,10 +339,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s DEMO_VAULT [benchmark flags]\n", argv[0]);
         return 2;
     }
-    g_demo_vault = argv[1];
-    --argc;
-    ++argv;
-    argv[0] = argv[-1];
+    const auto given = ombrix::bench::take_vault_argument(argc, argv);
+    const ombrix::bench::ScratchFolder scratch("preview");
+    g_demo_vault = scratch.path / "demo";
+    g_home = scratch.path / "home";
+    if (!ombrix::bench::mirror_vault(fs::canonical(*given), g_demo_vault)) return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

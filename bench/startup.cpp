@@ -2,7 +2,8 @@
 // order (the vault opened beside the UI kit's set-up): the time from
 // entering the program to the first painted frame of the real window, and
 // to the link graph landing from the background pool after it, then the
-// frame time of the idle window.
+// frame time of the idle window. The window works on a hard-link mirror of
+// the vault in a scratch folder of its own, removed at the end.
 // Run under a display (xvfb-run) or with QT_QPA_PLATFORM=offscreen. Set
 // OMBRIX_BENCH_SCREENSHOT to a PNG path to keep what the first frame showed.
 
@@ -28,6 +29,7 @@ namespace fs = std::filesystem;
 using namespace ombrix;
 
 fs::path g_vault;
+fs::path g_home;
 
 // The Markdown notes under `node`; the goal's target depends on it.
 size_t count_notes(const vault::FileTreeNode& node) {
@@ -42,8 +44,7 @@ app::AppEnvironment bench_env(const fs::path& home) {
 
 void BM_IdleFrame(benchmark::State& state) {
     auto window = bench::BenchWindow::open(
-        g_vault, {.home = fs::temp_directory_path() / "ombrix-bench-startup-home",
-                  .today = {.year = 2025, .month = 1, .day = 1}});
+        g_vault, {.home = g_home, .today = {.year = 2025, .month = 1, .day = 1}});
     if (!window) {
         state.SkipWithError("vault did not open");
         return;
@@ -58,25 +59,25 @@ BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    auto given = bench::vault_argument(argc, argv);
+    if (!given) return 2;
+    const bench::ScratchFolder scratch("startup");
+    g_vault = scratch.path / "vault";
+    g_home = scratch.path / "home";
+    if (!bench::mirror_vault(fs::canonical(*given), g_vault)) return 1;
+    fs::create_directories(g_home);
+    // The mirror is the benchmark's own set-up: the clock starts after it,
+    // where the program enters.
     auto started = Clock::now();
     ombrix::app::configure_allocator();
-    if (!ombrix::bench::has_folder_argument(argc, argv)) {
-        std::fprintf(stderr, "usage: %s VAULT [benchmark flags]\n", argv[0]);
-        return 2;
-    }
-    g_vault = argv[1];
-    fs::path home = fs::temp_directory_path() / "ombrix-bench-startup-home";
-    fs::create_directories(home);
 
     {
-        // The window writes the vault's state file: it is put back as it was.
-        ombrix::bench::StateFileKeeper state_file(g_vault);
         // As the program starts: the vault is scanned while the UI kit is
         // set up.
         app::VaultOpening opening(g_vault);
         ui::App app;
         ui::QtPlatform platform(app);
-        auto window = app::open_window_on(app, opening.take(), bench_env(home));
+        auto window = app::open_window_on(app, opening.take(), bench_env(g_home));
         if (!window) {
             std::fprintf(stderr, "Failed to open vault: %s\n",
                          window.error().full_message().c_str());

@@ -3,8 +3,9 @@
 // the burst's end until every file has been reported and the vault's tree
 // matches a fresh scan.
 //   vault_watch [vault folder] [benchmark flags]
-// Without a folder a temporary vault is used; with one, the burst goes into
-// a scratch folder inside it that is removed afterwards.
+// The vault watched is a hard-link mirror of the given one (an empty vault
+// without one) in a scratch folder of the benchmark's own, removed at the
+// end; the burst goes into it.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -23,6 +24,7 @@
 
 #include <fmt/format.h>
 
+#include "bench_support.hpp"
 #include "ombrix/vault/vault.hpp"
 
 extern char** environ;
@@ -172,22 +174,16 @@ int main(int argc, char** argv) {
     g_self = fs::canonical("/proc/self/exe").string();
     if (argc >= 3 && std::strcmp(argv[1], "--burst") == 0) return write_burst(argv[2]);
 
-    fs::path temporary;
-    if (argc >= 2 && argv[1][0] != '-') {
-        g_vault = argv[1];
-        for (int i = 1; i + 1 < argc; ++i) argv[i] = argv[i + 1];
-        argc -= 1;
+    const auto given = ombrix::bench::take_optional_folder_argument(argc, argv);
+    const ombrix::bench::ScratchFolder scratch("vault-watch");
+    g_vault = scratch.path / "vault";
+    if (given) {
+        if (!ombrix::bench::mirror_vault(fs::canonical(*given), g_vault)) return 1;
     } else {
-        temporary = fs::temp_directory_path() / fmt::format("ombrix-vault-watch-{}", ::getpid());
-        fs::create_directories(temporary);
-        g_vault = temporary;
+        fs::create_directories(g_vault);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (!temporary.empty()) {
-        std::error_code ec;
-        fs::remove_all(temporary, ec);
-    }
     return 0;
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-// What every window benchmark does around its measurement: read the vault
-// argument, lay out a scratch vault (a hard-link mirror of the given one,
-// or notes written beside it), open the program's window on it offscreen
-// and time frames and steps by their median. Run with
-// QT_QPA_PLATFORM=offscreen.
+// What every window benchmark does around its measurement: open the
+// program's window offscreen on a vault of the benchmark's own (a
+// hard-link mirror of the given one in a scratch folder, see
+// `mirror_vault`, or one it writes) and time frames and steps by their
+// median. Run with QT_QPA_PLATFORM=offscreen.
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench_support.hpp"
+#include "ombrix/core/file_io.hpp"
 #include "ombrix/core/local_time.hpp"
 #include "ombrix/ui/test_window.hpp"
 #include "ui/app_window.hpp"
@@ -32,24 +33,11 @@ namespace ombrix::bench {
 
 namespace fs = std::filesystem;
 
-// A copy of `source` at `out` made of hard links (so it costs no space),
-// replacing what was there; false, with the reason on standard error, when
-// it cannot be made.
-inline bool mirror_vault(const fs::path& source, const fs::path& out) {
-    std::error_code ec;
-    fs::remove_all(out, ec);
-    fs::create_directories(out.parent_path(), ec);
-    fs::copy(source, out, fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
-    if (ec) {
-        std::fprintf(stderr, "Failed to mirror %s: %s\n", source.c_str(), ec.message().c_str());
-        return false;
-    }
-    return true;
-}
-
 // The vault's state file as it was, put back when this goes away: the
-// window writes it, and a benchmark working inside the given vault leaves
-// it as it found it.
+// window writes it, and each window a benchmark opens over a vault starts
+// from the same state. It is put back as the program writes it (a new file
+// renamed over the old), so in a hard-link mirror of a vault the given
+// vault's own file is never written through the link.
 class StateFileKeeper {
 public:
     explicit StateFileKeeper(const fs::path& vault) : path_(vault / ".ombrix_state.json") {
@@ -60,7 +48,7 @@ public:
     ~StateFileKeeper() {
         std::error_code ec;
         if (saved_) {
-            write_file(path_, *saved_);
+            (void)core::write_file_atomic(path_, *saved_);
         } else {
             fs::remove(path_, ec);
         }
@@ -72,56 +60,6 @@ private:
     fs::path path_;
     std::optional<std::string> saved_;
 };
-
-// A scratch folder inside the vault given as the argument, for benchmarks
-// that add notes to it: the vault's state file is set aside (the window
-// starts without it) and put back, and the scratch folder removed, when
-// this goes away.
-class VaultScratch {
-public:
-    // The canonical vault and "<vault>/<name>" (created); none, after the
-    // usage, without a vault argument.
-    static std::unique_ptr<VaultScratch> open(int argc, char** argv, std::string_view name) {
-        auto vault = vault_argument(argc, argv);
-        if (!vault) return nullptr;
-        return std::unique_ptr<VaultScratch>(new VaultScratch(fs::canonical(*vault), name));
-    }
-    ~VaultScratch() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    VaultScratch(const VaultScratch&) = delete;
-    VaultScratch& operator=(const VaultScratch&) = delete;
-
-    const fs::path vault;
-    const fs::path dir;
-
-private:
-    VaultScratch(fs::path canonical_vault, std::string_view name)
-        : vault(std::move(canonical_vault)), dir(vault / name), state_(vault) {
-        std::error_code ec;
-        fs::remove(vault / ".ombrix_state.json", ec);
-        fs::create_directories(dir / "home", ec);
-    }
-    StateFileKeeper state_;
-};
-
-// Runs the benchmarks Google Benchmark's flags select over a scratch
-// folder `name` in the vault argument (the window writes the vault's state
-// file; the vault gets its own back). `vault` and `dir` receive the
-// canonical vault and the scratch folder, then `prepare` writes the
-// benchmarks' files; the folder is removed before this returns. The exit
-// status: 2 (after the usage) without a vault argument, else 0.
-inline int run_in_scratch(int& argc, char** argv, std::string_view name, fs::path& vault,
-                          fs::path& dir, const std::function<void()>& prepare) {
-    auto scratch = VaultScratch::open(argc, argv, name);
-    if (!scratch) return 2;
-    vault = scratch->vault;
-    dir = scratch->dir;
-    prepare();
-    run_benchmarks(argc, argv);
-    return 0;
-}
 
 // The environment of a benchmark's window: `home` (created when missing)
 // as the user's home folder and a clock standing still at `today`.

@@ -1,11 +1,14 @@
 // The benchmarks' vault argument: a Google Benchmark flag given first is
 // never taken for a folder (a benchmark once created a folder named after
-// the flag and measured an empty board), and a benchmark's scratch folder
-// goes away with everything written into it.
+// the flag and measured an empty board), a benchmark's scratch folder goes
+// away with everything written into it, and what a benchmark writes into
+// its mirror of a vault never reaches the vault.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +21,11 @@ namespace fs = std::filesystem;
 using namespace ombrix::bench;
 
 namespace {
+
+std::string read_all(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
 
 // Mutable argv strings for one call.
 struct Argv {
@@ -87,6 +95,30 @@ TEST(BenchArgumentsTest, AScratchFolderGoesAwayWithWhatWasWrittenIntoIt) {
         write_file(where / "agent.log", "log");
     }
     EXPECT_FALSE(fs::exists(where));
+}
+
+TEST(BenchArgumentsTest, WritingIntoAMirrorLeavesTheMirroredVaultAsItWas) {
+    ScratchFolder given("arguments-test-given");
+    const fs::path vault = given.path / "vault";
+    write_file(vault / "Note.md", "original");
+    write_file(vault / "sub" / "Deep.md", "deep");
+    fs::path mirror;
+    {
+        ScratchFolder scratch("arguments-test-mirror");
+        mirror = scratch.path / "vault";
+        ASSERT_TRUE(mirror_vault(vault, mirror));
+        EXPECT_EQ(read_all(mirror / "Note.md"), "original");
+        EXPECT_EQ(read_all(mirror / "sub" / "Deep.md"), "deep");
+        // The benchmark's own files, one over a file of the vault.
+        write_file(mirror / "Note.md", "changed");
+        write_file(mirror / "sub" / "New.md", "new");
+        EXPECT_EQ(read_all(mirror / "Note.md"), "changed");
+        EXPECT_FALSE(mirror_vault(given.path / "missing", scratch.path / "other"));
+    }
+    EXPECT_FALSE(fs::exists(mirror));
+    EXPECT_EQ(read_all(vault / "Note.md"), "original");
+    EXPECT_EQ(read_all(vault / "sub" / "Deep.md"), "deep");
+    EXPECT_FALSE(fs::exists(vault / "sub" / "New.md"));
 }
 
 }  // namespace bench_arguments_test
