@@ -54,6 +54,10 @@ int main(int argc, char** argv) {
     });
     tw.draw();
     tw.render();
+    // The dialog settles before the first key, as it does before a user
+    // types.
+    tw.run_until_parked();
+    tw.render();
 
     std::vector<double> keystrokes;
     size_t backgrounded = 0;

@@ -199,6 +199,12 @@ void open_search_modal_with_query(AppWindow& w, std::string_view query,
     refresh_search_results(w, cx);
     s.search_scroll.scroll_to_item(0);
     if (window) s.search_input.focus.focus(*window);
+    // What a search reads of the vault is listed again after its files or
+    // notes changed (the file names in walk order take tens of milliseconds
+    // over 100,000 files): done once the dialog is up, not on the first key.
+    cx.defer([](AppWindow& self, Cx&) {
+        if (self.search->search_modal_open) vault::SearchSnapshot::of(self.vault);
+    });
     cx.notify();
 }
 
