@@ -68,9 +68,10 @@ ui::Div windowed_column(WindowedColumnOptions o, const WindowedRowBuilder& row) 
     const size_t rows = o.tops.empty() ? 0 : o.tops.size() - 1;
     const bool measured = static_cast<bool>(o.measured);
     // Before the first frame the column has no size yet: its own height
-    // stands in for the view.
+    // stands in for the view. A measured column may have been shorter on the
+    // last frame than its rows make it now: it is planned at its full height.
     float viewport = o.scroll.bounds().size.height;
-    if (viewport <= 0) viewport = o.height;
+    if (viewport <= 0 || measured) viewport = o.height;
     ui::Point offset = o.scroll.offset();
     // The rows are not all children of the column (spacers stand in for
     // most), so the row asked for is found here by its top.
