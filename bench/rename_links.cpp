@@ -3,11 +3,14 @@
 // is never written). The note renamed is the one whose backlink count is
 // nearest 26. Timed: the interface thread from the rename's confirmation to
 // the frame that shows it, plus the handling of the watcher's news of it.
+// The links are written on the background pool: the interface thread's
+// share of that wait (its own time, not the wait's) is timed with it.
 // Checked: every link that named the note names it under its new name, and
 // no other link changed. Measured: the memory the process keeps after the
 // rename. Run with QT_QPA_PLATFORM=offscreen.
 
 #include <malloc.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -110,6 +113,20 @@ int main(int argc, char** argv) {
     std::printf("renaming %s, linked from %zu notes, in a vault of %zu notes\n",
                 note.filename().c_str(), backlinks, notes);
 
+    // The interface thread's own time while the background pool ends the
+    // rewrite and its result is shown, with the frame after it.
+    auto finish_rewrite = [&] {
+        auto thread_now = [] {
+            timespec t{};
+            ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return std::chrono::duration<double, std::milli>(std::chrono::seconds(t.tv_sec) +
+                                                             std::chrono::nanoseconds(t.tv_nsec));
+        };
+        const auto start = thread_now();
+        tw.run_until_parked();
+        tw.draw();
+        return std::chrono::duration_cast<bench::Clock::duration>(thread_now() - start);
+    };
     auto rename_to = [&](const fs::path& from, const std::string& name) {
         window->update([&](app::AppWindow& w, ui::Context<app::AppWindow>& cx) {
             app::start_rename(w, from, nullptr, cx);
@@ -149,8 +166,10 @@ int main(int argc, char** argv) {
         auto start = bench::Clock::now();
         rename_to(current, name);
         auto confirm = bench::Clock::now() - start;
+        auto rewrite = finish_rewrite();
         auto news = handle_news();
-        blocks.push_back(std::chrono::duration<double, std::milli>(confirm + news).count());
+        blocks.push_back(
+            std::chrono::duration<double, std::milli>(confirm + rewrite + news).count());
         if (!fs::exists(next)) {
             std::fprintf(stderr, "The rename to %s did not happen\n", name.c_str());
             return 1;

@@ -1,5 +1,7 @@
 // Rewriting the wiki-links that named a file after it got a new name.
 #include <algorithm>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,40 +77,62 @@ bool names_moved_file(std::string_view body, const LinkResolver& before, const M
     return named && moved.contains(*named);
 }
 
-// The Markdown notes, in tree order, that may hold a wiki-link naming a
-// file of `moved`: a note whose link bodies were gathered when it entered
-// the cache is one only when one of them names such a file; any other note
-// is one when its text holds `anchor` (set: text every such link holds).
+// Whether a note whose link bodies (one per line) are `bodies` links to a
+// file of `moved`.
+bool bodies_name_moved_file(std::string_view bodies, const LinkResolver& before,
+                            const MovedFiles& moved) {
+    size_t at = 0;
+    while (at < bodies.size()) {
+        size_t end = bodies.find('\n', at);
+        if (end == std::string_view::npos) end = bodies.size();
+        if (names_moved_file(bodies.substr(at, end - at), before, moved)) return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+// The Markdown notes, by path, that may hold a wiki-link naming a file of
+// `moved`: a note whose link bodies were gathered when it entered the cache
+// is one only when one of them names such a file; any other note is one
+// when its text holds `anchor` (set: text every such link holds).
 std::vector<fs::path> linking_notes(Vault& vault, const LinkResolver& before,
                                     const MovedFiles& moved,
                                     const std::optional<detail::ByteFinder>& anchor) {
     const bool narrow = anchor && !anchor->empty();
-    const detail::NoteParts parts(vault);
-    std::vector<std::vector<fs::path>> found(parts.size());
-    parts.run([&](size_t part) {
-        parts.for_each_note(part, [&](const FileTreeNode& node, const CachedNoteEntry& entry) {
-            bool links = false;
-            if (const NoteTerms* terms = entry.terms()) {
-                const std::string_view bodies = terms->link_bodies();
-                if (narrow && !anchor->contains(bodies)) return true;
-                size_t at = 0;
-                while (!links && at < bodies.size()) {
-                    size_t end = bodies.find('\n', at);
-                    if (end == std::string_view::npos) end = bodies.size();
-                    links = names_moved_file(bodies.substr(at, end - at), before, moved);
-                    at = end + 1;
-                }
-            } else {
-                links = !narrow || anchor->contains(entry.raw());
-            }
-            if (links) found[part].push_back(node.path);
-            return true;
-        });
-    });
+    auto links_out = [&](const CachedNoteEntry& entry) {
+        if (const NoteTerms* terms = entry.terms()) {
+            const std::string_view bodies = terms->link_bodies();
+            if (narrow && !anchor->contains(bodies)) return false;
+            return bodies_name_moved_file(bodies, before, moved);
+        }
+        return !narrow || anchor->contains(entry.raw());
+    };
     std::vector<fs::path> out;
-    for (auto& paths : found) {
+    // Every note cached: the cache is read as it stands, with no walk of the
+    // tree and no look-up per note.
+    constexpr size_t kParts = 4;
+    std::vector<std::vector<fs::path>> found_in_cache(kParts);
+    const bool complete = vault.visit_cached_notes_when_complete(
+        kParts, [&](size_t part, std::string_view path, const CachedNoteEntry& entry) {
+            if (links_out(entry)) found_in_cache[part].emplace_back(path);
+        });
+    for (auto& paths : found_in_cache) {
         for (fs::path& path : paths) out.push_back(std::move(path));
     }
+    if (!complete) {
+        const detail::NoteParts parts(vault);
+        std::vector<std::vector<fs::path>> found(parts.size());
+        parts.run([&](size_t part) {
+            parts.for_each_note(part, [&](const FileTreeNode& node, const CachedNoteEntry& entry) {
+                if (links_out(entry)) found[part].push_back(node.path);
+                return true;
+            });
+        });
+        for (auto& paths : found) {
+            for (fs::path& path : paths) out.push_back(std::move(path));
+        }
+    }
+    std::sort(out.begin(), out.end());
     return out;
 }
 
@@ -154,105 +178,151 @@ std::optional<std::string> rewritten_links(std::string_view text, const LinkReso
 }
 
 // One file of the tree to be written with new text: `links` links (or
-// cards) in it changed.
+// cards) in it changed. `target` is its confined path.
 struct PlannedWrite {
     fs::path path;
+    fs::path target;
     std::string text;
     size_t links = 0;
+    bool written = false;
 };
 
-// Writes every planned file as `Vault::write_raw` writes it (whole, through
-// a temporary file that is synced and renamed over it; a note's cache entry
-// then holds the new text), several files at once: one file after the other
-// would wait for each sync in turn. Which of them were written.
-std::vector<bool> write_all(Vault& vault, const std::vector<PlannedWrite>& writes) {
+// A canvas whose file cards may name a moved file: read only when written.
+struct CanvasToRead {
+    fs::path path;
+    fs::path target;
+};
+
+// Writes every planned file whole, through a temporary file that is synced
+// and renamed over it, several files at once: one file after the other
+// would wait for each sync in turn.
+void write_all(std::vector<PlannedWrite>& writes) {
     constexpr size_t kWriters = 8;
-    std::vector<std::optional<fs::path>> targets;
-    targets.reserve(writes.size());
-    for (const PlannedWrite& write : writes) {
-        auto confined = vault.confine(write.path, PathOrigin::Tree);
-        targets.push_back(confined ? std::optional(std::move(*confined)) : std::nullopt);
-    }
-    // Each writer only reads its own files' entries and sets its own flags.
-    std::vector<char> ok(writes.size(), 0);
     const size_t parts = std::min(kWriters, writes.size());
+    // Each writer sets only its own files' flags.
     detail::run_parts(parts, [&](size_t part) {
         for (size_t i = part; i < writes.size(); i += parts) {
-            if (targets[i]) ok[i] = core::write_file_atomic(*targets[i], writes[i].text) ? 1 : 0;
+            writes[i].written =
+                core::write_file_atomic(writes[i].target, writes[i].text).has_value();
         }
     });
-    std::vector<bool> written(writes.size(), false);
-    for (size_t i = 0; i < writes.size(); ++i) {
-        if (!ok[i]) continue;
-        written[i] = true;
-        if (node_type_from_path(*targets[i]) == NodeType::Markdown) {
-            vault.store_cached(*targets[i], CachedNoteEntry::from_text(writes[i].text));
-        } else {
-            vault.drop_cached(*targets[i]);
-        }
-    }
-    return written;
 }
 
-// Points the file cards of every canvas that named a file of `moved` (as
-// `before` resolves the card's path) at that file's new path.
-void rewrite_canvas_cards(Vault& vault, const LinkResolver& before, const LinkResolver& after,
-                          const MovedFiles& moved, RenamedLinks& done) {
-    std::vector<fs::path> canvases;
-    detail::for_each_file(vault.tree(), [&](const FileTreeNode& node) {
-        if (node.node_type == NodeType::Canvas) canvases.push_back(node.path);
-        return true;
-    });
-    const detail::CardFileRename rename = [&](std::string_view file) -> std::optional<std::string> {
-        const auto named = before.resolve(file);
-        if (!named) return std::nullopt;
-        const auto it = moved.find(*named);
-        if (it == moved.end()) return std::nullopt;
-        return std::string(after.relative(it->second.after));
+}  // namespace
+
+struct LinkRewrite::Impl {
+    // `moved` holds views into `before`, which is kept for them.
+    std::shared_ptr<const LinkResolver> before;
+    std::shared_ptr<const LinkResolver> after;
+    MovedFiles moved;
+    std::vector<PlannedWrite> notes;
+    std::vector<CanvasToRead> canvases;
+    std::vector<PlannedWrite> canvas_writes;  // made by `write`
+};
+
+LinkRewrite::LinkRewrite() : impl_(std::make_unique<Impl>()) {}
+LinkRewrite::LinkRewrite(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+LinkRewrite::~LinkRewrite() = default;
+LinkRewrite::LinkRewrite(LinkRewrite&&) noexcept = default;
+LinkRewrite& LinkRewrite::operator=(LinkRewrite&&) noexcept = default;
+
+bool LinkRewrite::empty() const {
+    return impl_->notes.empty() && impl_->canvases.empty();
+}
+
+LinkRewrite LinkRewrite::split_out(const std::function<bool(const fs::path&)>& take) {
+    auto part = std::make_unique<Impl>();
+    part->before = impl_->before;
+    part->after = impl_->after;
+    part->moved = impl_->moved;
+    auto move_matching = [&](auto& from, auto& to) {
+        auto kept = std::stable_partition(from.begin(), from.end(),
+                                          [&](const auto& file) { return !take(file.path); });
+        std::move(kept, from.end(), std::back_inserter(to));
+        from.erase(kept, from.end());
     };
-    std::vector<PlannedWrite> writes;
-    for (const fs::path& path : canvases) {
-        // An encrypted or broken canvas is not JSON and stays as it is.
-        auto text = core::read_file_utf8(path);
-        if (!text) continue;
-        size_t cards = 0;
-        auto out = detail::rewrite_canvas_file_cards(*text, rename, cards);
-        if (out) writes.push_back({path, std::move(*out), cards});
-    }
-    const std::vector<bool> written = write_all(vault, writes);
-    for (size_t i = 0; i < writes.size(); ++i) {
-        if (!written[i]) continue;
-        ++done.canvases;
-        done.written.push_back(writes[i].path);
-    }
+    move_matching(impl_->notes, part->notes);
+    move_matching(impl_->canvases, part->canvases);
+    return LinkRewrite(std::move(part));
 }
 
-// Points every wiki-link that named a file of `moved` (as `before` resolves
-// it) at that file's new place, in every note that holds one (see
-// `linking_notes`), and every canvas file card that named it.
-RenamedLinks rewrite_links_to(Vault& vault, const LinkResolver& before, const LinkResolver& after,
-                              const MovedFiles& moved,
-                              const std::optional<detail::ByteFinder>& anchor,
-                              StillNamed still_named) {
+void LinkRewrite::write() {
+    Impl& impl = *impl_;
+    if (!impl.canvases.empty()) {
+        const LinkResolver& before = *impl.before;
+        const LinkResolver& after = *impl.after;
+        const detail::CardFileRename rename =
+            [&](std::string_view file) -> std::optional<std::string> {
+            const auto named = before.resolve(file);
+            if (!named) return std::nullopt;
+            const auto it = impl.moved.find(*named);
+            if (it == impl.moved.end()) return std::nullopt;
+            return std::string(after.relative(it->second.after));
+        };
+        for (const CanvasToRead& canvas : impl.canvases) {
+            // An encrypted or broken canvas is not JSON and stays as it is.
+            auto text = core::read_file_utf8(canvas.target);
+            if (!text) continue;
+            size_t cards = 0;
+            auto out = detail::rewrite_canvas_file_cards(*text, rename, cards);
+            if (out)
+                impl.canvas_writes.push_back({canvas.path, canvas.target, std::move(*out), cards});
+        }
+    }
+    write_all(impl.notes);
+    write_all(impl.canvas_writes);
+}
+
+RenamedLinks LinkRewrite::apply(Vault& vault) const {
     RenamedLinks done;
-    if (moved.empty()) return done;
-    std::vector<PlannedWrite> writes;
-    for (const fs::path& path : linking_notes(vault, before, moved, anchor)) {
+    for (const PlannedWrite& note : impl_->notes) {
+        if (!note.written) continue;
+        vault.store_cached(note.target, CachedNoteEntry::from_text(note.text));
+        ++done.notes;
+        done.links += note.links;
+        done.written.push_back(note.path);
+    }
+    for (const PlannedWrite& canvas : impl_->canvas_writes) {
+        if (!canvas.written) continue;
+        vault.drop_cached(canvas.target);
+        ++done.canvases;
+        done.written.push_back(canvas.path);
+    }
+    return done;
+}
+
+namespace {
+
+// Plans the pointing of every wiki-link that named a file of `moved` (as
+// `before` resolves it) at that file's new place, in every note that holds
+// one (see `linking_notes`), and lists every canvas, whose file cards may
+// name such a file.
+LinkRewrite plan_rewrite(Vault& vault, std::shared_ptr<const LinkResolver> before,
+                         std::shared_ptr<const LinkResolver> after, MovedFiles moved,
+                         const std::optional<detail::ByteFinder>& anchor, StillNamed still_named) {
+    auto impl = std::make_unique<LinkRewrite::Impl>();
+    if (moved.empty()) return LinkRewrite(std::move(impl));
+    for (const fs::path& path : linking_notes(vault, *before, moved, anchor)) {
         auto entry = detail::read_note_entry(vault, path);
         if (!entry) continue;
         size_t links = 0;
-        auto out = rewritten_links(entry->raw(), before, after, moved, still_named, links);
-        if (out) writes.push_back({path, std::move(*out), links});
+        auto out = rewritten_links(entry->raw(), *before, *after, moved, still_named, links);
+        if (!out) continue;
+        auto target = vault.confine(path, PathOrigin::Tree);
+        if (!target) continue;
+        impl->notes.push_back({path, std::move(*target), std::move(*out), links});
     }
-    const std::vector<bool> written = write_all(vault, writes);
-    for (size_t i = 0; i < writes.size(); ++i) {
-        if (!written[i]) continue;
-        ++done.notes;
-        done.links += writes[i].links;
-        done.written.push_back(writes[i].path);
-    }
-    rewrite_canvas_cards(vault, before, after, moved, done);
-    return done;
+    detail::for_each_file(vault.tree(), [&](const FileTreeNode& node) {
+        if (node.node_type != NodeType::Canvas) return true;
+        if (auto target = vault.confine(node.path, PathOrigin::Tree)) {
+            impl->canvases.push_back({node.path, std::move(*target)});
+        }
+        return true;
+    });
+    impl->before = std::move(before);
+    impl->after = std::move(after);
+    impl->moved = std::move(moved);
+    return LinkRewrite(std::move(impl));
 }
 
 // Every link to the file holds its name without extension.
@@ -266,24 +336,25 @@ detail::ByteFinder anchor_for_file(std::string_view rel) {
 
 }  // namespace
 
-RenamedLinks update_wikilinks_on_rename(Vault& vault, const LinkResolver& before,
-                                        const fs::path& old_path, const fs::path& new_path) {
-    const auto old_file = before.file_at(old_path);
-    const std::shared_ptr<const LinkResolver> after = vault.link_resolver();
+LinkRewrite plan_links_on_rename(Vault& vault, std::shared_ptr<const LinkResolver> before,
+                                 const fs::path& old_path, const fs::path& new_path) {
+    const auto old_file = before->file_at(old_path);
+    std::shared_ptr<const LinkResolver> after = vault.link_resolver();
     const auto new_file = after->file_at(new_path);
-    if (!old_file || !new_file) return {};
-    const std::string_view old_rel = before.relative(*old_file);
-    const MovedFiles moved{{*old_file, MovedFile{.after = *new_file, .old_rel = old_rel}}};
-    return rewrite_links_to(vault, before, *after, moved, anchor_for_file(old_rel),
-                            StillNamed::Respell);
+    if (!old_file || !new_file) return LinkRewrite();
+    const std::string_view old_rel = before->relative(*old_file);
+    MovedFiles moved{{*old_file, MovedFile{.after = *new_file, .old_rel = old_rel}}};
+    auto anchor = std::optional(anchor_for_file(old_rel));
+    return plan_rewrite(vault, std::move(before), std::move(after), std::move(moved), anchor,
+                        StillNamed::Respell);
 }
 
-RenamedLinks update_wikilinks_on_move(Vault& vault, const LinkResolver& before,
-                                      const fs::path& old_path, const fs::path& new_path) {
-    const std::shared_ptr<const LinkResolver> after = vault.link_resolver();
+LinkRewrite plan_links_on_move(Vault& vault, std::shared_ptr<const LinkResolver> before,
+                               const fs::path& old_path, const fs::path& new_path) {
+    std::shared_ptr<const LinkResolver> after = vault.link_resolver();
     MovedFiles moved;
-    for (LinkResolver::FileId file = 0; file < before.size(); ++file) {
-        const fs::path& path = before.path(file);
+    for (LinkResolver::FileId file = 0; file < before->size(); ++file) {
+        const fs::path& path = before->path(file);
         // The entry itself, or a file under it, component by component.
         auto [entry_end, path_at] =
             std::mismatch(old_path.begin(), old_path.end(), path.begin(), path.end());
@@ -291,14 +362,39 @@ RenamedLinks update_wikilinks_on_move(Vault& vault, const LinkResolver& before,
         fs::path moved_to = new_path;
         for (; path_at != path.end(); ++path_at) moved_to /= *path_at;
         if (auto now = after->file_at(moved_to)) {
-            moved.emplace(file, MovedFile{.after = *now, .old_rel = before.relative(file)});
+            moved.emplace(file, MovedFile{.after = *now, .old_rel = before->relative(file)});
         }
     }
     // A single file's links all hold its name; a folder's may name any of
     // its files, so every note is looked at.
     std::optional<detail::ByteFinder> anchor;
     if (moved.size() == 1) anchor = anchor_for_file(moved.begin()->second.old_rel);
-    return rewrite_links_to(vault, before, *after, moved, anchor, StillNamed::Keep);
+    return plan_rewrite(vault, std::move(before), std::move(after), std::move(moved), anchor,
+                        StillNamed::Keep);
+}
+
+namespace {
+
+// `before`, borrowed for the length of one call.
+std::shared_ptr<const LinkResolver> borrowed(const LinkResolver& before) {
+    return std::shared_ptr<const LinkResolver>(std::shared_ptr<const void>(), &before);
+}
+
+RenamedLinks written_now(Vault& vault, LinkRewrite rewrite) {
+    rewrite.write();
+    return rewrite.apply(vault);
+}
+
+}  // namespace
+
+RenamedLinks update_wikilinks_on_rename(Vault& vault, const LinkResolver& before,
+                                        const fs::path& old_path, const fs::path& new_path) {
+    return written_now(vault, plan_links_on_rename(vault, borrowed(before), old_path, new_path));
+}
+
+RenamedLinks update_wikilinks_on_move(Vault& vault, const LinkResolver& before,
+                                      const fs::path& old_path, const fs::path& new_path) {
+    return written_now(vault, plan_links_on_move(vault, borrowed(before), old_path, new_path));
 }
 
 }  // namespace ombrix::vault

@@ -600,6 +600,25 @@ std::optional<CachedNoteEntry> Vault::cached(const fs::path& resolved) const {
     return it->second;
 }
 
+bool Vault::visit_cached_notes_when_complete(
+    size_t parts,
+    const std::function<void(size_t part, std::string_view path, const CachedNoteEntry& entry)>&
+        visit) const {
+    const size_t notes = count_markdown_notes(tree_);
+    std::shared_lock lock(locked_->cache_mutex);
+    const auto& cache = locked_->cache;
+    if (cache.size() != notes) return false;
+    const size_t buckets = cache.bucket_count();
+    parts = std::clamp<size_t>(parts, 1, buckets);
+    detail::run_parts(parts, [&](size_t part) {
+        for (size_t b = buckets * part / parts; b < buckets * (part + 1) / parts; ++b) {
+            for (auto it = cache.begin(b); it != cache.end(b); ++it)
+                visit(part, it->first, it->second);
+        }
+    });
+    return true;
+}
+
 std::shared_ptr<const std::vector<TreeNoteEntry>> Vault::cached_notes_in_tree_order() const {
     const uint64_t generation = tree_generation();
     std::lock_guard notes_lock(locked_->tree_notes_mutex);

@@ -451,4 +451,48 @@ TEST(RenameLinksTest, CanvasFileCardsFollowAndEveryOtherByteStays) {
     EXPECT_EQ(dir.read("Board.canvas"), expected);
 }
 
+// A rewrite planned after a rename writes nothing until it is written (so
+// the slow part may run elsewhere); a part split out is written on its own;
+// applying gives the vault's cache the new text.
+TEST(LinkRewriteTest, PlannedWrittenAndAppliedInSteps) {
+    TempFolder dir;
+    dir.write("Target.md", "# Target\n");
+    dir.write("Shown.md", "See [[Target]].\n");
+    dir.write("Other.md", "See [[Target|it]].\n");
+    dir.write(
+        "Board.canvas",
+        R"({"nodes":[{"id":"a","type":"file","file":"Target.md","x":0,"y":0,"width":10,"height":10}],"edges":[]})");
+    Vault vault = open_vault(dir);
+    vault.preload_notes();
+    const auto before = vault.link_resolver();
+    auto renamed = vault.rename_entry(vault.root() / "Target.md", "Aim.md");
+    ASSERT_TRUE(renamed.has_value());
+    LinkRewrite rest = plan_links_on_rename(vault, before, vault.root() / "Target.md", *renamed);
+    ASSERT_FALSE(rest.empty());
+    EXPECT_EQ(dir.read("Other.md"), "See [[Target|it]].\n");
+
+    LinkRewrite shown =
+        rest.split_out([&](const fs::path& p) { return p == vault.root() / "Shown.md"; });
+    shown.write();
+    EXPECT_EQ(dir.read("Shown.md"), "See [[Aim]].\n");
+    EXPECT_EQ(dir.read("Other.md"), "See [[Target|it]].\n");
+    const RenamedLinks first = shown.apply(vault);
+    EXPECT_EQ(first.notes, 1u);
+    EXPECT_EQ(first.canvases, 0u);
+
+    rest.write();
+    EXPECT_EQ(dir.read("Other.md"), "See [[Aim|it]].\n");
+    EXPECT_NE(dir.read("Board.canvas").find(R"("file":"Aim.md")"), std::string::npos);
+    // Until applied, the cache still holds the text it read.
+    auto cached = vault.cached(vault.root() / "Other.md");
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(cached->raw(), "See [[Target|it]].\n");
+    const RenamedLinks second = rest.apply(vault);
+    EXPECT_EQ(second.notes, 1u);
+    EXPECT_EQ(second.canvases, 1u);
+    cached = vault.cached(vault.root() / "Other.md");
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(cached->raw(), "See [[Aim|it]].\n");
+}
+
 }  // namespace links_test

@@ -2,6 +2,7 @@
 // encrypted), renames and moves, removal, vault switches, and the notice a
 // board shows while it does not write its file.
 
+#include "ui/file_tree/link_rewrite_job.hpp"
 #include "ui/boards/board_file_ops.hpp"
 
 #include <fmt/core.h>
@@ -66,6 +67,8 @@ core::VoidResult write_board_file(AppWindow& w, BoardDocument& board, std::strin
     if (board.loaded_path.empty() || board.file_removed || board.unreadable_reason()) {
         return core::fail(core::ErrorKind::Invalid, "the board holds no file it may write");
     }
+    // Links being rewritten in the background are written before this save.
+    wait_for_link_rewrite(w);
     if (w.vault.is_file_encrypted(board.loaded_path)) {
         // The file's own password, never one of another file or view.
         auto password = held_file_password(w, board.loaded_path);
@@ -118,6 +121,14 @@ void reload_board_file(AppWindow& w, const fs::path& path) {
                          loaded.error().full_message());
         }
     });
+}
+
+bool board_shows_file(AppWindow& w, const fs::path& path) {
+    bool shows = false;
+    for_each_board(w, [&](BoardDocument& board) {
+        shows = shows || (!board.loaded_path.empty() && same_path(board.loaded_path, path));
+    });
+    return shows;
 }
 
 void release_removed_board_files(AppWindow& w, const fs::path& removed) {

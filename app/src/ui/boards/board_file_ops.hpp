@@ -44,6 +44,9 @@ void rebind_board_paths(AppWindow& w, const std::filesystem::path& from,
 // board that may not write its file keeps what it shows.
 void reload_board_file(AppWindow& w, const std::filesystem::path& path);
 
+// Whether a board of the window shows the file at `path`.
+bool board_shows_file(AppWindow& w, const std::filesystem::path& path);
+
 // Each board holding `removed`, or a file under the folder `removed`, whose
 // file no longer exists lets go of it: the board turns empty and read-only,
 // writes nothing and says that its file was removed.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "i18n/locale.hpp"
+#include "ui/file_tree/link_rewrite_job.hpp"
 #include "ui/app_window.hpp"
 #include "ui/boards/board_document.hpp"
 #include "ui/boards/board_file_ops.hpp"
@@ -80,6 +81,8 @@ void mark_note_saved(DocumentState& d) {
 
 bool save_note(AppWindow& w, WindowCx& cx) {
     DocumentState& d = *w.doc;
+    // Links being rewritten in the background are written before this save.
+    wait_for_link_rewrite(w);
     // A locked note holds nothing of its own to write; its file stays as it is.
     if (d.note_locked) {
         d.note_dirty = false;

@@ -32,6 +32,7 @@
 #include "ui/document/document_state.hpp"
 #include "ui/document/editor_sessions.hpp"
 #include "ui/file_tree/file_tree_state.hpp"
+#include "ui/file_tree/link_rewrite_job.hpp"
 #include "ui/navigation/navigation_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/panes/panes_state.hpp"
@@ -81,26 +82,11 @@ void close_context_menu(AppWindow& w) {
     w.tree->tree_context_target.reset();
 }
 
-// After the entry `from` became `to` and `links` rewrote the files that
-// named it: the link graph reads those files again (and no other), the open
-// note shows its rewritten text, an open canvas its rewritten cards.
-void follow_moved_entry(AppWindow& w, const fs::path& from, const fs::path& to,
-                        const vault::RenamedLinks& links, ui::Context<AppWindow>& cx) {
-    std::vector<vault::VaultEvent> changes{{vault::VaultEventKind::Removed, from},
-                                           {vault::VaultEventKind::Created, to}};
-    for (const fs::path& file : links.written) {
-        changes.push_back({vault::VaultEventKind::Modified, file});
-    }
+// After the entry `from` became `to`: the link graph follows it.
+void follow_moved_entry(AppWindow& w, const fs::path& from, const fs::path& to) {
+    const vault::VaultEvent changes[] = {{vault::VaultEventKind::Removed, from},
+                                         {vault::VaultEventKind::Created, to}};
     update_graph_for_events(w.graph, w.vault, changes);
-    if (links.notes > 0) take_rewritten_notes(w);
-    for (const fs::path& file : links.written) {
-        if (w.doc->view_kind == ViewKind::Markdown && same_path(file, w.doc->path)) {
-            reload_open_note(w, cx);
-        }
-        if (vault::node_type_from_name(file) == vault::NodeType::Canvas) {
-            reload_board_file(w, file);
-        }
-    }
     sync_graph_board(w);
 }
 
@@ -270,6 +256,7 @@ void confirm_rename(AppWindow& w, ui::Context<AppWindow>& cx) {
     auto target = std::exchange(w.rename->rename_target, std::nullopt);
     if (!target) return;
     cx.notify();
+    finish_link_rewrite(w, cx);
     vault::NodeType old_kind = vault::node_type_from_path(*target);
 
     std::string typed = w.editor_text(w.rename->rename_input, cx.app());
@@ -306,22 +293,15 @@ void confirm_rename(AppWindow& w, ui::Context<AppWindow>& cx) {
     // A folder's links follow its files as a move's do; a note that stops
     // being a note keeps the links that named it.
     const bool markdown = old_kind == vault::NodeType::Markdown;
-    vault::RenamedLinks links;
+    vault::LinkRewrite links;
     if (old_kind == vault::NodeType::Folder) {
-        links = vault::update_wikilinks_on_move(w.vault, *before, *target, *renamed);
+        links = vault::plan_links_on_move(w.vault, before, *target, *renamed);
     } else if (!markdown || vault::node_type_from_path(*renamed) == vault::NodeType::Markdown) {
-        links = vault::update_wikilinks_on_rename(w.vault, *before, *target, *renamed);
+        links = vault::plan_links_on_rename(w.vault, before, *target, *renamed);
     }
     rebind_entry_path(w, *target, *renamed);
-    follow_moved_entry(w, *target, *renamed, links, cx);
-    // Files, not links: two links in one note count once.
-    const size_t count = links.notes + links.canvases;
-    if (count > 0)
-        set_status(
-            w, LocalText{fmt::format("已重命名并同步 {} 处双链", count),
-                         count == 1
-                             ? std::string("Renamed and updated the links in 1 note")
-                             : fmt::format("Renamed and updated the links in {} notes", count)});
+    follow_moved_entry(w, *target, *renamed);
+    start_link_rewrite(w, std::move(links), MovingCommand::Rename, cx);
     persist_app_state(w);
 }
 
@@ -329,6 +309,7 @@ void confirm_move(AppWindow& w, const fs::path& destination, ui::Context<AppWind
     auto source = std::exchange(w.move_dialog->move_target, std::nullopt);
     if (!source) return;
     cx.notify();
+    finish_link_rewrite(w, cx);
     // Link rewriting reads the notes from disk: the open note's edits go
     // there first, wherever it lies.
     if (!save_open_note_under(w, w.doc->path, cx)) {
@@ -343,21 +324,14 @@ void confirm_move(AppWindow& w, const fs::path& destination, ui::Context<AppWind
         report_failure(w, FileCommand::Move, moved.error());
         return;
     }
-    vault::RenamedLinks links;
+    vault::LinkRewrite links;
     if (!same_path(*source, *moved)) {
-        links = vault::update_wikilinks_on_move(w.vault, *before, *source, *moved);
+        links = vault::plan_links_on_move(w.vault, before, *source, *moved);
     }
     w.tree->collapsed_folders.erase(destination);
     rebind_entry_path(w, *source, *moved);
-    follow_moved_entry(w, *source, *moved, links, cx);
-    const size_t notes = links.notes + links.canvases;
-    if (notes > 0) {
-        set_status(w, LocalText{fmt::format("已移动并同步 {} 处双链", notes),
-                                fmt::format("Moved and updated links in {} {}", notes,
-                                            notes == 1 ? "note" : "notes")});
-    } else {
-        set_status(w, LocalText{"移动完成", "Moved"});
-    }
+    follow_moved_entry(w, *source, *moved);
+    start_link_rewrite(w, std::move(links), MovingCommand::Move, cx);
     persist_app_state(w);
 }
 
@@ -375,6 +349,7 @@ void delete_target(AppWindow& w, const fs::path& path, ui::Context<AppWindow>& c
 }
 
 void execute_delete_path(AppWindow& w, const fs::path& path, ui::Context<AppWindow>& cx) {
+    finish_link_rewrite(w, cx);
     close_context_menu(w);
     w.delete_confirm->delete_target.reset();
     cx.notify();

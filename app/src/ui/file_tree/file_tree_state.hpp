@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -16,6 +17,7 @@
 namespace ombrix::app {
 
 struct Overlay;
+struct LinkRewriteJob;
 
 // The file-tree context menu: the entry it was opened on and where.
 struct TreeContextMenuState {
@@ -52,6 +54,9 @@ struct FileTreeState {
     ui::ScrollHandle tree_scroll;
     // The flattened rows as last built, by tree generation, filter and sort.
     TreeRowCache tree_rows_cache;
+    // The links of a renamed or moved entry being rewritten in the
+    // background, until they are written and applied.
+    std::shared_ptr<LinkRewriteJob> link_rewrite;
 };
 
 // Where the context menu sits: its left and top edges and its maximum

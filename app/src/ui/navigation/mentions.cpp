@@ -9,6 +9,7 @@
 #include "ombrix/core/path.hpp"
 #include "i18n/pick_text.hpp"
 #include "ombrix/vault/links.hpp"
+#include "ui/file_tree/link_rewrite_job.hpp"
 #include "ui/app_window.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/navigation/reload_note.hpp"
@@ -25,6 +26,7 @@ namespace {
 // first when it is that note, and read again afterwards.
 core::Result<bool> link_mention(AppWindow& w, const std::filesystem::path& path,
                                 std::string_view title, WindowCx& cx) {
+    finish_link_rewrite(w, cx);
     bool open_note = w.doc->view_kind == ViewKind::Markdown && path == w.doc->path;
     if (open_note && w.doc->note_dirty && !save_current_note(w, cx)) {
         return core::fail(core::Error("the open note could not be saved"));

@@ -11,6 +11,7 @@
 #include "ombrix/core/unicode.hpp"
 #include "i18n/pick_text.hpp"
 #include "shell_state/global_state.hpp"
+#include "ui/file_tree/link_rewrite_job.hpp"
 #include "ui/marketplace/marketplace_ops.hpp"
 #include "ombrix/ui/window.hpp"
 #include "ui/app_window.hpp"
@@ -42,6 +43,7 @@ void switch_vault(AppWindow& w, const fs::path& folder, WindowCx& cx) {
         return;
     }
     // Leave the old vault with nothing unsaved; a failed save stays put.
+    finish_link_rewrite(w, cx);
     if (w.doc->note_dirty) {
         if (!save_current_note(w, cx)) {
             cx.notify();

@@ -267,6 +267,7 @@ TEST_F(BoardFilesTest, ABoardFollowsItsFileThroughRenameAndMove) {
                 [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(renamed_name, ecx); });
             confirm_rename(win, cx);
         });
+        tw->run_until_parked();
         ASSERT_TRUE(fs::exists(renamed));
         edit(c);
         EXPECT_FALSE(fs::exists(path)) << "the old name is never written again";
@@ -277,6 +278,7 @@ TEST_F(BoardFilesTest, ABoardFollowsItsFileThroughRenameAndMove) {
             win.move_dialog->move_target = renamed;
             confirm_move(win, win.vault.root() / "Sub", cx);
         });
+        tw->run_until_parked();
         ASSERT_TRUE(fs::exists(moved));
         edit(c);
         EXPECT_FALSE(fs::exists(path));

@@ -39,6 +39,7 @@ protected:
                 [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(name, ecx); });
             confirm_rename(win, cx);
         });
+        tw->run_until_parked();
     }
 
     // The files the board's cards show, in stacking order.
@@ -116,6 +117,7 @@ TEST_F(CanvasFileCardsTest, CardsFollowRenamesAndMovesAndAMissingFileIsSaid) {
                              win.move_dialog->move_target = vault_dir / "Archive" / "Goal.md";
                              confirm_move(win, vault_dir / "Done", cx);
                          });
+                         tw->run_until_parked();
                      },
                      expected,
                      {"Done/Goal.md", "Archive/picture.png"}});

@@ -67,6 +67,7 @@ TEST_F(ProgramRewritesTest, UndoNeverBringsBackWhatTheProgramRewrote) {
                      [](MarkdownEditor& e, EditorContext& ecx) { e.set_content("Gamma", ecx); });
                  confirm_rename(win, cx);
              });
+             t.tw->run_until_parked();
          },
          "# Alpha\n\nLinks to [[Gamma]]. #project\n\n- [ ] todo\n"},
         {"a tag rename",

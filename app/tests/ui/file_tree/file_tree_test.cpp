@@ -61,6 +61,8 @@ protected:
             win.update_editor(win.rename->rename_input, cx.app(),
                               [](MarkdownEditor& e, EditorContext& ecx) { e.enter(ecx); });
         });
+        // The links are rewritten on the background pool.
+        tw->run_until_parked();
     }
 
     void set_filter(const std::string& text) {
@@ -350,6 +352,7 @@ TEST_F(FileTreeTest, RenamingANoteRewritesItsLinks) {
             [](MarkdownEditor& e, EditorContext& ecx) { e.set_content(" Aim\n.md ", ecx); });
         confirm_rename(win, cx);
     });
+    tw->run_until_parked();
     EXPECT_FALSE(w().rename->rename_target);
     EXPECT_TRUE(fs::exists(vault_dir / "Aim.md"));
     EXPECT_EQ(read_text(vault_dir / "Notes" / "L3.md"), "See [[Aim]].\n");
@@ -364,6 +367,7 @@ TEST_F(FileTreeTest, RenamingANoteRewritesItsLinks) {
             [](MarkdownEditor& e, EditorContext& ecx) { e.set_content("Beta.md", ecx); });
         confirm_rename(win, cx);
     });
+    tw->run_until_parked();
     EXPECT_FALSE(w().rename->rename_target);
     EXPECT_EQ(w().feedback->status_message.rfind("重命名失败: ", 0), 0u)
         << w().feedback->status_message;
@@ -377,6 +381,7 @@ TEST_F(FileTreeTest, RenamingANoteRewritesItsLinks) {
             [](MarkdownEditor& e, EditorContext& ecx) { e.set_content("../x.md", ecx); });
         confirm_rename(win, cx);
     });
+    tw->run_until_parked();
     EXPECT_TRUE(fs::exists(vault_dir / "Aim.md"));
     EXPECT_FALSE(fs::exists(dir / "x.md"));
 }
@@ -396,6 +401,7 @@ TEST_F(FileTreeTest, MovingANoteRewritesTheLinksThatNameItsPath) {
         win.move_dialog->move_target = vault_dir / "Notes" / "Target.md";
         confirm_move(win, vault_dir / "Projects", cx);
     });
+    tw->run_until_parked();
     EXPECT_TRUE(fs::exists(vault_dir / "Projects" / "Target.md"));
     EXPECT_EQ(read_text(vault_dir / "L1.md"),
               "[[Projects/Target]] and [[Projects/Target.md|it]]\n");
@@ -411,6 +417,7 @@ TEST_F(FileTreeTest, MovingANoteRewritesTheLinksThatNameItsPath) {
         win.move_dialog->move_target = vault_dir / "Projects" / "Target.md";
         confirm_move(win, vault_dir / "Projects", cx);
     });
+    tw->run_until_parked();
     EXPECT_EQ(w().feedback->status_message, "移动完成");
 }
 
@@ -449,6 +456,7 @@ TEST_F(FileTreeTest, RenamingAFolderOrAnAttachmentRewritesTheLinksIntoIt) {
                 [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(c.typed, ecx); });
             confirm_rename(win, cx);
         });
+        tw->run_until_parked();
         EXPECT_TRUE(fs::exists(c.renamed)) << c.typed;
         EXPECT_EQ(read_text(vault_dir / "Uses.md"), c.uses) << c.typed;
         EXPECT_EQ(w().feedback->status_message, "已重命名并同步 1 处双链") << c.typed;
@@ -524,6 +532,7 @@ TEST_F(FileTreeTest, RenamingTheOpenNotesFolderRebindsEverything) {
             [](MarkdownEditor& e, EditorContext& ecx) { e.set_content("Library", ecx); });
         confirm_rename(win, cx);
     });
+    tw->run_until_parked();
     fs::path new_note = vault_dir / "Library" / "Ideas" / "Spark.md";
     // The unsaved edits were written before the move.
     EXPECT_EQ(read_text(new_note), "# Spark\n\nedited\n");
@@ -708,6 +717,7 @@ TEST_F(FileTreeTest, DialogsShowTheirContent) {
     EXPECT_EQ(tw->find("move-dest-" + vault_dir.string())->text, "📁 / (Vault 根目录)");
     ASSERT_TRUE(tw->save_png((fs::temp_directory_path() / "ombrix_move_dialog.png").string()));
     ASSERT_TRUE(tw->click("move-dest-" + (vault_dir / "Projects").string()));
+    tw->run_until_parked();
     EXPECT_TRUE(fs::exists(vault_dir / "Projects" / "Alpha.md"));
     EXPECT_EQ(w().feedback->status_message, "移动完成");
     EXPECT_FALSE(w().move_dialog->move_target);
@@ -717,6 +727,7 @@ TEST_F(FileTreeTest, DialogsShowTheirContent) {
         win.move_dialog->move_target = vault_dir / "Notes";
         confirm_move(win, vault_dir / "Notes" / "Ideas", cx);
     });
+    tw->run_until_parked();
     EXPECT_EQ(w().feedback->status_message, "移动失败: Cannot move a folder into itself");
     EXPECT_FALSE(w().move_dialog->move_target);
 

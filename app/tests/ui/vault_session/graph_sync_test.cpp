@@ -148,6 +148,7 @@ TEST_F(GraphSyncWindowTest, FileOperationsLeaveTheGraphAsAFullIndexWould) {
     for (const Op& op : ops) {
         SCOPED_TRACE(op.what);
         update([&](AppWindow& win, WindowCx& cx) { op.run(win, cx); });
+        tw->run_until_parked();
         graph::GraphTopology full;
         full.index_vault(w().vault);
         EXPECT_EQ(seen(w().graph), seen(full));

@@ -2,6 +2,9 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -48,7 +51,7 @@ struct RenamedLinks {
     size_t notes = 0;     // notes written
     size_t links = 0;     // links rewritten in them
     size_t canvases = 0;  // canvases whose file cards were pointed at the new path
-    // The notes written, in tree order, then the canvases.
+    // The notes written, by path, then the canvases.
     std::vector<std::filesystem::path> written;
 
     // Equal when the counts are.
@@ -56,6 +59,48 @@ struct RenamedLinks {
         return a.notes == b.notes && a.links == b.links && a.canvases == b.canvases;
     }
 };
+
+// The rewriting of the links that named files which got a new name or
+// place, in three steps so that the slow one (reading canvases, writing and
+// syncing files) can run away from the thread that owns the vault:
+// `plan_*` (on the vault's thread) finds the notes whose links name a moved
+// file and their new text, from the vault's cached notes, and lists the
+// canvases; `write` (on any thread, once) rewrites the canvases' file cards
+// and writes every changed file; `apply` (on the vault's thread, once,
+// after `write`) gives the written notes' text to the vault's cache and
+// says what was done.
+class LinkRewrite {
+public:
+    LinkRewrite();
+    ~LinkRewrite();
+    LinkRewrite(LinkRewrite&&) noexcept;
+    LinkRewrite& operator=(LinkRewrite&&) noexcept;
+
+    // Nothing to look at: no note to write and no canvas to read.
+    bool empty() const;
+    // Moves the notes and canvases at a path `take(path)` accepts into a
+    // rewrite of their own (to write them at once, e.g. the files open in
+    // the window, while the rest is written in the background).
+    LinkRewrite split_out(const std::function<bool(const std::filesystem::path&)>& take);
+
+    void write();
+    RenamedLinks apply(Vault& vault) const;
+
+    struct Impl;
+    explicit LinkRewrite(std::unique_ptr<Impl> impl);
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// The rewrite `update_wikilinks_on_rename` makes, planned only.
+LinkRewrite plan_links_on_rename(Vault& vault, std::shared_ptr<const LinkResolver> before,
+                                 const std::filesystem::path& old_path,
+                                 const std::filesystem::path& new_path);
+// The rewrite `update_wikilinks_on_move` makes, planned only.
+LinkRewrite plan_links_on_move(Vault& vault, std::shared_ptr<const LinkResolver> before,
+                               const std::filesystem::path& old_path,
+                               const std::filesystem::path& new_path);
 
 // After the file at `old_path` became `new_path` (the vault's tree already
 // shows the new name): points every wiki-link that named the old file, as

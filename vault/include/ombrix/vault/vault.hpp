@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <functional>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
@@ -258,6 +259,17 @@ public:
     void store_cached(const fs::path& resolved, CachedNoteEntry entry);
     std::optional<CachedNoteEntry> cached(const fs::path& resolved) const;
     size_t cache_size() const;
+    // Calls `visit(part, path, entry)` for every cached note, in no set
+    // order, split into `parts` runs read on as many threads (part 0 on the
+    // calling one), under the cache's read lock (so `visit` must not touch
+    // the cache), when the cache holds as many notes as the tree: a walk that
+    // needs no tree order reads the notes this way without looking each one
+    // up. False, with nothing visited, when some note of the tree is not
+    // cached.
+    bool visit_cached_notes_when_complete(
+        size_t parts,
+        const std::function<void(size_t part, std::string_view path, const CachedNoteEntry& entry)>&
+            visit) const;
     // The Markdown notes of the tree in walk order (files depth-first in
     // tree order) with their cache entries. Made once per tree generation
     // and cache revision, then shared until either changes, so a query over

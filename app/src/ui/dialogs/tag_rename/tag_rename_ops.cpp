@@ -1,3 +1,4 @@
+#include "ui/file_tree/link_rewrite_job.hpp"
 #include "ui/dialogs/tag_rename/tag_rename_ops.hpp"
 #include "i18n/pick_text.hpp"
 
@@ -67,6 +68,7 @@ void confirm_tag_rename(AppWindow& w, ui::Context<AppWindow>& cx) {
         return;
     }
     // The rewrite reads notes from disk: the open note's edits go there first.
+    finish_link_rewrite(w, cx);
     if (w.doc->note_dirty && !save_before_leaving(w, cx)) return;
     size_t count = vault::rename_tag_across_vault(w.vault, *old_tag, new_tag);
     take_rewritten_notes(w);

@@ -1,0 +1,71 @@
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
+#include "ui/dialogs/rename/rename_state.hpp"
+#include "ui/document/document_state.hpp"
+#include "ui/feedback/feedback_state.hpp"
+#include "ui/file_tree/file_commands.hpp"
+#include "ui/file_tree/file_tree_state.hpp"
+#include "ui/window_fixture.hpp"
+
+namespace link_rewrite_job_test {
+
+using namespace ombrix;
+using namespace ombrix::app;
+using namespace ombrix::app::testing;
+
+namespace {
+
+class LinkRewriteJobTest : public WindowFixture {
+protected:
+    // Renames `from` to `name` through the rename dialog, leaving the
+    // background pool to run.
+    void rename(const fs::path& from, const std::string& name) {
+        update([&](AppWindow& win, auto& cx) {
+            start_rename(win, from, nullptr, cx);
+            win.update_editor(
+                win.rename->rename_input, cx.app(),
+                [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(name, ecx); });
+            confirm_rename(win, cx);
+        });
+    }
+};
+
+// The note the window shows is rewritten before the rename returns, so its
+// editor never holds the old link; the other notes follow from the
+// background, and the status bar then counts them all.
+TEST_F(LinkRewriteJobTest, TheShownNoteAtOnceAndTheRestInTheBackground) {
+    write_text(vault_dir / "Target.md", "# Target\n");
+    write_text(vault_dir / "Shown.md", "See [[Target]].\n");
+    write_text(vault_dir / "Other.md", "See [[Target]].\n");
+    open();
+    update([&](AppWindow& win, auto& cx) {
+        open_file_by_path_internal(win, vault_dir / "Shown.md", vault::NodeType::Markdown, cx);
+    });
+    rename(vault_dir / "Target.md", "Aim.md");
+    EXPECT_EQ(read_text(vault_dir / "Shown.md"), "See [[Aim]].\n");
+    EXPECT_EQ(w().doc->raw_text, "See [[Aim]].\n");
+    tw->run_until_parked();
+    EXPECT_EQ(read_text(vault_dir / "Other.md"), "See [[Aim]].\n");
+    EXPECT_EQ(w().feedback->status_message, "已重命名并同步 2 处双链");
+    EXPECT_FALSE(w().tree->link_rewrite);
+}
+
+// A rename that comes while the links of the one before are still being
+// written waits for them: it must find the links by what they now say.
+TEST_F(LinkRewriteJobTest, ARenameBeforeTheLastOneIsWrittenFollowsIt) {
+    write_text(vault_dir / "Target.md", "# Target\n");
+    for (const char* name : {"A.md", "B.md", "Sub/C.md"}) {
+        write_text(vault_dir / name, "See [[Target]] and [[Target#Target|there]].\n");
+    }
+    open();
+    rename(vault_dir / "Target.md", "Aim.md");
+    rename(vault_dir / "Aim.md", "Goal.md");
+    tw->run_until_parked();
+    for (const char* name : {"A.md", "B.md", "Sub/C.md"}) {
+        EXPECT_EQ(read_text(vault_dir / name), "See [[Goal]] and [[Goal#Target|there]].\n") << name;
+    }
+    EXPECT_EQ(w().feedback->status_message, "已重命名并同步 3 处双链");
+}
+
+}  // namespace
+}  // namespace link_rewrite_job_test
