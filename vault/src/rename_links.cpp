@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 
 #include "canvas_file_cards.hpp"
@@ -110,10 +111,10 @@ std::vector<fs::path> linking_notes(Vault& vault, const LinkResolver& before,
     std::vector<fs::path> out;
     // Every note cached: the cache is read as it stands, with no walk of the
     // tree and no look-up per note.
-    constexpr size_t kParts = 4;
-    std::vector<std::vector<fs::path>> found_in_cache(kParts);
+    const size_t parts = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    std::vector<std::vector<fs::path>> found_in_cache(parts);
     const bool complete = vault.visit_cached_notes_when_complete(
-        kParts, [&](size_t part, std::string_view path, const CachedNoteEntry& entry) {
+        parts, [&](size_t part, std::string_view path, const CachedNoteEntry& entry) {
             if (links_out(entry)) found_in_cache[part].emplace_back(path);
         });
     for (auto& paths : found_in_cache) {
@@ -271,6 +272,10 @@ void LinkRewrite::write() {
     }
     write_all(impl.notes);
     write_all(impl.canvas_writes);
+    // The resolver of the tree before the change is let go here, off the
+    // thread that owns the vault: freeing one of a large vault takes a while.
+    impl.moved.clear();
+    impl.before.reset();
 }
 
 RenamedLinks LinkRewrite::apply(Vault& vault) const {
