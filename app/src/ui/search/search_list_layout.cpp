@@ -14,7 +14,7 @@ namespace {
 // The rows' sizes as the dialog draws them (px): 12 px text on lines of the
 // kit's default height, the flat row's and the compact row's padding, the
 // group block's edge, padding and gap, and the compact row's label box.
-constexpr float kLineHeight = 12 * 1.618034f;
+constexpr float kSearchLineHeight = 12 * 1.618034f;
 constexpr float kHighlightEdge = 2;
 constexpr float kFlatRowPaddingX = 24;
 constexpr float kFlatRowPaddingY = 16;
@@ -45,7 +45,7 @@ float guess_text_width(std::string_view text) {
 
 float guess_lines_height(std::string_view text, float width) {
     const float lines = std::max(1.0f, std::ceil(guess_text_width(text) / std::max(width, 1.0f)));
-    return lines * kLineHeight;
+    return lines * kSearchLineHeight;
 }
 
 std::string shown_preview(const vault::SearchHit& hit, bool chinese) {
@@ -57,7 +57,8 @@ float guess_compact_row_height(const vault::SearchHit& hit, bool selected, bool 
     const float edge = selected ? kHighlightEdge : 0;
     const float preview_width = row_width - kCompactRowPaddingX - edge - kCompactLabelWidth;
     return kCompactRowPaddingY + edge +
-           std::max(kLineHeight, guess_lines_height(shown_preview(hit, chinese), preview_width));
+           std::max(kSearchLineHeight,
+                    guess_lines_height(shown_preview(hit, chinese), preview_width));
 }
 
 void append_hit_look(std::string& look, const vault::SearchHit& hit, bool selected, bool chinese) {
@@ -105,7 +106,7 @@ std::string search_row_look(const vault::SearchHit& hit, bool selected, bool chi
 float guess_search_group_height(const SearchResultGroup& group, size_t selected, bool chinese,
                                 float width) {
     const float row_width = width - kGroupEdgeAndPadding;
-    float height = kGroupEdgeAndPadding + kLineHeight;
+    float height = kGroupEdgeAndPadding + kSearchLineHeight;
     for (const auto& [index, hit] : group.hits) {
         height +=
             kSearchItemGap + guess_compact_row_height(hit, index == selected, chinese, row_width);
@@ -116,7 +117,7 @@ float guess_search_group_height(const SearchResultGroup& group, size_t selected,
 float guess_search_row_height(const vault::SearchHit& hit, bool selected, bool chinese,
                               float width) {
     const float edge = selected ? kHighlightEdge : 0;
-    return kFlatRowPaddingY + edge + kLineHeight + kFlatRowGap +
+    return kFlatRowPaddingY + edge + kSearchLineHeight + kFlatRowGap +
            guess_lines_height(shown_preview(hit, chinese), width - kFlatRowPaddingX - edge);
 }
 
