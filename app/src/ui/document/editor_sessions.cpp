@@ -2,6 +2,7 @@
 
 #include "markdown_editor/editor_context.hpp"
 #include "markdown_editor/markdown_editor.hpp"
+#include "ombrix/vault/crypto.hpp"
 #include "ui/app_window.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/panes/panes_state.hpp"
@@ -47,6 +48,23 @@ void load_or_restore_editor_session(AppWindow& w, const std::filesystem::path& p
     preview.state().pending_bottom = false;
 }
 
+namespace {
+
+// A pane that is not active draws its note from its snapshot: a clean one
+// takes the note's text on disk, so the pane shows what the file now says.
+// An encrypted note keeps the text it was shown with.
+void show_rewritten_note_in_pane(AppWindow& w, PaneSnapshot& snapshot) {
+    auto parts = w.vault.read_note_full(snapshot.path);
+    if (!parts || parts->body == snapshot.text || vault::crypto::is_encrypted_payload(parts->body))
+        return;
+    snapshot.frontmatter = std::move(parts->frontmatter);
+    snapshot.frontmatter_block = std::move(parts->header);
+    snapshot.text = std::move(parts->body);
+    snapshot.document = markdown::DocumentTree::from_markdown(snapshot.text, snapshot.path);
+}
+
+}  // namespace
+
 void take_rewritten_notes(AppWindow& w) {
     auto take = [&w](const std::filesystem::path& path, EditorSessionState& state) {
         auto parts = w.vault.read_note_full(path);
@@ -56,8 +74,9 @@ void take_rewritten_notes(AppWindow& w) {
         if (!session.unsaved) take(path, session.state);
     }
     for (auto& [id, snapshot] : w.panes->pane_snapshots) {
-        if (snapshot.editor_session && !snapshot.note_dirty)
-            take(snapshot.path, *snapshot.editor_session);
+        if (snapshot.view_kind != ViewKind::Markdown || snapshot.note_dirty) continue;
+        if (snapshot.editor_session) take(snapshot.path, *snapshot.editor_session);
+        show_rewritten_note_in_pane(w, snapshot);
     }
 }
 

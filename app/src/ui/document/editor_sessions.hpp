@@ -30,8 +30,10 @@ void load_or_restore_editor_session(AppWindow& w, const std::filesystem::path& p
 // tag rename, a ticked task, a linked mention): each stored session of a
 // note, the window's and the other panes', whose text differs from the
 // note's body on disk takes that body as its own, so that opening the note
-// again offers no undo back to the old text. Sessions left with unsaved
-// edits, and notes that cannot be read, are left as they are.
+// again offers no undo back to the old text; a clean note shown in a pane
+// that is not active takes that text (and front matter) to draw too.
+// Sessions and panes left with unsaved edits, and notes that cannot be
+// read, are left as they are.
 void take_rewritten_notes(AppWindow& w);
 
 }  // namespace ombrix::app

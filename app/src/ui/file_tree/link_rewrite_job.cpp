@@ -15,6 +15,7 @@
 #include "ui/file_tree/file_tree_state.hpp"
 #include "ui/operations.hpp"
 #include "ui/panes/panes_state.hpp"
+#include "ui/right_sidebar/right_sidebar_state.hpp"
 #include "ui/vault_session/graph_sync.hpp"
 #include "ui/vault_session/vault_paths.hpp"
 
@@ -57,7 +58,11 @@ void show_rewritten_files(AppWindow& w, const vault::RenamedLinks& links,
         changes.push_back({vault::VaultEventKind::Modified, file});
     }
     update_graph_for_events(w.graph, w.vault, changes);
-    if (links.notes > 0) take_rewritten_notes(w);
+    if (links.notes > 0) {
+        take_rewritten_notes(w);
+        // The Links tab's lines were read from the notes as they were.
+        w.right_sidebar->sidebar_data_tab.reset();
+    }
     for (const fs::path& file : links.written) {
         if (w.doc->view_kind == ViewKind::Markdown && !w.doc->note_dirty &&
             same_path(file, w.doc->path)) {
