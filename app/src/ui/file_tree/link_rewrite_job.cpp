@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <utility>
@@ -28,6 +29,8 @@ struct LinkRewriteJob {
     MovingCommand command = MovingCommand::Rename;
     // Files already written (those the window showed).
     size_t files_before = 0;
+    // How many times the right sidebar had made its lists when the job began.
+    uint64_t lists_made_before = 0;
     std::mutex mu;
     std::condition_variable written_cv;
     bool written = false;  // under `mu`
@@ -46,11 +49,27 @@ bool window_shows(AppWindow& w, const fs::path& path) {
     return board_shows_file(w, path);
 }
 
+// Whether the Links tab's lists may show what the written notes said
+// before: made while they were being written (the renamed note is the open
+// one, say), or holding a line of one of them.
+bool links_lists_outdated(const AppWindow& w, const vault::RenamedLinks& links,
+                          uint64_t lists_made_before) {
+    const RightSidebarState& s = *w.right_sidebar;
+    if (s.sidebar_data_passes != lists_made_before) return true;
+    auto written = [&](const vault::VaultTaskItem& item) {
+        return std::ranges::any_of(
+            links.written, [&](const fs::path& file) { return same_path(file, item.path); });
+    };
+    return std::ranges::any_of(s.backlink_mentions, written) ||
+           std::ranges::any_of(s.unlinked_mentions, written);
+}
+
 // The link graph reads the written files again (and no other), the editor
 // sessions and the open note take their new text (a note edited since is
-// left to its editor), an open board its rewritten cards.
+// left to its editor), an open board its rewritten cards, the Links tab
+// its lists when they came from the notes as they were.
 void show_rewritten_files(AppWindow& w, const vault::RenamedLinks& links,
-                          ui::Context<AppWindow>& cx) {
+                          uint64_t lists_made_before, ui::Context<AppWindow>& cx) {
     if (links.written.empty()) return;
     std::vector<vault::VaultEvent> changes;
     changes.reserve(links.written.size());
@@ -60,8 +79,9 @@ void show_rewritten_files(AppWindow& w, const vault::RenamedLinks& links,
     update_graph_for_events(w.graph, w.vault, changes);
     if (links.notes > 0) {
         take_rewritten_notes(w);
-        // The Links tab's lines were read from the notes as they were.
-        w.right_sidebar->sidebar_data_tab.reset();
+        if (links_lists_outdated(w, links, lists_made_before)) {
+            w.right_sidebar->sidebar_data_tab.reset();
+        }
     }
     for (const fs::path& file : links.written) {
         if (w.doc->view_kind == ViewKind::Markdown && !w.doc->note_dirty &&
@@ -106,7 +126,7 @@ void apply_job(AppWindow& w, LinkRewriteJob& job, ui::Context<AppWindow>& cx) {
     if (job.applied) return;
     job.applied = true;
     const vault::RenamedLinks links = job.rewrite.apply(w.vault);
-    show_rewritten_files(w, links, cx);
+    show_rewritten_files(w, links, job.lists_made_before, cx);
     report_done(w, job.command, job.files_before + files_of(links));
     if (w.tree->link_rewrite.get() == &job) w.tree->link_rewrite.reset();
 }
@@ -122,7 +142,7 @@ void start_link_rewrite(AppWindow& w, vault::LinkRewrite rewrite, MovingCommand 
     if (!shown.empty()) {
         shown.write();
         now = shown.apply(w.vault);
-        show_rewritten_files(w, now, cx);
+        show_rewritten_files(w, now, w.right_sidebar->sidebar_data_passes, cx);
     }
     if (rewrite.empty()) {
         report_done(w, command, files_of(now));
@@ -132,6 +152,7 @@ void start_link_rewrite(AppWindow& w, vault::LinkRewrite rewrite, MovingCommand 
     job->rewrite = std::move(rewrite);
     job->command = command;
     job->files_before = files_of(now);
+    job->lists_made_before = w.right_sidebar->sidebar_data_passes;
     w.tree->link_rewrite = job;
     set_status(w, LocalText{"正在同步双链…", "Updating links…"});
     cx.background(

@@ -114,5 +114,24 @@ TEST_F(LinkRewriteJobTest, TheLinksTabFollowsTheNotesWrittenInTheBackground) {
     EXPECT_EQ(w().right_sidebar->backlink_mentions.size(), 2u);
 }
 
+// A line of the open note's backlinks that also linked to the renamed file
+// is shown as it now reads.
+TEST_F(LinkRewriteJobTest, ABacklinkLineShowsTheRewrittenLink) {
+    write_text(vault_dir / "Target.md", "# Target\n");
+    write_text(vault_dir / "Alpha.md", "Links to [[Beta]] and [[Target]].\n");
+    open();
+    update([&](AppWindow& win, auto& cx) {
+        win.chrome->right_sidebar_open = true;
+        win.right_sidebar->right_panel_tab = RightPanelTab::Links;
+        open_file_by_path_internal(win, vault_dir / "Beta.md", vault::NodeType::Markdown, cx);
+    });
+    ASSERT_EQ(w().right_sidebar->backlink_mentions.size(), 1u);
+    rename(vault_dir / "Target.md", "Aim.md");
+    tw->run_until_parked();
+    for (int i = 0; i < 6 && tw->window().needs_frame(); ++i) tw->draw();
+    ASSERT_EQ(w().right_sidebar->backlink_mentions.size(), 1u);
+    EXPECT_EQ(w().right_sidebar->backlink_mentions[0].text, "Links to [[Beta]] and [[Aim]].");
+}
+
 }  // namespace
 }  // namespace link_rewrite_job_test
