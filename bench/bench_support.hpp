@@ -97,6 +97,37 @@ inline bool mirror_vault(const std::filesystem::path& source, const std::filesys
     return true;
 }
 
+// What a benchmark over a vault works on: a mirror of the vault it was
+// given, and a home folder beside it, both in its scratch folder.
+struct MirroredVault {
+    std::filesystem::path vault;
+    std::filesystem::path home;
+};
+
+// Whether the mirror keeps the vault's state file (a window over it then
+// starts where the state says) or drops it.
+enum class StateFile : bool { Keep, Drop };
+
+// The vault given as the only argument, mirrored into `scratch` (see
+// `mirror_vault`): the given vault is never written. None, with the reason
+// on standard error, when no folder was given or no mirror could be made.
+inline std::optional<MirroredVault> mirror_vault_argument(int argc, char** argv,
+                                                          const ScratchFolder& scratch,
+                                                          StateFile state = StateFile::Keep) {
+    auto given = vault_argument(argc, argv);
+    if (!given) return std::nullopt;
+    std::error_code ec;
+    const std::filesystem::path source = std::filesystem::canonical(*given, ec);
+    if (ec) {
+        std::fprintf(stderr, "No vault at %s: %s\n", given->c_str(), ec.message().c_str());
+        return std::nullopt;
+    }
+    MirroredVault mirror{scratch.path / "vault", scratch.path / "home"};
+    if (!mirror_vault(source, mirror.vault)) return std::nullopt;
+    if (state == StateFile::Drop) std::filesystem::remove(mirror.vault / ".ombrix_state.json", ec);
+    return mirror;
+}
+
 // The vault folder as the first argument, taken out of argv so Google
 // Benchmark sees only its own flags; none (after printing the usage) when
 // it is missing.

@@ -158,16 +158,13 @@ BENCHMARK(BM_ChromeNoteWith10kBacklinks)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    auto given = bench::vault_argument(argc, argv);
-    if (!given) return 2;
     bench::ScratchFolder scratch("chrome");
-    g_vault = scratch.path / "vault";
-    g_dir = g_vault / "_bench_chrome";
-    g_home = scratch.path / "home";
-    if (!bench::mirror_vault(fs::canonical(*given), g_vault)) return 1;
     // The window starts without the vault's state file.
-    std::error_code ec;
-    fs::remove(g_vault / ".ombrix_state.json", ec);
+    auto mirror = bench::mirror_vault_argument(argc, argv, scratch, bench::StateFile::Drop);
+    if (!mirror) return 2;
+    g_vault = mirror->vault;
+    g_dir = g_vault / "_bench_chrome";
+    g_home = mirror->home;
     write_file(g_dir / "big.md", big_note(1 << 20));
     write_file(g_dir / "Hub.md", "# Hub\n\nThe note everyone links to.\n");
     for (int i = 0; i < 10000; ++i) {

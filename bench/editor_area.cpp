@@ -170,16 +170,13 @@ BENCHMARK(BM_FindKeystroke1MB)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    auto given = bench::vault_argument(argc, argv);
-    if (!given) return 2;
     bench::ScratchFolder scratch("editor-area");
-    g_vault = scratch.path / "vault";
-    g_dir = g_vault / "_bench_editor_area";
-    g_home = scratch.path / "home";
-    if (!bench::mirror_vault(fs::canonical(*given), g_vault)) return 1;
     // The window starts without the vault's state file.
-    std::error_code ec;
-    fs::remove(g_vault / ".ombrix_state.json", ec);
+    auto mirror = bench::mirror_vault_argument(argc, argv, scratch, bench::StateFile::Drop);
+    if (!mirror) return 2;
+    g_vault = mirror->vault;
+    g_dir = g_vault / "_bench_editor_area";
+    g_home = mirror->home;
     write_file(g_dir / "draft.md", "Draft text");
     write_file(g_dir / "needles.md", needle_note(1 << 20, 10000));
     bench::run_benchmarks(argc, argv);

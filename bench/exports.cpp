@@ -141,16 +141,13 @@ BENCHMARK(BM_PdfExport2000Lines)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
     std::string big = make_note(SIZE_MAX, 1 << 20);
-    auto given = bench::vault_argument(argc, argv);
-    if (!given) return 2;
     bench::ScratchFolder scratch("exports");
-    g_vault = scratch.path / "vault";
-    g_dir = g_vault / "_bench_exports";
-    g_home = scratch.path / "home";
-    if (!bench::mirror_vault(fs::canonical(*given), g_vault)) return 1;
     // The window starts without the vault's state file.
-    std::error_code ec;
-    fs::remove(g_vault / ".ombrix_state.json", ec);
+    auto mirror = bench::mirror_vault_argument(argc, argv, scratch, bench::StateFile::Drop);
+    if (!mirror) return 2;
+    g_vault = mirror->vault;
+    g_dir = g_vault / "_bench_exports";
+    g_home = mirror->home;
     write_file(g_dir / "big.md", big);
     write_file(g_dir / "long.md", make_note(2000, SIZE_MAX));
     bench::run_benchmarks(argc, argv);

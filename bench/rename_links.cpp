@@ -75,14 +75,12 @@ std::map<std::string, size_t> link_counts(vault::Vault& vault) {
 
 int main(int argc, char** argv) {
     app::configure_allocator();
-    auto given = bench::vault_argument(argc, argv);
-    if (!given) return 2;
     bench::ScratchFolder scratch("rename-links");
-    const fs::path copy = scratch.path / "vault";
-    if (!bench::mirror_vault(fs::canonical(*given), copy)) return 1;
+    auto mirror = bench::mirror_vault_argument(argc, argv, scratch);
+    if (!mirror) return 2;
+    const fs::path copy = mirror->vault;
 
-    auto window =
-        bench::BenchWindow::open(copy, {.home = scratch.path / "home", .record_elements = false});
+    auto window = bench::BenchWindow::open(copy, {.home = mirror->home, .record_elements = false});
     if (!window) return 1;
     ui::TestWindow& tw = window->tw();
 
