@@ -107,6 +107,23 @@ private:
     float widest_ = 0;
 };
 
+// Adds rows to `box`, each closing its menu (`close`) before it acts:
+// `row(id, label, chip, colour, act)`.
+auto closing_rows(MenuRows& box, void (*close)(AppWindow&), const ThemeRoles& r, Cx& cx) {
+    return [&box, close, &r, &cx](std::string id, std::string label, std::string_view chip,
+                                  ui::Rgba colour, RowAction act) {
+        std::string shown = label;
+        box.add(menu_row(
+                    std::move(id), std::move(label), chip, colour,
+                    [close, act = std::move(act)](AppWindow& s, ui::Window& win, Cx& c) {
+                        close(s);
+                        act(s, win, c);
+                    },
+                    r, cx),
+                shown, chip);
+    };
+}
+
 ui::Div menu_box(std::string_view id, const MenuBox& box, ui::Point at, const AppWindow& w,
                  const ThemeRoles& r) {
     ui::Point p = place_menu(box, at, w.chrome->viewport);
@@ -154,18 +171,8 @@ ui::Div render_tab_menu(AppWindow& w, const ThemeRoles& r, Cx& cx) {
 
     MenuRows box(cx.app().text_system());
     // Every row closes the menu first.
-    auto row = [&](std::string id, std::string label, std::string_view chip, ui::Rgba colour,
-                   RowAction act) {
-        std::string shown = label;
-        box.add(menu_row(
-                    std::move(id), std::move(label), chip, colour,
-                    [act = std::move(act)](AppWindow& s, ui::Window& win, Cx& c) {
-                        s.panes->tab_context_menu.reset();
-                        act(s, win, c);
-                    },
-                    r, cx),
-                shown, chip);
-    };
+    auto row = closing_rows(
+        box, [](AppWindow& s) { s.panes->tab_context_menu.reset(); }, r, cx);
     for (TabMenuRow kind : tab_menu_rows({.index = index,
                            .tab_count = count,
                            .pinned = m.pinned,
@@ -264,18 +271,8 @@ ui::Div render_preview_menu(AppWindow& w, const ThemeRoles& r, Cx& cx) {
     std::string snippet = search_snippet(block_text);
 
     MenuRows box(cx.app().text_system());
-    auto row = [&](std::string id, std::string label, std::string_view chip, ui::Rgba colour,
-                   RowAction act) {
-        std::string shown = label;
-        box.add(menu_row(
-                    std::move(id), std::move(label), chip, colour,
-                    [act = std::move(act)](AppWindow& s, ui::Window& win, Cx& c) {
-                        s.preview->preview_context_menu.reset();
-                        act(s, win, c);
-                    },
-                    r, cx),
-                shown, chip);
-    };
+    auto row = closing_rows(
+        box, [](AppWindow& s) { s.preview->preview_context_menu.reset(); }, r, cx);
     for (PreviewMenuRow kind : preview_menu_rows(snippet)) {
         switch (kind) {
             case PreviewMenuRow::CopyBlock:
