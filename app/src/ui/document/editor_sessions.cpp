@@ -1,11 +1,14 @@
 #include "ui/document/editor_sessions.hpp"
 
+#include <algorithm>
+
 #include "markdown_editor/editor_context.hpp"
 #include "markdown_editor/markdown_editor.hpp"
 #include "ombrix/vault/crypto.hpp"
 #include "ui/app_window.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/panes/panes_state.hpp"
+#include "ui/vault_session/vault_paths.hpp"
 #include "ui/preview/preview_state.hpp"
 
 namespace ombrix::app {
@@ -65,19 +68,37 @@ void show_rewritten_note_in_pane(AppWindow& w, PaneSnapshot& snapshot) {
 
 }  // namespace
 
-void take_rewritten_notes(AppWindow& w) {
+namespace {
+
+// `take_rewritten_notes` for the notes `rewritten(path)` accepts.
+template <typename Rewritten>
+void take_notes_rewritten(AppWindow& w, Rewritten rewritten) {
     auto take = [&w](const std::filesystem::path& path, EditorSessionState& state) {
         auto parts = w.vault.read_note_full(path);
         if (parts) state.take_rewritten_text(parts->body);
     };
     for (auto& [path, session] : w.doc->editor_sessions) {
-        if (!session.unsaved) take(path, session.state);
+        if (!session.unsaved && rewritten(path)) take(path, session.state);
     }
     for (auto& [id, snapshot] : w.panes->pane_snapshots) {
         if (snapshot.view_kind != ViewKind::Markdown || snapshot.note_dirty) continue;
+        if (!rewritten(snapshot.path)) continue;
         if (snapshot.editor_session) take(snapshot.path, *snapshot.editor_session);
         show_rewritten_note_in_pane(w, snapshot);
     }
+}
+
+}  // namespace
+
+void take_rewritten_notes(AppWindow& w) {
+    take_notes_rewritten(w, [](const std::filesystem::path&) { return true; });
+}
+
+void take_rewritten_notes(AppWindow& w, std::span<const std::filesystem::path> written) {
+    take_notes_rewritten(w, [&](const std::filesystem::path& path) {
+        return std::ranges::any_of(
+            written, [&](const std::filesystem::path& file) { return same_path(file, path); });
+    });
 }
 
 }  // namespace ombrix::app

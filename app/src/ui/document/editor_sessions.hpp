@@ -5,6 +5,7 @@
 // the window lives.
 
 #include <filesystem>
+#include <span>
 #include <string_view>
 
 #include "ombrix/ui/app.hpp"
@@ -35,5 +36,8 @@ void load_or_restore_editor_session(AppWindow& w, const std::filesystem::path& p
 // Sessions and panes left with unsaved edits, and notes that cannot be
 // read, are left as they are.
 void take_rewritten_notes(AppWindow& w);
+// The same for the notes at `written` only, when the program knows which
+// notes it rewrote: the others are not read again.
+void take_rewritten_notes(AppWindow& w, std::span<const std::filesystem::path> written);
 
 }  // namespace ombrix::app

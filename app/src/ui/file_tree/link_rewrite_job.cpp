@@ -78,7 +78,7 @@ void show_rewritten_files(AppWindow& w, const vault::RenamedLinks& links,
     }
     update_graph_for_events(w.graph, w.vault, changes);
     if (links.notes > 0) {
-        take_rewritten_notes(w);
+        take_rewritten_notes(w, links.written);
         if (links_lists_outdated(w, links, lists_made_before)) {
             w.right_sidebar->sidebar_data_tab.reset();
         }
