@@ -94,6 +94,12 @@ TreeRows build_visible_tree_rows(const TreeRowsInput& input) {
     return rows;
 }
 
+void append_visible_subtree_rows(const TreeRowsInput& input, const vault::FileTreeNode& node,
+                                 uint32_t depth, std::vector<VisibleTreeRow>& out) {
+    Builder builder{input, nullptr, out};
+    builder.collect(node, depth);
+}
+
 std::optional<size_t> next_tree_row(size_t count, std::optional<size_t> selected) {
     if (count == 0) return std::nullopt;
     if (!selected) return 0;

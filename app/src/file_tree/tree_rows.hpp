@@ -53,6 +53,11 @@ struct TreeRowsInput {
 // and the folders above them, all unfolded.
 TreeRows build_visible_tree_rows(const TreeRowsInput& input);
 
+// Appends the rows `build_visible_tree_rows` gives `node` (a node of
+// `input.root`, at `depth`) and its visible descendants, ignoring the filter.
+void append_visible_subtree_rows(const TreeRowsInput& input, const vault::FileTreeNode& node,
+                                 uint32_t depth, std::vector<VisibleTreeRow>& out);
+
 // What the cached rows were built from. Every vault counts its tree
 // generations from the same start, so the vault's root is part of the key.
 struct TreeRowsKey {
@@ -74,6 +79,8 @@ public:
     }
     // The rows as last built, whatever their key; none when dropped.
     TreeRows last() const { return rows_; }
+    // The key of the rows `last` gives.
+    const TreeRowsKey& last_key() const { return key_; }
     // Drops the rows; the next request rebuilds them.
     void invalidate() { rows_.reset(); }
 

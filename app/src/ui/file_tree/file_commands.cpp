@@ -31,6 +31,7 @@
 #include "ui/appearance/appearance_state.hpp"
 #include "ui/document/document_state.hpp"
 #include "ui/document/editor_sessions.hpp"
+#include "ui/file_tree/file_tree_ops.hpp"
 #include "ui/file_tree/file_tree_state.hpp"
 #include "ui/file_tree/link_rewrite_job.hpp"
 #include "ui/navigation/navigation_state.hpp"
@@ -462,7 +463,7 @@ void rebind_entry_path(AppWindow& w, const fs::path& from, const fs::path& to) {
         folds.insert(std::move(p));
     }
     w.tree->collapsed_folders = std::move(folds);
-    w.tree->tree_rows_cache.invalidate();
+    follow_move_in_visible_rows(w, from, to);
     // A board goes on writing to its file where it now is.
     rebind_board_paths(w, from, to);
 }

@@ -91,7 +91,8 @@ void restore_trash_entry(AppWindow& w, const std::filesystem::path& item,
 // Points every path of the window equal to `from` or under it (component
 // by component) at the same place under `to`: the open document, editor
 // sessions, tabs and pane snapshots, bookmarks, history, recent files and
-// folds. Drops the tree rows.
+// folds. Called once the vault's tree shows the entry at `to`: the tree's
+// rows follow it, only those that change being made anew.
 void rebind_entry_path(AppWindow& w, const std::filesystem::path& from,
                        const std::filesystem::path& to);
 

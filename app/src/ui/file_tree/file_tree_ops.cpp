@@ -19,6 +19,7 @@
 #include "ui/operations.hpp"
 #include "ui/vault_session/vault_paths.hpp"
 #include "file_tree/tree_helpers.hpp"
+#include "file_tree/tree_row_patch.hpp"
 
 namespace ombrix::app {
 
@@ -29,16 +30,29 @@ std::string tree_filter_text(const AppWindow& w, const ui::App& app) {
     return core::to_lower(core::trim(w.editor_text(w.tree->tree_filter_input, app)));
 }
 
-TreeRows visible_tree_rows(AppWindow& w, std::string_view filter) {
-    TreeRowsKey key{
+namespace {
+
+TreeRowsKey tree_rows_key(const AppWindow& w, std::string_view filter) {
+    return {
         .root = w.vault.root(),
         .generation = w.vault.tree_generation(),
         .filter = std::string(filter),
         .descending = w.tree->file_tree_sort_desc,
     };
+}
+
+// The encrypted files, when there are any, for the rows' input.
+std::optional<vault::PathSet> encrypted_for_rows(const AppWindow& w) {
+    if (w.vault.encrypted_count() == 0) return std::nullopt;
+    return w.vault.encrypted_files();
+}
+
+}  // namespace
+
+TreeRows visible_tree_rows(AppWindow& w, std::string_view filter) {
+    TreeRowsKey key = tree_rows_key(w, filter);
     if (TreeRows cached = w.tree->tree_rows_cache.lookup(key)) return cached;
-    std::optional<vault::PathSet> encrypted;
-    if (w.vault.encrypted_count() > 0) encrypted = w.vault.encrypted_files();
+    const std::optional<vault::PathSet> encrypted = encrypted_for_rows(w);
     TreeRows rows = build_visible_tree_rows({
         .root = w.vault.tree(),
         .collapsed_folders = w.tree->collapsed_folders,
@@ -48,6 +62,21 @@ TreeRows visible_tree_rows(AppWindow& w, std::string_view filter) {
     });
     w.tree->tree_rows_cache.store(std::move(key), rows);
     return rows;
+}
+
+void follow_move_in_visible_rows(AppWindow& w, const fs::path& from, const fs::path& to) {
+    TreeRowCache& cache = w.tree->tree_rows_cache;
+    // The filter of the last rows: a patch is only made for rows without one.
+    TreeRowsKey key = tree_rows_key(w, cache.last_key().filter);
+    const std::optional<vault::PathSet> encrypted = encrypted_for_rows(w);
+    follow_move_in_tree_rows(cache, std::move(key),
+                             {
+                                 .root = w.vault.tree(),
+                                 .collapsed_folders = w.tree->collapsed_folders,
+                                 .encrypted = encrypted ? &*encrypted : nullptr,
+                                 .descending = w.tree->file_tree_sort_desc,
+                             },
+                             from, to);
 }
 
 // ---- folds, filter, bookmarks ----

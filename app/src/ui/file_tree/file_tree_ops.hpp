@@ -31,6 +31,12 @@ std::string tree_filter_text(const AppWindow& w, const ui::App& app);
 // cache themselves.
 TreeRows visible_tree_rows(AppWindow& w, std::string_view filter);
 
+// After the entry `from` became `to` in the vault's tree (the folds already
+// following it): the cached rows follow it too, changing only the rows the
+// move changes, or are dropped when they cannot.
+void follow_move_in_visible_rows(AppWindow& w, const std::filesystem::path& from,
+                                 const std::filesystem::path& to);
+
 // The row of `rows` the selection is on: the row of the selected path, none
 // when that path is not among them; the selected row when no path is kept.
 std::optional<size_t> selected_tree_index(const FileTreeState& tree, const TreeRows& rows);
