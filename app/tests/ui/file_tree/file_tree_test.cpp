@@ -337,6 +337,79 @@ TEST_F(FileTreeTest, SelectionScrollsIntoViewInALongList) {
     EXPECT_FALSE(tw->find("tree-row-0"));  // scrolled away
 }
 
+// The rows the window keeps after a rename or a move: already those of the
+// moved tree (no rebuild waits for the next frame), and the same as a full
+// build, order, folds and counts included.
+TEST_F(FileTreeTest, RenamesAndMovesKeepTheRowsAFullBuildWouldGive) {
+    open();
+    auto describe = [](const std::vector<VisibleTreeRow>& rows) {
+        std::vector<std::string> out;
+        for (const auto& r : rows) {
+            out.push_back(fmt::format("{}{} {} {}{}", std::string(r.depth * 2, ' '), *r.name,
+                                      r.path.string(), r.child_count,
+                                      r.collapsed ? " folded" : ""));
+        }
+        return out;
+    };
+    auto expect_rows_follow = [&](const std::string& what, AppWindow& win) {
+        SCOPED_TRACE(what);
+        const TreeRows kept = win.tree->tree_rows_cache.lookup({
+            .root = win.vault.root(),
+            .generation = win.vault.tree_generation(),
+            .descending = win.tree->file_tree_sort_desc,
+        });
+        ASSERT_TRUE(kept);
+        const TreeRows built = build_visible_tree_rows({
+            .root = win.vault.tree(),
+            .collapsed_folders = win.tree->collapsed_folders,
+            .descending = win.tree->file_tree_sort_desc,
+        });
+        EXPECT_EQ(describe(*kept), describe(*built));
+    };
+    auto rename = [&](const fs::path& from, const std::string& name) {
+        update([&](AppWindow& win, auto& cx) {
+            start_rename(win, from, nullptr, cx);
+            win.update_editor(
+                win.rename->rename_input, cx.app(),
+                [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(name, ecx); });
+            confirm_rename(win, cx);
+            expect_rows_follow("rename " + from.filename().string() + " to " + name, win);
+        });
+        tw->run_until_parked();
+        tw->draw();
+    };
+
+    rename(vault_dir / "Notes" / "Inbox.md", "Zed.md");
+    rename(vault_dir / "Notes", "Archive");
+    // Into a folded folder, which the move unfolds.
+    update([&](AppWindow& win, auto& cx) {
+        win.tree->collapsed_folders = {vault_dir / "Projects", vault_dir / "Archive" / "Ideas"};
+        toggle_folder(win, vault_dir / "Notes2", cx);
+    });
+    tw->draw();
+    update([&](AppWindow& win, auto& cx) {
+        win.move_dialog->move_target = vault_dir / "Archive" / "Board.canvas";
+        confirm_move(win, vault_dir / "Projects", cx);
+        expect_rows_follow("move into a folded folder", win);
+    });
+    tw->run_until_parked();
+    tw->draw();
+    // Out of a folded folder, in descending order.
+    update([&](AppWindow& win, auto& cx) {
+        win.tree->file_tree_sort_desc = true;
+        cx.notify();
+    });
+    tw->draw();
+    update([&](AppWindow& win, auto& cx) {
+        win.move_dialog->move_target = vault_dir / "Notes2" / "Other.md";
+        confirm_move(win, vault_dir / "Archive" / "Ideas", cx);
+        expect_rows_follow("move out of a folded folder, descending", win);
+    });
+    tw->run_until_parked();
+    tw->draw();
+    EXPECT_TRUE(fs::exists(vault_dir / "Archive" / "Ideas" / "Other.md"));
+}
+
 TEST_F(FileTreeTest, RenamingANoteRewritesItsLinks) {
     write_text(vault_dir / "Target.md", "# Target\n");
     for (const char* name : {"L2.md", "Notes/L3.md"}) {
