@@ -71,6 +71,32 @@ std::map<std::string, size_t> link_counts(vault::Vault& vault) {
     return counts;
 }
 
+// How many links of each note (of `only`, when given; else of every note
+// but `file`) name `file`, by the vault's resolver; notes without one are
+// left out.
+std::map<fs::path, size_t> links_to(vault::Vault& vault, const fs::path& file,
+                                    const std::map<fs::path, size_t>& only = {}) {
+    std::map<fs::path, size_t> counts;
+    const auto resolver = vault.link_resolver();
+    const auto target = resolver->file_at(file);
+    auto count = [&](const fs::path& note) {
+        auto text = vault.read_raw(note, vault::PathOrigin::Tree);
+        if (!text) return;
+        graph::WikiLinkScanner scanner(*text);
+        while (auto link = scanner.next()) {
+            if (target && resolver->resolve(std::string(link->target)) == target) ++counts[note];
+        }
+    };
+    if (!only.empty()) {
+        for (const auto& [note, n] : only) count(note);
+        return counts;
+    }
+    for (const vault::FileTreeNode& node : vault.collect_files()) {
+        if (node.node_type == vault::NodeType::Markdown && node.path != file) count(node.path);
+    }
+    return counts;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -149,7 +175,11 @@ int main(int argc, char** argv) {
     };
 
     std::map<std::string, size_t> before_counts;
-    window->update([&](app::AppWindow& w, auto&) { before_counts = link_counts(w.vault); });
+    std::map<fs::path, size_t> linkers;
+    window->update([&](app::AppWindow& w, auto&) {
+        before_counts = link_counts(w.vault);
+        linkers = links_to(w.vault, note);
+    });
     tw.run_until_parked();
     handle_news();
     const double rss_before = resident_mb();
@@ -172,25 +202,38 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "The rename to %s did not happen\n", name.c_str());
             return 1;
         }
-        // Every link that named the note names it under its new name; no
-        // other link changed.
-        std::map<std::string, size_t> after_counts;
-        window->update([&](app::AppWindow& w, auto&) { after_counts = link_counts(w.vault); });
-        std::map<std::string, size_t> expected = before_counts;
-        const std::string old_rel = fs::relative(note, copy).string();
-        const std::string new_rel = fs::relative(next, copy).string();
-        if (new_rel != old_rel) {
-            expected[new_rel] = expected[old_rel];
-            expected.erase(old_rel);
-        }
-        if (after_counts != expected) {
-            std::fprintf(stderr, "After renaming to %s the links differ from the expected ones\n",
-                         name.c_str());
-            links_ok = false;
-        }
+        // Every note that linked to the note links to it under its new name,
+        // as many times. (Reading every note here would leave the next
+        // rename the freeing of all it read: the whole vault is checked once
+        // after the last rename.)
+        window->update([&](app::AppWindow& w, auto&) {
+            for (const auto& [linker, count] : linkers) {
+                std::map<fs::path, size_t> one{{linker, count}};
+                if (links_to(w.vault, next, one) != one) {
+                    std::fprintf(stderr, "After renaming to %s, %s links to it otherwise\n",
+                                 name.c_str(), linker.c_str());
+                    links_ok = false;
+                }
+            }
+        });
         current = next;
     }
     const double rss_after = resident_mb();
+    // Every link that named the note names it under its last name; no other
+    // link changed.
+    std::map<std::string, size_t> after_counts;
+    window->update([&](app::AppWindow& w, auto&) { after_counts = link_counts(w.vault); });
+    std::map<std::string, size_t> expected = before_counts;
+    const std::string old_rel = fs::relative(note, copy).string();
+    const std::string new_rel = fs::relative(current, copy).string();
+    if (new_rel != old_rel) {
+        expected[new_rel] = expected[old_rel];
+        expected.erase(old_rel);
+    }
+    if (after_counts != expected) {
+        std::fprintf(stderr, "After the renames the links differ from the expected ones\n");
+        links_ok = false;
+    }
     std::sort(blocks.begin(), blocks.end());
     const double median = blocks[blocks.size() / 2];
     std::printf("interface thread per rename: median %.1f ms, worst %.1f ms\n", median,

@@ -109,6 +109,22 @@ std::vector<fs::path> linking_notes(Vault& vault, const LinkResolver& before,
         return !narrow || anchor->contains(entry.raw());
     };
     std::vector<fs::path> out;
+    // Every note cached, a few files moved: the notes whose links may name
+    // them are known without reading the others.
+    constexpr size_t kLookedUpFiles = 64;
+    if (moved.size() <= kLookedUpFiles) {
+        std::vector<std::string_view> moved_paths;
+        moved_paths.reserve(moved.size());
+        for (const auto& [id, file] : moved) moved_paths.push_back(file.old_rel);
+        const bool complete = vault.visit_cached_notes_linking_when_complete(
+            moved_paths, [&](std::string_view path, const CachedNoteEntry& entry) {
+                if (links_out(entry)) out.emplace_back(path);
+            });
+        if (complete) {
+            std::sort(out.begin(), out.end());
+            return out;
+        }
+    }
     // Every note cached: the cache is read as it stands, with no walk of the
     // tree and no look-up per note.
     const size_t parts = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);

@@ -369,24 +369,14 @@ void Vault::relocate_in_tree(const fs::path& from, const fs::path& to) {
     const std::string& new_text = to.native();
     if (watcher_) moved_away_.insert(old_text);
     {
-        // The notes keep their cached texts under their new paths.
+        // The notes keep their cached texts under their new paths; a file
+        // is looked up, a folder's notes are looked for.
         std::unique_lock lock(locked_->cache_mutex);
-        auto& cache = locked_->cache;
-        std::vector<std::pair<std::string, CachedNoteEntry>> moved;
-        for (auto it = cache.begin(); it != cache.end();) {
-            if (auto now = relocated_text(it->first, old_text, new_text)) {
-                moved.emplace_back(std::move(*now), std::move(it->second));
-                it = cache.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        // A note whose new name is no note's any more leaves the cache.
-        for (auto& [path, entry] : moved) {
-            if (node_type_from_file_name(core::file_name_utf8(fs::path(path)).value_or("")) ==
-                NodeType::Markdown) {
-                cache.insert_or_assign(std::move(path), std::move(entry));
-            }
+        if (moved && !moved->is_folder()) {
+            locked_->cache.relocate_one(old_text, new_text);
+        } else {
+            locked_->cache.relocate(
+                [&](const std::string& path) { return relocated_text(path, old_text, new_text); });
         }
         ++locked_->cache_revision;
     }
@@ -551,8 +541,7 @@ void Vault::drop_cached(const fs::path& path) {
 void Vault::drop_cached_under(const fs::path& resolved) {
     std::unique_lock lock(locked_->cache_mutex);
     const std::string& prefix = resolved.native();
-    std::erase_if(locked_->cache, [&](const auto& entry) {
-        const std::string& path = entry.first;
+    locked_->cache.erase_if([&](const std::string& path) {
         if (!path.starts_with(prefix)) return false;
         if (path.size() == prefix.size() || path[prefix.size()] == '/') return true;
         // Another spelling of the same place (a trailing separator).
@@ -595,8 +584,9 @@ void Vault::store_cached(const fs::path& resolved, CachedNoteEntry entry) {
 
 std::optional<CachedNoteEntry> Vault::cached(const fs::path& resolved) const {
     std::shared_lock lock(locked_->cache_mutex);
-    auto it = locked_->cache.find(resolved.native());
-    if (it == locked_->cache.end()) return std::nullopt;
+    const auto& cache = locked_->cache.map();
+    auto it = cache.find(resolved.native());
+    if (it == cache.end()) return std::nullopt;
     return it->second;
 }
 
@@ -606,7 +596,7 @@ bool Vault::visit_cached_notes_when_complete(
         visit) const {
     const size_t notes = count_markdown_notes(tree_);
     std::shared_lock lock(locked_->cache_mutex);
-    const auto& cache = locked_->cache;
+    const auto& cache = locked_->cache.map();
     if (cache.size() != notes) return false;
     const size_t buckets = cache.bucket_count();
     parts = std::clamp<size_t>(parts, 1, buckets);
@@ -616,6 +606,17 @@ bool Vault::visit_cached_notes_when_complete(
                 visit(part, it->first, it->second);
         }
     });
+    return true;
+}
+
+bool Vault::visit_cached_notes_linking_when_complete(
+    const std::vector<std::string_view>& file_paths,
+    const std::function<void(std::string_view path, const CachedNoteEntry& entry)>& visit) const {
+    const size_t notes = count_markdown_notes(tree_);
+    std::shared_lock lock(locked_->cache_mutex);
+    if (locked_->cache.size() != notes) return false;
+    locked_->cache.visit_may_link_to(
+        file_paths, [&](const detail::NoteCache::Item& item) { visit(item.first, item.second); });
     return true;
 }
 
@@ -631,8 +632,8 @@ std::shared_ptr<const std::vector<TreeNoteEntry>> Vault::cached_notes_in_tree_or
     notes->reserve(locked_->cache.size());
     detail::for_each_file(tree_, [&](const FileTreeNode& node) {
         if (node.node_type != NodeType::Markdown) return true;
-        auto it = locked_->cache.find(node.path.native());
-        notes->push_back({&node, it == locked_->cache.end()
+        auto it = locked_->cache.map().find(node.path.native());
+        notes->push_back({&node, it == locked_->cache.map().end()
                                      ? std::nullopt
                                      : std::optional<CachedNoteEntry>(it->second)});
         return true;

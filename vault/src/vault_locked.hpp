@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "note_arena.hpp"
+#include "note_cache.hpp"
 #include "ombrix/vault/tree_file_names.hpp"
 #include "ombrix/vault/vault.hpp"
 
@@ -19,7 +20,7 @@ namespace ombrix::vault {
 
 struct Vault::Locked {
     mutable std::shared_mutex cache_mutex;
-    std::unordered_map<std::string, CachedNoteEntry> cache;
+    detail::NoteCache cache;
     uint64_t cache_revision = 0;  // +1 on every change of `cache`
     // The tree generation `cache` was given room for all its notes at, so
     // that filling it never stops to grow the table; guarded by

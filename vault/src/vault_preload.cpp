@@ -14,7 +14,7 @@ namespace ombrix::vault {
 
 namespace {
 
-using Cache = std::unordered_map<std::string, CachedNoteEntry>;
+using Cache = detail::NoteCache::Map;
 
 void collect_uncached_notes(const Cache& cache, const FileTreeNode& node,
                             std::vector<const FileTreeNode*>& out) {
@@ -34,7 +34,7 @@ size_t Vault::preload_notes(unsigned max_threads) {
     {
         // The cache as `cached` sees it, under one lock for the whole walk.
         std::shared_lock lock(locked_->cache_mutex);
-        collect_uncached_notes(locked_->cache, tree_, notes);
+        collect_uncached_notes(locked_->cache.map(), tree_, notes);
     }
     if (notes.empty()) return 0;
     // Encrypted notes are not cached; with none in the vault there is

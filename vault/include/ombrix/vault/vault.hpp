@@ -270,6 +270,16 @@ public:
         size_t parts,
         const std::function<void(size_t part, std::string_view path, const CachedNoteEntry& entry)>&
             visit) const;
+    // Calls `visit(path, entry)` on the calling thread, under the cache's
+    // read lock (so `visit` must not touch the cache), for every cached note
+    // that may hold a wiki-link naming a file whose vault-relative path is
+    // one of `file_paths`: each note that does, and some that do not. Looks
+    // at those notes only, not at every note. False, with nothing visited,
+    // when some note of the tree is not cached.
+    bool visit_cached_notes_linking_when_complete(
+        const std::vector<std::string_view>& file_paths,
+        const std::function<void(std::string_view path, const CachedNoteEntry& entry)>& visit)
+        const;
     // The Markdown notes of the tree in walk order (files depth-first in
     // tree order) with their cache entries. Made once per tree generation
     // and cache revision, then shared until either changes, so a query over
