@@ -2,65 +2,15 @@
 
 #include <algorithm>
 
-#include "case_fold.hpp"
-#include "ombrix/core/unicode.hpp"
+#include "link_name_key.hpp"
 #include "ombrix/vault/file_tree.hpp"
 #include "ombrix/vault/link_resolver.hpp"
 
 namespace ombrix::vault::detail {
 
-namespace {
-
-// The key of `text` (see `link_name_key`), built in `buf` when it differs
-// from a slice of `text`.
-std::string_view name_key_view(std::string_view text, std::string& buf) {
-    text = core::trim(text);
-    if (const size_t slash = text.rfind('/'); slash != std::string_view::npos) {
-        text.remove_prefix(slash + 1);
-    }
-    text = text.substr(0, text.find('.'));
-    std::string_view lowered = lower_for_match(text, buf);
-    // Whether a sigma is final depends on what follows it, which the cut
-    // took away: both forms count as one.
-    constexpr std::string_view kFinalSigma = "\xCF\x82";
-    if (lowered.find(kFinalSigma) == std::string_view::npos) return lowered;
-    std::string folded(lowered);
-    for (size_t at = folded.find(kFinalSigma); at != std::string::npos;
-         at = folded.find(kFinalSigma, at)) {
-        folded[at + 1] = '\x83';
-    }
-    buf = std::move(folded);
-    return buf;
-}
-
-uint64_t name_key_hash(std::string_view text, std::string& buf) {
-    return std::hash<std::string_view>{}(name_key_view(text, buf));
-}
-
-}  // namespace
-
-std::string link_name_key(std::string_view target_or_path) {
-    std::string buf;
-    return std::string(name_key_view(target_or_path, buf));
-}
-
 template <typename Fn>
 void NoteCache::for_each_key(const Item& item, Fn&& fn) {
-    const NoteTerms* terms = item.second.terms();
-    const std::string_view bodies = terms->link_bodies();
-    std::vector<uint64_t> keys;
-    std::string buf;
-    size_t at = 0;
-    while (at < bodies.size()) {
-        size_t end = bodies.find('\n', at);
-        if (end == std::string_view::npos) end = bodies.size();
-        const std::string_view target = link_target_of(bodies.substr(at, end - at));
-        if (!target.empty()) keys.push_back(name_key_hash(target, buf));
-        at = end + 1;
-    }
-    std::sort(keys.begin(), keys.end());
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    for (uint64_t key : keys) fn(key);
+    for (uint64_t key : item.second.terms()->link_name_keys()) fn(key);
 }
 
 void NoteCache::index(const Item& item) {
@@ -175,7 +125,7 @@ void NoteCache::visit_may_link_to(const std::vector<std::string_view>& file_path
                                   const std::function<void(const Item&)>& visit) const {
     std::vector<uint64_t> keys;
     std::string buf;
-    for (std::string_view path : file_paths) keys.push_back(name_key_hash(path, buf));
+    for (std::string_view path : file_paths) keys.push_back(link_name_key_hash(path, buf));
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     std::unordered_set<const Item*> seen;

@@ -18,13 +18,6 @@
 
 namespace ombrix::vault::detail {
 
-// What every wiki-link target naming a file shares with the file's name:
-// the last '/'-separated part of the target (of the file's relative path)
-// up to its first '.', lower-cased, with the final sigma folded into the
-// plain one. A target that names a file (see `LinkResolver`) always gives
-// the key of that file's name; other targets may give it too.
-std::string link_name_key(std::string_view target_or_path);
-
 class NoteCache {
 public:
     using Map = std::unordered_map<std::string, CachedNoteEntry>;
@@ -32,7 +25,10 @@ public:
 
     const Map& map() const { return map_; }
     size_t size() const { return map_.size(); }
-    void reserve(size_t notes) { map_.reserve(notes); }
+    void reserve(size_t notes) {
+        map_.reserve(notes);
+        by_key_.reserve(notes);
+    }
 
     void insert_or_assign(std::string path, CachedNoteEntry entry);
     void erase(const std::string& path);

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "inline_tags.hpp"
+#include "link_name_key.hpp"
+#include "ombrix/vault/link_resolver.hpp"
 #include "ombrix/core/unicode.hpp"
 
 namespace ombrix::vault {
@@ -33,6 +35,22 @@ void append_link_bodies(std::string_view text, std::string& out) {
     }
 }
 
+// The sorted distinct keys of the targets of `bodies` (one per line).
+void add_link_name_keys(std::string_view bodies, std::vector<uint64_t>& keys) {
+    std::string buf;
+    size_t at = 0;
+    while (at < bodies.size()) {
+        size_t end = bodies.find('\n', at);
+        if (end == std::string_view::npos) end = bodies.size();
+        const std::string_view target = link_target_of(bodies.substr(at, end - at));
+        if (!target.empty()) keys.push_back(detail::link_name_key_hash(target, buf));
+        at = end + 1;
+    }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    keys.shrink_to_fit();
+}
+
 }  // namespace
 
 NoteTerms NoteTerms::of(std::string_view text, size_t body_offset,
@@ -59,6 +77,7 @@ NoteTerms NoteTerms::of(std::string_view text, size_t body_offset,
     for (const std::string& tag : header_tags) add(detail::strip_hashes(core::trim(tag)));
     detail::for_each_inline_tag(text.substr(std::min(body_offset, text.size())), add);
     append_link_bodies(text, terms.link_bodies_);
+    add_link_name_keys(terms.link_bodies_, terms.link_name_keys_);
     return terms;
 }
 

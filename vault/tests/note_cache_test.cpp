@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "link_name_key.hpp"
 #include "note_cache.hpp"
 #include "ombrix/vault/link_resolver.hpp"
 #include "ombrix/vault/links.hpp"

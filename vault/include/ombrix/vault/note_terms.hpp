@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ombrix::vault {
 
@@ -40,12 +41,16 @@ public:
     // line, anywhere in the text (front matter and code fences included);
     // each followed by a line feed. Every link a query can count is in it.
     std::string_view link_bodies() const { return link_bodies_; }
+    // The distinct keys (`detail::link_name_key_hash`) of the targets of
+    // those links, sorted: the names of the files they may name.
+    std::span<const uint64_t> link_name_keys() const { return link_name_keys_; }
 
 private:
     // Each tag followed by a NUL: most notes' few tags fit in the string
     // itself, so counting them reads this object alone.
     std::string tags_;
     std::string link_bodies_;
+    std::vector<uint64_t> link_name_keys_;
 };
 
 }  // namespace ombrix::vault
