@@ -101,7 +101,12 @@ const NoteEdge* GraphTopology::edge(std::string_view source, std::string_view ta
     return graph_.edge_weight(*s, *t);
 }
 
+size_t GraphTopology::with_room(size_t count) {
+    return count + count / 16 + 256;
+}
+
 void GraphTopology::reserve(size_t nodes) {
+    nodes = with_room(nodes);
     notes_.reserve(nodes);
     name_ends_.reserve(nodes);
     id_by_name_.reserve(nodes);

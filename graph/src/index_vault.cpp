@@ -299,7 +299,7 @@ void GraphTopology::index_sources(const IndexSources& sources, const NoteReader&
 
     // Second pass: the edges, in the same order as applying each note's
     // links in turn.
-    graph_.reserve(notes_.size(), links.size());
+    graph_.reserve(with_room(notes_.size()), with_room(links.size()));
     for (NodeId id = 0; id < incoming.size(); ++id) graph_.reserve_adjacency(id, 0, incoming[id]);
     for (const ReadNote& note : notes) {
         graph_.remove_outgoing(note.id);

@@ -237,7 +237,12 @@ private:
     std::optional<NodeId> link_target_node(std::string_view target);
     // The same with the target's key already computed.
     std::optional<NodeId> link_target_node(std::string_view target, uint64_t key);
+    // Room for `nodes` nodes and some more: the renames and new notes of a
+    // session add nodes one by one, and the first of them would otherwise
+    // move every node to a table twice as large.
     void reserve(size_t nodes);
+    // `count` and the room that `reserve` leaves past it.
+    static size_t with_room(size_t count);
     // get_or_create_node_id with the name's key already computed.
     NodeId get_or_create_node_id(std::string_view name, uint64_t key);
     static uint64_t name_key(std::string_view name) { return std::hash<std::string_view>{}(name); }
