@@ -47,7 +47,7 @@ struct SearchState {
     // How long a keystroke searches on the interface thread before the rest
     // goes to the pool (a small vault is searched at once); zero sends all
     // of every search there.
-    std::chrono::microseconds search_foreground_budget{2000};
+    std::chrono::microseconds search_foreground_budget{1000};
 };
 
 // Its entry in the overlay table.
