@@ -29,7 +29,7 @@ void NoteCache::unindex(const Item& item) {
     for_each_key(item, [&](uint64_t key) {
         auto it = by_key_.find(key);
         if (it == by_key_.end()) return;
-        std::vector<const Item*>& items = it->second;
+        std::pmr::vector<const Item*>& items = it->second;
         if (auto at = std::find(items.begin(), items.end(), &item); at != items.end()) {
             *at = items.back();
             items.pop_back();
@@ -69,8 +69,9 @@ void NoteCache::erase_if(const std::function<bool(const std::string& path)>& dro
 
 void NoteCache::clear() {
     map_.clear();
-    by_key_.clear();
     unindexed_.clear();
+    by_key_ = KeyIndex(&index_memory_);
+    index_memory_.release();
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,8 +59,13 @@ private:
     static void for_each_key(const Item& item, Fn&& fn);
 
     Map map_;
+    // The index's memory: tens of thousands of small blocks, kept apart from
+    // the rest of the heap so that dropping a vault's cache gives back whole
+    // blocks instead of leaving holes between other objects.
+    std::pmr::unsynchronized_pool_resource index_memory_;
     // Key hash -> the entries with a link of that key (each once per key).
-    std::unordered_map<uint64_t, std::vector<const Item*>> by_key_;
+    using KeyIndex = std::pmr::unordered_map<uint64_t, std::pmr::vector<const Item*>>;
+    KeyIndex by_key_{&index_memory_};
     // Entries made without link bodies.
     std::unordered_set<const Item*> unindexed_;
 };
