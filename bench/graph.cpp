@@ -136,7 +136,7 @@ void BM_UpdateChangedNoteFromDisk(benchmark::State& state) {
     for (auto _ : state) {
         const auto* node = f.note_nodes[i++ % f.note_nodes.size()];
         f.vault.drop_cached(node->path);
-        f.graph.update_tree_files(f.vault, *node);
+        f.graph.update_files(f.vault, {.modified = {node->path}});
     }
     const double total_ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "ombrix/core/path.hpp"
 #include "ombrix/core/unicode.hpp"
 #include "ombrix/graph/deferred_index.hpp"
 
@@ -20,6 +19,9 @@ GraphTopology::GraphTopology(const GraphTopology& other) {
     revision_ = other.revision_;
     resolver_ = other.resolver_;
     node_of_file_ = other.node_of_file_;
+    name_groups_ = other.name_groups_;
+    grouped_ = other.grouped_;
+    outside_links_ = other.outside_links_;
 }
 
 GraphTopology& GraphTopology::operator=(const GraphTopology& other) {
@@ -59,6 +61,9 @@ void GraphTopology::clear() {
     next_id_ = 0;
     resolver_.reset();
     node_of_file_.clear();
+    name_groups_.clear();
+    grouped_ = 0;
+    outside_links_.clear();
     ++revision_;
 }
 
@@ -135,8 +140,21 @@ void GraphTopology::register_disk_note_with_type(std::string_view name, const fs
     register_disk_note(name, path, std::move(tags), kind);
 }
 
+// After an update a ghost may bear a name that now names a file (a file
+// took it over by another spelling): the resolver decides for ghosts.
 std::optional<NodeId> GraphTopology::link_target_node(std::string_view target) {
-    return link_target_node(target, name_key(target));
+    const uint64_t key = name_key(target);
+    auto named = id_by_name_.find(key, [&](uint32_t id) { return packed_name(id) == target; });
+    if (named && (!resolver_ || notes_[*named].on_disk)) return *named;
+    if (resolver_) {
+        if (auto file = resolver_->resolve(target)) {
+            NodeId id = node_of_file_[*file];
+            if (id == kNoNode) return std::nullopt;
+            return id;
+        }
+    }
+    if (named) return *named;
+    return get_or_create_node_id(target, key);
 }
 
 // A node's name is the shortest target that resolves to its file, and a
@@ -163,7 +181,11 @@ std::optional<NodeId> GraphTopology::link_target_node(std::string_view target, u
 void GraphTopology::add_link(NodeId source, std::string_view target,
                              const std::optional<std::string_view>& alias, bool embed) {
     std::optional<NodeId> found = link_target_node(target);
-    if (!found || *found == source) return;
+    if (!found) {
+        outside_links_.add(NameGroups::key_of(target), source);
+        return;
+    }
+    if (*found == source) return;
     const NodeId target_id = *found;
     NoteEdge weight;
     if (alias) weight.alias.emplace(*alias);
@@ -212,32 +234,47 @@ void GraphTopology::update_markdown_note(std::string_view name, const fs::path& 
     replace_links_from_text(source, text);
 }
 
-std::vector<std::string> GraphTopology::forget_files_under(const fs::path& path) {
-    settle();
-    std::vector<std::string> forgotten;
-    const std::string& prefix = path.native();
-    for (NodeId id = 0; id < notes_.size(); ++id) {
-        NoteNode& node = notes_[id];
-        // Tree paths are absolute and plain: one under `path` starts with
-        // its text.
-        if (!node.path || !node.path->native().starts_with(prefix) ||
-            !core::path_starts_with(*node.path, path)) {
-            continue;
-        }
-        graph_.remove_outgoing(id);
-        if (resolver_) {
-            if (auto file = resolver_->file_at(*node.path); file && node_of_file_[*file] == id) {
-                node_of_file_[*file] = kNoNode;
-            }
-        }
-        node.path.reset();
-        node.kind.reset();
-        node.tags.clear();
-        node.on_disk = false;
-        forgotten.push_back(node.name);
+std::optional<NodeId> GraphTopology::node_at_path(const fs::path& path) const {
+    if (!resolver_) return std::nullopt;
+    auto file = resolver_->file_at(path);
+    if (!file || *file >= node_of_file_.size()) return std::nullopt;
+    const NodeId id = node_of_file_[*file];
+    // A file moved since keeps its id but not its path.
+    if (id == kNoNode || !notes_[id].path || notes_[id].path->native() != path.native()) {
+        return std::nullopt;
     }
-    if (!forgotten.empty()) ++revision_;
-    return forgotten;
+    return id;
+}
+
+// The vault keeps one resolver per state of its tree; one that follows
+// moved files over an earlier one keeps that one's file ids, so the map
+// holds but for the moved files, which an update forgets at their old paths
+// and registers at their new ones.
+void GraphTopology::adopt_resolver(std::shared_ptr<const vault::LinkResolver> current) {
+    if (!current || current == resolver_) return;
+    bool same_ids = false;
+    for (const vault::LinkResolver* r = current.get(); r && resolver_; r = r->base().get()) {
+        if (r == resolver_.get()) {
+            same_ids = true;
+            break;
+        }
+    }
+    resolver_ = std::move(current);
+    if (same_ids && node_of_file_.size() == resolver_->size()) return;
+    node_of_file_.assign(resolver_->size(), kNoNode);
+    for (NodeId id = 0; id < notes_.size(); ++id) {
+        if (!notes_[id].path) continue;
+        if (auto file = resolver_->file_at(*notes_[id].path)) node_of_file_[*file] = id;
+    }
+}
+
+void GraphTopology::group_new_names() {
+    for (; grouped_ < notes_.size(); ++grouped_) {
+        const auto id = static_cast<NodeId>(grouped_);
+        name_groups_.add(NameGroups::key_of(packed_name(id)), id);
+    }
+    name_groups_.tidy();
+    outside_links_.tidy();
 }
 
 std::string_view GraphTopology::name_of(const fs::path& path, std::string_view fallback) const {

@@ -18,7 +18,6 @@ namespace incremental_update_test {
 
 using namespace ombrix::graph;
 using ombrix::testing::TempFolder;
-using ombrix::vault::FileTreeNode;
 using ombrix::vault::Vault;
 
 namespace {
@@ -59,20 +58,33 @@ std::string describe(const Seen& s) {
     return out;
 }
 
-const FileTreeNode* find_node(const FileTreeNode& node, const fs::path& path) {
-    if (node.path == path) return &node;
-    for (const FileTreeNode& child : node.children) {
-        if (auto found = find_node(child, path)) return found;
+// The changes as the vault reports them, from paths relative to its root;
+// the notes changed leave the cache, as the vault's polling drops them.
+FileChanges report(Vault& vault, const std::vector<std::string>& created,
+                   const std::vector<std::string>& modified = {},
+                   const std::vector<std::string>& removed = {}) {
+    FileChanges changes;
+    for (const auto& rel : created) changes.created.push_back(vault.root() / rel);
+    for (const auto& rel : modified) {
+        changes.modified.push_back(vault.root() / rel);
+        vault.drop_cached(vault.root() / rel);
     }
-    return nullptr;
+    for (const auto& rel : removed) changes.removed.push_back(vault.root() / rel);
+    return changes;
+}
+
+Seen full_index(Vault& vault) {
+    GraphTopology full;
+    full.index_vault(vault);
+    return seen(full);
 }
 
 struct Step {
     const char* what;
-    // Changes the files; returns the paths (relative) created or modified
-    // and those removed.
+    // Changes the files; the tree is scanned again after it.
     std::function<void(TempFolder&)> change;
-    std::vector<std::string> written;
+    std::vector<std::string> created;
+    std::vector<std::string> modified;
     std::vector<std::string> removed;
 };
 
@@ -94,19 +106,23 @@ TEST(IncrementalUpdateTest, FileByFileUpdatesMatchAFullIndex) {
              d.write("Idea.md", "---\ntags: [x, y]\n---\n[[Home]] [[New Ghost]]");
          },
          {"Idea.md"},
+         {},
          {}},
         {"an edit changes links and tags",
          [](TempFolder& d) { d.write("notes/Plan.md", "---\ntags: [p]\n---\n[[Lonely|alone]]\n"); },
+         {},
          {"notes/Plan.md"},
          {}},
         {"a canvas changes its cards",
          [](TempFolder& d) {
              d.write("Board.canvas", R"({"nodes":[{"id":"1","type":"text","text":"[[Idea]]"}]})");
          },
+         {},
          {"Board.canvas"},
          {}},
         {"a linked note removed becomes a ghost",
          [](TempFolder& d) { fs::remove(d.path() / "notes/Lonely.md"); },
+         {},
          {},
          {"notes/Lonely.md"}},
         {"a folder of notes arrives, a private one stays out",
@@ -117,32 +133,28 @@ TEST(IncrementalUpdateTest, FileByFileUpdatesMatchAFullIndex) {
              d.write("more/Pic.draw", "{}");
          },
          {"more"},
+         {},
          {}},
         {"a folder removed takes its files along",
          [](TempFolder& d) { fs::remove_all(d.path() / "more"); },
+         {},
          {},
          {"more"}},
         {"a rename is a removal and a creation",
          [](TempFolder& d) { fs::rename(d.path() / "Idea.md", d.path() / "notes/Idea 2.md"); },
          {"notes/Idea 2.md"},
+         {},
          {"Idea.md"}},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         step.change(dir);
         vault.refresh_tree();
-        for (const auto& rel : step.removed) graph.forget_files_under(vault.root() / rel);
-        for (const auto& rel : step.written) {
-            const FileTreeNode* node = find_node(vault.tree(), vault.root() / rel);
-            ASSERT_NE(node, nullptr) << rel;
-            vault.drop_cached(node->path);
-            graph.update_tree_files(vault, *node);
-        }
-        GraphTopology full;
-        full.index_vault(vault);
-        EXPECT_EQ(seen(graph), seen(full)) << "incremental:\n"
-                                           << describe(seen(graph)) << "full:\n"
-                                           << describe(seen(full));
+        graph.update_files(vault, report(vault, step.created, step.modified, step.removed));
+        const Seen full = full_index(vault);
+        EXPECT_EQ(seen(graph), full) << "incremental:\n"
+                                     << describe(seen(graph)) << "full:\n"
+                                     << describe(full);
     }
 }
 
@@ -159,16 +171,8 @@ TEST(IncrementalUpdateTest, UpdatesWithTheTreeUnchangedMatchAFullIndex) {
     Vault vault = std::move(*opened);
     GraphTopology graph;
     graph.index_vault(vault);
-    auto full_index = [&] {
-        GraphTopology full;
-        full.index_vault(vault);
-        return seen(full);
-    };
     auto update_from_disk = [&](const char* rel) {
-        const FileTreeNode* node = find_node(vault.tree(), vault.root() / rel);
-        ASSERT_NE(node, nullptr) << rel;
-        vault.drop_cached(node->path);
-        graph.update_tree_files(vault, *node);
+        graph.update_files(vault, report(vault, {}, {rel}));
     };
 
     // The tree changes and is taken in before the new note is registered.
@@ -178,43 +182,172 @@ TEST(IncrementalUpdateTest, UpdatesWithTheTreeUnchangedMatchAFullIndex) {
     graph.update_markdown_note("C", vault.root() / "sub/C.md", {}, "[[A]]");
     dir.write("A.md", "[[B]] [[sub/C]]");
     update_from_disk("A.md");
-    EXPECT_EQ(seen(graph), full_index()) << describe(seen(graph));
+    EXPECT_EQ(seen(graph), full_index(vault)) << describe(seen(graph));
 
     dir.write("A.md", "[[sub/C]] [[B|bee]]");
     update_from_disk("A.md");
-    EXPECT_EQ(seen(graph), full_index()) << describe(seen(graph));
+    EXPECT_EQ(seen(graph), full_index(vault)) << describe(seen(graph));
 
     // Forgotten while the tree still lists it: a link to its file finds no
     // node, as for any file outside the graph.
-    graph.forget_files_under(vault.root() / "sub/C.md");
+    graph.update_files(vault, report(vault, {}, {}, {"sub/C.md"}));
+    EXPECT_EQ(graph.get_forward_links("A"), std::vector<std::string>{"B"});
     update_from_disk("A.md");
     EXPECT_EQ(graph.get_forward_links("A"), std::vector<std::string>{"B"});
     update_from_disk("sub/C.md");
-    update_from_disk("A.md");
-    EXPECT_EQ(seen(graph), full_index()) << describe(seen(graph));
+    EXPECT_EQ(seen(graph), full_index(vault)) << describe(seen(graph));
 }
 
-TEST(IncrementalUpdateTest, ForgettingReportsTheNamesAndKeepsLinksToThem) {
+TEST(IncrementalUpdateTest, ARemovedFolderLeavesGhostsForWhatStillLinksThere) {
     TempFolder dir;
     dir.write("A.md", "[[B]]");
     dir.write("sub/B.md", "[[A]]");
     dir.write("sub/C.md", "");
-    auto vault = Vault::open(dir.path());
-    ASSERT_TRUE(vault);
+    auto opened = Vault::open(dir.path());
+    ASSERT_TRUE(opened);
+    Vault vault = std::move(*opened);
     GraphTopology graph;
-    graph.index_vault(*vault);
+    graph.index_vault(vault);
     const uint64_t before = graph.revision();
-    auto names = graph.forget_files_under(vault->root() / "sub");
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"B", "C"}));
+    fs::remove_all(dir.path() / "sub");
+    vault.refresh_tree();
+    graph.update_files(vault, report(vault, {}, {}, {"sub"}));
     EXPECT_GT(graph.revision(), before);
     ASSERT_NE(graph.find("B"), nullptr);
     EXPECT_FALSE(graph.find("B")->on_disk);
     EXPECT_FALSE(graph.find("B")->path);
     EXPECT_EQ(graph.get_backlinks("B"), std::vector<std::string>{"A"});
     EXPECT_TRUE(graph.get_forward_links("B").empty());
+    ASSERT_NE(graph.find("C"), nullptr);
+    EXPECT_FALSE(graph.find("C")->on_disk);
     // A path that only shares a prefix of its text is not under the folder.
-    EXPECT_TRUE(graph.forget_files_under(vault->root() / "A.m").empty());
+    graph.update_files(vault, report(vault, {}, {}, {"A.m"}));
+    ASSERT_NE(graph.find("A"), nullptr);
+    EXPECT_TRUE(graph.find("A")->on_disk);
+    EXPECT_EQ(seen(graph), full_index(vault)) << describe(seen(graph));
+}
+
+// ---- renames, moves and link rewrites ----
+
+// A vault's files and how the window changes them: through the vault's own
+// operations (its link resolver follows the moved files) or behind its back
+// (the tree is scanned again), each reported as the window reports it.
+struct Change {
+    const char* what;
+    std::function<FileChanges(Vault&)> run;
+};
+
+Change rename(const char* what, std::string rel, std::string name) {
+    return {what, [rel, name](Vault& v) {
+                auto to = v.rename_entry(v.root() / rel, name);
+                EXPECT_TRUE(to) << rel;
+                FileChanges changes;
+                changes.moved.emplace_back(v.root() / rel, to ? *to : fs::path());
+                return changes;
+            }};
+}
+
+Change move(const char* what, std::string rel, std::string folder) {
+    return {what, [rel, folder](Vault& v) {
+                auto to =
+                    v.move_entry(v.root() / rel, folder.empty() ? v.root() : v.root() / folder);
+                EXPECT_TRUE(to) << rel;
+                FileChanges changes;
+                changes.moved.emplace_back(v.root() / rel, to ? *to : fs::path());
+                return changes;
+            }};
+}
+
+// Notes written again by the rename's link rewrite.
+Change rewrite(const char* what, std::vector<std::pair<std::string, std::string>> notes) {
+    return {what, [notes](Vault& v) {
+                std::vector<std::string> modified;
+                for (const auto& [rel, text] : notes) {
+                    EXPECT_TRUE(v.write_note(v.root() / rel, text)) << rel;
+                    modified.push_back(rel);
+                }
+                return report(v, {}, modified);
+            }};
+}
+
+// A rename by another program: the watcher reports a removal and a creation.
+Change rename_outside(const char* what, std::string rel, std::string to) {
+    return {what, [rel, to](Vault& v) {
+                fs::rename(v.root() / rel, v.root() / to);
+                v.refresh_tree();
+                return report(v, {to}, {}, {rel});
+            }};
+}
+
+struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<Change> changes;
+};
+
+TEST(IncrementalUpdateTest, RenamesMovesAndRewritesMatchAFullIndex) {
+    const std::string home = "[[Plan]] [[plan|p]] [[notes/Plan]] ![[Plan.md]] [[Other]]";
+    const std::vector<Case> cases = {
+        {"a linked note renamed, its links not rewritten yet",
+         {{"Home.md", home}, {"notes/Plan.md", "---\ntags: [t]\n---\n[[Home]]"}},
+         {rename("rename", "notes/Plan.md", "Goal.md")}},
+        {"a linked note renamed, then its linking notes rewritten",
+         {{"Home.md", home},
+          {"notes/Plan.md", "[[Home]] [[Plan]]"},
+          {"Board.canvas", R"({"nodes":[{"id":"1","type":"file","file":"notes/Plan.md"}]})"}},
+         {rename("rename", "notes/Plan.md", "Goal.md"),
+          rewrite("rewrite",
+                  {{"Home.md", "[[Goal]] [[Goal|p]] [[notes/Goal]] ![[Goal.md]] [[Other]]"},
+                   {"notes/Goal.md", "[[Home]] [[Goal]]"}}),
+          rewrite("the canvas rewritten",
+                  {{"Board.canvas",
+                    R"({"nodes":[{"id":"1","type":"file","file":"notes/Goal.md"}]})"}})}},
+        {"a rename onto a name another file bears: the name passes to it",
+         {{"Home.md", home}, {"b/Plan.md", "[[Home]]"}, {"a/Other.md", "[[b/Plan]]"}},
+         {rename("a/Other takes the name Plan first", "a/Other.md", "Plan.md"),
+          rename("and gives it back", "a/Plan.md", "Else.md")}},
+        {"a rename into another letter case of a linked name",
+         {{"Home.md", home}, {"Idea.md", "[[Home]]"}},
+         {rename("Idea becomes PLAN", "Idea.md", "PLAN.md")}},
+        {"a folder renamed",
+         {{"Home.md", home + " [[Deep]] [[notes/sub/Deep]]"},
+          {"notes/Plan.md", "[[Deep]]"},
+          {"notes/sub/Deep.md", "[[notes/Plan]]"},
+          {"notes/sub/Map.canvas", R"({"nodes":[]})"},
+          {"notes/sub/pic.png", "png"}},
+         {rename("rename", "notes", "ideas")}},
+        {"a folder moved into another, then into a private one and out again",
+         {{"Home.md", home}, {"notes/Plan.md", "[[Home]]"}, {"Archive/Old.md", "[[Plan]]"}},
+         {move("into Archive", "notes", "Archive"),
+          move("into a private folder", "Archive/notes", "private"),
+          move("out again", "private/notes", "")}},
+        {"a file with a name shared by another moves between folders",
+         {{"Home.md", home}, {"x/Plan.md", "[[Home]]"}, {"y/Plan.md", "[[x/Plan]]"}},
+         {move("the first one moves after the other", "x/Plan.md", "z"),
+          move("and back", "z/Plan.md", "x")}},
+        {"a rename by another program",
+         {{"Home.md", home}, {"notes/Plan.md", "[[Home]]"}, {"Plan.canvas", R"({"nodes":[]})"}},
+         {rename_outside("the note goes", "notes/Plan.md", "notes/Goal.md"),
+          rename_outside("the canvas goes", "Plan.canvas", "Goal.canvas")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        for (const auto& [rel, text] : c.files) dir.write(rel, text);
+        auto opened = Vault::open(dir.path());
+        ASSERT_TRUE(opened);
+        Vault vault = std::move(*opened);
+        GraphTopology graph;
+        graph.index_vault(vault);
+        for (const Change& change : c.changes) {
+            SCOPED_TRACE(change.what);
+            graph.update_files(vault, change.run(vault));
+            const Seen full = full_index(vault);
+            EXPECT_EQ(seen(graph), full) << "incremental:\n"
+                                         << describe(seen(graph)) << "full:\n"
+                                         << describe(full);
+        }
+    }
 }
 
 }  // namespace

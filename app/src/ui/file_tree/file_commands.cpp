@@ -85,9 +85,7 @@ void close_context_menu(AppWindow& w) {
 
 // After the entry `from` became `to`: the link graph follows it.
 void follow_moved_entry(AppWindow& w, const fs::path& from, const fs::path& to) {
-    const vault::VaultEvent changes[] = {{vault::VaultEventKind::Removed, from},
-                                         {vault::VaultEventKind::Created, to}};
-    update_graph_for_events(w.graph, w.vault, changes);
+    update_graph_for_move(w.graph, w.vault, from, to);
     sync_graph_board(w);
 }
 

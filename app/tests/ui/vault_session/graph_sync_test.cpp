@@ -1,7 +1,10 @@
 // Changes reported by the vault reach the link graph file by file and leave
 // it as a full index of the vault would be.
 
+#include "markdown_editor/editor_context.hpp"
+#include "markdown_editor/markdown_editor.hpp"
 #include "ui/dialogs/move/move_state.hpp"
+#include "ui/dialogs/rename/rename_state.hpp"
 #include "ui/vault_session/graph_sync.hpp"
 
 #include <gtest/gtest.h>
@@ -116,9 +119,14 @@ using testing::write_text;
 class GraphSyncWindowTest : public testing::WindowFixture {};
 
 TEST_F(GraphSyncWindowTest, FileOperationsLeaveTheGraphAsAFullIndexWould) {
-    write_text(vault_dir / "Hub.md", "[[Alpha]] [[Moved]] [[Gone]]");
+    write_text(vault_dir / "Hub.md",
+               "[[Alpha]] [[Moved]] [[Gone]] [[Linked]] [[linked|l]] [[Sub/Deep]] [[Note]]");
     write_text(vault_dir / "Moved.md", "[[Hub]]");
     write_text(vault_dir / "Gone.md", "[[Beta]]");
+    write_text(vault_dir / "Linked.md", "[[Hub]]");
+    write_text(vault_dir / "Sub/Deep.md", "[[Hub]] [[Linked]]");
+    write_text(vault_dir / "A/Other.md", "[[Note]]");
+    write_text(vault_dir / "B/Note.md", "[[Hub]]");
     fs::create_directories(vault_dir / "Folder");
     open();
     const fs::path root = w().vault.root();
@@ -126,7 +134,21 @@ TEST_F(GraphSyncWindowTest, FileOperationsLeaveTheGraphAsAFullIndexWould) {
         const char* what;
         std::function<void(AppWindow&, WindowCx&)> run;
     };
+    // Through the rename dialog; the links are rewritten on the background
+    // pool.
+    auto rename = [](const fs::path& from, const std::string& name) {
+        return [from, name](AppWindow& win, WindowCx& cx) {
+            start_rename(win, from, nullptr, cx);
+            win.update_editor(
+                win.rename->rename_input, cx.app(),
+                [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(name, ecx); });
+            confirm_rename(win, cx);
+        };
+    };
     const Op ops[] = {
+        {"rename a linked note", rename(root / "Linked.md", "Renamed.md")},
+        {"rename a note onto a name another file bears", rename(root / "A/Other.md", "Note.md")},
+        {"rename a folder", rename(root / "Sub", "Deeper")},
         {"new note",
          [](AppWindow& win, WindowCx& cx) { create_new_note_in(win, std::nullopt, nullptr, cx); }},
         {"duplicate",
@@ -153,6 +175,11 @@ TEST_F(GraphSyncWindowTest, FileOperationsLeaveTheGraphAsAFullIndexWould) {
         full.index_vault(w().vault);
         EXPECT_EQ(seen(w().graph), seen(full));
     }
+    EXPECT_FALSE(fs::exists(root / "Sub"));
+    EXPECT_TRUE(fs::exists(root / "Deeper/Deep.md"));
+    ASSERT_NE(w().graph.find("Renamed"), nullptr);
+    // Hub, its duplicate and Deep link to it under its new name.
+    EXPECT_EQ(w().graph.get_backlinks("Renamed").size(), 3u);
     EXPECT_TRUE(fs::exists(root / "Folder/Moved.md"));
     ASSERT_NE(w().graph.find("Moved"), nullptr);
     EXPECT_EQ(w().graph.find("Moved")->path, root / "Folder/Moved.md");

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "ombrix/graph/directed_graph.hpp"
+#include "ombrix/graph/file_changes.hpp"
 #include "ombrix/graph/flat_id_table.hpp"
+#include "ombrix/graph/name_groups.hpp"
 #include "ombrix/graph/wiki_link.hpp"
 #include "ombrix/vault/link_resolver.hpp"
 
@@ -26,6 +28,7 @@ namespace ombrix::graph {
 namespace fs = std::filesystem;
 
 class DeferredIndex;
+class FileUpdate;
 class IndexSources;
 
 // One node of the link graph: a note, canvas or drawing, or a ghost for a
@@ -125,19 +128,21 @@ public:
     void update_markdown_note(std::string_view name, const fs::path& path,
                               std::vector<std::string> tags, std::string_view text);
 
-    // Brings the files at and under `node` (a file or folder of `vault`'s
-    // tree) into the graph as a full index would see them now, without
-    // indexing the rest: each Markdown note, canvas and drawing is registered
-    // again (tags, kind, path) and its outgoing links replaced. Nothing for
-    // files under a folder kept out of the graph or of other kinds. Never
-    // fails: an unreadable file keeps no links.
-    void update_tree_files(vault::Vault& vault, const vault::FileTreeNode& node);
-
-    // Turns the node of every file at or under `path` into a ghost: its path,
-    // kind and tags go with its outgoing links; links to it stay. Returns
-    // the names of the nodes changed (a file of the same name elsewhere may
-    // then be registered again with `update_tree_files`).
-    std::vector<std::string> forget_files_under(const fs::path& path);
+    // Takes in changes to the vault's files, whose tree and link resolver
+    // already show them, so that the graph is what a full index of the vault
+    // would be now. Reads only the files changed and the few a change may
+    // name differently: the files and ghosts that share a changed file's name
+    // (in any letter case, see NameGroups) and the notes and canvases
+    // linking to those or, by a target of that name, to a file outside the
+    // graph. A removed file's node turns into a ghost, which stays while
+    // something links to it by a target that names no file now. Files under
+    // a folder kept out of the graph, and files of other kinds, get no node.
+    // Never fails: an unreadable file keeps no links.
+    // Time grows with the files changed and their links, not with the vault,
+    // but for a removed folder (every node is looked at once) and a tree
+    // scanned again since the graph last looked (every node's file is found
+    // again).
+    void update_files(vault::Vault& vault, const FileChanges& changes);
 
     void register_disk_note_with_type(std::string_view name, const fs::path& path,
                                       std::vector<std::string> tags, std::string_view kind);
@@ -213,6 +218,8 @@ public:
     void clear();
 
 private:
+    friend class FileUpdate;  // the work of one `update_files`
+
     // Takes a deferred index, if any, before the graph is used. A graph is
     // only ever given one by a non-const member, so the const members may
     // take it too.
@@ -220,6 +227,14 @@ private:
         if (pending_) const_cast<GraphTopology*>(this)->take_pending();
     }
     void take_pending();
+
+    // The node holding the file at `path` by the resolver, or none.
+    std::optional<NodeId> node_at_path(const fs::path& path) const;
+    // From now on links resolve with `current`, the resolver of the tree as
+    // it is now; the map from files to nodes follows it.
+    void adopt_resolver(std::shared_ptr<const vault::LinkResolver> current);
+    // Files the nodes made since the last call under their names' groups.
+    void group_new_names();
 
     // register_disk_note_with_type, returning the node's id.
     NodeId register_disk_note(std::string_view name, const fs::path& path,
@@ -234,8 +249,11 @@ private:
     // The node a link target names: the node of the file the resolver finds,
     // none for a file outside the graph, else the node of that name (a ghost
     // when it is new). Without a resolver, always the node of that name.
+    // A ghost of that name is taken only when the resolver finds no file
+    // either: after an update one may be left that a file now takes over.
     std::optional<NodeId> link_target_node(std::string_view target);
-    // The same with the target's key already computed.
+    // The same with the target's key already computed, for a full index: a
+    // node of that name is taken without asking the resolver.
     std::optional<NodeId> link_target_node(std::string_view target, uint64_t key);
     // Room for `nodes` nodes and some more: the renames and new notes of a
     // session add nodes one by one, and the first of them would otherwise
@@ -267,6 +285,15 @@ private:
     static constexpr NodeId kNoNode = static_cast<NodeId>(-1);
     std::shared_ptr<const vault::LinkResolver> resolver_;
     std::vector<NodeId> node_of_file_;
+    // The nodes by their names' groups, for finding what a changed file's
+    // name touches; the first `grouped_` nodes are filed.
+    NameGroups name_groups_;
+    size_t grouped_ = 0;
+    // The notes and canvases with a link to a file outside the graph (an
+    // attachment, a private note), which leaves no edge, by the group of
+    // the link's target. Never emptied but by a full index: a note that
+    // links there no more is only read again for nothing.
+    NameGroups outside_links_;
 };
 
 }  // namespace ombrix::graph
