@@ -122,10 +122,14 @@ void FileUpdate::run(const FileChanges& changes) {
     g_.adopt_resolver(vault_.link_resolver());
     for (const vault::FileTreeNode* entry : arrived) take_entry(*entry, true);
     for (const fs::path& path : changes.modified) {
+        // A file the graph knows keeps its place.
+        if (auto id = g_.node_at_path(path)) {
+            add_file(path, type_of_kind(g_.notes_[*id].kind), g_.notes_[*id].name);
+            continue;
+        }
+        // One it does not know yet is new to it.
         const vault::FileTreeNode* now = tree_node(path);
-        if (!now || now->is_folder()) continue;
-        // A file the graph does not know yet is new to it.
-        take_entry(*now, !g_.node_at_path(path).has_value());
+        if (now && !now->is_folder()) take_entry(*now, true);
     }
     take_groups();
     register_files();
