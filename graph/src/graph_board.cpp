@@ -133,10 +133,20 @@ void GraphBoard::sync_now() {
 void BoardSync::run() {
     const TopologySnapshot& g = *graph;
     const size_t n = g.node_count();
+    // A ghost stands for the links that name a missing note: once no link
+    // names it (its note was renamed, say, or its links rewritten) it is
+    // not shown, as a graph read afresh would not have it.
+    std::vector<bool> linked(n, false);
+    for (const auto& [source, target] : g.edges) {
+        linked[source] = true;
+        linked[target] = true;
+    }
     nodes.reserve(n);
-    for (size_t i = 0; i < n; ++i)
+    for (size_t i = 0; i < n; ++i) {
+        if (g.on_disk[i] == 0 && !linked[i]) continue;
         nodes.push_back(GraphBoardNode{
             .name = std::string(g.name(i)), .ghost = g.on_disk[i] == 0, .tags = g.tags[i]});
+    }
     edges.reserve(g.edges.size());
     for (const auto& [source, target] : g.edges) edges.emplace_back(g.name(source), g.name(target));
     GraphInputs inputs =

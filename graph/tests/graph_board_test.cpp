@@ -571,6 +571,28 @@ TEST(GraphBoardSettleTest, AHeldNodeKeepsItsPlaceAndAStaleJobIsDropped) {
     EXPECT_TRUE(board.take_layout_job());
 }
 
+// A ghost no link names any more (its linking note changed, or the note
+// was renamed away) is not shown: the board has what a graph read afresh
+// has.
+TEST(GraphBoardSettleTest, GhostsNoLinkNamesAreNotShown) {
+    GraphTopology topology = small_world();
+    topology.update_markdown_note("A", "/v/A.md", {"x"}, "[[B]] [[C]]");
+    GraphBoard board;
+    board.request_sync(topology, "A");
+    board.sync_now();
+    std::vector<std::string> names;
+    for (const GraphBoardNode& node : board.nodes) names.push_back(node.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C", "D", "E"}));
+    // Named again, it is back.
+    topology.update_markdown_note("E", "/v/E.md", {"y"}, "[[Missing]]");
+    board.request_sync(topology, "A");
+    board.sync_now();
+    ASSERT_EQ(board.nodes.size(), 6u);
+    EXPECT_TRUE(std::ranges::any_of(board.nodes, [](const GraphBoardNode& node) {
+        return node.name == "Missing" && node.ghost;
+    }));
+}
+
 TEST(GraphBoardSettleTest, ASyncJobCopiesTheGraphAndTheNodesThatStayKeepTheirPlaces) {
     GraphTopology topology = small_world();
     GraphBoard board;
