@@ -27,6 +27,7 @@
 #include "ui/feedback/feedback_state.hpp"
 #include "ui/file_tree/file_commands.hpp"
 #include "ui/window_fixture.hpp"
+#include "ui/file_tree/rename_through_dialog.hpp"
 
 namespace ombrix::app::testing::board_files_window_test {
 namespace {
@@ -260,13 +261,8 @@ TEST_F(BoardFilesTest, ABoardFollowsItsFileThroughRenameAndMove) {
         const fs::path moved = w().vault.root() / "Sub" / renamed_name;
         open_path(path, c.node);
 
-        update([&](AppWindow& win, auto& cx) {
-            start_rename(win, path, nullptr, cx);
-            win.update_editor(
-                win.rename->rename_input, cx.app(),
-                [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(renamed_name, ecx); });
-            confirm_rename(win, cx);
-        });
+        update(
+            [&](AppWindow& win, auto& cx) { rename_through_dialog(win, path, renamed_name, cx); });
         tw->run_until_parked();
         ASSERT_TRUE(fs::exists(renamed));
         edit(c);

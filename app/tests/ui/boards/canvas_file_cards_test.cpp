@@ -16,6 +16,7 @@
 #include "ui/feedback/feedback_state.hpp"
 #include "ui/file_tree/file_commands.hpp"
 #include "ui/window_fixture.hpp"
+#include "ui/file_tree/rename_through_dialog.hpp"
 
 namespace ombrix::app::testing::canvas_file_cards_test {
 namespace {
@@ -32,13 +33,7 @@ protected:
     }
 
     void rename(const fs::path& entry, const std::string& name) {
-        update([&](AppWindow& win, auto& cx) {
-            start_rename(win, entry, nullptr, cx);
-            win.update_editor(
-                win.rename->rename_input, cx.app(),
-                [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(name, ecx); });
-            confirm_rename(win, cx);
-        });
+        update([&](AppWindow& win, auto& cx) { rename_through_dialog(win, entry, name, cx); });
         tw->run_until_parked();
     }
 

@@ -18,6 +18,7 @@
 #include "ui/feedback/feedback_state.hpp"
 #include "ui/file_tree/file_commands.hpp"
 #include "ui/window_fixture.hpp"
+#include "ui/file_tree/rename_through_dialog.hpp"
 
 namespace ombrix::app::testing::program_rewrites_test {
 namespace {
@@ -61,11 +62,7 @@ TEST_F(ProgramRewritesTest, UndoNeverBringsBackWhatTheProgramRewrote) {
         {"the links after a rename of the note they name",
          [](ProgramRewritesTest& t) {
              t.update([&](AppWindow& win, Cx& cx) {
-                 start_rename(win, t.beta, &t.tw->window(), cx);
-                 win.update_editor(
-                     win.rename->rename_input, cx.app(),
-                     [](MarkdownEditor& e, EditorContext& ecx) { e.set_content("Gamma", ecx); });
-                 confirm_rename(win, cx);
+                 rename_through_dialog(win, t.beta, "Gamma", cx, &t.tw->window());
              });
              t.tw->run_until_parked();
          },

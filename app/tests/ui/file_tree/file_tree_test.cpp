@@ -16,6 +16,7 @@
 #include "ui/file_tree/file_tree_state.hpp"
 #include "ui/panes/panes_state.hpp"
 #include "ui/window_fixture.hpp"
+#include "ui/file_tree/rename_through_dialog.hpp"
 
 namespace file_tree_test {
 
@@ -368,11 +369,7 @@ TEST_F(FileTreeTest, RenamesAndMovesKeepTheRowsAFullBuildWouldGive) {
     };
     auto rename = [&](const fs::path& from, const std::string& name) {
         update([&](AppWindow& win, auto& cx) {
-            start_rename(win, from, nullptr, cx);
-            win.update_editor(
-                win.rename->rename_input, cx.app(),
-                [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(name, ecx); });
-            confirm_rename(win, cx);
+            rename_through_dialog(win, from, name, cx);
             expect_rows_follow("rename " + from.filename().string() + " to " + name, win);
         });
         tw->run_until_parked();
@@ -419,11 +416,7 @@ TEST_F(FileTreeTest, RenamingANoteRewritesItsLinks) {
     write_text(vault_dir / "L1.md", "See [[Target]] and [[Target|again]].\n");
     open();
     update([&](AppWindow& win, auto& cx) {
-        start_rename(win, vault_dir / "Target.md", nullptr, cx);
-        win.update_editor(
-            win.rename->rename_input, cx.app(),
-            [](MarkdownEditor& e, EditorContext& ecx) { e.set_content(" Aim\n.md ", ecx); });
-        confirm_rename(win, cx);
+        rename_through_dialog(win, vault_dir / "Target.md", " Aim\n.md ", cx);
     });
     tw->run_until_parked();
     EXPECT_FALSE(w().rename->rename_target);
@@ -434,11 +427,7 @@ TEST_F(FileTreeTest, RenamingANoteRewritesItsLinks) {
 
     // A refused rename closes the dialog and says why.
     update([&](AppWindow& win, auto& cx) {
-        start_rename(win, vault_dir / "Aim.md", nullptr, cx);
-        win.update_editor(
-            win.rename->rename_input, cx.app(),
-            [](MarkdownEditor& e, EditorContext& ecx) { e.set_content("Beta.md", ecx); });
-        confirm_rename(win, cx);
+        rename_through_dialog(win, vault_dir / "Aim.md", "Beta.md", cx);
     });
     tw->run_until_parked();
     EXPECT_FALSE(w().rename->rename_target);
@@ -448,11 +437,7 @@ TEST_F(FileTreeTest, RenamingANoteRewritesItsLinks) {
 
     // A name that walks out of the folder is refused.
     update([&](AppWindow& win, auto& cx) {
-        start_rename(win, vault_dir / "Aim.md", nullptr, cx);
-        win.update_editor(
-            win.rename->rename_input, cx.app(),
-            [](MarkdownEditor& e, EditorContext& ecx) { e.set_content("../x.md", ecx); });
-        confirm_rename(win, cx);
+        rename_through_dialog(win, vault_dir / "Aim.md", "../x.md", cx);
     });
     tw->run_until_parked();
     EXPECT_TRUE(fs::exists(vault_dir / "Aim.md"));
@@ -522,13 +507,7 @@ TEST_F(FileTreeTest, RenamingAFolderOrAnAttachmentRewritesTheLinksIntoIt) {
          "![[picture.png]] [[picture.png|a picture]] ![[picture.png|100]]\n"},
     };
     for (const Case& c : cases) {
-        update([&](AppWindow& win, auto& cx) {
-            start_rename(win, c.entry, nullptr, cx);
-            win.update_editor(
-                win.rename->rename_input, cx.app(),
-                [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(c.typed, ecx); });
-            confirm_rename(win, cx);
-        });
+        update([&](AppWindow& win, auto& cx) { rename_through_dialog(win, c.entry, c.typed, cx); });
         tw->run_until_parked();
         EXPECT_TRUE(fs::exists(c.renamed)) << c.typed;
         EXPECT_EQ(read_text(vault_dir / "Uses.md"), c.uses) << c.typed;
@@ -599,11 +578,7 @@ TEST_F(FileTreeTest, RenamingTheOpenNotesFolderRebindsEverything) {
         win.tree->collapsed_folders = {vault_dir / "Notes" / "Ideas"};
         win.doc->raw_text = "# Spark\n\nedited\n";
         win.doc->note_dirty = true;
-        start_rename(win, vault_dir / "Notes", nullptr, cx);
-        win.update_editor(
-            win.rename->rename_input, cx.app(),
-            [](MarkdownEditor& e, EditorContext& ecx) { e.set_content("Library", ecx); });
-        confirm_rename(win, cx);
+        rename_through_dialog(win, vault_dir / "Notes", "Library", cx);
     });
     tw->run_until_parked();
     fs::path new_note = vault_dir / "Library" / "Ideas" / "Spark.md";

@@ -10,6 +10,7 @@
 #include "ui/panes/panes_state.hpp"
 #include "ui/right_sidebar/right_sidebar_state.hpp"
 #include "ui/window_fixture.hpp"
+#include "ui/file_tree/rename_through_dialog.hpp"
 
 namespace link_rewrite_job_test {
 
@@ -24,13 +25,7 @@ protected:
     // Renames `from` to `name` through the rename dialog, leaving the
     // background pool to run.
     void rename(const fs::path& from, const std::string& name) {
-        update([&](AppWindow& win, auto& cx) {
-            start_rename(win, from, nullptr, cx);
-            win.update_editor(
-                win.rename->rename_input, cx.app(),
-                [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(name, ecx); });
-            confirm_rename(win, cx);
-        });
+        update([&](AppWindow& win, auto& cx) { rename_through_dialog(win, from, name, cx); });
     }
 };
 

@@ -19,6 +19,7 @@
 #include "ombrix/testing/temp_folder.hpp"
 #include "ui/file_tree/file_commands.hpp"
 #include "ui/window_fixture.hpp"
+#include "ui/file_tree/rename_through_dialog.hpp"
 
 namespace ombrix::app::graph_sync_test {
 namespace {
@@ -138,11 +139,7 @@ TEST_F(GraphSyncWindowTest, FileOperationsLeaveTheGraphAsAFullIndexWould) {
     // pool.
     auto rename = [](const fs::path& from, const std::string& name) {
         return [from, name](AppWindow& win, WindowCx& cx) {
-            start_rename(win, from, nullptr, cx);
-            win.update_editor(
-                win.rename->rename_input, cx.app(),
-                [&](MarkdownEditor& e, EditorContext& ecx) { e.set_content(name, ecx); });
-            confirm_rename(win, cx);
+            testing::rename_through_dialog(win, from, name, cx);
         };
     };
     const Op ops[] = {
