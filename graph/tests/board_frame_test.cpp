@@ -9,9 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include "placed_board.hpp"
+
 namespace board_frame_test {
 
 using namespace ombrix::graph;
+using ombrix::graph::testing::board_with;
+using ombrix::graph::testing::Placed;
 
 namespace {
 
@@ -24,29 +28,6 @@ std::string named(const char* prefix, int i) {
     std::string out = prefix;
     out += std::to_string(i);
     return out;
-}
-
-struct Placed {
-    std::string name;
-    float x;
-    float y;
-};
-
-// A board over the given notes placed at world positions, with the edges
-// between them (by name), no steps run.
-GraphBoard board_with(const std::vector<Placed>& placed, BoardEdges edges, std::string focus = "") {
-    GraphBoard board;
-    for (const Placed& p : placed) board.nodes.push_back({.name = p.name});
-    board.edges = std::move(edges);
-    board.focus_note = std::move(focus);
-    board.rebuild_simulation();
-    for (const Placed& p : placed) {
-        GraphNode2D* node = board.simulation.node(p.name);
-        node->x = p.x;
-        node->y = p.y;
-    }
-    board.layout_changed();
-    return board;
 }
 
 std::set<std::string> names_of(const GraphBoard& board, const std::vector<FrameNode>& nodes) {

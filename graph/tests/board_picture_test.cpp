@@ -10,35 +10,19 @@
 #include <utility>
 #include <vector>
 
+#include "placed_board.hpp"
+
 namespace board_picture_test {
 
 using namespace ombrix::graph;
+using ombrix::graph::testing::board_with;
+using ombrix::graph::testing::Placed;
 using std::chrono::milliseconds;
 
 namespace {
 
 constexpr BoardRect kArea{.x = 100, .y = 50, .width = 800, .height = 600};
 constexpr PictureTime kStart{std::chrono::seconds(5)};
-
-struct Placed {
-    std::string name;
-    float x;
-    float y;
-};
-
-GraphBoard board_with(const std::vector<Placed>& placed, BoardEdges edges) {
-    GraphBoard board;
-    for (const Placed& p : placed) board.nodes.push_back({.name = p.name});
-    board.edges = std::move(edges);
-    board.rebuild_simulation();
-    for (const Placed& p : placed) {
-        GraphNode2D* node = board.simulation.node(p.name);
-        node->x = p.x;
-        node->y = p.y;
-    }
-    board.layout_changed();
-    return board;
-}
 
 // Three notes: one in the middle, one in the bottom margin (outside the
 // area, inside the picture) and one far outside both.

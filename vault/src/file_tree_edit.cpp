@@ -13,24 +13,6 @@ namespace ombrix::vault::file_tree {
 
 namespace tree_edit_detail {
 
-// The components of `path` below `root` as the tree names its nodes; none
-// when the path does not lie strictly under the root or a component is one
-// the tree cannot name (not UTF-8, ".", "..").
-std::optional<std::vector<std::string>> components_under(const fs::path& root,
-                                                         const fs::path& path) {
-    auto rel = core::strip_path_prefix(path, root);
-    if (!rel || rel->empty()) return std::nullopt;
-    std::vector<std::string> parts;
-    for (const fs::path& part : *rel) {
-        std::string text = part.string();
-        if (text.empty() || text == "." || text == ".." || !core::is_valid_utf8(text)) {
-            return std::nullopt;
-        }
-        parts.push_back(std::move(text));
-    }
-    return parts;
-}
-
 // The folder holding the last of `parts`, or null.
 FileTreeNode* parent_of(FileTreeNode& tree, const std::vector<std::string>& parts) {
     FileTreeNode* node = &tree;
@@ -55,9 +37,24 @@ void rebase(FileTreeNode& node, fs::path path, fs::path rel) {
 
 }  // namespace tree_edit_detail
 
+std::optional<std::vector<std::string>> components_under(const fs::path& root,
+                                                         const fs::path& path) {
+    auto rel = core::strip_path_prefix(path, root);
+    if (!rel || rel->empty()) return std::nullopt;
+    std::vector<std::string> parts;
+    for (const fs::path& part : *rel) {
+        std::string text = part.string();
+        if (text.empty() || text == "." || text == ".." || !core::is_valid_utf8(text)) {
+            return std::nullopt;
+        }
+        parts.push_back(std::move(text));
+    }
+    return parts;
+}
+
 const FileTreeNode* find_node(const FileTreeNode& tree, const fs::path& root,
                               const fs::path& path) {
-    auto parts = tree_edit_detail::components_under(root, path);
+    auto parts = components_under(root, path);
     if (!parts) return nullptr;
     const FileTreeNode* parent =
         tree_edit_detail::parent_of(const_cast<FileTreeNode&>(tree), *parts);

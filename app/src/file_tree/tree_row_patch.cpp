@@ -18,23 +18,6 @@ namespace fs = std::filesystem;
 using Node = vault::FileTreeNode;
 using Rows = std::vector<VisibleTreeRow>;
 
-// The names of the path's components below `root`, as the tree names its
-// nodes; none when the path does not lie under the root or a component is
-// one no node is named.
-std::optional<std::vector<std::string>> name_parts(const fs::path& root, const fs::path& path) {
-    auto rel = core::strip_path_prefix(path, root);
-    if (!rel || rel->empty()) return std::nullopt;
-    std::vector<std::string> parts;
-    for (const fs::path& part : *rel) {
-        std::string text = part.string();
-        if (text.empty() || text == "." || text == ".." || !core::is_valid_utf8(text)) {
-            return std::nullopt;
-        }
-        parts.push_back(std::move(text));
-    }
-    return parts;
-}
-
 const Node* child_named(const Node& folder, const std::string& name) {
     auto found = std::ranges::find_if(folder.children,
                                       [&](const Node& child) { return child.name == name; });
@@ -165,8 +148,8 @@ bool patch_tree_rows_after_move(std::vector<VisibleTreeRow>& rows, const TreeRow
     using namespace tree_row_patch_detail;
     if (!after.filter.empty()) return false;
     const Node& root = after.root;
-    const auto from_parts = name_parts(root.path, from);
-    const auto to_parts = name_parts(root.path, to);
+    const auto from_parts = vault::file_tree::components_under(root.path, from);
+    const auto to_parts = vault::file_tree::components_under(root.path, to);
     if (!from_parts || !to_parts) return false;
     const size_t from_depth = from_parts->size() - 1;
     const size_t to_depth = to_parts->size() - 1;

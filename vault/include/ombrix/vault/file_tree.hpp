@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,6 +87,12 @@ enum class AddedFile : uint8_t {
 // `tree`, the sorted tree of `root`, as a scan would show it; a write
 // into a large vault then need not scan the whole vault again.
 AddedFile add_file(FileTreeNode& tree, const fs::path& root, const fs::path& file);
+
+// The components of `path` below `root` as the tree names its nodes; none
+// when the path does not lie strictly under the root or a component is one
+// the tree cannot name (not UTF-8, ".", "..").
+std::optional<std::vector<std::string>> components_under(const fs::path& root,
+                                                         const fs::path& path);
 
 // The node of `tree` (the tree of `root`) at the absolute path `path`, found
 // component by component; null for the root itself and for a path the tree
