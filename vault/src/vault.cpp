@@ -582,6 +582,17 @@ void Vault::store_cached(const fs::path& resolved, CachedNoteEntry entry) {
     ++locked_->cache_revision;
 }
 
+size_t Vault::markdown_notes_in_tree() const {
+    const uint64_t generation = tree_generation();
+    std::lock_guard lock(locked_->tree_notes_mutex);
+    if (!locked_->note_count_known || locked_->note_count_generation != generation) {
+        locked_->note_count = count_markdown_notes(tree_);
+        locked_->note_count_generation = generation;
+        locked_->note_count_known = true;
+    }
+    return locked_->note_count;
+}
+
 std::optional<CachedNoteEntry> Vault::cached(const fs::path& resolved) const {
     std::shared_lock lock(locked_->cache_mutex);
     const auto& cache = locked_->cache.map();
@@ -594,7 +605,7 @@ bool Vault::visit_cached_notes_when_complete(
     size_t parts,
     const std::function<void(size_t part, std::string_view path, const CachedNoteEntry& entry)>&
         visit) const {
-    const size_t notes = count_markdown_notes(tree_);
+    const size_t notes = markdown_notes_in_tree();
     std::shared_lock lock(locked_->cache_mutex);
     const auto& cache = locked_->cache.map();
     if (cache.size() != notes) return false;
@@ -612,7 +623,7 @@ bool Vault::visit_cached_notes_when_complete(
 bool Vault::visit_cached_notes_linking_when_complete(
     const std::vector<std::string_view>& file_paths,
     const std::function<void(std::string_view path, const CachedNoteEntry& entry)>& visit) const {
-    const size_t notes = count_markdown_notes(tree_);
+    const size_t notes = markdown_notes_in_tree();
     std::shared_lock lock(locked_->cache_mutex);
     if (locked_->cache.size() != notes) return false;
     locked_->cache.visit_may_link_to(

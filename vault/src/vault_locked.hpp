@@ -36,6 +36,11 @@ struct Vault::Locked {
     // guarded by `tree_notes_mutex`.
     std::shared_ptr<const TreeFileNames> file_names;
     uint64_t file_names_generation = 0;
+    // How many Markdown notes the tree of `note_count_generation` holds;
+    // guarded by `tree_notes_mutex`.
+    size_t note_count = 0;
+    uint64_t note_count_generation = 0;
+    bool note_count_known = false;
     // The link resolver and its generation; guarded by `tree_notes_mutex`.
     std::shared_ptr<const LinkResolver> link_resolver;
     uint64_t link_resolver_generation = 0;

@@ -259,6 +259,8 @@ public:
     void store_cached(const fs::path& resolved, CachedNoteEntry entry);
     std::optional<CachedNoteEntry> cached(const fs::path& resolved) const;
     size_t cache_size() const;
+    // How many Markdown notes the tree holds, counted once per generation.
+    size_t markdown_notes_in_tree() const;
     // Calls `visit(part, path, entry)` for every cached note, in no set
     // order, split into `parts` runs read on as many threads (part 0 on the
     // calling one), under the cache's read lock (so `visit` must not touch
